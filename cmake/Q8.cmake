@@ -1,0 +1,116 @@
+# One function per kind of target, so that a component's build file only
+# lists its sources and links. Output is laid out as installed:
+#   bin/Q8, bin/lib*.so (found through RPATH $ORIGIN), bin/plugin/<Name>.so
+
+set(Q8_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(Q8_PLUGIN_DIR ${Q8_BIN_DIR}/plugin)
+set_property(GLOBAL PROPERTY Q8_PLUGINS "")
+
+function(_q8_common target)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# add_q8_library(Name SOURCES ... LINKS ... [STATIC])
+function(add_q8_library name)
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  else()
+    add_library(${name} SHARED ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${Q8_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# add_q8_plugin(Name SOURCES ... LINKS ... [TEST_ONLY])
+# A module: plugin/<Name>.so exporting only PluginInterface. TEST_ONLY
+# modules go to the test folder and never into Plugin.ini.
+function(add_q8_plugin name)
+  cmake_parse_arguments(ARG "TEST_ONLY" "OUTPUT_DIR" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  _q8_common(${name})
+  target_link_libraries(${name} PRIVATE Bus ${ARG_LINKS})
+  set(out ${Q8_PLUGIN_DIR})
+  if(ARG_OUTPUT_DIR)
+    set(out ${ARG_OUTPUT_DIR})
+  elseif(ARG_TEST_ONLY)
+    set(out ${CMAKE_BINARY_DIR}/testplugins)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${out}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "$ORIGIN/.."
+    INSTALL_RPATH "$ORIGIN/..")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(NOT ARG_TEST_ONLY AND NOT ARG_OUTPUT_DIR)
+    set_property(GLOBAL APPEND PROPERTY Q8_PLUGINS ${name})
+  endif()
+endfunction()
+
+# add_q8_program(Name SOURCES ... LINKS ...)
+function(add_q8_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _q8_common(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${Q8_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# add_q8_test(Name SOURCES ... LINKS ... [DATABASE] [GUI] [TIMEOUT s])
+# DATABASE tests require the private server fixture and get its socket and
+# port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port). Every test runs offscreen.
+function(add_q8_test name)
+  cmake_parse_arguments(ARG "DATABASE" "TIMEOUT" "SOURCES;LINKS;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _q8_common(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${Q8_BIN_DIR}")
+  target_compile_definitions(${name} PRIVATE
+    Q8_BIN_DIR="${Q8_BIN_DIR}"
+    Q8_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/testplugins"
+    Q8_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(ARG_DATABASE)
+    list(APPEND env "Q8_TEST_DB_SOCKET=${Q8_TEST_DB_DIR}/mysqld.sock"
+                    "Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port" "Q8_TEST_DB_USER=root")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED q8_database)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Writes bin/Plugin.ini listing every module declared so far, in order.
+function(q8_write_plugin_ini)
+  get_property(plugins GLOBAL PROPERTY Q8_PLUGINS)
+  list(LENGTH plugins count)
+  set(text "[num]\ncount=${count}\n\n[load]\n")
+  set(i 1)
+  foreach(p IN LISTS plugins)
+    string(APPEND text "${i}=${p}.so\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  string(APPEND text "\n[version]\n")
+  foreach(p IN LISTS plugins)
+    string(APPEND text "${p}.so=1\n")
+  endforeach()
+  string(APPEND text "\n[info]\nversion=${PROJECT_VERSION}\n")
+  file(GENERATE OUTPUT ${Q8_BIN_DIR}/Plugin.ini CONTENT "${text}")
+endfunction()

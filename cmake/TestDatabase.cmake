@@ -1,0 +1,10 @@
+# The private MariaDB server that every database test shares: started by one
+# fixture test before them and stopped by another after them.
+set(Q8_TEST_DB_DIR ${CMAKE_BINARY_DIR}/testdb)
+
+add_test(NAME q8_database_start
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/database.sh start ${Q8_TEST_DB_DIR})
+add_test(NAME q8_database_stop
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/database.sh stop ${Q8_TEST_DB_DIR})
+set_tests_properties(q8_database_start PROPERTIES FIXTURES_SETUP q8_database TIMEOUT 180)
+set_tests_properties(q8_database_stop PROPERTIES FIXTURES_CLEANUP q8_database TIMEOUT 60)

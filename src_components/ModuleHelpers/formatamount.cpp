@@ -1,0 +1,6 @@
+#include "formatamount.h"
+
+QString FormatAmount(double amount)
+{
+    return QString::asprintf("%.2f", amount);
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Starts or stops a private MariaDB server on a folder of its own:
+#   database.sh start DIR [PORT]   initialise DIR/data on first use, start the
+#                                  server on DIR/mysqld.sock and a loopback port
+#                                  (DIR/port), wait until it answers
+#   database.sh stop DIR           stop it and wait until it is gone
+# Used by the test fixture (throwaway folder) and by run.sh (kept folder).
+# Nothing here touches a system-wide server.
+set -euo pipefail
+
+cmd=${1:?usage: database.sh start|stop DIR [PORT]}
+dir=$(mkdir -p "${2:?usage: database.sh start|stop DIR [PORT]}" && cd "$2" && pwd)
+sock=$dir/mysqld.sock
+pidfile=$dir/mysqld.pid
+
+server_options() {
+  echo --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfile" \
+       --port="$1" --bind-address=127.0.0.1 --lower-case-table-names=1 \
+       --sql-mode=NO_ENGINE_SUBSTITUTION --character-set-server=utf8mb4 \
+       --collation-server=utf8mb4_general_ci --skip-name-resolve \
+       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+       --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root )
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+answers() {
+  mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1
+}
+
+start() {
+  if [ -S "$sock" ] && answers; then
+    return 0
+  fi
+  if [ ! -d "$dir/data/mysql" ]; then
+    rm -rf "$dir/data"
+    mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+      --lower-case-table-names=1 --skip-test-db $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
+      >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
+  fi
+  local port=${3:-$(free_port)}
+  echo "$port" >"$dir/port"
+  rm -f "$sock"
+  # shellcheck disable=SC2046
+  nohup mariadbd $(server_options "$port") >/dev/null 2>&1 &
+  for _ in $(seq 1 600); do
+    answers && { echo "database answers on $sock, port $port"; return 0; }
+    sleep 0.1
+  done
+  echo "database did not start within 60 s; see $dir/mysqld.err" >&2
+  tail -n 20 "$dir/mysqld.err" >&2 || true
+  exit 1
+}
+
+stop() {
+  [ -f "$pidfile" ] || return 0
+  local pid
+  pid=$(cat "$pidfile")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || { rm -f "$pidfile"; return 0; }
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+}
+
+case "$cmd" in
+  start) start "$@" ;;
+  stop) stop ;;
+  *) echo "usage: database.sh start|stop DIR [PORT]" >&2; exit 2 ;;
+esac
