@@ -3,8 +3,13 @@
 set(Q8_TEST_DB_DIR ${CMAKE_BINARY_DIR}/testdb)
 
 add_test(NAME q8_database_start
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/database.sh start ${Q8_TEST_DB_DIR})
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/database.sh fresh ${Q8_TEST_DB_DIR})
 add_test(NAME q8_database_stop
          COMMAND ${CMAKE_SOURCE_DIR}/tools/database.sh stop ${Q8_TEST_DB_DIR})
 set_tests_properties(q8_database_start PROPERTIES FIXTURES_SETUP q8_database TIMEOUT 180)
 set_tests_properties(q8_database_stop PROPERTIES FIXTURES_CLEANUP q8_database TIMEOUT 60)
+
+add_test(NAME database_fixture_test COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/database_fixture_test.sh)
+set_tests_properties(database_fixture_test PROPERTIES
+  FIXTURES_REQUIRED q8_database TIMEOUT 60
+  ENVIRONMENT "Q8_TEST_DB_SOCKET=${Q8_TEST_DB_DIR}/mysqld.sock;Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port")

@@ -3,6 +3,7 @@
 #   database.sh start DIR [PORT]   initialise DIR/data on first use, start the
 #                                  server on DIR/mysqld.sock and a loopback port
 #                                  (DIR/port), wait until it answers
+#   database.sh fresh DIR          stop it, wipe DIR/data and start anew
 #   database.sh stop DIR           stop it and wait until it is gone
 # Used by the test fixture (throwaway folder) and by run.sh (kept folder).
 # Nothing here touches a system-wide server.
@@ -70,5 +71,6 @@ stop() {
 case "$cmd" in
   start) start "$@" ;;
   stop) stop ;;
-  *) echo "usage: database.sh start|stop DIR [PORT]" >&2; exit 2 ;;
+  fresh) stop; rm -rf "$dir/data"; start "$@" ;;
+  *) echo "usage: database.sh start|fresh|stop DIR [PORT]" >&2; exit 2 ;;
 esac

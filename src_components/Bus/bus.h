@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <dlfcn.h>
 
 using MODULE_HANDLE = void *;   // what dlopen returned for the module; nullptr = host
 
@@ -28,19 +29,41 @@ using PFN_PLUGIN_INTERFACE = void (*)(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
 
 inline uint16_t BusMessageId(int id) { return static_cast<uint16_t>(id & 0xFFFF); }
 
-// One pooled database connection with its current result, lent by
-// PM_DB_GET_RECORDSET and given back with Release. The order of the nine
-// operations is part of the contract between separately built modules.
+// A module's own handle, the same value the host's dlopen returned: pass the
+// address of any function of the module. Takes no extra reference.
+inline MODULE_HANDLE ModuleHandleOf(const void *addressInModule)
+{
+    Dl_info info;
+    if (!dladdr(addressInModule, &info) || !info.dli_fname)
+        return nullptr;
+    void *handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle;
+}
+
+// One pooled database connection with its current result and an unsigned
+// 64-bit row cursor, lent by PM_DB_GET_RECORDSET and given back with Release.
+// The order of the nine operations is part of the contract between
+// separately built modules. Statements and texts are UTF-8; a borrower uses
+// it from one thread at a time. Values from outside go into statements only
+// through SqlQuote (TableRecord library).
 class IDbRecordset {
 public:
-    virtual int64_t Query(const char *sql) = 0;          // row count, first row current; -1 on failure
+    // Statement with rows: the row count with the first row current, or -1
+    // (also for a statement without rows). Frees the previous result.
+    virtual int32_t Query(const char *sql) = 0;
+    // Statement without rows; leaves the current result and row as they were.
     virtual bool Execute(const char *sql) = 0;
-    virtual const char *GetField(const char *column) = 0; // never null; "" when absent or NULL
-    virtual bool IsEOF() = 0;
-    virtual bool MoveNext() = 0;
-    virtual bool MovePrev() = 0;
-    virtual bool MoveFirst() = 0;
-    virtual void Release() = 0;
+    // Column of the current row by name, letter case ignored; never null:
+    // "" when there is no row or column, or the value is NULL. Valid until
+    // the next Query.
+    virtual const char *GetField(const char *column) = 0;
+    virtual bool IsEOF() = 0;       // no result, or cursor >= row count
+    virtual void MoveNext() = 0;    // cursor + 1 (wrapping); fetches the row when in range
+    virtual void MovePrev() = 0;    // cursor - 1 (wrapping); fetches the row when in range
+    virtual void MoveFirst() = 0;
+    virtual void Release() = 0;     // back to the pool; do not use the pointer afterwards
     virtual uint32_t GetAffectedRows() = 0;
 protected:
     ~IDbRecordset() = default;   // a borrower never deletes it
@@ -48,15 +71,448 @@ protected:
 
 // ---- Message ids -----------------------------------------------------------
 // BEGIN MESSAGE IDS
+// Each id has one name; the module that serves an id defines its arguments.
 enum : int {
+    // host, views and life cycle
     PM_HOST_INIT = 1,
     PM_HOST_EXIT = 2,
     PM_HOST_START = 3,
     PM_HOST_COMMAND = 4,
     PM_HOST_CLOSE_QUERY = 5,
+    PM_UI_ADD_PAGE = 6,
+    PM_UI_SHOW_PAGE = 7,
+    PM_UI_ADD_NAV_ITEM = 16,
+    PM_VIEW_FIND = 17,
+    PM_VIEW_FIND_ALL = 18,
+    PM_VIEW_ACTIVATE = 19,
+    PM_VIEW_OPEN = 21,
+    PM_VIEW_OPEN_NEW = 22,
+    PM_VIEW_OPEN_EX = 23,
+    PM_UI_ADD_HOTKEY = 24,
+    PM_UI_NOTIFY_STICKY = 26,
+    PM_UI_NOTIFY = 27,
+    PM_VIEW_LIST_CHECKED = 28,
+    PM_HOST_GET_SELFMODE = 48,
+    PM_HOST_NOW = 80,
+    PM_HOST_IS_HEAD_OFFICE = 81,
+    // patient service
+    PM_PATIENT_CHANGED = 82,
+    PM_PATIENT_DELETING = 83,
+    PM_PATIENT_SELECT = 84,
+    PM_PATIENT_GET_CURRENT = 85,
+    PM_PATIENT_GET_CURRENT_NUMBER = 86,
+    PM_PATIENT_GET_NAME = 87,
+    PM_PATIENT_GET_NUMBER = 88,
+    PM_PATIENT_DIAL = 129,
+    PM_PATIENT_IS_FIRST_VISIT = 8193,
+    PM_PATIENT_IS_ACTIVE = 8195,
+    PM_PATIENT_VISITED_TODAY = 8196,
+    PM_PATIENT_GET_QUICK_SEARCH = 8197,
+    PM_PATIENT_REGISTER_VISIT = 8198,
+    PM_PATIENT_REFUSES_SMS = 8199,
+    PM_PATIENT_GET_SALUTATION = 8200,
+    PM_PATIENT_GET_LAST_DOCTOR = 8201,
+    PM_PATIENT_GET_MOBILE = 8202,
+    PM_PATIENT_GET_PHONE = 8203,
+    PM_PATIENT_GET_FEE_TYPE = 8204,
+    // database access
+    PM_DB_GET_RECORDSET = 256,
+    PM_DB_GET_SERVER_ADDRESS = 257,
+    PM_DB_NEW_ID = 258,
+    // asked of a host without user interface; nothing here serves them
+    PM_HOST_REPORT_ERROR = 498,
+    PM_HOST_GET_SERVER_MODE = 517,
+    // workstation messaging (516 has no server here)
+    PM_NET_SEND = 512,
+    PM_NET_RECEIVED = 515,
+    PM_NET_SEND_DIRECT = 516,
+    PM_NET_GET_STATUS = 518,
+    PM_NET_GET_LOCAL_ADDRESS = 521,
+    // branch synchronisation
+    PM_SYNC_PUSH_DATA = 519,
+    PM_SYNC_QUEUE = 533,
+    PM_SYNC_QUEUE_SILENT = 534,
+    PM_SYNC_QUERY = 535,
+    PM_SYNC_REFRESH = 536,
+    PM_SYNC_PUSH = 537,
+    // table registry; every owner of tables serves 550 and 552
+    PM_TABLE_REGISTER = 544,
+    PM_TABLE_GET_LIST = 545,
+    PM_TABLE_FIND_BY_NAME = 546,
+    PM_TABLE_FIND_BY_CODE = 547,
+    PM_TABLE_UPGRADE = 550,
+    PM_TABLE_MAINTAIN = 552,
+    PM_TABLE_PROGRESS = 553,
+    PM_TABLE_EXPORT_PATIENTS = 554,
+    // file store; served outside this system
+    PM_FILE_STORE = 560,
+    PM_FILE_FETCH = 561,
+    PM_FILE_DELETE = 562,
+    // settings service
+    PM_SETTING_IS_HEAD_OFFICE = 73,
+    PM_SETTING_OPEN = 576,
+    PM_SETTING_ADD_PAGE = 577,
+    PM_SETTING_SET = 578,
+    PM_SETTING_GET = 579,
+    // users, rights and login; every module serves 602 and 603
+    PM_RIGHT_REGISTER = 593,
+    PM_RIGHT_CHECK = 594,
+    PM_RIGHT_EDIT_ROLES = 598,
+    PM_USER_EDIT = 599,
+    PM_USER_GET_ID = 600,
+    PM_USER_CHANGE_PASSWORD = 601,
+    PM_USER_LOGIN = 602,
+    PM_USER_LOGOUT = 603,
+    PM_USER_GET_ROLE_NAME = 604,
+    PM_USER_AUTHORIZE = 605,
+    PM_USER_CLEAR_AUTHORIZER = 606,
+    PM_USER_AUTHORIZER_HAS_RIGHT = 607,
+    PM_USER_GET_AUTHORIZER_ID = 608,
+    // staff register
+    PM_STAFF_CAN_MODIFY = 596,
+    PM_STAFF_CAN_DELETE = 597,
+    PM_STAFF_LIST_FOR_ENTRY = 8224,
+    PM_STAFF_GET_NAME = 8225,
+    PM_STAFF_GET_SECTION = 8226,
+    PM_STAFF_GET_BRANCH = 8227,
+    PM_STAFF_GET_SORT = 8228,
+    PM_STAFF_LIST_ACTIVE = 8229,
+    PM_STAFF_GET_PHONES = 8230,
+    PM_STAFF_LIST_BY_DOMAIN = 8231,
+    PM_STAFF_LIST_WITH_RIGHT = 8232,
+    PM_STAFF_GET_SCOPE_CONDITION = 8233,
+    PM_STAFF_REPLACED = 8234,
+    PM_STAFF_GET_USER_SECTION = 8236,
+    PM_STAFF_GET_USER_NAME = 8237,
+    PM_STAFF_PICK_IN_COMBO = 8238,
+    PM_STAFF_PICK = 8239,
+    PM_STAFF_SECTION_ALLOWED = 8256,
+    // term dictionary
+    PM_TERM_REGISTER_CLASS = 625,
+    PM_TERM_OPEN_EDITOR = 626,
+    PM_TERM_LIST = 627,
+    PM_TERM_GET_NAME = 628,
+    // combined search
+    PM_SEARCH_OPEN = 657,
+    PM_SEARCH_REGISTER_PAGE = 658,
+    PM_SEARCH_GET_GRID = 659,
+    PM_SEARCH_RUN_PAGE = 660,
+    PM_SEARCH_PAGE_SHOWN = 661,
+    // annual statistics
+    PM_STAT_OPEN_ANNUAL = 689,
+    PM_STAT_REGISTER_KIND = 690,
+    PM_STAT_QUERY_ANNUAL = 691,
+    // printing
+    PM_PRINT_REGISTER_KIND = 704,
+    PM_PRINT_DOCUMENT = 705,
+    PM_PRINT_NEW_DATA_FILE = 706,
+    PM_PRINT_BATCH = 707,
+    // operation log
+    PM_LOG_WRITE = 720,
+    PM_LOG_SHOW_OBJECT = 721,
+    // regions and partners directory
+    PM_ORG_GET_DOMAINS = 736,
+    PM_ORG_GET_NAME = 737,
+    PM_ORG_GET_CLASS = 738,
+    PM_ORG_GET_PATH = 739,
+    PM_ORG_IS_WITHIN = 740,
+    // imaging (8368 has no server here)
+    PM_XRAY_ACQUIRE = 8240,
+    PM_IMAGE_ACQUIRED = 8241,
+    PM_IMAGE_IMPORT_FILES = 8242,
+    PM_IMAGE_IMPORT_FILE = 8243,
+    PM_IMAGE_GET_FILES = 8244,
+    PM_IMAGE_SELECT = 8245,
+    PM_IMAGE_DELETE = 8246,
+    PM_IMAGE_SHOW_FULL = 8247,
+    PM_IMAGE_SET_NOTE = 8248,
+    PM_XRAY_GET_DEVICE_TYPE = 8249,
+    PM_XRAY_IMPORT_DEVICE_IMAGES = 8250,
+    PM_XRAY_OPEN_DEVICE_PATIENT = 8251,
+    PM_IMAGE_IMPORT_CLIPBOARD = 8252,
+    PM_IMAGE_IMPORT_BITMAP = 8253,
+    PM_IMAGE_MEASURE = 8368,
+    // charge
+    PM_CHARGE_NEW = 8272,
+    PM_CHARGE_OPEN_REQUEST = 8273,
+    PM_CHARGE_IS_PAID = 8274,
+    PM_CHARGE_LIST_STANDARDS = 8275,
+    PM_CHARGE_LIST_CATEGORIES = 8277,
+    PM_CHARGE_LIST_STANDARD_DETAILS = 8278,
+    PM_CHARGE_LIST_PRICE_LEVELS = 8279,
+    PM_CHARGE_GET_PRICE_LEVEL_NAME = 8280,
+    PM_CHARGE_HAS_PRICE_LEVELS = 8281,
+    PM_CHARGE_LIST_PAYMENT_METHODS = 8282,
+    PM_CHARGE_CATEGORY_IS_UNDER = 8283,
+    // text messages
+    PM_SMS_COMPOSE = 8288,
+    PM_SMS_COMPOSE_AT = 8289,
+    PM_SMS_QUEUE = 8290,
+    PM_SMS_REGISTER_TASK_KIND = 8291,
+    PM_SMS_EDIT_TASK = 8292,
+    PM_SMS_SAVE_TASK = 8293,
+    PM_SMS_RUN_TASK = 8294,
+    PM_SMS_FIND_TASK = 8295,
+    PM_SMS_COMPOSE_CHOICE = 8296,
+    // revisits
+    PM_REVIEW_NEW = 8321,
+    // today's reminders
+    PM_REMIND_FILL_TAB = 8352,
+    PM_REMIND_REGISTER_TAB = 8353,
+    // salaries
+    PM_ACCOUNT_EDIT_SALARY_STANDARD = 8385,
+    PM_ACCOUNT_GET_MONTH_SALARY = 8386,
+    // member cards
+    PM_CARD_PAY = 8400,
+    PM_CARD_ADD_POINTS = 8401,
+    PM_CARD_CALC_DISCOUNT = 8402,
+    PM_CARD_LIST_PROMOTIONS = 8403,
+    PM_CARD_FIND_FOR_PATIENT = 8404,
+    PM_CARD_RESET_PLAN_CACHE = 8405,
+    PM_CARD_COMMIT_PLAN_USAGE = 8406,
+    PM_CARD_REOPEN_RECEIPT = 8407,
+    PM_CARD_SHOW_DISCOUNTS = 8408,
+    PM_CARD_VOID_RECEIPT = 8409,
+    // appointments
+    PM_BOOKING_NEW = 8432,
+    PM_BOOKING_ITEM_NAMES = 8433,
+};
+
+// Workstation event codes: the low 16 bits of NET_RECORD::flags, also the
+// token of the operation log entry of the same change. Grouped by sender.
+enum : uint16_t {
+    // workstation messaging
+    NET_USER_LOGIN = 0x1003,
+    NET_USER_LOGOUT = 0x1004,
+    // instant messaging
+    NET_CHAT_WHO_IS_ONLINE = 0x5005,
+    NET_CHAT_ONLINE = 0x5006,
+    NET_CHAT_TEXT = 0x5007,
+    // patients, registrations, doctors' state and first examinations
+    NET_PATIENT_ADDED = 0x5010,
+    NET_PATIENT_CHANGED = 0x5011,
+    NET_PATIENT_DELETED = 0x5012,
+    NET_PATIENT_FIRST_VISIT_CHANGED = 0x5013,
+    NET_PATIENT_REGISTRATION_CHANGED = 0x5017,
+    NET_PATIENT_REGISTRATION_FINISHED = 0x5018,
+    NET_PATIENT_REGISTRATION_DELETED = 0x5019,
+    NET_STAFF_STATE_CHANGED = 0x501A,
+    NET_PATIENT_REGISTRATION_CHARGE = 0x501D,
+    NET_PATIENT_WECHAT_CHANGED = 0x501F,
+    NET_PATIENT_FIRST_EXAM_ADDED = 0x5050,
+    NET_PATIENT_FIRST_EXAM_CHANGED = 0x5051,
+    NET_PATIENT_FIRST_EXAM_DELETED = 0x5052,
+    // appointments
+    NET_BOOKING_ADDED = 0x5021,
+    NET_BOOKING_CHANGED = 0x5022,
+    NET_BOOKING_DELETED = 0x5023,
+    NET_BOOKING_CONFIRMED = 0x5024,
+    // dental-lab orders and their steps
+    NET_LABORDER_ADDED = 0x5030,
+    NET_LABORDER_CHANGED = 0x5031,
+    NET_LABORDER_DELETED = 0x5032,
+    NET_LABORDER_STAGE_CHANGED = 0x5038,
+    NET_LABORDER_STEP_ADDED = 0x5040,
+    NET_LABORDER_STEP_CHANGED = 0x5041,
+    NET_LABORDER_STEP_DELETED = 0x5042,
+    // charge receipts, items, repayments and treatment plans
+    NET_CHARGE_RECEIPT_ADDED = 0x5071,
+    NET_CHARGE_RECEIPT_CHANGED = 0x5072,
+    NET_CHARGE_RECEIPT_DELETED = 0x5073,
+    NET_CHARGE_DETAIL_ADDED = 0x5074,
+    NET_CHARGE_DETAIL_CHANGED = 0x5075,
+    NET_CHARGE_DETAIL_DELETED = 0x5076,
+    NET_CHARGE_RECEIPT_VOIDED = 0x5077,
+    NET_CHARGE_PRESCRIPTION_BILLED = 0x5079,
+    NET_CHARGE_REPAYMENT_ADDED = 0x507D,
+    NET_CHARGE_REPAYMENT_DELETED = 0x507E,
+    NET_CHARGE_PLAN_ADDED = 0x5130,
+    NET_CHARGE_PLAN_CHANGED = 0x5131,
+    NET_CHARGE_PLAN_DELETED = 0x5132,
+    NET_CHARGE_PLAN_ITEM_ADDED = 0x5133,
+    NET_CHARGE_PLAN_ITEM_CHANGED = 0x5134,
+    NET_CHARGE_PLAN_STATE_CHANGED = 0x5135,
+    NET_CHARGE_PLAN_ITEM_DELETED = 0x5136,
+    // consultations
+    NET_CONSULT_ADDED = 0x5080,
+    NET_CONSULT_CHANGED = 0x5081,
+    NET_CONSULT_DELETED = 0x5082,
+    // member cards, card operations and discount plans
+    NET_CARD_OPERATION_DELETED = 0x5089,
+    NET_CARD_OPERATION_ADDED = 0x5090,
+    NET_CARD_ADDED = 0x5091,
+    NET_CARD_CHANGED = 0x5092,
+    NET_CARD_DELETED = 0x5093,
+    NET_CARD_PLAN_ADDED = 0x5097,
+    NET_CARD_PLAN_CHANGED = 0x5098,
+    NET_CARD_PLAN_DELETED = 0x5099,
+    NET_CARD_PLAN_ITEM_ADDED = 0x509A,
+    NET_CARD_PLAN_ITEM_CHANGED = 0x509B,
+    NET_CARD_PLAN_ITEM_DELETED = 0x509C,
+    // revisits and revisit rules
+    NET_REVIEW_ADDED = 0x50A1,
+    NET_REVIEW_CHANGED = 0x50A2,
+    NET_REVIEW_DELETED = 0x50A3,
+    NET_REVIEW_RULE_ADDED = 0x50A5,
+    NET_REVIEW_RULE_CHANGED = 0x50A6,
+    NET_REVIEW_RULE_DELETED = 0x50A7,
+    // treatment records
+    NET_TREAT_ADDED = 0x50B1,
+    NET_TREAT_DELETED = 0x50B3,
+    NET_TREAT_FINISHED = 0x50B5,
+    // patient images
+    NET_IMAGE_ADDED = 0x50C0,
+    NET_IMAGE_DELETED = 0x50C2,
+    NET_IMAGE_REFRESH = 0x50C3,
+    NET_IMAGE_UPLOAD = 0x50C4,
+    // stock, prescriptions and requisitions
+    NET_STOCK_LEDGER_ADDED = 0x50D1,
+    NET_STOCK_ITEM_ADDED = 0x50D2,
+    NET_STOCK_ITEM_CHANGED = 0x50D3,
+    NET_STOCK_ITEM_DELETED = 0x50D4,
+    NET_STOCK_ITEM_BALANCE = 0x50D5,
+    NET_STOCK_PURCHASE_RECEIVED = 0x50DC,
+    NET_STOCK_PURCHASE_REPORTED = 0x50DD,
+    NET_STOCK_PURCHASE_SHIPPED = 0x50DE,
+    NET_PRESCRIPTION_ADDED = 0x50E0,
+    NET_PRESCRIPTION_CHANGED = 0x50E1,
+    NET_PRESCRIPTION_DELETED = 0x50E2,
+    NET_PRESCRIPTION_DISPENSED = 0x50E3,
+    NET_PRESCRIPTION_ITEM_ADDED = 0x50E4,
+    NET_PRESCRIPTION_ITEM_CHANGED = 0x50E5,
+    NET_PRESCRIPTION_ITEM_DELETED = 0x50E6,
+    NET_PRESCRIPTION_TO_BILL = 0x50E9,
+    NET_STOCK_REQUISITION_ADDED = 0x50EA,
+    NET_STOCK_REQUISITION_CHANGED = 0x50EB,
+    NET_STOCK_REQUISITION_DELETED = 0x50EC,
+    NET_STOCK_REQUISITION_ISSUED = 0x50ED,
+    NET_STOCK_USE_CHANGED = 0x50EE,
+    // staff list
+    NET_STAFF_LIST_CHANGED = 0x5113,
+    // text-message tasks
+    NET_SMS_SENDER_ONLINE = 0x5120,
+    NET_SMS_TASK_ADDED = 0x5121,
+    NET_SMS_TASK_CHANGED = 0x5122,
+    // branch synchronisation
+    NET_SYNC_RESEND = 0x5210,
+    NET_SYNC_RETRY_FAILED = 0x5211,
+    NET_SYNC_PUSH_DATA = 0x5213,
+    NET_SYNC_PUSH = 0x5214,
+    NET_SYNC_REFRESH = 0x5216,
+    NET_SYNC_QUERY = 0x5217,
+    // a module hands a received NET_RECORD to its open views under this id
+    WM_NET_RECORD = 0xBFFF,
 };
 // END MESSAGE IDS
 
 // ---- Shared records --------------------------------------------------------
 // BEGIN SHARED RECORDS
+// Records travel by pointer in a or b. Texts are UTF-8. Unless a record says
+// otherwise it belongs to the sender and lives for the call only.
+class CTableRecord;
+class QPixmap;
+class QWidget;
+struct QMetaObject;
+
+// Menu-bar or left-bar button (PM_UI_ADD_NAV_ITEM): the sender fills it, the
+// host copies what it keeps and takes over the picture.
+struct NAV_ITEM {
+    const char *text;       // caption, menu bar only; may be null
+    const char *tooltip;    // may be null
+    QPixmap *bitmap;        // new'd by the sender; the host deletes it when the entry goes at logout
+    MODULE_HANDLE owner;    // receives PM_HOST_COMMAND on a click; nullptr = host
+    uint16_t group;         // menu-bar group; only the low byte is kept
+    uint16_t command;       // 1-255, sent back in PM_HOST_COMMAND; 0 = separator
+};
+
+// Group tab, pane or left-bar page (PM_UI_ADD_PAGE): the sender fills it and
+// keeps owning the window; the host puts the window into its bar.
+struct PAGE_ITEM {
+    const char *caption;    // tab text; may be null for panes
+    QWidget *window;        // may be null (a tab without a window)
+    QPixmap *icon;          // new'd by the sender; the host keeps it and deletes pane pictures at logout
+    int32_t active;         // non-zero: show this page at once
+};
+
+// View to open in a frame of the sender's choice (PM_VIEW_OPEN_EX): filled by
+// the sender for the call. A class is the view's &Class::staticMetaObject.
+struct VIEW_OPEN {
+    const QMetaObject *viewClass;
+    const QMetaObject *frameClass;  // nullptr = the host's plain child frame
+    const char *title;              // tab text
+    int32_t checkBox;               // non-zero: the tab gets a tick box
+};
+
+// Hot key (a of PM_UI_ADD_HOTKEY): bits 16-23 the command, bits 0-7 the
+// Windows virtual-key code (F1 = 0x70); the other bits are ignored.
+using HOTKEY_CODE = int32_t;
+constexpr HOTKEY_CODE MakeHotkeyCode(uint8_t command, uint8_t key) { return (command << 16) | key; }
+constexpr uint8_t HotkeyCommand(HOTKEY_CODE code) { return static_cast<uint8_t>(code >> 16); }
+constexpr uint8_t HotkeyKey(HOTKEY_CODE code) { return static_cast<uint8_t>(code); }
+
+// Right (PM_RIGHT_REGISTER): the owning module fills it, usually on its
+// stack; the users module copies it whole, texts included.
+struct RIGHT_ITEM {
+    int32_t id;
+    const char *name;       // caption in the rights tree
+    int32_t group;
+    const char *groupName;  // may be empty
+};
+
+// Operation log entry (PM_LOG_WRITE): the sender fills it on its stack; the
+// log module sets objId to null when the row could not be written.
+struct LOG_RECORD {
+    const char *oper;       // action
+    const char *obj;        // kind of object
+    const char *objId;      // the object's row id, or null
+    const char *note;       // description shown in the log
+    uint16_t token;         // NET_ code of the change, 0 = none
+};
+
+// Change notice between workstations (PM_NET_SEND, PM_NET_RECEIVED, WM_NET_RECORD):
+// built by the sender; a receiver reads it during its call only and copies what it keeps.
+struct NET_RECORD {
+    uint32_t flags;         // low 16 bits the NET_ code, high 16 bits NET_FLAG_ bits
+    const void *data;       // payload, or null (then there is none whatever len says)
+    uint32_t len;           // payload bytes; at most NET_RECORD_MAX_LEN to be transmitted
+};
+
+constexpr uint32_t NET_FLAG_ADDRESSED = 0x10000;       // first 34 payload bytes: the one user it is for
+constexpr uint32_t NET_FLAG_POPUP = 0x40000;           // bring it to the user's attention at once
+constexpr uint32_t NET_FLAG_ALERT = 0x80000;           // sent even from the head office; chat plays a sound
+constexpr uint32_t NET_FLAG_REQUEST = 0x100000;        // expects the same code back with NET_FLAG_REPLY
+constexpr uint32_t NET_FLAG_REPLY = 0x200000;
+constexpr uint32_t NET_FLAG_PUSH = 0x400000;           // data push of the synchronisation
+constexpr uint32_t NET_FLAG_CLEARED_ON_SEND = 0x800000; // no sender sets it; the service clears it
+constexpr uint32_t NET_FLAG_FROM_LAN = 0x1000000;      // set by the service on every record it transmits
+constexpr uint32_t NET_EVENT_MASK = 0xFFFF;
+constexpr uint32_t NET_RECORD_MAX_LEN = 1016;
+constexpr uint32_t NET_ID_FIELD_SIZE = 34;             // ids and short texts in payloads, NUL-padded
+
+constexpr uint16_t NetEventCode(uint32_t flags) { return static_cast<uint16_t>(flags & NET_EVENT_MASK); }
+
+constexpr int32_t TABLE_FLAG_BUSINESS = 1;   // business data: patients, charges, stock
+constexpr int32_t TABLE_FLAG_BASIC = 2;      // basic data: terms, staff, rights
+constexpr int32_t TABLE_FLAG_HIDDEN = 8;     // travels only as the detail of another table
+
+// Table registration (PM_TABLE_REGISTER): new'd by the owning module together
+// with its prototypes; the table registry keeps it for the whole run and then
+// deletes it with record, detailRecord and detailRecord2. Texts are never
+// freed, so they are string literals.
+struct TABLE_DESC {
+    CTableRecord *record = nullptr;         // detached prototype; null = skipped by every run
+    int32_t version = 0;                    // number of the table's last upgrade step
+    const char *caption = "";
+    int32_t flags = 0;                      // TABLE_FLAG_ bits; the synchronisation reads the others
+    const char *dateColumn = "";            // "" = rows have no date range
+    int32_t dateFormat = 1;                 // 1 = "%Y%m%d", anything else = "%Y-%m-%d" text
+    CTableRecord *detailRecord = nullptr;   // prototype of the rows belonging to a row of this table
+    CTableRecord *detailRecord2 = nullptr;  // only freed by the registry
+    const char *detailLink = "";            // column of the detail table holding this row's key
+    const char *patientColumn = "";         // "" = not exported by patient
+    uint16_t addCode = 0;                   // NET_ codes of row changes, 0 = none
+    uint16_t changeCode = 0;
+    uint16_t deleteCode = 0;
+    int32_t syncMode = 1;
+};
 // END SHARED RECORDS

@@ -1,1 +1,14 @@
-int main() { return 0; }
+// Q8: the host program of the clinic workstation.
+#include "hostapp.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    CHostApp host;
+    if (!host.InitInstance())
+        return host.ExitInstance();
+    app.exec();
+    return host.ExitInstance();
+}

@@ -1,0 +1,116 @@
+#include "hostapp.h"
+
+#include "hosthandlers.h"
+#include "hosttexts.h"
+#include "mainframe.h"
+#include "messagebus.h"
+#include "pluginloader.h"
+#include "profilefile.h"
+#include "singleinstance.h"
+
+#include <QCoreApplication>
+
+namespace {
+CHostApp *theApp = nullptr;
+constexpr int kMaxVersionText = 63;
+}
+
+CHostApp::CHostApp()
+{
+    theApp = this;
+}
+
+CHostApp::~CHostApp()
+{
+    theApp = nullptr;
+}
+
+CHostApp *CHostApp::instance()
+{
+    return theApp;
+}
+
+QString CHostApp::programFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+bool CHostApp::InitInstance()
+{
+    m_instance = std::make_unique<SingleInstance>(QString::fromUtf8(kProductTitle));
+    if (!m_instance->acquire()) {
+        m_instance->wakeFirstCopy();
+        m_instance.reset();
+        return false;
+    }
+    // Stands in for the registry key of the old platform (Update/PathIni lives there).
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+
+    if (!loadModules())
+        return false;
+    RegisterHostHandlers(m_selfMode);
+    MessageBus::instance().runHostInit(&PluginLoader::unload);
+
+    registerHostRight();
+    takeHeadOfficeFlag();
+
+    m_mainFrame = std::make_unique<CMainFrame>(m_versionText);
+    QObject::connect(m_instance.get(), &SingleInstance::recordReceived, m_mainFrame.get(),
+                     &CMainFrame::OnCopyData);
+    m_mainFrame->showNormal();
+
+    int32_t proceed = 1;
+    MessageBus::BusSend(PM_HOST_START, 0, reinterpret_cast<intptr_t>(&proceed));
+    if (proceed == 0) {
+        m_mainFrame.reset();
+        return false;
+    }
+    m_mainFrame->showMaximized();
+    m_mainFrame->update();
+    return true;
+}
+
+bool CHostApp::loadModules()
+{
+    const ProfileFile ini(programFolder() + QStringLiteral("Plugin.ini"));
+    PluginLoader loader(ini, programFolder() + QStringLiteral("plugin/"));
+    const PluginLoader::Result result = loader.loadAll(&MessageBus::BusRegister, &MessageBus::BusSend);
+    m_versions = loader.versionTable();
+    if (result == PluginLoader::Result::NetworkingMissing)
+        return false;
+
+    m_versionText = ini.readString(QStringLiteral("info"), QStringLiteral("version"), QString(), kMaxVersionText);
+    const QByteArray selfMode = ini.readString(QStringLiteral("info"), QStringLiteral("selfmode")).toUtf8();
+    m_selfMode = selfMode.isEmpty() ? 0 : static_cast<signed char>(selfMode.front());
+    return true;
+}
+
+void CHostApp::registerHostRight()
+{
+    RIGHT_ITEM right{};
+    right.id = 111;
+    right.name = kWorkAreaRightName;
+    right.group = 14;
+    right.groupName = "";
+    MessageBus::BusSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+}
+
+void CHostApp::takeHeadOfficeFlag()
+{
+    int32_t headOffice = 1;
+    MessageBus::BusSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    m_headOffice = headOffice;
+}
+
+int CHostApp::ExitInstance()
+{
+    MessageBus &bus = MessageBus::instance();
+    m_mainFrame.reset();
+    bus.send(PM_HOST_EXIT, 0, 0);
+    for (MODULE_HANDLE module : bus.loadedModules())
+        PluginLoader::unload(module);
+    bus.reset();
+    m_instance.reset();
+    return m_exitCode;
+}

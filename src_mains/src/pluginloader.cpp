@@ -1,0 +1,75 @@
+#include "pluginloader.h"
+
+#include "messagebus.h"
+#include "messagebox.h"
+#include "hosttexts.h"
+#include "trace.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <dlfcn.h>
+
+namespace {
+constexpr int kMaxModuleName = 63;
+}
+
+PluginLoader::PluginLoader(const ProfileFile &ini, const QString &pluginFolder)
+    : m_ini(ini), m_pluginFolder(pluginFolder)
+{
+}
+
+bool PluginLoader::isNetworkingModule(const QString &fileName)
+{
+    return fileName.compare(QLatin1String("networking.so"), Qt::CaseInsensitive) == 0
+        || fileName.compare(QLatin1String("_solo_networking.so"), Qt::CaseInsensitive) == 0;
+}
+
+void PluginLoader::unload(MODULE_HANDLE module)
+{
+    dlclose(module);
+}
+
+PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    const int count = m_ini.readInt(QStringLiteral("num"), QStringLiteral("count"), 0);
+    for (int i = 1; i <= count; ++i) {
+        const QString name = m_ini.readString(QStringLiteral("load"), QString::number(i), QString(),
+                                              kMaxModuleName);
+        if (name.isEmpty())
+            continue;
+        if (!loadOne(name, busRegister, busSend) && isNetworkingModule(name)) {
+            ShowMessageBox(QString::fromUtf8(kNetworkingMissing), QString::fromUtf8(kAppTitle));
+            return Result::NetworkingMissing;
+        }
+        m_versions.insert(name, m_ini.readInt(QStringLiteral("version"), name, 0));
+    }
+    return Result::Loaded;
+}
+
+// False only when the library itself could not be loaded; a library without
+// the export is freed and start-up goes on.
+bool PluginLoader::loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    const QString path = m_pluginFolder + fileName;
+    const QByteArray nativePath = QFile::encodeName(path);
+    errno = 0;
+    void *module = dlopen(nativePath.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const int error = errno;
+        Trace("TOLV:导入文件 %s 失败，错误号:%d\n", nativePath.constData(), error);
+        Trace("TOLV.Debug %s", dlerror());
+        return false;
+    }
+    auto entry = reinterpret_cast<PFN_PLUGIN_INTERFACE>(dlsym(module, Q8_PLUGIN_INTERFACE_NAME));
+    if (!entry) {
+        dlclose(module);
+        Trace("TOLV:插件%s中未找到入口函数(PluginInterface)", fileName.toUtf8().constData());
+        return true;
+    }
+    entry(busRegister, busSend);
+    MessageBus::instance().addLoadedModule(module);
+    Trace("TOLV:成功导入插件: %s，模块号:%lld\n", nativePath.constData(),
+          static_cast<long long>(reinterpret_cast<intptr_t>(module)));
+    return true;
+}

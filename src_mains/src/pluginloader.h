@@ -1,0 +1,33 @@
+// Loads the modules that Plugin.ini lists from the program's plugin folder
+// and binds each to the bus through its PluginInterface export.
+#pragma once
+
+#include "bus.h"
+#include "profilefile.h"
+
+#include <QMap>
+#include <QString>
+
+class PluginLoader {
+public:
+    enum class Result { Loaded, NetworkingMissing };
+
+    PluginLoader(const ProfileFile &ini, const QString &pluginFolder);
+
+    // Walks section "load" from 1 to num/count. Stops at once, and reports
+    // it, when the workstation messaging module cannot be loaded.
+    Result loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend);
+
+    // Module file name as written in Plugin.ini -> its version number.
+    const QMap<QString, int> &versionTable() const { return m_versions; }
+
+    static bool isNetworkingModule(const QString &fileName);
+    static void unload(MODULE_HANDLE module);
+
+private:
+    bool loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend);
+
+    const ProfileFile &m_ini;
+    QString m_pluginFolder;
+    QMap<QString, int> m_versions;
+};

@@ -1,0 +1,2 @@
+// A library that lacks the PluginInterface export.
+extern "C" __attribute__((visibility("default"))) int NotTheEntry() { return 1; }

@@ -1,0 +1,8 @@
+// Ids the test modules serve so that a test can see what reached them.
+#pragma once
+
+enum : int {
+    TEST_MSG_PING = 40001,        // counts the call
+    TEST_MSG_PING_COUNT = 40002,  // b = int* out: calls of TEST_MSG_PING so far
+    TEST_MSG_EXIT_COUNT = 40003,  // b = int* out: PM_HOST_EXIT calls so far
+};
