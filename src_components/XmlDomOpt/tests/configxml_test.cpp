@@ -1,0 +1,137 @@
+// Reading and writing Config.xml: defaults kept when the file or key is
+// missing, groups found at any depth, writers that add only what is missing,
+// and a file readable by its owner only.
+#include "configxml.h"
+#include "tracecapture.h"
+#include "xmldomopt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class ConfigXmlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("Config.xml"));
+        qputenv("Q8_CONFIG_XML", file.toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("Q8_CONFIG_XML"); }
+
+    void write(const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray contents() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    unsigned mode() const
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    }
+    int count(const char *path) const
+    {
+        CXmlDomOpt xml;
+        xml.LoadFile(file);
+        return xml.CountNodes(QString::fromUtf8(path));
+    }
+    QString read(const char *group, const char *key) const
+    {
+        QString value = QStringLiteral("default");
+        ReadConfigValue(QString::fromUtf8(group), QString::fromUtf8(key), value);
+        return value;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TraceCapture trace;
+};
+
+TEST_F(ConfigXmlTest, PathComesFromTheEnvironmentOrTheProgramFolder)
+{
+    EXPECT_EQ(ConfigXmlPath(), file);
+    qunsetenv("Q8_CONFIG_XML");
+    EXPECT_TRUE(ConfigXmlPath().endsWith(QStringLiteral("/Config.xml")));
+    EXPECT_TRUE(ConfigXmlPath().startsWith(u'/'));
+}
+
+TEST_F(ConfigXmlTest, NoFileKeepsDefaultsAndFirstWriterCreatesIt)
+{
+    QString value = QStringLiteral("default");
+    EXPECT_FALSE(ReadConfigValue(QStringLiteral("Position"), QStringLiteral("LeftBarWidth"), value));
+    EXPECT_EQ(value, QStringLiteral("default"));
+    EXPECT_TRUE(trace.lines().front().startsWith(QStringLiteral("Failed to load DOM from ") + file + u'\n'));
+
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Position"),
+                                  {{QStringLiteral("LeftBarWidth"), QStringLiteral("180")},
+                                   {QStringLiteral("MenuBarHeight"), QStringLiteral("30")}}));
+    EXPECT_TRUE(contents().startsWith("<?xml version='1.0'?>\n<Root>"));
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_EQ(read("Position", "LeftBarWidth"), QStringLiteral("180"));
+    EXPECT_EQ(read("Position", "MenuBarHeight"), QStringLiteral("30"));
+    EXPECT_EQ(read("Position", "Missing"), QStringLiteral("default"));
+}
+
+TEST_F(ConfigXmlTest, LaterWritersUpdateInPlace)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("DBConnect"), {{QStringLiteral("Password"), QStringLiteral("a b")}}));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("DBConnect"), {{QStringLiteral("Password"), QStringLiteral("c d")},
+                                                                 {QStringLiteral("Port"), QStringLiteral("3306")}}));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QStringLiteral("1")}}));
+    EXPECT_EQ(read("DBConnect", "Password"), QStringLiteral("c d"));
+    EXPECT_EQ(read("DBConnect", "Port"), QStringLiteral("3306"));
+    EXPECT_EQ(read("Networking", "Mode"), QStringLiteral("1"));
+    EXPECT_EQ(count("DBConnect"), 1);
+    EXPECT_EQ(count("DBConnect/Password"), 1);
+    EXPECT_EQ(count("Root"), 1);
+}
+
+TEST_F(ConfigXmlTest, NestedGroupIsFoundAndWrittenWhereItIs)
+{
+    write("<Root><Host><Position><LeftBarWidth>7</LeftBarWidth></Position></Host></Root>");
+    EXPECT_EQ(read("Position", "LeftBarWidth"), QStringLiteral("7"));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Position"), {{QStringLiteral("LeftBarWidth"), QStringLiteral("8")}}));
+    EXPECT_EQ(count("Position"), 1);
+    EXPECT_EQ(count("Host/Position/LeftBarWidth"), 1);
+    EXPECT_EQ(read("Position", "LeftBarWidth"), QStringLiteral("8"));
+}
+
+TEST_F(ConfigXmlTest, ExistingFileBecomesOwnerOnly)
+{
+    write("<Root/>");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("DBConnect"), {{QStringLiteral("Password"), QStringLiteral("x")}}));
+    EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(ConfigXmlTest, DifferentRootGetsTheGroupUnderIt)
+{
+    write("<Config><Login><User>u</User></Login></Config>");
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QStringLiteral("1")}}));
+    EXPECT_EQ(count("Config/Networking/Mode"), 1);
+    EXPECT_EQ(read("Login", "User"), QStringLiteral("u"));
+}
+
+TEST_F(ConfigXmlTest, UnreadableFileIsKeptBesideTheNewOne)
+{
+    write("<Root><Login><User>u</User></Login>"); // cut short
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QStringLiteral("1")}}));
+    EXPECT_EQ(read("Networking", "Mode"), QStringLiteral("1"));
+    QFile bad(file + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), QByteArray("<Root><Login><User>u</User></Login>"));
+}
+
+} // namespace
