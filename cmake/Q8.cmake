@@ -49,6 +49,9 @@ function(add_q8_plugin name)
     BUILD_RPATH "$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN/..")
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Unique symbols (inline variables, static locals of inline functions)
+  # would keep a module mapped after the host frees it.
+  target_compile_options(${name} PRIVATE -fno-gnu-unique)
   if(NOT ARG_TEST_ONLY AND NOT ARG_OUTPUT_DIR)
     set_property(GLOBAL APPEND PROPERTY Q8_PLUGINS ${name})
   endif()

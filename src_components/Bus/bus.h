@@ -6,8 +6,11 @@
 // in them; only the low 16 bits of a message id count.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <dlfcn.h>
+#include <list>
 
 using MODULE_HANDLE = void *;   // what dlopen returned for the module; nullptr = host
 
@@ -443,6 +446,10 @@ struct VIEW_OPEN {
     int32_t checkBox;               // non-zero: the tab gets a tick box
 };
 
+// View list (b of PM_VIEW_FIND_ALL and PM_VIEW_LIST_CHECKED): owned by the
+// sender; the host appends views at its end and never clears it.
+using VIEW_LIST = std::list<QWidget *>;
+
 // Hot key (a of PM_UI_ADD_HOTKEY): bits 16-23 the command, bits 0-7 the
 // Windows virtual-key code (F1 = 0x70); the other bits are ignored.
 using HOTKEY_CODE = int32_t;
@@ -515,4 +522,72 @@ struct TABLE_DESC {
     uint16_t deleteCode = 0;
     int32_t syncMode = 1;
 };
+
+// Staff list entry (PM_STAFF_LIST_*): the staff register appends copies to
+// the sender's WORKER_LIST, which owns them. Combo boxes that PM_STAFF_PICK_IN_COMBO
+// searches keep a pointer to one in each item's Qt::UserRole data, stored as
+// QVariant::fromValue(static_cast<void *>(item)).
+struct WORKER_ITEM {
+    QString id;
+    QString name;
+};
+using WORKER_LIST = std::list<WORKER_ITEM>;
+
+// Staff categories: the bits of column worker.sort and of every category mask.
+enum WORKER_SORT : int32_t {
+    WORKER_SORT_DOCTOR = 1,
+    WORKER_SORT_NURSE = 2,
+    WORKER_SORT_LOGISTICS = 4,
+    WORKER_SORT_ASSISTANT_DOCTOR = 8,
+    WORKER_SORT_CASHIER = 16,            // front desk and cashier
+    WORKER_SORT_SALESMAN = 32,
+    WORKER_SORT_TECHNICIAN = 64,
+    WORKER_SORT_COUNSELLOR = 128,
+    WORKER_SORT_STOCK_RECIPIENT = 256,
+    WORKER_SORT_OTHERS = 512,
+    WORKER_SORT_FULL_TIME = 0x400,       // only in the staff cache: employed full time
+    WORKER_SORT_QUICK_CHARGE = 0x800,    // PM_STAFF_LIST_ACTIVE mask: append {"", "快速收费"}
+};
+
+// Owner and date of a record (PM_STAFF_CAN_MODIFY, PM_STAFF_CAN_DELETE).
+struct RECORD_STAMP {
+    const char *owner;   // worker id
+    const char *date;    // "YYYYMMDD" with at most one more character, or "YYYY-MM-DD..."
+};
+
+// a of PM_STAFF_LIST_BY_DOMAIN.
+struct STAFF_DOMAIN_QUERY {
+    const char *domainId;   // directory id
+    int32_t mask;           // WORKER_SORT bits, 0 = every category
+};
+
+// b of PM_STAFF_REPLACED: every stored staff id oldId becomes newId.
+struct STAFF_REPLACEMENT {
+    const char *oldId;
+    const char *newId;
+};
+
+// a of PM_ORG_IS_WITHIN; b is a one-byte result, 1 when id lies within ancestorId.
+struct DOMAIN_PAIR {
+    const char *id;
+    const char *ancestorId;
+};
+
+// Term class (PM_TERM_REGISTER_CLASS): the term dictionary copies it.
+struct TERM_CLASS {
+    int32_t classId;
+    const char *caption;   // shown in the term maintenance dialog
+};
+
+// One term of the term dictionary's cache, owned by the dictionary. Senders
+// of PM_TERM_LIST get pointers into the cache and copy what they keep.
+struct TERM_ITEM {
+    QString id;
+    QString name;
+    QString spell;      // pinyin initials, the quick-search key
+    int32_t classId;
+    int32_t code;       // order within the class
+};
+using TERM_LIST = std::list<TERM_ITEM *>;
+
 // END SHARED RECORDS

@@ -1,0 +1,15 @@
+// The one quoting helper for SQL text built from values that come from
+// outside (user input, files, packets, other modules). Every module uses it;
+// the database module uses it too, so there is exactly one escaping rule.
+#pragma once
+
+#include <QString>
+
+// A quoted SQL string literal for a utf8mb4 connection whose sql_mode does
+// not contain NO_BACKSLASH_ESCAPES: the value between apostrophes, with \0,
+// \n, \r, \\, ', " and \x1a escaped as mysql_real_escape_string does.
+QString SqlQuote(const QString &value);
+
+// A quoted identifier (database, user-chosen names): between back-quotes,
+// each back-quote doubled.
+QString SqlQuoteName(const QString &name);

@@ -1,0 +1,101 @@
+// The base of every per-table record class. A record holds one row as texts
+// in a value map, may be bound to a recordset lent by the database module,
+// and builds the plain INSERT, UPDATE, DELETE and "save" statements of its
+// table from a class-wide field dictionary.
+//
+// A record class, one per SQL table:
+//
+//   class CParameterRecord : public CTableRecord {
+//   public:
+//       using CTableRecord::CTableRecord;
+//       QString GetTableName() override { return QStringLiteral("parameter"); }
+//       TABLE_FIELD_LIST &GetFieldList() override
+//       {
+//           static TABLE_FIELD_LIST fields = BuildFieldList();   // built once, thread-safe
+//           return fields;
+//       }
+//       CTableRecord *CreateNew() override { return new CParameterRecord(m_pRecordset); }
+//       QString GetName() { return GetText("name"); }
+//       void SetName(const QString &value) { SetText("name", value); }
+//   private:
+//       static TABLE_FIELD_LIST BuildFieldList()
+//       {
+//           return {{"id", "ID", FIELD_KEY}, {"name", "参数名称"}};
+//       }
+//   };
+//
+// The first dictionary entry is "id" with FIELD_KEY: Save and Delete key on it.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+
+enum : uint8_t {
+    FIELD_KEY = 1,    // part of the row's key
+    FIELD_SKIP = 4,   // left out of the generic INSERT and UPDATE
+};
+
+struct TABLE_FIELD {
+    QString name;        // SQL column name, spelled as in the table
+    QString caption;     // shown to users
+    uint8_t flags = 0;   // FIELD_KEY, FIELD_SKIP
+};
+using TABLE_FIELD_LIST = QList<TABLE_FIELD>;
+
+class CTableRecord {
+public:
+    explicit CTableRecord(IDbRecordset *recordset = nullptr);
+    virtual QString GetTableName() = 0;
+    virtual TABLE_FIELD_LIST &GetFieldList() = 0;
+    virtual CTableRecord *CreateNew() = 0;   // same class, same recordset; caller owns it
+    virtual ~CTableRecord();
+
+    QMap<QString, QString> *GetValueMap() { return &m_valueMap; }
+    void SetValue(const QString &column, const QString &value);
+    // The map's text; asking for a column without a value adds it as "".
+    QString GetValue(const QString &column);
+    QString GetKeyName();   // first FIELD_KEY column, empty when none
+    TABLE_FIELD *FindField(const QString &column);   // exact, case-sensitive
+    // Changes the dictionary, so every record of the class, for the whole run.
+    void SetFieldSkip(const QString &column, bool skip);
+    void CopyRow();   // current row of the bound recordset into the map
+    void Clear();
+
+    // Values are written in their stored form (apostrophe as back-quote,
+    // backslash as slash); key values as held, as every WHERE compares them.
+    bool Insert();
+    bool Update();   // SET every held non-key column WHERE all key columns
+    bool Delete();   // by the first key column
+    bool Save();     // Update when a row with the key exists, else Insert
+
+    // The recordset this record reads through; not owned. Set it to nullptr
+    // after CopyRow to keep a snapshot that outlives the recordset.
+    IDbRecordset *m_pRecordset = nullptr;
+
+protected:
+    // Plumbing of the typed accessors of record classes: a bound record reads
+    // the recordset's current row, a detached one its map; setters always
+    // write the map.
+    QString GetText(const char *column);
+    int GetInt(const char *column);         // leading decimal number, else 0
+    double GetDouble(const char *column);   // leading number, else 0
+    void SetText(const char *column, const QString &value);
+    void SetInt(const char *column, int value);
+    void SetDouble(const char *column, double value);   // six decimals
+
+private:
+    struct WrittenColumns {
+        QStringList names;
+        QStringList values;
+    };
+    WrittenColumns CollectColumns(uint8_t excludedFlags);
+    QString KeyCondition();
+    bool FirstKey(QString &key, QString &value);
+
+    QMap<QString, QString> m_valueMap;
+};

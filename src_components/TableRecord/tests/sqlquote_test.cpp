@@ -1,0 +1,33 @@
+// The quoting helper's exact output; that it equals the client library's
+// escaping is checked against a live connection in the database module's tests.
+#include "sqlquote.h"
+
+#include <gtest/gtest.h>
+
+TEST(SqlQuote, EscapesExactlyTheSevenSpecialCharacters)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"", "''"},
+        {"plain", "'plain'"},
+        {"O'Brien", R"('O\'Brien')"},
+        {R"(say "hi")", R"('say \"hi\"')"},
+        {"C:\\dir\\", R"('C:\\dir\\')"},
+        {"a\nb\rc", R"('a\nb\rc')"},
+        {QString("x") + QChar(0) + "y", R"('x\0y')"},
+        {QString("z") + QChar(0x1a), R"('z\Z')"},
+        {"x'; drop table t; --", R"('x\'; drop table t; --')"},
+        {"张三`%_\t", "'张三`%_\t'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlQuote(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SqlQuote, NamesDoubleTheirBackQuotes)
+{
+    EXPECT_EQ(SqlQuoteName("zv"), "`zv`");
+    EXPECT_EQ(SqlQuoteName("a`b"), "`a``b`");
+}

@@ -1,0 +1,197 @@
+// The statements the record base builds, against a recordset that records
+// them: which columns are written, how values and keys are quoted, and the
+// rules of Save, Delete and the accessors.
+#include "tablerecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QStringList>
+
+namespace {
+
+class FakeRecordset : public IDbRecordset {
+public:
+    int32_t Query(const char *sql) override { statements << QString::fromUtf8(sql); return queryAnswer; }
+    bool Execute(const char *sql) override { statements << QString::fromUtf8(sql); return true; }
+    const char *GetField(const char *column) override
+    {
+        static QByteArray text;
+        text = row.value(QString::fromUtf8(column)).toUtf8();
+        return text.constData();
+    }
+    bool IsEOF() override { return row.isEmpty(); }
+    void MoveNext() override {}
+    void MovePrev() override {}
+    void MoveFirst() override {}
+    void Release() override {}
+    uint32_t GetAffectedRows() override { return 0; }
+
+    QStringList statements;
+    int32_t queryAnswer = 0;
+    QMap<QString, QString> row;
+};
+
+// A table keyed by id whose "section" only special statements write.
+class CNoteRecord : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+    QString GetTableName() override { return QStringLiteral("note"); }
+    TABLE_FIELD_LIST &GetFieldList() override
+    {
+        static TABLE_FIELD_LIST fields{{"id", "ID", FIELD_KEY}, {"name", "名称"}, {"note", "备注"},
+                                       {"count", "数量"}, {"price", "价格"}, {"section", "门店", FIELD_SKIP}};
+        return fields;
+    }
+    CTableRecord *CreateNew() override { return new CNoteRecord(m_pRecordset); }
+    QString GetName() { return GetText("name"); }
+    void SetName(const QString &value) { SetText("name", value); }
+    int GetCount() { return GetInt("count"); }
+    void SetCount(int value) { SetInt("count", value); }
+    double GetPrice() { return GetDouble("price"); }
+    void SetPrice(double value) { SetDouble("price", value); }
+};
+
+// A table keyed by id and section.
+class CPriceRecord : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+    QString GetTableName() override { return QStringLiteral("price"); }
+    TABLE_FIELD_LIST &GetFieldList() override
+    {
+        static TABLE_FIELD_LIST fields{{"id", "ID", FIELD_KEY}, {"section", "门店", FIELD_KEY}, {"amount", "金额"}};
+        return fields;
+    }
+    CTableRecord *CreateNew() override { return new CPriceRecord(m_pRecordset); }
+};
+
+} // namespace
+
+TEST(TableRecord, InsertWritesHeldDictionaryColumnsWithStoredFormValues)
+{
+    FakeRecordset rs;
+    CNoteRecord record(&rs);
+    record.SetValue("id", "k'1");   // keys are written as held, so a WHERE finds them
+    record.SetValue("name", "O'Brien \"x\"");
+    record.SetValue("note", "C:\\dir\\file\n");
+    record.SetValue("section", "s1");      // FIELD_SKIP
+    record.SetValue("unknown", "ignored");  // not in the dictionary
+    ASSERT_TRUE(record.Insert());
+    EXPECT_EQ(rs.statements.last(),
+              R"(INSERT INTO note(id,name,note) VALUES('k\'1','O`Brien \"x\"','C:/dir/file\n'))");
+}
+
+TEST(TableRecord, AskedColumnIsInsertedEmpty)
+{
+    FakeRecordset rs;
+    CNoteRecord record(&rs);
+    record.SetValue("id", "1");
+    ASSERT_TRUE(record.Insert());
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id) VALUES('1')");
+    EXPECT_EQ(record.GetValue("note"), "");
+    ASSERT_TRUE(record.Insert());
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id,note) VALUES('1','')");
+}
+
+TEST(TableRecord, UpdateNeverSetsKeysAndComparesEveryKey)
+{
+    FakeRecordset rs;
+    CPriceRecord record(&rs);
+    record.SetValue("id", "O'1");
+    record.SetValue("section", "s\\2");
+    record.SetValue("amount", "9.5");
+    ASSERT_TRUE(record.Update());
+    // Key values are compared as held (no stored-form rewriting), but quoted.
+    EXPECT_EQ(rs.statements.last(), R"(UPDATE price SET amount='9.5' WHERE id='O\'1'and section='s\\2')");
+}
+
+TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
+{
+    FakeRecordset rs;
+    CPriceRecord record(&rs);
+    record.SetValue("id", "7");
+    record.SetValue("section", "s");
+    record.SetValue("amount", "1");
+    ASSERT_TRUE(record.Delete());
+    EXPECT_EQ(rs.statements.last(), "DELETE FROM price WHERE id='7'");
+
+    struct Case {
+        int32_t rowsFound;
+        const char *written;
+    };
+    for (const Case c : {Case{1, "UPDATE"}, Case{0, "INSERT"}, Case{-1, "INSERT"}}) {
+        rs.statements.clear();
+        rs.queryAnswer = c.rowsFound;
+        ASSERT_TRUE(record.Save());
+        ASSERT_EQ(rs.statements.size(), 2);
+        EXPECT_EQ(rs.statements[0], "select id from price where id='7'");
+        EXPECT_TRUE(rs.statements[1].startsWith(c.written)) << rs.statements[1].toStdString();
+    }
+}
+
+TEST(TableRecord, NothingIsWrittenWithoutRecordsetOrKey)
+{
+    FakeRecordset rs;
+    CNoteRecord detached;
+    detached.SetValue("id", "1");
+    EXPECT_FALSE(detached.Insert());
+    EXPECT_FALSE(detached.Update());
+    EXPECT_FALSE(detached.Delete());
+    EXPECT_FALSE(detached.Save());
+
+    CNoteRecord emptyKey(&rs);
+    emptyKey.SetValue("name", "x");
+    EXPECT_FALSE(emptyKey.Delete());
+    EXPECT_FALSE(emptyKey.Save());
+    EXPECT_TRUE(rs.statements.isEmpty());
+}
+
+TEST(TableRecord, FieldSkipChangeHoldsForTheWholeClass)
+{
+    FakeRecordset rs;
+    CNoteRecord first(&rs);
+    first.SetFieldSkip("section", false);
+    CNoteRecord second(&rs);
+    second.SetValue("id", "1");
+    second.SetValue("section", "s1");
+    ASSERT_TRUE(second.Insert());
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id,section) VALUES('1','s1')");
+    first.SetFieldSkip("section", true);
+    ASSERT_TRUE(second.Insert());
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id) VALUES('1')");
+}
+
+TEST(TableRecord, DictionaryLookups)
+{
+    CNoteRecord record;
+    EXPECT_EQ(record.GetKeyName(), "id");
+    EXPECT_NE(record.FindField("id"), nullptr);
+    EXPECT_EQ(record.FindField("ID"), nullptr);
+    std::unique_ptr<CTableRecord> copy(record.CreateNew());
+    EXPECT_EQ(copy->GetTableName(), "note");
+}
+
+TEST(TableRecord, BoundGettersReadTheRowDetachedReadTheMap)
+{
+    FakeRecordset rs;
+    rs.row = {{"name", "张三"}, {"count", "12abc"}, {"price", " 3.25x"}, {"id", "9"}};
+    CNoteRecord record(&rs);
+    record.SetName("李四");
+    EXPECT_EQ(record.GetName(), "张三");
+    EXPECT_EQ(record.GetCount(), 12);
+    EXPECT_DOUBLE_EQ(record.GetPrice(), 3.25);
+
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    EXPECT_EQ(record.GetName(), "张三");
+    EXPECT_EQ(record.GetValue("id"), "9");
+    record.SetPrice(2.5);
+    record.SetCount(-3);
+    EXPECT_EQ(record.GetValue("price"), "2.500000");
+    EXPECT_EQ(record.GetCount(), -3);
+    record.SetName("x");
+    EXPECT_EQ(record.GetName(), "x");
+    record.Clear();
+    EXPECT_TRUE(record.GetValueMap()->isEmpty());
+    EXPECT_EQ(record.GetCount(), 0);
+}

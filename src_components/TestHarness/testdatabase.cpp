@@ -1,0 +1,123 @@
+// Talks to the server through the client library directly, so that checks
+// do not depend on the database module under test.
+#include "testdatabase.h"
+
+#include "configxml.h"
+
+#include <QFile>
+
+#include <mysql.h>
+
+namespace {
+
+QString FixtureSetting(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString FixturePort()
+{
+    QFile file(FixtureSetting("Q8_TEST_DB_PORT_FILE"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).trimmed();
+}
+
+} // namespace
+
+CTestDatabase::CTestDatabase(const QString &name)
+    : m_name(name)
+{
+    const QByteArray socket = FixtureSetting("Q8_TEST_DB_SOCKET").toUtf8();
+    if (socket.isEmpty()) {
+        m_lastError = QStringLiteral("Q8_TEST_DB_SOCKET is not set: run the test through ctest");
+        return;
+    }
+    MYSQL *connection = mysql_init(nullptr);
+    mysql_options(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(connection, "localhost", "root", "", nullptr, 0, socket.constData(), 0)) {
+        m_lastError = QString::fromUtf8(mysql_error(connection));
+        mysql_close(connection);
+        return;
+    }
+    const QByteArray quoted = QByteArrayLiteral("`") + m_name.toUtf8() + QByteArrayLiteral("`");
+    if (mysql_query(connection, ("DROP DATABASE IF EXISTS " + quoted).constData())
+        || mysql_query(connection, ("CREATE DATABASE " + quoted).constData())
+        || mysql_select_db(connection, m_name.toUtf8().constData())) {
+        m_lastError = QString::fromUtf8(mysql_error(connection));
+        mysql_close(connection);
+        return;
+    }
+    m_connection = connection;
+}
+
+CTestDatabase::~CTestDatabase()
+{
+    if (!m_connection)
+        return;
+    const QByteArray drop = "DROP DATABASE IF EXISTS `" + m_name.toUtf8() + "`";
+    mysql_query(m_connection, drop.constData());
+    mysql_close(m_connection);
+}
+
+bool CTestDatabase::Exec(const QString &sql)
+{
+    if (!m_connection)
+        return false;
+    if (mysql_query(m_connection, sql.toUtf8().constData())) {
+        m_lastError = QString::fromUtf8(mysql_error(m_connection));
+        return false;
+    }
+    if (MYSQL_RES *result = mysql_store_result(m_connection))
+        mysql_free_result(result);
+    return true;
+}
+
+QList<QStringList> CTestDatabase::Rows(const QString &sql)
+{
+    QList<QStringList> rows;
+    if (!m_connection)
+        return rows;
+    if (mysql_query(m_connection, sql.toUtf8().constData())) {
+        m_lastError = QString::fromUtf8(mysql_error(m_connection));
+        return rows;
+    }
+    MYSQL_RES *result = mysql_store_result(m_connection);
+    if (!result)
+        return rows;
+    const unsigned int columns = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        QStringList values;
+        for (unsigned int i = 0; i < columns; ++i)
+            values.append(row[i] ? QString::fromUtf8(row[i]) : QString());
+        rows.append(values);
+    }
+    mysql_free_result(result);
+    return rows;
+}
+
+QString CTestDatabase::Value(const QString &sql)
+{
+    const QList<QStringList> rows = Rows(sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+}
+
+bool CTestDatabase::TableExists(const QString &table)
+{
+    return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
+}
+
+bool CTestDatabase::UseForDatabaseModule()
+{
+    const QString port = FixturePort();
+    if (!m_configDir.isValid() || port.isEmpty())
+        return false;
+    qputenv("Q8_CONFIG_XML", QFile::encodeName(m_configDir.filePath(QStringLiteral("Config.xml"))));
+    return WriteConfigValues(QStringLiteral("DBConnect"),
+                             {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
+                              {QStringLiteral("port"), port},
+                              {QStringLiteral("dbname"), m_name},
+                              {QStringLiteral("username"), QStringLiteral("root")},
+                              {QStringLiteral("password"), QString()},
+                              {QStringLiteral("bAutoStart"), QStringLiteral("false")}});
+}

@@ -1,0 +1,44 @@
+// A database of its own for one test on the private test server (the CTest
+// fixture's socket), dropped again at the end, with a direct connection for
+// preparing and checking rows behind the modules' backs, and the Config.xml
+// that points the database module at it.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct st_mysql;
+
+class CTestDatabase {
+public:
+    // Drops any database of that name and creates it empty.
+    explicit CTestDatabase(const QString &name);
+    ~CTestDatabase();
+    CTestDatabase(const CTestDatabase &) = delete;
+    CTestDatabase &operator=(const CTestDatabase &) = delete;
+
+    bool IsReady() const { return m_connection != nullptr; }
+    const QString &Name() const { return m_name; }
+    const QString &LastError() const { return m_lastError; }
+
+    // Statements run in this database; false and LastError on failure.
+    bool Exec(const QString &sql);
+    // Every row of a result, columns as texts (NULL as "").
+    QList<QStringList> Rows(const QString &sql);
+    // The first column of the first row, "" when there is none.
+    QString Value(const QString &sql);
+    bool TableExists(const QString &table);
+
+    // Writes DBConnect of a Config.xml for this database (loopback port, user
+    // root) and points Q8_CONFIG_XML at it, so that the database module
+    // loaded afterwards connects here.
+    bool UseForDatabaseModule();
+
+private:
+    QString m_name;
+    QString m_lastError;
+    st_mysql *m_connection = nullptr;
+    QTemporaryDir m_configDir;
+};

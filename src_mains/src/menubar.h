@@ -1,0 +1,67 @@
+// The group menu bar across the top of the main frame: a row of group tabs,
+// under it the picture buttons of the current group, and at the right end a
+// column of pane tabs whose windows fill a box beside the buttons. Modules
+// fill it at login; a click on a button reaches the owning module as
+// PM_HOST_COMMAND.
+#pragma once
+
+#include "barbutton.h"
+#include "barpages.h"
+#include "sizebar.h"
+
+class CMenuBar : public CSizeBar {
+    Q_OBJECT
+public:
+    using Button = BarButton;
+    using Page = BarPage;
+    enum Kind { KindGroup = 1, KindPane = 2 };
+
+    CMenuBar(int height, QWidget *parent);
+
+    // Kind 1 adds a group tab and returns its number, any other kind a pane (0).
+    uint8_t AddPage(const PAGE_ITEM &item, int kind, bool permanent);
+    // Brings the first group (by caption or window), else the first pane (by
+    // window), to the front; false when nothing matches.
+    bool ShowPage(const QString *caption, QWidget *window);
+    void AddButton(const NAV_ITEM &item);
+    // Logout: module groups, every button and every pane go.
+    void RemovePluginItems();
+
+    const std::vector<Page> &groups() const { return m_groups.pages(); }
+    const std::vector<Page> &panes() const { return m_panes.pages(); }
+    const std::vector<Button> &buttons() const { return m_buttons; }
+    uint8_t currentGroup() const { return m_currentGroup; }
+    int scrollOffset() const { return m_scroll; }
+    QRect scrollRightMark() const { return m_scrollRight; }
+    QRect scrollLeftMark() const { return m_scrollLeft; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void barMouseMove(QMouseEvent *event) override;
+    void barMousePress(QMouseEvent *event) override;
+    void layoutWindows() override;
+
+private:
+    int bandRight() const { return width() - 220; }
+    bool groupShown(const Page &group) const;
+    void arrange();
+    void arrangeGroupTabs();
+    void arrangeButtons();
+    void arrangePaneTabs();
+    bool updateHover(const QPoint &pos);
+
+    void paintGroupTabs(QPainter &p);
+    void paintButtons(QPainter &p);
+    void paintScrollMarks(QPainter &p);
+    void paintPaneTabs(QPainter &p);
+
+    std::vector<Button> m_buttons;   // insertion order
+    CBarPages m_groups;
+    CBarPages m_panes;
+    QRect m_scrollRight;
+    QRect m_scrollLeft;
+    int m_scroll = 0;                // 0 or negative
+    uint8_t m_groupCounter = 0;      // the last group number given out
+    uint8_t m_currentGroup = 0;
+};

@@ -1,0 +1,31 @@
+#include "statuswnd.h"
+
+#include "bus.h"
+#include "messagebus.h"
+
+#include <QPainter>
+
+CStatusWnd::CStatusWnd(const QString &versionText, QWidget *parent)
+    : QWidget(parent), m_versionText(versionText)
+{
+}
+
+QString CStatusWnd::StatusText() const
+{
+    QString userId, userName, roleName, address;
+    MessageBus::BusSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    const QByteArray id = userId.toUtf8();
+    MessageBus::BusSend(PM_STAFF_GET_NAME, reinterpret_cast<intptr_t>(id.constData()),
+                        reinterpret_cast<intptr_t>(&userName));
+    MessageBus::BusSend(PM_USER_GET_ROLE_NAME, 0, reinterpret_cast<intptr_t>(&roleName));
+    MessageBus::BusSend(PM_DB_GET_SERVER_ADDRESS, reinterpret_cast<intptr_t>(&address), 0);
+    return m_versionText + QStringLiteral("\n用户:") + userName + QStringLiteral("  角色:") + roleName
+           + QStringLiteral("\n数据库服务器地址:") + address;
+}
+
+void CStatusWnd::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, StatusText());
+}

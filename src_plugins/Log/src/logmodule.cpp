@@ -1,0 +1,138 @@
+#include "logmodule.h"
+
+#include "logbutton.h"
+#include "logtexts.h"
+#include "operlogrecord.h"
+#include "operlogschema.h"
+
+#include "checkright.h"
+#include "trace.h"
+#include "workername.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr int kRightOnlyPermitted = 1;   // show only the entries the role may use
+constexpr uint16_t kMenuGroup = 3;
+constexpr intptr_t kMenuBar = 1;
+
+std::optional<QString> OptionalText(const char *text)
+{
+    return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+}
+
+} // namespace
+
+CLogModule::CLogModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_writer(busSend)
+{
+    Trace("%s", LogText::kLoaded);
+}
+
+CLogModule::~CLogModule()
+{
+    Trace("%s", LogText::kUnloaded);
+}
+
+void CLogModule::OnHostInit()
+{
+    RegisterRights();
+    RegisterTable();
+}
+
+void CLogModule::RegisterRights()
+{
+    for (const RIGHT_ITEM &right : {RIGHT_ITEM{kRightView, LogText::kRightView, kRightsGroup, LogText::kCaption},
+                                    RIGHT_ITEM{kRightClear, LogText::kRightClear, kRightsGroup, LogText::kCaption}})
+        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+}
+
+// The registry owns the descriptor and its prototype from here on.
+void CLogModule::RegisterTable()
+{
+    auto *desc = new TABLE_DESC;
+    desc->record = new COperlogRecord;
+    desc->version = OperlogSchema::kLastStep;
+    desc->caption = LogText::kCaption;
+    desc->flags = TABLE_FLAG_BUSINESS;
+    desc->dateColumn = "date";
+    desc->dateFormat = 2;
+    m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+}
+
+void CLogModule::OnHostExit()
+{
+    m_writer.Close();
+}
+
+void CLogModule::OnUserLogin()
+{
+    if (CheckRight(m_busSend, kRightOnlyPermitted, false) && !CheckRight(m_busSend, kRightView, false))
+        return;
+    NAV_ITEM item{LogText::kCaption, LogText::kButtonTooltip, NewLogButtonPicture(), m_self, kMenuGroup,
+                  kCommandOpen};
+    m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+}
+
+// The query window comes with the log viewers; until then the button only
+// tells a user without the right that he may not open it.
+void CLogModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self || command != kCommandOpen)
+        return;
+    CheckRight(m_busSend, kRightView, true);
+}
+
+void CLogModule::OnLogWrite(LOG_RECORD *record, const char *domain)
+{
+    if (!record)
+        return;
+    if (!m_writer.Write(MakeEntry(*record, domain)))
+        record->objId = nullptr;   // tells the sender nothing was written
+}
+
+LogEntry CLogModule::MakeEntry(const LOG_RECORD &record, const char *domain)
+{
+    LogEntry entry;
+    entry.client = UserName();
+    entry.date = Now();
+    entry.oper = QString::fromUtf8(record.oper);
+    entry.obj = QString::fromUtf8(record.obj);
+    entry.objId = OptionalText(record.objId);
+    entry.note = QString::fromUtf8(record.note);
+    entry.token = record.token;
+    entry.domain = OptionalText(domain);
+    return entry;
+}
+
+// The logged-in user's staff name; empty before a login.
+QString CLogModule::UserName()
+{
+    QString userId;
+    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    return GetWorkerName(m_busSend, userId);
+}
+
+// The host answers with the server's time; this workstation's clock stands
+// in when nobody does.
+QString CLogModule::Now()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void CLogModule::OnTableUpgrade(const char *table, int *version)
+{
+    if (!table || !version || qstricmp(table, LogText::kTableName) != 0)
+        return;
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    if (!recordset)
+        return;
+    *version = OperlogSchema::Upgrade(recordset, *version);
+    recordset->Release();
+}

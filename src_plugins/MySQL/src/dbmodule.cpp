@@ -1,0 +1,193 @@
+// Start-up follows a fixed order: host mode, settings, branch choice, local
+// server, settings page, then the pool opens for requests and the keep-alive
+// starts. Dialogs always run on the user-interface thread, whichever thread
+// asked for a connection.
+#include "dbmodule.h"
+
+#include "configpage.h"
+#include "databasedlg.h"
+#include "dbidentity.h"
+#include "dbtexts.h"
+#include "dlgselectserver.h"
+#include "localdb.h"
+
+#include "configxml.h"
+#include "messagebox.h"
+#include "trace.h"
+#include "xmldomopt.h"
+
+#include <QApplication>
+#include <QThread>
+
+namespace {
+
+// Runs a question on the user-interface thread and waits for its answer.
+// Without an application object nobody can answer: false.
+bool AskOnUiThread(const std::function<bool()> &question)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (QThread::currentThread() == app->thread())
+        return question();
+    bool answer = false;
+    QMetaObject::invokeMethod(app, [&] { answer = question(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+bool ShowConnectionDialog(DbSettings &settings)
+{
+    return AskOnUiThread([&] {
+        CDataBaseDlg dialog(&settings.serverIP, &settings.dbName, &settings.userName, &settings.password,
+                            &settings.port);
+        return dialog.exec() == QDialog::Accepted;
+    });
+}
+
+bool ShowBranchChooser(const QString &currentServer, QString &chosen)
+{
+    CDlgSelectServer dialog(currentServer);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    chosen = dialog.ChosenServer();
+    return true;
+}
+
+
+} // namespace
+
+CDbModule::CDbModule(PFN_BUS_SEND busSend)
+    : m_busSend(busSend)
+    , m_pool(m_settings)
+    , m_keepAlive(m_pool)
+    , m_connectionDialog(&ShowConnectionDialog)
+    , m_branchChooser(&ShowBranchChooser)
+{
+    Trace("MYSQL.DLL Initializing!\n");
+    m_pool.SetSettingsQuestion([this](DbSettings &settings) {
+        if (!m_connectionDialog || !m_connectionDialog(settings))
+            return false;
+        SaveDbConnect(settings);
+        return true;
+    });
+    m_pool.SetErrorReport([this](const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        if (m_busSend)
+            m_busSend(PM_HOST_REPORT_ERROR, reinterpret_cast<intptr_t>(bytes.constData()), 0);
+    });
+}
+
+CDbModule::~CDbModule()
+{
+    Trace("MYSQL.DLL Terminating!\n");
+    m_keepAlive.Stop();
+    m_keepAlive.Join();
+}
+
+bool CDbModule::AskHostWithoutUserInterface()
+{
+    int32_t mode = -1;
+    if (m_busSend)
+        m_busSend(PM_HOST_GET_SERVER_MODE, 0, reinterpret_cast<intptr_t>(&mode));
+    return mode >= 0;
+}
+
+void CDbModule::OnHostInit(uint8_t *proceed)
+{
+    // A module listed twice in Plugin.ini gets every message twice.
+    if (m_initDone)
+        return;
+    m_initDone = true;
+    const bool noUserInterface = AskHostWithoutUserInterface();
+    CXmlDomOpt xml;
+    if (!CXmlDomOpt::IsInitialComSuccess()) {
+        if (proceed)
+            *proceed = 0;
+        return;
+    }
+    xml.LoadFile(ConfigXmlPath());
+    DbSettings settings = ReadDbSettings();
+    settings.noUserInterface = noUserInterface;
+    if (xml.NodeExists(QStringLiteral("LoginServers")))
+        ChooseBranch(settings);
+    xml.Close();
+    m_settings.Set(settings);
+    if (m_endRequested)
+        return;
+    StartLocalServer(settings);
+    AddSettingsPage();
+    m_pool.SetInitialised();
+    m_keepAlive.Start();
+}
+
+// The chosen branch's address holds for this run only; Config.xml keeps its own.
+void CDbModule::ChooseBranch(DbSettings &settings)
+{
+    QString chosen;
+    if (m_branchChooser && m_branchChooser(settings.serverIP, chosen)) {
+        settings.serverIP = chosen;
+        return;
+    }
+    EndProgram();
+}
+
+// Cancelling the chooser ends the run: no connection is lent from now on, the
+// host's start is answered "do not proceed", and the host's event loops are
+// asked to end, so the program leaves through its normal exit sequence.
+void CDbModule::EndProgram()
+{
+    m_endRequested = true;
+    m_pool.Refuse();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void CDbModule::StartLocalServer(const DbSettings &settings)
+{
+    if (!settings.autoStart || !ServerAddressAnswer(settings.serverIP).startsWith(QLatin1String("127")))
+        return;
+    const LocalDbStart result = StartLocalDbService(settings, DefaultLocalDbPlace(settings.port));
+    if (result == LocalDbStart::Started || settings.noUserInterface)
+        return;
+    const char *text = result == LocalDbStart::NotInstalled ? DbText::kServiceMissing : DbText::kServiceFailed;
+    ShowMessageBox(QString::fromUtf8(text), QString());
+}
+
+void CDbModule::AddSettingsPage()
+{
+    if (!QCoreApplication::instance() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    m_page = new CConfigPage(m_settings);
+    if (m_busSend)
+        m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_page.data()), 0);
+}
+
+void CDbModule::OnHostStart(int32_t *proceed)
+{
+    if (m_endRequested && proceed)
+        *proceed = 0;
+}
+
+void CDbModule::OnHostExit()
+{
+    m_keepAlive.Stop();
+    delete m_page.data();
+}
+
+void CDbModule::OnGetRecordset(IDbRecordset **recordset)
+{
+    if (recordset)
+        *recordset = m_pool.Acquire();
+}
+
+void CDbModule::OnGetServerAddress(QString *address)
+{
+    if (address)
+        *address = ServerAddressAnswer(m_settings.Get().serverIP);
+}
+
+void CDbModule::OnNewId(QString *id)
+{
+    if (id)
+        *id = NewRowId();
+}

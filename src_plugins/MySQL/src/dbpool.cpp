@@ -1,0 +1,143 @@
+// Lending, connecting and the keep-alive walk. Only the walk over the list,
+// the in-use marking and the append happen under the mutex; connecting and
+// the settings question happen outside it, so two threads may each make a
+// new connection at the same time.
+#include "dbpool.h"
+
+#include "mydbconn.h"
+
+#include "trace.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+const char *const kNoUiConnectError = "无法连接数据库! 请检查连接配置及数据库服务是否正常。";
+constexpr unsigned int kConnectTimeoutSeconds = 10;
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+CDbPool::CDbPool(CDbSettingsStore &settings)
+    : m_settings(settings)
+{
+}
+
+CDbPool::~CDbPool()
+{
+    qDeleteAll(m_connections);
+    m_connections.clear();
+}
+
+int CDbPool::Size()
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_connections.size());
+}
+
+IDbRecordset *CDbPool::Acquire()
+{
+    if (m_refused || !m_initialised)
+        return nullptr;
+    if (CMyDBConn *idle = TakeIdle())
+        return idle;
+    return Connect();
+}
+
+CMyDBConn *CDbPool::TakeIdle()
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        CMyDBConn *connection = *it;
+        if (connection->m_inUse) {
+            ++it;
+            continue;
+        }
+        if (connection->m_valid) {
+            connection->m_inUse = true;
+            const int count = static_cast<int>(m_connections.size());
+            lock.unlock();
+            Trace("_DB_:旧连接:%llx, 连接总数:%d! \n", connection->Identity(), count);
+            return connection;
+        }
+        Trace("_DB_:删除无效连接:%llx! \n", connection->Identity());
+        delete connection;
+        it = m_connections.erase(it);
+    }
+    return nullptr;
+}
+
+bool CDbPool::OpenHandle(MYSQL *handle, const DbSettings &settings)
+{
+    const bool local = !settings.socketPath.isEmpty();
+    return mysql_real_connect(handle, local ? "localhost" : Utf8(settings.serverIP).constData(),
+                              Utf8(settings.userName).constData(), Utf8(settings.password).constData(),
+                              Utf8(settings.dbName).constData(), static_cast<unsigned int>(settings.port),
+                              local ? Utf8(settings.socketPath).constData() : nullptr, 0)
+           != nullptr;
+}
+
+IDbRecordset *CDbPool::Connect()
+{
+    DbSettings settings = m_settings.Get();
+    if (settings.serverIP.isEmpty() || settings.dbName.isEmpty()) {
+        Trace("_DB_:数据库地址或数据库名为空，不能创建数据库连接!\n");
+        return nullptr;
+    }
+    MYSQL *handle = mysql_init(nullptr);
+    if (!handle) {
+        Trace("_DB_:mysql_init faile!\n");
+        return nullptr;
+    }
+    // Every session behaves alike whatever the server's own defaults are.
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(handle, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
+    for (;;) {
+        if (OpenHandle(handle, settings)) {
+            auto *connection = new CMyDBConn;
+            connection->m_connection = handle;
+            connection->m_inUse = true;
+            connection->m_valid = true;
+            QMutexLocker lock(&m_mutex);
+            m_connections.append(connection);
+            Trace("_DB_:新连接:%llx, 连接总数:%d! \n", connection->Identity(),
+                  static_cast<int>(m_connections.size()));
+            return connection;
+        }
+        if (settings.noUserInterface) {
+            mysql_close(handle);
+            if (m_reportError)
+                m_reportError(QString::fromUtf8(kNoUiConnectError));
+            return nullptr;
+        }
+        Trace("_DB_:connect to host:%s,port:%d,db:%s,user:%s fail with err:%s!\n",
+              Utf8(settings.serverIP).constData(), settings.port, Utf8(settings.dbName).constData(),
+              Utf8(settings.userName).constData(), mysql_error(handle));
+        if (!m_askSettings || !m_askSettings(settings)) {
+            mysql_close(handle);
+            m_refused = true;
+            return nullptr;
+        }
+        m_settings.Set(settings);
+    }
+}
+
+void CDbPool::DropDeadIdle()
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        CMyDBConn *connection = *it;
+        if (!connection->m_inUse && connection->m_valid && mysql_ping(connection->m_connection) != 0) {
+            Trace("_DB_:连接:%llx经过mysql_ping检查，发现已经无效，被关闭! \n", connection->Identity());
+            delete connection;
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

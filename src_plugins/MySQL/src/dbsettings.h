@@ -1,0 +1,27 @@
+// The connection settings of this workstation as Config.xml keeps them under
+// DBConnect, with the built-in defaults a missing key leaves in place.
+#pragma once
+
+#include <QString>
+
+inline constexpr char kDefaultDbPassword[] = "w8";
+
+struct DbSettings {
+    QString serverIP = QStringLiteral("127.0.0.1");
+    QString dbName = QStringLiteral("zv");
+    QString userName = QStringLiteral("zv");
+    QString password = QString::fromLatin1(kDefaultDbPassword);   // plain text, in memory only
+    int port = 3306;
+    bool autoStart = false;
+    bool keepAlive = false;
+    bool noUserInterface = false;   // not stored: the host's answer at start-up
+    QString socketPath;             // not stored: a local socket instead of TCP (tests)
+};
+
+// Reads DBConnect/* of Config.xml over the defaults; a stored password that
+// is not the default is kept scrambled in the file.
+DbSettings ReadDbSettings();
+
+// Writes DBConnect/* to Config.xml (created when missing, readable by its
+// owner only). Failures are silent.
+void SaveDbConnect(const DbSettings &settings);

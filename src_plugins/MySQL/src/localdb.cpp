@@ -1,0 +1,153 @@
+// The script does the server work (initialise, start, wait until it answers)
+// exactly as the test fixture and the developer scripts do; here it is run
+// with a time limit, and the account is made through the root socket.
+#include "localdb.h"
+
+#include "sqlquote.h"
+
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <mysql.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStopTimeoutMs = 60000;
+
+QString ProgramFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+// The server programs live in sbin, which an ordinary user's PATH may lack.
+QProcessEnvironment ScriptEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               env.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/local/sbin:/usr/sbin:/sbin"));
+    return env;
+}
+
+bool ServerInstalled()
+{
+    const QStringList sbin = {QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    return !QStandardPaths::findExecutable(QStringLiteral("mariadbd")).isEmpty()
+           || !QStandardPaths::findExecutable(QStringLiteral("mariadbd"), sbin).isEmpty();
+}
+
+bool RunScript(const LocalDbPlace &place, const QStringList &arguments, int timeoutMs)
+{
+    QProcess script;
+    script.setProcessEnvironment(ScriptEnvironment());
+    script.start(QStringLiteral("bash"), QStringList{place.script} + arguments);
+    const bool finished = script.waitForFinished(timeoutMs);
+    if (!finished) {
+        script.kill();
+        script.waitForFinished(5000);
+        Trace("_DB_:本机数据库在%d秒内未能启动 (%s)\n", (timeoutMs + 999) / 1000, qUtf8Printable(place.dataDir));
+        // A server still coming up would hold the folder: stop it.
+        if (arguments.value(0) == QLatin1String("start"))
+            RunScript(place, {QStringLiteral("stop"), place.dataDir}, kStopTimeoutMs);
+        return false;
+    }
+    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+        Trace("_DB_:本机数据库启动失败: %s\n", script.readAllStandardError().trimmed().constData());
+        return false;
+    }
+    return true;
+}
+
+bool RunAll(MYSQL *root, const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        if (mysql_query(root, sql.toUtf8().constData()) != 0)
+            return false;   // the text may hold the password: not traced
+    }
+    return true;
+}
+
+} // namespace
+
+QString LocalDbServiceName(int port)
+{
+    return port == 3307 ? QStringLiteral("MySQL_3307") : QStringLiteral("MySQL");
+}
+
+LocalDbPlace DefaultLocalDbPlace(int port)
+{
+    const QString folder = ProgramFolder();
+    return {folder + QStringLiteral("/tools/database.sh"),
+            folder + QStringLiteral("/database/") + LocalDbServiceName(port)};
+}
+
+bool LocalPortAnswers(int port)
+{
+    if (port <= 0 || port > 65535)
+        return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool answers = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)
+{
+    MYSQL *root = mysql_init(nullptr);
+    if (!root)
+        return false;
+    bool ok = mysql_real_connect(root, "localhost", "root", nullptr, nullptr, 0,
+                                 socketPath.toUtf8().constData(), 0) != nullptr;
+    if (ok) {
+        QStringList statements{QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4")
+                                   .arg(SqlQuoteName(settings.dbName))};
+        for (const char *host : {"localhost", "%"}) {
+            const QString account = SqlQuote(settings.userName) + QLatin1Char('@') + SqlQuote(QString::fromLatin1(host));
+            statements << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2")
+                              .arg(account, SqlQuote(settings.password))
+                       << QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2")
+                              .arg(SqlQuoteName(settings.dbName), account);
+        }
+        ok = RunAll(root, statements);
+        if (!ok)
+            Trace("_DB_:本机数据库帐户创建失败: %s\n", mysql_error(root));
+    }
+    mysql_close(root);
+    return ok;
+}
+
+LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace &place, int timeoutMs)
+{
+    const QString socketPath = place.dataDir + QStringLiteral("/mysqld.sock");
+    if (LocalPortAnswers(settings.port)) {
+        // Already running: when it is ours, its account is made sure of; a
+        // server of someone else's is left as it is.
+        if (QFileInfo::exists(socketPath))
+            EnsureLocalDbAccount(settings, socketPath);
+        return LocalDbStart::Started;
+    }
+    if (!QFileInfo::exists(place.script) || !ServerInstalled())
+        return LocalDbStart::NotInstalled;
+    if (!QDir().mkpath(place.dataDir))
+        return LocalDbStart::Failed;
+    const QStringList arguments{QStringLiteral("start"), place.dataDir, QString::number(settings.port)};
+    if (!RunScript(place, arguments, timeoutMs) || !EnsureLocalDbAccount(settings, socketPath))
+        return LocalDbStart::Failed;
+    return LocalDbStart::Started;
+}

@@ -1,0 +1,40 @@
+// Starting the database server of this workstation: a private MariaDB on a
+// data folder beside the program, run by the database script the program
+// carries (tools/database.sh), on the configured port. On first use the
+// server is initialised and the configured database, user and password are
+// created, so a workstation without any database server gets one.
+#pragma once
+
+#include "dbsettings.h"
+
+#include <QString>
+
+enum class LocalDbStart {
+    Started,        // answering, started now or already running
+    NotInstalled,   // no script or no server program
+    Failed,         // the server did not come up in time, or the script failed
+};
+
+struct LocalDbPlace {
+    QString script;    // the database script
+    QString dataDir;   // the server's folder: data, socket, port, log
+};
+
+// "MySQL", or "MySQL_3307" for port 3307: also the name of the data folder.
+QString LocalDbServiceName(int port);
+
+// <program folder>/tools/database.sh and <program folder>/database/<name>.
+LocalDbPlace DefaultLocalDbPlace(int port);
+
+// Starts the server unless something already answers on the port, waits up
+// to timeoutMs for it, then makes sure the configured account exists.
+LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace &place,
+                                 int timeoutMs = 120000);
+
+// The configured database and user with its password, created through the
+// server's root account on its local socket when missing. False when the
+// server cannot be reached that way.
+bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath);
+
+// True when something accepts TCP connections on 127.0.0.1:port.
+bool LocalPortAnswers(int port);

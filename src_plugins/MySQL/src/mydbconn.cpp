@@ -1,0 +1,146 @@
+// The recordset operations: every statement and its outcome is traced with
+// the "_DB_" prefix; a failed statement marks the connection dead only when
+// the server does not answer a ping after it either.
+#include "mydbconn.h"
+
+#include "tracestatement.h"
+
+#include "trace.h"
+
+#include <strings.h>
+
+namespace {
+const char *const kNoConnection = "_DB_:mysql数据库连接不正确!\n";
+const char *const kEmpty = "";
+} // namespace
+
+CMyDBConn::~CMyDBConn()
+{
+    FreeResult();
+    if (m_connection)
+        mysql_close(m_connection);
+}
+
+unsigned long long CMyDBConn::Identity() const
+{
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
+}
+
+void CMyDBConn::FreeResult()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = nullptr;
+    m_row = nullptr;
+}
+
+void CMyDBConn::CheckAlive()
+{
+    if (mysql_ping(m_connection) != 0)
+        m_valid = false;
+}
+
+int32_t CMyDBConn::Query(const char *sql)
+{
+    if (!m_connection) {
+        Trace("%s", kNoConnection);
+        return -1;
+    }
+    FreeResult();
+    m_cursor = 0;
+    if (mysql_query(m_connection, sql) != 0) {
+        Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
+              mysql_error(m_connection), static_cast<int>(mysql_errno(m_connection)));
+        CheckAlive();
+        return -1;
+    }
+    m_result = mysql_store_result(m_connection);
+    if (!m_result) {
+        Trace("_DB_:mysql_store_result function return NULL!\n");
+        return -1;
+    }
+    m_row = mysql_fetch_row(m_result);
+    const unsigned long long rows = mysql_num_rows(m_result);
+    Trace("_DB_[ok:%llx,numbers:%llu]%s\n", Identity(), rows, TraceStatement(sql).constData());
+    return static_cast<int32_t>(static_cast<uint32_t>(rows));
+}
+
+bool CMyDBConn::Execute(const char *sql)
+{
+    if (!m_connection) {
+        Trace("%s", kNoConnection);
+        return false;
+    }
+    if (mysql_query(m_connection, sql) != 0) {
+        Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
+              mysql_error(m_connection));
+        CheckAlive();
+        return false;
+    }
+    // A statement that did return rows must not leave them pending on the
+    // connection; the current query's rows stay as they were.
+    if (mysql_field_count(m_connection) > 0) {
+        if (MYSQL_RES *stray = mysql_store_result(m_connection))
+            mysql_free_result(stray);
+    }
+    Trace("_DB_[ok:%llx]:%s\n", Identity(), TraceStatement(sql).constData());
+    return true;
+}
+
+const char *CMyDBConn::GetField(const char *column)
+{
+    if (!m_result || !m_row || !column)
+        return kEmpty;
+    const unsigned int count = mysql_num_fields(m_result);
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD *field = mysql_fetch_field_direct(m_result, i);
+        if (field && field->name && strcasecmp(field->name, column) == 0)
+            return m_row[i] ? m_row[i] : kEmpty;
+    }
+    return kEmpty;
+}
+
+bool CMyDBConn::IsEOF()
+{
+    return !m_result || m_cursor >= mysql_num_rows(m_result);
+}
+
+void CMyDBConn::SeekCurrent()
+{
+    if (m_result && m_cursor < mysql_num_rows(m_result)) {
+        mysql_data_seek(m_result, m_cursor);
+        m_row = mysql_fetch_row(m_result);
+    }
+}
+
+void CMyDBConn::MoveNext()
+{
+    ++m_cursor;
+    SeekCurrent();
+}
+
+void CMyDBConn::MovePrev()
+{
+    --m_cursor;
+    SeekCurrent();
+}
+
+void CMyDBConn::MoveFirst()
+{
+    m_cursor = 0;
+    SeekCurrent();
+}
+
+void CMyDBConn::Release()
+{
+    m_inUse = false;
+}
+
+uint32_t CMyDBConn::GetAffectedRows()
+{
+    if (!m_connection) {
+        Trace("%s", kNoConnection);
+        return 0;
+    }
+    return static_cast<uint32_t>(mysql_affected_rows(m_connection));
+}

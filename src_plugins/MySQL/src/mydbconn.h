@@ -1,0 +1,43 @@
+// One pooled connection to the database server with the stored result of
+// its last query and a 64-bit row cursor: the only implementation of
+// IDbRecordset. Lent to one borrower at a time by CDbPool.
+#pragma once
+
+#include "bus.h"
+
+#include <mysql.h>
+
+#include <atomic>
+
+class CMyDBConn final : public IDbRecordset {
+public:
+    CMyDBConn() = default;
+    CMyDBConn(const CMyDBConn &) = delete;
+    CMyDBConn &operator=(const CMyDBConn &) = delete;
+
+    int32_t Query(const char *sql) override;
+    bool Execute(const char *sql) override;
+    const char *GetField(const char *column) override;
+    bool IsEOF() override;
+    void MoveNext() override;
+    void MovePrev() override;
+    void MoveFirst() override;
+    void Release() override;
+    uint32_t GetAffectedRows() override;
+    virtual ~CMyDBConn();   // frees the result, closes the connection
+
+    MYSQL *m_connection = nullptr;
+    std::atomic<bool> m_inUse{false};
+    std::atomic<bool> m_valid{false};   // cleared when a statement and a ping after it failed
+
+    unsigned long long Identity() const;   // as the debug lines show it
+
+private:
+    void FreeResult();
+    void SeekCurrent();
+    void CheckAlive();
+
+    MYSQL_RES *m_result = nullptr;
+    MYSQL_ROW m_row = nullptr;
+    uint64_t m_cursor = 0;
+};

@@ -1,0 +1,196 @@
+// The pool: lending rules, many threads at once, the connection dialog path
+// and the keep-alive walk.
+#include "dbkeepalive.h"
+#include "dbpool.h"
+#include "mydbconn.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class PoolTest : public ::testing::Test {
+protected:
+    explicit PoolTest(const char *name = "pool")
+        : db(name)
+        , pool(store)
+    {
+        store.Set(db.Settings());
+        pool.SetInitialised();
+    }
+
+    QString ConnectionId(IDbRecordset *rs)
+    {
+        return rs->Query("SELECT CONNECTION_ID() AS id") == 1 ? QString::fromUtf8(rs->GetField("id")) : QString();
+    }
+
+    TestDatabase db;
+    CDbSettingsStore store;
+    CDbPool pool;
+};
+
+} // namespace
+
+TEST_F(PoolTest, LendingRules)
+{
+    CDbPool closed(store);
+    EXPECT_EQ(closed.Acquire(), nullptr) << "nothing is lent before start-up is done";
+
+    IDbRecordset *first = pool.Acquire();
+    IDbRecordset *second = pool.Acquire();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second) << "all in use: a new connection";
+    EXPECT_EQ(pool.Size(), 2);
+    first->Release();
+    second->Release();
+    EXPECT_EQ(pool.Acquire(), first) << "oldest idle connection first";
+    first->Release();
+
+    // An idle connection marked dead is deleted by the next walk, and the
+    // walk goes on to the connection after it.
+    TraceCapture trace;
+    static_cast<CMyDBConn *>(first)->m_valid = false;
+    EXPECT_EQ(pool.Acquire(), second);
+    EXPECT_EQ(pool.Size(), 1);
+    EXPECT_TRUE(trace.HasPrefix("_DB_:删除无效连接:"));
+    EXPECT_TRUE(trace.HasPrefix("_DB_:旧连接:"));
+    second->Release();
+
+    DbSettings empty = db.Settings();
+    empty.dbName.clear();
+    store.Set(empty);
+    IDbRecordset *none = pool.Acquire();   // the idle one is still lent
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(pool.Acquire(), nullptr) << "a new connection needs a database name";
+    EXPECT_TRUE(trace.Has("_DB_:数据库地址或数据库名为空，不能创建数据库连接!"));
+    none->Release();
+}
+
+TEST_F(PoolTest, ManyThreadsNeverShareAConnection)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 150;
+    QMutex mutex;
+    QSet<IDbRecordset *> lent;
+    std::atomic<int> shared{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                IDbRecordset *rs = pool.Acquire();
+                if (!rs) {
+                    ++failed;
+                    continue;
+                }
+                {
+                    QMutexLocker lock(&mutex);
+                    if (lent.contains(rs))
+                        ++shared;
+                    lent.insert(rs);
+                }
+                if (rs->Query("SELECT 1 AS one") != 1 || QByteArray(rs->GetField("one")) != "1")
+                    ++failed;
+                {
+                    QMutexLocker lock(&mutex);
+                    lent.remove(rs);
+                }
+                rs->Release();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(shared, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LE(pool.Size(), kThreads);
+}
+
+TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
+{
+    DbSettings wrong = db.Settings();
+    wrong.dbName = "q8_no_such_database";
+    store.Set(wrong);
+
+    int asked = 0;
+    pool.SetSettingsQuestion([&](DbSettings &settings) {
+        ++asked;
+        EXPECT_EQ(settings.dbName, "q8_no_such_database");
+        settings.dbName = db.Name();   // the user corrects it
+        return true;
+    });
+    TraceCapture trace;
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(store.Get().dbName, db.Name()) << "the corrected settings are kept";
+    EXPECT_TRUE(trace.HasPrefix("_DB_:connect to host:127.0.0.1,port:0,db:q8_no_such_database,user:root fail with err:"));
+    rs->Release();
+
+    // Cancelled once: refused for the rest of the run, without asking again.
+    CDbPool refusing(store);
+    refusing.SetInitialised();
+    store.Set(wrong);
+    asked = 0;
+    refusing.SetSettingsQuestion([&](DbSettings &) { return ++asked, false; });
+    EXPECT_EQ(refusing.Acquire(), nullptr);
+    store.Set(db.Settings());
+    EXPECT_EQ(refusing.Acquire(), nullptr);
+    EXPECT_EQ(asked, 1);
+
+    // Without user interface the error goes to the host; the next request tries again.
+    CDbPool headless(store);
+    headless.SetInitialised();
+    wrong.noUserInterface = true;
+    store.Set(wrong);
+    QStringList reports;
+    headless.SetErrorReport([&](const QString &text) { reports << text; });
+    headless.SetSettingsQuestion([&](DbSettings &) { return ++asked, true; });
+    EXPECT_EQ(headless.Acquire(), nullptr);
+    EXPECT_EQ(reports, QStringList{"无法连接数据库! 请检查连接配置及数据库服务是否正常。"});
+    store.Set(db.Settings());
+    IDbRecordset *later = headless.Acquire();
+    EXPECT_NE(later, nullptr);
+    EXPECT_EQ(asked, 1);
+    if (later)
+        later->Release();
+}
+
+TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
+{
+    IDbRecordset *idle = pool.Acquire();
+    IDbRecordset *busy = pool.Acquire();
+    const QString idleId = ConnectionId(idle);
+    const QString busyId = ConnectionId(busy);
+    idle->Release();
+
+    TraceCapture trace;
+    CDbKeepAlive keepAlive(pool);
+    keepAlive.SetInterval(1, 20);
+    keepAlive.Start();
+    ASSERT_TRUE(db.Exec("KILL " + idleId));
+    ASSERT_TRUE(db.Exec("KILL " + busyId));
+    QElapsedTimer timer;
+    timer.start();
+    while (pool.Size() != 1 && timer.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pool.Size(), 1) << "the dead idle connection is closed, the lent one kept";
+    const QString line = QString("_DB_:连接:%1经过mysql_ping检查，发现已经无效，被关闭! ")
+                             .arg(static_cast<CMyDBConn *>(idle)->Identity(), 0, 16);
+    EXPECT_TRUE(trace.Has(line));
+
+    timer.restart();
+    keepAlive.Stop();
+    keepAlive.Join();
+    EXPECT_LT(timer.elapsed(), 1000) << "the threads end soon after the stop flag";
+    busy->Release();
+}

@@ -1,0 +1,40 @@
+// Queued delivery of received records. Deleting this object drops what is
+// still queued, so no call reaches the module after it is unloaded.
+#include "netdelivery.h"
+
+#include <QString>
+
+#include <cstring>
+
+CNetDelivery::CNetDelivery(PFN_BUS_SEND busSend) : m_busSend(busSend)
+{
+}
+
+void CNetDelivery::post(uint32_t flags, const QByteArray &payload, bool hasData)
+{
+    QMetaObject::invokeMethod(
+        this, [this, flags, payload, hasData] { deliver(flags, payload, hasData); }, Qt::QueuedConnection);
+}
+
+void CNetDelivery::deliver(uint32_t flags, const QByteArray &payload, bool hasData)
+{
+    const char *data = hasData ? payload.constData() : nullptr;
+    uint32_t len = hasData ? static_cast<uint32_t>(payload.size()) : 0;
+    if ((flags & NET_FLAG_ADDRESSED) && len > NET_ID_FIELD_SIZE) {
+        if (!isForLoggedInUser(payload))
+            return;
+        data += NET_ID_FIELD_SIZE;
+        len -= NET_ID_FIELD_SIZE;
+    }
+    NET_RECORD record {flags, data, len};
+    m_busSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+bool CNetDelivery::isForLoggedInUser(const QByteArray &payload) const
+{
+    QString userId;
+    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    // The field need not hold a NUL: read at most its 34 bytes.
+    const QByteArray field(payload.constData(), static_cast<qsizetype>(strnlen(payload.constData(), NET_ID_FIELD_SIZE)));
+    return field == userId.toUtf8();
+}

@@ -1,0 +1,82 @@
+// Entry point of the Networking module: the bus handlers, each unpacking its
+// arguments for the messaging service.
+#include "bus.h"
+#include "netservice.h"
+#include "trace.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+PFN_BUS_SEND busSend = nullptr;
+std::unique_ptr<CNetService> service;
+
+struct LoadTrace {
+    LoadTrace() { Trace("NETWORKING.DLL Initializing!"); }
+    ~LoadTrace() { Trace("NETWORKING.DLL Terminating!"); }
+} loadTrace;
+
+void OnHostInit(intptr_t, intptr_t b)
+{
+    service = std::make_unique<CNetService>(busSend);
+    if (!service->start()) {
+        service.reset();
+        if (b)
+            *reinterpret_cast<uint8_t *>(b) = 0;
+    }
+}
+
+void OnHostExit(intptr_t, intptr_t)
+{
+    // Waits for the threads: the host unloads the module right after.
+    service.reset();
+}
+
+void OnNetSend(intptr_t a, intptr_t)
+{
+    if (service && a)
+        service->send(*reinterpret_cast<NET_RECORD *>(a));
+}
+
+void OnUserLogin(intptr_t, intptr_t)
+{
+    if (service)
+        service->announceLogin();
+}
+
+void OnUserLogout(intptr_t a, intptr_t)
+{
+    if (service)
+        service->announceLogout(reinterpret_cast<const char *>(a));
+}
+
+void OnGetStatus(intptr_t a, intptr_t b)
+{
+    if (a)
+        *reinterpret_cast<int32_t *>(a) = service ? service->mode() : NetSettings().mode;
+    if (b)
+        *reinterpret_cast<int32_t *>(b) = service && service->hasSendSocket() ? 1 : 0;
+}
+
+void OnGetLocalAddress(intptr_t, intptr_t b)
+{
+    if (b)
+        *reinterpret_cast<QString *>(b) = service && service->hasSendSocket() ? service->boundAddress() : QString();
+}
+
+} // namespace
+
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND send)
+{
+    busSend = send;
+    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
+    busRegister(PM_HOST_INIT, self, OnHostInit);
+    busRegister(PM_HOST_EXIT, self, OnHostExit);
+    busRegister(PM_NET_SEND, self, OnNetSend);
+    busRegister(PM_USER_LOGIN, self, OnUserLogin);
+    busRegister(PM_USER_LOGOUT, self, OnUserLogout);
+    busRegister(PM_NET_GET_STATUS, self, OnGetStatus);
+    busRegister(PM_NET_GET_LOCAL_ADDRESS, self, OnGetLocalAddress);
+}
