@@ -69,14 +69,20 @@ function(add_q8_program name)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# add_q8_test(Name SOURCES ... LINKS ... [DATABASE] [GUI] [TIMEOUT s])
+# add_q8_test(Name SOURCES ... LINKS ... [DATABASE] [WIDGETS] [TIMEOUT s])
 # DATABASE tests require the private server fixture and get its socket and
-# port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port). Every test runs offscreen.
+# port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port).
+# WIDGETS tests run inside a QApplication. Every test runs offscreen.
 function(add_q8_test name)
-  cmake_parse_arguments(ARG "DATABASE" "TIMEOUT" "SOURCES;LINKS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;WIDGETS" "TIMEOUT" "SOURCES;LINKS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _q8_common(${name})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LINKS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE WidgetTestMain)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${Q8_BIN_DIR}")
@@ -98,6 +104,22 @@ function(add_q8_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# add_q8_benchmark(Name SOURCES ... LINKS ... [WIDGETS])
+# Built with the tree into build/bench/, run by hand; never part of CTest.
+function(add_q8_benchmark name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LINKS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  _q8_common(${name})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE WidgetBenchMain)
+  endif()
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${Q8_BIN_DIR}")
 endfunction()
 
 # Writes bin/Plugin.ini listing every module declared so far, in order.

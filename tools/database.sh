@@ -41,16 +41,25 @@ start() {
       --lower-case-table-names=1 --skip-test-db $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
       >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
   fi
-  local port=${3:-$(free_port)}
-  echo "$port" >"$dir/port"
-  rm -f "$sock"
-  # shellcheck disable=SC2046
-  nohup mariadbd $(server_options "$port") >/dev/null 2>&1 &
-  for _ in $(seq 1 600); do
-    answers && { echo "database answers on $sock, port $port"; return 0; }
-    sleep 0.1
+  # A free port can be taken by someone else before the server binds it:
+  # try again with another one when the server dies while starting.
+  local attempt port pid
+  for attempt in 1 2 3; do
+    port=${3:-$(free_port)}
+    echo "$port" >"$dir/port"
+    rm -f "$sock"
+    # shellcheck disable=SC2046
+    nohup mariadbd $(server_options "$port") >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do
+      answers && { echo "database answers on $sock, port $port"; return 0; }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && break
+    echo "database server ended while starting (attempt $attempt)" >&2
   done
-  echo "database did not start within 60 s; see $dir/mysqld.err" >&2
+  echo "database did not start; see $dir/mysqld.err" >&2
   tail -n 20 "$dir/mysqld.err" >&2 || true
   exit 1
 }

@@ -2,7 +2,7 @@
 // missing, groups found at any depth, writers that add only what is missing,
 // and a file readable by its owner only.
 #include "configxml.h"
-#include "tracecapture.h"
+#include "testcapture.h"
 #include "xmldomopt.h"
 
 #include <QFile>
@@ -56,7 +56,7 @@ protected:
 
     QTemporaryDir dir;
     QString file;
-    TraceCapture trace;
+    CTestCapture trace;
 };
 
 TEST_F(ConfigXmlTest, PathComesFromTheEnvironmentOrTheProgramFolder)
@@ -72,7 +72,7 @@ TEST_F(ConfigXmlTest, NoFileKeepsDefaultsAndFirstWriterCreatesIt)
     QString value = QStringLiteral("default");
     EXPECT_FALSE(ReadConfigValue(QStringLiteral("Position"), QStringLiteral("LeftBarWidth"), value));
     EXPECT_EQ(value, QStringLiteral("default"));
-    EXPECT_TRUE(trace.lines().front().startsWith(QStringLiteral("Failed to load DOM from ") + file + u'\n'));
+    EXPECT_TRUE(trace.Lines().front().startsWith(QStringLiteral("Failed to load DOM from ") + file + u'\n'));
 
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Position"),
                                   {{QStringLiteral("LeftBarWidth"), QStringLiteral("180")},

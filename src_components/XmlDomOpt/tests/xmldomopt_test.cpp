@@ -1,6 +1,6 @@
 // Path, attribute, node and move operations of CXmlDomOpt, its handling of
 // bad files and bad paths, and the class-wide DOM-ready flag.
-#include "tracecapture.h"
+#include "testcapture.h"
 #include "xmldomopt.h"
 
 #include <QBuffer>
@@ -26,7 +26,7 @@ const char kSample[] = R"(<?xml version="1.0"?>
 </Root>
 )";
 
-const QString kNodeFault = QStringLiteral("\n传入的节点有错误！\n");
+const QString kNodeFault = QStringLiteral("\n传入的节点有错误！");
 
 QByteArray dump(CXmlDomOpt &xml)
 {
@@ -48,7 +48,7 @@ class XmlDomOptTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(xml.LoadXml(QString::fromUtf8(kSample))); }
 
-    TraceCapture trace;
+    CTestCapture trace;
     CXmlDomOpt xml;
 };
 
@@ -107,10 +107,10 @@ TEST_F(XmlDomOptTest, InvalidXPathNeverThrowsAndChangesNothing)
         EXPECT_FALSE(xml.RemoveAttributes(path)) << raw;
         EXPECT_TRUE(xml.SelectNode(path).isNull()) << raw;
         EXPECT_EQ(xml.CountNodes(path), 0) << raw;
-        trace.clear();
+        trace.Clear();
         EXPECT_TRUE(xml.FindChild(xml.GetRoot(), path).isNull()) << raw;
         EXPECT_EQ(xml.CountChildren(xml.GetRoot(), path), 0) << raw;
-        EXPECT_EQ(trace.lines(), QStringList({kNodeFault, kNodeFault})) << raw;
+        EXPECT_EQ(trace.Lines(), QStringList({kNodeFault, kNodeFault})) << raw;
     }
     EXPECT_EQ(dump(xml), before);
 }
@@ -239,9 +239,9 @@ TEST_F(XmlDomOptTest, MoveByDirectionCode)
             EXPECT_EQ(nameAttribute(xml, moved), QString::fromUtf8(c.nameAttr)) << c.direction;
         }
     }
-    trace.clear();
+    trace.Clear();
     EXPECT_TRUE(xml.Move(xml.GetRoot(), 261).isNull());
-    EXPECT_EQ(trace.lines(), QStringList{QStringLiteral("\n节点移动方向有错误！\n")});
+    EXPECT_EQ(trace.Lines(), QStringList{QStringLiteral("\n节点移动方向有错误！")});
     EXPECT_TRUE(xml.GetNextSibling(xml.SelectNode(QStringLiteral("Text"))).isNull());
     EXPECT_TRUE(xml.GetParent(xml.GetParent(xml.GetRoot())).isNull());
 }
@@ -298,19 +298,19 @@ TEST_F(XmlDomOptTest, RemovalMovesCurrentAndPrunesKeptList)
 
 TEST_F(XmlDomOptTest, EmptyNodeIsReportedOnlyWhileADocumentExists)
 {
-    trace.clear();
+    trace.Clear();
     QString out = QStringLiteral("x");
     EXPECT_FALSE(xml.GetName(XmlNode(), out));
     EXPECT_EQ(out, QString());
     EXPECT_TRUE(xml.AddChild(XmlNode(), QStringLiteral("A")).isNull());
     EXPECT_EQ(xml.GetNodeType(XmlNode()), 0);
-    EXPECT_EQ(trace.lines(), QStringList({kNodeFault, kNodeFault, kNodeFault}));
+    EXPECT_EQ(trace.Lines(), QStringList({kNodeFault, kNodeFault, kNodeFault}));
 
     xml.Close();
-    trace.clear();
+    trace.Clear();
     EXPECT_FALSE(xml.GetName(XmlNode(), out));
     EXPECT_EQ(xml.HasChildren(XmlNode()), 0);
-    EXPECT_TRUE(trace.lines().isEmpty());
+    EXPECT_TRUE(trace.Lines().isEmpty());
 }
 
 TEST_F(XmlDomOptTest, HandlesOutliveCloseAndReload)
@@ -320,9 +320,9 @@ TEST_F(XmlDomOptTest, HandlesOutliveCloseAndReload)
     QString out;
     EXPECT_TRUE(xml.GetText(text, out));
     EXPECT_EQ(out, QStringLiteral("two words"));
-    trace.clear();
+    trace.Clear();
     EXPECT_FALSE(xml.SetText(text, QStringLiteral("x"))); // not this document any more
-    EXPECT_EQ(trace.lines(), QStringList{kNodeFault});
+    EXPECT_EQ(trace.Lines(), QStringList{kNodeFault});
     xml.Close();
     EXPECT_TRUE(xml.GetText(text, out));
     EXPECT_EQ(out, QStringLiteral("two words"));
@@ -342,7 +342,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TraceCapture trace;
+    CTestCapture trace;
 };
 
 TEST_F(XmlDomOptFileTest, BadFilesFailToLoad)
@@ -362,12 +362,12 @@ TEST_F(XmlDomOptFileTest, BadFilesFailToLoad)
         if (c.content)
             write(file, c.content);
         CXmlDomOpt xml;
-        trace.clear();
+        trace.Clear();
         EXPECT_FALSE(xml.LoadFile(file)) << c.name;
-        ASSERT_EQ(trace.lines().size(), 1) << c.name;
+        ASSERT_EQ(trace.Lines().size(), 1) << c.name;
         const QString prefix = QStringLiteral("Failed to load DOM from ") + file + u'\n';
-        EXPECT_TRUE(trace.lines().front().startsWith(prefix)) << c.name;
-        EXPECT_GT(trace.lines().front().size(), prefix.size() + 1) << "reason missing for " << c.name;
+        EXPECT_TRUE(trace.Lines().front().startsWith(prefix)) << c.name;
+        EXPECT_GT(trace.Lines().front().size(), prefix.size() + 1) << "reason missing for " << c.name;
         QString out = QStringLiteral("x");
         EXPECT_FALSE(xml.GetValue(out, QStringLiteral("Position/X"))) << c.name;
         EXPECT_EQ(out, QString()) << c.name;
@@ -418,9 +418,9 @@ TEST_F(XmlDomOptFileTest, SaveFailuresAreReported)
     CXmlDomOpt xml;
     ASSERT_TRUE(xml.CreateRoot(QStringLiteral("Root")));
     EXPECT_FALSE(xml.SaveFile(path("no/such/folder/x.xml")));
-    EXPECT_TRUE(trace.has(QStringLiteral("\n文件保存发生异常，检查在创建文件时编码格式是否指定正确！\n")));
+    EXPECT_TRUE(trace.HasLine(QStringLiteral("\n文件保存发生异常，检查在创建文件时编码格式是否指定正确！")));
     EXPECT_FALSE(xml.SaveTo(static_cast<QIODevice *>(nullptr)));
-    EXPECT_TRUE(trace.has(QStringLiteral("\n保存xml数据发生异常！\n")));
+    EXPECT_TRUE(trace.HasLine(QStringLiteral("\n保存xml数据发生异常！")));
 
     CXmlDomOpt copy;
     ASSERT_TRUE(xml.SaveTo(&copy));

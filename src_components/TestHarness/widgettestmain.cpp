@@ -1,5 +1,5 @@
-// Widget tests need an application object; Chinese captions need a font
-// that has them.
+// main() of widget tests: GoogleTest inside a QApplication (offscreen under
+// CTest), with a font that has the Chinese captions.
 #include <QApplication>
 #include <QFont>
 

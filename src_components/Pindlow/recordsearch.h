@@ -1,0 +1,66 @@
+// What the search edit searches and how: the number lists its owner sets
+// (fields searched, filter fields, column widths, return field) and the walk
+// over the records that picks the matches for a typed text.
+//
+// A record is one line of fields separated by '|', numbered from 1 in every
+// setter; the last field runs to the end of the record. Records come from a
+// caller's text block (UTF-8 records, each NUL-terminated, the block ending
+// with an empty record) or from a list of strings.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class RecordSearch
+{
+public:
+    static constexpr int MaxFields = 16;
+    static constexpr int NoField = -1;
+
+    RecordSearch();
+
+    // "3|4|2": the fields searched, in that order.
+    void SetSearchOrder(const QString &numbers);
+    // "7|8": the two fields one of which must contain the filter aim.
+    void SetFilterString(const QString &numbers);
+    // Empty: no filter.
+    void SetFilterAim(const QString &aim) { m_filterAim = aim; }
+    // "60|80|1|120": column widths in pixels; 0 ends the columns, 1 or less
+    // hides a column.
+    void SetWidthString(const QString &numbers);
+    void SetNumOfReturn(int field) { m_returnField = field - 1; }
+
+    // The matches for a typed text (already lowered): records whose first
+    // matching search field begins with the text first, the last found
+    // first, then the others in source order; at most maxMatches + 1.
+    QStringList Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const;
+
+    // The return field of a chosen record: a middle field as it stands, the
+    // last one without trailing white space, empty when the record is short.
+    QString ReturnText(const QString &record) const;
+
+    // The fields of a record (the last one to the end of the record).
+    static QStringList Fields(const QString &record);
+    // Match position of a text in a field (0-based), or -1: see the .cpp.
+    static int MatchField(const QString &record, const QString &text, int field);
+
+    // Reads "a|b|c" into target (first reset to resetValue), storing each
+    // number plus delta; returns how many entries were read.
+    static int ParseNumberList(const QString &numbers, int *target, int capacity, int resetValue, int delta);
+
+    int ReturnField() const { return m_returnField; }
+    const std::array<int, MaxFields> &Widths() const { return m_widths; }
+    const std::array<int, MaxFields> &SearchOrder() const { return m_order; }
+    const std::array<int, 2> &FilterFields() const { return m_filterFields; }
+    const QString &FilterAim() const { return m_filterAim; }
+
+private:
+    int m_returnField = 0;
+    std::array<int, MaxFields> m_widths{};
+    std::array<int, MaxFields> m_order{};
+    std::array<int, 2> m_filterFields{};
+    QString m_filterAim;
+};
