@@ -1,0 +1,102 @@
+// Cell drawing and in-place editing.
+#include "griddelegate.h"
+
+#include "gridctrl.h"
+#include "gridmodel.h"
+
+#include <QComboBox>
+#include <QPainter>
+
+GridDelegate::GridDelegate(CGridCtrl *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    const GridModel &model = *m_grid->m_model;
+    if (!model.valid(index.row(), index.column()))
+        return;
+    GridDrawContext ctx = m_grid->DrawContext();
+    ctx.selected = option.state & QStyle::State_Selected;
+    ctx.focused = m_grid->GetFocusCell() == CCellID(index.row(), index.column());
+    ctx.fixed = model.isFixed(index.row(), index.column());
+    painter->save();
+    model.cellOrEmpty(index.row(), index.column()).Draw(painter, option.rect, ctx);
+    painter->restore();
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &index) const
+{
+    CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
+    if (!cell)
+        return nullptr;
+    QWidget *editor = cell->CreateEditor(parent);
+    if (!editor)
+        return nullptr;
+    editor->setAutoFillBackground(true);
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // A pick ends the edit at once.
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            emit self->commitData(combo);
+            emit self->closeEditor(combo);
+        });
+    }
+    m_editor = editor;
+    m_grid->Send(GVN_BEGINLABELEDIT, index.row(), index.column());
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (const CGridCell *cell = m_grid->m_model->cell(index.row(), index.column()))
+        cell->SetEditorData(editor);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
+                                const QModelIndex &index) const
+{
+    CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
+    if (!cell)
+        return;
+    cell->TakeEditorData(editor);
+    m_grid->SetGridChanged(true);
+    m_grid->ScheduleRepaint();
+    m_grid->Send(GVN_ENDLABELEDIT, index.row(), index.column());
+}
+
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                        const QModelIndex &) const
+{
+    if (!editor->property("gridPopupEditor").toBool()) {
+        editor->setGeometry(option.rect);
+        return;
+    }
+    // A larger editor (the tooth picker) opens at the cell and is kept
+    // inside the visible area.
+    QRect rect(option.rect.topLeft(), editor->sizeHint().expandedTo(option.rect.size()));
+    if (QWidget *area = editor->parentWidget()) {
+        if (rect.right() > area->width())
+            rect.moveRight(area->width() - 1);
+        if (rect.bottom() > area->height())
+            rect.moveBottom(area->height() - 1);
+        rect.moveTopLeft(QPoint(qMax(0, rect.left()), qMax(0, rect.top())));
+    }
+    editor->setGeometry(rect);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_editor == editor)
+        m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::EndEditing()
+{
+    if (!m_editor)
+        return;
+    QWidget *editor = m_editor;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}

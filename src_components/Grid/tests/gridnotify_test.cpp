@@ -1,0 +1,175 @@
+// Offscreen widget tests of what the grid tells its parent: the order of
+// the notices on a press (a check box toggles first), double clicks,
+// keyboard moves, header sorting, edits and border drags.
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Notice {
+    int code;
+    int row;
+    int col;
+};
+
+class GridNotices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent.resize(500, 300);
+        grid.Create(QRect(0, 0, 480, 280), &parent, 2000);
+        grid.SetColumnCount(3);
+        grid.SetFixedRowCount(1);
+        for (int c = 0; c < 3; ++c)
+            grid.SetItemText(0, c, QStringLiteral("H%1").arg(c));
+        for (const char *text : {"b", "c", "a"})
+            grid.InsertRow(text);
+        QObject::connect(&grid, &CGridCtrl::notify, [this](const NM_GRIDVIEW &nm) {
+            EXPECT_EQ(nm.idFrom, 2000);
+            notices.push_back({nm.code, nm.iRow, nm.iColumn});
+            if (nm.code == GVN_SELCHANGING && checkAt)
+                checkSeenAtChanging = checkAt->GetCheck();
+        });
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    }
+
+    QTableView *View(int which) const { return grid.findChildren<QTableView *>().at(which); }
+    QTableView *Main() const { return qobject_cast<QTableView *>(grid.focusProxy()); }
+    QPoint CellCentre(QTableView *view, int row, int col) const
+    {
+        return view->visualRect(view->model()->index(row, col)).center();
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const Notice &n : notices)
+            codes.push_back(n.code);
+        return codes;
+    }
+
+    QWidget parent;
+    CGridCtrl grid;
+    std::vector<Notice> notices;
+    CGridCellCheck *checkAt = nullptr;
+    bool checkSeenAtChanging = false;
+};
+
+TEST_F(GridNotices, CheckBoxTogglesBeforeSelectionAndClickNotices)
+{
+    grid.SetListMode(true);
+    checkAt = grid.SetCellType<CGridCellCheck>(2, 0);
+    grid.SetItemText(2, 0, QString());
+    grid.SetItemFormat(2, 0, 0x25);
+    QTest::mouseClick(Main()->viewport(), Qt::LeftButton, {}, CellCentre(Main(), 2, 0));
+    EXPECT_TRUE(checkAt->GetCheck());
+    EXPECT_TRUE(checkSeenAtChanging) << "the box has its new state when -100 arrives";
+    EXPECT_EQ(Codes(), (std::vector<int>{GVN_SELCHANGING, GVN_SELCHANGED, NM_CLICK}));
+    EXPECT_EQ(notices.back().row, 2);
+    EXPECT_EQ(notices.back().col, 0);
+    EXPECT_TRUE(grid.IsCellSelected(2, 2)) << "list mode selects the whole row";
+
+    grid.SetItemState(2, 0, GVIS_READONLY);
+    QTest::mouseClick(Main()->viewport(), Qt::LeftButton, {}, CellCentre(Main(), 2, 0));
+    EXPECT_TRUE(checkAt->GetCheck()) << "a read-only box does not change";
+}
+
+TEST_F(GridNotices, DoubleClickCarriesTheCell)
+{
+    grid.SetEditable(false);
+    QTest::mouseDClick(Main()->viewport(), Qt::LeftButton, {}, CellCentre(Main(), 3, 1));
+    const auto dbl = std::find_if(notices.begin(), notices.end(),
+                                  [](const Notice &n) { return n.code == NM_DBLCLK; });
+    ASSERT_NE(dbl, notices.end());
+    EXPECT_EQ(dbl->row, 3);
+    EXPECT_EQ(dbl->col, 1);
+
+}
+
+TEST_F(GridNotices, KeyboardMoveSendsChangingThenChanged)
+{
+    grid.SetFocusCell(1, 0);
+    EXPECT_TRUE(notices.empty()) << "setting the focus from code sends nothing";
+    Main()->setFocus();
+    QTest::keyClick(Main(), Qt::Key_Down);
+    ASSERT_EQ(Codes(), (std::vector<int>{GVN_SELCHANGING, GVN_SELCHANGED}));
+    EXPECT_EQ(notices[0].row, 2);
+    EXPECT_EQ(grid.GetFocusCell().row, 2);
+}
+
+TEST_F(GridNotices, HeaderClickSortsAndTogglesOrder)
+{
+    grid.SetHeaderSort(true);
+    grid.SetCellName(3, 0, "row-a");
+    QTableView *top = View(1);
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, CellCentre(top, 0, 0));
+    EXPECT_EQ(grid.GetItemText(1, 0), "a");
+    EXPECT_EQ(grid.GetCellName(1, 0), "row-a");
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, CellCentre(top, 0, 0));
+    EXPECT_EQ(grid.GetItemText(1, 0), "c");
+    EXPECT_EQ(grid.GetItemText(0, 0), "H0") << "the header row stays";
+}
+
+TEST_F(GridNotices, EditsSendBeginAndEnd)
+{
+    grid.SetFocusCell(1, 1);
+    grid.SetItemText(1, 1, "old");
+    grid.SetItemText(2, 1, "keep");
+    grid.SetItemState(2, 1, GVIS_READONLY);
+    grid.SetSelectedRange(1, 1, 2, 1);
+    Main()->setFocus();
+    QTest::keyClick(Main(), Qt::Key_Delete);
+    ASSERT_EQ(Codes(), (std::vector<int>{GVN_ENDLABELEDIT}));
+    EXPECT_EQ(notices[0].row, 1);
+    EXPECT_EQ(grid.GetItemText(1, 1), QString());
+    EXPECT_EQ(grid.GetItemText(2, 1), "keep") << "read-only cells are not emptied";
+    EXPECT_TRUE(grid.GetGridChanged());
+
+    notices.clear();
+    Main()->edit(Main()->model()->index(3, 2));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits on the next turn
+    EXPECT_EQ(Codes(), (std::vector<int>{GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT}));
+    EXPECT_EQ(grid.GetItemText(3, 2), "typed");
+
+    notices.clear();
+    grid.SetEditable(false);
+    Main()->edit(Main()->model()->index(3, 2));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(GridNotices, BorderDragReportsPositionInTenthsOfMillimetre)
+{
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetGridMgr(&mgr);
+    mgr.SetGridStyle(1);
+    grid.SetMapMode(MM_LOMETRIC);
+    grid.SetColumnWidth(0, 254);
+    const int dpi = grid.logicalDpiX();
+    const QRect cell = Main()->visualRect(Main()->model()->index(2, 0));
+    const QPoint border(cell.right() + 1, cell.center().y());
+    QTest::mousePress(Main()->viewport(), Qt::LeftButton, {}, border);
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + QPoint(dpi, 0)), Main()->viewport()->mapToGlobal(QPointF(border + QPoint(dpi, 0))),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Main()->viewport(), &move);
+    QTest::mouseRelease(Main()->viewport(), Qt::LeftButton, {}, border + QPoint(dpi, 0));
+    ASSERT_EQ(Codes(), (std::vector<int>{GVN_BORDERDRAGGING, GVN_BORDERDRAGEND}));
+    EXPECT_NEAR(grid.GetColumnWidth(0), 508, 2);
+    EXPECT_TRUE(grid.GetGridChanged());
+}
+
+} // namespace

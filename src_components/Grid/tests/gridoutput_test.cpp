@@ -1,0 +1,159 @@
+// What leaves the grid: the .xlsx export read back from its sheet XML, and
+// the number of pages of a print to PDF.
+#include "gridcellteech.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "messagebox.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Unzip(const QString &archive, const QString &member)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-p", archive, member});
+    if (!unzip.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+TEST(GridExport, WorkbookHoldsTheTextsAsShown)
+{
+    QTemporaryDir dir;
+    CGridCtrl grid(0, 4, 0, 0);
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetFixedRowCount(2);
+    grid.SetItemText(0, 0, "生日为今天的患者");
+    grid.SetCellCombine(0, 0, 0, 3);
+    const char *headings[] = {"病历号", "姓名", "内部编号", "牙位"};
+    for (int c = 0; c < 4; ++c)
+        grid.SetItemText(1, c, headings[c]);
+    grid.SetColumnWidth(2, 0); // hidden column
+    const int row = grid.InsertRow("A0001");
+    grid.SetItemText(row, 1, "张三");
+    grid.SetItemText(row, 2, "secret-id");
+    grid.SetCellType<CGridCellTeech>(row, 3);
+    grid.SetCellName(row, 3, "*18*21");
+
+    const QString file = dir.filePath("out.xlsx");
+    ASSERT_TRUE(mgr.ExportToExcel(file));
+    const QString strings = Unzip(file, "xl/sharedStrings.xml");
+    const QString sheet = Unzip(file, "xl/worksheets/sheet1.xml");
+    for (const char *text : {"生日为今天的患者", "病历号", "姓名", "牙位", "A0001", "张三", "18,21"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(strings.contains("secret-id")) << "hidden columns are left out";
+    EXPECT_FALSE(strings.contains("内部编号"));
+    EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A1:C1\"/>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("r=\"C3\"")) << "three rows, three shown columns";
+}
+
+TEST(GridExport, FileChooserCancelAndUnwritablePath)
+{
+    QTemporaryDir dir;
+    CGridCtrl grid(1, 1, 0, 0);
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetItemText(0, 0, "x");
+    CGridMgr::SetExportFileChooser([] { return QString(); });
+    EXPECT_FALSE(mgr.ExportToExcel());
+    const QString chosen = dir.filePath("chosen");
+    CGridMgr::SetExportFileChooser([chosen] { return chosen; });
+    EXPECT_TRUE(mgr.ExportToExcel());
+    EXPECT_TRUE(QFile::exists(chosen + ".xlsx"));
+    CGridMgr::SetExportFileChooser(nullptr);
+
+    int warnings = 0;
+    SetMessageBoxAnswerer([&warnings](const MessageBoxRequest &) {
+        ++warnings;
+        return QMessageBox::Ok;
+    });
+    EXPECT_FALSE(mgr.ExportToExcel(dir.filePath("no/such/folder/x.xlsx")));
+    EXPECT_EQ(warnings, 1);
+    SetMessageBoxAnswerer(nullptr);
+}
+
+int PdfPages(const QString &file)
+{
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = pdf.readAll();
+    static const QRegularExpression page("/Type\\s*/Page[^s]");
+    return static_cast<int>(QString::fromLatin1(bytes).count(page));
+}
+
+struct PrintCase {
+    const char *name;
+    int dataRows;
+    int columns;
+    int fromPage;
+    int toPage;
+    int pages;
+};
+
+class GridPrint : public ::testing::TestWithParam<PrintCase>
+{
+};
+
+// A4 with 10 mm margins leaves 277 mm, 1046 pixels at 96 to the inch: a
+// 100-pixel heading row and nine 100-pixel rows fit on a page.
+TEST_P(GridPrint, PagesAsExpected)
+{
+    const PrintCase &c = GetParam();
+    QTemporaryDir dir;
+    CGridCtrl grid(1, c.columns, 1, 0);
+    ASSERT_EQ(grid.logicalDpiY(), 96);
+    grid.SetDefCellHeight(100);
+    grid.SetItemText(0, 0, "heading");
+    for (int r = 0; r < c.dataRows; ++r)
+        grid.SetItemText(grid.InsertRow(QString::number(r)), c.columns - 1, "end");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    if (c.fromPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(c.fromPage, c.toPage);
+    }
+    ASSERT_TRUE(grid.Print(&printer));
+    EXPECT_EQ(PdfPages(dir.filePath("grid.pdf")), c.pages);
+}
+
+const PrintCase kPrints[] = {
+    {"HeadingOnly", 0, 3, 0, 0, 1},
+    {"OnePage", 9, 3, 0, 0, 1},
+    {"SpillsToSecondPage", 10, 3, 0, 0, 2},
+    {"ThirtyRows", 30, 3, 0, 0, 4},
+    {"WideGridShrinksToPageWidth", 50, 40, 0, 0, 2},
+    {"PageRange", 30, 3, 2, 3, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, GridPrint, ::testing::ValuesIn(kPrints),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(GridPrintDialog, HookStandsInForTheDialog)
+{
+    QTemporaryDir dir;
+    CGridCtrl grid(3, 2, 1, 0);
+    const QString file = dir.filePath("hook.pdf");
+    CGridCtrl::SetPrintDialogHook([](QPrinter &) { return false; });
+    EXPECT_FALSE(grid.Print());
+    CGridCtrl::SetPrintDialogHook([file](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
+    EXPECT_TRUE(grid.Print());
+    CGridCtrl::SetPrintDialogHook(nullptr);
+    EXPECT_EQ(PdfPages(file), 1);
+}
+
+} // namespace

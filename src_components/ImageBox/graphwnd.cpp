@@ -1,0 +1,148 @@
+// Image window.
+#include "graphwnd.h"
+
+#include "graphcanvas.h"
+#include "graphtoolbar.h"
+
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTransform>
+
+CGraphWnd::CGraphWnd(QWidget *parent) : QScrollArea(parent), m_canvas(new GraphCanvas(this))
+{
+    qRegisterMetaType<QZNIMAGE_NOTIFY>();
+    setWidget(m_canvas);
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Dark);
+}
+
+CGraphWnd::~CGraphWnd() = default;
+
+bool CGraphWnd::Create(QWidget *parent, int id)
+{
+    m_id = id;
+    if (parent && parentWidget() != parent)
+        setParent(parent);
+    show();
+    return true;
+}
+
+void CGraphWnd::SetToolBarWnd(CGraphToolBar *toolBar)
+{
+    m_toolBar = toolBar;
+}
+
+bool CGraphWnd::LoadPicture(const QZNIMAGE *image)
+{
+    m_canvas->ForgetSelection();
+    m_dirty = false;
+    m_objects.RemoveAll();
+    m_image = QImage();
+    m_path.clear();
+    if (image) {
+        QImageReader reader(image->path);
+        reader.setAutoTransform(true);
+        m_image = reader.read();
+        m_path = image->path;
+        m_objects = image->annotations;
+    }
+    m_canvas->UpdateSize();
+    return !m_image.isNull();
+}
+
+QImage *CGraphWnd::GetImagePtr()
+{
+    return m_image.isNull() ? nullptr : &m_image;
+}
+
+void CGraphWnd::SetPath(const QString &path)
+{
+    m_path = path;
+}
+
+void CGraphWnd::SetZoomRatio(double ratio)
+{
+    m_zoom = qBound(0.1, ratio, 10.0);
+    m_canvas->UpdateSize();
+}
+
+void CGraphWnd::SaveAnnotations()
+{
+    if (m_image.isNull())
+        return;
+    QZNIMAGE_NOTIFY nm;
+    nm.idFrom = m_id;
+    nm.code = 1;
+    nm.key = m_path;
+    nm.objects = &m_objects;
+    emit notify(nm);
+}
+
+void CGraphWnd::DeleteSelectedObject()
+{
+    if (CGraphObject *selected = m_canvas->Selected()) {
+        m_canvas->ForgetSelection();
+        m_objects.Remove(selected);
+        m_canvas->update();
+    }
+}
+
+void CGraphWnd::ClearAnnotations()
+{
+    m_canvas->ForgetSelection();
+    m_objects.RemoveAll();
+    m_canvas->update();
+}
+
+// Rotating changes the picture itself; the annotations turn with it.
+void CGraphWnd::RotateImage(bool clockwise)
+{
+    if (m_image.isNull())
+        return;
+    const QSizeF before = m_image.size();
+    m_image = m_image.transformed(QTransform().rotate(clockwise ? 90 : -90));
+    for (int i = 0; i < m_objects.Count(); ++i)
+        m_objects.At(i)->Rotate(clockwise, before);
+    m_dirty = true;
+    m_canvas->UpdateSize();
+}
+
+void CGraphWnd::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_image.isNull())
+        return;
+    QMenu menu(this);
+    QAction *save = menu.addAction(QStringLiteral("保存标注"));
+    QAction *remove = menu.addAction(QStringLiteral("删除标注"));
+    remove->setEnabled(m_canvas->Selected() != nullptr);
+    QAction *clear = menu.addAction(QStringLiteral("清除全部标注"));
+    menu.addSeparator();
+    QAction *right = menu.addAction(QStringLiteral("顺时针旋转"));
+    QAction *left = menu.addAction(QStringLiteral("逆时针旋转"));
+    QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == save)
+        SaveAnnotations();
+    else if (chosen == remove)
+        DeleteSelectedObject();
+    else if (chosen == clear)
+        ClearAnnotations();
+    else if (chosen == right)
+        RotateImage(true);
+    else if (chosen == left)
+        RotateImage(false);
+}
+
+void CGraphWnd::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Save)) {
+        SaveAnnotations();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete) {
+        DeleteSelectedObject();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
+}

@@ -1,0 +1,416 @@
+// Image box. Entries hold the pictures in display order; the list widget
+// shows one icon item per entry, keyed by its path in the item's data.
+#include "qznimagebox.h"
+
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole + 1;
+}
+
+CQZNImageBox::CQZNImageBox(QWidget *parent) : QListWidget(parent)
+{
+    qRegisterMetaType<QZNIMAGE_NOTIFY>();
+    setViewMode(QListView::IconMode);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setUniformItemSizes(true);
+    setWordWrap(true);
+    SetImage(&m_thumbnail, nullptr, &m_gap);
+    SetMode(m_layout, m_marks);
+    connect(this, &QListWidget::itemChanged, this, &CQZNImageBox::OnItemChanged);
+}
+
+CQZNImageBox::~CQZNImageBox() = default;
+
+void CQZNImageBox::SetImage(const QSize *thumbnail, const void *, const QSize *gap)
+{
+    if (thumbnail && thumbnail->isValid())
+        m_thumbnail = *thumbnail;
+    if (gap && gap->isValid())
+        m_gap = *gap;
+    setIconSize(m_thumbnail);
+    setGridSize(m_thumbnail + m_gap + QSize(0, fontMetrics().height()));
+}
+
+void CQZNImageBox::SetMode(quint16 layout, quint16 marks)
+{
+    m_layout = layout;
+    m_marks = marks;
+    setFlow(layout == 0 ? QListView::TopToBottom : QListView::LeftToRight);
+    setWrapping(layout == 2);
+    Refresh();
+}
+
+bool CQZNImageBox::Create(QWidget *parent, int id)
+{
+    m_id = id;
+    if (parent && parentWidget() != parent)
+        setParent(parent);
+    show();
+    return true;
+}
+
+QListWidgetItem *CQZNImageBox::ItemOf(const QString &key) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(kKeyRole).toString() == key)
+            return item(row);
+    }
+    return nullptr;
+}
+
+QZNIMAGE *CQZNImageBox::GetImageInfo(const QString &key) const
+{
+    for (const auto &entry : m_entries) {
+        if (entry->path == key)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+QZNIMAGE *CQZNImageBox::EntryOf(const QListWidgetItem *item) const
+{
+    return item ? GetImageInfo(item->data(kKeyRole).toString()) : nullptr;
+}
+
+QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry) const
+{
+    QPixmap canvas(m_thumbnail);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    QImageReader reader(entry.path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    const QSize fitted = full.isValid() ? full.scaled(m_thumbnail, Qt::KeepAspectRatio) : QSize();
+    if (fitted.isValid())
+        reader.setScaledSize(fitted);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        painter.fillRect(canvas.rect(), QColor(230, 230, 230));
+        painter.drawText(canvas.rect(), Qt::AlignCenter, QStringLiteral("?"));
+        return canvas;
+    }
+    QRect target(QPoint(0, 0), image.size());
+    target.moveCenter(canvas.rect().center());
+    painter.drawImage(target, image);
+    if (!entry.annotations.IsEmpty() && full.width() > 0) {
+        painter.translate(target.topLeft());
+        const double scale = double(image.width()) / full.width();
+        painter.scale(scale, scale);
+        entry.annotations.Draw(&painter);
+    }
+    return canvas;
+}
+
+void CQZNImageBox::ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry)
+{
+    ++m_quiet;
+    item->setData(kKeyRole, entry.path);
+    item->setText(entry.note);
+    item->setToolTip(entry.note);
+    item->setIcon(QIcon(Thumbnail(entry)));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    if (m_marks != 1) {
+        flags |= Qt::ItemIsUserCheckable;
+        item->setCheckState(entry.state & QZNIMAGE_MARKED ? Qt::Checked : Qt::Unchecked);
+    } else {
+        item->setData(Qt::CheckStateRole, QVariant());
+    }
+    item->setFlags(flags);
+    --m_quiet;
+}
+
+bool CQZNImageBox::AddImage(const QString &path, const QString &note, const QString &id,
+                            const QString &graphPath)
+{
+    if (path.isEmpty())
+        return false;
+    QZNIMAGE *entry = GetImageInfo(path);
+    QListWidgetItem *line = ItemOf(path);
+    if (!entry) {
+        m_entries.push_back(std::make_unique<QZNIMAGE>());
+        entry = m_entries.back().get();
+        entry->path = path;
+    }
+    entry->note = note;
+    entry->id = id;
+    entry->graphPath = graphPath;
+    entry->annotations.RemoveAll();
+    if (!graphPath.isEmpty())
+        entry->annotations.LoadFile(graphPath);
+    if (!line) {
+        line = new QListWidgetItem;
+        ++m_quiet;
+        addItem(line);
+        --m_quiet;
+    }
+    ShowEntry(line, *entry);
+    return true;
+}
+
+void CQZNImageBox::Clear()
+{
+    ++m_quiet;
+    clear();
+    --m_quiet;
+    m_entries.clear();
+}
+
+void CQZNImageBox::Refresh()
+{
+    for (int row = 0; row < count(); ++row) {
+        if (const QZNIMAGE *entry = EntryOf(item(row)))
+            ShowEntry(item(row), *entry);
+    }
+}
+
+void CQZNImageBox::Clone(const CQZNImageBox *other)
+{
+    if (!other || other == this)
+        return;
+    Clear();
+    for (const QZNIMAGE *source : other->GetPicList()) {
+        m_entries.push_back(std::make_unique<QZNIMAGE>(*source));
+        auto *line = new QListWidgetItem;
+        ++m_quiet;
+        addItem(line);
+        --m_quiet;
+        ShowEntry(line, *m_entries.back());
+    }
+}
+
+QString CQZNImageBox::GetID(const QString &key) const
+{
+    const QZNIMAGE *entry = GetImageInfo(key);
+    return entry ? entry->id : QString();
+}
+
+quint32 CQZNImageBox::GetState(const QString &key) const
+{
+    const QZNIMAGE *entry = GetImageInfo(key);
+    return entry ? entry->state : 0;
+}
+
+bool CQZNImageBox::SetState(const QString &key, quint32 state)
+{
+    QZNIMAGE *entry = GetImageInfo(key);
+    if (!entry)
+        return false;
+    entry->state = state;
+    if (QListWidgetItem *line = ItemOf(key))
+        ShowEntry(line, *entry);
+    return true;
+}
+
+bool CQZNImageBox::ReplaceImage(const QString &oldPath, const QString &newPath)
+{
+    QZNIMAGE *entry = GetImageInfo(oldPath);
+    if (!entry || newPath.isEmpty() || (newPath != oldPath && GetImageInfo(newPath)))
+        return false;
+    QListWidgetItem *line = ItemOf(oldPath);
+    entry->path = newPath;
+    if (line)
+        ShowEntry(line, *entry);
+    return true;
+}
+
+void CQZNImageBox::RemoveEntry(const QString &key)
+{
+    if (QListWidgetItem *line = ItemOf(key)) {
+        ++m_quiet;
+        delete takeItem(row(line));
+        --m_quiet;
+    }
+    std::erase_if(m_entries, [&key](const auto &entry) { return entry->path == key; });
+}
+
+bool CQZNImageBox::DeleteImage(const QString &id)
+{
+    for (const auto &entry : m_entries) {
+        if (entry->id == id) {
+            RemoveEntry(entry->path);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CQZNImageBox::DeleteImages()
+{
+    QStringList marked;
+    for (const QZNIMAGE *entry : GetPicList()) {
+        if (entry->state & QZNIMAGE_MARKED)
+            marked << entry->path;
+    }
+    int removed = 0;
+    for (const QString &key : marked) {
+        Send(3, key);
+        if (GetImageInfo(key)) {
+            RemoveEntry(key);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+QString CQZNImageBox::GetSelectedID() const
+{
+    const QZNIMAGE *entry = EntryOf(currentItem());
+    return entry ? entry->id : QString();
+}
+
+bool CQZNImageBox::GetSelectedStr(QString &key) const
+{
+    const QZNIMAGE *entry = EntryOf(currentItem());
+    key = entry ? entry->path : QString();
+    return entry != nullptr;
+}
+
+bool CQZNImageBox::GetSelectedImg(QString &path, QString &note, QString &id) const
+{
+    const QZNIMAGE *entry = EntryOf(currentItem());
+    if (!entry)
+        return false;
+    path = entry->path;
+    note = entry->note;
+    id = entry->id;
+    return true;
+}
+
+int CQZNImageBox::GetSelectedImgs(QStringList &paths, QStringList &notes, QStringList &ids) const
+{
+    int marked = 0;
+    for (const QZNIMAGE *entry : GetPicList()) {
+        if (!(entry->state & QZNIMAGE_MARKED))
+            continue;
+        paths << entry->path;
+        notes << entry->note;
+        ids << entry->id;
+        ++marked;
+    }
+    return marked;
+}
+
+QList<QZNIMAGE *> CQZNImageBox::GetPicList() const
+{
+    QList<QZNIMAGE *> list;
+    for (int row = 0; row < count(); ++row) {
+        if (QZNIMAGE *entry = EntryOf(item(row)))
+            list << entry;
+    }
+    return list;
+}
+
+QSize CQZNImageBox::DrawImage(const QString &path, QPixmap &into)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        into = QPixmap();
+        return QSize(0, 0);
+    }
+    into = QPixmap::fromImage(image);
+    return image.size();
+}
+
+bool CQZNImageBox::DrawImage(const QString &path, QPainter *painter, const QRect &rect)
+{
+    if (!painter || rect.isEmpty())
+        return false;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return false;
+    const QSize fitted = full.scaled(rect.size(), Qt::KeepAspectRatio);
+    reader.setScaledSize(fitted);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    QRect target(QPoint(0, 0), fitted);
+    target.moveCenter(rect.center());
+    painter->drawImage(target, image);
+    return true;
+}
+
+void CQZNImageBox::Send(int code, const QString &key, quint32 value, const QString &text)
+{
+    QZNIMAGE_NOTIFY nm;
+    nm.idFrom = m_id;
+    nm.code = code;
+    nm.key = key;
+    nm.value = value;
+    nm.text = text;
+    emit notify(nm);
+}
+
+// A mark ticked by the user, or a note edited in place.
+void CQZNImageBox::OnItemChanged(QListWidgetItem *item)
+{
+    QZNIMAGE *entry = EntryOf(item);
+    if (m_quiet || !entry)
+        return;
+    if (item->flags() & Qt::ItemIsUserCheckable) {
+        const bool marked = item->checkState() == Qt::Checked;
+        entry->state = marked ? entry->state | QZNIMAGE_MARKED : entry->state & ~QZNIMAGE_MARKED;
+    }
+    if (item->text() != entry->note) {
+        const QString key = entry->path;
+        const QString text = item->text();
+        // The parent stores the note (or not); the box shows what it holds.
+        Send(4, key, 0, text);
+        QZNIMAGE *after = GetImageInfo(key);
+        if (QListWidgetItem *line = ItemOf(key); line && after)
+            ShowEntry(line, *after);
+    }
+}
+
+void CQZNImageBox::mousePressEvent(QMouseEvent *event)
+{
+    QListWidget::mousePressEvent(event);
+    const QZNIMAGE *entry = EntryOf(itemAt(event->position().toPoint()));
+    if (!entry || event->button() != Qt::LeftButton)
+        return;
+    quint32 keys = QZNIMAGE_MK_LBUTTON;
+    if (event->modifiers() & Qt::ControlModifier)
+        keys |= QZNIMAGE_MK_CONTROL;
+    if (event->modifiers() & Qt::ShiftModifier)
+        keys |= QZNIMAGE_MK_SHIFT;
+    Send(1, entry->path, keys);
+}
+
+void CQZNImageBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QZNIMAGE *entry = EntryOf(itemAt(event->position().toPoint()));
+    if (entry && event->button() == Qt::LeftButton)
+        Send(2, entry->path);
+}
+
+void CQZNImageBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    QListWidgetItem *line = itemAt(event->pos());
+    const QZNIMAGE *entry = EntryOf(line);
+    if (!entry)
+        return;
+    const QString key = entry->path;
+    QMenu menu(this);
+    QAction *note = menu.addAction(QStringLiteral("修改备注"));
+    QAction *right = menu.addAction(QStringLiteral("顺时针旋转"));
+    QAction *left = menu.addAction(QStringLiteral("逆时针旋转"));
+    QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == note)
+        editItem(line);
+    else if (chosen == right)
+        Send(32, key, 1);
+    else if (chosen == left)
+        Send(32, key, 0);
+}

@@ -1,0 +1,84 @@
+// The image box: thumbnails of picture files, each with its note and a
+// mark box. SetMode(layout, marks): layout 0 a column, 1 one row (a strip),
+// 2 rows that wrap; marks 1 hides the mark boxes, any other value shows
+// them. Notices go to the parent as signals (see QZNIMAGE_NOTIFY).
+#pragma once
+
+#include "qznimage.h"
+
+#include <QListWidget>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPixmap;
+
+class CQZNImageBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit CQZNImageBox(QWidget *parent = nullptr);
+    ~CQZNImageBox() override;
+
+    // Thumbnail size and the gap around each (either may be null).
+    void SetImage(const QSize *thumbnail, const void *unused, const QSize *gap);
+    void SetMode(quint16 layout, quint16 marks);
+    bool Create(QWidget *parent, int id);
+    int GetDlgCtrlID() const { return m_id; }
+
+    // Adds (or updates) the picture of path; graphPath names its annotations.
+    bool AddImage(const QString &path, const QString &note, const QString &id,
+                  const QString &graphPath = QString());
+    void Clear();
+    // Shows the notes, marks and files as the items now hold them.
+    void Refresh();
+    // Copies every item of another box.
+    void Clone(const CQZNImageBox *other);
+
+    QZNIMAGE *GetImageInfo(const QString &key) const;
+    QString GetID(const QString &key) const;
+    quint32 GetState(const QString &key) const;
+    bool SetState(const QString &key, quint32 state);
+    bool ReplaceImage(const QString &oldPath, const QString &newPath);
+    bool DeleteImage(const QString &id);
+    // Removes the marked items, telling the parent (code 3) before each.
+    int DeleteImages();
+
+    QString GetSelectedID() const;
+    bool GetSelectedStr(QString &key) const;
+    bool GetSelectedImg(QString &path, QString &note, QString &id) const;
+    // The marked items; returns their number.
+    int GetSelectedImgs(QStringList &paths, QStringList &notes, QStringList &ids) const;
+    QList<QZNIMAGE *> GetPicList() const;
+
+    // Decodes an image file; a null size when it cannot be read.
+    static QSize DrawImage(const QString &path, QPixmap &into);
+    // Draws an image file fitted into rect, keeping its proportions.
+    static bool DrawImage(const QString &path, QPainter *painter, const QRect &rect);
+
+signals:
+    void notify(const QZNIMAGE_NOTIFY &nm);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QListWidgetItem *ItemOf(const QString &key) const;
+    QZNIMAGE *EntryOf(const QListWidgetItem *item) const;
+    void ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry);
+    QPixmap Thumbnail(const QZNIMAGE &entry) const;
+    void Send(int code, const QString &key, quint32 value = 0, const QString &text = QString());
+    void OnItemChanged(QListWidgetItem *item);
+    void RemoveEntry(const QString &key);
+
+    std::vector<std::unique_ptr<QZNIMAGE>> m_entries;
+    QSize m_thumbnail{150, 150};
+    QSize m_gap{10, 30};
+    quint16 m_layout = 2;
+    quint16 m_marks = 0;
+    int m_id = 0;
+    int m_quiet = 0;
+};

@@ -1,0 +1,162 @@
+// The image box: drawing a file fitted into a rectangle, items keyed by
+// path with their state, id and note, deleting the marked items (the parent
+// hears of each first), replacing a file, copying a box, and the byte form
+// of the annotations.
+#include "qznimagebox.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteImage(const QTemporaryDir &dir, const QString &name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path);
+    return path;
+}
+
+TEST(ImageBoxDraw, FitsTheImageAndReportsItsSize)
+{
+    QTemporaryDir dir;
+    const QString path = WriteImage(dir, "wide.png", QSize(40, 20), Qt::red);
+    QPixmap pixmap;
+    EXPECT_EQ(CQZNImageBox::DrawImage(path, pixmap), QSize(40, 20));
+    EXPECT_EQ(CQZNImageBox::DrawImage(dir.filePath("none.jpg"), pixmap), QSize(0, 0));
+    EXPECT_TRUE(pixmap.isNull());
+
+    QImage target(100, 100, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    EXPECT_TRUE(CQZNImageBox::DrawImage(path, &painter, QRect(0, 0, 100, 100)));
+    EXPECT_FALSE(CQZNImageBox::DrawImage(dir.filePath("none.jpg"), &painter, QRect(0, 0, 100, 100)));
+    painter.end();
+    EXPECT_EQ(target.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(50, 10), QColor(Qt::white)) << "proportions kept: 100 x 50, centred";
+}
+
+class ImageBox : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        box.Create(nullptr, 2004);
+        for (int i = 0; i < 3; ++i) {
+            paths << WriteImage(dir, QStringLiteral("p%1.png").arg(i), QSize(30, 30), Qt::blue);
+            ASSERT_TRUE(box.AddImage(paths[i], QStringLiteral("note%1").arg(i), QStringLiteral("id%1").arg(i)));
+        }
+        QObject::connect(&box, &CQZNImageBox::notify, [this](const QZNIMAGE_NOTIFY &nm) {
+            EXPECT_EQ(nm.idFrom, 2004);
+            if (nm.code == 3)
+                stillThere << (box.GetImageInfo(nm.key) != nullptr);
+            codes.push_back(nm.code);
+        });
+    }
+
+    QTemporaryDir dir;
+    CQZNImageBox box;
+    QStringList paths;
+    std::vector<int> codes;
+    QList<bool> stillThere;
+};
+
+TEST_F(ImageBox, ItemsByKey)
+{
+    EXPECT_EQ(box.GetID(paths[1]), "id1");
+    EXPECT_EQ(box.GetImageInfo(paths[2])->note, "note2");
+    EXPECT_EQ(box.GetImageInfo("missing"), nullptr);
+    EXPECT_EQ(box.GetState("missing"), 0u);
+    EXPECT_TRUE(box.SetState(paths[0], QZNIMAGE_OTHER_BRANCH));
+    EXPECT_EQ(box.GetState(paths[0]), QZNIMAGE_OTHER_BRANCH);
+    EXPECT_FALSE(box.AddImage(QString(), "n", "i"));
+    EXPECT_TRUE(box.AddImage(paths[1], "again", "id1"));
+    EXPECT_EQ(box.GetPicList().size(), 3) << "a path is one item";
+    EXPECT_EQ(box.GetImageInfo(paths[1])->note, "again");
+}
+
+TEST_F(ImageBox, DeleteImagesTellsTheParentFirst)
+{
+    box.SetState(paths[0], QZNIMAGE_MARKED);
+    box.SetState(paths[2], QZNIMAGE_MARKED | QZNIMAGE_OTHER_BRANCH);
+    QStringList marked, notes, ids;
+    EXPECT_EQ(box.GetSelectedImgs(marked, notes, ids), 2);
+    EXPECT_EQ(ids, QStringList({"id0", "id2"}));
+    EXPECT_EQ(box.DeleteImages(), 2);
+    EXPECT_EQ(codes, (std::vector<int>{3, 3}));
+    EXPECT_EQ(stillThere, QList<bool>({true, true}));
+    ASSERT_EQ(box.GetPicList().size(), 1);
+    EXPECT_EQ(box.GetPicList().first()->id, "id1");
+    EXPECT_EQ(box.count(), 1);
+    EXPECT_TRUE(box.DeleteImage("id1"));
+    EXPECT_FALSE(box.DeleteImage("id1"));
+}
+
+TEST_F(ImageBox, ReplaceImageKeepsTheItem)
+{
+    const QString fresh = WriteImage(dir, "fresh.png", QSize(10, 10), Qt::green);
+    EXPECT_TRUE(box.ReplaceImage(paths[1], fresh));
+    EXPECT_EQ(box.GetID(fresh), "id1");
+    EXPECT_EQ(box.GetImageInfo(paths[1]), nullptr);
+    EXPECT_FALSE(box.ReplaceImage(fresh, paths[0])) << "another item has that file";
+    EXPECT_EQ(box.GetPicList().at(1)->path, fresh) << "the item keeps its place";
+}
+
+TEST_F(ImageBox, CloneCopiesItemsDeeply)
+{
+    box.GetImageInfo(paths[0])->annotations.Add(
+        std::make_unique<CGraphObject>(CGraphObject::Line, Qt::red, 2));
+    CQZNImageBox copy;
+    copy.Clone(&box);
+    ASSERT_EQ(copy.GetPicList().size(), 3);
+    copy.GetImageInfo(paths[0])->note = "changed";
+    copy.GetImageInfo(paths[0])->annotations.RemoveAll();
+    EXPECT_EQ(box.GetImageInfo(paths[0])->note, "note0");
+    EXPECT_EQ(box.GetImageInfo(paths[0])->annotations.Count(), 1);
+}
+
+TEST_F(ImageBox, SelectedItem)
+{
+    QString key;
+    EXPECT_FALSE(box.GetSelectedStr(key));
+    EXPECT_EQ(box.GetSelectedID(), QString());
+    box.setCurrentRow(2);
+    QString path, note, id;
+    ASSERT_TRUE(box.GetSelectedImg(path, note, id));
+    EXPECT_EQ(path, paths[2]);
+    EXPECT_EQ(id, "id2");
+    EXPECT_EQ(box.GetSelectedID(), "id2");
+}
+
+TEST(GraphObjects, ByteFormRoundTripsAndRejectsOtherBytes)
+{
+    CGraphObjectList list;
+    CGraphObject *line = list.Add(std::make_unique<CGraphObject>(CGraphObject::Line, QColor(255, 0, 0), 3));
+    line->AddPoint({1, 2});
+    line->SetEnd({30, 40});
+    CGraphObject *pencil = list.Add(std::make_unique<CGraphObject>(CGraphObject::Pencil, QColor(0, 0, 255), 1));
+    for (int i = 0; i < 5; ++i)
+        pencil->AddPoint({double(i), double(i * i)});
+
+    CGraphObjectList back;
+    ASSERT_TRUE(back.Deserialize(list.Serialize()));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.At(0)->GetKind(), CGraphObject::Line);
+    EXPECT_EQ(back.At(0)->GetWidth(), 3);
+    EXPECT_EQ(back.At(0)->GetPoints(), line->GetPoints());
+    EXPECT_EQ(back.At(1)->GetColour(), QColor(0, 0, 255));
+    EXPECT_EQ(back.At(1)->GetPoints(), pencil->GetPoints());
+
+    EXPECT_FALSE(back.Deserialize("not a drawing"));
+    EXPECT_EQ(back.Count(), 0);
+    QByteArray cut = list.Serialize();
+    cut.chop(5);
+    EXPECT_FALSE(back.Deserialize(cut));
+    EXPECT_TRUE(back.IsEmpty());
+}
+
+} // namespace
