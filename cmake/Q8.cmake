@@ -15,7 +15,10 @@ function(add_q8_library name)
   cmake_parse_arguments(ARG "STATIC" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
   if(ARG_STATIC)
     add_library(${name} STATIC ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Linked into a module: nothing of it may leak into the module's exports.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
   else()
     add_library(${name} SHARED ${ARG_SOURCES})
   endif()

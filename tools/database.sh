@@ -20,7 +20,7 @@ server_options() {
        --sql-mode=NO_ENGINE_SUBSTITUTION --character-set-server=utf8mb4 \
        --collation-server=utf8mb4_general_ci --skip-name-resolve \
        --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
-       --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root )
+       --tmpdir="$dir/tmp" --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root )
 }
 
 free_port() {
@@ -35,9 +35,11 @@ start() {
   if [ -S "$sock" ] && answers; then
     return 0
   fi
+  # Temporary tables of its own: several servers start side by side in tests.
+  mkdir -p "$dir/tmp"
   if [ ! -d "$dir/data/mysql" ]; then
     rm -rf "$dir/data"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
       --lower-case-table-names=1 --skip-test-db $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
       >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
   fi

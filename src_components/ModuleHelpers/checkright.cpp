@@ -1,3 +1,4 @@
+// The right check with the system's one refusal message.
 #include "checkright.h"
 
 #include "messagebox.h"

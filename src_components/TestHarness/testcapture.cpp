@@ -1,3 +1,4 @@
+// Trace sink and message-box answerer shared by every test of the process.
 #include "testcapture.h"
 
 #include "trace.h"

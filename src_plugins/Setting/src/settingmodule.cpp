@@ -1,0 +1,164 @@
+// Two ways to the parameters: through the cache (every workstation with a
+// user interface) and straight to the database (a host without one, which
+// answers PM_HOST_GET_SERVER_MODE with 0 or more).
+#include "settingmodule.h"
+
+#include "messagebox.h"
+#include "sqlquote.h"
+#include "trace.h"
+
+namespace {
+
+const char kSaveFailed[] = "保存失败";
+
+QByteArray Sql(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+CSettingModule::CSettingModule(PFN_BUS_SEND busSend)
+    : m_busSend(busSend)
+{
+    Trace("SETTING.DLL Initializing!\n");
+}
+
+CSettingModule::~CSettingModule()
+{
+    Trace("SETTING.DLL Terminating!\n");
+}
+
+void CSettingModule::OnSettingGet(const char *name, QString *value)
+{
+    if (name && value)
+        *value = Get(QString::fromUtf8(name));
+}
+
+void CSettingModule::OnSettingSet(const char *name, const char *value)
+{
+    if (name && value)
+        Set(QString::fromUtf8(name), QString::fromUtf8(value));
+}
+
+void CSettingModule::OnIsHeadOffice(int32_t *headOffice)
+{
+    if (headOffice)
+        *headOffice = Get(QStringLiteral("DBClass")).compare(QLatin1String("head"), Qt::CaseInsensitive) == 0;
+}
+
+bool CSettingModule::HostWithoutUserInterface()
+{
+    int32_t mode = -1;
+    m_busSend(PM_HOST_GET_SERVER_MODE, 0, reinterpret_cast<intptr_t>(&mode));
+    return mode >= 0;
+}
+
+IDbRecordset *CSettingModule::BorrowRecordset()
+{
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    return recordset;
+}
+
+// Without a recordset the cache stays unloaded, so the next lookup tries again.
+void CSettingModule::FillCache()
+{
+    if (m_cache.IsLoaded())
+        return;
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    m_cache.Fill(recordset);
+    recordset->Release();
+}
+
+QString CSettingModule::Get(const QString &name)
+{
+    if (HostWithoutUserInterface())
+        return DirectGet(name);
+    FillCache();
+    QString value;
+    m_cache.Lookup(name, &value);
+    return value;
+}
+
+void CSettingModule::Set(const QString &name, const QString &value)
+{
+    if (HostWithoutUserInterface()) {
+        DirectSet(name, value);
+        return;
+    }
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    const bool saved = SaveThroughCache(recordset, name, value);
+    recordset->Release();
+    if (!saved)
+        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
+}
+
+// The statement runs on a copy, so a failed save leaves the cached value as
+// the database still has it. A saved row is read back: the server may have
+// shortened the value and the record rewrites some characters on the way.
+bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &name, const QString &value)
+{
+    FillCache();
+    std::unique_ptr<CParameterRecord> record;
+    const int index = m_cache.CopyOf(name, record);
+    if (index < 0) {
+        QString id;
+        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+        record = std::make_unique<CParameterRecord>();
+        record->SetId(id);
+        record->SetType(1);
+    }
+    record->SetName(name);
+    record->SetStrValue(value);
+    record->m_pRecordset = recordset;
+    const bool saved = index < 0 ? record->Insert() : record->Update();
+    if (saved) {
+        const QString reread = QStringLiteral("select * from parameter where id=%1").arg(SqlQuote(record->GetValue(QStringLiteral("id"))));
+        if (recordset->Query(Sql(reread).constData()) > 0)
+            record->CopyRow();
+    }
+    record->m_pRecordset = nullptr;
+    if (!saved)
+        return false;
+    if (index < 0)
+        m_cache.Append(std::move(record));
+    else
+        m_cache.Replace(index, *record);
+    return true;
+}
+
+QString CSettingModule::DirectGet(const QString &name)
+{
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return {};
+    const QString sql = QStringLiteral("select strValue from parameter where type=1 and name=%1").arg(SqlQuote(name));
+    QString value;
+    if (recordset->Query(Sql(sql).constData()) > 0)
+        value = QString::fromUtf8(recordset->GetField("strValue"));
+    recordset->Release();
+    return value;
+}
+
+void CSettingModule::DirectSet(const QString &name, const QString &value)
+{
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    const QString quotedName = SqlQuote(name);
+    const QString quotedValue = SqlQuote(value);
+    const QString lookup = QStringLiteral("select id from parameter where type=1 and name=%1").arg(quotedName);
+    if (recordset->Query(Sql(lookup).constData()) > 0) {
+        recordset->Execute(Sql(QStringLiteral("update parameter set strValue=%1 where type=1 and name=%2")
+                                   .arg(quotedValue, quotedName)).constData());
+    } else {
+        recordset->Execute(Sql(QStringLiteral("INSERT INTO parameter(type,id,name,strValue) VALUES(1,%1,%1,%2)")
+                                   .arg(quotedName, quotedValue)).constData());
+    }
+    recordset->Release();
+}

@@ -1,0 +1,34 @@
+// Entry of the settings module: binds its handlers to the bus and passes each
+// message to the module object. Arguments of the messages served:
+//   PM_SETTING_GET (579)             a = const char* name, b = QString* out ("" when absent)
+//   PM_SETTING_SET (578)             a = const char* name, b = const char* value
+//   PM_SETTING_IS_HEAD_OFFICE (73)   b = int32_t* out: 1 when DBClass is "head" in any letter case
+#include "settingmodule.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CSettingModule> module;   // destroyed when the library is unloaded
+
+void OnSettingGet(intptr_t a, intptr_t b)
+{
+    module->OnSettingGet(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
+}
+void OnSettingSet(intptr_t a, intptr_t b)
+{
+    module->OnSettingSet(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b));
+}
+void OnIsHeadOffice(intptr_t, intptr_t b) { module->OnIsHeadOffice(reinterpret_cast<int32_t *>(b)); }
+
+} // namespace
+
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    if (!module)
+        module = std::make_unique<CSettingModule>(busSend);
+    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnSettingGet));
+    busRegister(PM_SETTING_GET, self, &OnSettingGet);
+    busRegister(PM_SETTING_SET, self, &OnSettingSet);
+    busRegister(PM_SETTING_IS_HEAD_OFFICE, self, &OnIsHeadOffice);
+}

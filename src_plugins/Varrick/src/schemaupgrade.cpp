@@ -1,0 +1,222 @@
+// The statements of the upgrade run. Table names come from the registered
+// prototypes and ids from the database module; both still reach SQL only
+// through SqlQuote.
+#include "schemaupgrade.h"
+
+#include "varricktexts.h"
+
+#include "messagebox.h"
+#include "sqlquote.h"
+#include "tablerecord.h"
+#include "trace.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRightDataManager = 695;
+constexpr int kRightGroupManagement = 6;
+
+// Nobody creates parameter on an empty database, and every module reads it
+// before anything else can: so the registry makes it when it is missing.
+const char kCreateParameter[] =
+    "CREATE TABLE IF NOT EXISTS parameter ("
+    "id char(32) NOT NULL default '', name char(40) NOT NULL default '', "
+    "nameC varchar(100) NOT NULL default '', intValue int NOT NULL default 0, "
+    "strValue char(60) NOT NULL default '', fValue double NOT NULL default 0, "
+    "type int NOT NULL default 0, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+
+bool Execute(IDbRecordset *recordset, const QString &sql)
+{
+    return recordset->Execute(sql.toUtf8().constData());
+}
+
+// The number in the column of the first row; 0 when the query failed.
+int FirstNumber(IDbRecordset *recordset, const char *sql, const char *column)
+{
+    return recordset->Query(sql) > 0 ? std::atoi(recordset->GetField(column)) : 0;
+}
+
+} // namespace
+
+CSchemaUpgrade::CSchemaUpgrade(PFN_BUS_SEND busSend, CTableRegistry &registry)
+    : m_busSend(busSend), m_registry(registry)
+{
+}
+
+IDbRecordset *CSchemaUpgrade::BorrowRecordset()
+{
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    return recordset;
+}
+
+QString CSchemaUpgrade::NewId()
+{
+    QString id;
+    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+void CSchemaUpgrade::RunAtStart()
+{
+    const RIGHT_ITEM right{kRightDataManager, VarrickText::kRightName, kRightGroupManagement,
+                           VarrickText::kRightGroupName};
+    m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    CreateParameterTable(recordset);
+    MigrateOldParameterTable(recordset);
+    VersionList versions;
+    const bool read = ReadVersions(recordset, true, versions);
+    recordset->Release();
+    if (!read)
+        return;
+    const LineSink trace = [](const QString &line) {
+        TraceText(QString::fromUtf8(VarrickText::kUpgradeTracePrefix) + line);
+    };
+    for (TABLE_DESC *desc : m_registry.List())
+        UpgradeTable(desc, versions, trace);
+}
+
+void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink &log)
+{
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    VersionList versions;
+    const bool read = ReadVersions(recordset, false, versions);
+    recordset->Release();
+    if (!read) {
+        ShowMessageBox(QString::fromUtf8(VarrickText::kQueryFailed), QString());
+        return;
+    }
+    TABLE_DESC_LIST &due = m_registry.Available();
+    due.clear();
+    for (TABLE_DESC *desc : m_registry.List()) {
+        if (IsDue(versions, desc))
+            due.push_back(desc);
+    }
+    if (due.empty()) {
+        ShowMessageBox(QString::fromUtf8(VarrickText::kUpToDate), QString());
+        return;
+    }
+    TABLE_DESC_LIST chosen;
+    if (!chooseTables || !chooseTables(due, chosen))
+        return;
+    for (TABLE_DESC *desc : chosen)
+        UpgradeTable(desc, versions, log);
+}
+
+void CSchemaUpgrade::CreateParameterTable(IDbRecordset *recordset)
+{
+    recordset->Execute(kCreateParameter);
+}
+
+// A parameter table of an old release has no column type. Adding it fails on
+// every newer database, which is the normal case. The receipt numbering then
+// goes on after the highest old receipt number.
+void CSchemaUpgrade::MigrateOldParameterTable(IDbRecordset *recordset)
+{
+    if (recordset->Execute("ALTER TABLE parameter ADD type int NOT NULL default 0")) {
+        recordset->Execute("ALTER TABLE parameter MODIFY id char(32) NOT NULL default ''");
+        Execute(recordset, QStringLiteral("insert into parameter (id, name, strValue, type) value (%1, 'ChargeCode', '1',1)")
+                               .arg(SqlQuote(NewId())));
+        const int highest = FirstNumber(recordset, "select max(number) as max from receipt", "max");
+        const int logged = FirstNumber(
+            recordset, QByteArray("select count(*) as sum from operlog where token=")
+                           .append(QByteArray::number(NET_CHARGE_RECEIPT_ADDED)).constData(), "sum");
+        Execute(recordset, QStringLiteral("insert into parameter (id, name, strValue, type) value (%1, 'BasicCode', '%2',1)")
+                               .arg(SqlQuote(NewId()), QString::number(highest - logged)));
+    }
+    recordset->Execute("ALTER TABLE parameter MODIFY name char(40) NOT NULL default '',"
+                       "MODIFY strValue char(60) NOT NULL default ''");
+}
+
+// At start-up only the highest of several rows of one table survives (of
+// equal ones the later). Rows deleted while walking leave the walk alone:
+// Execute keeps the current result.
+bool CSchemaUpgrade::ReadVersions(IDbRecordset *recordset, bool dropDuplicates, VersionList &versions)
+{
+    if (recordset->Query("select id,name,intValue from PARAMETER where type=0") < 0)
+        return false;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        VersionEntry row{QString::fromUtf8(recordset->GetField("id")), QString::fromUtf8(recordset->GetField("name")),
+                         std::atoi(recordset->GetField("intValue")), QString::fromUtf8(recordset->GetField("intValue"))};
+        if (dropDuplicates) {
+            const auto same = std::find_if(versions.begin(), versions.end(),
+                                           [&](const VersionEntry &e) { return e.name == row.name; });
+            if (same != versions.end() && same->version > row.version) {
+                DeleteVersionRow(recordset, row);
+                continue;
+            }
+            if (same != versions.end()) {
+                DeleteVersionRow(recordset, *same);
+                versions.erase(same);
+            }
+        }
+        versions.append(row);
+    }
+    return true;
+}
+
+// Rows of one table share their id (the table's name): the row to go is told
+// apart by its version, and only one is deleted, so the survivor stays.
+void CSchemaUpgrade::DeleteVersionRow(IDbRecordset *recordset, const VersionEntry &entry)
+{
+    const QString version = entry.storedValue.isEmpty()
+                                ? QStringLiteral("intValue is null")
+                                : QStringLiteral("intValue=%1").arg(SqlQuote(entry.storedValue));
+    Execute(recordset, QStringLiteral("delete from PARAMETER where id=%1 and name=%2 and type=0 and %3 limit 1")
+                           .arg(SqlQuote(entry.id), SqlQuote(entry.name), version));
+}
+
+const CSchemaUpgrade::VersionEntry *CSchemaUpgrade::FindVersion(const VersionList &versions, const QString &table)
+{
+    for (const VersionEntry &entry : versions) {
+        if (entry.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// A table is due up to and including its last step's number.
+bool CSchemaUpgrade::IsDue(const VersionList &versions, TABLE_DESC *desc)
+{
+    if (!desc->record)
+        return false;
+    const VersionEntry *entry = FindVersion(versions, desc->record->GetTableName());
+    return !entry || entry->version <= desc->version;
+}
+
+void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink)
+{
+    if (!IsDue(versions, desc))
+        return;
+    const QString table = desc->record->GetTableName();
+    const VersionEntry *entry = FindVersion(versions, table);
+    const int stored = entry ? entry->version : 0;
+    int32_t reached = stored;
+    const QByteArray tableName = table.toUtf8();
+    m_busSend(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(tableName.constData()), reinterpret_cast<intptr_t>(&reached));
+    if (reached > stored)
+        StoreVersion(table, entry, reached);
+    sink(QString::asprintf(VarrickText::kUpgradeResult, desc->caption ? desc->caption : "", tableName.constData(),
+                           stored, reached));
+}
+
+void CSchemaUpgrade::StoreVersion(const QString &table, const VersionEntry *entry, int version)
+{
+    IDbRecordset *recordset = BorrowRecordset();
+    if (!recordset)
+        return;
+    if (entry)
+        Execute(recordset, QStringLiteral("update parameter set intValue=%1 where id=%2").arg(QString::number(version), SqlQuote(entry->id)));
+    else
+        Execute(recordset, QStringLiteral("insert into parameter(id,name,intValue) VALUES(%1,%1,%2)")
+                               .arg(SqlQuote(table), QString::number(version)));
+    recordset->Release();
+}

@@ -1,0 +1,51 @@
+// Brings every registered table to its schema version. The stored versions
+// are the type-0 rows of table parameter (id = name = the table's name,
+// intValue = the version); each table's owner runs its own steps when asked
+// with PM_TABLE_UPGRADE, and the version it reached is stored.
+#pragma once
+
+#include "bus.h"
+#include "tableregistry.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class CSchemaUpgrade {
+public:
+    using LineSink = std::function<void(const QString &line)>;
+    // The upgrade wizard: gets the tables due, ticks the ones to run (in its
+    // own order) and returns false when it was cancelled.
+    using TableChooser = std::function<bool(const TABLE_DESC_LIST &due, TABLE_DESC_LIST &chosen)>;
+
+    CSchemaUpgrade(PFN_BUS_SEND busSend, CTableRegistry &registry);
+
+    // The run on PM_HOST_START; result lines go to the trace.
+    void RunAtStart();
+    // The run started by hand; result lines go to the log.
+    void RunByHand(const TableChooser &chooseTables, const LineSink &log);
+
+private:
+    struct VersionEntry {
+        QString id;
+        QString name;
+        int version = 0;
+        QString storedValue;   // intValue as stored, to find exactly this row again
+    };
+    using VersionList = QList<VersionEntry>;
+
+    IDbRecordset *BorrowRecordset();
+    void CreateParameterTable(IDbRecordset *recordset);
+    void MigrateOldParameterTable(IDbRecordset *recordset);
+    QString NewId();
+    bool ReadVersions(IDbRecordset *recordset, bool dropDuplicates, VersionList &versions);
+    void DeleteVersionRow(IDbRecordset *recordset, const VersionEntry &entry);
+    static const VersionEntry *FindVersion(const VersionList &versions, const QString &table);
+    static bool IsDue(const VersionList &versions, TABLE_DESC *desc);
+    void UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink);
+    void StoreVersion(const QString &table, const VersionEntry *entry, int version);
+
+    PFN_BUS_SEND m_busSend;
+    CTableRegistry &m_registry;
+};

@@ -1,0 +1,43 @@
+// Entry of the table registry module: binds its handlers to the bus and
+// passes each message to the module object. Arguments of the messages served:
+//   PM_HOST_START (3)            upgrade run; the proceed value is left alone
+//   PM_TABLE_REGISTER (544)      a = TABLE_DESC*, kept and deleted by the registry
+//   PM_TABLE_GET_LIST (545)      b = intptr_t* out: const TABLE_DESC_LIST* (std::vector<TABLE_DESC*>)
+//   PM_TABLE_FIND_BY_NAME (546)  a = const char* table (letter case ignored), b = TABLE_DESC** out
+//   PM_TABLE_FIND_BY_CODE (547)  a = NET_ code, b = TABLE_DESC** out
+//   PM_HOST_EXIT (2)             deletes every descriptor with its prototypes
+#include "varrickmodule.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CVarrickModule> module;   // destroyed when the library is unloaded
+
+void OnHostStart(intptr_t, intptr_t) { module->OnHostStart(); }
+void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
+void OnTableRegister(intptr_t a, intptr_t) { module->OnTableRegister(reinterpret_cast<TABLE_DESC *>(a)); }
+void OnTableGetList(intptr_t, intptr_t b) { module->OnTableGetList(reinterpret_cast<intptr_t *>(b)); }
+void OnTableFindByName(intptr_t a, intptr_t b)
+{
+    module->OnTableFindByName(reinterpret_cast<const char *>(a), reinterpret_cast<TABLE_DESC **>(b));
+}
+void OnTableFindByCode(intptr_t a, intptr_t b)
+{
+    module->OnTableFindByCode(static_cast<uint16_t>(a), reinterpret_cast<TABLE_DESC **>(b));
+}
+
+} // namespace
+
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    if (!module)
+        module = std::make_unique<CVarrickModule>(busSend);
+    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostStart));
+    busRegister(PM_HOST_START, self, &OnHostStart);
+    busRegister(PM_TABLE_REGISTER, self, &OnTableRegister);
+    busRegister(PM_TABLE_GET_LIST, self, &OnTableGetList);
+    busRegister(PM_TABLE_FIND_BY_NAME, self, &OnTableFindByName);
+    busRegister(PM_TABLE_FIND_BY_CODE, self, &OnTableFindByCode);
+    busRegister(PM_HOST_EXIT, self, &OnHostExit);
+}

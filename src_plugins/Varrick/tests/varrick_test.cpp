@@ -1,0 +1,417 @@
+// The table registry loaded as the host loads it, next to the real database
+// module, on a database of its own per test. The test itself plays a module
+// that owns tables and runs their upgrade steps when asked.
+#include "tablerecord.h"
+#include "tableregistry.h"
+#include "testbus.h"
+#include "testcapture.h"
+#include "testdatabase.h"
+#include "varrickmodule.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+int prototypesDeleted = 0;
+
+class CTestTableRecord : public CTableRecord {
+public:
+    explicit CTestTableRecord(const QString &table) : m_table(table) {}
+    ~CTestTableRecord() override { ++prototypesDeleted; }
+    QString GetTableName() override { return m_table; }
+    TABLE_FIELD_LIST &GetFieldList() override
+    {
+        static TABLE_FIELD_LIST fields{{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY}};
+        return fields;
+    }
+    CTableRecord *CreateNew() override
+    {
+        auto *record = new CTestTableRecord(m_table);
+        record->m_pRecordset = m_pRecordset;
+        return record;
+    }
+
+private:
+    QString m_table;
+};
+
+// A table of the test's module: its steps by the version they start from
+// (nullptr: a step with nothing to do).
+struct TestTable {
+    const char *name;
+    const char *caption;
+    std::vector<const char *> steps;
+    bool answers = true;   // false: no module serves this table's upgrade
+    TABLE_DESC *desc = nullptr;
+
+    int LastStep() const { return static_cast<int>(steps.size()) - 1; }
+    void AddStep(const char *sql)
+    {
+        steps.push_back(sql);
+        if (desc)
+            desc->version = LastStep();
+    }
+};
+
+class TestTableOwner {
+public:
+    std::vector<TestTable> tables;
+    QStringList asked;    // "table from version"
+    QStringList rights;   // announced with PM_RIGHT_REGISTER
+
+    void Bind(CTestBus &bus)
+    {
+        bus.AddHandler(PM_HOST_INIT, [this](intptr_t, intptr_t) { RegisterTables(); });
+        bus.AddHandler(PM_TABLE_UPGRADE, [this](intptr_t a, intptr_t b) {
+            Upgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+        });
+        bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
+            const auto *item = reinterpret_cast<const RIGHT_ITEM *>(a);
+            rights << QStringLiteral("%1 %2 %3 %4").arg(item->id).arg(QString::fromUtf8(item->name))
+                          .arg(item->group).arg(QString::fromUtf8(item->groupName));
+        });
+    }
+
+private:
+    void RegisterTables()
+    {
+        for (TestTable &table : tables) {
+            table.desc = new TABLE_DESC;
+            table.desc->record = new CTestTableRecord(QString::fromUtf8(table.name));
+            table.desc->caption = table.caption;
+            table.desc->version = table.LastStep();
+            CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(table.desc), 0);
+        }
+    }
+
+    void Upgrade(const char *name, int32_t *version)
+    {
+        for (const TestTable &table : tables) {
+            if (!table.answers || qstricmp(table.name, name) != 0)
+                continue;
+            asked << QStringLiteral("%1 from %2").arg(QString::fromUtf8(table.name)).arg(*version);
+            IDbRecordset *recordset = nullptr;
+            CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+            if (!recordset)
+                return;
+            int step = *version;
+            for (; step <= table.LastStep(); ++step) {
+                const char *sql = table.steps[static_cast<size_t>(step)];
+                if (sql && !recordset->Execute(sql))
+                    break;
+            }
+            *version = step;
+            recordset->Release();
+        }
+    }
+};
+
+const char kCreateAlpha[] = "CREATE TABLE alpha (id char(32) NOT NULL default '')";
+const char kCreateBeta[] = "CREATE TABLE beta (id char(32) NOT NULL default '')";
+
+class VarrickTest : public testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString(); }
+
+    testing::AssertionResult OpenDatabase(const QString &name)
+    {
+        db = std::make_unique<CTestDatabase>(name);
+        if (!db->IsReady() || !db->UseForDatabaseModule())
+            return testing::AssertionFailure() << db->LastError().toStdString();
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult OpenOwnDatabase()
+    {
+        return OpenDatabase(QStringLiteral("varrick_") +
+                            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()).toLower());
+    }
+
+    // One run of the program: load, start, end.
+    void RunProgram()
+    {
+        capture.Clear();
+        owner.asked.clear();
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Varrick"))) << bus.LastError().toStdString();
+        owner.Bind(bus);
+        bus.RunHostInit();
+        EXPECT_EQ(bus.Start(), 1);
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+
+    QStringList UpgradeLines() const
+    {
+        return capture.Lines().filter(QStringLiteral("表的升级操作结果"));
+    }
+
+    QStringList Rows(const char *sql) const
+    {
+        QStringList rows;
+        for (const QStringList &row : db->Rows(QString::fromUtf8(sql)))
+            rows << row.join(QLatin1Char(' '));
+        return rows;
+    }
+
+    QStringList VersionRows() const { return Rows("select id,name,intValue from parameter where type=0 order by name"); }
+
+    bool HasColumn(const char *table, const char *column) const
+    {
+        return db->Value(QStringLiteral("select count(*) from information_schema.columns where table_schema=database() "
+                                        "and table_name='%1' and column_name='%2'")
+                             .arg(QString::fromUtf8(table), QString::fromUtf8(column))) == QLatin1String("1");
+    }
+
+    CTestBus &bus = CTestBus::Instance();
+    CTestCapture capture;
+    TestTableOwner owner;
+    std::unique_ptr<CTestDatabase> db;
+};
+
+TEST_F(VarrickTest, EmptyDatabaseGetsEveryTableAtItsVersionAndKeepsIt)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_FALSE(db->TableExists(QStringLiteral("parameter")));
+    owner.tables = {{"alpha", "阿尔法", {kCreateAlpha, "ALTER TABLE alpha ADD b int NOT NULL default 0", nullptr}},
+                    {"beta", "贝塔", {kCreateBeta}}};
+    RunProgram();
+    EXPECT_TRUE(db->TableExists(QStringLiteral("alpha")));
+    EXPECT_TRUE(HasColumn("alpha", "b"));
+    EXPECT_TRUE(db->TableExists(QStringLiteral("beta")));
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 3", "beta beta 1"}));
+    EXPECT_EQ(UpgradeLines(), QStringList({"_DB_: 阿尔法(alpha)表的升级操作结果:从0到3",
+                                           "_DB_: 贝塔(beta)表的升级操作结果:从0到1"}));
+    EXPECT_EQ(owner.rights, QStringList({"695 数据管理器 6 管理功能"}));
+
+    RunProgram();   // a second start has nothing to do
+    EXPECT_TRUE(owner.asked.isEmpty());
+    EXPECT_TRUE(UpgradeLines().isEmpty());
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 3", "beta beta 1"}));
+
+    owner.tables[0].AddStep("ALTER TABLE alpha ADD c int NOT NULL default 0");   // a newer release
+    RunProgram();
+    EXPECT_EQ(owner.asked, QStringList({"alpha from 3"}));
+    EXPECT_TRUE(HasColumn("alpha", "c"));
+    EXPECT_EQ(UpgradeLines(), QStringList({"_DB_: 阿尔法(alpha)表的升级操作结果:从3到4"}));
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 4", "beta beta 1"}));
+}
+
+TEST_F(VarrickTest, FailedStepStopsItsTableAtTheLastGoodVersion)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    owner.tables = {{"gamma", "伽马", {"CREATE TABLE gamma (id char(32))", "ALTER TABLE gamma ADD", "ALTER TABLE gamma ADD c int"}},
+                    {"delta", "德尔塔", {"CREATE TABLE delta (id int)"}, false}};
+    RunProgram();
+    EXPECT_EQ(UpgradeLines(), QStringList({"_DB_: 伽马(gamma)表的升级操作结果:从0到1",
+                                           "_DB_: 德尔塔(delta)表的升级操作结果:从0到0"}));
+    EXPECT_EQ(VersionRows(), QStringList({"gamma gamma 1"}));
+    EXPECT_FALSE(HasColumn("gamma", "c"));
+
+    owner.tables[0].steps[1] = "ALTER TABLE gamma ADD b int";   // the step mended
+    RunProgram();
+    EXPECT_EQ(owner.asked, QStringList({"gamma from 1"}));
+    EXPECT_TRUE(UpgradeLines().contains("_DB_: 伽马(gamma)表的升级操作结果:从1到3"));
+    EXPECT_EQ(VersionRows(), QStringList({"gamma gamma 3"}));
+}
+
+TEST_F(VarrickTest, OldParameterTableIsMigratedOnce)
+{
+    const struct {
+        const char *database;
+        std::vector<const char *> charges;
+        const char *basicCode;   // highest receipt number minus new-receipt log entries
+    } cases[] = {
+        {"varrick_migrate_receipts",
+         {"CREATE TABLE receipt (number int)", "INSERT INTO receipt VALUES (50),(120),(7)",
+          "CREATE TABLE operlog (token int)", "INSERT INTO operlog VALUES (20593),(20593),(20593),(20594)"},
+         "117"},
+        {"varrick_migrate_bare", {}, "0"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(OpenDatabase(QString::fromUtf8(c.database)));
+        ASSERT_TRUE(db->Exec("CREATE TABLE parameter (id char(20) NOT NULL default '', name char(20) default '', "
+                             "nameC char(20) default '', intValue int default 0, strValue char(20) default '', "
+                             "fValue double default 0)"));
+        ASSERT_TRUE(db->Exec("INSERT INTO parameter(id,name,strValue) VALUES ('old1','Clinic','Q')"));
+        for (const char *sql : c.charges)
+            ASSERT_TRUE(db->Exec(QString::fromUtf8(sql))) << sql;
+        owner.tables = {{"alpha", "阿尔法", {kCreateAlpha}}};
+        RunProgram();
+        RunProgram();
+
+        EXPECT_EQ(Rows("select name,strValue,type from parameter where type=1 order by name"),
+                  QStringList({QStringLiteral("BasicCode %1 1").arg(c.basicCode), "ChargeCode 1 1"}))
+            << c.database;
+        for (const QString &id : Rows("select id from parameter where type=1"))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch()) << id.toStdString();
+        EXPECT_EQ(Rows("select column_name,column_type from information_schema.columns where table_schema=database() "
+                       "and table_name='parameter' and column_name in ('id','name','strValue','type') order by column_name"),
+                  QStringList({"id char(32)", "name char(40)", "strValue char(60)", "type int(11)"}))
+            << c.database;
+        EXPECT_TRUE(VersionRows().contains("alpha alpha 1")) << c.database;
+    }
+}
+
+// Rows of one table share their id, the table's name: clearing the lower
+// version must not take the higher one with it.
+TEST_F(VarrickTest, OfSeveralVersionRowsTheHighestSurvives)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(db->Exec("CREATE TABLE parameter (id char(32) NOT NULL default '', name char(40) NOT NULL default '', "
+                         "nameC varchar(100) default '', intValue int default 0, strValue char(60) default '', "
+                         "fValue double default 0, type int NOT NULL default 0)"));
+    ASSERT_TRUE(db->Exec("INSERT INTO parameter(id,name,intValue,type) VALUES "
+                         "('patient','patient',20,0),('patient','patient',23,0),('keep','keep',4,0),"
+                         "('twice','twice',2,0),('twice','twice',2,0)"));
+    owner.tables = {{"patient", "患者基本信息", std::vector<const char *>(25, nullptr)},
+                    {"twice", "两次", {nullptr, nullptr, nullptr}}};
+    RunProgram();
+    EXPECT_EQ(owner.asked, QStringList({"patient from 23", "twice from 2"}));
+    EXPECT_EQ(Rows("select id,name,intValue from parameter where type=0 order by name,intValue"),
+              QStringList({"keep keep 4", "patient patient 25", "twice twice 3"}));
+}
+
+// A module that refused to start is freed by the host before PM_HOST_START,
+// and the modules loaded before the registry are freed before it at exit:
+// neither may leave code behind that the registry still calls.
+TEST_F(VarrickTest, FreedModulesTablesAreNeverTouched)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    ASSERT_TRUE(bus.Load(CTestBus::TestModulePath("TestTableOwner"))) << bus.LastError().toStdString();
+    MODULE_HANDLE refuser = bus.Load(CTestBus::TestModulePath("TestTableRefuser"));
+    ASSERT_TRUE(refuser) << bus.LastError().toStdString();
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Varrick"))) << bus.LastError().toStdString();
+    bus.RunHostInit();
+    ASSERT_FALSE(bus.IsLoaded(refuser));
+
+    EXPECT_EQ(bus.Start(), 1);
+    EXPECT_EQ(UpgradeLines(), QStringList({"_DB_: 测试表(owned_live)表的升级操作结果:从0到1"}));
+    EXPECT_TRUE(db->TableExists(QStringLiteral("owned_live")));
+    EXPECT_FALSE(db->TableExists(QStringLiteral("owned_gone")));
+    for (const char *table : {"owned_live", "owned_gone"}) {
+        TABLE_DESC *found = nullptr;
+        bus.Send(PM_TABLE_FIND_BY_NAME, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&found));
+        EXPECT_EQ(found != nullptr, qstrcmp(table, "owned_live") == 0) << table;
+    }
+
+    capture.Clear();
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    EXPECT_EQ(capture.Lines().filter(QStringLiteral("prototype deleted")),
+              QStringList({"owned_live prototype deleted", "owned_live prototype deleted"}));
+}
+
+TEST_F(VarrickTest, LookupsFindTheFirstRegisteredMatch)
+{
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Varrick"))) << bus.LastError().toStdString();
+    auto make = [](const char *table, uint16_t add, uint16_t change, uint16_t remove) {
+        auto *desc = new TABLE_DESC;
+        desc->record = table ? new CTestTableRecord(QString::fromUtf8(table)) : nullptr;
+        desc->addCode = add;
+        desc->changeCode = change;
+        desc->deleteCode = remove;
+        return desc;
+    };
+    TABLE_DESC *bare = make(nullptr, 0x5010, 0, 0);   // no prototype: never found by name
+    TABLE_DESC *receipt = make("receipt", 0x5071, 0x5072, 0x5073);
+    TABLE_DESC *receipt2 = make("Receipt", 0, 0x5072, 0);
+    TABLE_DESC *detail = make("detail", 0x5074, 0, 0);
+    detail->detailRecord = detail->record;   // one prototype in two places
+    const std::vector<TABLE_DESC *> registered{bare, receipt, receipt2, detail, detail};
+    bus.AddHandler(PM_HOST_INIT, [&](intptr_t, intptr_t) {
+        for (TABLE_DESC *desc : registered)
+            CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    });
+    bus.RunHostInit();
+
+    TABLE_DESC *const untouched = reinterpret_cast<TABLE_DESC *>(1);
+    const struct {
+        const char *name;
+        TABLE_DESC *expected;
+    } byName[] = {{"RECEIPT", receipt}, {"receipt", receipt}, {"detail", detail}, {"nope", nullptr}, {nullptr, untouched}};
+    for (const auto &c : byName) {
+        TABLE_DESC *found = untouched;
+        bus.Send(PM_TABLE_FIND_BY_NAME, reinterpret_cast<intptr_t>(c.name), reinterpret_cast<intptr_t>(&found));
+        EXPECT_EQ(found, c.expected) << (c.name ? c.name : "(null)");
+    }
+    const struct {
+        int code;
+        TABLE_DESC *expected;
+    } byCode[] = {{0x5072, receipt}, {0x5073, receipt}, {0x5010, bare}, {0x5074, detail}, {0x1234, nullptr}, {0, untouched}};
+    for (const auto &c : byCode) {
+        TABLE_DESC *found = untouched;
+        bus.Send(PM_TABLE_FIND_BY_CODE, c.code, reinterpret_cast<intptr_t>(&found));
+        EXPECT_EQ(found, c.expected) << c.code;
+    }
+    intptr_t list = 0;
+    bus.Send(PM_TABLE_GET_LIST, 0, reinterpret_cast<intptr_t>(&list));
+    ASSERT_NE(list, 0);
+    EXPECT_EQ(*reinterpret_cast<const TABLE_DESC_LIST *>(list), registered);
+
+    prototypesDeleted = 0;
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    EXPECT_EQ(prototypesDeleted, 3);
+}
+
+// The run started from the data manager: only the tables due are offered,
+// and the results go to the dialog's log instead of the trace.
+TEST_F(VarrickTest, RunByHandOffersTheTablesDueAndLogsTheResults)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    CVarrickModule varrick(&CTestBus::BusSend);
+    bus.AddHandler(PM_TABLE_REGISTER, [&](intptr_t a, intptr_t) { varrick.OnTableRegister(reinterpret_cast<TABLE_DESC *>(a)); });
+    owner.tables = {{"alpha", "阿尔法", {kCreateAlpha}}, {"beta", "贝塔", {kCreateBeta}}};
+    owner.Bind(bus);
+    bus.RunHostInit();
+
+    QStringList offered;
+    QStringList log;
+    bool finish = true;
+    const CSchemaUpgrade::TableChooser wizard = [&](const TABLE_DESC_LIST &due, TABLE_DESC_LIST &chosen) {
+        for (TABLE_DESC *desc : due)
+            offered << desc->record->GetTableName();
+        chosen = due;
+        return finish;
+    };
+    const CSchemaUpgrade::LineSink toLog = [&](const QString &line) { log << line; };
+    auto boxTexts = [&] {
+        QStringList texts;
+        for (const MessageBoxRequest &box : capture.Boxes())
+            texts << box.text;
+        capture.Clear();
+        return texts;
+    };
+
+    varrick.Upgrade().RunByHand(wizard, toLog);   // no parameter table yet
+    EXPECT_EQ(boxTexts(), QStringList({"查询失败！"}));
+
+    varrick.OnHostStart();
+    capture.Clear();
+    varrick.Upgrade().RunByHand(wizard, toLog);
+    EXPECT_EQ(boxTexts(), QStringList({"数据库是最新版本，不需要升级。"}));
+    EXPECT_TRUE(offered.isEmpty());
+
+    owner.tables[0].AddStep("ALTER TABLE alpha ADD c int");
+    owner.asked.clear();
+    finish = false;
+    varrick.Upgrade().RunByHand(wizard, toLog);
+    EXPECT_EQ(offered, QStringList({"alpha"}));
+    EXPECT_TRUE(owner.asked.isEmpty());
+    ASSERT_EQ(varrick.Registry().Available().size(), 1u);
+    EXPECT_EQ(varrick.Registry().Available()[0], owner.tables[0].desc);
+
+    finish = true;
+    varrick.Upgrade().RunByHand(wizard, toLog);
+    EXPECT_EQ(log, QStringList({"阿尔法(alpha)表的升级操作结果:从1到2"}));
+    EXPECT_TRUE(UpgradeLines().isEmpty());
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 2", "beta beta 1"}));
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+} // namespace
