@@ -4,25 +4,16 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "testunzip.h"
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Unzip(const QString &archive, const QString &member)
-{
-    QProcess unzip;
-    unzip.start("unzip", {"-p", archive, member});
-    if (!unzip.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 TEST(GridExport, WorkbookHoldsTheTextsAsShown)
 {
@@ -45,8 +36,8 @@ TEST(GridExport, WorkbookHoldsTheTextsAsShown)
 
     const QString file = dir.filePath("out.xlsx");
     ASSERT_TRUE(mgr.ExportToExcel(file));
-    const QString strings = Unzip(file, "xl/sharedStrings.xml");
-    const QString sheet = Unzip(file, "xl/worksheets/sheet1.xml");
+    const QString strings = UnzipMember(file, "xl/sharedStrings.xml");
+    const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
     for (const char *text : {"生日为今天的患者", "病历号", "姓名", "牙位", "A0001", "张三", "18,21"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(strings.contains("secret-id")) << "hidden columns are left out";

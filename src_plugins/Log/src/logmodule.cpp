@@ -1,5 +1,7 @@
 #include "logmodule.h"
 
+#include "dlglog.h"
+#include "dlgtarget.h"
 #include "logbutton.h"
 #include "logtexts.h"
 #include "operlogrecord.h"
@@ -9,6 +11,7 @@
 #include "trace.h"
 #include "workername.h"
 
+#include <QApplication>
 #include <QDateTime>
 
 namespace {
@@ -30,6 +33,7 @@ CLogModule::CLogModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_writer(busSend)
 {
     Trace("%s", LogText::kLoaded);
+    CDlgLog::SetModuleBus(busSend);
 }
 
 CLogModule::~CLogModule()
@@ -77,13 +81,23 @@ void CLogModule::OnUserLogin()
     m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
 }
 
-// The query window comes with the log viewers; until then the button only
-// tells a user without the right that he may not open it.
+// Every click opens another query window.
 void CLogModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
-    if (owner != m_self || command != kCommandOpen)
+    if (owner != m_self || command != kCommandOpen || !CheckRight(m_busSend, kRightView, true))
         return;
-    CheckRight(m_busSend, kRightView, true);
+    m_busSend(PM_VIEW_OPEN_NEW, reinterpret_cast<intptr_t>(&CDlgLog::staticMetaObject),
+              reinterpret_cast<intptr_t>(LogText::kQueryCaption));
+}
+
+// Anyone may look at the history of an object; the window is modal over
+// the window in front.
+void CLogModule::OnShowObject(const char *objId)
+{
+    if (!objId || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    CDlgTarget history(m_busSend, QString::fromUtf8(objId), QApplication::activeWindow());
+    history.exec();
 }
 
 void CLogModule::OnLogWrite(LOG_RECORD *record, const char *domain)

@@ -1,6 +1,7 @@
 // The operation log as the bus sees it: its rights and table, the upgrade
-// steps of that table, the menu-bar button, and PM_LOG_WRITE, which turns a
-// sender's LOG_RECORD into one operlog row with the user and the time.
+// steps of that table, the menu-bar button that opens the query window,
+// PM_LOG_WRITE, which turns a sender's LOG_RECORD into one operlog row with
+// the user and the time, and PM_LOG_SHOW_OBJECT, the history of one object.
 #pragma once
 
 #include "bus.h"
@@ -23,6 +24,7 @@ public:
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnLogWrite(LOG_RECORD *record, const char *domain);
+    void OnShowObject(const char *objId);
     void OnTableUpgrade(const char *table, int *version);
 
 private:

@@ -3,9 +3,11 @@
 //   PM_HOST_INIT (1)          registers rights 1201, 1202 and table operlog; never refuses
 //   PM_HOST_EXIT (2)          gives the kept connection back
 //   PM_USER_LOGIN (602)       adds the menu-bar button
-//   PM_HOST_COMMAND (4)       a = command, b = owner
+//   PM_HOST_COMMAND (4)       a = command, b = owner; command 1 opens the query window
 //   PM_LOG_WRITE (720)        a = LOG_RECORD*, b = const char* domain or null;
 //                             a->objId becomes null when no row was written
+//   PM_LOG_SHOW_OBJECT (721)  a = const char* row id (null: nothing), b unused;
+//                             returns when the modal history window is closed
 //   PM_TABLE_UPGRADE (550)    a = const char* table, b = int* version in and out
 #include "logmodule.h"
 
@@ -26,6 +28,10 @@ void OnLogWrite(intptr_t a, intptr_t b)
 {
     module->OnLogWrite(reinterpret_cast<LOG_RECORD *>(a), reinterpret_cast<const char *>(b));
 }
+void OnShowObject(intptr_t a, intptr_t)
+{
+    module->OnShowObject(reinterpret_cast<const char *>(a));
+}
 void OnTableUpgrade(intptr_t a, intptr_t b)
 {
     module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int *>(b));
@@ -43,5 +49,6 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_USER_LOGIN, self, &OnUserLogin);
     busRegister(PM_HOST_COMMAND, self, &OnHostCommand);
     busRegister(PM_LOG_WRITE, self, &OnLogWrite);
+    busRegister(PM_LOG_SHOW_OBJECT, self, &OnShowObject);
     busRegister(PM_TABLE_UPGRADE, self, &OnTableUpgrade);
 }

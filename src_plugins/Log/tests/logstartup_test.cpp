@@ -112,23 +112,46 @@ TEST_F(LogStartupTest, LoginAddsTheButtonWhenTheRoleMayUseIt)
     }
 }
 
-TEST_F(LogStartupTest, OwnOpenCommandChecksTheViewRightAloud)
+TEST_F(LogStartupTest, OwnOpenCommandOpensAQueryWindowForTheViewRight)
 {
-    CTestBus &bus = CTestBus::Instance();
-    std::vector<int> asked;
-    bus.AddHandler(PM_RIGHT_CHECK, [&](intptr_t a, intptr_t) { asked.push_back(static_cast<int>(a)); });
-    QStringList shown;
-    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
-        shown << request.caption + ":" + request.text;
-        return QMessageBox::Ok;
-    });
-    CLogModule module(&CTestBus::BusSend, self);
-    module.OnHostCommand(1, nullptr);   // the host's own command 1
-    module.OnHostCommand(2, self);
-    module.OnHostCommand(1, self);
-    SetMessageBoxAnswerer({});
-    EXPECT_EQ(asked, std::vector<int>{1201});
-    EXPECT_EQ(shown, QStringList{"权限检查:对不起，您无此权限!"});
+    const struct {
+        const char *name;
+        std::set<int> held;
+        QStringList shown;
+        int opened;
+    } cases[] = {
+        {"refused", {1202}, {"权限检查:对不起，您无此权限!"}, 0},
+        {"allowed", {1201}, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBus &bus = CTestBus::Instance();
+        std::vector<int> asked;
+        bus.AddHandler(PM_RIGHT_CHECK, [&](intptr_t a, intptr_t b) {
+            asked.push_back(static_cast<int>(a));
+            *reinterpret_cast<int32_t *>(b) = c.held.count(static_cast<int>(a)) ? 1 : 0;
+        });
+        int opened = 0;
+        bus.AddHandler(PM_VIEW_OPEN_NEW, [&](intptr_t a, intptr_t b) {
+            ++opened;
+            EXPECT_STREQ(reinterpret_cast<const QMetaObject *>(a)->className(), "CDlgLog");
+            EXPECT_STREQ(reinterpret_cast<const char *>(b), "操作记录查询");
+        });
+        QStringList shown;
+        SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+            shown << request.caption + ":" + request.text;
+            return QMessageBox::Ok;
+        });
+        CLogModule module(&CTestBus::BusSend, self);
+        module.OnHostCommand(1, nullptr);   // the host's own command 1
+        module.OnHostCommand(2, self);
+        module.OnHostCommand(1, self);
+        SetMessageBoxAnswerer({});
+        EXPECT_EQ(asked, std::vector<int>{1201});
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(opened, c.opened);
+        bus.Exit();
+    }
 }
 
 } // namespace
