@@ -6,6 +6,7 @@
 // in them; only the low 16 bits of a message id count.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -589,5 +590,92 @@ struct TERM_ITEM {
     int32_t code;       // order within the class
 };
 using TERM_LIST = std::list<TERM_ITEM *>;
+
+// The current patient (b of PM_PATIENT_GET_CURRENT): both empty when none.
+struct PATIENT_ID_NAME {
+    QString id;     // 32 hexadecimal digits
+    QString name;
+};
+
+// Search page (PM_SEARCH_REGISTER_PAGE): the search host copies it; the page
+// object belongs to the registering module for the whole run.
+struct SEARCH_PAGE {
+    const char *caption;
+    QWidget *page;          // null = a separator
+};
+
+// Annual statistic kind (PM_STAT_REGISTER_KIND), copied by the statistics window.
+struct STAT_KIND {
+    int32_t kindId;
+    MODULE_HANDLE owner;
+    const char *title;
+    const char *xLabel;
+    const char *unit;
+};
+
+// a of PM_STAT_QUERY_ANNUAL; b is a STAT_MONTH_ROWS the owner of the kind fills.
+struct STAT_QUERY {
+    int32_t kindId;
+    MODULE_HANDLE owner;
+    int32_t year[3];
+    int32_t yearCount;
+};
+struct STAT_MONTH_ROW {
+    QString label;
+    int32_t value[3];
+};
+using STAT_MONTH_ROWS = QList<STAT_MONTH_ROW>;
+
+// Text-message task kind (b of PM_SMS_REGISTER_TASK_KIND), copied by the SMS module.
+struct SMS_TASK_KIND {
+    int32_t kind;
+    const char *name;
+};
+
+// One stored message task, owned by the SMS module.
+struct SMS_TASK {
+    QString id;
+    QString name;
+    QString text;
+    QString parameter;  // the owner's business; a number of days for the patient kinds
+    QString time;       // "HH:MM"
+    QString lasttime;
+    int32_t kind;
+    bool active;
+};
+
+// Recipient and text of PM_SMS_QUEUE / PM_SMS_COMPOSE, sender-owned.
+struct SMS_RECIPIENT {
+    const char *name;
+    const char *mobile;
+};
+struct SMS_TEXT {
+    const char *text;
+    const char *sendTime;   // "%Y-%m-%d %H:%M"
+};
+
+// One entry of the regions and partners directory's cache, owned by it.
+struct DOMAIN_ITEM {
+    QString id;
+    QString parent;
+    QString name;
+    int32_t kind;        // organisation type in the upper 16 bits, node kind in the lower
+    int32_t attribute;   // bit flags
+    QString code;
+};
+// b of PM_ORG_GET_DOMAINS: a DOMAIN_LIST** preset to null, set to the directory's cached list.
+using DOMAIN_LIST = std::list<DOMAIN_ITEM *>;
+
+// A configurable payment method of the charge module (PM_CHARGE_LIST_PAYMENT_METHODS
+// hands out pointers into the charge module's list).
+struct PAY_METHOD {
+    int32_t id = 0;           // 1, 2, 4 ... 64: its bit in the parameter ChargePayment
+    QString name;
+    QString column;           // receipt column of the amount paid this way
+    int32_t number = 0;       // term class of its notes
+    QString noteColumn;       // receipt column of the note
+    bool enabled = false;
+};
+using PAY_METHOD_LIST = std::list<PAY_METHOD *>;
 
 // END SHARED RECORDS

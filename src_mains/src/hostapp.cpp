@@ -1,5 +1,6 @@
 #include "hostapp.h"
 
+#include "autoupgrade.h"
 #include "hosthandlers.h"
 #include "hosttexts.h"
 #include "mainframe.h"
@@ -7,6 +8,7 @@
 #include "pluginloader.h"
 #include "profilefile.h"
 #include "singleinstance.h"
+#include "splashscreen.h"
 
 #include <QCoreApplication>
 
@@ -46,11 +48,14 @@ bool CHostApp::InitInstance()
     // Stands in for the registry key of the old platform (Update/PathIni lives there).
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    CSplashScreen::ShowSplashScreen(nullptr, programFolder() + QStringLiteral("load.bmp"));
 
     if (!loadModules())
         return false;
     RegisterHostHandlers(m_selfMode);
     MessageBus::instance().runHostInit(&PluginLoader::unload);
+    if (m_selfMode == 0 && CAutoUpgrade(programFolder(), m_versions).Run() == CAutoUpgrade::Outcome::Exit)
+        return false;
 
     registerHostRight();
     takeHeadOfficeFlag();
@@ -58,6 +63,7 @@ bool CHostApp::InitInstance()
     m_mainFrame = std::make_unique<CMainFrame>(m_versionText);
     QObject::connect(m_instance.get(), &SingleInstance::recordReceived, m_mainFrame.get(),
                      &CMainFrame::OnCopyData);
+    CSplashScreen::HideSplashScreen();
     m_mainFrame->showNormal();
 
     int32_t proceed = 1;
@@ -106,6 +112,7 @@ void CHostApp::takeHeadOfficeFlag()
 int CHostApp::ExitInstance()
 {
     MessageBus &bus = MessageBus::instance();
+    CSplashScreen::HideSplashScreen();   // start-up may have ended before the frame
     m_mainFrame.reset();
     bus.send(PM_HOST_EXIT, 0, 0);
     for (MODULE_HANDLE module : bus.loadedModules())

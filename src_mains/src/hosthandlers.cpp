@@ -32,8 +32,17 @@ QString Text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The pop-up notices come with the notifier; until then nobody is told.
-void Unserved(intptr_t, intptr_t) {}
+void OnNotifySticky(intptr_t a, intptr_t b)
+{
+    if (Frame())
+        Frame()->NotifySticky(Arg<const char>(a), Text(Arg<const char>(b)));
+}
+
+void OnNotify(intptr_t a, intptr_t b)
+{
+    if (Frame())
+        Frame()->Notify(Arg<const char>(a), Text(Arg<const char>(b)));
+}
 
 void OnAddPage(intptr_t a, intptr_t b)
 {
@@ -162,8 +171,8 @@ const HostHandler kHostHandlers[] = {
     {PM_VIEW_OPEN_EX, OnViewOpenEx, false},
     {PM_UI_ADD_HOTKEY, OnAddHotKey, false},
     {PM_HOST_NOW, OnHostNow, false},
-    {PM_UI_NOTIFY_STICKY, Unserved, true},
-    {PM_UI_NOTIFY, Unserved, true},
+    {PM_UI_NOTIFY_STICKY, OnNotifySticky, true},
+    {PM_UI_NOTIFY, OnNotify, true},
     {PM_USER_LOGIN, OnUserLogin, true},
     {PM_USER_LOGOUT, OnUserLogout, false},
     {PM_HOST_COMMAND, OnHostCommand, false},

@@ -126,3 +126,60 @@ QPixmap AboutPicture()
 }
 
 } // namespace HostPictures
+
+namespace HostPictures {
+
+QPixmap SplashPicture()
+{
+    QPixmap pixmap(480, 300);
+    QPainter p(&pixmap);
+    Antialiased(p);
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(16, 52, 110));
+    sky.setColorAt(1, QColor(6, 22, 52));
+    p.fillRect(pixmap.rect(), sky);
+    QLinearGradient enamel(0, 30, 0, 120);
+    enamel.setColorAt(0, Qt::white);
+    enamel.setColorAt(1, QColor(190, 215, 245));
+    p.setBrush(enamel);
+    p.setPen(QPen(QColor(120, 180, 240), 2));
+    p.drawPath(ToothPath(QRectF(40, 30, 80, 88)));
+    QFont f = p.font();
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(140, 36, 320, 46), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Morvex"));
+    f.setPixelSize(20);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(190, 215, 245));
+    p.drawText(QRect(142, 84, 320, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("口腔管理系统 Q8"));
+    p.setPen(QPen(QColor(60, 110, 180), 1));
+    p.drawLine(40, 140, 440, 140);
+    return pixmap;
+}
+
+QPixmap NotifierSkin()
+{
+    const int w = 240, h = 140;
+    QPixmap pixmap(w, h);
+    pixmap.fill(QColor(255, 0, 255));
+    QPainter p(&pixmap);
+    // No antialiasing: blended edge pixels would not match the cut-away colour.
+    QLinearGradient body(0, 0, 0, h);
+    body.setColorAt(0, QColor(70, 120, 200));
+    body.setColorAt(1, QColor(120, 165, 225));
+    p.setPen(QPen(QColor(30, 70, 140), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRect(0, 0, w - 1, h - 1), 8, 8);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(w - 18, 13, w - 12, 21);
+    p.drawLine(w - 12, 13, w - 18, 21);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 220, 80));
+    p.drawEllipse(QRect(10, 14, 12, 12));
+    return pixmap;
+}
+
+} // namespace HostPictures

@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "aboutwnd.h"
+#include "barstyle.h"
 #include "hostapp.h"
 #include "hostpictures.h"
 #include "hosttexts.h"
@@ -10,6 +11,7 @@
 #include "positionconfig.h"
 #include "serverclock.h"
 #include "statuswnd.h"
+#include "taskbarnotifier.h"
 #include "trace.h"
 #include "viewbar.h"
 #include "viewregistry.h"
@@ -36,6 +38,13 @@ constexpr int kRightOnlyPermitted = 1;
 constexpr int kRightWorkArea = 111;
 constexpr int kNormalModeGroups = 6;
 constexpr int kSelfModeGroups = 2;
+constexpr int kNotifyAppearMs = 1000;
+constexpr int kNotifyStayMs = 3000;
+constexpr int kNotifyHideMs = 1000;
+constexpr int kStickyAppearMs = 500;
+constexpr int kStickyStayMs = 10;
+constexpr int kStickyHideMs = 500;
+constexpr int kFlashMs = 500;
 
 bool HasRight(int right)
 {
@@ -64,6 +73,7 @@ CMainFrame::CMainFrame(const QString &versionText, QWidget *parent)
     m_aboutWnd->hide();
     m_statusWnd = new CStatusWnd(m_versionText, this);
     m_statusWnd->hide();
+    createNotifier();
     setWindowTitle(windowTitle() + QLatin1Char('(') + m_versionText + QLatin1Char(')'));
     CServerClock::instance().TakeDatabaseTime();
 }
@@ -88,6 +98,54 @@ CMainFrame *CMainFrame::instance()
 CStatusWnd *CMainFrame::statusWnd() const
 {
     return m_statusWnd;
+}
+
+CTaskbarNotifier *CMainFrame::notifier() const
+{
+    return m_notifier;
+}
+
+void CMainFrame::createNotifier()
+{
+    m_notifier = new CTaskbarNotifier(this);
+    const QPixmap skin = HostPictures::NotifierSkin();
+    const int w = skin.width();
+    const int h = skin.height();
+    m_notifier->SetSkin(skin, 255, 0, 255);
+    m_notifier->SetTextFont(QStringLiteral("宋体"), 90, 0, 0);
+    m_notifier->SetTextColor(Qt::white, QColor(0, 0, 255));
+    m_notifier->SetTextRect(BarStyle::Edges(10, 20, w - 10, h - 20));
+    m_notifier->SetCloseRect(BarStyle::Edges(w - 20, 11, w - 10, 24));
+    connect(m_notifier, &CTaskbarNotifier::clicked, this, &CMainFrame::OnNotifierClick);
+}
+
+void CMainFrame::Notify(const char *title, const QString &text)
+{
+    if (!m_notifier)
+        return;
+    if (title)
+        m_notifier->SetTitle(QString::fromUtf8(title));
+    // Auto-hide only after the text: a waiting sticky notice keeps its short
+    // waiting timer and so starts to slide out at its next tick.
+    m_notifier->Show(text, kNotifyAppearMs, kNotifyStayMs, kNotifyHideMs);
+    m_notifier->SetAutoHide(true);
+}
+
+void CMainFrame::NotifySticky(const char *title, const QString &text)
+{
+    if (!m_notifier)
+        return;
+    if (title)
+        m_notifier->SetTitle(QString::fromUtf8(title));
+    m_notifier->SetAutoHide(false);
+    m_notifier->Show(text, kStickyAppearMs, kStickyStayMs, kStickyHideMs);
+    QApplication::alert(this, kFlashMs);
+}
+
+void CMainFrame::OnNotifierClick(int onCloseMark)
+{
+    if (onCloseMark == 1 && m_notifier)
+        m_notifier->SetAutoHide(true);
 }
 
 void CMainFrame::readPositions()

@@ -15,6 +15,7 @@ class CAboutWnd;
 class CLeftBar;
 class CMenuBar;
 class CStatusWnd;
+class CTaskbarNotifier;
 class CViewBar;
 class CViewRegistry;
 class QMdiArea;
@@ -34,6 +35,7 @@ public:
     CViewBar *viewBar() const { return m_viewBar; }
     CViewRegistry *views() const { return m_views; }
     CStatusWnd *statusWnd() const;
+    CTaskbarNotifier *notifier() const;   // null in self mode
     const CHotKeyList &hotKeys() const { return m_hotKeys; }
     int menuBarHeight() const { return m_menuBarHeight; }
     int leftBarWidth() const { return m_leftBarWidth; }
@@ -46,6 +48,11 @@ public:
     void OnHostCommand(int command);
     void OnUserLogin();
     void OnUserLogout();
+    // Pop-up notices; a null title keeps the one shown last.
+    void Notify(const char *title, const QString &text);
+    void NotifySticky(const char *title, const QString &text);
+    // From the notifier: 1 when its close mark was clicked.
+    void OnNotifierClick(int onCloseMark);
 
     // A record from a second copy (empty) or from the local communication server.
     void OnCopyData(const QByteArray &data);
@@ -60,6 +67,7 @@ private:
     void addHostGroups(int count);
     void addHostButton(const char *text, const char *tooltip, const QPixmap &picture, uint16_t command);
     void addHostPane(QWidget *window, const QPixmap &icon);
+    void createNotifier();
     void onMenuBarLaidOut(int height);
     void onLeftBarLaidOut(int width);
 
@@ -69,6 +77,7 @@ private:
     CLeftBar *m_leftBar = nullptr;
     QPointer<CStatusWnd> m_statusWnd;
     QPointer<CAboutWnd> m_aboutWnd;
+    CTaskbarNotifier *m_notifier = nullptr;
     CHotKeyList m_hotKeys;
     QMdiArea *m_mdiArea = nullptr;
     CViewRegistry *m_views = nullptr;

@@ -3,6 +3,7 @@
 #include "bus.h"
 #include "messagebus.h"
 
+#include <QApplication>
 #include <QPainter>
 
 CStatusWnd::CStatusWnd(const QString &versionText, QWidget *parent)
@@ -19,13 +20,16 @@ QString CStatusWnd::StatusText() const
                         reinterpret_cast<intptr_t>(&userName));
     MessageBus::BusSend(PM_USER_GET_ROLE_NAME, 0, reinterpret_cast<intptr_t>(&roleName));
     MessageBus::BusSend(PM_DB_GET_SERVER_ADDRESS, reinterpret_cast<intptr_t>(&address), 0);
-    return m_versionText + QStringLiteral("\n用户:") + userName + QStringLiteral("  角色:") + roleName
-           + QStringLiteral("\n数据库服务器地址:") + address;
+    return m_versionText + QStringLiteral("\r\n用户:") + userName + QStringLiteral("  角色:") + roleName
+           + QStringLiteral("\r\n数据库服务器地址:") + address;
 }
 
 void CStatusWnd::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setFont(QApplication::font());
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, StatusText());
+    QString text = StatusText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }

@@ -99,7 +99,7 @@ TEST_F(ClinicDesktopTest, ModuleFillsTheBarsAndOpensItsViews)
     // The status pane tells who works here.
     send(PM_UI_SHOW_PAGE, static_cast<const char *>(nullptr), frame->statusWnd());
     EXPECT_TRUE(frame->statusWnd()->isVisible());
-    EXPECT_EQ(frame->statusWnd()->StatusText(), "1.0\n用户:王医生  角色:主治医师\n数据库服务器地址:192.168.1.10");
+    EXPECT_EQ(frame->statusWnd()->StatusText(), "1.0\r\n用户:王医生  角色:主治医师\r\n数据库服务器地址:192.168.1.10");
 
     send(PM_VIEW_ACTIVATE, patientFile, static_cast<void *>(nullptr));
     mouse(menuBar, QEvent::MouseMove, button("预约管理").rect.center());

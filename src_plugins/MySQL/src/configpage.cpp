@@ -21,7 +21,7 @@ const char *const kDefaultFileServer = "127.0.0.1";
 } // namespace
 
 CConfigPage::CConfigPage(CDbSettingsStore &settings, QWidget *parent)
-    : QWidget(parent)
+    : CSettingsPage(parent)
     , m_settings(settings)
     , m_server(new CIpAddressEdit(this))
     , m_port(new QSpinBox(this))
@@ -80,22 +80,21 @@ void CConfigPage::Load()
     m_fileServer->setText(fileServer);
     m_filePort->setText(QString::fromLatin1(DbText::kFileServerPort));
     m_sameAddress->setChecked(fileServer == settings.serverIP);
-    m_modified = false;
+    SetModified(false);
 }
 
 void CConfigPage::showEvent(QShowEvent *event)
 {
-    if (!m_modified)
+    if (!IsModified())
         Load();
-    QWidget::showEvent(event);
+    CSettingsPage::showEvent(event);
 }
 
 void CConfigPage::Changed()
 {
-    m_modified = true;
     if (m_sameAddress->isChecked())
         m_fileServer->setText(m_server->text());
-    emit Modified();
+    SetModified();
 }
 
 bool CConfigPage::OnApply()
@@ -108,6 +107,6 @@ bool CConfigPage::OnApply()
     m_settings.Set(settings);
     SaveDbConnect(settings);
     WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("IP"), m_fileServer->text()}});
-    m_modified = false;
+    SetModified(false);
     return true;
 }

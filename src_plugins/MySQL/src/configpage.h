@@ -3,7 +3,7 @@
 // One instance lives for the whole run; the settings sheet shows it.
 #pragma once
 
-#include <QWidget>
+#include "settingspage.h"
 
 class CDbSettingsStore;
 class CIpAddressEdit;
@@ -11,17 +11,13 @@ class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
-class CConfigPage : public QWidget {
+class CConfigPage : public CSettingsPage {
     Q_OBJECT
 public:
     explicit CConfigPage(CDbSettingsStore &settings, QWidget *parent = nullptr);
 
-    void Load();      // the controls from the settings and Config.xml
-    bool OnApply();   // the controls into the settings, then Config.xml
-    bool IsModified() const { return m_modified; }
-
-signals:
-    void Modified();   // the user changed something: the sheet enables Apply
+    void Load() override;      // the controls from the settings and Config.xml
+    bool OnApply() override;   // the controls into the settings, then Config.xml
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -30,7 +26,6 @@ private:
     void Changed();
 
     CDbSettingsStore &m_settings;
-    bool m_modified = false;
     CIpAddressEdit *m_server;
     QSpinBox *m_port;
     QCheckBox *m_autoStart;

@@ -148,6 +148,18 @@ QString CNetService::boundAddress() const
     return m_settings.localAddress;
 }
 
+NetSettings CNetService::settings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+void CNetService::setSettings(const NetSettings &settings)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings = settings;
+}
+
 void CNetService::setBoundAddress(const QString &address)
 {
     std::lock_guard lock(m_mutex);

@@ -31,6 +31,9 @@ public:
     uint16_t mode() const;
     bool hasSendSocket() const;
     QString boundAddress() const;
+    // The settings page reads and changes the options in memory.
+    NetSettings settings() const;
+    void setSettings(const NetSettings &settings);
 
 private:
     void relay(const uint8_t *packet, size_t size);

@@ -1,4 +1,5 @@
-// Reads the "Networking" group of Config.xml once at start-up.
+// Reads the "Networking" group of Config.xml once at start-up; the settings
+// page writes it.
 #include "netsettings.h"
 
 #include "configxml.h"
@@ -22,4 +23,13 @@ bool LoadNetSettings(NetSettings &settings)
         settings.localAddress = value;
     document.Close();
     return true;
+}
+
+bool SaveNetSettings(const NetSettings &settings)
+{
+    return WriteConfigValues(QStringLiteral("Networking"),
+                             {{QStringLiteral("Mode"), QString::number(settings.mode)},
+                              {QStringLiteral("multiIP"), settings.groupAddress},
+                              {QStringLiteral("multiPort"), QString::number(settings.port)},
+                              {QStringLiteral("localIP"), settings.localAddress}});
 }

@@ -15,3 +15,5 @@ struct NetSettings {
 // Keeps each default whose key is missing. False only when no XML document
 // can be made at all.
 bool LoadNetSettings(NetSettings &settings);
+// Writes the four keys; false when the file could not be written.
+bool SaveNetSettings(const NetSettings &settings);

@@ -1,9 +1,12 @@
 // Entry point of the Networking module: the bus handlers, each unpacking its
 // arguments for the messaging service.
 #include "bus.h"
+#include "configpage.h"
 #include "netservice.h"
 #include "trace.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -12,11 +15,25 @@ namespace {
 
 PFN_BUS_SEND busSend = nullptr;
 std::unique_ptr<CNetService> service;
+QPointer<CConfigPage> page;   // lives until the exit: the settings service keeps its address
 
 struct LoadTrace {
     LoadTrace() { Trace("NETWORKING.DLL Initializing!"); }
     ~LoadTrace() { Trace("NETWORKING.DLL Terminating!"); }
 } loadTrace;
+
+// Only a host with a user interface shows settings sheets.
+void AddSettingsPage()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    page = new CConfigPage([] { return service ? service->settings() : NetSettings(); },
+                           [](const NetSettings &settings) {
+                               if (service)
+                                   service->setSettings(settings);
+                           });
+    busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(page.data()), 0);
+}
 
 void OnHostInit(intptr_t, intptr_t b)
 {
@@ -25,11 +42,16 @@ void OnHostInit(intptr_t, intptr_t b)
         service.reset();
         if (b)
             *reinterpret_cast<uint8_t *>(b) = 0;
+        return;
     }
+    // Registered only by a module that stays: a refused module is unloaded
+    // and its page would be left behind in the sheet's list.
+    AddSettingsPage();
 }
 
 void OnHostExit(intptr_t, intptr_t)
 {
+    delete page.data();
     // Waits for the threads: the host unloads the module right after.
     service.reset();
 }

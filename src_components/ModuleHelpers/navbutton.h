@@ -1,0 +1,17 @@
+// The buttons a module puts on the host's bars after login. A role that
+// holds right 1 sees only the entries whose right it holds; any other role
+// sees every entry.
+#pragma once
+
+#include "bus.h"
+
+class QPixmap;
+
+// b of PM_UI_ADD_NAV_ITEM.
+enum NavBar : int { NAV_BAR_MENU = 1, NAV_BAR_LEFT = 10 };
+
+// Whether the user gets an entry guarded by that right (asked without message).
+bool OffersNavEntry(PFN_BUS_SEND busSend, int right);
+
+// Sends the button with a copy of the picture, which the host then owns.
+void AddNavButton(PFN_BUS_SEND busSend, NavBar bar, NAV_ITEM item, const QPixmap &picture);

@@ -1,0 +1,9 @@
+// The check every module makes before work that needs a patient: asks the
+// patient module who is current and, when asked to, tells the user to pick one.
+#pragma once
+
+#include "bus.h"
+
+// True exactly when a patient is current; out then holds his id and name.
+// False for a null out, and on a bus where nobody answers.
+bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt);

@@ -1,0 +1,201 @@
+// Start-up registrations, the menu-bar entries at login, the commands and the
+// table upgrade of the charge module.
+#include "chargemodule.h"
+
+#include "chargeicons.h"
+#include "chargeschema.h"
+#include "chargetables.h"
+
+#include "checkright.h"
+#include "configxml.h"
+#include "trace.h"
+#include "xmldomopt.h"
+
+#include <QByteArray>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kRightOnlyPermitted = 1;   // show only the entries the role holds
+constexpr intptr_t kMenuBar = 1;
+
+struct TermClassRow {
+    int id;
+    const char *caption;
+};
+const TermClassRow kTermClasses[] = {{17, "收费备注信息"}, {46, "治疗计划分类"}, {52, "银行卡收费说明"}};
+const char kPayMethodNotes[] = "%1的收费说明";
+
+const char *const kPrintKinds[] = {"收费收据", "收费收据2", "挂号费"};
+const char kPlanReminderTab[] = "最近计划治疗";
+
+} // namespace
+
+CChargeModule *CChargeModule::s_instance = nullptr;
+
+CChargeModule::CChargeModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_cache(busSend)
+    , m_standards(busSend)
+    , m_numbering(busSend)
+{
+    s_instance = this;
+    Trace("CHARGE.DLL Initializing!\n");
+}
+
+// The caches delete their records with their own destructors.
+CChargeModule::~CChargeModule()
+{
+    Trace("CHARGE.DLL Terminating!\n");
+    s_instance = nullptr;
+}
+
+LOG_RECORD CChargeModule::InitLogItem()
+{
+    return LOG_RECORD{"", "", nullptr, "", 0};
+}
+
+int32_t CChargeModule::AskHost(int id)
+{
+    int32_t answer = 0;
+    m_busSend(id, 0, reinterpret_cast<intptr_t>(&answer));
+    return answer;
+}
+
+void CChargeModule::OnHostInit(int32_t *proceed)
+{
+    if (!LoadOptions()) {
+        if (proceed)
+            *proceed = 0;
+        return;
+    }
+    m_parameters.LoadEarly(m_busSend);
+    m_cache.SetPaymentMask(m_parameters.payment);
+    RegisterRights();
+    RegisterTermClasses();
+    RegisterServices();
+    m_parameters.LoadNumbering(m_busSend);
+    RegisterTables();
+}
+
+// False only when no XML document can be had at all; a missing or broken
+// file leaves every default.
+bool CChargeModule::LoadOptions()
+{
+    CXmlDomOpt xml;
+    if (!CXmlDomOpt::IsInitialComSuccess())
+        return false;
+    xml.LoadFile(ConfigXmlPath());
+    m_options.Load(xml, AskHost(PM_HOST_IS_HEAD_OFFICE) != 0);
+    xml.Close();
+    return true;
+}
+
+bool CChargeModule::ConditionHolds(ChargeMenu::Condition condition) const
+{
+    switch (condition) {
+    case ChargeMenu::Condition::Refund:
+        return m_parameters.refund != 0;
+    case ChargeMenu::Condition::StdRight:
+        return m_parameters.stdRight != 0;
+    case ChargeMenu::Condition::Compact:
+        return m_parameters.compact != 0;
+    default:
+        return true;
+    }
+}
+
+void CChargeModule::RegisterRights()
+{
+    for (const ChargeMenu::Right &row : ChargeMenu::Rights()) {
+        if (!ConditionHolds(row.condition))
+            continue;
+        const RIGHT_ITEM right{row.id, row.name, row.group, ChargeMenu::RightGroupName(row.group)};
+        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    }
+}
+
+// Every payment method gets a class for its notes, enabled or not.
+void CChargeModule::RegisterTermClasses()
+{
+    for (const TermClassRow &row : kTermClasses) {
+        const TERM_CLASS termClass{row.id, row.caption};
+        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+    }
+    for (const PAY_METHOD &method : m_cache.GetPaymentMethods(false)) {
+        const QByteArray caption = QString::fromUtf8(kPayMethodNotes).arg(method.name).toUtf8();
+        const TERM_CLASS termClass{method.number, caption.constData()};
+        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+    }
+}
+
+void CChargeModule::RegisterServices()
+{
+    const SMS_TASK_KIND smsKind{300, "收费标准类任务"};
+    m_busSend(PM_SMS_REGISTER_TASK_KIND, 0, reinterpret_cast<intptr_t>(&smsKind));
+    const STAT_KIND statKind{1, m_self, "实际收入总额统计", "月份", "元"};
+    m_busSend(PM_STAT_REGISTER_KIND, reinterpret_cast<intptr_t>(&statKind), 0);
+    for (const char *kind : kPrintKinds)
+        m_busSend(PM_PRINT_REGISTER_KIND, reinterpret_cast<intptr_t>(kind), 0);
+    m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(kPlanReminderTab), 0);
+}
+
+// The registry owns the descriptors and their prototypes from here on.
+void CChargeModule::RegisterTables()
+{
+    for (TABLE_DESC *desc : NewChargeTableDescs())
+        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+}
+
+void CChargeModule::OnUserLogin()
+{
+    AddNavigation();
+    if (m_parameters.stdRight != 0)
+        m_cache.GetStdRights(true);
+}
+
+// Entry 17 always needs its own right; the others only when the role is
+// limited to what it holds.
+bool CChargeModule::Offered(const ChargeMenu::Entry &entry, bool onlyHeld)
+{
+    if (!ConditionHolds(entry.condition))
+        return false;
+    if (entry.right == ChargeMenu::kRightStdRightSetup || onlyHeld)
+        return CheckRight(m_busSend, entry.right, false) != 0;
+    return true;
+}
+
+void CChargeModule::AddNavigation()
+{
+    const bool onlyHeld = CheckRight(m_busSend, kRightOnlyPermitted, false) != 0;
+    for (const ChargeMenu::Entry &entry : ChargeMenu::Entries()) {
+        if (!Offered(entry, onlyHeld))
+            continue;
+        NAV_ITEM item{entry.text, entry.tooltip, NewChargePicture(entry.bitmap), m_self, entry.group, entry.command};
+        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+    }
+}
+
+// The windows behind the commands join the module later; until then a
+// command only checks its right.
+void CChargeModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    const int right = ChargeMenu::CommandRight(command);
+    if (right != 0)
+        CheckRight(m_busSend, right, true);
+}
+
+void CChargeModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !ChargeSchema::IsChargeTable(table))
+        return;
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    if (!recordset)
+        return;
+    *version = ChargeSchema::Upgrade(recordset, table, *version);
+    recordset->Release();
+}

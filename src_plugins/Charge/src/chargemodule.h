@@ -1,0 +1,61 @@
+// The charge module as the bus sees it, and the state its windows share:
+// the options of this workstation, the system parameters read at start-up,
+// the price-list and charge caches and the receipt numbering.
+#pragma once
+
+#include "bus.h"
+#include "chargecache.h"
+#include "chargemenu.h"
+#include "chargeoptions.h"
+#include "chargeparameters.h"
+#include "receiptnumbering.h"
+#include "standardcache.h"
+
+class CChargeModule {
+public:
+    CChargeModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CChargeModule();   // the module's unload
+    CChargeModule(const CChargeModule &) = delete;
+    CChargeModule &operator=(const CChargeModule &) = delete;
+
+    // The one instance while the module is loaded, else nullptr.
+    static CChargeModule *Instance() { return s_instance; }
+
+    void OnHostInit(int32_t *proceed);
+    void OnUserLogin();
+    void OnHostCommand(int command, MODULE_HANDLE owner);
+    void OnTableUpgrade(const char *table, int32_t *version);
+
+    PFN_BUS_SEND BusSend() const { return m_busSend; }
+    MODULE_HANDLE Self() const { return m_self; }
+    ChargeOptions &Options() { return m_options; }
+    bool SaveChargeOptions() { return m_options.Save(); }
+    const ChargeParameters &Parameters() const { return m_parameters; }
+    CChargeCache &Cache() { return m_cache; }
+    CStandardCache &Standards() { return m_standards; }
+    CReceiptNumbering &Numbering() { return m_numbering; }
+
+    // An operation-log entry with no object id and token 0, to be filled.
+    static LOG_RECORD InitLogItem();
+
+private:
+    bool LoadOptions();
+    void RegisterRights();
+    void RegisterTermClasses();
+    void RegisterServices();
+    void RegisterTables();
+    void AddNavigation();
+    bool Offered(const ChargeMenu::Entry &entry, bool onlyHeld);
+    bool ConditionHolds(ChargeMenu::Condition condition) const;
+    int32_t AskHost(int id);
+
+    static CChargeModule *s_instance;
+
+    PFN_BUS_SEND m_busSend;
+    MODULE_HANDLE m_self;
+    ChargeOptions m_options;
+    ChargeParameters m_parameters;
+    CChargeCache m_cache;
+    CStandardCache m_standards;
+    CReceiptNumbering m_numbering;
+};

@@ -1,0 +1,247 @@
+// Every step runs only at its exact version and raises it by one when its
+// first statement succeeds; its further statements run after that success
+// and are not checked. "Always" steps raise the version whatever happens.
+// Tables are created InnoDB/utf8mb4 like every table of the system.
+#include "chargeschema.h"
+
+#include "sqlquote.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <vector>
+
+namespace ChargeSchema {
+
+namespace {
+
+struct Step {
+    int from;                // exact version the step starts from; creation: below this
+    int to;                  // version after success (from + 1 for ordinary steps)
+    bool creation;
+    bool always;
+    std::vector<const char *> sql;   // first one decides; empty = nothing to change
+    bool (*special)(IDbRecordset *) = nullptr;   // runs after the first statement's success
+};
+
+struct Table {
+    const char *name;
+    int registered;
+    std::vector<Step> steps;
+};
+
+Step Create(int below, int to, std::initializer_list<const char *> sql)
+{
+    return Step{below, to, true, false, sql};
+}
+Step At(int from, std::initializer_list<const char *> sql) { return Step{from, from + 1, false, false, sql}; }
+Step Always(int from, std::initializer_list<const char *> sql = {}) { return Step{from, from + 1, false, true, sql}; }
+
+// The packages of old had no order: number them as the server returns them.
+bool NumberPackages(IDbRecordset *recordset)
+{
+    QStringList ids;
+    if (recordset->Query("select id from charge_package") > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            ids << QString::fromUtf8(recordset->GetField("id"));
+    }
+    int code = 0;
+    for (const QString &id : ids) {
+        const QString sql = QStringLiteral("update charge_package set code=%1 where id=%2").arg(++code).arg(SqlQuote(id));
+        recordset->Execute(sql.toUtf8().constData());
+    }
+    return true;
+}
+
+const std::vector<Table> &Tables()
+{
+    static const std::vector<Table> tables = {
+        {"receipt", 34, {
+            Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
+            At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
+            At(5, {"ALTER TABLE receipt ADD iscancel tinyint(1) default '0'"}),
+            At(6, {"ALTER TABLE receipt ADD fid char(20) default ''", "update receipt set fid=number"}),
+            At(7, {"update receipt set ispayed=1"}),
+            At(8, {"ALTER TABLE receipt ADD payBefore float default '0',ADD fact_cash float default '0',ADD fact_card float default '0'", "update receipt set fact_cash=fee_fact"}),
+            At(9, {"ALTER TABLE receipt ADD fact_coins float default '0',ADD oper_time char(20) default ''"}),
+            At(10, {"ALTER TABLE receipt ADD fact_ybcard float default '0'"}),
+            At(11, {"ALTER TABLE receipt ADD fid2 char(20) default ''", "update receipt set fid2=fid"}),
+            At(12, {"ALTER TABLE receipt ADD assist_server char(20) default ''"}),
+            At(13, {"update receipt set fact_cash=fact_cash-fact_coins, fact_coins=0.0 where fact_coins>0.0"}),
+            At(14, {"update receipt set fact_ybcard = -fact_ybcard where iscancel=true and fact_ybcard>0 and (fee_fact<0 or fact_cash<0)"}),
+            At(15, {"ALTER TABLE receipt ADD fact_creditcard float default '0'"}),
+            At(16, {"ALTER TABLE receipt ADD fact_gift float default '0',ADD score int(11) default '0'"}),
+            At(17, {"ALTER TABLE receipt ADD diff_balance float default 0"}),
+            At(18, {"update receipt set fee_need=fee_need+diff_balance where diff_balance!=0.0"}),
+            Always(19, {"update receipt set fid=LPAD(number,6,'0') where fid='' and number<100000", "update receipt set fid=number where fid='' and number>=100000"}),
+            At(20, {"update receipt set diff_balance=0.0"}),
+            At(21, {"ALTER TABLE receipt MODIFY id char(32) NOT NULL default '',MODIFY Client char(32) NOT NULL default '',MODIFY Server char(32) NOT NULL default '',MODIFY assist_server char(32) NOT NULL default '',MODIFY Business char(32) NOT NULL default '',MODIFY Receiver char(32) NOT NULL default ''"}),
+            At(22, {"ALTER TABLE receipt ADD section char(32) NOT NULL default ''"}),
+            At(23, {"ALTER TABLE receipt ADD plan varchar(50) default ''"}),
+            At(24, {"update receipt set fee_need = fee_need - diff_balance, fee_fact = fee_fact - diff_balance , fact_card = fact_card - diff_balance, diff_balance=0.0"}),
+            At(25, {"ALTER TABLE receipt ADD other1 float NOT NULL default '0',ADD other2 float NOT NULL default '0',ADD other3 float NOT NULL default '0',ADD other4 float NOT NULL default '0',ADD other5 float NOT NULL default '0'"}),
+            At(26, {"ALTER TABLE receipt ADD type tinyint NOT NULL default 0"}),
+            At(27, {"ALTER Table receipt drop column number, ADD PRIMARY KEY(id)"}),
+            // Receipts older than this step are left out of the void check.
+            At(28, {"ALTER Table receipt Add original char(32) NOT NULL default '',ADD bCheck tinyint NOT NULL default 0", "update receipt set bCheck=-1"}),
+            At(29, {"ALTER TABLE receipt MODIFY fee_total double NOT NULL default 0,MODIFY fee_need double NOT NULL default 0,MODIFY fee_fact double NOT NULL default 0,MODIFY payBefore double NOT NULL default 0,MODIFY fact_cash double NOT NULL default 0,MODIFY fact_card double NOT NULL default 0,MODIFY fact_ybcard double NOT NULL default 0,MODIFY fact_creditcard double NOT NULL default 0,MODIFY fact_gift double NOT NULL default 0,MODIFY other1 double NOT NULL default 0,MODIFY other2 double NOT NULL default 0,MODIFY other3 double NOT NULL default 0,MODIFY other4 double NOT NULL default 0,MODIFY other5 double NOT NULL default 0,MODIFY diff_balance double NOT NULL default 0,MODIFY fact_coins double NOT NULL default 0"}),
+            At(30, {"ALTER Table receipt Add fact_bonus double NOT NULL default 0"}),
+            At(31, {"ALTER TABLE receipt ADD banknote char(30) NOT NULL default '',ADD ybcardnote char(30) NOT NULL default '',ADD giftnote char(30) NOT NULL default '',ADD other1note char(30) NOT NULL default '',ADD other2note char(30) NOT NULL default '',ADD other3note char(30) NOT NULL default '',ADD other4note char(30) NOT NULL default '',ADD other5note char(30) NOT NULL default ''"}),
+            At(32, {"ALTER Table receipt Add printnumber tinyint(1) NOT NULL default 0"}),
+            At(33, {"update receipt set oper_time=CONCAT(Left(date,4),'-',Mid(date,5,2),'-',Right(date,2), ' 09:00:00') where oper_time='' and ispayed=1 and iscancel=0"}),
+            At(34, {"ALTER Table receipt Add original2 char(32) NOT NULL default ''"}),
+        }},
+        {"detail", 20, {
+            Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
+            At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
+            At(5, {"ALTER TABLE detail ADD fee float default 0.0"}),
+            At(6, {"ALTER TABLE detail ADD description char(100) default ''"}),
+            At(7, {"update detail set fee = -fee where quantity<0 and fee>0"}),
+            At(8, {"ALTER TABLE detail ADD No char(20) default ''"}),
+            At(9, {"ALTER TABLE detail MODIFY name char(100) default ''"}),
+            At(10, {"ALTER TABLE detail MODIFY id char(32) NOT NULL default '',MODIFY receipt char(32) NOT NULL default ''"}),
+            At(11, {"ALTER TABLE detail MODIFY category char(32) NOT NULL default ''"}),
+            At(12, {"ALTER TABLE detail Add discount_fee float NOT NULL default 0,ADD COLUMN bBlock TINYINT NOT NULL DEFAULT 0 ", "update detail set discount_fee = fee"}),
+            At(13, {"ALTER TABLE detail ADD section char(32) NOT NULL default ''"}),
+            At(14, {"ALTER TABLE detail ADD alias char(100) NOT NULL default ''"}),
+            At(15, {"ALTER TABLE detail ADD finance char(32) NOT NULL default ''"}),
+            At(16, {"ALTER TABLE detail ADD fact_pay float NOT NULL default 0,ADD debt float NOT NULL default 0"}),
+            At(17, {"ALTER TABLE detail ADD finance2 char(32) NOT NULL default ''"}),
+            At(18, {"ALTER TABLE detail ADD stdid char(32) NOT NULL default ''"}),
+            At(19, {"ALTER TABLE detail MODIFY fee double NOT NULL default 0,MODIFY discount_fee double NOT NULL default 0,MODIFY fact_pay double NOT NULL default 0,MODIFY debt double NOT NULL default 0,MODIFY price double NOT NULL default 0,MODIFY quantity double NOT NULL default 0,MODIFY ratio double NOT NULL default 0"}),
+            At(20, {"ALTER TABLE detail ADD inputdate char(20) NOT NULL default ''"}),
+        }},
+        {"standard", 16, {
+            Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(3, {"ALTER TABLE standard ADD checked bool default 1"}),
+            At(4, {"ALTER TABLE standard ADD code int default 0,ADD category char(20) default ''"}),
+            Always(5),
+            At(6, {"ALTER TABLE standard ADD canedit tinyint(1) default '1'"}),
+            At(7, {"ALTER TABLE standard add No char(20) default '',add intension text,add state text"}),
+            At(8, {"ALTER TABLE standard MODIFY name char(100) default ''"}),
+            At(9, {"ALTER TABLE standard MODIFY id char(32) NOT NULL default '',MODIFY category char(32) NOT NULL default ''"}),
+            Always(10),
+            At(11, {"ALTER TABLE standard ADD alias char(100) NOT NULL default '',ADD price2 float NOT NULL default 0 ,ADD price3 float NOT NULL default 0 "}),
+            At(12, {"ALTER TABLE standard ADD finance char(32) NOT NULL default ''"}),
+            At(13, {"ALTER TABLE standard ADD discount tinyint(1) NOT NULL default 0"}),
+            At(14, {"ALTER TABLE standard ADD bStop tinyint(1) NOT NULL default 0"}),
+            Always(15, {"ALTER TABLE standard ADD section char(32) NOT NULL default ''"}),
+            At(16, {"ALTER TABLE standard ADD price4 float NOT NULL default 0"}),
+        }},
+        {"category", 3, {
+            // The categories of old lived among the terms, class 16.
+            Create(1, 1, {"CREATE TABLE category(id char(32) NOT NULL PRIMARY KEY, name char(50) NOT NULL default '',code int NOT NULL default 0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4", "insert into category(id,name,code) select id,name,code from term where class=16"}),
+            At(1, {"delete from term where class=4 or class=16"}),
+            At(2, {"ALTER TABLE category ADD type tinyint NOT NULL default 0"}),
+            At(3, {"ALTER TABLE category ADD parent char(32) NOT NULL default ''"}),
+        }},
+        {"treat_plan", 2, {
+            Create(1, 1, {"CREATE TABLE treat_plan(id char(32) NOT NULL default '' PRIMARY KEY, name varchar(120) NOT NULL default '', doctor varchar(32) default '', counselor varchar(32) default '', date varchar(19) NOT NULL default '', patient varchar(32) NOT NULL default '', remark varchar(200) default '', type varchar(50) default '', state TINYINT NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;",
+                          "insert into term value('k1', '1', '正畸', 'zj', '46')", "insert into term value('k2', '2', '种植', 'zz', '46')",
+                          "insert into term value('k3', '3', '根管', 'gg', '46')", "insert into term value('k4', '4', '修复', 'xf', '46')"}),
+            At(1, {"ALTER TABLE treat_plan MODIFY remark text NOT NULL default ''"}),
+            At(2, {"ALTER TABLE treat_plan ADD section char(32) NOT NULL default ''"}),
+        }},
+        {"tp_detail", 6, {
+            Create(1, 1, {"CREATE TABLE tp_detail(id char(32) NOT NULL default '' PRIMARY KEY, standard varchar(120) NOT NULL default '', cateid varchar(32) NOT NULL default '', tooth varchar(100) default '', unit varchar(20) default '', quantity TINYINT NOT NULL default 1, price float NOT NULL DEFAULT 0,sum float NOT NULL DEFAULT 0,receipt varchar(32) default NULL, state varchar(19) default '', tplan varchar(32) NOT NULL default '', code TINYINT NOT NULL default 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
+            At(1, {"ALTER TABLE tp_detail ADD alias char(100) NOT NULL default ''"}),
+            At(2, {"ALTER TABLE tp_detail ADD finance char(32) NOT NULL default ''"}),
+            At(3, {"ALTER TABLE tp_detail ADD finance2 char(32) NOT NULL default '', ADD stdid char(32) NOT NULL default ''"}),
+            At(4, {"ALTER TABLE tp_detail MODIFY price double NOT NULL default 0,MODIFY sum double NOT NULL default 0"}),
+            At(5, {"ALTER TABLE tp_detail ADD section char(32) NOT NULL default ''"}),
+            At(6, {"ALTER TABLE tp_detail ADD date char(10) NOT NULL default ''"}),
+        }},
+        {"account_stand", 1, {
+            Create(1, 1, {"CREATE TABLE account_stand(id char(20) NOT NULL , name char(30) default '',type int default 0,checked bool default 1)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(1, {"ALTER TABLE account_stand MODIFY id char(32) NOT NULL default ''"}),
+        }},
+        {"charge_package", 1, {
+            Create(1, 1, {"CREATE TABLE charge_package(id char(32) NOT NULL PRIMARY KEY, name varchar(50) default '',detail text default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            Step{1, 2, false, false, {"ALTER TABLE charge_package ADD code int NOT NULL default 0"}, &NumberPackages},
+        }},
+        {"charge_total", 3, {
+            Create(1, 1, {"CREATE TABLE charge_total(id char(20) NOT NULL PRIMARY KEY, client char(20) NOT NULL,balance float default 0.0, sum float default 0.0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(1, {"ALTER TABLE charge_total MODIFY id char(32) NOT NULL default '',MODIFY client char(32) NOT NULL default ''"}),
+            At(2, {"ALTER TABLE charge_total ADD chainbalance float NOT NULL default '0',ADD chainsum float NOT NULL default '0'"}),
+            At(3, {"ALTER TABLE charge_total MODIFY balance double NOT NULL default 0,MODIFY sum double NOT NULL default 0,MODIFY chainbalance double NOT NULL default 0,MODIFY chainsum double NOT NULL default 0"}),
+        }},
+        {"charge_out", 4, {
+            Create(1, 1, {"CREATE TABLE charge_out(id char(20) NOT NULL PRIMARY KEY, predate char(20) default '',date char(20) default '',fee_remain1 float default 0.0,fee_total float default 0.0,fee_card float default 0.0,fee_out float default 0.0,fee_remain2 float default 0.0,oper char(20) default '',client char(20) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(1, {"ALTER TABLE charge_out ADD fee_ybcard float default 0.0"}),
+            At(2, {"ALTER TABLE charge_out MODIFY id char(32) NOT NULL default '',MODIFY oper char(32) NOT NULL default '',MODIFY client char(32) NOT NULL default ''"}),
+            At(3, {"ALTER TABLE charge_out ADD fee_bank float default 0.0,ADD fee_gift float default 0.0,ADD fee_other1 float default 0.0,ADD fee_other2 float default 0.0,ADD fee_other3 float default 0.0,ADD fee_other4 float default 0.0,ADD fee_other5 float default 0.0"}),
+            At(4, {"ALTER TABLE charge_out MODIFY fee_remain1 double NOT NULL default 0,MODIFY fee_total double NOT NULL default 0,MODIFY fee_card double NOT NULL default 0,MODIFY fee_out double NOT NULL default 0,MODIFY fee_remain2 double NOT NULL default 0,MODIFY fee_ybcard double NOT NULL default 0,MODIFY fee_bank double NOT NULL default 0,MODIFY fee_gift double NOT NULL default 0,MODIFY fee_other1 double NOT NULL default 0,MODIFY fee_other2 double NOT NULL default 0,MODIFY fee_other3 double NOT NULL default 0,MODIFY fee_other4 double NOT NULL default 0,MODIFY fee_other5 double NOT NULL default 0"}),
+        }},
+        {"repayment", 4, {
+            Create(1, 1, {"CREATE TABLE repayment(id char(32) NOT NULL default '' PRIMARY KEY, receipt varchar(32) NOT NULL default '', detail varchar(32) NOT NULL default '', name varchar(100) NOT NULL default '', category varchar(32) NOT NULL default '', finance varchar(32) NOT NULL default '', alias varchar(100) NOT NULL default '', repay varchar(32) NOT NULL default '', fact_pay float NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
+            At(1, {"ALTER TABLE repayment ADD section char(32) NOT NULL default ''"}),
+            At(2, {"ALTER TABLE repayment ADD finance2 char(32) NOT NULL default ''"}),
+            At(3, {"ALTER TABLE repayment MODIFY fact_pay double NOT NULL default 0"}),
+            At(4, {"ALTER TABLE repayment ADD inputdate char(20) NOT NULL default ''"}),
+        }},
+        {"std_right", 0, {
+            Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+        }},
+    };
+    return tables;
+}
+
+const Table *FindTable(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (const Table &table : Tables()) {
+        if (qstricmp(name, table.name) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+bool Runs(const Step &step, int version)
+{
+    return step.creation ? version < step.from : version == step.from;
+}
+
+// Returns whether the version rises.
+bool RunStep(IDbRecordset *recordset, const Step &step)
+{
+    bool done = step.sql.empty() || recordset->Execute(step.sql.front());
+    if (done) {
+        for (size_t i = 1; i < step.sql.size(); ++i)
+            recordset->Execute(step.sql[i]);
+        if (step.special)
+            step.special(recordset);
+    }
+    return done || step.always;
+}
+
+} // namespace
+
+int RegisteredVersion(const char *table)
+{
+    const Table *found = FindTable(table);
+    return found ? found->registered : 0;
+}
+
+bool IsChargeTable(const char *table)
+{
+    return FindTable(table) != nullptr;
+}
+
+int Upgrade(IDbRecordset *recordset, const char *table, int version)
+{
+    const Table *found = FindTable(table);
+    if (!found || !recordset)
+        return version;
+    for (const Step &step : found->steps) {
+        if (Runs(step, version) && RunStep(recordset, step))
+            version = step.to;
+    }
+    return version;
+}
+
+} // namespace ChargeSchema

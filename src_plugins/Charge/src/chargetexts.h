@@ -1,0 +1,18 @@
+// Small texts and conversions the charge windows share: numbers with a
+// chosen precision, plan and receipt states, and parameter numbers.
+#pragma once
+
+#include <QString>
+
+class CReceiptRecord;
+
+namespace ChargeTexts {
+
+// mode 0: two decimals, 1: none, 2: one.
+QString FormatNumber(double value, int mode);
+QString GetPlanStateName(int state);
+QString GetReceiptStateText(CReceiptRecord &receipt);
+// A parameter text read as a number: its leading decimal integer, 0 without one.
+int LeadingInt(const QString &text);
+
+} // namespace ChargeTexts

@@ -1,0 +1,85 @@
+// The shared fixture of the charge database tests.
+#include "chargefixture.h"
+
+#include "tablerecord.h"
+
+#include <unistd.h>
+
+ChargeDatabaseTest::ChargeDatabaseTest()
+    : db(QStringLiteral("q8_charge_%1_%2")
+             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+             .arg(getpid()))
+{
+}
+
+void ChargeDatabaseTest::SetUp()
+{
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(db.UseForDatabaseModule());
+    // The term table comes first, as the term module makes it.
+    ASSERT_TRUE(db.Exec("CREATE TABLE term (id char(32) NOT NULL PRIMARY KEY, code int default NULL,"
+                        "name char(255) default '', spell char(20) default '', class int default NULL)"));
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Charge"))) << bus.LastError().toStdString();
+    bus.AddHandler(PM_TABLE_REGISTER,
+                   [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
+    bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
+        *reinterpret_cast<QString *>(b) = params.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+    });
+    bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) {
+        if (now.isValid())
+            *reinterpret_cast<QDateTime *>(a) = now;
+    });
+    bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = userId; });
+    bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) {
+        if (hasDirectory)
+            *reinterpret_cast<DOMAIN_LIST **>(b) = &domains;
+    });
+    bus.RunHostInit();
+}
+
+void ChargeDatabaseTest::TearDown()
+{
+    // The prototypes' code leaves with the module.
+    for (TABLE_DESC *desc : descriptors) {
+        delete desc->record;
+        delete desc->detailRecord;
+        delete desc->detailRecord2;
+        delete desc;
+    }
+    qDeleteAll(domains);
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+}
+
+int ChargeDatabaseTest::Upgrade(const char *table, int version)
+{
+    bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
+    return version;
+}
+
+void ChargeDatabaseTest::UpgradeAll()
+{
+    for (TABLE_DESC *desc : descriptors) {
+        const QByteArray name = desc->record->GetTableName().toUtf8();
+        ASSERT_EQ(Upgrade(name.constData(), 0), desc->version + 1) << name.constData();
+    }
+}
+
+QStringList ChargeDatabaseTest::Columns(const QString &table)
+{
+    QStringList names;
+    for (const QStringList &row : db.Rows(QStringLiteral("SHOW COLUMNS FROM %1").arg(table)))
+        names << row.first();
+    return names;
+}
+
+void ChargeDatabaseTest::CreateOperlog()
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog (id int NOT NULL auto_increment PRIMARY KEY,"
+                        "date varchar(20) NOT NULL default '', token int NOT NULL default 0)"));
+}
+
+void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));
+}

@@ -1,0 +1,166 @@
+// The twelve charge tables: created on an empty database, brought up from
+// an older release's tables, and written through the record classes.
+#include "chargefixture.h"
+
+#include "receiptrecord.h"
+#include "standardrecord.h"
+#include "tablerecord.h"
+
+namespace {
+
+const QMap<QString, QStringList> kColumns = {
+    {"receipt", {"id", "Client", "Server", "date", "fee_total", "fee_need", "fee_fact", "note", "dividend", "ispayed",
+                 "Receiver", "Business", "iscancel", "fid", "payBefore", "fact_cash", "fact_card", "fact_coins",
+                 "oper_time", "fact_ybcard", "fid2", "assist_server", "fact_creditcard", "fact_gift", "score",
+                 "diff_balance", "section", "plan", "other1", "other2", "other3", "other4", "other5", "type",
+                 "original", "bCheck", "fact_bonus", "banknote", "ybcardnote", "giftnote", "other1note", "other2note",
+                 "other3note", "other4note", "other5note", "printnumber", "original2"}},
+    {"detail", {"id", "receipt", "category", "name", "unit", "price", "quantity", "ratio", "fee", "description", "No",
+                "discount_fee", "bBlock", "section", "alias", "finance", "fact_pay", "debt", "finance2", "stdid",
+                "inputdate"}},
+    {"standard", {"id", "name", "spell", "unit", "price", "checked", "code", "category", "canedit", "No", "intension",
+                  "state", "alias", "price2", "price3", "finance", "discount", "bStop", "section", "price4"}},
+    {"category", {"id", "name", "code", "type", "parent"}},
+    {"treat_plan", {"id", "name", "doctor", "counselor", "date", "patient", "remark", "type", "state", "section"}},
+    {"tp_detail", {"id", "standard", "cateid", "tooth", "unit", "quantity", "price", "sum", "receipt", "state", "tplan",
+                   "code", "alias", "finance", "finance2", "stdid", "section", "date"}},
+    {"account_stand", {"id", "name", "type", "checked"}},
+    {"charge_package", {"id", "name", "detail", "code"}},
+    {"charge_total", {"id", "client", "balance", "sum", "chainbalance", "chainsum"}},
+    {"charge_out", {"id", "predate", "date", "fee_remain1", "fee_total", "fee_card", "fee_out", "fee_remain2", "oper",
+                    "client", "fee_ybcard", "fee_bank", "fee_gift", "fee_other1", "fee_other2", "fee_other3",
+                    "fee_other4", "fee_other5"}},
+    {"repayment", {"id", "receipt", "detail", "name", "category", "finance", "alias", "repay", "fact_pay", "section",
+                   "finance2", "inputdate"}},
+    {"std_right", {"id", "worker", "standard", "vaildpos"}},
+};
+
+// The state of table receipt that release left, with the auto-numbered key.
+const char kReceiptAt18[] =
+    "CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,"
+    "Client char(20),Server char(20),date char(8) default '',fee_total float default '0',fee_need float default '0',"
+    "fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',"
+    "Receiver char(20) default '',Business char(20),iscancel tinyint(1) default '0',fid char(20) default '',"
+    "payBefore float default '0',fact_cash float default '0',fact_card float default '0',fact_coins float default '0',"
+    "oper_time char(20) default '',fact_ybcard float default '0',fid2 char(20) default '',"
+    "assist_server char(20) default '',fact_creditcard float default '0',fact_gift float default '0',"
+    "score int(11) default '0',diff_balance float default 0,KEY `id` (`id`))ENGINE=MyISAM";
+
+} // namespace
+
+TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
+{
+    ASSERT_EQ(descriptors.size(), 12u);
+    UpgradeAll();
+    for (TABLE_DESC *desc : descriptors) {
+        const QString table = desc->record->GetTableName();
+        EXPECT_EQ(Columns(table), kColumns.value(table)) << table.toStdString();
+        // Every column the record class reads and writes is there.
+        for (const TABLE_FIELD &field : desc->record->GetFieldList())
+            EXPECT_TRUE(Columns(table).contains(field.name)) << table.toStdString() << " " << field.name.toStdString();
+    }
+    // Money is double everywhere but the four prices and the commission.
+    const QString floats = db.Rows("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name) ORDER BY table_name, "
+                                   "ordinal_position) FROM information_schema.columns WHERE table_schema=DATABASE() "
+                                   "AND data_type='float'")
+                               .value(0)
+                               .value(0);
+    EXPECT_EQ(floats, QStringLiteral("receipt.dividend,standard.price,standard.price2,standard.price3,standard.price4"));
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
+              QStringLiteral("正畸,种植,根管,修复"));
+    // A complete table, asked again, stays; other tables are not ours.
+    EXPECT_EQ(Upgrade("receipt", 35), 35);
+    EXPECT_EQ(Upgrade("patient", 4), 4);
+}
+
+TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
+{
+    ASSERT_TRUE(db.Exec(kReceiptAt18));
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,number,date,fee_need,fee_fact,fact_card,diff_balance,ispayed,iscancel) "
+                        "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
+                        "('r3',7,'20120307',20,20,0,0,1,1)"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7' WHERE id='r3'"));
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 35);
+    EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
+    const QList<QStringList> rows =
+        db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QStringList({"r1", "100", "90", "0", "000042", "-1", "2012-03-05 09:00:00"}));
+    EXPECT_EQ(rows[1], QStringList({"r2", "50", "0", "0", "123456", "-1", ""}));
+    EXPECT_EQ(rows[2], QStringList({"r3", "20", "20", "0", "A7", "-1", ""}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
+                       "table_name='receipt' AND index_name='PRIMARY' AND column_name='id'"),
+              QStringLiteral("1"));
+}
+
+TEST_F(ChargeDatabaseTest, OlderCategoriesAndPackagesCarryOver)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO term VALUES('c1',2,'治疗费','zlf',16),('c2',1,'洁治费','jzf',16),"
+                        "('x',1,'旧','j',4),('k',1,'国籍','gj',7)"));
+    EXPECT_EQ(Upgrade("category", 0), 4);
+    EXPECT_EQ(db.Rows("SELECT id,name,code,type,parent FROM category ORDER BY id"),
+              QList<QStringList>({{"c1", "治疗费", "2", "0", ""}, {"c2", "洁治费", "1", "0", ""}}));
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM term"), QStringLiteral("k"));
+
+    ASSERT_TRUE(db.Exec("CREATE TABLE charge_package(id char(32) NOT NULL PRIMARY KEY, name varchar(50) default '',"
+                        "detail text)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO charge_package(id,name) VALUES('p1','a'),('p2','b'),('p3','c')"));
+    EXPECT_EQ(Upgrade("charge_package", 1), 2);
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(code ORDER BY code) FROM charge_package"), QStringLiteral("1,2,3"));
+}
+
+// Failing steps stop their table; the steps that always count move on.
+TEST_F(ChargeDatabaseTest, FailedStepsStopAndAlwaysStepsMoveOn)
+{
+    // standard at 15 already has section: the step counts anyway and 16 follows.
+    ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(32) NOT NULL PRIMARY KEY, section char(32) NOT NULL default '')"));
+    EXPECT_EQ(Upgrade("standard", 15), 17);
+    EXPECT_TRUE(Columns("standard").contains("price4"));
+    // standard at 5 and 10 have nothing to do.
+    ASSERT_TRUE(db.Exec("DROP TABLE standard"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',"
+                        "spell char(20) default '',unit char(20) default '',price float default '0',"
+                        "checked bool default 1,code int default 0,category char(20) default '')"));
+    EXPECT_EQ(Upgrade("standard", 5), 17);
+    EXPECT_EQ(Columns("standard"), kColumns.value("standard"));
+    // detail at 3 that already has ratio: stays at 3, nothing later runs.
+    ASSERT_TRUE(db.Exec("CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, ratio float)"));
+    EXPECT_EQ(Upgrade("detail", 3), 3);
+    EXPECT_EQ(Columns("detail"), QStringList({"id", "ratio"}));
+    // receipt at 19 reaches 20 even though both updates fail (no number column).
+    ASSERT_TRUE(db.Exec("CREATE TABLE receipt(id char(20) NOT NULL PRIMARY KEY, diff_balance float default 0)"));
+    EXPECT_EQ(Upgrade("receipt", 19), 21);
+}
+
+TEST_F(ChargeDatabaseTest, RecordsWriteWhatTheirDictionariesAllow)
+{
+    UpgradeAll();
+    IDbRecordset *recordset = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    ASSERT_TRUE(recordset);
+    CReceiptRecord receipt(recordset);
+    receipt.SetId("r1");
+    receipt.SetNote("it's C:\\x");
+    receipt.SetFeeNeed(12.5);
+    receipt.SetPrintnumber(3);
+    receipt.SetSection("b2");
+    EXPECT_TRUE(receipt.Insert());
+    EXPECT_EQ(db.Rows("SELECT note,fee_need,printnumber,section FROM receipt"),
+              QList<QStringList>({{"it`s C:/x", "12.5", "0", ""}}));
+
+    // A standard changes only in the branch it names, unless section is skipped.
+    ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,section) VALUES('s1','a','')"));
+    CStandardRecord standard(recordset);
+    standard.SetId("s1");
+    standard.SetSection("b2");
+    standard.SetName("b");
+    EXPECT_TRUE(standard.Update());
+    EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=a"));
+    TABLE_FIELD *section = standard.FindField("section");
+    section->flags = FIELD_SKIP;
+    standard.SetName("c");
+    EXPECT_TRUE(standard.Update());
+    section->flags = FIELD_KEY;
+    recordset->Release();
+    EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=c"));
+}

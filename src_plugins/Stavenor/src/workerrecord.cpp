@@ -1,0 +1,33 @@
+#include "workerrecord.h"
+
+TABLE_FIELD_LIST &CWorkerRecord::GetFieldList()
+{
+    static TABLE_FIELD_LIST fields = {
+        {QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+        {QStringLiteral("name"), QStringLiteral("姓名")},
+        {QStringLiteral("no"), QStringLiteral("工号")},
+        {QStringLiteral("sex"), QStringLiteral("性别")},
+        {QStringLiteral("sort"), QStringLiteral("业务分类")},
+        {QStringLiteral("bActive"), QStringLiteral("是否在职")},
+        {QStringLiteral("branch"), QStringLiteral("科室")},
+        {QStringLiteral("mobile"), QStringLiteral("手机")},
+        {QStringLiteral("phone"), QStringLiteral("联系电话")},
+        {QStringLiteral("section"), QStringLiteral("域")},
+        {QStringLiteral("birthday"), QStringLiteral("出生日期")},
+        {QStringLiteral("origin"), QStringLiteral("籍贯")},
+        {QStringLiteral("type"), QStringLiteral("工作性质")},
+        {QStringLiteral("position"), QStringLiteral("职务")},
+        {QStringLiteral("PID"), QStringLiteral("身份证号")},
+        {QStringLiteral("education"), QStringLiteral("文化程度")},
+        {QStringLiteral("college"), QStringLiteral("毕业院校")},
+        {QStringLiteral("address"), QStringLiteral("家庭住址")},
+        {QStringLiteral("zip"), QStringLiteral("邮政编码")},
+        {QStringLiteral("email"), QStringLiteral("电子邮件")},
+        {QStringLiteral("note"), QStringLiteral("备注")},
+        {QStringLiteral("date_come"), QStringLiteral("到职日期")},
+        {QStringLiteral("time_mark"), QStringLiteral("状态切换开始时间"), FIELD_SKIP},
+        {QStringLiteral("state"), QStringLiteral("当前空闲状态"), FIELD_SKIP},
+        {QStringLiteral("sequence"), QStringLiteral("预约排班顺序"), FIELD_SKIP},
+    };
+    return fields;
+}
