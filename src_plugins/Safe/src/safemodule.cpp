@@ -1,7 +1,14 @@
-// The users module's rights part: its own rights, the registry and the check.
+// The users module: start-up, login, close and the user questions.
 #include "safemodule.h"
 
+#include "authorityrecord.h"
+#include "dlglogout.h"
+#include "initialaccount.h"
+#include "recordsetlease.h"
+#include "rolerecord.h"
+#include "subjecttorecord.h"
 #include "trace.h"
+#include "userrecord.h"
 
 namespace {
 
@@ -19,10 +26,14 @@ const struct {
     {1, "只显示有权限的按钮"},
 };
 
+constexpr int32_t kBasicExported = 0x12;
+constexpr int32_t kBasicDetail = 0x92;
+constexpr int32_t kNotSpecialUser = 4;
+
 } // namespace
 
 CSafeModule::CSafeModule(PFN_BUS_SEND busSend)
-    : m_busSend(busSend)
+    : m_busSend(busSend), m_login(busSend, m_options, m_rights), m_schema(busSend)
 {
     Trace("SAFE.DLL Initializing!\n");
 }
@@ -32,15 +43,87 @@ CSafeModule::~CSafeModule()
     Trace("SAFE.DLL Terminating!\n");
 }
 
-void CSafeModule::OnHostInit(uint8_t *)
+void CSafeModule::OnHostInit(uint8_t *proceed)
 {
+    if (!m_options.Read()) {
+        if (proceed)
+            *proceed = 0;
+        return;
+    }
     RegisterOwnRights();
+    RegisterTables();
+}
+
+void CSafeModule::OnHostExit()
+{
+    if (m_options.WasRead())
+        m_options.SaveLastUsername();
+}
+
+void CSafeModule::OnHostStart(int32_t *proceed)
+{
+    if (proceed && *proceed == 0)
+        return;
+    CInitialAccount::EnsureOne(m_busSend, m_registry);
+    const bool loggedIn = m_login.RunLogin(false);
+    if (proceed)
+        *proceed = loggedIn ? 1 : 0;
+}
+
+void CSafeModule::OnHostCloseQuery(uint8_t *close)
+{
+    CDlgLogout dialog(m_busSend);
+    dialog.exec();
+    const LOGOUT_CHOICE choice = dialog.Choice();
+    if (choice == LOGOUT_CANCEL) {
+        if (close)
+            *close = 0;
+        return;
+    }
+    CUserRecord &user = m_login.CurrentUser();
+    const QByteArray leaving = user.GetUserID().toUtf8();
+    if (!leaving.isEmpty())
+        m_busSend(PM_USER_LOGOUT, reinterpret_cast<intptr_t>(leaving.constData()), 0);
+    if (choice != LOGOUT_LOGOFF)
+        return;
+    user.SetId(QString());
+    user.SetUserID(QString());
+    const bool loggedIn = m_login.RunLogin(false);
+    if (close)
+        *close = loggedIn ? 0 : 1;
 }
 
 void CSafeModule::RegisterOwnRights()
 {
     for (const auto &right : kOwnRights)
         m_registry.Add(RIGHT_ITEM{right.id, right.name, kSettingsGroupId, kSettingsGroup});
+}
+
+// The registry owns the descriptors and their prototypes from here on.
+void CSafeModule::RegisterTables()
+{
+    QString specialUser;
+    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("SPECIAL_USER"), reinterpret_cast<intptr_t>(&specialUser));
+    const struct {
+        CTableRecord *record;
+        int32_t version;
+        const char *caption;
+        int32_t flags;
+    } tables[] = {
+        {new CRoleRecord, 1, "角色名称", kBasicExported},
+        {new CUserRecord, 3, "用户密码",
+         kBasicExported | (specialUser != QLatin1String("Brisko") ? kNotSpecialUser : 0)},
+        {new CAuthorityRecord, 2, "角色权限", kBasicDetail},
+        {new CSubjectToRecord, 2, "用户角色隶属关系", kBasicDetail},
+    };
+    for (const auto &table : tables) {
+        auto *desc = new TABLE_DESC;
+        desc->record = table.record;
+        desc->version = table.version;
+        desc->caption = table.caption;
+        desc->flags = table.flags;
+        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    }
 }
 
 void CSafeModule::OnRightRegister(const RIGHT_ITEM *item)
@@ -55,14 +138,27 @@ void CSafeModule::OnRightCheck(int right, int32_t *held)
         *held = m_rights.Holds(right) ? 1 : 0;
 }
 
+void CSafeModule::OnUserGetId(QString *userId)
+{
+    if (userId)
+        *userId = m_login.CurrentUser().GetUserID();
+}
+
+void CSafeModule::OnUserGetRoleName(QString *roleName)
+{
+    if (roleName)
+        *roleName = m_login.CurrentUser().m_roleName;
+}
+
+void CSafeModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version)
+        return;
+    *version = m_schema.Upgrade(QString::fromUtf8(table), *version);
+}
+
 bool CSafeModule::LoadRoleRights(const QString &roleId)
 {
-    IDbRecordset *recordset = nullptr;
-    if (m_busSend)
-        m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    if (!recordset)
-        return false;
-    const bool loaded = m_rights.LoadForRole(recordset, roleId);
-    recordset->Release();
-    return loaded;
+    CRecordsetLease recordset(m_busSend);
+    return recordset && m_rights.LoadForRole(recordset.Get(), roleId);
 }

@@ -1,11 +1,14 @@
-// The users module as the bus sees it. So far it keeps the rights registry
-// and answers the right check; users, roles and the login build on the
-// rights list it holds.
+// The users module as the bus sees it: the rights registry and the right
+// check, its four tables and their upgrade, the login at start-up, the
+// close-system dialog and the questions about the logged-in user.
 #pragma once
 
 #include "bus.h"
+#include "loginoptions.h"
+#include "loginprocedure.h"
 #include "rightregistry.h"
 #include "rightslist.h"
+#include "safeschema.h"
 
 #include <QString>
 
@@ -17,8 +20,15 @@ public:
     CSafeModule &operator=(const CSafeModule &) = delete;
 
     void OnHostInit(uint8_t *proceed);
+    void OnHostExit();
+    // The login; skipped when an earlier handler already refused the start.
+    void OnHostStart(int32_t *proceed);
+    void OnHostCloseQuery(uint8_t *close);
     void OnRightRegister(const RIGHT_ITEM *item);
     void OnRightCheck(int right, int32_t *held);
+    void OnUserGetId(QString *userId);
+    void OnUserGetRoleName(QString *roleName);
+    void OnTableUpgrade(const char *table, int32_t *version);
 
     // The login's last step: the rights of the chosen role (none for a user
     // without a role). False when no recordset was lent or the query failed.
@@ -26,11 +36,17 @@ public:
 
     CRightRegistry &Registry() { return m_registry; }
     CRightsList &Rights() { return m_rights; }
+    CLoginOptions &Options() { return m_options; }
+    CLoginProcedure &Login() { return m_login; }
 
 private:
     void RegisterOwnRights();
+    void RegisterTables();
 
     PFN_BUS_SEND m_busSend;
     CRightRegistry m_registry;
     CRightsList m_rights;
+    CLoginOptions m_options;
+    CLoginProcedure m_login;
+    CSafeSchema m_schema;
 };

@@ -1,8 +1,14 @@
 // Entry of the users module: binds its handlers to the bus and passes each
 // message to the module object. Arguments of the messages served:
-//   PM_HOST_INIT (1)         b = uint8_t* proceed flag
-//   PM_RIGHT_REGISTER (593)  a = const RIGHT_ITEM*, copied
-//   PM_RIGHT_CHECK (594)     a = right number, b = int32_t* out, preset 0 by the sender
+//   PM_HOST_INIT (1)            b = uint8_t* proceed flag
+//   PM_HOST_EXIT (2)            remembers the last login name
+//   PM_RIGHT_REGISTER (593)     a = const RIGHT_ITEM*, copied
+//   PM_RIGHT_CHECK (594)        a = right number, b = int32_t* out, preset 0 by the sender
+//   PM_HOST_START (3)           b = int32_t* proceed: 1 logged in, 0 the user quit
+//   PM_HOST_CLOSE_QUERY (5)     b = uint8_t* close, preset 1: 0 keeps the main window
+//   PM_USER_GET_ID (600)        b = QString* out: the logged-in staff member's id
+//   PM_USER_GET_ROLE_NAME (604) b = QString* out
+//   PM_TABLE_UPGRADE (550)      a = const char* table, b = int32_t* version, in and out
 #include "safemodule.h"
 
 #include <memory>
@@ -10,12 +16,22 @@
 namespace {
 
 std::unique_ptr<CSafeModule> module;   // destroyed when the library is unloaded
-
+// The login reads our tables, which the table registry creates and upgrades
+// in its own PM_HOST_START handler: the registry is loaded before this module.
+void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(reinterpret_cast<int32_t *>(b)); }
 void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<uint8_t *>(b)); }
+void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
 void OnRightRegister(intptr_t a, intptr_t) { module->OnRightRegister(reinterpret_cast<const RIGHT_ITEM *>(a)); }
 void OnRightCheck(intptr_t a, intptr_t b)
 {
     module->OnRightCheck(static_cast<int>(a), reinterpret_cast<int32_t *>(b));
+}
+void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(reinterpret_cast<uint8_t *>(b)); }
+void OnUserGetId(intptr_t, intptr_t b) { module->OnUserGetId(reinterpret_cast<QString *>(b)); }
+void OnUserGetRoleName(intptr_t, intptr_t b) { module->OnUserGetRoleName(reinterpret_cast<QString *>(b)); }
+void OnTableUpgrade(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
 }
 
 } // namespace
@@ -26,6 +42,12 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
         module = std::make_unique<CSafeModule>(busSend);
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
     busRegister(PM_HOST_INIT, self, &OnHostInit);
+    busRegister(PM_HOST_EXIT, self, &OnHostExit);
     busRegister(PM_RIGHT_REGISTER, self, &OnRightRegister);
     busRegister(PM_RIGHT_CHECK, self, &OnRightCheck);
+    busRegister(PM_HOST_START, self, &OnHostStart);
+    busRegister(PM_HOST_CLOSE_QUERY, self, &OnHostCloseQuery);
+    busRegister(PM_USER_GET_ID, self, &OnUserGetId);
+    busRegister(PM_USER_GET_ROLE_NAME, self, &OnUserGetRoleName);
+    busRegister(PM_TABLE_UPGRADE, self, &OnTableUpgrade);
 }

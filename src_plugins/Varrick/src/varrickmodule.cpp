@@ -1,16 +1,35 @@
-// The registry module's handlers, each handing over to the registry or the upgrade run.
+// The registry module's handlers, each handing over to the registry, the
+// upgrade run, the data commands or the dialog.
 #include "varrickmodule.h"
 
+#include "datawizard.h"
+#include "varrick_ui.h"
+#include "varrickbutton.h"
+#include "varricktexts.h"
+
+#include "checkright.h"
+#include "navbutton.h"
 #include "trace.h"
 
-CVarrickModule::CVarrickModule(PFN_BUS_SEND busSend)
-    : m_upgrade(busSend, m_registry)
+#include <QApplication>
+
+namespace {
+constexpr uint16_t kMenuGroup = 3;
+} // namespace
+
+CVarrickModule::CVarrickModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_upgrade(busSend, m_registry)
+    , m_commands(busSend, m_log)
+    , m_runs(busSend, m_registry, m_log)
 {
     Trace("VARRICK.DLL Initializing!\n");
 }
 
 CVarrickModule::~CVarrickModule()
 {
+    m_runs.Wait();
     Trace("VARRICK.DLL Terminating!\n");
 }
 
@@ -22,9 +41,11 @@ void CVarrickModule::OnHostStart()
 }
 
 // The host frees the modules right after this message, some of them before
-// this one: the prototypes are deleted while their code is still there.
+// this one: the prototypes are deleted while their code is still there, and
+// after the runs that may still read them.
 void CVarrickModule::OnHostExit()
 {
+    m_runs.Wait();
     m_registry.DeleteAll();
 }
 
@@ -49,4 +70,38 @@ void CVarrickModule::OnTableFindByCode(uint16_t code, TABLE_DESC **found)
 {
     if (code != 0 && found)
         *found = m_registry.FindByCode(code);
+}
+
+void CVarrickModule::OnUserLogin()
+{
+    if (!OffersNavEntry(m_busSend, kRightDataManager))
+        return;
+    NAV_ITEM item{VarrickText::kCaption, VarrickText::kCaption, NewVarrickButtonPicture(), m_self, kMenuGroup,
+                  kCommandOpen};
+    m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), NAV_BAR_MENU);
+}
+
+void CVarrickModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self || command != kCommandOpen || !CheckRight(m_busSend, kRightDataManager, true))
+        return;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    CVarrick_UI dialog(*this);
+    dialog.exec();
+}
+
+void CVarrickModule::OnExportPatients(const QStringList *patientIds)
+{
+    if (!patientIds || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    CDataWizard wizard(DATA_OP_EXPORT_PATIENTS, m_registry, QApplication::activeWindow());
+    if (wizard.Run())
+        m_commands.ExportPatients(wizard.Choice(), *patientIds);
+}
+
+void CVarrickModule::OnTableProgress(const char *line)
+{
+    if (line)
+        m_log.Append(QString::fromUtf8(line));
 }

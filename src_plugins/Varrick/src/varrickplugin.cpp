@@ -5,7 +5,12 @@
 //   PM_TABLE_GET_LIST (545)      b = intptr_t* out: const TABLE_DESC_LIST* (std::vector<TABLE_DESC*>)
 //   PM_TABLE_FIND_BY_NAME (546)  a = const char* table (letter case ignored), b = TABLE_DESC** out
 //   PM_TABLE_FIND_BY_CODE (547)  a = NET_ code, b = TABLE_DESC** out
-//   PM_HOST_EXIT (2)             deletes every descriptor with its prototypes
+//   PM_USER_LOGIN (602)          adds the menu-bar button of the data manager
+//   PM_HOST_COMMAND (4)          a = command, b = owner; command 1 opens the data manager
+//   PM_TABLE_EXPORT_PATIENTS (554) a = const QStringList* patient ids (null: nothing), b unused;
+//                                returns when the wizard and the export are done
+//   PM_TABLE_PROGRESS (553)      a = const char* line for the data manager's log (any thread), b unused
+//   PM_HOST_EXIT (2)             waits for the maintenance runs, then deletes every descriptor
 #include "varrickmodule.h"
 
 #include <memory>
@@ -16,6 +21,13 @@ std::unique_ptr<CVarrickModule> module;   // destroyed when the library is unloa
 
 void OnHostStart(intptr_t, intptr_t) { module->OnHostStart(); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
+void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
+void OnHostCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+}
+void OnExportPatients(intptr_t a, intptr_t) { module->OnExportPatients(reinterpret_cast<const QStringList *>(a)); }
+void OnTableProgress(intptr_t a, intptr_t) { module->OnTableProgress(reinterpret_cast<const char *>(a)); }
 void OnTableRegister(intptr_t a, intptr_t) { module->OnTableRegister(reinterpret_cast<TABLE_DESC *>(a)); }
 void OnTableGetList(intptr_t, intptr_t b) { module->OnTableGetList(reinterpret_cast<intptr_t *>(b)); }
 void OnTableFindByName(intptr_t a, intptr_t b)
@@ -31,10 +43,14 @@ void OnTableFindByCode(intptr_t a, intptr_t b)
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    if (!module)
-        module = std::make_unique<CVarrickModule>(busSend);
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostStart));
+    if (!module)
+        module = std::make_unique<CVarrickModule>(busSend, self);
     busRegister(PM_HOST_START, self, &OnHostStart);
+    busRegister(PM_USER_LOGIN, self, &OnUserLogin);
+    busRegister(PM_HOST_COMMAND, self, &OnHostCommand);
+    busRegister(PM_TABLE_EXPORT_PATIENTS, self, &OnExportPatients);
+    busRegister(PM_TABLE_PROGRESS, self, &OnTableProgress);
     busRegister(PM_TABLE_REGISTER, self, &OnTableRegister);
     busRegister(PM_TABLE_GET_LIST, self, &OnTableGetList);
     busRegister(PM_TABLE_FIND_BY_NAME, self, &OnTableFindByName);

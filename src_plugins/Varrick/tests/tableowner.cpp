@@ -1,10 +1,13 @@
 // A module owning one table, for the registry's tests: it registers the table
-// while it starts and creates it when asked, and says when a prototype of it
-// is deleted. Built twice: starting normally (owned_live) and refusing to
-// start after it registered (owned_gone), so the host frees it at once.
+// while it starts and creates it when asked, says when a prototype of it is
+// deleted, and reports two progress lines in a maintenance run. Built three
+// times: starting normally (owned_live, owned_more) and refusing to start
+// after it registered (owned_gone), so the host frees it at once.
 #include "bus.h"
 #include "tablerecord.h"
 #include "trace.h"
+
+#include <QThread>
 
 namespace {
 
@@ -49,6 +52,16 @@ void OnTableUpgrade(intptr_t a, intptr_t b)
     recordset->Release();
 }
 
+// Slow enough that a run that did not wait for each handler would mix the lines.
+void OnTableMaintain(intptr_t, intptr_t)
+{
+    for (int step = 1; step <= 2; ++step) {
+        const QByteArray line = QByteArray(OWNED_TABLE " 修复 ") + QByteArray::number(step);
+        busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>(line.constData()), 0);
+        QThread::msleep(20);
+    }
+}
+
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND send)
@@ -57,4 +70,5 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
     busRegister(PM_HOST_INIT, self, &OnHostInit);
     busRegister(PM_TABLE_UPGRADE, self, &OnTableUpgrade);
+    busRegister(PM_TABLE_MAINTAIN, self, &OnTableMaintain);
 }

@@ -1,0 +1,17 @@
+// The first account of a new installation: when no account may log in, a
+// staff member, a role holding every registered right and an account whose
+// login name and password come from Config.xml (Login/InitialName and
+// Login/InitialPassword, both "975" when absent), as the login dialog's
+// title promises.
+#pragma once
+
+#include "bus.h"
+
+class CRightRegistry;
+
+class CInitialAccount {
+public:
+    // True when it made the account; false when an active account exists,
+    // the tables are not there yet, or a statement failed (nothing is kept).
+    static bool EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &registry);
+};

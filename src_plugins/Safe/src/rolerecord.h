@@ -1,0 +1,31 @@
+// A role (table _SAFE_ROLE) with the rights it holds, as loaded from
+// _SAFE_AUTHORITY.
+#pragma once
+
+#include "tablerecord.h"
+
+#include <QList>
+
+class CRoleRecord : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+
+    QString GetTableName() override { return QStringLiteral("_SAFE_ROLE"); }
+    TABLE_FIELD_LIST &GetFieldList() override;
+    CTableRecord *CreateNew() override { return new CRoleRecord(m_pRecordset); }
+
+    QString GetId() { return GetText("id"); }
+    void SetId(const QString &value) { SetText("id", value); }
+    QString GetName() { return GetText("name"); }
+    void SetName(const QString &value) { SetText("name", value); }
+    QString GetNote() { return GetText("note"); }
+    void SetNote(const QString &value) { SetText("note", value); }
+
+    bool HasRight(int right) const { return m_rights.contains(right); }
+    // Database first; the list follows only what the database took.
+    bool AddRight(PFN_BUS_SEND busSend, int right);
+    bool RemoveRight(PFN_BUS_SEND busSend, int right);
+    void LoadRights(PFN_BUS_SEND busSend);
+
+    QList<int> m_rights;   // in load order
+};

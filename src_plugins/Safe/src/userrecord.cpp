@@ -1,0 +1,54 @@
+// Login accounts and their role memberships.
+#include "userrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+TABLE_FIELD_LIST &CUserRecord::GetFieldList()
+{
+    static TABLE_FIELD_LIST fields = {
+        {QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+        {QStringLiteral("UserID"), QStringLiteral("用户ID")},
+        {QStringLiteral("LOGNAME"), QStringLiteral("用户名")},
+        {QStringLiteral("PWD"), QStringLiteral("密码")},
+        {QStringLiteral("bActive"), QStringLiteral("是否激活")},
+        {QStringLiteral("card"), QStringLiteral("磁卡序号")},
+    };
+    return fields;
+}
+
+bool CUserRecord::HasRightInDb(PFN_BUS_SEND busSend, int right)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    return rs.Query(QStringLiteral("select id_module from _SAFE_AUTHORITY where id_role=%1 and id_module=%2")
+                        .arg(SqlQuote(m_roleId), QString::number(right))) > 0;
+}
+
+bool CUserRecord::AddRole(PFN_BUS_SEND busSend, const QString &roleId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    return rs.Execute(QStringLiteral("insert into _SAFE_SUBJECTTO(ID_USER, ID_ROLE) values(%1,%2)")
+                          .arg(SqlQuote(GetUserID()), SqlQuote(roleId)));
+}
+
+bool CUserRecord::RemoveRole(PFN_BUS_SEND busSend, const QString &roleId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    return rs.Execute(QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1 and ID_ROLE=%2")
+                          .arg(SqlQuote(GetUserID()), SqlQuote(roleId)));
+}
+
+bool CUserRecord::IsLoginNameFree(PFN_BUS_SEND busSend, const QString &loginName, const QString &userId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    return rs.Query(QStringLiteral("select bActive from _SAFE_PASSWORD where LOGNAME=%1 and UserID != %2")
+                        .arg(SqlQuote(loginName), SqlQuote(userId))) <= 0;
+}

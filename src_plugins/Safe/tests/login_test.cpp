@@ -1,0 +1,417 @@
+// The login, the role choice and the close dialog on the built modules
+// (database, users, table registry in the host's load order), with the
+// dialogs driven offscreen as a user would.
+#include "checkright.h"
+#include "credentialcodec.h"
+#include "dlglogincard.h"
+#include "dlglogout.h"
+#include "testbus.h"
+#include "testcapture.h"
+#include "testdatabase.h"
+#include "xmldomopt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Plays one step per modal dialog that opens, in order; records what it saw.
+class DialogScript {
+public:
+    using Step = std::function<void(QDialog *)>;
+
+    explicit DialogScript(std::deque<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(5);
+    }
+    ~DialogScript() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog(s) never opened"; }
+
+    QStringList titles;
+
+private:
+    void Poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("scripted").toBool())
+            return;
+        dialog->setProperty("scripted", true);
+        titles << dialog->windowTitle();
+        if (m_steps.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
+            dialog->reject();
+            return;
+        }
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(dialog);
+    }
+
+    std::deque<Step> m_steps;
+    QTimer m_timer;
+};
+
+void Click(QDialog *dialog, const char *text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == QString::fromUtf8(text)) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text;
+}
+
+DialogScript::Step Password(const QString &name, const QString &password)
+{
+    return [=](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("loginName"))->setEditText(name);
+        d->findChild<QLineEdit *>(QStringLiteral("password"))->setText(password);
+        Click(d, "登录");
+    };
+}
+
+DialogScript::Step Card(const QString &typed)
+{
+    return [=](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("card"));
+        edit->setText(typed);
+        emit edit->returnPressed();
+    };
+}
+
+DialogScript::Step Press(const char *button)
+{
+    return [=](QDialog *d) { Click(d, button); };
+}
+
+DialogScript::Step ChooseRole(const QString &entry)
+{
+    return [=](QDialog *d) {
+        auto *roles = d->findChild<QComboBox *>(QStringLiteral("roles"));
+        if (!entry.isEmpty())
+            roles->setCurrentText(entry);
+        Click(d, "确 定");
+    };
+}
+
+class LoginTest : public testing::Test {
+protected:
+    void Open(const char *name)
+    {
+        db = std::make_unique<CTestDatabase>(QString::fromLatin1(name));
+        ASSERT_TRUE(db->IsReady()) << db->LastError().toStdString();
+        // The staff register's table as far as the users module uses it.
+        ASSERT_TRUE(db->Exec("CREATE TABLE worker (id char(32) NOT NULL default '' PRIMARY KEY, name char(20) default '')"));
+        ASSERT_TRUE(db->UseForDatabaseModule());
+        configPath = qEnvironmentVariable("Q8_CONFIG_XML");
+    }
+
+    // The modules in the host's order, and a module of the test's own after them.
+    void Load()
+    {
+        bus.AddHandler(PM_USER_LOGIN, [this](intptr_t, intptr_t) { events << QStringLiteral("login ") + UserId(); });
+        for (const char *module : {"MySQL", "Varrick", "Safe"})
+            ASSERT_TRUE(bus.Load(CTestBus::ModulePath(module))) << module << bus.LastError().toStdString();
+        bus.AddHandler(PM_USER_LOGIN, [this](intptr_t, intptr_t) { events << QStringLiteral("later module"); });
+        bus.AddHandler(PM_USER_LOGOUT, [this](intptr_t a, intptr_t) {
+            events << QStringLiteral("logout ") + QString::fromUtf8(reinterpret_cast<const char *>(a));
+        });
+        bus.RunHostInit();
+    }
+
+    QString UserId()
+    {
+        QString id = QStringLiteral("preset");
+        bus.Send(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+        return id;
+    }
+
+    QString RoleName()
+    {
+        QString name = QStringLiteral("preset");
+        bus.Send(PM_USER_GET_ROLE_NAME, 0, reinterpret_cast<intptr_t>(&name));
+        return name;
+    }
+
+    QString ConfigValue(const QString &path)
+    {
+        CXmlDomOpt xml;
+        xml.LoadFile(configPath);
+        QString value;
+        return xml.GetValue(value, path) ? value : QStringLiteral("(absent)");
+    }
+
+    void AddAccount(const char *staff, const char *name, const char *password, int active, const QString &card = {})
+    {
+        ASSERT_TRUE(db->Exec(QStringLiteral("insert into worker(id,name) values('%1','%1')").arg(staff)));
+        const QString hash = password ? CCredentialCodec::HashPassword(QString::fromUtf8(password)) : QString();
+        ASSERT_TRUE(db->Exec(QStringLiteral("insert into _SAFE_PASSWORD(id,UserID,LOGNAME,PWD,bActive,card) "
+                                            "values('a%1','%1','%2','%3',%4,'%5')")
+                                 .arg(staff, QString::fromUtf8(name), hash, QString::number(active), card)));
+    }
+
+    void AddRole(const char *id, const char *name, const char *user, QList<int> rights)
+    {
+        ASSERT_TRUE(db->Exec(QStringLiteral("insert into _SAFE_ROLE(id,name,note) values('%1','%2','备注')")
+                                 .arg(id, QString::fromUtf8(name))));
+        ASSERT_TRUE(db->Exec(QStringLiteral("insert into _SAFE_SUBJECTTO(id_role,id_user) values('%1','%2')").arg(id, user)));
+        for (int right : rights)
+            ASSERT_TRUE(db->Exec(QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) values('%1',%2)").arg(id).arg(right)));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+
+    CTestBus &bus = CTestBus::Instance();
+    CTestCapture capture;
+    std::unique_ptr<CTestDatabase> db;
+    QString configPath;
+    QStringList events;
+};
+
+// The first start on an empty database: the registry makes the tables before
+// the login reads them, and the initial account lets "975"/"975" in.
+TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
+{
+    Open("safe_login_empty");
+    Load();
+    int32_t proceed = 0;
+    {
+        DialogScript script({
+            [](QDialog *d) {
+                EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("loginName"))->currentText(), QStringLiteral("975"));
+                EXPECT_TRUE(d->findChild<QCheckBox *>()->isChecked());
+                Password(QStringLiteral("975"), QStringLiteral("976"))(d);
+            },
+            Password(QStringLiteral("975"), QStringLiteral("975")),
+            ChooseRole(QStringLiteral("系统管理员()")),
+        });
+        proceed = bus.Start();
+        EXPECT_EQ(script.titles, QStringList({QStringLiteral("登录（初始用户名：975，密码：975）"),
+                                              QStringLiteral("登录（初始用户名：975，密码：975）"),
+                                              QStringLiteral("选择登录角色")}));
+    }
+    EXPECT_EQ(proceed, 1);
+    ASSERT_EQ(capture.Boxes().size(), 1);
+    EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("用户名密码错误，请重试"));
+
+    const QString staff = db->Value("select id from worker");
+    EXPECT_EQ(staff.size(), 32);
+    EXPECT_EQ(UserId(), staff);
+    EXPECT_EQ(RoleName(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(events, QStringList({QStringLiteral("login ") + staff, QStringLiteral("later module")}));
+    // Every right announced by then, the registry's own among them.
+    for (int right : {1, 10, 11, 660, 695})
+        EXPECT_EQ(CheckRight(&CTestBus::BusSend, right, false), 1) << right;
+    EXPECT_EQ(CheckRight(&CTestBus::BusSend, 12345, false), 0);
+
+    const QString stored = db->Value("select PWD from _SAFE_PASSWORD where LOGNAME='975'");
+    EXPECT_NE(stored, QStringLiteral("975"));
+    EXPECT_TRUE(CCredentialCodec::VerifyPassword(stored, QStringLiteral("975")));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/R") + staff), db->Value("select id from _SAFE_ROLE"));
+
+    // The next start finds an active account and makes no second one.
+    EXPECT_TRUE(bus.Exit());
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/LastUsername")), QStringLiteral("975"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/UserList/User")), QStringLiteral("975"));
+    Load();
+    {
+        DialogScript script({Press("退出系统")});
+        EXPECT_EQ(bus.Start(), 0);
+    }
+    EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
+}
+
+// Log off, then the other user by card with role choice off: the other
+// modules hear the first user leave, then the new login; the remembered role
+// is taken, and the first role once the remembered one is gone.
+TEST_F(LoginTest, LogOffAndCardLoginWithRememberedRole)
+{
+    Open("safe_login_logoff");
+    Load();
+    {
+        DialogScript script({Password(QStringLiteral("975"), QStringLiteral("975")), ChooseRole(QString())});
+        ASSERT_EQ(bus.Start(), 1);
+    }
+    const QString admin = UserId();
+    ASSERT_FALSE(admin.isEmpty());
+    // The installation's card key, as the first workstation that read a card left it.
+    const QByteArray rawKey = CCredentialCodec::NewKey();
+    ASSERT_TRUE(db->Exec(QStringLiteral("insert into parameter(type,id,name,strValue) "
+                                        "values(1,'SafeCardKey','SafeCardKey','%1')")
+                             .arg(QString::fromLatin1(rawKey.toBase64()))));
+    AddAccount("u1", "zhang", "secret", 1, CCredentialCodec::CardCode(rawKey, QStringLiteral("1234=5678")));
+    AddRole("ra", "前台", "u1", {5});
+    AddRole("rb", "医生", "u1", {6});
+
+    // Role choice switched off in the card dialog, remembered role rb.
+    {
+        CXmlDomOpt xml;
+        ASSERT_TRUE(xml.LoadFile(configPath));
+        xml.AddElement(QStringLiteral("Login"), QStringLiteral("Roles"));
+        xml.AddElement(QStringLiteral("Login/Roles"), QStringLiteral("Ru1"));
+        xml.SetValue(QStringLiteral("xx,rb"), QStringLiteral("Login/Roles/Ru1"));
+        ASSERT_TRUE(xml.SaveFile());
+    }
+    events.clear();
+    uint8_t close = 1;
+    {
+        DialogScript script({
+            Press("注销登录"),
+            Press("刷卡登录"),
+            Press("密码登录"),   // the two dialogs alternate without a word
+            Press("刷卡登录"),
+            Card(QStringLiteral(";4321?")),
+            [](QDialog *d) {
+                d->findChild<QCheckBox *>()->setChecked(false);
+                Card(QStringLiteral(";1234=5678?"))(d);
+            },
+        });
+        bus.Send(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&close));
+        EXPECT_EQ(script.titles, QStringList({QStringLiteral("关闭系统"), QStringLiteral("登录（初始用户名：975，密码：975）"),
+                                              QStringLiteral("磁卡登录"), QStringLiteral("登录（初始用户名：975，密码：975）"),
+                                              QStringLiteral("磁卡登录"), QStringLiteral("磁卡登录")}));
+    }
+    EXPECT_EQ(close, 0);
+    ASSERT_EQ(capture.Boxes().size(), 1);
+    EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("找不到该磁卡用户，请重试"));
+    EXPECT_EQ(events, QStringList({QStringLiteral("logout ") + admin, QStringLiteral("login u1"),
+                                   QStringLiteral("later module")}));
+    EXPECT_EQ(RoleName(), QStringLiteral("医生"));
+    EXPECT_EQ(CheckRight(&CTestBus::BusSend, 6, false), 1);
+    EXPECT_EQ(CheckRight(&CTestBus::BusSend, 5, false), 0);
+    EXPECT_EQ(CheckRight(&CTestBus::BusSend, 660, false), 0);
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/bSelectRoles")), QStringLiteral("false"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/bCardLogin")), QStringLiteral("true"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/Ru1")), QStringLiteral("rb"));   // differed from the text
+
+    // Without the remembered role the first one is taken and remembered.
+    ASSERT_TRUE(db->Exec("delete from _SAFE_SUBJECTTO where id_role='rb'"));
+    events.clear();
+    {
+        DialogScript script({Press("注销登录"), Card(QStringLiteral("；１２３４＝５６７８？"))});
+        bus.Send(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&close));
+    }
+    EXPECT_EQ(RoleName(), QStringLiteral("前台"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/Ru1")), QStringLiteral("ra"));
+
+    // Close: the user leaves, the window closes; log off and quit closes too.
+    events.clear();
+    close = 1;
+    {
+        DialogScript script({Press("取消"), Press("关闭系统"), Press("注销登录"), Press("退出系统")});
+        bus.Send(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&close));
+        EXPECT_EQ(close, 0);
+        close = 1;   // as the host presets it
+        bus.Send(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&close));
+        EXPECT_EQ(close, 1);
+        bus.Send(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&close));
+        EXPECT_EQ(close, 1);
+    }
+    EXPECT_EQ(events, QStringList({QStringLiteral("logout u1"), QStringLiteral("logout u1")}));
+    EXPECT_EQ(UserId(), QString());
+}
+
+// Cancelling the role choice leads back to the credentials; a user without
+// a role cannot confirm the choice.
+TEST_F(LoginTest, RoleChoiceCancelGoesBackToCredentials)
+{
+    Open("safe_login_roles");
+    Load();
+    {
+        DialogScript script({Press("退出系统")});
+        ASSERT_EQ(bus.Start(), 0);
+    }
+    AddAccount("u1", "zhang", "secret", 1);
+    AddAccount("u2", "norole", "secret", 1);
+    AddRole("ra", "前台", "u1", {5});
+    AddRole("rb", "医生", "u1", {6});
+    EXPECT_TRUE(bus.Exit());
+    Load();
+    int32_t proceed = 0;
+    {
+        DialogScript script({
+            Password(QStringLiteral("norole"), QStringLiteral("secret")),
+            [](QDialog *d) {
+                Click(d, "确 定");        // nothing to choose: the dialog stays
+                EXPECT_TRUE(d->isVisible());
+                Click(d, "取 消");
+            },
+            [](QDialog *d) {
+                // Back at the credentials, with the name of the last good login.
+                EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("loginName"))->currentText(), QStringLiteral("norole"));
+                Password(QStringLiteral("zhang"), QStringLiteral("secret"))(d);
+            },
+            [](QDialog *d) {
+                auto *roles = d->findChild<QComboBox *>(QStringLiteral("roles"));
+                QStringList entries;
+                for (int i = 0; i < roles->count(); ++i)
+                    entries << roles->itemText(i);
+                entries.sort();
+                EXPECT_EQ(entries, QStringList({QStringLiteral("前台(备注)"), QStringLiteral("医生(备注)")}));
+                ChooseRole(QStringLiteral("医生(备注)"))(d);
+            },
+        });
+        proceed = bus.Start();
+    }
+    EXPECT_EQ(proceed, 1);
+    EXPECT_EQ(UserId(), QStringLiteral("u1"));
+    EXPECT_EQ(RoleName(), QStringLiteral("医生"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/Ru1")), QStringLiteral("rb"));
+    ASSERT_EQ(capture.Boxes().size(), 1);
+    EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("请至少选择一个角色！"));
+}
+
+TEST(CardText, ReaderAndInputMethodKeysBecomeOneText)
+{
+    const struct {
+        const char *typed;
+        const char *text;
+    } cases[] = {
+        {";6222021234=4912?", "6222021234=4912"},
+        {"；６２２２０２１２３４＝４９１２？", "6222021234=4912"},
+        {"12;34?56", "123456"},
+        {";?", ""},
+        {"ab=", "ab="},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CDlgLoginCard::NormaliseCardText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.text)) << c.typed;
+}
+
+// The backup needs the database's own computer.
+TEST(LogoutDialog, BackupOnlyWhereTheDatabaseRuns)
+{
+    static QString answer;
+    const PFN_BUS_SEND send = [](int id, intptr_t a, intptr_t) {
+        if (id == PM_DB_GET_SERVER_ADDRESS)
+            *reinterpret_cast<QString *>(a) = answer;
+    };
+    for (const char *address : {"127.0.0.1", "192.168.1.9", ""}) {
+        answer = QString::fromLatin1(address);
+        CDlgLogout dialog(send);
+        auto *backup = dialog.findChild<QPushButton *>(QStringLiteral("backup"));
+        const bool local = answer == QLatin1String("127.0.0.1");
+        EXPECT_EQ(backup->isEnabled(), local) << address;
+        EXPECT_EQ(backup->text(), local ? QStringLiteral("关闭系统并自动备份数据库")
+                                        : QStringLiteral("请到数据库所在服务器进行备份"));
+    }
+    CDlgLogout dialog(send);
+    dialog.reject();
+    EXPECT_EQ(dialog.Choice(), LOGOUT_CANCEL);
+}
+
+} // namespace

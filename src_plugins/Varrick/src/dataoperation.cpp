@@ -1,0 +1,311 @@
+// Export, import and clean-up of registered tables. Table and column names
+// come from the registered descriptors and dictionaries; every value read
+// from the database or from a data file reaches SQL through SqlQuote.
+#include "dataoperation.h"
+
+#include "varricktexts.h"
+
+#include "sqlquote.h"
+#include "tablerecord.h"
+#include "xmldomopt.h"
+
+namespace {
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QString FieldText(IDbRecordset *recordset, const QString &column)
+{
+    return QString::fromUtf8(recordset->GetField(Utf8(column).constData()));
+}
+
+QString ListName(const QString &table)
+{
+    return table + QStringLiteral("_list");
+}
+
+} // namespace
+
+CDataOperation::CDataOperation(PFN_BUS_SEND busSend, LineSink log, OverwriteAsker ask)
+    : m_busSend(busSend), m_log(std::move(log)), m_ask(std::move(ask))
+{
+}
+
+QString CDataOperation::OperationWord(int operation)
+{
+    switch (operation) {
+    case DATA_OP_IMPORT: return QString::fromUtf8(VarrickText::kWordImport);
+    case DATA_OP_EXPORT:
+    case DATA_OP_EXPORT_PATIENTS: return QString::fromUtf8(VarrickText::kWordExport);
+    case DATA_OP_CLEAN: return QString::fromUtf8(VarrickText::kWordCleanUp);
+    case DATA_OP_UPGRADE: return QString::fromUtf8(VarrickText::kWordUpgrade);
+    default: return {};
+    }
+}
+
+IDbRecordset *CDataOperation::Borrow()
+{
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    return recordset;
+}
+
+void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DATA_RANGE &range,
+                         CXmlDomOpt *document, const QStringList *patientIds)
+{
+    m_recordset = Borrow();
+    if (!m_recordset)
+        return;
+    for (TABLE_DESC *desc : tables) {
+        Table table;
+        if (!Describe(desc, range, document, table))
+            continue;
+        Result result = Result::Failure;
+        if (operation == DATA_OP_EXPORT && document)
+            result = Export(table, range, *document, patientIds);
+        else if (operation == DATA_OP_IMPORT && document)
+            result = Import(table, range, *document);
+        else if (operation == DATA_OP_CLEAN)
+            result = CleanUp(table, range);
+        if (result == Result::None || !m_log)
+            continue;
+        m_log(QString::fromUtf8(VarrickText::kResultHead)
+                  .arg(QString::fromUtf8(desc->caption ? desc->caption : ""), table.name)
+              + OperationWord(operation) + QString::fromUtf8(VarrickText::kResultDone)
+              + QString::fromUtf8(result == Result::Success ? VarrickText::kSuccess : VarrickText::kFailure));
+    }
+    m_recordset->Release();
+    m_recordset = nullptr;
+}
+
+// Tables without a prototype or a key are left out without a line.
+bool CDataOperation::Describe(TABLE_DESC *desc, const DATA_RANGE &range, CXmlDomOpt *document, Table &table)
+{
+    if (!desc || !desc->record)
+        return false;
+    table.desc = desc;
+    table.record = desc->record;
+    table.key = table.record->GetKeyName();
+    if (table.key.isEmpty())
+        return false;
+    table.name = table.record->GetTableName();
+    table.dated = desc->dateColumn && *desc->dateColumn && range.IsLimited();
+    table.hasDetail = desc->detailRecord && desc->detailLink && *desc->detailLink;
+    if (table.hasDetail)
+        table.detailName = desc->detailRecord->GetTableName();
+    if (document) {
+        table.list = document->SelectNode(ListName(table.name));
+        if (table.hasDetail)
+            table.detailList = document->SelectNode(ListName(table.detailName));
+    }
+    return true;
+}
+
+QString CDataOperation::DateText(const TABLE_DESC *desc, const QDateTime &date)
+{
+    return date.toString(desc->dateFormat == 1 ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyy-MM-dd"));
+}
+
+// The end text is followed by "}", so that every stored text starting with
+// the end date (a date with a time, too) compares below it: the whole end
+// day is in.
+QString CDataOperation::DateCondition(const Table &table, const DATA_RANGE &range)
+{
+    const QString column = QString::fromUtf8(table.desc->dateColumn);
+    return QStringLiteral("%1 >= %2 and %1 <= %3")
+        .arg(column, SqlQuote(DateText(table.desc, range.begin)),
+             SqlQuote(DateText(table.desc, range.end) + QLatin1Char('}')));
+}
+
+// ---- export -----------------------------------------------------------------
+
+CDataOperation::Result CDataOperation::Export(Table &table, const DATA_RANGE &range, CXmlDomOpt &document,
+                                              const QStringList *patientIds)
+{
+    const XmlNode root = document.GetRoot();
+    if (table.list)
+        document.RemoveNode(table.list);
+    table.list = document.AddChild(root, ListName(table.name));
+    if (!table.list)
+        return Result::Failure;
+    if (table.hasDetail) {
+        if (table.detailList)
+            document.RemoveNode(table.detailList);
+        table.detailList = document.AddChild(root, ListName(table.detailName));
+        if (!table.detailList)
+            return Result::Failure;
+    }
+    const QString sql = ExportStatement(table, range, patientIds);
+    if (sql.isEmpty())
+        return Result::None;
+    if (m_recordset->Query(Utf8(sql).constData()) > 0) {
+        for (; !m_recordset->IsEOF(); m_recordset->MoveNext()) {
+            ExportRow(document, table.list, table.name, table.record, m_recordset);
+            if (table.hasDetail)
+                ExportDetails(table, document, FieldText(m_recordset, table.key));
+        }
+    }
+    return Result::Success;
+}
+
+// Empty for a patient export of a table that is not kept by patient.
+QString CDataOperation::ExportStatement(const Table &table, const DATA_RANGE &range, const QStringList *patientIds)
+{
+    if (patientIds) {
+        if (!table.desc->patientColumn || !*table.desc->patientColumn)
+            return {};
+        QStringList quoted;
+        for (const QString &id : *patientIds)
+            quoted << SqlQuote(id);
+        return QStringLiteral("select * from %1 where %2 in (%3)")
+            .arg(table.name, QString::fromUtf8(table.desc->patientColumn), quoted.join(QLatin1Char(',')));
+    }
+    if (table.dated)
+        return QStringLiteral("select * from %1 where %2").arg(table.name, DateCondition(table, range));
+    return QStringLiteral("select * from %1").arg(table.name);
+}
+
+void CDataOperation::ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name,
+                               CTableRecord *record, IDbRecordset *recordset)
+{
+    const XmlNode row = document.AddChild(list, name);
+    for (const TABLE_FIELD &field : record->GetFieldList())
+        CDataFile::WriteText(document.AddChild(row, field.name), FieldText(recordset, field.name));
+}
+
+void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue)
+{
+    IDbRecordset *details = Borrow();
+    if (!details)
+        return;
+    const QString sql = QStringLiteral("select * from %1 where %2 = %3")
+                            .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), SqlQuote(keyValue));
+    if (details->Query(Utf8(sql).constData()) > 0) {
+        for (; !details->IsEOF(); details->MoveNext())
+            ExportRow(document, table.detailList, table.detailName, table.desc->detailRecord, details);
+    }
+    details->Release();
+}
+
+// ---- import -----------------------------------------------------------------
+
+// The prototypes are bound to the run's recordset only while their table is
+// imported: the recordset goes back to the pool at the end of the run.
+CDataOperation::Result CDataOperation::Import(Table &table, const DATA_RANGE &range, CXmlDomOpt &document)
+{
+    if (!table.list)
+        return Result::Failure;
+    int answer = 0;   // a remembered "all" answer holds for this table only
+    table.record->m_pRecordset = m_recordset;
+    for (int i = 1; i <= document.CountChildren(table.list, table.name); ++i) {
+        const XmlNode row = document.FindChild(table.list, table.name, i);
+        if (table.dated && !InRange(table, range, document, row))
+            continue;
+        if (ImportRow(table, document, row, answer) && table.hasDetail)
+            ImportDetails(table, document, table.record->GetValue(table.key));
+    }
+    table.record->m_pRecordset = nullptr;
+    return Result::Success;
+}
+
+bool CDataOperation::InRange(const Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const XmlNode &row)
+{
+    QString text;
+    const XmlNode date = document.FindChild(row, QString::fromUtf8(table.desc->dateColumn));
+    if (date)
+        document.GetText(date, text);
+    const QDateTime when = CDataFile::ParseDate(text);
+    return when.isValid() && when >= range.begin && when <= range.end;
+}
+
+// False when the row was skipped.
+bool CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer)
+{
+    CTableRecord *record = table.record;
+    record->Clear();
+    for (const TABLE_FIELD &field : record->GetFieldList()) {
+        const XmlNode value = document.FindChild(row, field.name);
+        if (!value)
+            continue;
+        QString text;
+        document.GetText(value, text);
+        record->SetValue(field.name, text);
+    }
+    const QString keyValue = record->GetValue(table.key);
+    const QString sql = QStringLiteral("select * from %1 where %2=%3").arg(table.name, table.key, SqlQuote(keyValue));
+    if (m_recordset->Query(Utf8(sql).constData()) <= 0) {
+        record->Insert();
+        return true;
+    }
+    if (answer == OVERWRITE_SKIP_ALL)
+        return false;
+    if (answer != OVERWRITE_ALL) {
+        CTableRecord *existing = record->CreateNew();
+        existing->CopyRow();
+        existing->m_pRecordset = nullptr;
+        answer = m_ask ? m_ask(*record, *existing) : 0;
+        delete existing;
+        if (answer != OVERWRITE_ONE && answer != OVERWRITE_ALL)
+            return false;
+    }
+    record->Update();
+    return true;
+}
+
+// Every detail row of the file whose link holds the key is saved; the detail
+// record is not cleared between rows, as before.
+void CDataOperation::ImportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue)
+{
+    if (!table.detailList)
+        return;
+    CTableRecord *detail = table.desc->detailRecord;
+    detail->m_pRecordset = m_recordset;
+    const QString link = QString::fromUtf8(table.desc->detailLink);
+    for (int j = 1; j <= document.CountChildren(table.detailList, table.detailName); ++j) {
+        const XmlNode row = document.FindChild(table.detailList, table.detailName, j);
+        QString linkValue;
+        const XmlNode linkNode = document.FindChild(row, link);
+        if (!linkNode || !document.GetText(linkNode, linkValue) || linkValue != keyValue)
+            continue;
+        for (const TABLE_FIELD &field : detail->GetFieldList()) {
+            const XmlNode value = document.FindChild(row, field.name);
+            QString text;
+            if (!(field.flags & FIELD_SKIP) && value) {
+                document.GetText(value, text);
+                detail->SetValue(field.name, text);
+            }
+        }
+        detail->Save();
+    }
+    detail->m_pRecordset = nullptr;
+}
+
+// ---- clean-up ---------------------------------------------------------------
+
+CDataOperation::Result CDataOperation::CleanUp(Table &table, const DATA_RANGE &range)
+{
+    if (table.dated) {
+        const QString condition = DateCondition(table, range);
+        if (table.hasDetail)
+            ExecuteLogged(QStringLiteral("delete from %1 where %2\tIN (select %3 from %4 where %5)")
+                              .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), table.key,
+                                   table.name, condition));
+        ExecuteLogged(QStringLiteral("delete from %1 where %2").arg(table.name, condition));
+    } else {
+        if (table.hasDetail)
+            ExecuteLogged(QStringLiteral("delete from %1").arg(table.detailName));
+        ExecuteLogged(QStringLiteral("delete from %1").arg(table.name));
+    }
+    return Result::Success;
+}
+
+void CDataOperation::ExecuteLogged(const QString &sql)
+{
+    const QByteArray statement = Utf8(sql);
+    if (!m_recordset->Execute(statement.constData()))
+        return;
+    LOG_RECORD entry{VarrickText::kLogOperDelete, VarrickText::kCaption, nullptr, statement.constData(), 0};
+    m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&entry), 0);
+}
