@@ -135,3 +135,13 @@ bool CTestBus::IsLoaded(MODULE_HANDLE module) const
 {
     return std::any_of(m_modules.begin(), m_modules.end(), [&](const Module &m) { return m.handle == module; });
 }
+
+std::vector<int> CTestBus::Registrations(MODULE_HANDLE module) const
+{
+    std::vector<int> ids;
+    for (const Entry &entry : m_entries) {
+        if (entry.owner == module)
+            ids.push_back(entry.id);
+    }
+    return ids;
+}

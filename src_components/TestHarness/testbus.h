@@ -43,6 +43,8 @@ public:
     bool Exit();
 
     bool IsLoaded(MODULE_HANDLE module) const;
+    // The message ids the module registered, in the order it did.
+    std::vector<int> Registrations(MODULE_HANDLE module) const;
     const QString &LastError() const { return m_lastError; }
 
 private:

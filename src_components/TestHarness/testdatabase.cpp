@@ -8,27 +8,23 @@
 
 #include <mysql.h>
 
-namespace {
-
-QString FixtureSetting(const char *name)
+QString CTestDatabase::FixtureSocket()
 {
-    return qEnvironmentVariable(name);
+    return qEnvironmentVariable("Q8_TEST_DB_SOCKET");
 }
 
-QString FixturePort()
+int CTestDatabase::FixturePort()
 {
-    QFile file(FixtureSetting("Q8_TEST_DB_PORT_FILE"));
+    QFile file(qEnvironmentVariable("Q8_TEST_DB_PORT_FILE"));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).trimmed();
+        return 0;
+    return QString::fromLatin1(file.readAll()).trimmed().toInt();
 }
-
-} // namespace
 
 CTestDatabase::CTestDatabase(const QString &name)
     : m_name(name)
 {
-    const QByteArray socket = FixtureSetting("Q8_TEST_DB_SOCKET").toUtf8();
+    const QByteArray socket = FixtureSocket().toUtf8();
     if (socket.isEmpty()) {
         m_lastError = QStringLiteral("Q8_TEST_DB_SOCKET is not set: run the test through ctest");
         return;
@@ -109,13 +105,13 @@ bool CTestDatabase::TableExists(const QString &table)
 
 bool CTestDatabase::UseForDatabaseModule()
 {
-    const QString port = FixturePort();
-    if (!m_configDir.isValid() || port.isEmpty())
+    const int port = FixturePort();
+    if (!m_configDir.isValid() || port <= 0)
         return false;
     qputenv("Q8_CONFIG_XML", QFile::encodeName(m_configDir.filePath(QStringLiteral("Config.xml"))));
     return WriteConfigValues(QStringLiteral("DBConnect"),
                              {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
-                              {QStringLiteral("port"), port},
+                              {QStringLiteral("port"), QString::number(port)},
                               {QStringLiteral("dbname"), m_name},
                               {QStringLiteral("username"), QStringLiteral("root")},
                               {QStringLiteral("password"), QString()},

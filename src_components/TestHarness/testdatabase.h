@@ -19,6 +19,10 @@ public:
     CTestDatabase(const CTestDatabase &) = delete;
     CTestDatabase &operator=(const CTestDatabase &) = delete;
 
+    // The fixture server's unix socket and loopback TCP port (0 when unknown).
+    static QString FixtureSocket();
+    static int FixturePort();
+
     bool IsReady() const { return m_connection != nullptr; }
     const QString &Name() const { return m_name; }
     const QString &LastError() const { return m_lastError; }
@@ -30,6 +34,8 @@ public:
     // The first column of the first row, "" when there is none.
     QString Value(const QString &sql);
     bool TableExists(const QString &table);
+    // The direct connection (utf8mb4), e.g. for the client library's own escaping.
+    st_mysql *Connection() const { return m_connection; }
 
     // Writes DBConnect of a Config.xml for this database (loopback port, user
     // root) and points Q8_CONFIG_XML at it, so that the database module

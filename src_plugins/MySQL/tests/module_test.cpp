@@ -1,7 +1,7 @@
 // The module's start-up and shut-down through a fake bus: host mode, branch
 // choice, settings page, and the end of the run after a cancelled choice.
 #include "dbmodule.h"
-#include "testdb.h"
+#include "testconfigfile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,6 @@ const char *const kBranches = "<Root><DBConnect><serverIP>10.0.0.1</serverIP></D
 
 TEST(DbModule, CancelledBranchChoiceEndsTheRun)
 {
-    EnsureApplication();
     TestConfigFile config(kBranches);
     sent.clear();
     CDbModule module(&FakeSend);
@@ -66,7 +65,6 @@ TEST(DbModule, CancelledBranchChoiceEndsTheRun)
 
 TEST(DbModule, StartUpWithChosenBranchAndShutDown)
 {
-    EnsureApplication();
     TestConfigFile config(kBranches);
     sent.clear();
     serverModeAnswer = 0;

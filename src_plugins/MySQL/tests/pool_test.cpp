@@ -1,9 +1,10 @@
 // The pool: lending rules, many threads at once, the connection dialog path
 // and the keep-alive walk.
 #include "dbkeepalive.h"
-#include "dbpool.h"
 #include "mydbconn.h"
-#include "testdb.h"
+#include "poolfixture.h"
+
+#include "testcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,17 @@
 
 namespace {
 
-class PoolTest : public ::testing::Test {
+class PoolTest : public PoolFixture {
 protected:
-    explicit PoolTest(const char *name = "pool")
-        : db(name)
-        , pool(store)
+    PoolTest()
+        : PoolFixture("mysql_pool")
     {
-        store.Set(db.Settings());
-        pool.SetInitialised();
     }
 
     QString ConnectionId(IDbRecordset *rs)
     {
         return rs->Query("SELECT CONNECTION_ID() AS id") == 1 ? QString::fromUtf8(rs->GetField("id")) : QString();
     }
-
-    TestDatabase db;
-    CDbSettingsStore store;
-    CDbPool pool;
 };
 
 } // namespace
@@ -57,21 +51,21 @@ TEST_F(PoolTest, LendingRules)
 
     // An idle connection marked dead is deleted by the next walk, and the
     // walk goes on to the connection after it.
-    TraceCapture trace;
+    CTestCapture trace;
     static_cast<CMyDBConn *>(first)->m_valid = false;
     EXPECT_EQ(pool.Acquire(), second);
     EXPECT_EQ(pool.Size(), 1);
-    EXPECT_TRUE(trace.HasPrefix("_DB_:删除无效连接:"));
-    EXPECT_TRUE(trace.HasPrefix("_DB_:旧连接:"));
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:删除无效连接:").isEmpty());
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:旧连接:").isEmpty());
     second->Release();
 
-    DbSettings empty = db.Settings();
+    DbSettings empty = Settings();
     empty.dbName.clear();
     store.Set(empty);
     IDbRecordset *none = pool.Acquire();   // the idle one is still lent
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(pool.Acquire(), nullptr) << "a new connection needs a database name";
-    EXPECT_TRUE(trace.Has("_DB_:数据库地址或数据库名为空，不能创建数据库连接!"));
+    EXPECT_TRUE(trace.HasLine("_DB_:数据库地址或数据库名为空，不能创建数据库连接!"));
     none->Release();
 }
 
@@ -117,7 +111,7 @@ TEST_F(PoolTest, ManyThreadsNeverShareAConnection)
 
 TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
 {
-    DbSettings wrong = db.Settings();
+    DbSettings wrong = Settings();
     wrong.dbName = "q8_no_such_database";
     store.Set(wrong);
 
@@ -128,12 +122,14 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
         settings.dbName = db.Name();   // the user corrects it
         return true;
     });
-    TraceCapture trace;
+    CTestCapture trace;
     IDbRecordset *rs = pool.Acquire();
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(store.Get().dbName, db.Name()) << "the corrected settings are kept";
-    EXPECT_TRUE(trace.HasPrefix("_DB_:connect to host:127.0.0.1,port:0,db:q8_no_such_database,user:root fail with err:"));
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:connect to host:127.0.0.1,port:0,db:q8_no_such_database,"
+                                         "user:root fail with err:")
+                     .isEmpty());
     rs->Release();
 
     // Cancelled once: refused for the rest of the run, without asking again.
@@ -143,7 +139,7 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
     asked = 0;
     refusing.SetSettingsQuestion([&](DbSettings &) { return ++asked, false; });
     EXPECT_EQ(refusing.Acquire(), nullptr);
-    store.Set(db.Settings());
+    store.Set(Settings());
     EXPECT_EQ(refusing.Acquire(), nullptr);
     EXPECT_EQ(asked, 1);
 
@@ -157,7 +153,7 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
     headless.SetSettingsQuestion([&](DbSettings &) { return ++asked, true; });
     EXPECT_EQ(headless.Acquire(), nullptr);
     EXPECT_EQ(reports, QStringList{"无法连接数据库! 请检查连接配置及数据库服务是否正常。"});
-    store.Set(db.Settings());
+    store.Set(Settings());
     IDbRecordset *later = headless.Acquire();
     EXPECT_NE(later, nullptr);
     EXPECT_EQ(asked, 1);
@@ -173,7 +169,7 @@ TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
     const QString busyId = ConnectionId(busy);
     idle->Release();
 
-    TraceCapture trace;
+    CTestCapture trace;
     CDbKeepAlive keepAlive(pool);
     keepAlive.SetInterval(1, 20);
     keepAlive.Start();
@@ -186,7 +182,7 @@ TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
     EXPECT_EQ(pool.Size(), 1) << "the dead idle connection is closed, the lent one kept";
     const QString line = QString("_DB_:连接:%1经过mysql_ping检查，发现已经无效，被关闭! ")
                              .arg(static_cast<CMyDBConn *>(idle)->Identity(), 0, 16);
-    EXPECT_TRUE(trace.Has(line));
+    EXPECT_TRUE(trace.HasLine(line));
 
     timer.restart();
     keepAlive.Stop();

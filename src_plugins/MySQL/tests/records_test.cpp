@@ -1,7 +1,6 @@
 // Record statements against the real server: awkward texts are stored in
 // their stored form, keys of any text work, and no value changes a statement.
-#include "dbpool.h"
-#include "testdb.h"
+#include "poolfixture.h"
 
 #include "tablerecord.h"
 
@@ -23,16 +22,18 @@ public:
     QString GetNote() { return GetText("note"); }
 };
 
-class RecordsTest : public ::testing::Test {
+class RecordsTest : public PoolFixture {
 protected:
     RecordsTest()
-        : db("records")
-        , pool(store)
+        : PoolFixture("mysql_records")
     {
-        store.Set(db.Settings());
-        pool.SetInitialised();
-        db.Exec("CREATE TABLE memo(id varchar(40) primary key, name varchar(100) default '', "
-                "note text) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+    }
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        ASSERT_TRUE(db.Exec("CREATE TABLE memo(id varchar(40) primary key, name varchar(100) default '', "
+                            "note text) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"))
+            << db.LastError().toStdString();
         rs = pool.Acquire();
     }
     ~RecordsTest() override
@@ -43,9 +44,6 @@ protected:
 
     int Rows() { return rs->Query("SELECT id FROM memo"); }
 
-    TestDatabase db;
-    CDbSettingsStore store;
-    CDbPool pool;
     IDbRecordset *rs = nullptr;
 };
 

@@ -1,11 +1,11 @@
 // The recordset against the fixture server: the Query/Execute/cursor rules as
 // one table of steps, the debug lines, and the quoting helper compared with
 // the client library's own escaping.
-#include "dbpool.h"
 #include "mydbconn.h"
-#include "testdb.h"
+#include "poolfixture.h"
 
 #include "sqlquote.h"
+#include "testcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -84,21 +84,20 @@ void RunStep(IDbRecordset *rs, const Step &step)
     }
 }
 
-class RecordsetTest : public ::testing::Test {
+class RecordsetTest : public PoolFixture {
 protected:
     RecordsetTest()
-        : db("recordset")
-        , pool(store)
+        : PoolFixture("mysql_recordset")
     {
-        store.Set(db.Settings());
-        pool.SetInitialised();
-        db.Exec("CREATE TABLE t(id int, name varchar(20), note varchar(20) NULL)");
-        db.Exec("INSERT INTO t VALUES(1,'a',NULL),(2,'b','x'),(3,'c','y')");
     }
-
-    TestDatabase db;
-    CDbSettingsStore store;
-    CDbPool pool;
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        ASSERT_TRUE(db.Exec("CREATE TABLE t(id int, name varchar(20), note varchar(20) NULL)"))
+            << db.LastError().toStdString();
+        ASSERT_TRUE(db.Exec("INSERT INTO t VALUES(1,'a',NULL),(2,'b','x'),(3,'c','y')"))
+            << db.LastError().toStdString();
+    }
 };
 
 } // namespace
@@ -124,7 +123,7 @@ TEST_F(RecordsetTest, DebugLinesWordForWordWithoutPasswords)
     IDbRecordset *rs = pool.Acquire();
     ASSERT_NE(rs, nullptr);
     const QString id = QString::number(static_cast<CMyDBConn *>(rs)->Identity(), 16);
-    TraceCapture trace;
+    CTestCapture trace;
     rs->Query("SELECT id FROM t");
     rs->Query("SELECT * FROM nosuch");
     rs->Query("DELETE FROM t WHERE id=99");
@@ -134,14 +133,14 @@ TEST_F(RecordsetTest, DebugLinesWordForWordWithoutPasswords)
     rs->Execute("DROP USER IF EXISTS 'q8_trace'@'localhost'");
     rs->Release();
 
-    EXPECT_TRUE(trace.Has("_DB_[ok:" + id + ",numbers:3]SELECT id FROM t"));
-    EXPECT_TRUE(trace.Has("_DB_[fail:" + id + "]SELECT * FROM nosuch;with error:Table '" + db.Name()
+    EXPECT_TRUE(trace.HasLine("_DB_[ok:" + id + ",numbers:3]SELECT id FROM t"));
+    EXPECT_TRUE(trace.HasLine("_DB_[fail:" + id + "]SELECT * FROM nosuch;with error:Table '" + db.Name()
                           + ".nosuch' doesn't exist! code:1146"));
-    EXPECT_TRUE(trace.Has("_DB_:mysql_store_result function return NULL!"));
-    EXPECT_TRUE(trace.Has("_DB_[ok:" + id + "]:DELETE FROM t WHERE id=98"));
-    EXPECT_TRUE(trace.Has("_DB_[fail:" + id + "]DELETE FROM nosuch;with error:Table '" + db.Name()
+    EXPECT_TRUE(trace.HasLine("_DB_:mysql_store_result function return NULL!"));
+    EXPECT_TRUE(trace.HasLine("_DB_[ok:" + id + "]:DELETE FROM t WHERE id=98"));
+    EXPECT_TRUE(trace.HasLine("_DB_[fail:" + id + "]DELETE FROM nosuch;with error:Table '" + db.Name()
                           + ".nosuch' doesn't exist!"));
-    EXPECT_TRUE(trace.Has("_DB_[ok:" + id + "]:CREATE USER IF NOT EXISTS 'q8_trace'@'localhost' IDENTIFIED BY '***'"));
+    EXPECT_TRUE(trace.HasLine("_DB_[ok:" + id + "]:CREATE USER IF NOT EXISTS 'q8_trace'@'localhost' IDENTIFIED BY '***'"));
     EXPECT_FALSE(trace.Lines().join("").contains("Secret"));
 }
 
@@ -156,7 +155,7 @@ TEST_F(RecordsetTest, QuotingHelperEqualsTheClientLibrary)
         const QByteArray bytes = sample.toUtf8();
         QByteArray escaped(bytes.size() * 2 + 1, '\0');
         const unsigned long length =
-            mysql_real_escape_string(db.Root(), escaped.data(), bytes.constData(), bytes.size());
+            mysql_real_escape_string(db.Connection(), escaped.data(), bytes.constData(), bytes.size());
         escaped.truncate(static_cast<qsizetype>(length));
         EXPECT_EQ(SqlQuote(sample).toUtf8(), "'" + escaped + "'");
 

@@ -3,7 +3,8 @@
 // connection, which is then detected and replaced. Also the start's limits.
 #include "dbpool.h"
 #include "localdb.h"
-#include "testdb.h"
+
+#include "testcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +72,15 @@ TEST(DbRestart, DeadConnectionIsDetectedAndReplaced)
     ASSERT_TRUE(StopServer(place.dataDir));
     ASSERT_EQ(StartLocalDbService(settings, place), LocalDbStart::Started);
 
-    TraceCapture trace;
+    CTestCapture trace;
     IDbRecordset *old = pool.Acquire();
     ASSERT_EQ(old, rs) << "the pool does not know yet";
     EXPECT_EQ(old->Query("SELECT id FROM t"), -1);
     old->Release();
     IDbRecordset *fresh = pool.Acquire();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(trace.HasPrefix("_DB_:删除无效连接:"));
-    EXPECT_TRUE(trace.HasPrefix("_DB_:新连接:"));
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:删除无效连接:").isEmpty());
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:新连接:").isEmpty());
     EXPECT_EQ(fresh->Query("SELECT id FROM t"), 1);
     EXPECT_EQ(pool.Size(), 1);
     fresh->Release();
@@ -98,10 +99,10 @@ TEST(DbRestart, StartGivesUpInTimeAndNeedsTheScript)
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("[ \"$1\" = start ] && exec sleep 30\nexit 0\n");
     script.close();
-    TraceCapture trace;
+    CTestCapture trace;
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(StartLocalDbService(settings, {hanging, dir.path() + "/data"}, 500), LocalDbStart::Failed);
     EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_TRUE(trace.HasPrefix("_DB_:本机数据库在1秒内未能启动"));
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:本机数据库在1秒内未能启动").isEmpty());
 }

@@ -5,7 +5,7 @@
 #include "dbpassword.h"
 #include "dbsettingsstore.h"
 #include "dlgselectserver.h"
-#include "testdb.h"
+#include "testconfigfile.h"
 
 #include "messagebox.h"
 
@@ -104,7 +104,6 @@ TEST(DbSettingsFile, DefaultsKeysAndStoredPassword)
 
 TEST(DbDialogs, ConnectionDialogWritesBackOnOkOnly)
 {
-    EnsureApplication();
     QString server = "127.0.0.1", name = "zv", user = "zv", password = "w8";
     int port = 3306;
     for (const bool ok : {false, true}) {
@@ -123,7 +122,6 @@ TEST(DbDialogs, ConnectionDialogWritesBackOnOkOnly)
 
 TEST(DbDialogs, SettingsPageMirrorsAndApplies)
 {
-    EnsureApplication();
     TestConfigFile config("<Root><OFS><IP>127.0.0.1</IP></OFS></Root>");
     CDbSettingsStore store;
     CConfigPage page(store);
@@ -148,7 +146,6 @@ TEST(DbDialogs, SettingsPageMirrorsAndApplies)
 
 TEST(DbDialogs, BranchChooserPreselectsAndInsistsOnAChoice)
 {
-    EnsureApplication();
     TestConfigFile config("<Root><LoginServers><Server name=\"东店\" ip=\"10.0.0.1\"/>"
                           "<Server name=\"西店\" ip=\"10.0.0.2\"/></LoginServers></Root>");
     {
