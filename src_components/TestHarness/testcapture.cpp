@@ -59,6 +59,15 @@ QList<MessageBoxRequest> CTestCapture::Boxes() const
     return boxes;
 }
 
+QStringList CTestCapture::TakeBoxTexts()
+{
+    QStringList texts;
+    for (const MessageBoxRequest &box : Boxes())
+        texts << box.text;
+    Clear();
+    return texts;
+}
+
 void CTestCapture::Clear()
 {
     QMutexLocker lock(&mutex);

@@ -19,5 +19,7 @@ public:
     bool HasLine(const QString &line) const { return Lines().contains(line); }
     QStringList LinesStartingWith(const QString &prefix) const;
     QList<MessageBoxRequest> Boxes() const;
+    // The texts of the boxes shown so far; forgets lines and boxes.
+    QStringList TakeBoxTexts();
     void Clear();
 };

@@ -33,7 +33,8 @@ constexpr int32_t kNotSpecialUser = 4;
 } // namespace
 
 CSafeModule::CSafeModule(PFN_BUS_SEND busSend)
-    : m_busSend(busSend), m_login(busSend, m_options, m_rights), m_schema(busSend)
+    : m_busSend(busSend), m_login(busSend, m_options, m_rights), m_schema(busSend),
+      m_admin(busSend, m_registry, m_rights, m_login)
 {
     Trace("SAFE.DLL Initializing!\n");
 }
@@ -161,4 +162,47 @@ bool CSafeModule::LoadRoleRights(const QString &roleId)
 {
     CRecordsetLease recordset(m_busSend);
     return recordset && m_rights.LoadForRole(recordset.Get(), roleId);
+}
+
+// A cancelled attempt leaves the earlier authoriser whole: an account taken
+// from this attempt beside the earlier role would answer for rights of a
+// role that user never chose.
+void CSafeModule::OnAuthorize(int32_t *granted)
+{
+    if (!granted)
+        return;
+    CUserRecord &authoriser = m_login.Authoriser();
+    const QMap<QString, QString> columns = *authoriser.GetValueMap();
+    const QString roleId = authoriser.m_roleId;
+    const QString roleName = authoriser.m_roleName;
+    const bool ok = m_login.RunLogin(true);
+    if (!ok) {
+        *authoriser.GetValueMap() = columns;
+        authoriser.m_roleId = roleId;
+        authoriser.m_roleName = roleName;
+    }
+    *granted = ok ? 1 : 0;
+}
+
+void CSafeModule::OnClearAuthorizer()
+{
+    CUserRecord &authoriser = m_login.Authoriser();
+    authoriser.SetId(QString());
+    authoriser.SetUserID(QString());
+}
+
+void CSafeModule::OnAuthorizerHasRight(int right, int32_t *held)
+{
+    if (!held)
+        return;
+    CUserRecord &authoriser = m_login.Authoriser();
+    *held = !authoriser.GetId().isEmpty() && authoriser.HasRightInDb(m_busSend, right) ? 1 : 0;
+}
+
+void CSafeModule::OnGetAuthorizerId(QString *userId)
+{
+    if (!userId)
+        return;
+    CUserRecord &authoriser = m_login.Authoriser();
+    *userId = authoriser.GetId().isEmpty() ? QString() : authoriser.GetUserID();
 }

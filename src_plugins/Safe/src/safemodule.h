@@ -8,6 +8,7 @@
 #include "loginprocedure.h"
 #include "rightregistry.h"
 #include "rightslist.h"
+#include "safeadmin.h"
 #include "safeschema.h"
 
 #include <QString>
@@ -29,6 +30,11 @@ public:
     void OnUserGetId(QString *userId);
     void OnUserGetRoleName(QString *roleName);
     void OnTableUpgrade(const char *table, int32_t *version);
+    // The authorising second user.
+    void OnAuthorize(int32_t *granted);
+    void OnClearAuthorizer();
+    void OnAuthorizerHasRight(int right, int32_t *held);
+    void OnGetAuthorizerId(QString *userId);
 
     // The login's last step: the rights of the chosen role (none for a user
     // without a role). False when no recordset was lent or the query failed.
@@ -38,6 +44,7 @@ public:
     CRightsList &Rights() { return m_rights; }
     CLoginOptions &Options() { return m_options; }
     CLoginProcedure &Login() { return m_login; }
+    CSafeAdmin &Admin() { return m_admin; }
 
 private:
     void RegisterOwnRights();
@@ -49,4 +56,5 @@ private:
     CLoginOptions m_options;
     CLoginProcedure m_login;
     CSafeSchema m_schema;
+    CSafeAdmin m_admin;
 };

@@ -9,6 +9,15 @@
 //   PM_USER_GET_ID (600)        b = QString* out: the logged-in staff member's id
 //   PM_USER_GET_ROLE_NAME (604) b = QString* out
 //   PM_TABLE_UPGRADE (550)      a = const char* table, b = int32_t* version, in and out
+//   PM_USER_LOGIN (602)         adds the menu-bar entries the role may use
+//   PM_HOST_COMMAND (4)         a = command, b = owner: our menu entries
+//   PM_RIGHT_EDIT_ROLES (598)   the role editor
+//   PM_USER_EDIT (599)          a = const char* staff id, b = mode: 1 open the account, 0 delete it
+//   PM_USER_CHANGE_PASSWORD (601)
+//   PM_USER_AUTHORIZE (605)     b = int32_t* out: 1 a second user logged in, 0 quit
+//   PM_USER_CLEAR_AUTHORIZER (606)
+//   PM_USER_AUTHORIZER_HAS_RIGHT (607) a = right, b = int32_t* out
+//   PM_USER_GET_AUTHORIZER_ID (608)    b = QString* out
 #include "safemodule.h"
 
 #include <memory>
@@ -34,6 +43,22 @@ void OnTableUpgrade(intptr_t a, intptr_t b)
     module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
 }
 
+void OnUserLogin(intptr_t, intptr_t) { module->Admin().OnUserLogin(); }
+void OnHostCommand(intptr_t a, intptr_t b)
+{
+    module->Admin().OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+}
+void OnEditRoles(intptr_t, intptr_t) { module->Admin().OnEditRoles(); }
+void OnUserEdit(intptr_t a, intptr_t b) { module->Admin().OnUserEdit(reinterpret_cast<const char *>(a), static_cast<int>(b)); }
+void OnChangePassword(intptr_t, intptr_t) { module->Admin().OnChangePassword(); }
+void OnAuthorize(intptr_t, intptr_t b) { module->OnAuthorize(reinterpret_cast<int32_t *>(b)); }
+void OnClearAuthorizer(intptr_t, intptr_t) { module->OnClearAuthorizer(); }
+void OnAuthorizerHasRight(intptr_t a, intptr_t b)
+{
+    module->OnAuthorizerHasRight(static_cast<int>(a), reinterpret_cast<int32_t *>(b));
+}
+void OnGetAuthorizerId(intptr_t, intptr_t b) { module->OnGetAuthorizerId(reinterpret_cast<QString *>(b)); }
+
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
@@ -50,4 +75,14 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_USER_GET_ID, self, &OnUserGetId);
     busRegister(PM_USER_GET_ROLE_NAME, self, &OnUserGetRoleName);
     busRegister(PM_TABLE_UPGRADE, self, &OnTableUpgrade);
+    module->Admin().SetSelf(self);
+    busRegister(PM_USER_LOGIN, self, &OnUserLogin);
+    busRegister(PM_HOST_COMMAND, self, &OnHostCommand);
+    busRegister(PM_RIGHT_EDIT_ROLES, self, &OnEditRoles);
+    busRegister(PM_USER_EDIT, self, &OnUserEdit);
+    busRegister(PM_USER_CHANGE_PASSWORD, self, &OnChangePassword);
+    busRegister(PM_USER_AUTHORIZE, self, &OnAuthorize);
+    busRegister(PM_USER_CLEAR_AUTHORIZER, self, &OnClearAuthorizer);
+    busRegister(PM_USER_AUTHORIZER_HAS_RIGHT, self, &OnAuthorizerHasRight);
+    busRegister(PM_USER_GET_AUTHORIZER_ID, self, &OnGetAuthorizerId);
 }

@@ -3,6 +3,7 @@
 // dialogs driven offscreen as a user would.
 #include "checkright.h"
 #include "credentialcodec.h"
+#include "dialogscript.h"
 #include "dlglogincard.h"
 #include "dlglogout.h"
 #include "testbus.h"
@@ -25,86 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Plays one step per modal dialog that opens, in order; records what it saw.
-class DialogScript {
-public:
-    using Step = std::function<void(QDialog *)>;
-
-    explicit DialogScript(std::deque<Step> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(5);
-    }
-    ~DialogScript() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog(s) never opened"; }
-
-    QStringList titles;
-
-private:
-    void Poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->property("scripted").toBool())
-            return;
-        dialog->setProperty("scripted", true);
-        titles << dialog->windowTitle();
-        if (m_steps.empty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
-            dialog->reject();
-            return;
-        }
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step(dialog);
-    }
-
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-};
-
-void Click(QDialog *dialog, const char *text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == QString::fromUtf8(text)) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << text;
-}
-
-DialogScript::Step Password(const QString &name, const QString &password)
-{
-    return [=](QDialog *d) {
-        d->findChild<QComboBox *>(QStringLiteral("loginName"))->setEditText(name);
-        d->findChild<QLineEdit *>(QStringLiteral("password"))->setText(password);
-        Click(d, "登录");
-    };
-}
-
-DialogScript::Step Card(const QString &typed)
-{
-    return [=](QDialog *d) {
-        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("card"));
-        edit->setText(typed);
-        emit edit->returnPressed();
-    };
-}
-
-DialogScript::Step Press(const char *button)
-{
-    return [=](QDialog *d) { Click(d, button); };
-}
-
-DialogScript::Step ChooseRole(const QString &entry)
-{
-    return [=](QDialog *d) {
-        auto *roles = d->findChild<QComboBox *>(QStringLiteral("roles"));
-        if (!entry.isEmpty())
-            roles->setCurrentText(entry);
-        Click(d, "确 定");
-    };
-}
 
 class LoginTest : public testing::Test {
 protected:

@@ -167,14 +167,7 @@ protected:
         return ids;
     }
 
-    QStringList BoxTexts()
-    {
-        QStringList texts;
-        for (const MessageBoxRequest &box : capture.Boxes())
-            texts << box.text;
-        capture.Clear();
-        return texts;
-    }
+    QStringList BoxTexts() { return capture.TakeBoxTexts(); }
 
     static void TickAll(CDBSortsCollection *sorts)
     {

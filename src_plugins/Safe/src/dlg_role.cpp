@@ -1,0 +1,414 @@
+// Roles and their rights. A tree check stands for a right only once "保存"
+// writes it; the rights of the logged-in user's role change at once then.
+#include "dlg_role.h"
+
+#include "gridctrl.h"
+#include "gridtypes.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "rightregistry.h"
+#include "rightslist.h"
+#include "safetexts.h"
+#include "sqlquote.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGridId = 4000;
+constexpr int kGridStyle = 2;
+constexpr int kGridBottom = 300;
+constexpr int kRowHeight = 23;
+constexpr int kHeaderHeight = 26;
+constexpr int kNumberRole = Qt::UserRole;
+
+bool IsChecked(const QTreeWidgetItem *item) { return item->checkState(0) == Qt::Checked; }
+
+QString TreeLabel(const QString &name) { return QStringLiteral("角色“%1”的权限设置：").arg(name); }
+
+} // namespace
+
+CDlg_Role::CDlg_Role(PFN_BUS_SEND busSend, const CRightRegistry &registry, CRightsList &rights,
+                     const QString &currentRoleId, QWidget *parent)
+    : QDialog(parent), m_busSend(busSend), m_registry(registry), m_rights(rights), m_currentRoleId(currentRoleId)
+{
+    setWindowTitle(QStringLiteral("角色权限"));
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(new QLabel(QStringLiteral("角色列表"), left));
+    CreateGrid(left);
+    leftLayout->addWidget(m_grid, 1);
+    leftLayout->addWidget(new QLabel(QStringLiteral("角色名称"), left));
+    m_name = new QLineEdit(left);
+    m_name->setObjectName(QStringLiteral("name"));
+    leftLayout->addWidget(m_name);
+    leftLayout->addWidget(new QLabel(QStringLiteral("备注"), left));
+    m_note = new QPlainTextEdit(left);
+    m_note->setObjectName(QStringLiteral("note"));
+    leftLayout->addWidget(m_note);
+
+    m_treeLabel = new QLabel(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_expand = new QCheckBox(QStringLiteral("展开权限树"), this);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_treeLabel);
+    right->addWidget(m_tree, 1);
+    right->addWidget(m_expand);
+
+    m_new = new QPushButton(QStringLiteral("新增"), this);
+    m_delete = new QPushButton(QStringLiteral("删除"), this);
+    m_save = new QPushButton(QStringLiteral("保存"), this);
+    auto *quit = new QPushButton(QStringLiteral("退出"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *button : {m_new, m_delete, m_save, quit}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(left, 0, 0);
+    layout->addLayout(right, 0, 1);
+    layout->addLayout(buttons, 1, 0, 1, 2);
+
+    connect(m_new, &QPushButton::clicked, this, &CDlg_Role::NewRole);
+    connect(m_delete, &QPushButton::clicked, this, &CDlg_Role::DeleteRole);
+    connect(m_save, &QPushButton::clicked, this, &CDlg_Role::Save);
+    connect(quit, &QPushButton::clicked, this, &CDlg_Role::reject);
+    connect(m_expand, &QCheckBox::toggled, this, &CDlg_Role::ExpandAll);
+    connect(m_tree, &QTreeWidget::itemChanged, this, &CDlg_Role::OnItemChanged);
+    connect(m_name, &QLineEdit::textEdited, this, &CDlg_Role::Modified);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            Modified();
+    });
+
+    FillGrid();
+    BuildTree();
+    EmptyControls(false);
+    m_treeLabel->clear();
+    m_save->setEnabled(false);
+}
+
+void CDlg_Role::CreateGrid(QWidget *host)
+{
+    m_grid = new CGridCtrl;
+    m_grid->Create(QRect(0, 0, 270, kGridBottom), host, kGridId);
+    m_grid->SetGridMgr(&m_mgr);
+    m_mgr.SetGridCtrl(m_grid);
+    m_mgr.SetGridStyle(kGridStyle);
+    m_grid->SetColumnCount(2);
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetEditable(false);
+    m_grid->SetListMode(true);
+    m_grid->SetDefCellHeight(kRowHeight);
+    m_grid->SetHeaderSort(true);
+    m_grid->SetRowHeight(0, kHeaderHeight);
+    const struct {
+        const char *heading;
+        int width;
+    } columns[] = {{"角色名称", 110}, {"注释", 150}};
+    for (int col = 0; col < 2; ++col) {
+        m_grid->SetItemText(0, col, QString::fromUtf8(columns[col].heading));
+        m_grid->SetColumnWidth(col, columns[col].width);
+        m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
+    }
+    connect(m_grid, &CGridCtrl::notify, this, &CDlg_Role::OnGridNotify);
+}
+
+void CDlg_Role::OnGridNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.code == GVN_SELCHANGED)
+        ShowRow(nm.iRow);
+}
+
+void CDlg_Role::FillGrid()
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    const int count = rs.Query(QStringLiteral("select * from _SAFE_ROLE"));
+    if (count < 0)
+        return;
+    m_grid->SetRowCount(count + 1);
+    for (int row = 1; !rs->IsEOF() && row <= count; rs->MoveNext(), ++row) {
+        m_grid->SetItemText(row, 0, rs.Field("name"));
+        m_grid->SetItemText(row, 1, rs.Field("note"));
+        m_grid->SetCellName(row, 0, rs.Field("id"));
+    }
+}
+
+// A group shows the last non-empty group name of its rights.
+void CDlg_Role::BuildTree()
+{
+    m_filling = true;
+    for (const RightEntry &entry : m_registry.Entries()) {
+        QTreeWidgetItem *group = nullptr;
+        for (int i = 0; i < m_tree->topLevelItemCount() && !group; ++i) {
+            if (m_tree->topLevelItem(i)->data(0, kNumberRole).toInt() == entry.group)
+                group = m_tree->topLevelItem(i);
+        }
+        if (!group) {
+            group = new QTreeWidgetItem(m_tree, QStringList(entry.groupName));
+            group->setData(0, kNumberRole, entry.group);
+            group->setCheckState(0, Qt::Unchecked);
+        }
+        auto *item = new QTreeWidgetItem(group, QStringList(entry.name));
+        item->setData(0, kNumberRole, entry.id);
+        item->setCheckState(0, Qt::Unchecked);
+        if (!entry.groupName.isEmpty())
+            group->setText(0, entry.groupName);
+    }
+    m_filling = false;
+}
+
+void CDlg_Role::EmptyControls(bool enable)
+{
+    m_filling = true;
+    m_name->clear();
+    m_note->clear();
+    m_filling = false;
+    for (QWidget *control : std::initializer_list<QWidget *>{m_name, m_note, m_delete})
+        control->setEnabled(enable);
+}
+
+bool CDlg_Role::AskSaveChanges()
+{
+    if (!m_save->isEnabled())
+        return false;
+    const QString name = m_role.GetId().isEmpty() ? m_name->text() : m_role.GetName();
+    const auto answer = ShowMessageBox(QStringLiteral("角色：%1 的内容已被修改，需要保存吗？").arg(name), QString(),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer == QMessageBox::Yes)
+        Save();
+    return true;
+}
+
+void CDlg_Role::ShowRow(int row)
+{
+    AskSaveChanges();
+    if (row <= 0) {
+        m_role.Clear();
+        m_roleShown = false;
+        EmptyControls(false);
+        m_treeLabel->clear();
+        m_save->setEnabled(false);
+        return;
+    }
+    ShowRole(m_grid->GetCellName(row, 0));
+    m_grid->SetFocusCell(row, 0);
+    m_grid->Refresh();
+}
+
+void CDlg_Role::ShowRole(const QString &id)
+{
+    m_roleShown = true;
+    EmptyControls(true);
+    m_role.Clear();
+    m_role.m_rights.clear();
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs || rs.Query(QStringLiteral("select * from _SAFE_ROLE where id=%1").arg(SqlQuote(id))) <= 0) {
+            m_role.SetId(QString());
+            return;
+        }
+        m_role.m_pRecordset = rs.Get();
+        m_role.CopyRow();
+        m_role.m_pRecordset = nullptr;
+    }
+    m_role.LoadRights(m_busSend);
+    CheckHeldRights();
+    m_treeLabel->setText(TreeLabel(m_role.GetName()));
+    m_filling = true;
+    m_name->setText(m_role.GetName());
+    m_note->setPlainText(m_role.GetNote());
+    m_filling = false;
+    m_save->setEnabled(false);
+}
+
+void CDlg_Role::CheckHeldRights()
+{
+    m_filling = true;
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = m_tree->topLevelItem(g);
+        bool all = true;
+        for (int i = 0; i < group->childCount(); ++i) {
+            const bool held = m_role.HasRight(group->child(i)->data(0, kNumberRole).toInt());
+            group->child(i)->setCheckState(0, held ? Qt::Checked : Qt::Unchecked);
+            all = all && held;
+        }
+        group->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+// A user's click: a group carries all its rights, a right carries its group.
+void CDlg_Role::OnItemChanged(QTreeWidgetItem *item)
+{
+    if (m_filling)
+        return;
+    if (m_roleShown)
+        m_save->setEnabled(true);
+    const bool checked = IsChecked(item);
+    m_filling = true;
+    if (!item->parent()) {
+        SetAllChecked(item, checked);
+    } else {
+        QTreeWidgetItem *group = item->parent();
+        bool all = checked;
+        for (int i = 0; i < group->childCount() && all; ++i)
+            all = IsChecked(group->child(i));
+        group->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+void CDlg_Role::SetAllChecked(QTreeWidgetItem *group, bool checked)
+{
+    for (int i = 0; i < group->childCount(); ++i)
+        group->child(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void CDlg_Role::ExpandAll(bool expand)
+{
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g)
+        m_tree->topLevelItem(g)->setExpanded(expand);
+}
+
+void CDlg_Role::Modified()
+{
+    m_save->setEnabled(true);
+}
+
+void CDlg_Role::NewRole()
+{
+    AskSaveChanges();
+    m_role.Clear();
+    m_role.m_rights.clear();
+    m_roleShown = true;
+    m_filling = true;
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        m_tree->topLevelItem(g)->setCheckState(0, Qt::Unchecked);
+        SetAllChecked(m_tree->topLevelItem(g), false);
+    }
+    m_filling = false;
+    EmptyControls(true);
+}
+
+void CDlg_Role::DeleteRole()
+{
+    const QString id = m_role.GetId();
+    if (id.isEmpty())
+        return;
+    const QString text = QStringLiteral("确定要删除角色:%1吗？请仔细考虑，确信不会因删除该角色而造成系统无法登录！")
+                             .arg(m_role.GetName());
+    if (ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+        != QMessageBox::Yes)
+        return;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs)
+            return;
+        m_role.m_pRecordset = rs.Get();
+        const bool deleted = m_role.Delete();
+        m_role.m_pRecordset = nullptr;
+        if (!deleted)
+            return;
+        rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(SqlQuote(id)));
+        rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(SqlQuote(id)));
+    }
+    m_grid->DeleteRow(m_grid->GetFocusCell().row);
+    m_grid->Refresh();
+    EmptyControls(false);
+    m_save->setEnabled(false);
+    m_role.Clear();
+    m_role.m_rights.clear();
+    m_roleShown = false;
+}
+
+void CDlg_Role::Save()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty())
+        return;
+    m_role.SetName(name);
+    m_role.SetNote(m_note->toPlainText());
+    const bool isNew = m_role.GetId().isEmpty();
+    bool saved = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CRecordsetLease rs(m_busSend);
+        if (rs) {
+            if (isNew) {
+                QString id;
+                m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+                m_role.SetId(id);
+            }
+            m_role.m_pRecordset = rs.Get();
+            saved = isNew ? m_role.Insert() : m_role.Update();
+            m_role.m_pRecordset = nullptr;
+        }
+        QApplication::restoreOverrideCursor();
+        if (!rs)
+            return;
+    }
+    if (!saved) {
+        if (isNew)
+            m_role.SetId(QString());
+        ShowMessageBox(SafeTexts::OperationFailed(), QString());
+        return;
+    }
+    WriteRights();
+    AfterSave(isNew);
+}
+
+void CDlg_Role::WriteRights()
+{
+    const bool ownRole = !m_role.GetId().isEmpty() && m_role.GetId() == m_currentRoleId;
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = m_tree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            const int right = group->child(i)->data(0, kNumberRole).toInt();
+            if (IsChecked(group->child(i))) {
+                if (m_role.AddRight(m_busSend, right) && ownRole)
+                    m_rights.Grant(right);
+            } else if (m_role.RemoveRight(m_busSend, right) && ownRole) {
+                m_rights.Revoke(right);
+            }
+        }
+    }
+}
+
+void CDlg_Role::AfterSave(bool wasNew)
+{
+    if (wasNew) {
+        const int row = m_grid->GetRowCount();
+        m_grid->SetRowCount(row + 1);
+        m_grid->SetCellName(row, 0, m_role.GetId());
+        m_grid->SetFocusCell(row, 0);
+        m_treeLabel->setText(TreeLabel(m_role.GetName()));
+    }
+    const int focus = m_grid->GetFocusCell().row;
+    if (focus > 0 && m_grid->GetCellName(focus, 0) == m_role.GetId()) {
+        m_grid->SetItemText(focus, 0, m_role.GetName());
+        m_grid->SetItemText(focus, 1, m_role.GetNote());
+    }
+    m_grid->Refresh();
+    m_save->setEnabled(false);
+}
+
+void CDlg_Role::reject()
+{
+    AskSaveChanges();
+    QDialog::reject();
+}

@@ -1,0 +1,234 @@
+// Opening, checking and saving one login account and its roles.
+#include "dlg_user.h"
+
+#include "credentialcodec.h"
+#include "dlglogincard.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "safetexts.h"
+#include "sqlquote.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRoleIdRole = Qt::UserRole;
+
+QLineEdit *HiddenEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+} // namespace
+
+CDlg_User::CDlg_User(PFN_BUS_SEND busSend, const QString &staffId, CardCoder cardCoder, QWidget *parent)
+    : QDialog(parent), m_busSend(busSend), m_staffId(staffId), m_cardCoder(std::move(cardCoder))
+{
+    setWindowTitle(QStringLiteral("用户角色"));
+    m_loginName = new QLineEdit(this);
+    m_loginName->setObjectName(QStringLiteral("loginName"));
+    m_password = HiddenEdit(this, "password");
+    m_repeat = HiddenEdit(this, "repeat");
+    m_card = HiddenEdit(this, "card");
+    m_card->setReadOnly(true);
+    m_active = new QRadioButton(QStringLiteral("激活"), this);
+    m_inactive = new QRadioButton(QStringLiteral("失效"), this);
+    auto *setCard = new QPushButton(QStringLiteral("设置磁卡"), this);
+    auto *clearCard = new QPushButton(QStringLiteral("取消磁卡"), this);
+    m_roles = new QListWidget(this);
+    m_roles->setObjectName(QStringLiteral("roles"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名"), m_loginName);
+    form->addRow(QStringLiteral("密码"), m_password);
+    form->addRow(QStringLiteral("确认密码"), m_repeat);
+    auto *activeRow = new QHBoxLayout;
+    activeRow->addWidget(m_active);
+    activeRow->addWidget(m_inactive);
+    form->addRow(QString(), activeRow);
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addWidget(m_card);
+    cardRow->addWidget(setCard);
+    cardRow->addWidget(clearCard);
+    form->addRow(QStringLiteral("登录磁卡"), cardRow);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(new QPushButton(QStringLiteral("确定"), this), QDialogButtonBox::AcceptRole);
+    buttons->addButton(new QPushButton(QStringLiteral("取消"), this), QDialogButtonBox::RejectRole);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("用户隶属的角色列表"), this));
+    layout->addWidget(m_roles);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlg_User::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlg_User::reject);
+    connect(setCard, &QPushButton::clicked, this, &CDlg_User::OnReadCard);
+    connect(clearCard, &QPushButton::clicked, this, &CDlg_User::ClearCard);
+    for (QLineEdit *edit : {m_loginName, m_password, m_repeat})
+        connect(edit, &QLineEdit::textEdited, this, &CDlg_User::Modified);
+    connect(m_active, &QRadioButton::clicked, this, &CDlg_User::Modified);
+    connect(m_inactive, &QRadioButton::clicked, this, &CDlg_User::OnInactive);
+
+    Load();
+    m_modified = false;
+}
+
+void CDlg_User::Load()
+{
+    m_user.SetUserID(m_staffId);
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs)
+            return;
+        if (rs.Query(QStringLiteral("select * from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(m_staffId))) > 0) {
+            m_isNew = false;
+            m_user.m_pRecordset = rs.Get();
+            m_user.CopyRow();
+            m_user.m_pRecordset = nullptr;
+        } else {
+            QString id;
+            m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+            m_user.SetId(id);
+            m_user.SetbActive(1);
+        }
+        if (!m_isNew
+            && rs.Query(QStringLiteral("select ID_ROLE from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(m_staffId))) > 0) {
+            for (; !rs->IsEOF(); rs->MoveNext())
+                m_roleIds << rs.Field("ID_ROLE");
+        }
+    }
+    ListRoles();
+    m_loginName->setText(m_user.GetLOGNAME());
+    // What is stored cannot be shown; the fields only say whether something is.
+    if (!m_user.GetPWD().isEmpty())
+        m_password->setPlaceholderText(QStringLiteral("（不变）"));
+    if (!m_user.GetCard().isEmpty())
+        m_card->setPlaceholderText(QStringLiteral("（已设置）"));
+    (m_isNew || m_user.GetbActive() ? m_active : m_inactive)->setChecked(true);
+}
+
+void CDlg_User::ListRoles()
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs || rs.Query(QStringLiteral("select * from _SAFE_ROLE")) <= 0)
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString id = rs.Field("id");
+        auto *item = new QListWidgetItem(QStringLiteral("%1(%2)").arg(rs.Field("name"), rs.Field("note")), m_roles);
+        item->setData(kRoleIdRole, id);
+        item->setCheckState(!m_isNew && m_roleIds.contains(id) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void CDlg_User::OnReadCard()
+{
+    CDlgLoginCard dialog(CARD_MODE_SET, nullptr, this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetCard(dialog.CardText());
+}
+
+void CDlg_User::SetCard(const QString &cardText)
+{
+    m_cardText = cardText;
+    m_cardChange = CardChange::Set;
+    m_card->setPlaceholderText(QString());
+    m_card->setText(cardText);
+    m_modified = true;
+}
+
+void CDlg_User::ClearCard()
+{
+    m_cardText.clear();
+    m_cardChange = CardChange::Cleared;
+    m_card->setPlaceholderText(QString());
+    m_card->clear();
+    m_modified = true;
+}
+
+void CDlg_User::OnInactive(bool checked)
+{
+    m_modified = true;
+    if (checked)
+        ShowMessageBox(QStringLiteral("设置为失效,则该用户不能登录到系统。"), QString());
+}
+
+void CDlg_User::accept()
+{
+    if (m_loginName->text().isEmpty()) {
+        ShowMessageBox(QStringLiteral("用户名不得为空！"), QString());
+        return;
+    }
+    if (m_modified && !SaveAccount())
+        return;
+    SaveRoles();
+    QDialog::accept();
+}
+
+// False keeps the dialog open.
+bool CDlg_User::SaveAccount()
+{
+    const QString name = m_loginName->text();
+    if (!CUserRecord::IsLoginNameFree(m_busSend, name, m_staffId)) {
+        ShowMessageBox(QStringLiteral("用户登录名与已有的冲突！"), QString());
+        return false;
+    }
+    const QString password = m_password->text();
+    const bool hasPassword = !password.isEmpty() || !m_user.GetPWD().isEmpty();
+    const bool hasCard = m_cardChange == CardChange::Set || (m_cardChange == CardChange::None && !m_user.GetCard().isEmpty());
+    if (!hasPassword && !hasCard) {
+        ShowMessageBox(QStringLiteral("密码与磁卡信息必须有一样不为空！"), QString());
+        return false;
+    }
+    if (password != m_repeat->text()) {
+        ShowMessageBox(QStringLiteral("密码不一致！"), QString());
+        return false;
+    }
+    CUserRecord changed;
+    *changed.GetValueMap() = *m_user.GetValueMap();
+    changed.SetLOGNAME(name);
+    if (!password.isEmpty())
+        changed.SetPWD(CCredentialCodec::HashPassword(password));
+    if (m_cardChange != CardChange::None) {
+        const QString code = m_cardChange == CardChange::Set ? m_cardCoder(m_cardText) : QString();
+        if (m_cardChange == CardChange::Set && code.isEmpty())
+            return false;   // no key: the database cannot be reached
+        changed.SetCard(code);
+    }
+    changed.SetbActive(m_active->isChecked() ? 1 : 0);
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    changed.m_pRecordset = rs.Get();
+    const bool saved = m_isNew ? changed.Insert() : changed.Update();
+    changed.m_pRecordset = nullptr;
+    if (!saved) {
+        ShowMessageBox(SafeTexts::OperationFailed(), QString());
+        return false;
+    }
+    *m_user.GetValueMap() = *changed.GetValueMap();
+    return true;
+}
+
+void CDlg_User::SaveRoles()
+{
+    for (int i = 0; i < m_roles->count(); ++i) {
+        const QString id = m_roles->item(i)->data(kRoleIdRole).toString();
+        const bool checked = m_roles->item(i)->checkState() == Qt::Checked;
+        const bool had = !m_isNew && m_roleIds.contains(id);
+        if (checked && !had)
+            m_user.AddRole(m_busSend, id);
+        else if (!checked && had)
+            m_user.RemoveRole(m_busSend, id);
+    }
+}
