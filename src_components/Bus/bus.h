@@ -415,6 +415,7 @@ enum : uint16_t {
 // otherwise it belongs to the sender and lives for the call only.
 class CTableRecord;
 class QPixmap;
+class QObject;
 class QWidget;
 struct QMetaObject;
 
@@ -642,6 +643,16 @@ struct SMS_TASK {
     QString lasttime;
     int32_t kind;
     bool active;
+};
+
+// a of PM_SYNC_REFRESH, sender-owned. When the reply comes (or after the
+// time-out, result -1) the notify object gets a queued call of its slot
+// "syncRefreshDone(QString key, int result)".
+struct SYNC_REQUEST {
+    const char *key = nullptr;    // a table name, or the key text of the request
+    const char *where = nullptr;  // SQL text or null
+    uint32_t flags = 0;           // extra NET_FLAG_ bits of the workstation record
+    QObject *notify = nullptr;
 };
 
 // Recipient and text of PM_SMS_QUEUE / PM_SMS_COMPOSE, sender-owned.

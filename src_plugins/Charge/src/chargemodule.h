@@ -29,7 +29,7 @@ public:
     PFN_BUS_SEND BusSend() const { return m_busSend; }
     MODULE_HANDLE Self() const { return m_self; }
     ChargeOptions &Options() { return m_options; }
-    bool SaveChargeOptions() { return m_options.Save(); }
+    bool SaveChargeOptions() { return m_options.Save(AskHost(PM_HOST_IS_HEAD_OFFICE) != 0); }
     const ChargeParameters &Parameters() const { return m_parameters; }
     CChargeCache &Cache() { return m_cache; }
     CStandardCache &Standards() { return m_standards; }

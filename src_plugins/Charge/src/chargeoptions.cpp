@@ -46,19 +46,22 @@ void ChargeOptions::Load(CXmlDomOpt &xml, bool headOffice)
     ReadFlag(xml, "bHideNo", bHideNo);
 }
 
-bool ChargeOptions::Save() const
+// CheckOutWidth belongs to the checkout desk, which writes it itself. At the
+// head office bShowOuter is always on, so it is not written there.
+bool ChargeOptions::Save(bool headOffice) const
 {
-    return WriteConfigValues(QString::fromLatin1(kGroup), {
+    QList<QPair<QString, QString>> values = {
         {QStringLiteral("bFeeOpen"), FlagText(bFeeOpen)},
         {QStringLiteral("bShowCanceled"), FlagText(bShowCanceled)},
         {QStringLiteral("bSequence"), FlagText(bSequence)},
         {QStringLiteral("bSequence_Nopay"), FlagText(bSequence_Nopay)},
-        {QStringLiteral("bShowStopStd"), FlagText(bShowStopStd)},
-        {QStringLiteral("bShowOuter"), FlagText(bShowOuter)},
         {QStringLiteral("bShowAlias"), FlagText(bShowAlias)},
         {QStringLiteral("bShowCard"), FlagText(bShowCard)},
-        {QStringLiteral("CheckOutWidth"), QString::number(CheckOutWidth)},
+        {QStringLiteral("bShowStopStd"), FlagText(bShowStopStd)},
         {QStringLiteral("bShowOne"), FlagText(bShowOne)},
         {QStringLiteral("bHideNo"), FlagText(bHideNo)},
-    });
+    };
+    if (!headOffice)
+        values.append({QStringLiteral("bShowOuter"), FlagText(bShowOuter)});
+    return WriteConfigValues(QString::fromLatin1(kGroup), values);
 }

@@ -21,5 +21,6 @@ struct ChargeOptions {
     // Keys that are missing keep their defaults; a Boolean is true only for "true".
     // bShowOuter is not read at the head office, where it is always true.
     void Load(CXmlDomOpt &xml, bool headOffice);
-    bool Save() const;
+    // Writes the flags (not CheckOutWidth); bShowOuter only away from the head office.
+    bool Save(bool headOffice) const;
 };

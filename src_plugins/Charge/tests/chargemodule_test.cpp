@@ -8,8 +8,10 @@
 #include "testcapture.h"
 #include "xmldomopt.h"
 
+#include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,49 @@ TEST(ChargeOptions, OnlyTrueIsTrueAndMissingKeysKeepDefaults)
     ChargeOptions headOffice;
     headOffice.Load(xml, true);
     EXPECT_TRUE(headOffice.bShowOuter);
+}
+
+// Saving writes the flags in their order, keeps other groups, leaves
+// CheckOutWidth to the checkout desk and bShowOuter alone at the head office.
+TEST(ChargeOptions, SaveWritesTheFlagsAndKeepsOtherGroups)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.xml"));
+    qputenv("Q8_CONFIG_XML", path.toLocal8Bit());
+    const QStringList flags = {"bFeeOpen", "bShowCanceled", "bSequence", "bSequence_Nopay", "bShowAlias",
+                               "bShowCard", "bShowStopStd", "bShowOne", "bHideNo"};
+    for (const bool headOffice : {false, true}) {
+        SCOPED_TRACE(headOffice);
+        QFile::remove(path);
+        ChargeOptions options;
+        options.bShowCanceled = true;
+        ASSERT_TRUE(options.Save(headOffice));
+        CXmlDomOpt xml;
+        ASSERT_TRUE(xml.LoadFile(path));
+        QStringList keys;
+        for (const QString &key : flags + QStringList{"bShowOuter", "CheckOutWidth"}) {
+            if (xml.NodeExists("Charge/" + key))
+                keys << key;
+        }
+        EXPECT_EQ(keys, headOffice ? flags : flags + QStringList{"bShowOuter"});
+        QString text;
+        EXPECT_TRUE(xml.GetValue(text, QStringLiteral("Charge/bShowCanceled")));
+        EXPECT_EQ(text, QStringLiteral("true"));
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<Root><Other><Key>x</Key></Other><Charge><bHideNo>true</bHideNo></Charge></Root>");
+    }
+    ASSERT_TRUE(ChargeOptions().Save(false));
+    CXmlDomOpt xml;
+    ASSERT_TRUE(xml.LoadFile(path));
+    QString text;
+    EXPECT_TRUE(xml.GetValue(text, QStringLiteral("Other/Key")));
+    EXPECT_EQ(text, QStringLiteral("x"));
+    EXPECT_TRUE(xml.GetValue(text, QStringLiteral("Charge/bHideNo")));
+    EXPECT_EQ(text, QStringLiteral("false"));
+    qunsetenv("Q8_CONFIG_XML");
 }
 
 TEST(ChargePaymentMethods, MaskEnablesAndParametersNameThem)

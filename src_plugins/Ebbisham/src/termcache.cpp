@@ -95,3 +95,37 @@ int CTermCache::NextCode(int classId) const
     }
     return largest + 1;
 }
+
+TERM_ITEM *CTermCache::Append(std::unique_ptr<TERM_ITEM> item)
+{
+    QMutexLocker lock(&m_mutex);
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+void CTermCache::Remove(TERM_ITEM *item)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->get() == item) {
+            m_removed.splice(m_removed.end(), m_items, it);
+            return;
+        }
+    }
+}
+
+void CTermCache::SwapCodes(TERM_ITEM *a, TERM_ITEM *b)
+{
+    QMutexLocker lock(&m_mutex);
+    std::swap(a->code, b->code);
+    auto first = m_items.end();
+    auto second = m_items.end();
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->get() == a)
+            first = it;
+        else if (it->get() == b)
+            second = it;
+    }
+    if (first != m_items.end() && second != m_items.end())
+        std::iter_swap(first, second);
+}

@@ -49,8 +49,17 @@ public:
     // One more than the largest code of the class; 1 for a class without terms.
     int NextCode(int classId) const;
 
+    // The maintenance dialogs' changes.
+    TERM_ITEM *Append(std::unique_ptr<TERM_ITEM> item);
+    // Takes the term out of the lists; it stays valid until the module goes,
+    // since a form may still point at it.
+    void Remove(TERM_ITEM *item);
+    // Swaps the codes of two terms and, when both are cached, their places.
+    void SwapCodes(TERM_ITEM *a, TERM_ITEM *b);
+
 private:
     mutable QMutex m_mutex;
     QList<TERM_CLASS_ENTRY> m_classes;
     std::list<std::unique_ptr<TERM_ITEM>> m_items;
+    std::list<std::unique_ptr<TERM_ITEM>> m_removed;
 };

@@ -3,6 +3,7 @@
 #include "termmodule.h"
 
 #include "checkright.h"
+#include "dlg_class.h"
 #include "navbutton.h"
 #include "termrecord.h"
 #include "termupgrade.h"
@@ -95,7 +96,8 @@ void CTermModule::OnOpenEditor()
 {
     if (!CheckRight(m_busSend, kRightTermMaintenance, true))
         return;
-    // The maintenance dialog, still to come, opens here.
+    CDlg_Class dialog(*this, m_busSend);
+    dialog.exec();
 }
 
 void CTermModule::OnList(int classId, TERM_LIST *list)

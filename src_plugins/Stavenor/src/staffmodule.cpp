@@ -3,6 +3,7 @@
 #include "staffmodule.h"
 
 #include "checkright.h"
+#include "dlg_worker.h"
 #include "dlgpickone.h"
 #include "navbutton.h"
 #include "trace.h"
@@ -129,7 +130,8 @@ void CStaffModule::OnHostCommand(int command, MODULE_HANDLE owner)
         return;
     if (!CheckRight(m_busSend, kRightStaffManagement, true))
         return;
-    // The staff editor dialog, still to come, opens here.
+    CDlg_Worker dialog(m_busSend, m_cache);
+    dialog.exec();
 }
 
 void CStaffModule::OnTableUpgrade(const char *table, int32_t *version)

@@ -69,3 +69,9 @@ QList<WORKER_CACHE_ITEM> CWorkerCache::Items() const
     QMutexLocker lock(&m_mutex);
     return m_items;
 }
+
+void CWorkerCache::Remove(const QString &id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_items.removeIf([&id](const WORKER_CACHE_ITEM &item) { return item.id == id; });
+}

@@ -1,7 +1,8 @@
 // Every worker of table worker in memory, in sequence order, answering the
 // staff questions of all modules without touching the database. A reload
-// updates workers in place and appends new ones; nobody is ever removed, so
-// a worker deleted elsewhere keeps his name until the module goes. A mutex
+// updates workers in place and appends new ones; only the staff editor
+// removes a worker, so one deleted elsewhere keeps his name until the
+// module goes. A mutex
 // guards the list; callers get copies.
 #pragma once
 
@@ -35,6 +36,9 @@ public:
     static QList<WORKER_CACHE_ITEM> ReadRows(IDbRecordset *recordset);
     // Each row overwrites the worker with its id, or is appended.
     void Merge(const QList<WORKER_CACHE_ITEM> &rows);
+
+    // The staff editor's delete.
+    void Remove(const QString &id);
 
     // The first worker with exactly that id.
     std::optional<WORKER_CACHE_ITEM> Find(const QString &id) const;

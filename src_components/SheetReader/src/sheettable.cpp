@@ -1,0 +1,34 @@
+// Captions from the first row; a caption cell that holds a number counts
+// by its text, as the provider shows it.
+#include "sheettable.h"
+
+namespace {
+
+QString CaptionText(const SheetCell &cell)
+{
+    switch (cell.type) {
+    case SheetCell::Text:
+        return cell.text;
+    case SheetCell::Null:
+        return QString();
+    default:
+        return QString::number(cell.number, 'g', 15);
+    }
+}
+
+} // namespace
+
+SheetTable SheetTable::FromGrid(const QVector<QVector<SheetCell>> &grid)
+{
+    SheetTable table;
+    if (grid.isEmpty())
+        return table;
+    for (const SheetCell &cell : grid.first())
+        table.captions << CaptionText(cell).trimmed();
+    for (qsizetype r = 1; r < grid.size(); ++r) {
+        QVector<SheetCell> row = grid.at(r);
+        row.resize(table.captions.size());
+        table.rows << row;
+    }
+    return table;
+}

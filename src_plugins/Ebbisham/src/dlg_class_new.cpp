@@ -1,0 +1,125 @@
+// Saving writes name and initials through the term record; what the table
+// then holds (apostrophes become back-quotes there) is what the cache keeps.
+#include "dlg_class_new.h"
+
+#include "messagebox.h"
+#include "olbrecht.h"
+#include "sqlquote.h"
+#include "termmodule.h"
+#include "termrecord.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+
+} // namespace
+
+CDlg_Class_New::CDlg_Class_New(CTermModule &module, PFN_BUS_SEND busSend, TERM_ITEM *term, const QString &caption,
+                               QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+    , m_busSend(busSend)
+    , m_term(term)
+{
+    setWindowTitle(QStringLiteral("新增、修改词语"));
+    m_class = new QComboBox(this);
+    m_class->setObjectName(QStringLiteral("class"));
+    m_name = new QTextEdit(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setAcceptRichText(false);
+    m_name->setFixedHeight(80);
+    m_spell = new QLineEdit(this);
+    m_spell->setObjectName(QStringLiteral("spell"));
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("类别"), m_class);
+    form->addRow(QStringLiteral("名称"), m_name);
+    form->addRow(QStringLiteral("拼音"), m_spell);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlg_Class_New::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlg_Class_New::reject);
+
+    for (const TERM_CLASS_ENTRY &entry : m_module.GetTermCache().Classes())
+        m_class->addItem(entry.caption, entry.classId);
+    m_class->setCurrentIndex(-1);
+    for (int i = 0; i < m_class->count(); ++i) {
+        if (m_class->itemText(i).startsWith(caption, Qt::CaseInsensitive)) {
+            m_class->setCurrentIndex(i);
+            break;
+        }
+    }
+    connect(m_name, &QTextEdit::textChanged, this, &CDlg_Class_New::OnNameChanged);
+    if (m_term) {
+        m_class->setEnabled(false);   // a term keeps its class
+        m_name->setPlainText(m_term->name);
+        m_spell->setText(m_term->spell);
+    }
+}
+
+void CDlg_Class_New::OnNameChanged()
+{
+    m_spell->setText(COlbrecht::C2E(m_name->toPlainText()));
+}
+
+void CDlg_Class_New::accept()
+{
+    // A new term without a class would land in no list at all.
+    if (!m_term && m_class->currentIndex() < 0) {
+        ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());
+        return;
+    }
+    IDbRecordset *recordset = nullptr;
+    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    if (!recordset)
+        return;
+    const bool saved = SaveTerm(recordset);
+    recordset->Release();
+    if (!saved) {
+        ShowMessageBox(QString::fromUtf8(kSaveFailed), windowTitle());
+        return;
+    }
+    QDialog::accept();
+}
+
+bool CDlg_Class_New::SaveTerm(IDbRecordset *recordset)
+{
+    CTermRecord record(recordset);
+    std::unique_ptr<TERM_ITEM> added;
+    if (m_term) {
+        record.SetId(m_term->id);
+    } else {
+        added = std::make_unique<TERM_ITEM>();
+        added->classId = m_class->currentData().toInt();
+        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&added->id));
+        added->code = m_module.NextTermCode(added->classId);
+        record.SetClass(added->classId);
+        record.SetId(added->id);
+        record.SetCode(added->code);
+    }
+    record.SetName(m_name->toPlainText());
+    record.SetSpell(m_spell->text());
+    const bool saved = m_term ? record.Update() : record.Insert();
+    record.m_pRecordset = nullptr;
+    if (!saved)
+        return false;
+
+    TERM_ITEM *term = m_term ? m_term : m_module.GetTermCache().Append(std::move(added));
+    term->name = m_name->toPlainText();
+    term->spell = m_spell->text();
+    const QString sql = QStringLiteral("select name,spell from term where id=") + SqlQuote(term->id);
+    if (recordset->Query(sql.toUtf8().constData()) > 0 && !recordset->IsEOF()) {
+        term->name = QString::fromUtf8(recordset->GetField("name"));
+        term->spell = QString::fromUtf8(recordset->GetField("spell"));
+    }
+    m_term = term;
+    return true;
+}

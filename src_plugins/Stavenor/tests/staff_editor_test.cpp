@@ -1,0 +1,154 @@
+// The staff editor against the staff table of the fixture: a new worker is
+// appended with the next sequence, a delete takes his login with him, and
+// the staff refresh refuses without a branch.
+#include "dlg_worker.h"
+#include "gridctrl.h"
+#include "stafffixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class StaffEditorTest : public StaffTest {
+protected:
+    void Open()
+    {
+        StartWithStaff();
+        IDbRecordset *recordset = nullptr;
+        bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+        ASSERT_TRUE(recordset);
+        cache.Merge(CWorkerCache::ReadRows(recordset));
+        recordset->Release();
+        bus.AddHandler(PM_USER_EDIT, [this](intptr_t a, intptr_t b) {
+            sent << QStringLiteral("user %1 %2").arg(QString::fromUtf8(reinterpret_cast<const char *>(a))).arg(b);
+        });
+        bus.AddHandler(PM_SYNC_REFRESH, [this](intptr_t a, intptr_t b) {
+            const auto *request = reinterpret_cast<const SYNC_REQUEST *>(a);
+            sent << QStringLiteral("sync %1 %2 %3").arg(QString::fromUtf8(request->key),
+                                                        QString::fromUtf8(request->where ? request->where : ""),
+                                                        QString::fromUtf8(b ? reinterpret_cast<const char *>(b) : ""));
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            sent << QStringLiteral("net %1").arg(reinterpret_cast<const NET_RECORD *>(a)->flags, 0, 16);
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        dialog = std::make_unique<CDlg_Worker>(&CTestBus::BusSend, cache);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        SetMessageBoxAnswerer({});
+        StaffTest::TearDown();
+    }
+
+    QStringList GridNames()
+    {
+        QStringList names;
+        for (int row = 1; row < dialog->Grid()->GetRowCount(); ++row)
+            names << dialog->Grid()->GetItemText(row, 1);
+        return names;
+    }
+
+    int RowOfName(const QString &name) { return GridNames().indexOf(name) + 1; }
+
+    void Type(const char *column, const char *text)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(column));
+        ASSERT_TRUE(edit);
+        edit->setText(QString::fromUtf8(text));
+        emit edit->textEdited(edit->text());
+    }
+
+    CWorkerCache cache;
+    std::unique_ptr<CDlg_Worker> dialog;
+    QStringList sent;
+    QStringList boxes;
+};
+
+TEST_F(StaffEditorTest, NewWorkerGoesLastWithNextSequence)
+{
+    Open();
+    EXPECT_EQ(GridNames().join(','), QStringLiteral("张三,李四,赵六,钱七")) << "workers who left are hidden";
+    dialog->OnNew();
+    Type("name", "孙八");
+    Type("mobile", "13800000000");
+    ASSERT_TRUE(dialog->OnSave());
+    const QString id = dialog->Worker().GetId();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(db->Rows("select name,sequence,bActive,type from worker where id='" + id + "'"),
+              (QList<QStringList>{{"孙八", "6", "1", "0"}}));
+    EXPECT_EQ(GridNames().last(), QStringLiteral("孙八"));
+    ASSERT_TRUE(cache.Find(id));
+    EXPECT_EQ(cache.Find(id)->sort & WORKER_SORT_FULL_TIME, WORKER_SORT_FULL_TIME);
+    EXPECT_FALSE(dialog->IsModified());
+
+    Type("name", "孙八八");
+    ASSERT_TRUE(dialog->OnSave());
+    EXPECT_EQ(dialog->Worker().GetId(), id);
+    EXPECT_EQ(db->Value("select count(*) from worker"), QStringLiteral("6"));
+    EXPECT_EQ(db->Value("select name from worker where id='" + id + "'"), QStringLiteral("孙八八"));
+    EXPECT_EQ(GridNames().last(), QStringLiteral("孙八八"));
+    EXPECT_EQ(cache.Find(id)->name, QStringLiteral("孙八八"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+TEST_F(StaffEditorTest, DeleteRemovesRowCacheAndLogin)
+{
+    Open();
+    const int row = RowOfName(QStringLiteral("张三"));
+    ASSERT_GT(row, 0);
+    dialog->Grid()->SetFocusCell(row, 1);
+    dialog->SelectRow(row);
+    ASSERT_EQ(dialog->Worker().GetId(), QStringLiteral("d1"));
+    dialog->OnDelete();
+    EXPECT_EQ(db->Value("select count(*) from worker where id='d1'"), QStringLiteral("0"));
+    EXPECT_EQ(sent, QStringList{QStringLiteral("user d1 0")}) << "the login and roles go too";
+    EXPECT_FALSE(GridNames().contains(QStringLiteral("张三")));
+    EXPECT_FALSE(cache.Find(QStringLiteral("d1")));
+    EXPECT_TRUE(dialog->Worker().GetId().isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("的确定要删除:张三 吗?")));
+}
+
+TEST_F(StaffEditorTest, RefreshNeedsABranch)
+{
+    struct Case {
+        const char *what;
+        int32_t headOffice;
+        const char *localDomain;
+        QStringList boxes;
+        QStringList sent;
+    } cases[] = {
+        {"head office without a chosen branch", 1, "", {"请选择门店！"}, {}},
+        {"branch without its own domain", 0, "", {"未设置自己所属门店，本次操作失败！"}, {}},
+        {"branch with its domain", 0, "B1", {"操作已完成！"}, {"sync worker  ", "net 5113"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        headOffice = c.headOffice;
+        settings[QStringLiteral("LocalDomainID")] = QString::fromUtf8(c.localDomain);
+        settings[QStringLiteral("IsChainMode")] = QStringLiteral("1");
+        if (!dialog)
+            Open();
+        else
+            dialog = std::make_unique<CDlg_Worker>(&CTestBus::BusSend, cache);
+        sent.clear();
+        boxes.clear();
+        if (c.headOffice) {
+            dialog->OnRemoteRefresh();
+        } else {
+            dialog->OnRefreshFromHead();
+            if (!sent.isEmpty())
+                dialog->syncRefreshDone(QStringLiteral("worker"), 0);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+} // namespace
