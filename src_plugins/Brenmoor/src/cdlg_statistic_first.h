@@ -1,0 +1,11 @@
+// First visits by chosen doctor, and patients who did not come back.
+#pragma once
+
+#include <QDialog>
+
+class CDlg_Statistic_First : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CDlg_Statistic_First(QWidget *parent = nullptr);
+};

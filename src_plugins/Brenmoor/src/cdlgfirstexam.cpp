@@ -1,0 +1,7 @@
+#include "cdlgfirstexam.h"
+
+CDlgFirstExam::CDlgFirstExam(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("首诊检查"));
+}

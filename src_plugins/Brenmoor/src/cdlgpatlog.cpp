@@ -1,0 +1,7 @@
+#include "cdlgpatlog.h"
+
+CDlgPatlog::CDlgPatlog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("挂号记录查询"));
+}

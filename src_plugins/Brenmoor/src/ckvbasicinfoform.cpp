@@ -1,0 +1,16 @@
+#include "ckvbasicinfoform.h"
+
+CKvBasicInfoForm::CKvBasicInfoForm(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("患者信息"));
+}
+
+void CKvBasicInfoForm::ShowPatient() {}
+
+bool CKvBasicInfoForm::AskSaveChanges()
+{
+    return true;
+}
+
+void CKvBasicInfoForm::LoadPhoto() {}

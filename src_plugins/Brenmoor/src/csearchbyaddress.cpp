@@ -1,0 +1,8 @@
+#include "csearchbyaddress.h"
+
+CSearchByAddress::CSearchByAddress(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByAddress::Query() {}

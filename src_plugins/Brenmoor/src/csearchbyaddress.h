@@ -1,0 +1,13 @@
+// Search page "地址查询" of the combined search window; its query fills the window's result grid.
+#pragma once
+
+#include <QDialog>
+
+class CSearchByAddress : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CSearchByAddress(QWidget *parent = nullptr);
+
+    void Query();
+};

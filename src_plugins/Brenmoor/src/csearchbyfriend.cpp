@@ -1,0 +1,8 @@
+#include "csearchbyfriend.h"
+
+CSearchByFriend::CSearchByFriend(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByFriend::Query() {}

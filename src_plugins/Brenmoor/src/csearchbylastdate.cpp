@@ -1,0 +1,8 @@
+#include "csearchbylastdate.h"
+
+CSearchByLastDate::CSearchByLastDate(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByLastDate::Query(int *) {}

@@ -1,0 +1,8 @@
+#include "csearchbyname.h"
+
+CSearchByName::CSearchByName(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByName::Query() {}

@@ -1,0 +1,8 @@
+#include "csearchbynote.h"
+
+CSearchByNote::CSearchByNote(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByNote::Query() {}

@@ -1,0 +1,8 @@
+#include "csearchbyphone.h"
+
+CSearchByPhone::CSearchByPhone(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByPhone::Query() {}

@@ -1,0 +1,8 @@
+#include "csearchbyworkunit.h"
+
+CSearchByWorkUnit::CSearchByWorkUnit(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByWorkUnit::Query() {}

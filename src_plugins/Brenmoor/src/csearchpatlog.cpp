@@ -1,0 +1,10 @@
+#include "csearchpatlog.h"
+
+CSearchPatlog::CSearchPatlog(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchPatlog::Query(int *) {}
+
+void CSearchPatlog::FillLists() {}

@@ -1,0 +1,8 @@
+#include "csearthbybirthday.h"
+
+CSearthByBirthday::CSearthByBirthday(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearthByBirthday::Query() {}

@@ -1,0 +1,71 @@
+#include "patientbus.h"
+
+namespace {
+
+PFN_BUS_SEND g_busSend = nullptr;
+MODULE_HANDLE g_self = nullptr;
+
+} // namespace
+
+void BindPatientBus(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+{
+    g_busSend = busSend;
+    g_self = self;
+}
+
+PFN_BUS_SEND PatientBus()
+{
+    return g_busSend;
+}
+
+MODULE_HANDLE PatientModule()
+{
+    return g_self;
+}
+
+void BusSend(int id, intptr_t a, intptr_t b)
+{
+    if (g_busSend)
+        g_busSend(id, a, b);
+}
+
+IDbRecordset *GetRecordset()
+{
+    IDbRecordset *recordset = nullptr;
+    BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    return recordset;
+}
+
+QDateTime HostNow()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now;
+}
+
+QString GetParameter(const char *name)
+{
+    QString value;
+    BusSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    return value;
+}
+
+void SetParameter(const char *name, const QString &value)
+{
+    const QByteArray text = value.toUtf8();
+    BusSend(PM_SETTING_SET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(text.constData()));
+}
+
+bool IsSelfMode()
+{
+    int32_t selfMode = 0;
+    BusSend(PM_HOST_GET_SELFMODE, 0, reinterpret_cast<intptr_t>(&selfMode));
+    return selfMode != 0;
+}
+
+QString CurrentUserId()
+{
+    QString id;
+    BusSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}

@@ -1,0 +1,43 @@
+// One row of table patient: the patient's master data. CurrentPatient is a
+// detached instance of it; the cache and the bus services read bound ones.
+#pragma once
+
+#include "tablerecord.h"
+
+class CPatientRecord : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+    QString GetTableName() override { return QStringLiteral("patient"); }
+    TABLE_FIELD_LIST &GetFieldList() override;
+    CTableRecord *CreateNew() override { return new CPatientRecord(m_pRecordset); }
+
+    bool IsEmpty() { return GetId().isEmpty(); }
+
+    QString GetId() { return GetText("id"); }
+    QString GetName() { return GetText("name"); }
+    QString GetSpell() { return GetText("spell"); }
+    QString GetBirthday() { return GetText("birthday"); }
+    QString GetSex() { return GetText("sex"); }
+    QString GetPhone() { return GetText("phone"); }
+    QString GetMobile() { return GetText("mobile"); }
+    QString GetNote() { return GetText("note"); }
+    QString GetStr1() { return GetText("str1"); }
+    QString GetFavorit() { return GetText("favorit"); }
+    QString GetBirthdaydate() { return GetText("birthdaydate"); }
+    QString GetFirstDate() { return GetText("first_date"); }
+    QString GetLastDate() { return GetText("last_date"); }
+    QString GetFirstDoctor() { return GetText("first_doctor"); }
+    QString GetLastDoctor() { return GetText("last_doctor"); }
+    QString GetPhoto() { return GetText("photo"); }
+    QString GetBStop() { return GetText("bStop"); }
+    int GetBRefuse() { return GetInt("bRefuse"); }
+    int GetFeeType() { return GetInt("feeType"); }
+
+    void SetId(const QString &value) { SetText("id", value); }
+    void SetFirstDate(const QString &value) { SetText("first_date", value); }
+    void SetLastDate(const QString &value) { SetText("last_date", value); }
+    void SetFirstDoctor(const QString &value) { SetText("first_doctor", value); }
+    void SetLastDoctor(const QString &value) { SetText("last_doctor", value); }
+    void SetFavorit(const QString &value) { SetText("favorit", value); }
+    void SetPhoto(const QString &value) { SetText("photo", value); }
+};

@@ -1,0 +1,100 @@
+// The six tables through PM_TABLE_UPGRADE of the built module: a new
+// database gets every table in its final shape, the settings move of step 19
+// and the maintenance pass on the operation log.
+#include "patienttestbase.h"
+
+#include "configxml.h"
+#include "tablerecord.h"
+
+namespace {
+
+class PatientSchemaTest : public PatientTestBase {
+protected:
+    QStringList Columns(const QString &table)
+    {
+        QStringList names;
+        for (const QStringList &row : db.Rows("SHOW COLUMNS FROM " + table))
+            names << row.first();
+        return names;
+    }
+};
+
+TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
+{
+    StartModules();
+    ASSERT_EQ(descriptors.size(), 6u);
+    const struct {
+        const char *table;
+        int registered;
+        int reached;
+    } cases[] = {{"PATIENT", 23, 24}, {"patlog", 4, 5},       {"friends", 1, 2},
+                 {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
+                     QByteArray(cases[i].table).toLower().constData());
+        EXPECT_EQ(descriptors[i]->version, cases[i].registered) << cases[i].table;
+        EXPECT_EQ(Upgrade(cases[i].table, 0), cases[i].reached) << cases[i].table;
+    }
+    // Every column of the record class exists in the table it made.
+    for (TABLE_DESC *desc : descriptors) {
+        const QStringList columns = Columns(desc->record->GetTableName());
+        for (const TABLE_FIELD &field : desc->record->GetFieldList())
+            EXPECT_TRUE(columns.contains(field.name, Qt::CaseInsensitive))
+                << desc->record->GetTableName().toStdString() << "." << field.name.toStdString();
+    }
+    EXPECT_EQ(Columns("patient").size(), 51);
+    EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
+    // Asked again once complete: nothing to do.
+    EXPECT_EQ(Upgrade("patient", 24), 24);
+}
+
+TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters)
+{
+    ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
+                                                {"bMustBirthday", "false"}}));
+    StartModules();
+    ASSERT_EQ(Upgrade("patient", 0), 24);
+    EXPECT_EQ(parameters.value("PatNumberMode"), "5");
+    EXPECT_EQ(parameters.value("MustBirthday"), "0");
+
+    // Step 17 on rows without a record number.
+    ASSERT_TRUE(db.Exec("INSERT INTO patient(id,number,str1) VALUES('a',42,''),('b',100000,''),('c',7,'X7')"));
+    EXPECT_EQ(Upgrade("patient", 17), 20);   // 20 fails: its column exists
+    EXPECT_EQ(db.Rows("SELECT id,str1 FROM patient WHERE id IN('a','b','c') ORDER BY id"),
+              (QList<QStringList>{{"a", "000042"}, {"b", "100000"}, {"c", "X7"}}));
+
+    // Step 19: the base makes mode 5 continue after the highest number.
+    ASSERT_TRUE(db.Exec("DELETE FROM patient"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient(id,number) SELECT concat('s',seq),seq+10 FROM seq_1_to_120"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog(id int auto_increment PRIMARY KEY, date varchar(20), token int)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO operlog(token) SELECT 20496 FROM seq_1_to_100"));
+    ASSERT_TRUE(db.Exec("INSERT INTO operlog(token) VALUES(20497)"));
+    ASSERT_TRUE(WriteConfigValues("SysConfig", {{"uCustomBLH", ""}}));
+    EXPECT_EQ(Upgrade("patient", 19), 20);
+    EXPECT_EQ(parameters.value("PatNumberMode"), "");
+    EXPECT_EQ(parameters.value("PatNumBase"), "30");
+}
+
+TEST_F(PatientSchemaTest, MaintenanceGivesOldCreationEntriesTheirToken)
+{
+    StartModules();
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog(id int auto_increment PRIMARY KEY, oper varchar(10), obj "
+                        "varchar(20), token int)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO operlog(oper,obj,token) VALUES('新增','患者',0),('修改','患者',0),"
+                        "('新增','收费',0),('新增','患者',5)"));
+    QStringList progress;
+    bus.AddHandler(PM_TABLE_PROGRESS, [&](intptr_t a, intptr_t) {
+        progress << QString::fromUtf8(reinterpret_cast<const char *>(a));
+    });
+    int32_t headOffice = 1;
+    bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
+                   [&](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
+    bus.Send(PM_TABLE_MAINTAIN);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM operlog WHERE token=20496"), "0");
+    headOffice = 0;
+    bus.Send(PM_TABLE_MAINTAIN);
+    EXPECT_EQ(db.Value("SELECT group_concat(token ORDER BY id) FROM operlog"), "20496,0,0,5");
+    EXPECT_EQ(progress, QStringList{"修复患者相关的操作日志已经完成!"});
+}
+
+} // namespace
