@@ -8,4 +8,6 @@ class CDlg_Card : public QDialog {
 
 public:
     explicit CDlg_Card(QWidget *parent = nullptr);
+
+    QString patientId;   // empty: read mode; else the patient to bind the card to
 };

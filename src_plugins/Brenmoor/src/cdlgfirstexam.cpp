@@ -5,3 +5,9 @@ CDlgFirstExam::CDlgFirstExam(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("首诊检查"));
 }
+
+CDlgFirstExam::CDlgFirstExam(const QString &, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("首诊检查"));
+}

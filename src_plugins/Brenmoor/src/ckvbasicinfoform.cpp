@@ -14,3 +14,5 @@ bool CKvBasicInfoForm::AskSaveChanges()
 }
 
 void CKvBasicInfoForm::LoadPhoto() {}
+
+void CKvBasicInfoForm::OnNetRecord(const NET_RECORD *, bool) {}

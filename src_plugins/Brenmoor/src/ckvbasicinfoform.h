@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+struct NET_RECORD;
+
 class CKvBasicInfoForm : public QWidget {
     Q_OBJECT
 
@@ -15,4 +17,6 @@ public:
     bool AskSaveChanges();
     // Shows the picture named by CurrentPatient's photo column.
     void LoadPhoto();
+    // A workstation record (WM_NET_RECORD); localEcho true for this workstation's own.
+    void OnNetRecord(const NET_RECORD *record, bool localEcho);
 };

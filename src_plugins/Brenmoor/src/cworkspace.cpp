@@ -98,3 +98,5 @@ void CWorkSpace::NewBooking() {}
 void CWorkSpace::Triage() {}
 
 void CWorkSpace::Dial(const char *) {}
+
+void CWorkSpace::OnNetRecord(const NET_RECORD *, bool) {}

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+struct NET_RECORD;
+
 class CWorkSpace : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,8 @@ public:
     void NewBooking();
     void Triage();
     void Dial(const char *number);
+    // A workstation record (WM_NET_RECORD); localEcho true for this workstation's own.
+    void OnNetRecord(const NET_RECORD *record, bool localEcho);
 
 private:
     bool MayOpen(const char *patientId);

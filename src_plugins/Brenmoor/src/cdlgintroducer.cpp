@@ -1,0 +1,7 @@
+#include "cdlgintroducer.h"
+
+CDlgIntroducer::CDlgIntroducer(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("查找介绍人"));
+}

@@ -1,0 +1,14 @@
+// Finds a patient and hands back his id and name (the introducer condition of the patient query).
+#pragma once
+
+#include <QDialog>
+
+class CDlgIntroducer : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CDlgIntroducer(QWidget *parent = nullptr);
+
+    QString id;     // the picked patient
+    QString name;   // his name
+};

@@ -1,0 +1,7 @@
+#include "cdlgwechat.h"
+
+CDlgWeChat::CDlgWeChat(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("微信号"));
+}

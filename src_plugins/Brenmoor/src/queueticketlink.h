@@ -1,0 +1,17 @@
+// The clinic's queue-number system, reached through an optional client library
+// loaded at start-up; registrations put the patient into the queue through it.
+#pragma once
+
+#include <QString>
+
+namespace QueueTicket {
+
+// True when the client library is loaded.
+bool IsLoaded();
+// True when by default only first visits go to the queue.
+bool OnlyFirst();
+// Asks for a ticket for the patient (up to three tries); true when one was issued.
+// business: the position of the chosen business plus 1 (1 when none).
+bool RegisterPatient(const QString &name, bool male, int business);
+
+} // namespace QueueTicket
