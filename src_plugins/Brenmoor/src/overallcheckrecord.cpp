@@ -99,3 +99,10 @@ TABLE_FIELD_LIST &COverallCheckRecord::GetFieldList()
     static TABLE_FIELD_LIST fields = BuildFieldList();
     return fields;
 }
+
+QStringList COverallCheckRecord::SplitGroup(const QString &text)
+{
+    QStringList pieces = text.split(QLatin1Char(';'));
+    pieces.removeLast();   // after the last ";", or the whole text without one
+    return pieces;
+}

@@ -1,0 +1,380 @@
+// The oral-examination record and the view "病历首页": the record's columns
+// against the created table, the group encoding, loading and saving the row
+// (also after failed statements), and both pages painted offscreen; the
+// pages are saved as formcheck-front.png and formcheck-exam.png in the
+// build folder.
+#include "patienttestbase.h"
+
+#include "cformcheck.h"
+#include "overallcheckrecord.h"
+#include "patientglobals.h"
+#include "patientschema.h"
+#include "trevassa.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <list>
+
+namespace {
+
+const QString kSaved = QStringLiteral("保存成功！");
+const QString kFailed = QStringLiteral("保存失败！");
+
+class FormCheckTest : public PatientTestBase {
+protected:
+    void SetUp() override
+    {
+        PatientTestBase::SetUp();
+        StartDatabaseModule();
+        CreateTables();
+        CreateCheckTable();
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            for (TERM_ITEM &term : terms)
+                if (term.classId == int(a))
+                    reinterpret_cast<TERM_LIST *>(b)->push_back(&term);
+        });
+        AddPatient(PatientRow(PatientId(1), QStringLiteral("张三"), {}, QStringLiteral("A0001")));
+        CurrentPatient.SetValue(QStringLiteral("id"), PatientId(1));
+        CurrentPatient.SetValue(QStringLiteral("name"), QStringLiteral("张三"));
+        CurrentPatient.SetValue(QStringLiteral("str1"), QStringLiteral("A0001"));
+        CurrentPatient.SetValue(QStringLiteral("first_date"), QStringLiteral("2024-03-01"));
+    }
+
+    void CreateCheckTable()
+    {
+        IDbRecordset *rs = nullptr;
+        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+        ASSERT_TRUE(rs);
+        PatientSchema::Upgrade("overall_check", rs, 0, &CTestBus::BusSend);
+        rs->Release();
+    }
+
+    void AddTerm(int classId, const QString &name)
+    {
+        TERM_ITEM term;
+        term.name = name;
+        term.classId = classId;
+        term.code = int(terms.size());
+        terms.push_back(term);
+    }
+
+    QList<QStringList> Rows(const QString &columns)
+    {
+        return db.Rows(QStringLiteral("select %1 from overall_check").arg(columns));
+    }
+
+    static QCheckBox *Box(const CFormCheck &form, CFormCheck::Group group, const QString &caption)
+    {
+        for (QCheckBox *box : form.Boxes(group))
+            if (box->text() == caption)
+                return box;
+        return nullptr;
+    }
+
+    // Shows the form and lets the page paint (children placed by a painting
+    // are drawn by the next one).
+    static QImage Paint(CFormCheck &form)
+    {
+        form.show();
+        QApplication::processEvents();
+        form.Canvas()->grab();
+        QApplication::processEvents();
+        return form.Canvas()->grab().toImage();
+    }
+
+    std::list<TERM_ITEM> terms;
+};
+
+TEST_F(FormCheckTest, RecordColumnsMatchTheCreatedTable)
+{
+    COverallCheckRecord record;
+    EXPECT_EQ(record.GetTableName(), "overall_check");
+    QStringList columns;
+    for (const QStringList &row : db.Rows(QStringLiteral("SHOW COLUMNS FROM overall_check")))
+        columns << row.value(0);
+    QStringList fields;
+    for (const TABLE_FIELD &field : record.GetFieldList()) {
+        fields << field.name;
+        EXPECT_EQ(field.flags, field.name == "id" ? FIELD_KEY : 0) << field.name.toStdString();
+    }
+    EXPECT_EQ(fields.size(), 84);
+    EXPECT_EQ(fields, columns);
+
+    const struct {
+        const char *column;
+        const char *caption;
+    } captions[] = {
+        {"id", "ID"},
+        {"cavity5", "龋齿5度牙位"},
+        {"repair2Txt3", "牙缺失修复描述3"},
+        {"other", "其他"},
+        {"urgency", "症状缓急程度"},
+        {"spanHours", "持续时间（小时）"},
+        {"present1txt", "现病史1（时间）"},
+        {"previous3txt", " 既往史3文本"},
+        {"medicine4", "用药情况4 "},
+        {"medicine5txt", "用药情况5文本"},
+    };
+    for (const auto &c : captions) {
+        const TABLE_FIELD *field = record.FindField(QString::fromUtf8(c.column));
+        ASSERT_TRUE(field) << c.column;
+        EXPECT_EQ(field->caption, QString::fromUtf8(c.caption)) << c.column;
+    }
+
+    // Accessors keep to the column names; urgency reads as a number.
+    record.SetPresent1txt(QStringLiteral("x"));
+    record.SetRepair2Txt1(QStringLiteral("y"));
+    EXPECT_EQ(record.GetValueMap()->value("present1txt"), "x");
+    EXPECT_EQ(record.GetValueMap()->value("repair2Txt1"), "y");
+    for (const auto &[stored, urgency] : {std::pair{"2", 2}, {"急", 0}, {"", 0}}) {
+        record.SetValue(QStringLiteral("urgency"), QString::fromUtf8(stored));
+        EXPECT_EQ(record.GetUrgency(), urgency) << stored;
+    }
+}
+
+TEST(FormCheckGroups, EncodingAndDecodingAsATable)
+{
+    const QStringList captions = {QStringLiteral("人工种植牙"), QStringLiteral("矫正"), QStringLiteral("美白"),
+                                  QStringLiteral("牙周治疗"), QStringLiteral("镶牙")};
+    QWidget parent;
+    QList<QCheckBox *> group;
+    for (const QString &caption : captions)
+        group << new QCheckBox(caption, &parent);
+
+    const struct {
+        const char *stored;
+        const char *joined;   // what the ticked boxes give back
+    } cases[] = {
+        {"", ""},
+        {"矫正;美白", "矫正;"},                 // after the last ";" is no caption
+        {"矫正;美白;", "矫正;美白;"},
+        {"镶牙;人工种植牙;", "人工种植牙;镶牙;"}, // box order, not stored order
+        {"改名的项目;牙周治疗;", "牙周治疗;"},    // an unknown piece is skipped
+        {"矫正", ""},
+        {"矫正 ;矫正;", "矫正;"},               // captions match exactly
+    };
+    for (const auto &c : cases) {
+        for (QCheckBox *box : group)
+            box->setChecked(false);
+        CFormCheck::CheckByCaptions(group, QString::fromUtf8(c.stored));
+        EXPECT_EQ(CFormCheck::JoinChecked(group), QString::fromUtf8(c.joined)) << c.stored;
+    }
+
+    // Applying never unticks.
+    group[2]->setChecked(true);
+    CFormCheck::CheckByCaptions(group, QStringLiteral("矫正;"));
+    EXPECT_EQ(CFormCheck::JoinChecked(group), "矫正;美白;");
+}
+
+TEST_F(FormCheckTest, FirstSaveInsertsTheSecondUpdates)
+{
+    CFormCheck form;
+    form.resize(1100, 800);
+    Paint(form);
+    ASSERT_EQ(form.Boxes(CFormCheck::Present1).size(), 5);
+    EXPECT_TRUE(form.Control(8201)->isVisible());
+
+    Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(true);
+    Box(form, CFormCheck::Present2, QStringLiteral("其他"))->setChecked(true);
+    static_cast<QRadioButton *>(form.Control(8201))->setChecked(true);
+    // A drawn field opens its editor; leaving it keeps the text.
+    form.OnLButtonDown(form.ClickArea(6208).center());
+    auto *edit = qobject_cast<QLineEdit *>(form.Control(6208));
+    ASSERT_TRUE(edit && edit->isVisible());
+    EXPECT_EQ(edit->geometry(), form.ClickArea(6208));
+    edit->setText(QStringLiteral("三年前"));
+    form.OnKillFocusField(6208);
+    EXPECT_FALSE(edit->isVisible());
+
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    const QString columns = QStringLiteral("id,patient,date,urgency,present1,present2,previous5,present1txt");
+    QList<QStringList> rows = Rows(columns);
+    ASSERT_EQ(rows.size(), 1);
+    const QString id = rows[0][0];
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(rows[0].mid(1), QStringList({PatientId(1), "2024-03-01", "1", "矫正;", "其他;", "", "三年前"}));
+
+    Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(false);
+    Box(form, CFormCheck::Present1, QStringLiteral("美白"))->setChecked(true);
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    rows = Rows(QStringLiteral("id,present1"));
+    EXPECT_EQ(rows, QList<QStringList>({{id, "美白;"}}));
+}
+
+TEST_F(FormCheckTest, SavingBeforeAPageWasDrawnKeepsItsStoredValues)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO overall_check(id,patient,cavity1,complaintPos,urgency,present1) "
+                                       "VALUES('r1','%1','*16*26','*11',2,'矫正;')")
+                            .arg(PatientId(1))));
+    CFormCheck form;   // loads, never painted
+    EXPECT_TRUE(static_cast<QRadioButton *>(form.Control(8202))->isChecked());
+    // Neither radio ticked: the stored urgency stays.
+    auto *chronic = static_cast<QRadioButton *>(form.Control(8202));
+    chronic->setAutoExclusive(false);
+    chronic->setChecked(false);
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(Rows(QStringLiteral("id,cavity1,complaintPos,urgency,present1,date")),
+              QList<QStringList>({{"r1", "*16*26", "*11", "2", "矫正;", "2024-03-01"}}));
+
+    // Once drawn, the pickers carry the positions.
+    form.resize(1100, 800);
+    Paint(form);
+    form.SelectPage(CFormCheck::ExamPage);
+    Paint(form);
+    EXPECT_EQ(form.GetPickerPos(6001), "*16*26");
+    form.SetPickerPos(6001, QStringLiteral("*11*21"));
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(Rows(QStringLiteral("cavity1")), QList<QStringList>({{"*11*21"}}));
+}
+
+TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("DROP TABLE overall_check")));
+    CFormCheck form;
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kFailed});
+    // A failed insert leaves no id behind, so the next save inserts again.
+    EXPECT_TRUE(form.Record().GetValueMap()->value(QStringLiteral("id")).isEmpty());
+
+    CreateCheckTable();
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    const QList<QStringList> rows = Rows(QStringLiteral("id,patient"));
+    ASSERT_EQ(rows.size(), 1);
+
+    // The row went away behind the form's back: the save writes it again.
+    ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM overall_check")));
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(Rows(QStringLiteral("id,patient")), rows);
+}
+
+TEST_F(FormCheckTest, LoadingAnotherPatientDiscardsAnOpenEdit)
+{
+    CFormCheck form;
+    form.resize(1100, 800);
+    Paint(form);
+    // An empty field still opens its editor when clicked.
+    const QPoint at = form.ClickArea(6219).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, form.Canvas()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &press);
+    auto *edit = qobject_cast<QLineEdit *>(form.Control(6219));
+    ASSERT_TRUE(edit && edit->isVisible());
+    edit->setText(QStringLiteral("未保存"));
+    CurrentPatient.Clear();
+    form.LoadCheck();
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(form.Record().GetMedicine5txt(), "");
+    form.SaveCheck();   // no patient: nothing happens
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+}
+
+TEST_F(FormCheckTest, SelfModeHidesTheSaveButton)
+{
+    bus.AddHandler(PM_HOST_GET_SELFMODE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = '1'; });
+    CFormCheck form;
+    form.show();
+    QPushButton *save = nullptr;
+    for (QPushButton *button : form.findChildren<QPushButton *>())
+        if (button->text() == "保存修改")
+            save = button;
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isVisible());
+}
+
+TEST_F(FormCheckTest, PaintsBothPagesAsPaperForms)
+{
+    for (const char *name : {"牙痛", "牙龈出血", "牙齿松动", "口臭", "镶牙咨询", "洗牙", "矫正", "美白",
+                             "种植牙咨询", "智齿冠周炎疼痛不适", "定期检查", "儿童涂氟", "夜磨牙"})
+        AddTerm(42, QString::fromUtf8(name));
+    AddTerm(41, QStringLiteral("银汞"));
+    AddTerm(41, QStringLiteral("树脂"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO overall_check(id,patient,complaint,complaintPos,other) "
+                                       "VALUES('r1','%1','口臭;矫正;','*11*21','右上后牙冷热敏感')")
+                            .arg(PatientId(1))));
+    CFormCheck form;
+    form.resize(1100, 800);
+    const QImage front = Paint(form);
+    ASSERT_TRUE(front.save(QStringLiteral(Q8_BUILD_DIR "/formcheck-front.png")));
+
+    auto *complaintPicker = qobject_cast<CTrevassa *>(form.Control(6042));
+    ASSERT_TRUE(complaintPicker);
+    EXPECT_TRUE(complaintPicker->isVisible());
+    EXPECT_EQ(complaintPicker->GetPos(), "*11*21");
+
+    // Complaint boxes: 20 wider than their caption (at least 70), 5 apart,
+    // wrapped to x 85 on a new row 3 below when passing x 700.
+    const QList<QCheckBox *> &complaint = form.Boxes(CFormCheck::Complaint);
+    ASSERT_EQ(complaint.size(), 13);
+    const QFontMetrics metrics(complaint[0]->font());
+    const int y0 = form.Control(8201)->y() + 3;
+    QRect expected(85, y0 + 45, 0, 20);
+    int rows = 1;
+    for (QCheckBox *box : complaint) {
+        const int width = std::max(metrics.horizontalAdvance(box->text()), 70) + 20;
+        if (expected.width() > 0)
+            expected.moveLeft(expected.right() + 1 + 5);
+        expected.setWidth(width);
+        if (expected.right() + 1 > 700) {
+            expected.moveTo(85, expected.bottom() + 1 + 3);
+            ++rows;
+        }
+        EXPECT_EQ(box->geometry(), expected) << box->text().toStdString();
+        EXPECT_EQ(box->isChecked(), box->text() == "口臭" || box->text() == "矫正") << box->text().toStdString();
+    }
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(form.SeparatorY(0), complaint.last()->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(form.Boxes(CFormCheck::Present1).first()->y(), form.SeparatorY(0) + 10);
+
+    const int fixedBoxes[] = {5, 6, 4, 4, 4, 5, 4, 4, 5, 4, 4, 2, 5, 2, 2};
+    for (int group = CFormCheck::Present1; group < CFormCheck::GroupCount; ++group)
+        EXPECT_EQ(form.Boxes(CFormCheck::Group(group)).size(), fixedBoxes[group - 1]) << group;
+    EXPECT_EQ(form.ClickArea(6219).width(), 500);
+    EXPECT_EQ(form.ClickArea(6204).width(), 30);
+    EXPECT_GT(form.PageExtent(CFormCheck::FrontPage).height(), form.SeparatorY(3));
+
+    form.SelectPage(CFormCheck::ExamPage);
+    const QImage exam = Paint(form);
+    ASSERT_TRUE(exam.save(QStringLiteral(Q8_BUILD_DIR "/formcheck-exam.png")));
+    int pickers = 0;
+    for (int id = 6001; id <= 6041; ++id)
+        if (auto *picker = qobject_cast<CTrevassa *>(form.Control(id))) {
+            EXPECT_TRUE(picker->isVisible()) << id;
+            EXPECT_EQ(picker->size(), complaintPicker->GetAutoSize()) << id;
+            ++pickers;
+        }
+    EXPECT_EQ(pickers, 35);
+    EXPECT_FALSE(complaintPicker->isVisible());
+    EXPECT_FALSE(complaint[0]->isVisible());
+    EXPECT_FALSE(form.Control(8201)->isVisible());
+    const QSize extent = form.PageExtent(CFormCheck::ExamPage);
+    EXPECT_GT(extent.width(), 0);
+    EXPECT_EQ(form.Canvas()->minimumSize(), extent);
+
+    // The text of "其 他" opens its multi-line editor; a label opens the combo of fillings.
+    EXPECT_EQ(form.ClickArea(2044).left(), 70);
+    form.OnLButtonDown(form.ClickArea(2032).center());
+    auto *combo = qobject_cast<QComboBox *>(form.Control(2032));
+    ASSERT_TRUE(combo && combo->isVisible());
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "树脂");
+    combo->setEditText(QStringLiteral("树脂"));
+    form.OnLButtonDown(form.ClickArea(2044).center());   // the click ends the first edit
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(form.Record().GetFillTxt1(), "树脂");
+    EXPECT_TRUE(form.Control(2044)->isVisible());
+}
+
+} // namespace
