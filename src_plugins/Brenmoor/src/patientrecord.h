@@ -40,4 +40,10 @@ public:
     void SetLastDoctor(const QString &value) { SetText("last_doctor", value); }
     void SetFavorit(const QString &value) { SetText("favorit", value); }
     void SetPhoto(const QString &value) { SetText("photo", value); }
+
+    // Magnetic card and WeChat id.
+    QString GetCard() { return GetText("card"); }
+    QString GetWechat() { return GetText("wechat"); }
+    void SetCard(const QString &value) { SetText("card", value); }
+    void SetWechat(const QString &value) { SetText("wechat", value); }
 };
