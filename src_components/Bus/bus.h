@@ -598,6 +598,21 @@ struct PATIENT_ID_NAME {
     QString name;
 };
 
+// A patient to create and register (a of PM_PATIENT_REGISTER_VISIT from the
+// appointments): the registration dialog starts with these filled in.
+struct NEW_PATIENT_SEED {
+    QString name;
+    QString mobile;
+};
+
+// Member price level (PM_CHARGE_LIST_PRICE_LEVELS appends copies to the
+// sender's PRICE_LEVEL_LIST): 0 the normal price, 1, 2 and 4 the others.
+struct PRICE_LEVEL {
+    int32_t level;
+    QString name;
+};
+using PRICE_LEVEL_LIST = std::list<PRICE_LEVEL>;
+
 // Search page (PM_SEARCH_REGISTER_PAGE): the search host copies it; the page
 // object belongs to the registering module for the whole run.
 struct SEARCH_PAGE {

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class CPindlow;
+
 class CDlgIntroducer : public QDialog {
     Q_OBJECT
 
@@ -11,4 +13,13 @@ public:
 
     QString id;     // the picked patient
     QString name;   // his name
+
+public slots:
+    void OnSearchPicked(int controlId, const QString &patientId);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    CPindlow *m_search = nullptr;   // 32785
 };

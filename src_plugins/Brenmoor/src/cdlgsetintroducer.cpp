@@ -1,7 +1,90 @@
 #include "cdlgsetintroducer.h"
 
+#include "introducersearch.h"
+#include "messagebox.h"
+#include "patientbus.h"
+#include "patientglobals.h"
+#include "pindlow.h"
+#include "sqlquote.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 CDlgSetIntroducer::CDlgSetIntroducer(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("设置、修改介绍人"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    introducerId = CurrentPatient.GetAssistDoctor();
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("introducerName"));
+    m_name->setReadOnly(true);
+    if (!introducerId.isEmpty())
+        m_name->setText(IntroducerSearch::PatientName(introducerId));
+    auto *clear = new QPushButton(QStringLiteral("清除"));
+    clear->setObjectName(QStringLiteral("clear"));
+    clear->setAutoDefault(false);
+    m_search = IntroducerSearch::CreateEdit(this);
+    auto *ok = new QPushButton(QStringLiteral("确 定"));
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取 消"));
+    cancel->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("介绍人")), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(clear, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("快捷查询介绍人")), 1, 0);
+    grid->addWidget(m_search, 1, 1, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+
+    connect(clear, &QPushButton::clicked, this, &CDlgSetIntroducer::OnClear);
+    connect(ok, &QPushButton::clicked, this, &CDlgSetIntroducer::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_search, &CPindlow::pindlowSelect, this, &CDlgSetIntroducer::OnSearchPicked);
+}
+
+void CDlgSetIntroducer::OnSearchPicked(int controlId, const QString &patientId)
+{
+    if (controlId != IntroducerSearch::kControlId)
+        return;
+    const QString name = IntroducerSearch::PatientName(patientId);
+    if (name.isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
+        return;
+    }
+    introducerId = patientId;
+    m_name->setText(name);
+}
+
+void CDlgSetIntroducer::OnClear()
+{
+    introducerId.clear();
+    m_name->clear();
+}
+
+void CDlgSetIntroducer::accept()
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return;
+    const QString sql = QStringLiteral("update patient set assist_doctor=%1 where id=%2")
+                            .arg(SqlQuote(introducerId), SqlQuote(CurrentPatient.GetId()));
+    const bool stored = rs->Execute(sql.toUtf8().constData());
+    rs->Release();
+    if (!stored) {
+        ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
+                       QString());
+        return;
+    }
+    CurrentPatient.SetAssistDoctor(introducerId);
+    QDialog::accept();
 }

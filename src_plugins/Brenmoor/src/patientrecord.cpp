@@ -57,6 +57,15 @@ TABLE_FIELD_LIST BuildFieldList()
 
 } // namespace
 
+QString CPatientRecord::GetAge(int thisYear)
+{
+    const int birthYear = GetInt("birthday");
+    const int age = thisYear - birthYear + 1;
+    if (birthYear == 0 || age < 1 || age > 99)
+        return QString();
+    return QString::number(age);
+}
+
 TABLE_FIELD_LIST &CPatientRecord::GetFieldList()
 {
     static TABLE_FIELD_LIST fields = BuildFieldList();

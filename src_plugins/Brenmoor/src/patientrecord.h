@@ -13,6 +13,30 @@ public:
 
     bool IsEmpty() { return GetId().isEmpty(); }
 
+    // Fields of the new-patient and registration dialog.
+    QString GetAddress() { return GetText("address"); }
+    QString GetHowKnow() { return GetText("howKnow"); }
+    QString GetOccupation() { return GetText("occupation"); }
+    QString GetAssistDoctor() { return GetText("assist_doctor"); }
+    void SetName(const QString &value) { SetText("name", value); }
+    void SetSpell(const QString &value) { SetText("spell", value); }
+    void SetSex(const QString &value) { SetText("sex", value); }
+    void SetMobile(const QString &value) { SetText("mobile", value); }
+    void SetPhone(const QString &value) { SetText("phone", value); }
+    void SetAddress(const QString &value) { SetText("address", value); }
+    void SetHowKnow(const QString &value) { SetText("howKnow", value); }
+    void SetOccupation(const QString &value) { SetText("occupation", value); }
+    void SetBirthdaydate(const QString &value) { SetText("birthdaydate", value); }
+    void SetStr1(const QString &value) { SetText("str1", value); }
+    void SetBStop(const QString &value) { SetText("bStop", value); }
+    void SetStartPatient(const QString &value) { SetText("start_patient", value); }
+    void SetAssistDoctor(const QString &value) { SetText("assist_doctor", value); }
+    void SetFeeType(int value) { SetInt("feeType", value); }
+    // this year - birthday + 1 when birthday is set and that lies in 1..99, else "".
+    QString GetAge(int thisYear);
+    // birthday = this year - age + 1.
+    void SetAge(int age, int thisYear) { SetInt("birthday", thisYear - age + 1); }
+
     QString GetId() { return GetText("id"); }
     QString GetName() { return GetText("name"); }
     QString GetSpell() { return GetText("spell"); }
