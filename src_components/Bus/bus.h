@@ -704,4 +704,21 @@ struct PAY_METHOD {
 };
 using PAY_METHOD_LIST = std::list<PAY_METHOD *>;
 
+// b of PM_IMAGE_GET_FILES and PM_IMAGE_SELECT: local copies of one stored
+// picture, filled by the image archive for the sender.
+struct PICTURE_FILES {
+    QString graphPath;   // the annotated copy
+    QString imagePath;   // the picture itself; empty when there is none
+    QString note;
+    QString extra;
+};
+
+// b of PM_SYNC_QUERY (a = the key text, the patient id), sender-owned. When
+// the head office answered (or after the time-out, result -1) the notify
+// object gets a queued call of its slot "syncQueryDone(QString key, int result)".
+struct SYNC_QUERY {
+    uint16_t kind = 0;            // NET_ code naming the rows wanted
+    QObject *notify = nullptr;
+};
+
 // END SHARED RECORDS

@@ -1,0 +1,153 @@
+#include "patientfile.h"
+
+#include "patientbus.h"
+#include "patientrecord.h"
+
+#include "sqlquote.h"
+#include "workername.h"
+
+namespace PatientFile {
+
+namespace {
+
+bool Execute(const QString &sql)
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return false;
+    const bool ok = rs->Execute(sql.toUtf8().constData());
+    rs->Release();
+    return ok;
+}
+
+QString Field(IDbRecordset *rs, const char *column)
+{
+    return QString::fromUtf8(rs->GetField(column));
+}
+
+// Registrations go first, each announced and logged on its own.
+void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QString &name)
+{
+    const QString sql =
+        QStringLiteral("select id,doctor,start_patient,section from patlog where patient=%1").arg(quotedId);
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString id = Field(rs, "id");
+        const QString remove = QStringLiteral("delete from patlog where id=%1").arg(SqlQuote(id));
+        if (!rs->Execute(remove.toUtf8().constData()) || !Field(rs, "section").isEmpty())
+            continue;
+        Announce(NET_PATIENT_REGISTRATION_DELETED, id);
+        const QString note = QStringLiteral("患者：%1,医生：%2,挂号时间：%3\r\n删除患者时被关联删除")
+                                 .arg(name, GetWorkerName(PatientBus(), rs->GetField("doctor")),
+                                      Field(rs, "start_patient"));
+        Log("删除", "挂号", id, note, NET_PATIENT_REGISTRATION_DELETED);
+    }
+}
+
+} // namespace
+
+NumberCheck CheckNumber(const QString &number)
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return NumberCheck::NoConnection;
+    const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''").arg(SqlQuote(number));
+    const bool taken = rs->Query(sql.toUtf8().constData()) > 0;
+    rs->Release();
+    return taken ? NumberCheck::Taken : NumberCheck::Free;
+}
+
+bool Write(CPatientRecord &record)
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return false;
+    record.m_pRecordset = rs;
+    const bool ok = record.Update();
+    record.m_pRecordset = nullptr;
+    rs->Release();
+    return ok;
+}
+
+bool Reload(CPatientRecord &record, const QString &id)
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return false;
+    const QString sql = QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id));
+    const bool found = rs->Query(sql.toUtf8().constData()) > 0;
+    if (found) {
+        record.m_pRecordset = rs;
+        record.CopyRow();
+        record.m_pRecordset = nullptr;
+    }
+    rs->Release();
+    return found;
+}
+
+bool SetSealed(const QString &id, bool sealed)
+{
+    return Execute(QStringLiteral("update patient set bStop='%1' where id=%2")
+                       .arg(QLatin1Char(sealed ? '1' : '0'))
+                       .arg(SqlQuote(id)));
+}
+
+bool ClearCard(const QString &id)
+{
+    return Execute(QStringLiteral("update patient set card='' where id=%1").arg(SqlQuote(id)));
+}
+
+bool SetPhoto(const QString &id, const QString &pictureId)
+{
+    return Execute(
+        QStringLiteral("Update patient set photo = %1 where id = %2").arg(SqlQuote(pictureId), SqlQuote(id)));
+}
+
+DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery)
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return DeleteResult::NoConnection;
+    const QString quotedId = SqlQuote(id);
+    rs->Execute(QStringLiteral("delete from overall_check where patient=%1").arg(quotedId).toUtf8().constData());
+    DeleteRegistrations(rs, quotedId, name);
+    const QString query =
+        QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1").arg(quotedId);
+    if (rs->Query(query.toUtf8().constData()) <= 0) {
+        rs->Release();
+        if (notFoundQuery)
+            *notFoundQuery = query;
+        return DeleteResult::NotFound;
+    }
+    if (!rs->Execute(QStringLiteral("delete from patient where id=%1").arg(quotedId).toUtf8().constData())) {
+        rs->Release();
+        return DeleteResult::Failed;
+    }
+    if (Field(rs, "section").isEmpty()) {
+        Announce(NET_PATIENT_DELETED, id);
+        const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
+                                 .arg(Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
+                                      Field(rs, "first_date"));
+        Log("删除", "患者", id, note, NET_PATIENT_DELETED);
+    }
+    rs->Release();
+    return DeleteResult::Deleted;
+}
+
+void Announce(uint16_t code, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void Log(const char *oper, const char *obj, const QString &objId, const QString &note, uint16_t token)
+{
+    const QByteArray id = objId.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD record{oper, obj, id.constData(), text.constData(), token};
+    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+} // namespace PatientFile

@@ -1,0 +1,37 @@
+// The statements of the basic-information form on table patient and the
+// rows that hang on a patient, with the announcement and log entry each
+// change of a local row gets.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class CPatientRecord;
+
+namespace PatientFile {
+
+enum class NumberCheck { Free, Taken, NoConnection };
+// Whether a patient of this branch already holds the record number.
+NumberCheck CheckNumber(const QString &number);
+
+// The generic UPDATE of the record's held columns; false without a connection.
+bool Write(CPatientRecord &record);
+// The row as stored, into record's value map; false when there is none.
+bool Reload(CPatientRecord &record, const QString &id);
+
+bool SetSealed(const QString &id, bool sealed);
+bool ClearCard(const QString &id);
+bool SetPhoto(const QString &id, const QString &pictureId);
+
+enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
+// The patient's registrations, examination record and row; announced and
+// logged only for rows of this branch. notFoundQuery receives the statement
+// that found no patient row.
+DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery);
+
+// To every workstation: the event code alone in the flags, the id as data.
+void Announce(uint16_t code, const QString &id);
+void Log(const char *oper, const char *obj, const QString &objId, const QString &note, uint16_t token);
+
+} // namespace PatientFile

@@ -1,0 +1,529 @@
+// The basic-information form against a database of the test's own: saving,
+// the record-number and age checks, deleting with the dependent rows,
+// sealing, the history tabs, workstation records and the head-office refresh.
+#include "patienttestbase.h"
+
+#include "ckvbasicinfoform.h"
+#include "gridctrl.h"
+#include "patientbus.h"
+#include "patientglobals.h"
+#include "patientschema.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
+
+struct LogEntry {
+    QString oper, obj, objId, note;
+    int token;
+};
+
+struct NetEntry {
+    int code;
+    QByteArray data;
+};
+
+class InfoFormTest : public PatientTestBase {
+protected:
+    void SetUp() override
+    {
+        PatientTestBase::SetUp();
+        StartDatabaseModule();
+        CreateTables();
+        CreateOtherTables();
+        AddPatient({PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor});
+        AddPatient({PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"});
+        AddPatient({PatientId(3), "钱七", "qq", "000003"});
+        Exec("UPDATE patient SET section='branch000000000000000000000000b1' WHERE id='" + PatientId(3) + "'");
+        AddCaptures();
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &box) {
+            boxes << box.text;
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        PatientTestBase::TearDown();
+    }
+
+    void Exec(const QString &sql) { ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString() << sql.toStdString(); }
+
+    void CreateOtherTables()
+    {
+        IDbRecordset *rs = GetRecordset();
+        ASSERT_TRUE(rs);
+        for (const char *table : {"friends", "overall_check", "first_exam"})
+            PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
+        rs->Release();
+        Exec("CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '', doctor "
+             "char(32) NOT NULL default '', missed int NOT NULL default 0, begin char(19) NOT NULL default '', end "
+             "char(19) NOT NULL default '', aim char(100) NOT NULL default '', note char(100) NOT NULL default '')");
+    }
+
+    void AddCaptures()
+    {
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            const auto *r = reinterpret_cast<const LOG_RECORD *>(a);
+            logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), QString::fromUtf8(r->objId),
+                         QString::fromUtf8(r->note), r->token});
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *r = reinterpret_cast<const NET_RECORD *>(a);
+            sent.append({int(r->flags), QByteArray(static_cast<const char *>(r->data), int(r->len))});
+        });
+        bus.AddHandler(PM_PATIENT_DELETING,
+                       [this](intptr_t a, intptr_t) { deleting << QString::fromUtf8(reinterpret_cast<char *>(a)); });
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            for (TERM_ITEM &term : terms) {
+                if (term.classId == int(a))
+                    reinterpret_cast<TERM_LIST *>(b)->push_back(&term);
+            }
+        });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
+            if (QString::fromUtf8(reinterpret_cast<const char *>(a)) == kDoctor)
+                *reinterpret_cast<QString *>(b) = QStringLiteral("李医生");
+        });
+        bus.AddHandler(PM_CHARGE_HAS_PRICE_LEVELS,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = priceLevels; });
+        // Level 1 only; any other level leaves the text alone, as the charge module does.
+        bus.AddHandler(PM_CHARGE_GET_PRICE_LEVEL_NAME, [](intptr_t a, intptr_t b) {
+            if (*reinterpret_cast<int32_t *>(a) == 1)
+                *reinterpret_cast<QString *>(b) = QStringLiteral("会员价");
+        });
+        bus.AddHandler(PM_ORG_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "东城店"; });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = QStringLiteral("name:") + reinterpret_cast<const char *>(a);
+        });
+        bus.AddHandler(PM_PATIENT_GET_NUMBER, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = QStringLiteral("no:") + reinterpret_cast<const char *>(a);
+        });
+        bus.AddHandler(PM_SYNC_REFRESH, [this](intptr_t a, intptr_t) {
+            syncWhere = QString::fromUtf8(reinterpret_cast<const SYNC_REQUEST *>(a)->where);
+        });
+    }
+
+    void Select(const QString &id)
+    {
+        CurrentPatient.Clear();
+        IDbRecordset *rs = GetRecordset();
+        ASSERT_TRUE(rs);
+        ASSERT_GT(rs->Query(("select * from patient where id='" + id + "'").toUtf8().constData()), 0);
+        CurrentPatient.m_pRecordset = rs;
+        CurrentPatient.CopyRow();
+        CurrentPatient.m_pRecordset = nullptr;
+        rs->Release();
+    }
+
+    // The form opened on the patient, as the module opens it.
+    void Open(int patient)
+    {
+        Select(PatientId(patient));
+        form = std::make_unique<CKvBasicInfoForm>();
+        form->SetSyncTimeout(50);
+    }
+
+    QString Stored(const QString &column, int patient)
+    {
+        return db.Value("select " + column + " from patient where id='" + PatientId(patient) + "'");
+    }
+
+    QLineEdit *Edit(int id) { return qobject_cast<QLineEdit *>(form->Control(id)); }
+    QLabel *Static(int id) { return qobject_cast<QLabel *>(form->Control(id)); }
+    QAbstractButton *Button(int id) { return qobject_cast<QAbstractButton *>(form->Control(id)); }
+    CGridCtrl *Grid() { return static_cast<CGridCtrl *>(form->Control(2005)); }
+    bool SaveEnabled() { return form->Control(1181)->isEnabled(); }
+
+    QStringList Row(int row)
+    {
+        QStringList texts;
+        for (int c = 0; c < Grid()->GetColumnCount(); ++c)
+            texts << Grid()->GetItemText(row, c);
+        return texts;
+    }
+
+    void SelectTab(int kind)
+    {
+        auto *tabs = static_cast<QTabBar *>(form->Control(2073));
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabData(i).toInt() == kind)
+                tabs->setCurrentIndex(i);
+        }
+    }
+
+    void Receive(uint16_t code, const QList<QString> &fields, bool localEcho = false)
+    {
+        QByteArray data(int(fields.size() * NET_ID_FIELD_SIZE), '\0');
+        for (int i = 0; i < fields.size(); ++i) {
+            const QByteArray text = fields[i].toUtf8();
+            memcpy(data.data() + i * NET_ID_FIELD_SIZE, text.constData(), text.size());
+        }
+        NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+        form->OnNetRecord(&record, localEcho);
+    }
+
+    std::unique_ptr<CKvBasicInfoForm> form;
+    QList<LogEntry> logs;
+    QList<NetEntry> sent;
+    QStringList deleting;
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    bool priceLevels = false;
+    QString syncWhere;
+    std::vector<TERM_ITEM> terms{{"t1", "初诊", "", 10, 1}, {"t2", "复诊", "", 10, 2}, {"t3", "电话", "", 10, 3},
+                                {"k1", "朋友介绍", "", 11, 1}, {"k2", "网络", "", 11, 2}};
+};
+
+TEST_F(InfoFormTest, SaveWritesTheRowThenLogsAndAnnouncesTheChange)
+{
+    rights << 172 << 174;
+    Open(1);
+    EXPECT_FALSE(SaveEnabled());
+    Edit(1100)->setText(QStringLiteral("王五'\\"));
+    EXPECT_TRUE(SaveEnabled());
+    EXPECT_EQ(Edit(1107)->text(), "ww'\\");
+    Edit(1101)->setText(QStringLiteral(" x' or '1'='1 "));
+    Edit(1102)->setText(QStringLiteral("010-9"));
+    form->SetVisitManner(QStringLiteral("复诊;电话"), 10);   // "电话" lacks its ";"
+
+    ASSERT_TRUE(form->SavePatient());
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    // Stored in the stored form, quotes and all, in this patient's row only.
+    EXPECT_EQ(Stored("name", 1), "王五`/");
+    EXPECT_EQ(Stored("str1", 1), "x` or `1`=`1");
+    EXPECT_EQ(Stored("style", 1), "复诊;");
+    EXPECT_EQ(Stored("str1", 2), "000002");
+    EXPECT_EQ(CurrentPatient.GetStr1(), "x' or '1'='1");
+
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].code, NET_PATIENT_CHANGED);
+    EXPECT_EQ(sent[0].data, PatientId(1).toUtf8());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0].oper, "修改");
+    EXPECT_EQ(logs[0].obj, "患者");
+    EXPECT_EQ(logs[0].objId, PatientId(1));
+    EXPECT_EQ(logs[0].token, 20497);
+    EXPECT_EQ(logs[0].note, "姓名：王五'\\，电话：010-9,手机：13900000001,初诊日期：");
+
+    // Leaving asks only while there are unsaved edits.
+    EXPECT_TRUE(form->AskSaveChanges());
+    EXPECT_TRUE(boxes.isEmpty());
+    Edit(1102)->setText(QStringLiteral("010-8"));
+    answer = QMessageBox::No;
+    EXPECT_TRUE(form->AskSaveChanges());
+    EXPECT_EQ(boxes, QStringList{"王五'\\ 数据已被修改，需要保存吗？"});
+    EXPECT_EQ(Stored("phone", 1), "010-9");
+}
+
+TEST_F(InfoFormTest, RecordNumberUsedAtThisBranchIsRefusedAndNothingWritten)
+{
+    const struct {
+        const char *typed;
+        bool saved;
+        const char *stored;
+    } cases[] = {
+        {"000002", false, "000001"},   // a patient of this branch holds it
+        {"000003", true, "000003"},    // only a patient of another branch does
+        {" 000001 ", true, "000001"},  // unchanged once trimmed
+        {"", true, ""},
+    };
+    rights << 172 << 174;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Exec("UPDATE patient SET str1='000001', name='王五' WHERE id='" + PatientId(1) + "'");
+        Open(1);
+        logs.clear();
+        sent.clear();
+        boxes.clear();
+        Edit(1100)->setText(QStringLiteral("王五五"));
+        Edit(1101)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(form->SavePatient(), c.saved);
+        EXPECT_EQ(Stored("str1", 1), c.stored);
+        if (c.saved)
+            continue;
+        EXPECT_EQ(boxes, QStringList{"已存在相同病历号，请重新输入！"});
+        EXPECT_EQ(Stored("name", 1), "王五");
+        EXPECT_EQ(CurrentPatient.GetName(), "王五");
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_TRUE(SaveEnabled());
+    }
+}
+
+TEST_F(InfoFormTest, AgeComesFromTheBirthYearAtTheServerDate)
+{
+    // The fixture's server date is 2024-03-05.
+    const struct {
+        int birthYear;
+        const char *shown;
+    } shown[] = {{1990, "35"}, {1926, "99"}, {1925, ""}, {2024, "1"}, {2025, ""}, {0, ""}};
+    for (const auto &c : shown) {
+        Exec(QStringLiteral("UPDATE patient SET birthday=%1 WHERE id='%2'").arg(c.birthYear).arg(PatientId(1)));
+        Open(1);
+        EXPECT_EQ(Edit(1103)->text(), c.shown) << c.birthYear;
+    }
+
+    const struct {
+        const char *typed;
+        const char *stored;
+    } saved[] = {{"", "0"}, {"0", "2025"}, {"34", "1991"}, {"200", "1825"}};
+    rights << 172;
+    for (const auto &c : saved) {
+        Edit(1103)->setText(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(form->SavePatient()) << c.typed;
+        EXPECT_EQ(Stored("birthday", 1), c.stored) << c.typed;
+    }
+
+    // A refused age changes neither the row nor the current patient.
+    Edit(1100)->setText(QStringLiteral("改名"));
+    Edit(1103)->setText(QStringLiteral("201"));
+    boxes.clear();
+    EXPECT_FALSE(form->SavePatient());
+    EXPECT_EQ(boxes, (QStringList{"年龄请输入0到200的数字！",
+                                  "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"}));
+    EXPECT_EQ(CurrentPatient.GetName(), "王五");
+    EXPECT_EQ(CurrentPatient.GetSpell(), "ww");
+    EXPECT_EQ(Stored("name", 1), "王五");
+    EXPECT_TRUE(SaveEnabled());
+}
+
+TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
+{
+    const QString p = PatientId(1);
+    Exec("INSERT INTO patlog(id,patient,doctor,start_patient) VALUES('r1','" + p + "','" + kDoctor +
+         "','2024-03-01 08:00:00')");
+    Exec("INSERT INTO patlog(id,patient,section,start_patient) VALUES('r2','" + p + "','b1','2024-03-02 08:00:00')");
+    Exec("INSERT INTO patlog(id,patient) VALUES('r3','" + PatientId(2) + "')");
+    Exec("INSERT INTO overall_check(id,patient) VALUES('c1','" + p + "')");
+    Exec("INSERT INTO first_exam(id,patient) VALUES('e1','" + p + "')");
+    Exec("INSERT INTO friends(id,ida,idb) VALUES('f1','" + p + "','" + PatientId(2) + "')");
+    rights << 180;
+    Open(1);
+
+    answer = QMessageBox::No;
+    form->DeletePatient();
+    EXPECT_EQ(Stored("name", 1), "王五");
+    EXPECT_TRUE(deleting.isEmpty());
+
+    answer = QMessageBox::Yes;
+    boxes.clear();
+    form->DeletePatient();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "确定要删除患者：王五 的所有信息吗 ？这将删除所有属于该患者的信息，如: \n基本资料、收费、病历、影像等等！");
+    EXPECT_EQ(deleting, QStringList{p});
+    EXPECT_EQ(db.Value("select count(*) from patient where id='" + p + "'"), "0");
+    EXPECT_EQ(db.Value("select group_concat(id) from patlog"), "r3");
+    EXPECT_EQ(db.Value("select count(*) from overall_check"), "0");
+    EXPECT_EQ(db.Value("select count(*) from first_exam"), "1");
+    EXPECT_EQ(db.Value("select count(*) from friends"), "1");
+
+    // The registration of another branch goes without a word.
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].code, NET_PATIENT_REGISTRATION_DELETED);
+    EXPECT_EQ(sent[0].data, "r1");
+    EXPECT_EQ(sent[1].code, NET_PATIENT_DELETED);
+    EXPECT_EQ(sent[1].data, p.toUtf8());
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_EQ(logs[0].obj, "挂号");
+    EXPECT_EQ(logs[0].note, "患者：王五,医生：李医生,挂号时间：2024-03-01 08:00:00\r\n删除患者时被关联删除");
+    EXPECT_EQ(logs[0].token, 20505);
+    EXPECT_EQ(logs[1].oper, "删除");
+    EXPECT_EQ(logs[1].obj, "患者");
+    EXPECT_EQ(logs[1].note, "姓名：王五,病历号：000001,电话：010-1,手机：13900000001,初诊日期：");
+    EXPECT_EQ(logs[1].token, 20498);
+    EXPECT_TRUE(CurrentPatient.IsEmpty());
+    EXPECT_EQ(patientChanged, 1);
+
+    // A patient of another branch is deleted locally only.
+    Open(3);
+    sent.clear();
+    form->DeletePatient();
+    EXPECT_EQ(db.Value("select count(*) from patient where id='" + PatientId(3) + "'"), "0");
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)
+{
+    Open(1);
+    form->ToggleSeal();
+    EXPECT_EQ(boxes, QStringList{"对不起，您无此权限!"});
+    EXPECT_EQ(Stored("bStop", 1), "0");
+
+    rights << 181;
+    const struct {
+        const char *stored, *state, *button, *prefix;
+    } steps[] = {{"1", "封存", "档案解封", "封存"}, {"0", "正常", "档案封存", "解封"}};
+    for (const auto &step : steps) {
+        logs.clear();
+        sent.clear();
+        form->ToggleSeal();
+        EXPECT_EQ(Stored("bStop", 1), step.stored);
+        EXPECT_EQ(CurrentPatient.GetBStop(), step.stored);
+        EXPECT_EQ(Static(2086)->text(), step.state);
+        EXPECT_EQ(Button(2207)->text(), step.button);
+        ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(logs[0].note, QString::fromUtf8(step.prefix) + "姓名：王五，电话：010-1,手机：13900000001,初诊日期：");
+        EXPECT_EQ(logs[0].token, 20497);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].code, NET_PATIENT_CHANGED);
+    }
+}
+
+TEST_F(InfoFormTest, RegistrationTabShowsItsColumnsAndOtherBranchesInGrey)
+{
+    const QString p = PatientId(1);
+    Exec("INSERT INTO patlog(id,patient,doctor,bOrigin,feeType,start_patient) VALUES('r1','" + p + "','" + kDoctor +
+         "',1,1,'2024-03-01 08:00:00')");
+    Exec("INSERT INTO patlog(id,patient,section,feeType,aim,start_patient) VALUES('r2','" + p +
+         "','b1',7,'洗牙','2024-03-02 08:00:00')");
+    Exec("INSERT INTO patlog(id,patient,type,start_patient) VALUES('r3','" + p + "',1,'2024-03-03 08:00:00')");
+
+    priceLevels = true;
+    Open(1);
+    EXPECT_EQ(Row(0), (QStringList{"挂号医生", "希望服务医生", "初/复诊", "收费类型", "挂号时间", "完成时间",
+                                   "就诊目的", "门店"}));
+    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    EXPECT_EQ(Row(1), (QStringList{"李医生", "", "初诊", "会员价", "2024-03-01 08:00:00", "", "", ""}));
+    // An unknown level leaves the cell empty, not the level of the row before.
+    EXPECT_EQ(Row(2), (QStringList{"", "", "复诊", "", "2024-03-02 08:00:00", "", "洗牙", "东城店"}));
+    EXPECT_EQ(Grid()->GetCellName(1, 0), "r1");
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_EQ(Grid()->GetItemBkColour(2, c), QColor(224, 224, 224)) << c;
+        EXPECT_NE(Grid()->GetItemBkColour(1, c), QColor(224, 224, 224)) << c;
+    }
+
+    priceLevels = false;
+    form->FillHistoryGrid();
+    EXPECT_EQ(Row(0), (QStringList{"挂号医生", "希望服务医生", "初/复诊", "挂号时间", "完成时间", "就诊目的", "门店"}));
+}
+
+TEST_F(InfoFormTest, BookingAndRelativeTabsShowTheirRows)
+{
+    const QString p = PatientId(1);
+    Exec("INSERT INTO booking VALUES('b1','" + p + "','" + kDoctor +
+         "',1,'2024-03-01 09:00:00','2024-03-01 09:30:00','','复查')");
+    Exec("INSERT INTO booking VALUES('b2','" + p + "','',0,'2024-03-02 09:00:00','','','')");
+    Exec("INSERT INTO friends(id,ida,idb,note) VALUES('f1','" + PatientId(2) + "','" + p + "','父亲')");
+    Exec("INSERT INTO friends(id,ida,idb,note) VALUES('f2','" + p + "','" + PatientId(3) + "','女儿')");
+    Open(1);
+
+    SelectTab(1);
+    EXPECT_EQ(Row(0), (QStringList{"患者", "预约医生", "是否到诊", "预约时间", "预约目的", "备注"}));
+    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    EXPECT_EQ(Row(1), (QStringList{"王五", "李医生", "未到", "2024-03-01 09:00-09:30", "", "复查"}));
+    EXPECT_EQ(Row(2)[3], "");
+
+    SelectTab(2);
+    EXPECT_EQ(Row(0), (QStringList{"病历号", "姓名", "关系"}));
+    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    EXPECT_EQ(Row(1), (QStringList{"no:" + PatientId(2), "name:" + PatientId(2), "父亲"}));
+    EXPECT_EQ(Row(2), (QStringList{"no:" + PatientId(3), "name:" + PatientId(3), "女儿"}));
+    EXPECT_EQ(Grid()->GetCellName(2, 0), PatientId(3));
+}
+
+TEST_F(InfoFormTest, RecordsFromOtherWorkstationsUpdateTheOpenFormInPlace)
+{
+    const QString p = PatientId(1);
+    Exec("INSERT INTO first_exam(id,patient,date,note) VALUES('e1','" + p + "','2024-01-01','一')");
+    Exec("INSERT INTO first_exam(id,patient,date,note) VALUES('e2','" + p + "','2024-02-01','二')");
+    PatientParameters.firstExam = 1;
+    Open(1);
+    SelectTab(3);
+    EXPECT_EQ(Row(0), (QStringList{"首诊时间", "首诊医生", "首诊护士", "备注"}));
+    ASSERT_EQ(Grid()->GetRowCount(), 3);
+
+    Exec("UPDATE first_exam SET note='一改', doctor='" + kDoctor + "' WHERE id='e1'");
+    Exec("INSERT INTO first_exam(id,patient,date,note) VALUES('e3','" + p + "','2024-03-01','三')");
+    Receive(NET_PATIENT_FIRST_EXAM_CHANGED, {"e1", p});
+    Receive(NET_PATIENT_FIRST_EXAM_ADDED, {"e3", p});
+    Receive(NET_PATIENT_FIRST_EXAM_DELETED, {"e2", p});
+    Receive(NET_PATIENT_FIRST_EXAM_DELETED, {"e1", PatientId(2)});   // not this patient's
+    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    EXPECT_EQ(Row(1), (QStringList{"2024-01-01", "李医生", "", "一改"}));
+    EXPECT_EQ(Row(2), (QStringList{"2024-03-01", "", "", "三"}));
+    EXPECT_EQ(Grid()->GetCellName(2, 0), "e3");
+
+    Receive(NET_PATIENT_FIRST_VISIT_CHANGED, {p, kDoctor, "20240305"});
+    EXPECT_EQ(Static(2056)->text(), "李医生");
+    EXPECT_EQ(Static(2057)->text(), "20240305");
+    EXPECT_EQ(CurrentPatient.GetFirstDoctor(), kDoctor);
+    EXPECT_EQ(CurrentPatient.GetFirstDate(), "20240305");
+
+    // A WeChat id set elsewhere is kept, so that saving here keeps it too.
+    rights << 172;
+    Exec("UPDATE patient SET wechat='wx-9' WHERE id='" + p + "'");
+    Receive(NET_PATIENT_WECHAT_CHANGED, {p, "wx-9"});
+    EXPECT_EQ(Static(2084)->text(), "wx-9");
+    Edit(1102)->setText(QStringLiteral("010-7"));
+    ASSERT_TRUE(form->SavePatient());
+    EXPECT_EQ(Stored("wechat", 1), "wx-9");
+
+    // From the socket thread the record is queued, never waited for: the
+    // sending thread returns while this thread is blocked joining it.
+    Exec("UPDATE first_exam SET note='一再改' WHERE id='e1'");
+    std::thread socket([this, p] { Receive(NET_PATIENT_FIRST_EXAM_CHANGED, {"e1", p}); });
+    socket.join();
+    EXPECT_EQ(Row(1)[3], "一改");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Row(1)[3], "一再改");
+}
+
+TEST_F(InfoFormTest, AtABranchOnlyAnsweredRefreshOpensSaving)
+{
+    parameters["IsChainMode"] = "1";
+    Open(1);
+    EXPECT_TRUE(Button(2218)->isVisibleTo(form.get()));
+    Edit(1102)->setText(QStringLiteral("010-5"));
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_EQ(Static(2217)->text(), "请先同步患者，再修改患者信息！");
+
+    // Nobody answers: after the time-out the patient still counts as not refreshed.
+    Button(2218)->click();
+    EXPECT_FALSE(Button(2218)->isEnabled());
+    EXPECT_EQ(Static(2217)->text(), "患者同步中，请稍后更新！");
+    EXPECT_TRUE(syncWhere.endsWith("from patient where id='" + PatientId(1) + "'")) << syncWhere.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!Button(2218)->isEnabled() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Static(2217)->text(), "请求超时！");
+    Edit(1102)->setText(QStringLiteral("010-6"));
+    EXPECT_FALSE(SaveEnabled());
+
+    // A reply reloads the row and opens the change rule.
+    Exec("UPDATE patient SET phone='010-head' WHERE id='" + PatientId(1) + "'");
+    form->syncRefreshDone(QStringLiteral("patient"), 0);
+    EXPECT_EQ(Static(2217)->text(), "患者信息同步完成！");
+    EXPECT_EQ(Edit(1102)->text(), "010-head");
+    EXPECT_FALSE(Button(2218)->isEnabled());
+    Edit(1102)->setText(QStringLiteral("010-6"));
+    EXPECT_TRUE(SaveEnabled());
+}
+
+TEST_F(InfoFormTest, VisitMannerBoxesHoldOnlyWholeNames)
+{
+    Exec("UPDATE patient SET style='初诊;网络;电话', howKnow='' WHERE id='" + PatientId(1) + "'");
+    Open(1);
+    EXPECT_EQ(form->GetVisitManner(10), "初诊;");
+    form->ClearVisitManner();
+    EXPECT_EQ(form->GetVisitManner(10), "");
+    form->SetVisitManner(QStringLiteral("电话;初诊;"), 10);
+    EXPECT_EQ(form->GetVisitManner(10), "初诊;电话;");
+    // An empty source selects no entry of the list.
+    EXPECT_EQ(qobject_cast<QComboBox *>(form->Control(1285))->currentText(), "");
+}
+
+} // namespace
