@@ -2,6 +2,7 @@
 // the host expects them, and passes each message to the module object or
 // its services. Arguments of the messages served:
 //   PM_HOST_INIT (1)            b = bool* proceed; cleared when Config.xml cannot be read at all
+//   PM_NET_RECEIVED (515)       a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_PATIENT_CHANGED (82)     the open patient forms refill themselves
 //   PM_PATIENT_SELECT (84)      a = const char* patient id
 //   PM_PATIENT_GET_CURRENT (85) b = PATIENT_ID_NAME* out
@@ -47,7 +48,7 @@ CPatientServices *Services()
 
 void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<bool>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnNetReceived(intptr_t, intptr_t) {}
+void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnUserLogout(intptr_t, intptr_t) { module->OnUserLogout(); }
 void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }

@@ -80,6 +80,11 @@ QString MakePatientNumber(QString mode)
     return period.remove(u'-') + Padded(n, width);
 }
 
+bool CountCreatedPatients(int &count)
+{
+    return CountCreated(QString(), count);
+}
+
 QString GetOwnPatientFilter()
 {
     if (!CheckRight(PatientBus(), kRightOwnPatients, false))

@@ -11,6 +11,9 @@ class Nettleby;
 // an empty mode means the system parameter PatNumberMode. Empty for manual
 // numbering, an unknown mode, or when the count cannot be read.
 QString MakePatientNumber(QString mode);
+// Patients ever created, as the numbering counts them; false without a
+// connection or a result.
+bool CountCreatedPatients(int &count);
 
 // An SQL condition over table patient: the user's own patients when he
 // holds right 1861, else "1=1".

@@ -22,6 +22,8 @@
 #include "cworkspace.h"
 #include "firstexamrecord.h"
 #include "friendsrecord.h"
+#include "insurancelink.h"
+#include "netfollowups.h"
 #include "overallcheckrecord.h"
 #include "patientbus.h"
 #include "patientglobals.h"
@@ -30,6 +32,7 @@
 #include "patientschema.h"
 #include "patientservices.h"
 #include "patlogrecord.h"
+#include "queueticketlink.h"
 #include "registrationchecks.h"
 #include "searchpages.h"
 #include "smstasks.h"
@@ -121,6 +124,7 @@ CPatientModule::CPatientModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     : m_busSend(busSend)
     , m_self(self)
     , m_services(std::make_unique<CPatientServices>(this))
+    , m_netFollowUps(std::make_unique<CNetFollowUps>(this))
 {
     BindPatientBus(busSend, self);
     Trace("BRENMOOR.DLL Initializing!");
@@ -144,6 +148,11 @@ CWorkSpace *CPatientModule::WorkSpace()
     return m_workSpace;
 }
 
+CWorkSpace *CPatientModule::ExistingWorkSpace() const
+{
+    return m_workSpace;
+}
+
 CQuickSearchWnd *CPatientModule::QuickSearch() const
 {
     return m_quickSearch;
@@ -152,11 +161,13 @@ CQuickSearchWnd *CPatientModule::QuickSearch() const
 void CPatientModule::OnHostInit(bool *proceed)
 {
     Trace("当前目录：%s TOLV.Debug\n", QDir::currentPath().toUtf8().constData());
+    InsuranceLink::Start();
     if (!ReadSysConfig()) {
         if (proceed)
             *proceed = false;
         return;
     }
+    QueueTicket::Start();
     QuickBuffer.fileMode = PatientOptions.bFileMode;
     RegisterRights();
     if (IsSelfMode())
@@ -239,6 +250,12 @@ void CPatientModule::RegisterTables()
 void CPatientModule::OnHostExit()
 {
     CloseQuickBuffer();
+    QueueTicket::Stop();
+}
+
+void CPatientModule::OnNetReceived(const NET_RECORD *record, bool localEcho)
+{
+    m_netFollowUps->OnNetReceived(record, localEcho);
 }
 
 void CPatientModule::OnTableUpgrade(const char *table, int *version)

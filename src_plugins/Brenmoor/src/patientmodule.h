@@ -12,6 +12,7 @@
 
 class CConfigPage;
 class CConfigPageSys;
+class CNetFollowUps;
 class CPatientServices;
 class CQuickSearchWnd;
 class CSearchPages;
@@ -34,12 +35,15 @@ public:
     void OnTableMaintain();
     void OnSearchRun(QWidget *page, int *pageNumber);
     void OnSearchShown(QWidget *page);
+    void OnNetReceived(const NET_RECORD *record, bool localEcho);
 
     CPatientServices *Services() const { return m_services.get(); }
     MODULE_HANDLE Self() const { return m_self; }
     // Created on first use; the host's left bar holds it after the first login.
     CWorkSpace *WorkSpace();
     CQuickSearchWnd *QuickSearch() const;
+    // Null until something asked for the work list.
+    CWorkSpace *ExistingWorkSpace() const;
 
 private:
     void RegisterRights();
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<CSearchPages> m_searchPages;
     std::unique_ptr<CConfigPage> m_configPage;
     std::unique_ptr<CConfigPageSys> m_configPageSys;
+    std::unique_ptr<CNetFollowUps> m_netFollowUps;
     QPointer<CWorkSpace> m_workSpace;
     QPointer<CQuickSearchWnd> m_quickSearch;
     QPointer<QDialog> m_statisticPatlog;

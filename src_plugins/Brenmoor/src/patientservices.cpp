@@ -46,6 +46,11 @@ CPatientServices::CPatientServices(CPatientModule *module)
 {
 }
 
+CKvBasicInfoForm *CPatientServices::BasicInfoForm()
+{
+    return FindView<CKvBasicInfoForm>();
+}
+
 bool CPatientServices::BasicInfoFormMayBeLeft()
 {
     CKvBasicInfoForm *form = FindView<CKvBasicInfoForm>();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class CKvBasicInfoForm;
 class CPatientModule;
 
 class CPatientServices {
@@ -34,6 +35,8 @@ public:
 
     // The form the user is editing may be left (no form open, or it agrees).
     static bool BasicInfoFormMayBeLeft();
+    // The open basic-information form, or null.
+    static CKvBasicInfoForm *BasicInfoForm();
 
 private:
     // The first row's column for a statement about one patient; false without a row or connection.

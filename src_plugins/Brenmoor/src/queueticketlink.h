@@ -14,4 +14,11 @@ bool OnlyFirst();
 // business: the position of the chosen business plus 1 (1 when none).
 bool RegisterPatient(const QString &name, bool male, int business);
 
+// Start-up: when Config.xml has a QJZ node, loads the client library (the
+// path in Libraries/QQSExport, else QQSExport.so beside the program),
+// connects with the node's text and reads its OnlyFirst attribute.
+void Start();
+// Exit: disconnects and unloads the library.
+void Stop();
+
 } // namespace QueueTicket

@@ -86,6 +86,24 @@ void PatientTestBase::StartModules()
     bus.RunHostInit();
 }
 
+void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &patients)
+{
+    StartModules();
+    ASSERT_EQ(Upgrade("patient", 0), 24);
+    ASSERT_EQ(Upgrade("patlog", 0), 5);
+    StopModules();
+    for (const PatientRow &row : patients)
+        AddPatient(row);
+    StartModules();
+}
+
+QString PatientTestBase::CurrentPatientId()
+{
+    PATIENT_ID_NAME current;
+    bus.Send(PM_PATIENT_GET_CURRENT, 0, reinterpret_cast<intptr_t>(&current));
+    return current.id;
+}
+
 void PatientTestBase::StopModules()
 {
     CloseQuickBuffer();

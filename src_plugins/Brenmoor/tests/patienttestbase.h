@@ -46,6 +46,11 @@ protected:
     // The database module and the built patient module, initialised.
     void StartModules();
     void StopModules();
+    // The modules started with the tables they make themselves and these
+    // patients in them (started again, so that the cache holds them).
+    void StartModulesWithPatients(const std::vector<PatientRow> &patients);
+    // The module's current patient, asked over the bus.
+    QString CurrentPatientId();
     void AddFakes();
 
     // The module's tables at their last versions, and the tables of others it reads.
