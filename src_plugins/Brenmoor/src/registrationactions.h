@@ -1,0 +1,34 @@
+// The actions on a registration of today's work: accept, return, refer,
+// finish and delete. Each checks who may act, writes patlog, records a
+// referral where there is one, announces the change to every workstation,
+// writes the operation log and keeps the doctor's count of patients in
+// treatment.
+#pragma once
+
+#include <QString>
+
+enum RegistrationAction {
+    kActionAccept = 10,
+    kActionReturn = 11,
+    kActionDelete = 12,
+    kActionFinish = 14,
+    kActionReferral = 15,
+};
+
+// What today's work shows of the registration the action is for.
+struct REGISTRATION_ROW {
+    QString patient;
+    QString registration;
+    QString doctor;
+    QString startPatient;
+    QString endPatient;
+    QString startDoctor;
+    bool finished = false;   // the finish-time cell is filled
+    bool referred = false;   // the row shows the referral mark
+};
+
+void RunRegistrationAction(int action, const REGISTRATION_ROW &row);
+
+// Sets a registration's charge mark (2 charged, 4 paid) in place of the
+// other one, keeping the remaining bits of state (the referral bit 8).
+QString ChargeMarkStatement(const QString &registration, int mark);

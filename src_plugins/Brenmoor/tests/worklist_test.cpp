@@ -1,0 +1,600 @@
+// The work list against a database of its own: waiting colours at the minute
+// boundaries, who may act on a registration and what each action writes and
+// announces, calls raised by a fake phone box, and registration records from
+// another workstation.
+#include "patienttestbase.h"
+
+#include "ccallerlist.h"
+#include "cphoneboxlibrary.h"
+#include "ctodaywork.h"
+#include "cworkspace.h"
+#include "patientbus.h"
+#include "patientglobals.h"
+#include "patientschema.h"
+#include "registrationactions.h"
+#include "registrationevent.h"
+
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+
+#include <QColor>
+
+#include <memory>
+
+namespace {
+
+const QString kDoctor1 = QStringLiteral("d0c0000000000000000000000000d0c1");
+const QString kDoctor2 = QStringLiteral("d0c0000000000000000000000000d0c2");
+const QString kRegistration = QStringLiteral("aaaa0000000000000000000000000001");
+
+struct SentRecord {
+    int code;
+    QByteArray data;
+};
+
+// A phone box whose events the test raises.
+class FakePhoneBox : public IPhoneBox {
+public:
+    int openResult = 1;
+    PHONE_EVENT_SINK sink = nullptr;
+    void *context = nullptr;
+    int dialledChannel = -1;
+    QString dialled;
+    bool *closed = nullptr;
+
+    int Open() override { return openResult; }
+    int Query(int channel, int) override { return channel < 0 ? 2 : 1; }
+    void Set(int, int, int) override {}
+    void RegisterSink(int, int, PHONE_EVENT_SINK s, void *c) override
+    {
+        sink = s;
+        context = c;
+    }
+    int Dial(int channel, const QString &number) override
+    {
+        dialledChannel = channel;
+        dialled = number;
+        return 1;
+    }
+    void Close() override
+    {
+        if (closed)
+            *closed = true;
+    }
+    void Raise(int channel, int type, const char *number = nullptr)
+    {
+        unsigned char event[kPhoneEventSize];
+        MakePhoneEvent(event, channel, type, number);
+        ASSERT_TRUE(sink);
+        sink(context, event);
+    }
+};
+
+class WorkListTest : public PatientTestBase {
+protected:
+    void SetUp() override
+    {
+        PatientTestBase::SetUp();
+        StartDatabaseModule();
+        CreateTables();
+        IDbRecordset *rs = GetRecordset();
+        ASSERT_TRUE(rs);
+        for (const char *table : {"callin", "first_exam"})
+            PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
+        rs->Release();
+        ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance float NOT NULL "
+                            "default 0)"));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','王医生'),('%2','李医生')")
+                                .arg(kDoctor1, kDoctor2)));
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
+            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<QString *>(b) = id == kDoctor1 ? QStringLiteral("王医生")
+                                              : id == kDoctor2 ? QStringLiteral("李医生")
+                                                               : QString();
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            sent.append({NetEventCode(record->flags),
+                         QByteArray(static_cast<const char *>(record->data), int(record->len))});
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            logged.append(QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note));
+        });
+        bus.AddHandler(PM_UI_NOTIFY, [this](intptr_t a, intptr_t b) {
+            notices.append(QString::fromUtf8(reinterpret_cast<const char *>(a)) + u'|' +
+                           QString::fromUtf8(reinterpret_cast<const char *>(b)));
+        });
+        AddPatient({PatientId(1), QStringLiteral("张三"), {}, QStringLiteral("0001"), QStringLiteral("0571-8888"),
+                    QStringLiteral("13912345678")});
+        AddPatient({PatientId(2), QStringLiteral("李四"), {}, QStringLiteral("0002")});
+        userId = kDoctor1;
+    }
+
+    void TearDown() override
+    {
+        workSpace.reset();
+        SetPhoneBoxFactory({});
+        PatientOptions = PATIENT_OPTIONS();
+        PatientTestBase::TearDown();
+    }
+
+    void AddRegistration(const QString &id, const QString &doctor, const QString &startPatient,
+                         const QString &startDoctor = {}, const QString &endDoctor = {}, int state = 0)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,doctor,start_patient,start_doctor,"
+                                           "end_doctor,end_patient,state,aim,type) VALUES('%1','%2','%3','%4','%5',"
+                                           "'%6','%7',%8,'补牙',0)")
+                                .arg(id, PatientId(1), doctor, startPatient, startDoctor, endDoctor,
+                                     doctor.isEmpty() ? QString() : startPatient)
+                                .arg(state)))
+            << db.LastError().toStdString();
+    }
+
+    CTodayWork &Today() { return workSpace->TodayWork(); }
+    int RowOf(const QString &registration) { return Today().FindRow(kHidRegistration, registration); }
+    QString Column(const QString &column, const QString &registration = kRegistration)
+    {
+        return db.Value(QStringLiteral("select %1 from patlog where id='%2'").arg(column, registration));
+    }
+    QList<int> SentCodes() const
+    {
+        QList<int> codes;
+        for (const SentRecord &record : sent)
+            codes.append(record.code);
+        return codes;
+    }
+
+    std::unique_ptr<CWorkSpace> workSpace;
+    QList<SentRecord> sent;
+    QStringList logged;
+    QStringList notices;
+};
+
+TEST_F(WorkListTest, WaitingRowsTakeTheirColourByWholeMinutesAndLeaveAfterADay)
+{
+    now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+    AddRegistration(kRegistration, {}, QStringLiteral("2024-03-05 08:00:00"));
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_EQ(RowOf(kRegistration), 1);
+
+    const struct {
+        int seconds;
+        QColor colour;   // invalid: the row is gone
+        const char *shown;
+    } cases[] = {
+        {0, Qt::white, "00:00:00"},
+        {30 * 60 + 59, Qt::white, "00:30:59"},
+        {31 * 60, QColor(128, 191, 255), "00:31:00"},
+        {60 * 60 + 59, QColor(128, 191, 255), "01:00:59"},
+        {61 * 60, QColor(230, 220, 130), "01:01:00"},
+        {90 * 60, QColor(230, 220, 130), "01:30:00"},
+        {91 * 60, QColor(250, 200, 200), "01:31:00"},
+        {1439 * 60 + 59, QColor(250, 200, 200), "23:59:59"},
+        {1440 * 60, QColor(), ""},
+    };
+    const QDateTime start = now;
+    for (const auto &c : cases) {
+        now = start.addSecs(c.seconds);
+        workSpace->UpdateWaitingTimes();
+        if (!c.colour.isValid()) {
+            EXPECT_EQ(RowOf(kRegistration), -1) << c.seconds;
+            continue;
+        }
+        ASSERT_EQ(RowOf(kRegistration), 1) << c.seconds;
+        EXPECT_EQ(Today().Grid()->GetItemBkColour(1, 1), c.colour) << c.seconds;
+        EXPECT_EQ(Today().Grid()->GetItemBkColour(1, Today().FinishColumn()), c.colour) << c.seconds;
+        EXPECT_EQ(Today().Grid()->GetItemText(1, Today().WaitColumn()), QString::fromUtf8(c.shown)) << c.seconds;
+    }
+}
+
+TEST_F(WorkListTest, TriagedRowKeepsColouringOnlyInPreciseWaitingMode)
+{
+    now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+    AddRegistration(kRegistration, kDoctor1, QStringLiteral("2024-03-05 08:00:00"));
+    for (int mode : {0, 1}) {
+        PatientParameters.patlogMode = mode;
+        now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+        workSpace = std::make_unique<CWorkSpace>();
+        workSpace->Refresh(true);
+        now = now.addSecs(45 * 60);
+        workSpace->UpdateWaitingTimes();
+        EXPECT_EQ(Today().Grid()->GetItemBkColour(1, 1), mode ? QColor(128, 191, 255) : QColor(Qt::white)) << mode;
+        EXPECT_EQ(Today().Grid()->GetItemText(1, Today().WaitColumn()), mode ? "00:45:00" : "0分") << mode;
+    }
+}
+
+// One registration per case, shown in today's work with its patient current.
+TEST_F(WorkListTest, RegistrationActionsCheckTheDoctorThenWriteAnnounceAndCount)
+{
+    const QString start = QStringLiteral("2024-03-05 13:07:09");   // an hour before now
+    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const struct {
+        int action;
+        QString doctor;
+        QString startDoctor;
+        QString endDoctor;
+        QString refusal;
+        QString doctorAfter;   // "-": the row is gone
+        int busyAfter;         // worker.state of the user
+        QList<int> announced;
+    } cases[] = {
+        {kActionAccept, {}, {}, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        {kActionAccept, kDoctor1, at, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        {kActionAccept, kDoctor2, {}, {}, QStringLiteral("该患者不能被您接诊！"), kDoctor2, 0, {}},
+        {kActionAccept, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被接诊！"), kDoctor1, 0, {}},
+        {kActionReturn, kDoctor1, at, {}, {}, {}, -1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        {kActionReturn, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被退诊！"), kDoctor2, 0, {}},
+        {kActionReturn, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被退诊！"), kDoctor1, 0, {}},
+        {kActionReferral, kDoctor1, at, {}, {}, {}, -1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        {kActionReferral, {}, {}, {}, QStringLiteral("不是自己的患者不允许被转诊！"), {}, 0, {}},
+        {kActionFinish, kDoctor1, {}, {}, {}, kDoctor1, -1, {NET_PATIENT_REGISTRATION_FINISHED, NET_STAFF_STATE_CHANGED}},
+        {kActionFinish, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被标记为完成！"), kDoctor2, 0, {}},
+        {kActionFinish, kDoctor1, start, at, QStringLiteral("该患者已完成治疗！"), kDoctor1, 0, {}},
+        {kActionDelete, kDoctor2, {}, {}, QStringLiteral("已接诊患者不允许删除挂号记录！"), kDoctor2, 0, {}},
+        {kActionDelete, {}, {}, {}, QStringLiteral("的确要删除选中的候诊记录吗？"), QStringLiteral("-"), 0,
+         {NET_PATIENT_REGISTRATION_DELETED}},
+    };
+    PatientParameters.transLog = 1;
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.action) + " " + c.doctor.toStdString() + " " +
+                                  c.endDoctor.toStdString();
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patlog")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE worker SET state=0")));
+        AddRegistration(kRegistration, c.doctor, start, c.startDoctor, c.endDoctor);
+        workSpace = std::make_unique<CWorkSpace>();
+        workSpace->Refresh(true);
+        ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+        Today().Grid()->SetFocusCell(RowOf(kRegistration), 0);
+        sent.clear();
+        capture.Clear();
+
+        workSpace->DoRegistrationAction(c.action);
+
+        EXPECT_EQ(capture.TakeBoxTexts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << label;
+        if (c.doctorAfter == QStringLiteral("-"))
+            EXPECT_TRUE(db.Rows(QStringLiteral("select id from patlog where type=0")).isEmpty()) << label;
+        else
+            EXPECT_EQ(Column(QStringLiteral("doctor")), c.doctorAfter) << label;
+        EXPECT_EQ(db.Value(QStringLiteral("select state from worker where id='%1'").arg(kDoctor1)).toInt(), c.busyAfter)
+            << label;
+        EXPECT_EQ(SentCodes(), c.announced) << label;
+        CurrentPatient.Clear();
+    }
+}
+
+TEST_F(WorkListTest, ActionsWriteTheRegistrationsTimesAndEvents)
+{
+    const QString start = QStringLiteral("2024-03-05 13:07:09");
+    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    PatientParameters.transLog = 1;
+    AddRegistration(kRegistration, {}, start);
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET end_patient='', favorit='%1' where id='%2'")
+                            .arg(kDoctor2, kRegistration)));
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+    Today().Grid()->SetFocusCell(1, 0);
+
+    // Accept of an untriaged registration sets the doctor and both waits at once.
+    workSpace->DoRegistrationAction(kActionAccept);
+    EXPECT_EQ(db.Rows(QStringLiteral("select start_doctor,end_patient,time_wait,time_waitcure from patlog")),
+              (QList<QStringList>{{at, at, "60", "60"}}));
+    ASSERT_EQ(sent.size(), 2);
+    const REGISTRATION_EVENT accepted = REGISTRATION_EVENT::Read(sent[0].data.constData(), sent[0].data.size());
+    EXPECT_EQ(sent[0].data.size(), 156);
+    EXPECT_EQ(accepted.doctor, kDoctor1);
+    EXPECT_EQ(accepted.patient, PatientId(1));
+    EXPECT_EQ(accepted.time, at);
+    EXPECT_EQ(logged.last(), QStringLiteral("【接诊】，患者姓名：张三"));
+
+    // Referral keeps the charge marks, adds bit 8 and a referral record, and
+    // announces the row as waiting with its aim.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET state=4")));
+    workSpace->Refresh(true);
+    Today().Grid()->SetFocusCell(1, 0);
+    sent.clear();
+    workSpace->DoRegistrationAction(kActionReferral);
+    EXPECT_EQ(Column(QStringLiteral("state")), "12");
+    EXPECT_EQ(db.Rows(QStringLiteral("select patient,out_doctor,out_time from patlog where type=1")),
+              (QList<QStringList>{{PatientId(1), kDoctor1, at}}));
+    ASSERT_FALSE(sent.isEmpty());
+    const REGISTRATION_EVENT referred = REGISTRATION_EVENT::Read(sent[0].data.constData(), sent[0].data.size());
+    EXPECT_EQ(referred.doctor, QString());
+    EXPECT_EQ(referred.favorit, kDoctor2);
+    EXPECT_EQ(referred.time, start);
+    EXPECT_EQ(referred.aim, QStringLiteral("补牙"));
+    EXPECT_EQ(sent[0].data.size(), 156 + QStringLiteral("补牙").toUtf8().size());
+
+    // The list shows the referral; the next accept takes the referral record over.
+    workSpace->Refresh(true);
+    EXPECT_EQ(Today().Grid()->GetItemText(1, 5), QStringLiteral("转"));
+    EXPECT_EQ(Today().Grid()->GetItemText(1, 3), QStringLiteral("√"));
+    userId = kDoctor2;
+    now = now.addSecs(60);
+    Today().Grid()->SetFocusCell(1, 0);
+    workSpace->DoRegistrationAction(kActionAccept);
+    EXPECT_EQ(db.Value(QStringLiteral("select doctor from patlog where type=1")), kDoctor2);
+}
+
+TEST_F(WorkListTest, ReferralWhoseRecordCannotBeWrittenChangesNothing)
+{
+    AddRegistration(kRegistration, kDoctor1, QStringLiteral("2024-03-05 13:07:09"), QStringLiteral("2024-03-05 13:30:00"));
+    // Every new id collides with the registration, so the referral record fails.
+    bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = kRegistration; });
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+    Today().Grid()->SetFocusCell(1, 0);
+
+    workSpace->DoRegistrationAction(kActionReferral);
+    // Nothing may stay pending on the module's connection either.
+    IDbRecordset *rs = GetRecordset();
+    ASSERT_TRUE(rs);
+    rs->Execute("COMMIT");
+    rs->Release();
+
+    EXPECT_EQ(Column(QStringLiteral("doctor")), kDoctor1);
+    EXPECT_EQ(Column(QStringLiteral("state")), "0");
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(logged.isEmpty());
+}
+
+TEST_F(WorkListTest, ChargeMarkReplacesTheOtherMarkAndKeepsTheReferral)
+{
+    const struct {
+        int before;
+        int mark;
+        int after;
+    } cases[] = {{0, 2, 2}, {2, 4, 4}, {4, 2, 2}, {8, 4, 12}, {8 | 2, 4, 12}, {8 | 4, 2, 10}};
+    AddRegistration(kRegistration, kDoctor1, QStringLiteral("2024-03-05 13:07:09"));
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET state=%1").arg(c.before)));
+        ASSERT_TRUE(db.Exec(ChargeMarkStatement(kRegistration, c.mark)));
+        EXPECT_EQ(Column(QStringLiteral("state")).toInt(), c.after) << c.before << " " << c.mark;
+    }
+}
+
+TEST_F(WorkListTest, FakePhoneBoxCallIsListedMatchedStoredAndMarkedMissed)
+{
+    PatientOptions.bCaller = true;
+    FakePhoneBox *box = nullptr;
+    bool closed = false;
+    SetPhoneBoxFactory([&] {
+        auto fake = std::make_unique<FakePhoneBox>();
+        fake->closed = &closed;
+        box = fake.get();
+        return fake;
+    });
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(false);
+    ASSERT_TRUE(box);
+    CGridCtrl *calls = workSpace->List(CWorkSpace::kCalls);
+    ASSERT_TRUE(calls);
+
+    box->Raise(1, PHONE_CALL_ID, "12345678");
+    ASSERT_EQ(calls->GetRowCount(), 2);
+    EXPECT_EQ(calls->GetItemText(1, 0), "12345678");
+    EXPECT_EQ(calls->GetItemText(1, 1), QStringLiteral("张三"));
+    EXPECT_EQ(calls->GetItemText(1, 2), "0001");
+    EXPECT_EQ(calls->GetItemText(1, 3), "14:07:09");
+    EXPECT_EQ(calls->GetItemText(1, 5), QStringLiteral("2线"));
+    EXPECT_EQ(db.Rows(QStringLiteral("select date,calltime,patient,name,number,phone,state,channel from callin")),
+              (QList<QStringList>{{"2024-03-05", "14:07:09", PatientId(1), QStringLiteral("张三"), "0001", "12345678",
+                                   "", QStringLiteral("2线")}}));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("来电提醒|来电号码：12345678   来电通道： 2线 来电患者：张三    "
+                                                  "病历号：0001")});
+
+    // A missed call marks the channel's last call; a line beyond those kept marks nothing.
+    box->Raise(1, PHONE_MISSED_CALL);
+    box->Raise(7, PHONE_MISSED_CALL);
+    EXPECT_EQ(calls->GetItemText(1, 4), QStringLiteral("未接"));
+    EXPECT_EQ(db.Value(QStringLiteral("select state from callin")), QStringLiteral("未接"));
+
+    // Wildcards in a number stand for themselves; the call is still stored.
+    box->Raise(5, PHONE_CALL_ID, "%");
+    EXPECT_EQ(calls->GetItemText(2, 1), QString());
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from callin where patient=''")), "1");
+
+    // A caller who is not a patient is booked by his number.
+    QByteArray bookedNumber;
+    bus.AddHandler(PM_BOOKING_NEW, [&](intptr_t a, intptr_t b) {
+        bookedNumber = a ? QByteArray(reinterpret_cast<const char *>(a)) : QByteArray("null");
+        *reinterpret_cast<QString *>(b) = QStringLiteral("王先生");
+    });
+    workSpace->SetCurrentTab(CWorkSpace::kCalls);
+    calls->SetFocusCell(2, 0);
+    workSpace->NewBooking();
+    EXPECT_EQ(bookedNumber, "%");
+    EXPECT_EQ(calls->GetItemText(2, 1), QStringLiteral("王先生"));
+    EXPECT_EQ(calls->GetItemText(2, 4), QStringLiteral("已预约"));
+
+    // Dialling needs a handset off the hook.
+    workSpace->Dial("88886666");
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("请拿起电话/免提，再拨号!")});
+    box->Raise(0, PHONE_OFF_HOOK);
+    workSpace->Dial("88886666");
+    EXPECT_EQ(box->dialledChannel, 0);
+    EXPECT_EQ(box->dialled, "88886666");
+
+    // A new workspace lists the day's calls from the table.
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(false);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(workSpace->List(CWorkSpace::kCalls)->GetRowCount(), 3);
+}
+
+TEST_F(WorkListTest, PhoneBoxThatCannotBeOpenedIsToldAndLeavesTheListEmpty)
+{
+    PatientOptions.bCaller = true;
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO callin(id,date,phone) VALUES('c1','2024-03-05','123')")));
+    const QString notOpened =
+        QStringLiteral("打开电话盒失败,请检查电话盒设备是否已经插入并安装了驱动,并且没有被其它程序打开！");
+    const struct {
+        std::function<std::unique_ptr<IPhoneBox>()> factory;
+        QString message;
+    } cases[] = {
+        {[] {
+             auto box = std::make_unique<FakePhoneBox>();
+             box->openResult = kPhoneBoxInvalid;
+             return box;
+         },
+         QStringLiteral("电话盒DLL不合法!")},
+        {[] {
+             auto box = std::make_unique<FakePhoneBox>();
+             box->openResult = 0;
+             return box;
+         },
+         notOpened},
+        {[] { return std::make_unique<CPhoneBoxLibrary>(QStringLiteral("/nonexistent/qnviccub.so")); }, notOpened},
+        {[] { return std::make_unique<CPhoneBoxLibrary>(QStringLiteral("libc.so.6")); },
+         QStringLiteral("电话盒DLL不合法!")},
+    };
+    for (const auto &c : cases) {
+        SetPhoneBoxFactory(c.factory);
+        capture.Clear();
+        workSpace = std::make_unique<CWorkSpace>();
+        workSpace->Refresh(false);
+        workSpace->Refresh(false);
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{c.message});
+        EXPECT_EQ(workSpace->List(CWorkSpace::kCalls)->GetRowCount(), 1);
+        workSpace->Dial("123");
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("请拿起电话/免提，再拨号!")});
+    }
+}
+
+TEST_F(WorkListTest, ChoosingATodaysRowMakesThePatientCurrentAndListsHim)
+{
+    AddRegistration(kRegistration, {}, QStringLiteral("2024-03-05 13:07:09"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET favorit='%1'").arg(kDoctor2)));
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    NM_GRIDVIEW chosen;
+    chosen.code = GVN_SELCHANGED;
+    chosen.iRow = 1;
+
+    // A doctor who sees only his own patients may not take another's untriaged patient.
+    rights.insert(1861);
+    workSpace->OnGridNotify(CWorkSpace::kTodayWork, chosen);
+    EXPECT_TRUE(CurrentPatient.IsEmpty());
+    EXPECT_EQ(patientChanged, 0);
+
+    rights.clear();
+    workSpace->OnGridNotify(CWorkSpace::kTodayWork, chosen);
+    EXPECT_EQ(CurrentPatient.GetId(), PatientId(1));
+    EXPECT_EQ(patientChanged, 1);
+    const int row = workSpace->PatientList().FindRow(PatientId(1));
+    ASSERT_EQ(row, 1);
+    EXPECT_EQ(workSpace->List(CWorkSpace::kPatientList)->GetFocusCell().row, row);
+    EXPECT_EQ(workSpace->List(CWorkSpace::kPatientList)->GetItemText(row, 2), QStringLiteral("张三"));
+}
+
+TEST_F(WorkListTest, MessagesGoToTickedPatientsWithAMobileWhoAcceptThem)
+{
+    // Patient 3 has no mobile; patient 2 refuses messages.
+    const QMap<QString, QString> mobiles{{PatientId(1), QStringLiteral("13900000001")},
+                                         {PatientId(2), QStringLiteral("13900000002")},
+                                         {PatientId(4), QStringLiteral("13900000004")}};
+    bus.AddHandler(PM_PATIENT_GET_MOBILE, [mobiles](intptr_t a, intptr_t b) {
+        *reinterpret_cast<QString *>(b) = mobiles.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+    });
+    bus.AddHandler(PM_PATIENT_REFUSES_SMS, [](intptr_t a, intptr_t b) {
+        *reinterpret_cast<bool *>(b) = QByteArray(reinterpret_cast<const char *>(a)) == PatientId(2).toUtf8();
+    });
+    bus.AddHandler(PM_PATIENT_GET_SALUTATION,
+                   [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("先生"); });
+    QStringList composed;
+    bus.AddHandler(PM_SMS_COMPOSE, [&](intptr_t a, intptr_t b) {
+        const auto *to = reinterpret_cast<const SMS_RECIPIENT *>(a);
+        composed.append(QString::fromUtf8(to->name) + u'|' + QString::fromUtf8(to->mobile) + u'|' +
+                        QString::fromUtf8(reinterpret_cast<const char *>(b)));
+    });
+    workSpace = std::make_unique<CWorkSpace>();
+    const struct {
+        int patient;
+        const char *name;
+        bool ticked;
+    } rows[] = {{1, "张三", true}, {2, "李四", true}, {3, "王五", true}, {4, "赵六", false}};
+    for (const auto &r : rows) {
+        PATIENT_LIST_ROW patient;
+        patient.id = PatientId(r.patient);
+        patient.name = QString::fromUtf8(r.name);
+        const int row = workSpace->AddPatientRow(patient);
+        workSpace->List(CWorkSpace::kPatientList)->GetCellAs<CGridCellCheck>(row, 0)->SetCheck(r.ticked);
+    }
+    workSpace->SendSmsToMarked();
+    EXPECT_EQ(composed, QStringList{QStringLiteral("张三|13900000001|先生")});
+}
+
+TEST_F(WorkListTest, LostConnectionIsAskedAgainUntilTheUserCancels)
+{
+    workSpace = std::make_unique<CWorkSpace>();
+    // Without table parameter the watch's query fails as on a lost connection.
+    QList<QMessageBox::StandardButton> answers{QMessageBox::Ok, QMessageBox::Cancel};
+    int asked = 0;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        EXPECT_TRUE(request.text.startsWith(QStringLiteral("数据库连接失败！")));
+        ++asked;
+        return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+    });
+    for (int tick = 0; tick < 3; ++tick)
+        workSpace->CheckConnection();
+    EXPECT_EQ(asked, 2);
+
+    // Nobody logged in: no watch at all.
+    workSpace = std::make_unique<CWorkSpace>();
+    userId.clear();
+    workSpace->CheckConnection();
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)
+{
+    AddRegistration(kRegistration, {}, QStringLiteral("2024-03-05 13:07:09"));
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_EQ(RowOf(kRegistration), 1);
+    const int doctorColumn = Today().FinishColumn() - 5;
+
+    // Another workstation accepted it: the row shows the doctor and stops waiting.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET doctor='%1', start_doctor='2024-03-05 14:00:00'")
+                            .arg(kDoctor2)));
+    REGISTRATION_EVENT event;
+    event.registration = kRegistration;
+    event.doctor = kDoctor2;
+    event.patient = PatientId(1);
+    event.time = QStringLiteral("2024-03-05 14:00:00");
+    event.withAim = false;
+    char data[kRegEventSize];
+    NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data, event.Write(data)};
+    workSpace->OnNetRecord(&record, false);
+    EXPECT_EQ(Today().Grid()->GetItemText(1, doctorColumn), QStringLiteral("李医生"));
+    EXPECT_EQ(Today().Hidden(1, kHidDoctor), kDoctor2);
+    EXPECT_EQ(Today().Hidden(1, kHidStartDoctor), "2024-03-05 14:00:00");
+
+    // A new registration of another workstation is appended.
+    const QString second = QStringLiteral("aaaa0000000000000000000000000002");
+    AddRegistration(second, {}, QStringLiteral("2024-03-05 14:05:00"));
+    event.registration = second;
+    event.doctor.clear();
+    record.len = event.Write(data);
+    workSpace->OnNetRecord(&record, false);
+    EXPECT_EQ(RowOf(second), 2);
+    EXPECT_EQ(Today().Grid()->GetItemText(2, 1), QStringLiteral("张三"));
+
+    // A doctor who sees only his own patients loses the row given to another doctor.
+    rights.insert(1861);
+    event.registration = kRegistration;
+    event.doctor = kDoctor2;
+    record.len = event.Write(data);
+    workSpace->OnNetRecord(&record, false);
+    EXPECT_EQ(RowOf(kRegistration), -1);
+
+    // Deleted elsewhere: the row goes.
+    const QByteArray id = second.toUtf8();
+    NET_RECORD deleted{NET_PATIENT_REGISTRATION_DELETED, id.constData(), uint32_t(id.size())};
+    workSpace->OnNetRecord(&deleted, false);
+    EXPECT_EQ(RowOf(second), -1);
+}
+
+} // namespace
