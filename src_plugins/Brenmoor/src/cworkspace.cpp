@@ -1,5 +1,7 @@
 #include "cworkspace.h"
 
+#include "cdlg_newpatient.h"
+
 #include "bufferfunctions.h"
 #include "ccallerlist.h"
 #include "ctodaywork.h"
@@ -30,12 +32,6 @@ constexpr int kRightOwnPatients = 1861;
 constexpr int kRightTriageAccepted = 217;
 constexpr int kIdLength = 32;
 constexpr int kFirstListId = 30043;
-
-CWorkSpace::TriageDialog &TriageDialogHook()
-{
-    static CWorkSpace::TriageDialog dialog;
-    return dialog;
-}
 
 QString Today()
 {
@@ -74,11 +70,6 @@ CWorkSpace::~CWorkSpace()
     m_waitTimer.stop();
     if (m_calls)
         m_calls->Close();
-}
-
-void CWorkSpace::SetTriageDialog(TriageDialog dialog)
-{
-    TriageDialogHook() = std::move(dialog);
 }
 
 // ---- window and lists ----------------------------------------------------------
@@ -450,10 +441,8 @@ void CWorkSpace::Triage()
     }
     if (patient != CurrentPatient.GetId())
         SelectPatient(patient.toUtf8().constData(), 99);
-    if (TriageDialogHook())
-        TriageDialogHook()(registration);
-    else
-        Trace("TOLV: no registration dialog for triage TOLV.Error");
+    CDlg_NewPatient dialog(registration, nullptr);
+    dialog.exec();
 }
 
 void CWorkSpace::SendSmsToMarked()

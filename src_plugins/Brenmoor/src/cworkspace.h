@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 struct NET_RECORD;
@@ -53,10 +52,6 @@ public:
     int FillRegistrationRow(CPatlogRecord *rec, int row, bool withExtras);
     // True for no doctor, or when the user may see every doctor's patients, or it is the user.
     bool IsDoctorVisible(const QString &doctorId);
-
-    // The registration dialog on a registration; the module sets it.
-    using TriageDialog = std::function<void(const QString &registrationId)>;
-    static void SetTriageDialog(TriageDialog dialog);
 
     // The timers' work: live waiting times, and the database watch.
     void UpdateWaitingTimes();

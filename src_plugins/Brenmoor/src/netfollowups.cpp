@@ -6,6 +6,7 @@
 #include "patientglobals.h"
 #include "patientmodule.h"
 #include "patientservices.h"
+#include "registrationactions.h"
 
 #include "bus.h"
 #include "sqlquote.h"
@@ -263,10 +264,7 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
             continue;
         const PatlogRow row(rs);
         const bool updated =
-            Execute(rs, QStringLiteral("update patlog set state=(state&~%1)|%2 where id=%3")
-                            .arg(kMarkCharged | kMarkPaid)
-                            .arg(mark)
-                            .arg(SqlQuote(row.id)));
+            Execute(rs, ChargeMarkStatement(row.id, mark));
         rs->Release();
         if (updated)
             AnnounceRegistration(row, row.doctor);
