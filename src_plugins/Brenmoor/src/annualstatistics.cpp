@@ -63,7 +63,7 @@ void CountTerms(IDbRecordset *rs, const TermKind &kind, const STAT_QUERY &query,
                             YearCondition(query.year[y]);
         if (rs->Query(sql.toUtf8().constData()) > 0)
             for (; !rs->IsEOF(); rs->MoveNext()) {
-                const QString text = QString::fromUtf8(rs->GetField("date"));
+                const QString text = Field(rs, "date");
                 for (qsizetype t = 0; t < names.size(); ++t)
                     if (text.contains(names[t]))
                         ++counts[t];

@@ -51,12 +51,12 @@ void FillBirthdayTab(CGridCtrl *grid)
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const int row = grid->GetRowCount();
                 grid->SetRowCount(row + 1);
-                grid->SetItemText(row, 0, QString::fromUtf8(rs->GetField("str1")));
-                grid->SetCellName(row, 0, QString::fromUtf8(rs->GetField("id")));
-                grid->SetItemText(row, 1, QString::fromUtf8(rs->GetField("name")));
-                grid->SetItemText(row, 2, QString::fromUtf8(rs->GetField("mobile")));
-                grid->SetItemText(row, 3, QString::fromUtf8(rs->GetField("phone")));
-                grid->SetItemText(row, 4, DashedDate(QString::fromUtf8(rs->GetField("birthdaydate"))));
+                grid->SetItemText(row, 0, Field(rs, "str1"));
+                grid->SetCellName(row, 0, Field(rs, "id"));
+                grid->SetItemText(row, 1, Field(rs, "name"));
+                grid->SetItemText(row, 2, Field(rs, "mobile"));
+                grid->SetItemText(row, 3, Field(rs, "phone"));
+                grid->SetItemText(row, 4, DashedDate(Field(rs, "birthdaydate")));
             }
         rs->Release();
     }

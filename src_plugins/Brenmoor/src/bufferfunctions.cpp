@@ -316,7 +316,7 @@ void ReadChangedPatients(IDbRecordset *rs)
         return;
     QStringList ids;
     for (; !rs->IsEOF(); rs->MoveNext())
-        ids << SqlQuote(QString::fromUtf8(rs->GetField("obj_id")));
+        ids << SqlQuote(Field(rs, "obj_id"));
     const QString select = QString::fromLatin1(kSelectColumns) + QStringLiteral(" where id IN(") +
                            ids.join(QLatin1Char(',')) + QLatin1Char(')');
     if (rs->Query(select.toUtf8().constData()) <= 0)

@@ -18,13 +18,6 @@ constexpr int kChannelSetting = 4;
 constexpr int kChannelSettingValue = 7;
 constexpr int kEventRegistration = 30;
 
-QString NewId()
-{
-    QString id;
-    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
-    return id;
-}
-
 QString ChannelText(int channel)
 {
     return QStringLiteral("%1线").arg(channel + 1);
@@ -138,7 +131,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
     }
     const QDateTime now = HostNow();
     CCallinRecord call(nullptr);
-    call.SetId(NewId());
+    call.SetId(NewRowId());
     call.SetPhone(event.number);
     call.SetCalltime(now.toString(QStringLiteral("HH:mm:ss")));
     call.SetDate(now.toString(QStringLiteral("yyyy-MM-dd")));
@@ -152,9 +145,9 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
         const QString sql = QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
                                 .arg(pattern);
         if (rs->Query(sql.toUtf8().constData()) > 0) {
-            call.SetName(QString::fromUtf8(rs->GetField("name")));
-            call.SetPatient(QString::fromUtf8(rs->GetField("id")));
-            call.SetNumber(QString::fromUtf8(rs->GetField("str1")));
+            call.SetName(Field(rs, "name"));
+            call.SetPatient(Field(rs, "id"));
+            call.SetNumber(Field(rs, "str1"));
             m_grid->SetItemText(row, 1, call.GetName());
             m_grid->SetCellName(row, 1, call.GetPatient());
             m_grid->SetItemText(row, 2, call.GetNumber());

@@ -28,7 +28,7 @@ QString FirstPatientWithCard(IDbRecordset *rs, const QString &card)
 {
     const QString sql = QStringLiteral("select id from patient where card = %1").arg(SqlQuote(card));
     if (rs->Query(sql.toUtf8().constData()) > 0)
-        return QString::fromUtf8(rs->GetField("id"));
+        return Field(rs, "id");
     return QString();
 }
 
@@ -176,9 +176,9 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return false;
     }
-    const QString number = QString::fromUtf8(rs->GetField("str1"));
-    const QString name = QString::fromUtf8(rs->GetField("name"));
-    const QString question = QString::fromUtf8(rs->GetField("card")).isEmpty()
+    const QString number = Field(rs, "str1");
+    const QString name = Field(rs, "name");
+    const QString question = Field(rs, "card").isEmpty()
                                  ? QStringLiteral("确定用此卡关联病人(病历号:%1  姓名: %2)？")
                                  : QStringLiteral("病人(病历号: %1  姓名: %2)已经存在磁卡，确定用新卡覆盖旧卡吗？");
     if (ShowMessageBox(question.arg(number, name), QString(), QMessageBox::Ok | QMessageBox::Cancel,

@@ -28,14 +28,6 @@ constexpr unsigned kHeaderFormat = GridFormat::Center | GridFormat::VCenter | Gr
 
 enum Column { kLinkId, kOtherId, kNumber, kName, kNote, kColumns };
 
-QString AskPatientText(int message, const QString &id)
-{
-    QString answer;
-    const QByteArray bytes = id.toUtf8();
-    BusSend(message, reinterpret_cast<intptr_t>(bytes.constData()), reinterpret_cast<intptr_t>(&answer));
-    return answer;
-}
-
 QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly)
 {
     auto *edit = new QLineEdit(parent);
@@ -167,8 +159,8 @@ void CDlg_Friend::LoadList()
         const QString other = link.GetIda() == patientId ? link.GetIdb() : link.GetIda();
         m_grid->SetItemText(row, kLinkId, link.GetId());
         m_grid->SetItemText(row, kOtherId, other);
-        m_grid->SetItemText(row, kNumber, AskPatientText(PM_PATIENT_GET_NUMBER, other));
-        m_grid->SetItemText(row, kName, AskPatientText(PM_PATIENT_GET_NAME, other));
+        m_grid->SetItemText(row, kNumber, AskText(PM_PATIENT_GET_NUMBER, other));
+        m_grid->SetItemText(row, kName, PatientName(other));
         m_grid->SetItemText(row, kNote, link.GetNote());
     }
     rs->Release();
@@ -179,14 +171,14 @@ void CDlg_Friend::OnSearchPicked(int controlId, const QString &patient)
 {
     if (controlId != kSearchId)
         return;
-    const QString number = AskPatientText(PM_PATIENT_GET_NUMBER, patient);
+    const QString number = AskText(PM_PATIENT_GET_NUMBER, patient);
     if (number.isEmpty()) {
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return;
     }
     m_pickedId = patient;
     m_pickedNumber = number;
-    m_pickedName = AskPatientText(PM_PATIENT_GET_NAME, patient);
+    m_pickedName = PatientName(patient);
     m_name->setText(m_pickedName);
     m_number->setText(m_pickedNumber);
 }
@@ -204,9 +196,7 @@ void CDlg_Friend::OnAdd()
     link.SetIda(m_pickedId);
     link.SetIdb(patientId);
     link.SetNote(m_note->text());
-    QString newId;
-    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&newId));
-    link.SetId(newId);
+    link.SetId(NewRowId());
     const bool written = link.Insert();
     rs->Release();
     if (!written)

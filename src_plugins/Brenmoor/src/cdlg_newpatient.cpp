@@ -1,16 +1,19 @@
 #include "cdlg_newpatient.h"
 
 #include "checkright.h"
+#include "dialogparts.h"
 #include "editdate.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "netslots.h"
 #include "olbrecht.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
+#include "patientnotice.h"
 #include "queueticketlink.h"
-#include "registrationevents.h"
+#include "registrationevent.h"
 #include "sqlquote.h"
 #include "workername.h"
 
@@ -29,7 +32,6 @@
 
 namespace {
 
-const char *const kSaveFailed = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 const char *const kAgeRange = "年龄范围只允许在0-120岁之间！";
 const char *const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const QString kFirstExamDepartment = QStringLiteral("首诊科");
@@ -104,6 +106,14 @@ QString CleanCardText(QString card)
     card.replace(u'\\', u'/');
     card.replace(u'\'', u'`');
     return card;
+}
+
+// Chat notice: addressee, sender (34 each), text; empty when it would not fit 256 bytes.
+QByteArray DoctorNotice(const QString &addressee, const QString &sender, const QString &text)
+{
+    if (2 * NET_ID_FIELD_SIZE + text.toUtf8().size() >= 256)
+        return QByteArray();
+    return NetSlotRecord({addressee, sender, text});
 }
 
 } // namespace
@@ -749,14 +759,14 @@ bool CDlg_NewPatient::FindSameNamePatients()
         CreateSameNameGrid();
     sameNameGrid->SetRowCount(1);
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        if (QString::fromUtf8(rs->GetField("name")) != name)
+        if (Field(rs, "name") != name)
             continue;
-        const int row = sameNameGrid->InsertRow(QString::fromUtf8(rs->GetField("name")));
-        sameNameGrid->SetItemText(row, 1, QString::fromUtf8(rs->GetField("str1")));
-        sameNameGrid->SetItemText(row, 2, QString::fromUtf8(rs->GetField("first_date")));
-        sameNameGrid->SetItemText(row, 3, GetWorkerName(PatientBus(), QString::fromUtf8(rs->GetField("first_doctor"))));
-        sameNameGrid->SetItemText(row, 4, QString::fromUtf8(rs->GetField("mobile")));
-        sameNameGrid->SetCellName(row, 0, QString::fromUtf8(rs->GetField("id")));
+        const int row = sameNameGrid->InsertRow(Field(rs, "name"));
+        sameNameGrid->SetItemText(row, 1, Field(rs, "str1"));
+        sameNameGrid->SetItemText(row, 2, Field(rs, "first_date"));
+        sameNameGrid->SetItemText(row, 3, GetWorkerName(PatientBus(), Field(rs, "first_doctor")));
+        sameNameGrid->SetItemText(row, 4, Field(rs, "mobile"));
+        sameNameGrid->SetCellName(row, 0, Field(rs, "id"));
     }
     rs->Release();
     sameNameGrid->show();
@@ -775,10 +785,8 @@ void CDlg_NewPatient::OnSameNameSelChanged(const NM_GRIDVIEW &nm)
     if (nm.code != GVN_SELCHANGED)
         return;
     const bool dataRow = nm.iRow >= 1;
-    if (dataRow) {
-        const QByteArray id = sameNameGrid->GetCellName(nm.iRow, 0).toUtf8();
-        BusSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(id.constData()), 0);
-    }
+    if (dataRow)
+        SelectPatient(sameNameGrid->GetCellName(nm.iRow, 0));
     registerFirstButton->setEnabled(dataRow);
     registerReturnButton->setEnabled(dataRow);
 }
@@ -828,7 +836,7 @@ void CDlg_NewPatient::OnConfirm()
     // The dialog closes now the patient is stored, so a registration lost
     // with the connection must not pass for a saved one.
     if (registerCheck->isChecked() && !RegisterVisit() && noConnection)
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString());
+        ShowOperationFailed();
     accept();
 }
 
@@ -916,7 +924,7 @@ bool CDlg_NewPatient::InsertNewPatient()
     CurrentPatient.SetStr1(number);
     CurrentPatient.SetBStop(QStringLiteral("0"));
     CurrentPatient.m_pRecordset = rs;
-    CurrentPatient.SetId(RegistrationEvents::NewRowId());
+    CurrentPatient.SetId(NewRowId());
     CurrentPatient.SetStartPatient(HostNow().toString(QStringLiteral("yyyyMMdd")));
     const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"),
                                  QStringLiteral("card")};
@@ -929,7 +937,7 @@ bool CDlg_NewPatient::InsertNewPatient()
     rs->Release();
     if (!inserted) {
         CurrentPatient.SetId(QString());
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString());
+        ShowOperationFailed();
     }
     return inserted;
 }
@@ -937,11 +945,11 @@ bool CDlg_NewPatient::InsertNewPatient()
 void CDlg_NewPatient::AnnounceNewPatient()
 {
     const QString id = CurrentPatient.GetId();
-    RegistrationEvents::Send(NET_PATIENT_ADDED, RegistrationEvents::PatientAdded(id, CurrentPatient.GetLastDoctor()));
+    SendNetRecord(NET_PATIENT_ADDED, NetSlotRecord({id, CurrentPatient.GetLastDoctor()}));
     const QString note = QStringLiteral("姓名：%1,电话：%2,手机：%3,日期：%4")
                              .arg(CurrentPatient.GetName(), CurrentPatient.GetPhone(), CurrentPatient.GetMobile(),
                                   CurrentPatient.GetLastDate());
-    RegistrationEvents::WriteLog("新增", "患者", id, note, NET_PATIENT_ADDED);
+    WriteOperationLog("新增", "患者", id, note, NET_PATIENT_ADDED);
 }
 
 // ---- saving a registration ----------------------------------------------------------------
@@ -978,7 +986,7 @@ bool CDlg_NewPatient::RegisterVisit()
     registration.m_pRecordset = nullptr;   // never left on a connection given back
     if (!saved) {
         rs->Release();
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString());
+        ShowOperationFailed();
         return false;
     }
     SaveFirstVisit(rs);
@@ -990,7 +998,7 @@ bool CDlg_NewPatient::RegisterVisit()
     if (!doctorId.isEmpty())
         UpdateDoctorBusyCount(doctorId.constData(), registration.GetStartPatient().toUtf8().constData(), true);
     if (!triageMode) {
-        RegistrationEvents::Send(NET_PATIENT_REGISTRATION_CHARGE, registration.GetPatient().toUtf8());
+        SendNetRecord(NET_PATIENT_REGISTRATION_CHARGE, registration.GetPatient().toUtf8());
         RequestQueueTicket();
     }
     accept();
@@ -1001,7 +1009,7 @@ bool CDlg_NewPatient::RegisterVisit()
 void CDlg_NewPatient::FillRegistration(const QString &now)
 {
     if (!triageMode) {
-        registration.SetId(RegistrationEvents::NewRowId());
+        registration.SetId(NewRowId());
         registration.SetStartPatient(now);
         registration.SetPatient(CurrentPatient.GetId());
     }
@@ -1054,8 +1062,7 @@ void CDlg_NewPatient::SaveFirstVisit(IDbRecordset *rs)
     if (!rs->Execute(sql.toUtf8().constData()))
         return;
     CurrentPatient.SetFirstDoctor(doctor);
-    RegistrationEvents::Send(NET_PATIENT_FIRST_VISIT_CHANGED,
-                             RegistrationEvents::FirstVisitChanged(patient, doctor, today));
+    SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor, today}));
 }
 
 // A visit handed back for transfer and accepted again: the latest transfer
@@ -1072,7 +1079,7 @@ void CDlg_NewPatient::FollowTransfer(IDbRecordset *rs)
                                  SqlQuote(accepted));
     if (rs->Query(sql.toUtf8().constData()) <= 0)
         return;
-    const QString transfer = QString::fromUtf8(rs->GetField("id"));
+    const QString transfer = Field(rs, "id");
     rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
                     .arg(SqlQuote(doctor), SqlQuote(accepted), SqlQuote(transfer))
                     .toUtf8()
@@ -1084,13 +1091,18 @@ void CDlg_NewPatient::AnnounceRegistration()
     const QString id = registration.GetId();
     const QString start = registration.GetStartPatient();
     const QString doctor = registration.GetDoctor();
-    RegistrationEvents::Send(NET_PATIENT_REGISTRATION_CHANGED,
-                             RegistrationEvents::RegistrationChanged(id, doctor, registration.GetPatient(),
-                                                                     registration.GetFavorit(), start,
-                                                                     registration.GetAim()));
+    REGISTRATION_EVENT event;
+    event.registration = id;
+    event.doctor = doctor;
+    event.patient = registration.GetPatient();
+    event.favorit = registration.GetFavorit();
+    event.time = start;
+    event.aim = registration.GetAim();
+    // The length counts two bytes past the aim (its NUL and one more).
+    AnnounceRegistrationChanged(event, RegEventLength::AimAndTwo);
     const QString note = QStringLiteral("姓名：%1,开始时间：%2，接诊医生：%3")
                              .arg(CurrentPatient.GetName(), start, GetWorkerName(PatientBus(), doctor));
-    RegistrationEvents::WriteLog(triageMode ? "修改" : "新增", "挂号", id, note, NET_PATIENT_REGISTRATION_CHANGED);
+    WriteOperationLog(triageMode ? "修改" : "新增", "挂号", id, note, NET_PATIENT_REGISTRATION_CHANGED);
 }
 
 // The local echo of the registration has made this visit's doctor the last doctor.
@@ -1100,7 +1112,7 @@ void CDlg_NewPatient::SendDoctorNotice()
     if (!notifyCheck->isChecked() || doctor.isEmpty())
         return;
     const QString text = QStringLiteral("请注意接诊患者：%1").arg(CurrentPatient.GetName());
-    const QByteArray data = RegistrationEvents::DoctorNotice(doctor, CurrentUserId(), text);
+    const QByteArray data = DoctorNotice(doctor, CurrentUserId(), text);
     if (!data.isEmpty())
-        RegistrationEvents::Send(NET_CHAT_TEXT | NET_FLAG_ADDRESSED | NET_FLAG_POPUP | NET_FLAG_ALERT, data);
+        SendNetRecord(NET_CHAT_TEXT | NET_FLAG_ADDRESSED | NET_FLAG_POPUP | NET_FLAG_ALERT, data);
 }

@@ -4,6 +4,7 @@
 
 #include "checkright.h"
 #include "messagebox.h"
+#include "netslots.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
@@ -207,9 +208,7 @@ void CDlgFirstExam::OnSave()
     m_record.SetDate(m_date->text());
     m_record.SetPatient(CurrentPatient.GetId());
     if (m_new) {
-        QString id;
-        BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
-        m_record.SetId(id);
+        m_record.SetId(NewRowId());
     }
     IDbRecordset *rs = GetRecordset();
     if (!rs)
@@ -254,7 +253,7 @@ void CDlgFirstExam::OnDelete()
 
 void CDlgFirstExam::Announce(uint16_t code)
 {
-    SendPatientEvent(code, {m_record.GetId(), m_record.GetPatient()});
+    SendNetRecord(code, NetSlotRecord({m_record.GetId(), m_record.GetPatient()}));
 }
 
 void CDlgFirstExam::WriteLog(const char *action, uint16_t code)
@@ -262,8 +261,5 @@ void CDlgFirstExam::WriteLog(const char *action, uint16_t code)
     const QString note = QStringLiteral("患者：%1,首诊医生：%2,护士：%3,日期：%4")
                              .arg(CurrentPatient.GetName(), WorkerName(m_record.GetDoctor()),
                                   WorkerName(m_record.GetNurse()), m_record.GetDate());
-    const QByteArray noteText = note.toUtf8();
-    const QByteArray id = m_record.GetId().toUtf8();
-    LOG_RECORD record{action, kObject, id.constData(), noteText.constData(), code};
-    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&record), 0);
+    WriteOperationLog(action, kObject, m_record.GetId(), note, code);
 }

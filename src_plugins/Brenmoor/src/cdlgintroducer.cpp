@@ -1,7 +1,9 @@
 #include "cdlgintroducer.h"
 
+#include "dialogparts.h"
 #include "introducersearch.h"
 #include "messagebox.h"
+#include "patientbus.h"
 #include "pindlow.h"
 
 #include <QHBoxLayout>
@@ -15,7 +17,7 @@ CDlgIntroducer::CDlgIntroducer(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("查找介绍人"));
     setFont(QFont(QStringLiteral("宋体"), 9));
-    m_search = IntroducerSearch::CreateEdit(this);
+    m_search = NewPatientSearchEdit(this, QRect(), IntroducerSearch::kControlId, "introducerSearch");
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("快速搜索")));
     row->addWidget(m_search);
@@ -36,7 +38,7 @@ void CDlgIntroducer::OnSearchPicked(int controlId, const QString &patientId)
 {
     if (controlId != IntroducerSearch::kControlId)
         return;
-    name = IntroducerSearch::PatientName(patientId);
+    name = PatientName(patientId);
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return;

@@ -4,6 +4,7 @@
 #include "checkright.h"
 #include "dialogparts.h"
 #include "messagebox.h"
+#include "netslots.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
@@ -116,7 +117,7 @@ void CDlgModifyFirst::accept()
     if (written) {
         CurrentPatient.SetFirstDoctor(doctor->id);
         CurrentPatient.SetFirstDate(date);
-        SendPatientEvent(NET_PATIENT_FIRST_VISIT_CHANGED, {patient, doctor->id, date});
+        SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor->id, date}));
     }
     rs->Release();
     if (!written)

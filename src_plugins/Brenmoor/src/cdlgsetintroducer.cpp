@@ -1,5 +1,6 @@
 #include "cdlgsetintroducer.h"
 
+#include "dialogparts.h"
 #include "introducersearch.h"
 #include "messagebox.h"
 #include "patientbus.h"
@@ -23,11 +24,11 @@ CDlgSetIntroducer::CDlgSetIntroducer(QWidget *parent)
     m_name->setObjectName(QStringLiteral("introducerName"));
     m_name->setReadOnly(true);
     if (!introducerId.isEmpty())
-        m_name->setText(IntroducerSearch::PatientName(introducerId));
+        m_name->setText(PatientName(introducerId));
     auto *clear = new QPushButton(QStringLiteral("清除"));
     clear->setObjectName(QStringLiteral("clear"));
     clear->setAutoDefault(false);
-    m_search = IntroducerSearch::CreateEdit(this);
+    m_search = NewPatientSearchEdit(this, QRect(), IntroducerSearch::kControlId, "introducerSearch");
     auto *ok = new QPushButton(QStringLiteral("确 定"));
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
@@ -56,7 +57,7 @@ void CDlgSetIntroducer::OnSearchPicked(int controlId, const QString &patientId)
 {
     if (controlId != IntroducerSearch::kControlId)
         return;
-    const QString name = IntroducerSearch::PatientName(patientId);
+    const QString name = PatientName(patientId);
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return;

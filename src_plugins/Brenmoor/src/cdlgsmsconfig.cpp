@@ -192,7 +192,7 @@ void CDlgSmsConfig::accept()
         return;
     }
     auto task = std::make_unique<SMS_TASK>();
-    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&task->id));
+    task->id = NewRowId();
     task->kind = m_kind;
     task->active = false;
     if (!Save(*task))

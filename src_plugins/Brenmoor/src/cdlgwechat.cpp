@@ -3,6 +3,7 @@
 #include "cdlgwechat.h"
 
 #include "dialogparts.h"
+#include "netslots.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
@@ -51,7 +52,7 @@ void CDlgWeChat::accept()
     const bool written = rs->Execute(sql.toUtf8().constData());
     if (written) {
         CurrentPatient.SetWechat(wechat);
-        SendPatientEvent(NET_PATIENT_WECHAT_CHANGED, {patient, wechat});
+        SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     }
     rs->Release();
     if (!written)

@@ -372,8 +372,7 @@ void CFormCheck::SaveCheck()
         if (written && rs->GetAffectedRows() == 0 && !RowExists(rs, id))
             written = m_record.Insert();
     } else {
-        QString newId;
-        BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&newId));
+        const QString newId = NewRowId();
         if (!newId.isEmpty()) {
             m_record.SetId(newId);
             m_record.SetPatient(CurrentPatient.GetId());

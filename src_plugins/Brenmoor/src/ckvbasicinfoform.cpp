@@ -7,9 +7,11 @@
 #include "cdlgmodifyfirst.h"
 #include "cdlgsetintroducer.h"
 #include "cdlgwechat.h"
+#include "netslots.h"
 #include "patientbus.h"
 #include "patientfile.h"
 #include "patientglobals.h"
+#include "patientnotice.h"
 
 #include "checkright.h"
 #include "editdate.h"
@@ -68,7 +70,6 @@ constexpr int kRightSeal = 181;
 constexpr int kRightShowContact = 201;
 constexpr int kRightModifyFirstExam = 219;
 
-const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 const char kNoPatient[] = "请先选择某个患者或者点击【新建患者】按钮。";
 const char kBadAge[] = "年龄请输入0到200的数字！";
 const char kSelectPatient[] = "请选中患者！";
@@ -115,22 +116,10 @@ int ThisYear()
     return HostNow().date().year();
 }
 
-QString AskPatientName(const QString &id)
-{
-    QString name;
-    const QByteArray raw = id.toUtf8();
-    BusSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&name));
-    return name;
-}
-
 // A field of a workstation record's data: NUL-ended text at offset, within the length.
 QString NetField(const QByteArray &data, int offset)
 {
-    if (offset >= data.size())
-        return QString();
-    const QByteArray rest = data.mid(offset, int(NET_ID_FIELD_SIZE));
-    const int end = rest.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? rest : rest.left(end));
+    return ReadNetText(data, offset, NET_ID_FIELD_SIZE);
 }
 
 QPixmap TelephonePicture(const QColor &colour)
@@ -607,7 +596,7 @@ void CKvBasicInfoForm::ShowPatient()
     ClearVisitManner();
     SetVisitManner(Column("style"), kVisitMannerClass);
     SelectHowKnow(Column("howKnow"));
-    Edit(kIntroducer)->setText(AskPatientName(Column("assist_doctor")));
+    Edit(kIntroducer)->setText(PatientName(Column("assist_doctor")));
     ShowContactTimes();
     DDX_CmEdit(false, *m_birthday, m_birthdayText);
     const int state = IntColumn("state");
@@ -862,7 +851,7 @@ void CKvBasicInfoForm::OnIntroducer()
     }
     CDlgSetIntroducer dialog;
     if (dialog.exec() == QDialog::Accepted)
-        Edit(kIntroducer)->setText(AskPatientName(Column("assist_doctor")));
+        Edit(kIntroducer)->setText(PatientName(Column("assist_doctor")));
 }
 
 void CKvBasicInfoForm::OnDial(int editId)
@@ -907,7 +896,7 @@ bool CKvBasicInfoForm::SavePatient()
         } else if (typed != Column("str1")) {
             const PatientFile::NumberCheck check = PatientFile::CheckNumber(typed);
             if (check == PatientFile::NumberCheck::NoConnection) {
-                ShowMessageBox(Text(kSaveFailed), QString());
+                ShowOperationFailed();
                 return false;
             }
             if (check == PatientFile::NumberCheck::Taken) {
@@ -920,15 +909,15 @@ bool CKvBasicInfoForm::SavePatient()
     if (!CheckRight(PatientBus(), kRightModifyPatient, true))
         return false;
     if (!StoreFormToPatient(number)) {
-        ShowMessageBox(Text(kSaveFailed), QString());
+        ShowOperationFailed();
         return false;
     }
     Enable(kSave, false);
     const QString id = CurrentPatient.GetId();
-    PatientFile::Announce(NET_PATIENT_CHANGED, id);
+    SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
     const QString note = QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
                              .arg(Column("name"), Column("phone"), Column("mobile"), Column("first_date"));
-    PatientFile::Log("修改", "患者", id, note, NET_PATIENT_CHANGED);
+    WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
     return true;
 }
 
@@ -1023,7 +1012,7 @@ void CKvBasicInfoForm::DeletePatient()
         ShowMessageBox(Text("查询数据库出错：") + failedQuery, QString());
         return;
     case PatientFile::DeleteResult::Failed:
-        ShowMessageBox(Text(kSaveFailed), QString());
+        ShowOperationFailed();
         return;
     case PatientFile::DeleteResult::Deleted:
         break;
@@ -1047,11 +1036,11 @@ void CKvBasicInfoForm::ToggleSeal()
         return;
     CurrentPatient.SetValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
-    PatientFile::Announce(NET_PATIENT_CHANGED, id);
+    SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
     const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
                              .arg(Text(seal ? "封存" : "解封"), Column("name"), Column("phone"), Column("mobile"),
                                   Column("first_date"));
-    PatientFile::Log("修改", "患者", id, note, NET_PATIENT_CHANGED);
+    WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
 }
 
 // ---- the head office ------------------------------------------------------------------------

@@ -6,25 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <dlfcn.h>
-
-
-namespace {
-
-template <class Fn>
-bool Bind(void *library, const char *name, Fn &target)
-{
-    target = reinterpret_cast<Fn>(dlsym(library, name));
-    return target != nullptr;
-}
-
-} // namespace
+#include <type_traits>
 
 CPhoneBoxLibrary::CPhoneBoxLibrary(const QString &path)
 {
-    m_library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_library) {
-        Trace("TOLV: phone box library %s: %s TOLV.Error", path.toUtf8().constData(), dlerror());
+    if (!m_library.Open(path)) {
+        Trace("TOLV: phone box library %s: %s TOLV.Error", path.toUtf8().constData(),
+              m_library.LastError().toUtf8().constData());
         return;
     }
     m_valid = Resolve();
@@ -34,8 +22,7 @@ CPhoneBoxLibrary::CPhoneBoxLibrary(const QString &path)
 
 CPhoneBoxLibrary::~CPhoneBoxLibrary()
 {
-    if (m_library)
-        dlclose(m_library);
+    m_library.Close();
 }
 
 QString CPhoneBoxLibrary::ConfiguredPath()
@@ -48,14 +35,17 @@ QString CPhoneBoxLibrary::ConfiguredPath()
 
 bool CPhoneBoxLibrary::Resolve()
 {
-    return Bind(m_library, "qnv_open", m_open) && Bind(m_library, "qnv_query", m_query) &&
-           Bind(m_library, "qnv_set", m_set) && Bind(m_library, "qnv_register", m_register) &&
-           Bind(m_library, "qnv_dial", m_dial) && Bind(m_library, "qnv_close", m_close);
+    const auto bind = [this](const char *name, auto &target) {
+        target = m_library.Get<std::remove_reference_t<decltype(target)>>(name);
+        return target != nullptr;
+    };
+    return bind("qnv_open", m_open) && bind("qnv_query", m_query) && bind("qnv_set", m_set) &&
+           bind("qnv_register", m_register) && bind("qnv_dial", m_dial) && bind("qnv_close", m_close);
 }
 
 int CPhoneBoxLibrary::Open()
 {
-    if (!m_library)
+    if (!m_library.IsOpen())
         return 0;
     if (!m_valid)
         return kPhoneBoxInvalid;

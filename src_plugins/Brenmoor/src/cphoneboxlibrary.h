@@ -13,6 +13,7 @@
 #pragma once
 
 #include "phonebox.h"
+#include "vendorlibrary.h"
 
 class CPhoneBoxLibrary : public IPhoneBox {
 public:
@@ -41,7 +42,7 @@ private:
 
     bool Resolve();
 
-    void *m_library = nullptr;
+    CVendorLibrary m_library;
     bool m_valid = false;
     OpenFn m_open = nullptr;
     QueryFn m_query = nullptr;

@@ -2,6 +2,7 @@
 
 #include "bufferfunctions.h"
 #include "cdlgsearchpatient.h"
+#include "dialogparts.h"
 #include "patientbus.h"
 
 #include "pindlow.h"
@@ -63,8 +64,7 @@ void CQuickSearchWnd::OnSelect(int controlId, const QString &patientId)
 {
     if (controlId != kEditId)
         return;
-    const QByteArray id = patientId.toUtf8();
-    BusSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+    SelectPatient(patientId);
 }
 
 void CQuickSearchWnd::OnQuery()

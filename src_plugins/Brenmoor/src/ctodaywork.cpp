@@ -84,9 +84,9 @@ void CTodayWork::ReadExtras(const QString &patient, int row, const QString &toda
         return;
     const QString id = SqlQuote(patient);
     if (rs->Query(QStringLiteral("select balance from charge_total where client=%1").arg(id).toUtf8().constData()) > 0)
-        MarkOwing(row, QString::fromUtf8(rs->GetField("balance")).toDouble() < 0);
+        MarkOwing(row, Field(rs, "balance").toDouble() < 0);
     if (rs->Query(QStringLiteral("select remind from patient where id=%1").arg(id).toUtf8().constData()) > 0)
-        memo = ReminderMemo(QString::fromUtf8(rs->GetField("remind")));
+        memo = ReminderMemo(Field(rs, "remind"));
     if (PatientParameters.firstExam != 0) {
         const QString sql = QStringLiteral("select id, patient from first_exam where date>=%1 and date<=%2 and "
                                            "patient=%3 ")
@@ -116,9 +116,9 @@ void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &m
                       .arg(SqlQuote(patient))
                       .toUtf8()
                       .constData()) > 0) {
-        m_grid->SetItemText(row, 1, QString::fromUtf8(rs->GetField("name")));
-        m_grid->SetItemText(row, 2, QString::fromUtf8(rs->GetField("str1")));
-        m_grid->SetItemMemo(row, 2, QString::fromUtf8(rs->GetField("remind")));
+        m_grid->SetItemText(row, 1, Field(rs, "name"));
+        m_grid->SetItemText(row, 2, Field(rs, "str1"));
+        m_grid->SetItemMemo(row, 2, Field(rs, "remind"));
     }
     rs->Release();
 }

@@ -43,11 +43,6 @@ int Query(IDbRecordset *rs, const QString &sql)
     return rs->Query(sql.toUtf8().constData());
 }
 
-QString Field(IDbRecordset *rs, const char *column)
-{
-    return QString::fromUtf8(rs->GetField(column));
-}
-
 bool OwnPatientsOnly()
 {
     return CheckRight(PatientBus(), kRightOwnPatients, false) != 0;
@@ -494,7 +489,7 @@ void CWorkSpace::OnNetRecord(const NET_RECORD *record, bool localEcho)
 {
     if (!record || !record->data)
         return;
-    const QString first = ReadNetText(record->data, record->len, 0, NET_ID_FIELD_SIZE);
+    const QString first = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
     switch (NetEventCode(record->flags)) {
     case NET_PATIENT_DELETED:
         OnPatientDeleted(first);
@@ -521,10 +516,10 @@ void CWorkSpace::OnNetRecord(const NET_RECORD *record, bool localEcho)
         break;
     case NET_PATIENT_FIRST_EXAM_ADDED:
     case NET_PATIENT_FIRST_EXAM_CHANGED:
-        OnFirstExam(ReadNetText(record->data, record->len, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), true);
+        OnFirstExam(ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), true);
         break;
     case NET_PATIENT_FIRST_EXAM_DELETED:
-        OnFirstExam(ReadNetText(record->data, record->len, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), false);
+        OnFirstExam(ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), false);
         break;
     default:
         break;
@@ -585,9 +580,9 @@ void CWorkSpace::OnPatientChanged(const QString &id)
 
 void CWorkSpace::OnFirstVisitChanged(const NET_RECORD *record)
 {
-    const QString patient = ReadNetText(record->data, record->len, 0, NET_ID_FIELD_SIZE);
-    const QString doctor = ReadNetText(record->data, record->len, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
-    const QString date = ReadNetText(record->data, record->len, 2 * NET_ID_FIELD_SIZE, 20);
+    const QString patient = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
+    const QString doctor = ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
+    const QString date = ReadNetText(*record, 2 * NET_ID_FIELD_SIZE, 20);
     if (const int row = m_patients->FindRow(patient); row > 0) {
         m_patients->Grid()->SetItemText(row, 4, GetWorkerName(PatientBus(), doctor));
         m_patients->Grid()->SetItemText(row, 3, date);
@@ -610,8 +605,8 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
         BusSend(PM_PATIENT_CHANGED);
         return;
     }
-    const QString patient = ReadNetText(record->data, record->len, 0, NET_ID_FIELD_SIZE);
-    const QString doctor = ReadNetText(record->data, record->len, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
+    const QString patient = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
+    const QString doctor = ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
     if (!IsDoctorVisible(doctor))
         return;
     IDbRecordset *rs = GetRecordset();

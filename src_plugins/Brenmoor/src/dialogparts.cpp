@@ -8,12 +8,12 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-CPindlow *NewPatientSearchEdit(QWidget *parent, const QRect &rect, int controlId)
+CPindlow *NewPatientSearchEdit(QWidget *parent, const QRect &rect, int controlId, const char *objectName)
 {
     auto *search = new CPindlow;
     if (!search->Create(rect, parent, controlId))
         Trace("FAILE to Create Pindlow!\n");
-    search->setObjectName(QStringLiteral("search"));
+    search->setObjectName(QLatin1String(objectName));
     CPindlow *shared = nullptr;
     BusSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&shared));
     if (shared)

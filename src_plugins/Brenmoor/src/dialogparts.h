@@ -13,7 +13,8 @@ class QWidget;
 
 // A search edit searching what the module's shared quick-search edit
 // searches; its pick returns a patient id.
-CPindlow *NewPatientSearchEdit(QWidget *parent, const QRect &rect, int controlId);
+CPindlow *NewPatientSearchEdit(QWidget *parent, const QRect &rect, int controlId,
+                               const char *objectName = "search");
 
 // "确定" (default, accept) and "取消" (reject) at the right of a row.
 QHBoxLayout *NewOkCancelRow(QDialog *dialog);

@@ -31,11 +31,6 @@ const std::vector<Column> kFirstExamColumns = {{"首诊时间", 150}, {"首诊�
 
 const QColor kOtherBranch(224, 224, 224);
 
-QString Field(IDbRecordset *rs, const char *column)
-{
-    return QString::fromUtf8(rs->GetField(column));
-}
-
 QString WorkerOf(IDbRecordset *rs, const char *column)
 {
     return GetWorkerName(PatientBus(), rs->GetField(column));
@@ -48,12 +43,6 @@ QString AskText(int message, intptr_t a)
     QString out;
     BusSend(message, a, reinterpret_cast<intptr_t>(&out));
     return out;
-}
-
-QString AskText(int message, const QString &key)
-{
-    const QByteArray raw = key.toUtf8();
-    return AskText(message, reinterpret_cast<intptr_t>(raw.constData()));
 }
 
 QString Query(int kind, const QString &patientId)
@@ -199,7 +188,7 @@ void CHistoryGrid::AddRelative(IDbRecordset *rs, const QString &patientId)
     const QString other = ida == patientId ? Field(rs, "idb") : ida;
     const int row = NewRow(other);
     m_grid->SetItemText(row, 0, AskText(PM_PATIENT_GET_NUMBER, other));
-    m_grid->SetItemText(row, 1, AskText(PM_PATIENT_GET_NAME, other));
+    m_grid->SetItemText(row, 1, PatientName(other));
     m_grid->SetItemText(row, 2, Field(rs, "note"));
 }
 

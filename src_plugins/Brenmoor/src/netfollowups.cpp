@@ -7,6 +7,7 @@
 #include "patientmodule.h"
 #include "patientservices.h"
 #include "registrationactions.h"
+#include "registrationevent.h"
 
 #include "bus.h"
 #include "sqlquote.h"
@@ -14,84 +15,41 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr uint32_t kIdWidth = NET_ID_FIELD_SIZE;
-constexpr uint32_t kEventTimeOffset = 4 * kIdWidth;
-constexpr uint32_t kEventTimeWidth = 20;
-constexpr uint32_t kEventAimOffset = kEventTimeOffset + kEventTimeWidth;
-constexpr uint32_t kEventSize = 256;
-constexpr uint32_t kReceiptTypeOffset = 3 * kIdWidth;
-constexpr uint32_t kReceiptPaidOffset = kReceiptTypeOffset + 4;
+constexpr int kIdWidth = NET_ID_FIELD_SIZE;
+constexpr int kReceiptTypeOffset = 3 * kIdWidth;
+constexpr int kReceiptPaidOffset = kReceiptTypeOffset + 4;
 constexpr int kMarkCharged = 2;
 constexpr int kMarkPaid = 4;
-
-// A NUL-terminated text of a fixed slot (width 0: to the end), never read past len.
-QString Slot(const NET_RECORD &record, uint32_t offset, uint32_t width = 0)
-{
-    if (!record.data || offset >= record.len)
-        return {};
-    const char *text = static_cast<const char *>(record.data) + offset;
-    const uint32_t room = width ? std::min(width, record.len - offset) : record.len - offset;
-    return QString::fromUtf8(text, qsizetype(strnlen(text, room)));
-}
-
-// Writes text NUL-padded into a slot of width bytes, cut at a character boundary.
-// Returns the bytes written.
-uint32_t PutSlot(char *data, uint32_t offset, uint32_t width, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    qsizetype n = std::min<qsizetype>(bytes.size(), width - 1);
-    while (n > 0 && n < bytes.size() && (uchar(bytes[n]) & 0xC0) == 0x80)
-        --n;
-    memcpy(data + offset, bytes.constData(), size_t(n));
-    return uint32_t(n);
-}
-
-void Announce(uint16_t code, const char *data, uint32_t len)
-{
-    NET_RECORD record{code, data, len};
-    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
-}
 
 struct PatlogRow {
     QString id, doctor, patient, favorit, startPatient, startDoctor, aim;
 
     explicit PatlogRow(IDbRecordset *rs)
-        : id(QString::fromUtf8(rs->GetField("id")))
-        , doctor(QString::fromUtf8(rs->GetField("doctor")))
-        , patient(QString::fromUtf8(rs->GetField("patient")))
-        , favorit(QString::fromUtf8(rs->GetField("favorit")))
-        , startPatient(QString::fromUtf8(rs->GetField("start_patient")))
-        , startDoctor(QString::fromUtf8(rs->GetField("start_doctor")))
-        , aim(QString::fromUtf8(rs->GetField("aim")))
+        : id(Field(rs, "id"))
+        , doctor(Field(rs, "doctor"))
+        , patient(Field(rs, "patient"))
+        , favorit(Field(rs, "favorit"))
+        , startPatient(Field(rs, "start_patient"))
+        , startDoctor(Field(rs, "start_doctor"))
+        , aim(Field(rs, "aim"))
     {
     }
 };
 
 void AnnounceRegistration(const PatlogRow &row, const QString &doctor)
 {
-    char data[kEventSize] = {};
-    PutSlot(data, 0, kIdWidth, row.id);
-    PutSlot(data, kIdWidth, kIdWidth, doctor);
-    PutSlot(data, 2 * kIdWidth, kIdWidth, row.patient);
-    PutSlot(data, 3 * kIdWidth, kIdWidth, row.favorit);
-    PutSlot(data, kEventTimeOffset, kEventTimeWidth, row.startPatient);
-    const uint32_t aim = PutSlot(data, kEventAimOffset, kEventSize - kEventAimOffset, row.aim);
-    Announce(NET_PATIENT_REGISTRATION_CHANGED, data, kEventAimOffset + aim);
-}
-
-void AnnounceFirstVisit(const QString &patient, const QString &doctor, const QString &date)
-{
-    char data[2 * kIdWidth + 16] = {};
-    PutSlot(data, 0, kIdWidth, patient);
-    PutSlot(data, kIdWidth, kIdWidth, doctor);
-    const uint32_t len = PutSlot(data, 2 * kIdWidth, 16, date);
-    Announce(NET_PATIENT_FIRST_VISIT_CHANGED, data, 2 * kIdWidth + len);
+    REGISTRATION_EVENT event;
+    event.registration = row.id;
+    event.doctor = doctor;
+    event.patient = row.patient;
+    event.favorit = row.favorit;
+    event.time = row.startPatient;
+    event.aim = row.aim;
+    AnnounceRegistrationChanged(event);
 }
 
 // The day's registrations of a patient, latest first; the "}" sorts after
@@ -111,13 +69,10 @@ bool Execute(IDbRecordset *rs, const QString &sql)
 
 void WriteLog(const QString &patient)
 {
-    const QByteArray id = patient.toUtf8();
-    const QByteArray note = QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
-                                .arg(CurrentPatient.GetName(), CurrentPatient.GetPhone(), CurrentPatient.GetMobile(),
-                                     CurrentPatient.GetLastDate())
-                                .toUtf8();
-    LOG_RECORD log{"修改", "患者", id.constData(), note.constData(), NET_PATIENT_CHANGED};
-    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    const QString note = QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
+                             .arg(CurrentPatient.GetName(), CurrentPatient.GetPhone(), CurrentPatient.GetMobile(),
+                                  CurrentPatient.GetLastDate());
+    WriteOperationLog("修改", "患者", patient, note, NET_PATIENT_CHANGED);
 }
 
 // A record and its payload, kept while it waits for the user-interface thread.
@@ -189,10 +144,10 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return false;
-    const QString registration = Slot(record, 0, kIdWidth);
-    const QString doctor = Slot(record, kIdWidth, kIdWidth);
-    const QString patient = Slot(record, 2 * kIdWidth, kIdWidth);
-    const QString favorit = Slot(record, 3 * kIdWidth, kIdWidth);
+    const QString registration = ReadNetText(record, 0, kIdWidth);
+    const QString doctor = ReadNetText(record, kIdWidth, kIdWidth);
+    const QString patient = ReadNetText(record, 2 * kIdWidth, kIdWidth);
+    const QString favorit = ReadNetText(record, 3 * kIdWidth, kIdWidth);
     if (patient.isEmpty()) {
         rs->Release();
         return true;
@@ -220,7 +175,7 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
         return true;
     PatchCurrentPatient(patient, doctor, favorit, today, firstVisit);
     if (firstVisit)
-        AnnounceFirstVisit(patient, doctor, today);
+        SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor, today}));
     WriteLog(patient);
     return true;
 }
@@ -246,11 +201,11 @@ void CNetFollowUps::PatchCurrentPatient(const QString &patient, const QString &d
 // mark, are kept.
 void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
 {
-    if (Slot(record, kReceiptTypeOffset, 4) != QLatin1String("0"))
+    if (ReadNetText(record, kReceiptTypeOffset, 4) != QLatin1String("0"))
         return;
-    const QString patient = Slot(record, kIdWidth, kIdWidth);
-    const QString doctor = Slot(record, 2 * kIdWidth, kIdWidth);
-    const int mark = Slot(record, kReceiptPaidOffset, 2) == QLatin1String("1") ? kMarkPaid : kMarkCharged;
+    const QString patient = ReadNetText(record, kIdWidth, kIdWidth);
+    const QString doctor = ReadNetText(record, 2 * kIdWidth, kIdWidth);
+    const int mark = ReadNetText(record, kReceiptPaidOffset, 2) == QLatin1String("1") ? kMarkPaid : kMarkCharged;
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return;
@@ -259,7 +214,7 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString rowDoctor = QString::fromUtf8(rs->GetField("doctor"));
+        const QString rowDoctor = Field(rs, "doctor");
         if (!rowDoctor.isEmpty() && rowDoctor != doctor)
             continue;
         const PatlogRow row(rs);
@@ -277,20 +232,20 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
 // accepted is taken as accepted by the treating doctor at registration time.
 void CNetFollowUps::TreatmentFinished(const NET_RECORD &record)
 {
-    const QDate day = QDate::fromString(Slot(record, 2 * kIdWidth, 8), QStringLiteral("yyyyMMdd"));
+    const QDate day = QDate::fromString(ReadNetText(record, 2 * kIdWidth, 8), QStringLiteral("yyyyMMdd"));
     if (!day.isValid())
         return;
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return;
-    if (!QueryDayRegistrations(rs, Slot(record, 0, kIdWidth), day.toString(QStringLiteral("yyyy-MM-dd")))) {
+    if (!QueryDayRegistrations(rs, ReadNetText(record, 0, kIdWidth), day.toString(QStringLiteral("yyyy-MM-dd")))) {
         rs->Release();
         return;
     }
     const PatlogRow row(rs);
     const bool accepted = !row.startDoctor.isEmpty();
     const QString start = accepted ? row.startDoctor : row.startPatient;
-    const QString doctor = accepted ? row.doctor : Slot(record, kIdWidth, kIdWidth);
+    const QString doctor = accepted ? row.doctor : ReadNetText(record, kIdWidth, kIdWidth);
     const QDateTime now = HostNow();
     const QDateTime started = QDateTime::fromString(start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const double minutes = started.isValid() ? started.secsTo(now) / 60.0 : 0.0;

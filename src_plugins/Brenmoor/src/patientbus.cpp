@@ -36,6 +36,11 @@ IDbRecordset *GetRecordset()
     return recordset;
 }
 
+QString Field(IDbRecordset *rs, const char *column)
+{
+    return QString::fromUtf8(rs->GetField(column));
+}
+
 QDateTime HostNow()
 {
     QDateTime now = QDateTime::currentDateTime();
@@ -68,4 +73,40 @@ QString CurrentUserId()
     QString id;
     BusSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
     return id;
+}
+
+void SendNetRecord(uint32_t flags, const QByteArray &data)
+{
+    NET_RECORD record{flags, data.isEmpty() ? nullptr : data.constData(), uint32_t(data.size())};
+    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
+                       uint16_t token)
+{
+    const QByteArray id = objectId.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{oper, object, id.constData(), text.constData(), token};
+    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+}
+
+QString NewRowId()
+{
+    QString id;
+    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+QString AskText(int message, const QString &key)
+{
+    // A fresh text per question: a service that knows nothing leaves it alone.
+    QString text;
+    const QByteArray raw = key.toUtf8();
+    BusSend(message, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&text));
+    return text;
+}
+
+QString PatientName(const QString &patientId)
+{
+    return AskText(PM_PATIENT_GET_NAME, patientId);
 }

@@ -5,6 +5,7 @@
 
 #include "bus.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -17,6 +18,8 @@ void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
 
 // A pooled recordset, or nullptr without a database connection.
 IDbRecordset *GetRecordset();
+// The text of a column of the recordset's current row.
+QString Field(IDbRecordset *rs, const char *column);
 // The host's time (the database server's when it knows it), else this workstation's clock.
 QDateTime HostNow();
 // A system parameter; empty when absent or nobody answers.
@@ -25,3 +28,16 @@ void SetParameter(const char *name, const QString &value);
 bool IsSelfMode();
 // The logged-in user's staff id; empty before a login.
 QString CurrentUserId();
+
+// PM_NET_SEND of one workstation record (no data pointer when data is empty).
+void SendNetRecord(uint32_t flags, const QByteArray &data);
+// PM_LOG_WRITE of one operation-log entry.
+void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
+                       uint16_t token);
+// A new row id from the database module (empty when nobody answers).
+QString NewRowId();
+// The text another module answers to message with a = key (b = QString* out);
+// empty when nobody knows the key.
+QString AskText(int message, const QString &key);
+// PM_PATIENT_GET_NAME; empty for an empty or unknown id.
+QString PatientName(const QString &patientId);

@@ -20,11 +20,6 @@ bool Execute(const QString &sql)
     return ok;
 }
 
-QString Field(IDbRecordset *rs, const char *column)
-{
-    return QString::fromUtf8(rs->GetField(column));
-}
-
 // Registrations go first, each announced and logged on its own.
 void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QString &name)
 {
@@ -37,11 +32,11 @@ void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QStrin
         const QString remove = QStringLiteral("delete from patlog where id=%1").arg(SqlQuote(id));
         if (!rs->Execute(remove.toUtf8().constData()) || !Field(rs, "section").isEmpty())
             continue;
-        Announce(NET_PATIENT_REGISTRATION_DELETED, id);
+        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, id.toUtf8());
         const QString note = QStringLiteral("患者：%1,医生：%2,挂号时间：%3\r\n删除患者时被关联删除")
                                  .arg(name, GetWorkerName(PatientBus(), rs->GetField("doctor")),
                                       Field(rs, "start_patient"));
-        Log("删除", "挂号", id, note, NET_PATIENT_REGISTRATION_DELETED);
+        WriteOperationLog("删除", "挂号", id, note, NET_PATIENT_REGISTRATION_DELETED);
     }
 }
 
@@ -125,29 +120,14 @@ DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQue
         return DeleteResult::Failed;
     }
     if (Field(rs, "section").isEmpty()) {
-        Announce(NET_PATIENT_DELETED, id);
+        SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
         const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
                                  .arg(Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
                                       Field(rs, "first_date"));
-        Log("删除", "患者", id, note, NET_PATIENT_DELETED);
+        WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
     }
     rs->Release();
     return DeleteResult::Deleted;
-}
-
-void Announce(uint16_t code, const QString &id)
-{
-    const QByteArray data = id.toUtf8();
-    NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
-}
-
-void Log(const char *oper, const char *obj, const QString &objId, const QString &note, uint16_t token)
-{
-    const QByteArray id = objId.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD record{oper, obj, id.constData(), text.constData(), token};
-    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&record), 0);
 }
 
 } // namespace PatientFile

@@ -30,8 +30,4 @@ enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
 // that found no patient row.
 DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery);
 
-// To every workstation: the event code alone in the flags, the id as data.
-void Announce(uint16_t code, const QString &id);
-void Log(const char *oper, const char *obj, const QString &objId, const QString &note, uint16_t token);
-
 } // namespace PatientFile

@@ -1,5 +1,6 @@
 #include "patienthelpers.h"
 
+#include "netslots.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 
@@ -129,12 +130,11 @@ void UpdateDoctorBusyCount(const char *workerId, const char *timeMark, bool incr
                                  SqlQuote(QString::fromUtf8(timeMark)), id);
     if (rs->Execute(sql.toUtf8().constData()) &&
         rs->Query(QStringLiteral("select state from worker where id=%1").arg(id).toUtf8().constData()) > 0) {
-        char data[64] = {};
-        strncpy(data, workerId, NET_ID_FIELD_SIZE - 1);
+        // Staff id, the new busy count in one byte, then the time mark.
+        QByteArray data = NetRecordWithTail(NET_ID_FIELD_SIZE + 1, QString::fromUtf8(timeMark));
+        PutNetText(data, 0, NET_ID_FIELD_SIZE, QString::fromUtf8(workerId));
         data[NET_ID_FIELD_SIZE] = static_cast<char>(atoi(rs->GetField("state")) & 0xFF);
-        strncpy(data + 35, timeMark, sizeof data - 36);
-        NET_RECORD record{NET_STAFF_STATE_CHANGED, data, static_cast<uint32_t>(35 + strlen(data + 35))};
-        BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+        SendNetRecord(NET_STAFF_STATE_CHANGED, data);
     }
     rs->Release();
 }

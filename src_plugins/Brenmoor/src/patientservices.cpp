@@ -65,7 +65,7 @@ bool CPatientServices::QueryOne(const QString &sql, const char *column, QString 
         return false;
     const bool found = rs->Query(sql.toUtf8().constData()) > 0;
     if (found)
-        value = QString::fromUtf8(rs->GetField(column));
+        value = Field(rs, column);
     rs->Release();
     return found;
 }
@@ -235,9 +235,9 @@ void CPatientServices::OnGetSalutation(const char *id, QString *out)
         rs->Release();
         return;
     }
-    const QString sex = QString::fromUtf8(rs->GetField("sex"));
-    const QString birthYear = QString::fromUtf8(rs->GetField("birthday"));
-    const QString birthdate = QString::fromUtf8(rs->GetField("birthdaydate"));
+    const QString sex = Field(rs, "sex");
+    const QString birthYear = Field(rs, "birthday");
+    const QString birthdate = Field(rs, "birthdaydate");
     rs->Release();
     const QDate today = HostNow().date();
     bool child = false;

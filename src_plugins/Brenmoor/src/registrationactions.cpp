@@ -8,8 +8,6 @@
 #include "messagebox.h"
 #include "sqlquote.h"
 
-#include <cstring>
-
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -80,25 +78,10 @@ QString Statement(int action, const REGISTRATION_ROW &row, const QDateTime &now,
     }
 }
 
-void WriteLog(const char *oper, const QString &reg, const QString &note, uint16_t token)
-{
-    const QByteArray id = reg.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{oper, "挂号", id.constData(), text.constData(), token};
-    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
-}
-
-void SendRecord(uint16_t code, const QByteArray &data)
-{
-    NET_RECORD record{code, data.constData(), uint32_t(data.size())};
-    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
-}
-
 // The referral record goes with the registration's change, or neither stays.
 bool Refer(IDbRecordset *rs, const QString &update, const REGISTRATION_ROW &row, const QString &now)
 {
-    QString id;
-    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    const QString id = NewRowId();
     const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
                                           "(%1, %2, %3, %4, 1)")
                                .arg(SqlQuote(id), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
@@ -117,7 +100,7 @@ void TakeOverReferral(IDbRecordset *rs, const REGISTRATION_ROW &row, const QStri
                             .arg(SqlQuote(row.patient), SqlQuote(now.left(10)), SqlQuote(now));
     if (rs->Query(sql.toUtf8().constData()) <= 0)
         return;
-    const QString id = QString::fromUtf8(rs->GetField("id"));
+    const QString id = Field(rs, "id");
     rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
                     .arg(SqlQuote(user), SqlQuote(now), SqlQuote(id))
                     .toUtf8()
@@ -134,9 +117,9 @@ bool AnnounceWaiting(IDbRecordset *rs, const REGISTRATION_ROW &row)
     REGISTRATION_EVENT event;
     event.registration = row.registration;
     event.patient = row.patient;
-    event.favorit = QString::fromUtf8(rs->GetField("favorit"));
-    event.time = QString::fromUtf8(rs->GetField("start_patient"));
-    event.aim = QString::fromUtf8(rs->GetField("aim"));
+    event.favorit = Field(rs, "favorit");
+    event.time = Field(rs, "start_patient");
+    event.aim = Field(rs, "aim");
     AnnounceRegistrationChanged(event);
     return true;
 }
@@ -158,9 +141,9 @@ QString ActionName(int action)
 void Delete(IDbRecordset *rs, const REGISTRATION_ROW &row)
 {
     rs->Release();
-    SendRecord(NET_PATIENT_REGISTRATION_DELETED, row.registration.toUtf8());
-    WriteLog("删除", row.registration, QStringLiteral("患者姓名：%1").arg(CurrentPatient.GetName()),
-             NET_PATIENT_REGISTRATION_DELETED);
+    SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.registration.toUtf8());
+    WriteOperationLog("删除", "挂号", row.registration, QStringLiteral("患者姓名：%1").arg(CurrentPatient.GetName()),
+                      NET_PATIENT_REGISTRATION_DELETED);
 }
 
 // Steps after the statement: referral record, announcement, log, busy count.
@@ -169,27 +152,22 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
     if (action == kActionAccept && row.referred)
         TakeOverReferral(rs, row, now, user);
     if (action == kActionFinish) {
-        char data[NET_ID_FIELD_SIZE + 20] = {};
-        strncpy(data, row.registration.toUtf8().constData(), NET_ID_FIELD_SIZE - 1);
-        strncpy(data + NET_ID_FIELD_SIZE, now.toUtf8().constData(), sizeof data - NET_ID_FIELD_SIZE - 1);
-        SendRecord(NET_PATIENT_REGISTRATION_FINISHED,
-                   QByteArray(data, int(NET_ID_FIELD_SIZE + strlen(data + NET_ID_FIELD_SIZE))));
+        SendNetRecord(NET_PATIENT_REGISTRATION_FINISHED, NetSlotRecord({row.registration, now}));
     } else if (action == kActionAccept) {
         REGISTRATION_EVENT event;
         event.registration = row.registration;
         event.doctor = user;
         event.patient = row.patient;
         event.time = now;
-        event.withAim = false;
-        AnnounceRegistrationChanged(event);
+        AnnounceRegistrationChanged(event, RegEventLength::NoAim);
     } else if (!AnnounceWaiting(rs, row)) {
         rs->Release();
         return;
     }
     rs->Release();
-    WriteLog("修改", row.registration,
-             QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), CurrentPatient.GetName()),
-             NET_PATIENT_REGISTRATION_CHANGED);
+    WriteOperationLog("修改", "挂号", row.registration,
+                      QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), CurrentPatient.GetName()),
+                      NET_PATIENT_REGISTRATION_CHANGED);
     UpdateDoctorBusyCount(user.toUtf8().constData(), now.toUtf8().constData(), action == kActionAccept);
 }
 

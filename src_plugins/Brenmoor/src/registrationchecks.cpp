@@ -26,7 +26,7 @@ bool TodaysOpenRegistration(const char *patientId, const char *columns, const ch
                                  SqlQuote(QString::fromUtf8(patientId)));
     const bool found = rs->Query(sql.toUtf8().constData()) > 0;
     if (found)
-        doctor = QString::fromUtf8(rs->GetField("doctor"));
+        doctor = Field(rs, "doctor");
     rs->Release();
     return found;
 }

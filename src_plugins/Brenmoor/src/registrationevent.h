@@ -1,9 +1,12 @@
 // The data of NET_PATIENT_REGISTRATION_CHANGED: registration id, doctor,
 // patient, wished doctor (34 bytes each, NUL-padded), a time (20 bytes) and
-// the visit's aim (NUL-terminated, to the end), in a zero-filled 256-byte
-// buffer. Accept sends no aim (len 156); the others send 156 + its length.
+// the visit's aim (NUL-terminated, to the end; the record grows to fit it,
+// up to NET_RECORD_MAX_LEN).
 #pragma once
 
+#include "netslots.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +16,10 @@ constexpr int kRegEventPatient = 68;
 constexpr int kRegEventFavorit = 102;
 constexpr int kRegEventTime = 136;
 constexpr int kRegEventAim = 156;
-constexpr int kRegEventSize = 256;
+
+// What the record's length counts past the time: nothing (the accept sends no
+// aim), the aim's bytes, or the aim's bytes and two more (the registration dialog).
+enum class RegEventLength { NoAim, Aim, AimAndTwo };
 
 struct REGISTRATION_EVENT {
     QString registration;
@@ -22,17 +28,11 @@ struct REGISTRATION_EVENT {
     QString favorit;
     QString time;
     QString aim;
-    bool withAim = true;
 
-    // Writes the record into buffer; returns its len.
-    uint32_t Write(char (&buffer)[kRegEventSize]) const;
+    QByteArray Bytes(RegEventLength rule = RegEventLength::Aim) const;
     // Reads a record of len bytes (shorter records leave the missing fields empty).
     static REGISTRATION_EVENT Read(const void *data, uint32_t len);
 };
 
-// The NUL-terminated text of a record's field at offset, at most width bytes,
-// never reading past len.
-QString ReadNetText(const void *data, uint32_t len, int offset, int width);
-
 // Sends NET_PATIENT_REGISTRATION_CHANGED with the event to every workstation.
-void AnnounceRegistrationChanged(const REGISTRATION_EVENT &event);
+void AnnounceRegistrationChanged(const REGISTRATION_EVENT &event, RegEventLength rule = RegEventLength::Aim);

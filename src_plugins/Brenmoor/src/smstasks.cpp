@@ -52,17 +52,10 @@ QList<Recipient> BirthdayRecipients(const QDate &day)
                             .arg(SqlQuote(QStringLiteral("____") + day.toString(QStringLiteral("MMdd"))));
     if (rs->Query(sql.toUtf8().constData()) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
-            recipients.append({QString::fromUtf8(rs->GetField("id")), QString::fromUtf8(rs->GetField("name")),
-                               QString::fromUtf8(rs->GetField("mobile"))});
+            recipients.append({Field(rs, "id"), Field(rs, "name"),
+                               Field(rs, "mobile")});
     rs->Release();
     return recipients;
-}
-
-QString AskText(int message, const QByteArray &id)
-{
-    QString text;
-    BusSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&text));
-    return text;
 }
 
 // One recipient per finished registration of the day, unless he refuses
@@ -86,10 +79,10 @@ QList<Recipient> TreatedRecipients(const QDate &day)
         bool refuses = false;
         BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()),
                 reinterpret_cast<intptr_t>(&refuses));
-        const QString mobile = AskText(PM_PATIENT_GET_MOBILE, id);
+        const QString mobile = AskText(PM_PATIENT_GET_MOBILE, QString::fromUtf8(id));
         if (refuses || mobile.isEmpty())
             continue;
-        recipients.append({QString::fromUtf8(id), AskText(PM_PATIENT_GET_NAME, id), mobile});
+        recipients.append({QString::fromUtf8(id), PatientName(QString::fromUtf8(id)), mobile});
     }
     return recipients;
 }

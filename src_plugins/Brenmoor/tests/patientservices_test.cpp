@@ -16,14 +16,10 @@ protected:
     void SetUp() override
     {
         PatientTestBase::SetUp();
-        StartModules();
-        ASSERT_EQ(Upgrade("patient", 0), 24);
-        ASSERT_EQ(Upgrade("patlog", 0), 5);
-        StopModules();
-        AddPatient({PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor});
-        AddPatient({PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"});
+        StartModulesWithPatients({{PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor},
+                                  {PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"}});
+        // Not cached: read at each question.
         ASSERT_TRUE(db.Exec("UPDATE patient SET sex='女', feeType=2, bRefuse=1 WHERE id='" + PatientId(2) + "'"));
-        StartModules();
     }
 
     QString Text(int message, const QString &id)

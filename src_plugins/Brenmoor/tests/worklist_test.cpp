@@ -564,9 +564,13 @@ TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)
     event.doctor = kDoctor2;
     event.patient = PatientId(1);
     event.time = QStringLiteral("2024-03-05 14:00:00");
-    event.withAim = false;
-    char data[kRegEventSize];
-    NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data, event.Write(data)};
+    QByteArray data = event.Bytes(RegEventLength::NoAim);
+    NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), uint32_t(data.size())};
+    const auto rewrite = [&] {
+        data = event.Bytes(RegEventLength::NoAim);
+        record.data = data.constData();
+        record.len = uint32_t(data.size());
+    };
     workSpace->OnNetRecord(&record, false);
     EXPECT_EQ(Today().Grid()->GetItemText(1, doctorColumn), QStringLiteral("李医生"));
     EXPECT_EQ(Today().Hidden(1, kHidDoctor), kDoctor2);
@@ -577,7 +581,7 @@ TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)
     AddRegistration(second, {}, QStringLiteral("2024-03-05 14:05:00"));
     event.registration = second;
     event.doctor.clear();
-    record.len = event.Write(data);
+    rewrite();
     workSpace->OnNetRecord(&record, false);
     EXPECT_EQ(RowOf(second), 2);
     EXPECT_EQ(Today().Grid()->GetItemText(2, 1), QStringLiteral("张三"));
@@ -586,7 +590,7 @@ TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)
     rights.insert(1861);
     event.registration = kRegistration;
     event.doctor = kDoctor2;
-    record.len = event.Write(data);
+    rewrite();
     workSpace->OnNetRecord(&record, false);
     EXPECT_EQ(RowOf(kRegistration), -1);
 
