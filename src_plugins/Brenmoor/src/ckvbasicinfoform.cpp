@@ -722,9 +722,14 @@ void CKvBasicInfoForm::OnRadioClicked()
     OnFieldChanged(kCallAnyTime);
 }
 
+bool CKvBasicInfoForm::IsModified() const
+{
+    return Control(kSave)->isEnabled();
+}
+
 bool CKvBasicInfoForm::AskSaveChanges()
 {
-    if (IsSelfMode() || !Control(kSave)->isEnabled())
+    if (IsSelfMode() || !IsModified())
         return true;
     const QString question = QStringLiteral("%1 数据已被修改，需要保存吗？").arg(Column("name"));
     if (!AskYesNo(question, QString()))

@@ -36,6 +36,8 @@ public:
     void ShowPatient();
     // True when the form may be left: nothing changed, or the user dropped or saved the changes.
     bool AskSaveChanges();
+    // True while the form holds edits not yet saved.
+    bool IsModified() const;
     // Shows the picture named by CurrentPatient's photo column.
     void LoadPhoto();
     // A workstation record (WM_NET_RECORD); localEcho true for this workstation's own.

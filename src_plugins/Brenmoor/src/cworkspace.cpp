@@ -1,6 +1,7 @@
 #include "cworkspace.h"
 
 #include "cdlg_newpatient.h"
+#include "ckvbasicinfoform.h"
 
 #include "bufferfunctions.h"
 #include "ccallerlist.h"
@@ -361,17 +362,38 @@ bool CWorkSpace::LoadCurrentPatient(const char *patientId)
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return false;
-    const bool found = Query(rs, QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id))) > 0;
-    if (found) {
-        CurrentPatient.Clear();
-        CurrentPatient.m_pRecordset = rs;
-        CurrentPatient.CopyRow();
-        CurrentPatient.m_pRecordset = nullptr;
-    } else {
+    const bool found = ReadCurrentPatient(rs, id);
+    if (!found)
         CurrentPatient.SetId(QString());
-    }
     rs->Release();
     return found;
+}
+
+bool CWorkSpace::ReadCurrentPatient(IDbRecordset *rs, const QString &id)
+{
+    if (Query(rs, QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id))) <= 0)
+        return false;
+    CurrentPatient.Clear();
+    CurrentPatient.m_pRecordset = rs;
+    CurrentPatient.CopyRow();
+    CurrentPatient.m_pRecordset = nullptr;
+    return true;
+}
+
+// Another workstation saved the current patient. Without taking its row, the
+// next save here would write the old values back over that change; an open
+// form with edits of its own keeps them.
+void CWorkSpace::RereadCurrentPatient()
+{
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return;
+    const bool found = ReadCurrentPatient(rs, CurrentPatient.GetId());
+    rs->Release();
+    if (!found)
+        return;
+    if (CKvBasicInfoForm *form = CPatientServices::BasicInfoForm(); form && !form->IsModified())
+        form->ShowPatient();
 }
 
 void CWorkSpace::OnGridNotify(int list, const NM_GRIDVIEW &nm)
@@ -496,6 +518,8 @@ void CWorkSpace::OnNetRecord(const NET_RECORD *record, bool localEcho)
         break;
     case NET_PATIENT_CHANGED:
         OnPatientChanged(first);
+        if (!localEcho && !first.isEmpty() && first.compare(CurrentPatient.GetId(), Qt::CaseInsensitive) == 0)
+            RereadCurrentPatient();
         break;
     case NET_PATIENT_FIRST_VISIT_CHANGED:
         OnFirstVisitChanged(record);

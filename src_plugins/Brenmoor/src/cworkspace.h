@@ -84,6 +84,8 @@ private:
 
     void OnPatientDeleted(const QString &id);
     void OnPatientChanged(const QString &id);
+    bool ReadCurrentPatient(IDbRecordset *rs, const QString &id);
+    void RereadCurrentPatient();
     void OnFirstVisitChanged(const NET_RECORD *record);
     void OnPatientAdded(const NET_RECORD *record, bool localEcho);
     void OnRegistrationChanged(const NET_RECORD *record);

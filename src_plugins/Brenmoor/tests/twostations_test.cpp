@@ -183,12 +183,12 @@ TEST_F(TwoStationsTest, RegistrationActionsEditsAndCallsReachTheOtherWorkstation
     EXPECT_EQ(db.Rows("select doctor,start_doctor,end_doctor from patlog where patient='" + patient + "'"),
               (QList<QStringList>{{kDoctor, "2024-03-05 09:12:00", "2024-03-05 09:40:00"}}));
 
-    // A saves a new name in the form: B's cache, patient list and today's
-    // work take it.
+    // A saves a new name in the form: B's cache, current patient, patient
+    // list and today's work take it.
     EXPECT_EQ(a.Ask(QStringLiteral("open ") + patient), QStringLiteral("陈新|陈新|陈新|陈新"));
     Step(a, b, QStringLiteral("edit 1100 陈新华"));
     EXPECT_EQ(a.Ask(QStringLiteral("patient ") + patient), QStringLiteral("陈新华|陈新华|陈新华|陈新华"));
-    EXPECT_EQ(b.Ask(QStringLiteral("patient ") + patient), QStringLiteral("陈新华|陈新|-|陈新华"));
+    EXPECT_EQ(b.Ask(QStringLiteral("patient ") + patient), QStringLiteral("陈新华|陈新华|-|陈新华"));
     EXPECT_EQ(b.Ask(QStringLiteral("today")), QStringLiteral("陈新华|李医生|09:00:00|09:12:00|09:40:00"));
     EXPECT_EQ(db.Value("select name from patient where id='" + patient + "'"), QStringLiteral("陈新华"));
 
@@ -204,9 +204,9 @@ TEST_F(TwoStationsTest, RegistrationActionsEditsAndCallsReachTheOtherWorkstation
     EXPECT_TRUE(b.Quit()) << b.Output();
 }
 
-// Disabled until the open form follows a change saved elsewhere: today B's
-// current patient and form keep the old name, and B's next save writes it back.
-TEST_F(TwoStationsTest, DISABLED_SaveOnTheOtherWorkstationKeepsAnEditSavedMeanwhile)
+// B has the patient open while A saves a new name: B's later save must not
+// write the old name back.
+TEST_F(TwoStationsTest, SaveOnTheOtherWorkstationKeepsAnEditSavedMeanwhile)
 {
     Station a(QStringLiteral("A"));
     Station b(QStringLiteral("B"));
