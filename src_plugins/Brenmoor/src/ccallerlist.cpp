@@ -144,7 +144,8 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
         const QString pattern = ContainsPattern(event.number);
         const QString sql = QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
                                 .arg(pattern);
-        if (rs->Query(sql.toUtf8().constData()) > 0) {
+        // A withheld number would match every patient.
+        if (!event.number.isEmpty() && rs->Query(sql.toUtf8().constData()) > 0) {
             call.SetName(Field(rs, "name"));
             call.SetPatient(Field(rs, "id"));
             call.SetNumber(Field(rs, "str1"));

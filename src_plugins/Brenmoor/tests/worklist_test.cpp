@@ -391,10 +391,13 @@ TEST_F(WorkListTest, FakePhoneBoxCallIsListedMatchedStoredAndMarkedMissed)
     EXPECT_EQ(calls->GetItemText(1, 4), QStringLiteral("未接"));
     EXPECT_EQ(db.Value(QStringLiteral("select state from callin")), QStringLiteral("未接"));
 
-    // Wildcards in a number stand for themselves; the call is still stored.
+    // Wildcards in a number stand for themselves, and a withheld number
+    // matches nobody; both calls are still stored.
     box->Raise(5, PHONE_CALL_ID, "%");
     EXPECT_EQ(calls->GetItemText(2, 1), QString());
-    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from callin where patient=''")), "1");
+    box->Raise(2, PHONE_CALL_ID, "");
+    EXPECT_EQ(calls->GetItemText(3, 1), QString());
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from callin where patient=''")), "2");
 
     // A caller who is not a patient is booked by his number.
     QByteArray bookedNumber;
@@ -421,7 +424,7 @@ TEST_F(WorkListTest, FakePhoneBoxCallIsListedMatchedStoredAndMarkedMissed)
     workSpace = std::make_unique<CWorkSpace>();
     workSpace->Refresh(false);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(workSpace->List(CWorkSpace::kCalls)->GetRowCount(), 3);
+    EXPECT_EQ(workSpace->List(CWorkSpace::kCalls)->GetRowCount(), 4);
 }
 
 TEST_F(WorkListTest, PhoneBoxThatCannotBeOpenedIsToldAndLeavesTheListEmpty)
