@@ -148,7 +148,7 @@ private:
     int m_separator[4] = {};
     QPoint m_healedTextPos;
     int m_healedTextEnd = 0;
-    QSize m_extent[2];
+    QSize m_extent[2] = {QSize(0, 0), QSize(0, 0)};   // 0 until the page was drawn
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;

@@ -294,6 +294,26 @@ TEST_F(FormCheckTest, SelfModeHidesTheSaveButton)
     EXPECT_FALSE(save->isVisible());
 }
 
+// A page not drawn yet has no extent: the switch sizes the canvas to
+// nothing (no invalid size), and the page's own painting then sizes it.
+TEST_F(FormCheckTest, SwitchingToAPageNotDrawnYetGivesItNoSize)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+        });
+    CFormCheck form;
+    form.resize(1100, 800);
+    Paint(form);
+    form.SelectPage(CFormCheck::ExamPage);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(form.Canvas()->minimumSize(), QSize(0, 0));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("setMinimumSize")).isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(FormCheckTest, PaintsBothPagesAsPaperForms)
 {
     for (const char *name : {"牙痛", "牙龈出血", "牙齿松动", "口臭", "镶牙咨询", "洗牙", "矫正", "美白",
