@@ -311,6 +311,7 @@ void CFormCheck::LoadCheck()
 {
     if (CurrentPatient.IsEmpty()) {
         m_record.Clear();
+        m_loadedPatient.clear();
     } else {
         IDbRecordset *rs = GetRecordset();
         if (!rs)
@@ -324,6 +325,7 @@ void CFormCheck::LoadCheck()
             m_record.m_pRecordset = nullptr;
         }
         rs->Release();
+        m_loadedPatient = CurrentPatient.GetId();
     }
     // An edit left open belongs to the previous row.
     CloseEditors(false);
@@ -347,6 +349,12 @@ void CFormCheck::SaveCheck()
 {
     if (CurrentPatient.IsEmpty())
         return;
+    // A reload that found no database left the previous patient's page up:
+    // writing it now would put that page under the wrong patient.
+    if (m_loadedPatient != CurrentPatient.GetId()) {
+        ShowMessageBox(QStringLiteral("保存失败！"), QString());
+        return;
+    }
     m_record.SetDate(CurrentPatient.GetFirstDate());
     // Pickers and boxes of a page never drawn keep the loaded values.
     for (const COLUMN_OF_CONTROL &column : kPickers)

@@ -136,6 +136,7 @@ private:
     void PlaceChild(QWidget *child, const QRect &rect);
 
     COverallCheckRecord m_record{nullptr};
+    QString m_loadedPatient;   // whose row the page shows; empty: nobody's
     QFont m_font;
     QSize m_pickerSize{137, 39};
     QList<CTrevassa *> m_examPickers;

@@ -260,6 +260,28 @@ TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)
     EXPECT_EQ(Rows(QStringLiteral("id,patient")), rows);
 }
 
+TEST_F(FormCheckTest, APageLeftFromThePreviousPatientIsNotSavedUnderTheNextOne)
+{
+    CFormCheck form;
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    const QList<QStringList> rows = Rows(QStringLiteral("id,patient,date"));
+
+    // The reload on the switch found no database, so the page still holds
+    // the first patient's row.
+    AddPatient(PatientRow(PatientId(2), QStringLiteral("李四"), {}, QStringLiteral("A0002")));
+    CurrentPatient.SetValue(QStringLiteral("id"), PatientId(2));
+    CurrentPatient.SetValue(QStringLiteral("first_date"), QStringLiteral("2024-04-01"));
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kFailed});
+    EXPECT_EQ(Rows(QStringLiteral("id,patient,date")), rows);
+
+    form.LoadCheck();
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from overall_check")), QStringLiteral("2"));
+}
+
 TEST_F(FormCheckTest, LoadingAnotherPatientDiscardsAnOpenEdit)
 {
     CFormCheck form;
