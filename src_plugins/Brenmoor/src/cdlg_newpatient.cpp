@@ -1,5 +1,6 @@
 #include "cdlg_newpatient.h"
 
+#include "cdlg_card.h"
 #include "checkright.h"
 #include "dialogparts.h"
 #include "editdate.h"
@@ -92,20 +93,6 @@ QPushButton *NewButton(const QString &text, const char *objectName)
     button->setObjectName(QLatin1String(objectName));
     button->setAutoDefault(false);
     return button;
-}
-
-// The card reader's full-width sentinels and separators go; the rest is kept
-// in its stored form.
-QString CleanCardText(QString card)
-{
-    card.replace(QStringLiteral("；"), QStringLiteral(";"));
-    card.replace(QStringLiteral("？"), QStringLiteral("?"));
-    card.replace(QStringLiteral("＝"), QStringLiteral("="));
-    card.remove(u'?');
-    card.remove(u';');
-    card.replace(u'\\', u'/');
-    card.replace(u'\'', u'`');
-    return card;
 }
 
 // Chat notice: addressee, sender (34 each), text; empty when it would not fit 256 bytes.
@@ -797,6 +784,11 @@ void CDlg_NewPatient::RegisterSelected(bool firstVisit)
         ShowMessageBox(QStringLiteral("请选择要挂号的患者！"), QString());
         return;
     }
+    // The patient service may have refused the switch (and said why): never
+    // register whoever else is current, or a new patient not yet stored.
+    if (CurrentPatient.GetId().isEmpty() ||
+        CurrentPatient.GetId() != sameNameGrid->GetCellName(sameNameGrid->GetFocusCell().row, 0))
+        return;
     registerCheck->setChecked(true);
     newPatient = firstVisit;
     OnRegisterToggled();
@@ -882,7 +874,7 @@ bool CDlg_NewPatient::ReadNewPatient()
         return refuse("请填写知晓方式!");
     CurrentPatient.SetHowKnow(howKnowCombo->currentText());
     CurrentPatient.SetOccupation(occupationCombo->currentText());
-    CurrentPatient.SetValue(QStringLiteral("card"), CleanCardText(cardEdit->text()));
+    CurrentPatient.SetValue(QStringLiteral("card"), CDlg_Card::NormaliseCard(cardEdit->text()));
     return true;
 }
 

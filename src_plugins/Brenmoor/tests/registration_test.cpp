@@ -425,7 +425,8 @@ TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
     EXPECT_EQ(Edit(dialog, "recordNumber")->text(), "2015081701");
     Fill(dialog, QStringLiteral("O'Brien 张"));
     Edit(dialog, "age")->setText(QStringLiteral("30"));
-    Edit(dialog, "card")->setText(QStringLiteral("；12345？"));
+    // Blanks around a swipe are no part of the card: the card dialog's lookup drops them too.
+    Edit(dialog, "card")->setText(QStringLiteral(" ；12345？ "));
     Edit(dialog, "mobile")->setText(QStringLiteral("13800000000"));
     Select(dialog, "triageDoctor", QStringLiteral("李医生"));
     dialog.OnConfirm();
@@ -554,6 +555,35 @@ TEST_F(NewPatientTest, SameNamePatientsAreListedExactly)
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("不存在同名患者！")});
     dialog.OnRegisterSelectedFirst();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("请选择要挂号的患者！")});
+}
+
+// The buttons beside the same-name list register the patient chosen there,
+// and only when the patient service did make him current.
+TEST_F(NewPatientTest, ChosenSameNamePatientIsRegisteredOnlyWhenCurrent)
+{
+    const QString chosen = PatientId(3);
+    AddPatient({chosen, QStringLiteral("Han Mei"), {}, QStringLiteral("003")});
+    for (const bool switched : {false, true}) {
+        CurrentPatient.Clear();
+        bus.AddHandler(PM_PATIENT_SELECT, [switched](intptr_t a, intptr_t) {
+            if (switched)
+                CurrentPatient.SetId(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+        });
+        CDlg_NewPatient dialog(true, true, nullptr);
+        Fill(dialog, QStringLiteral("Han Mei"));
+        dialog.OnCheckSameName();
+        auto *grid = dialog.findChild<CGridCtrl *>("sameNameGrid");
+        ASSERT_TRUE(grid);
+        grid->SetFocusCell(1, 0);
+        NM_GRIDVIEW picked;
+        picked.code = GVN_SELCHANGED;
+        picked.iRow = 1;
+        emit grid->notify(picked);
+        dialog.OnRegisterSelectedReturn();
+        EXPECT_EQ(PatlogRow(QStringLiteral("patient,bOrigin")),
+                  switched ? (QStringList{chosen, "0"}) : QStringList()) << "switched " << switched;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, switched);
+    }
 }
 
 TEST_F(NewPatientTest, FailedInsertTellsTheUser)
