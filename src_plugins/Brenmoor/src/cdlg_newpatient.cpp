@@ -974,7 +974,7 @@ bool CDlg_NewPatient::RegisterVisit()
         return false;
     }
     registration.m_pRecordset = rs;
-    const bool saved = triageMode ? registration.Update() : registration.Insert();
+    const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
     registration.m_pRecordset = nullptr;   // never left on a connection given back
     if (!saved) {
         rs->Release();
@@ -995,6 +995,27 @@ bool CDlg_NewPatient::RegisterVisit()
     }
     accept();
     return true;
+}
+
+// Writes only what triage chooses: the doctor may have accepted the visit
+// while the dialog was open, and his columns must survive. A registration
+// deleted meanwhile is no success.
+bool CDlg_NewPatient::UpdateTriagedRegistration(IDbRecordset *rs)
+{
+    static const char *const kChosen[] = {"id", "bOrigin", "doctor", "end_patient", "time_wait",
+                                          "feeType", "aim", "favorit"};
+    CPatlogRecord chosen(rs);
+    for (const char *column : kChosen) {
+        const QString name = QString::fromLatin1(column);
+        chosen.SetValue(name, registration.GetValueMap()->value(name));
+    }
+    if (!chosen.Update())
+        return false;
+    if (rs->GetAffectedRows() > 0)
+        return true;
+    const QString id = registration.GetValueMap()->value(QStringLiteral("id"));
+    const QString sql = QStringLiteral("select id from patlog where id=%1").arg(SqlQuote(id));
+    return rs->Query(sql.toUtf8().constData()) > 0;
 }
 
 // The dialog's choices into the registration record; now is the server time.

@@ -106,6 +106,7 @@ private:
     WORKER_ITEM *SelectedWorker(QComboBox *combo) const;
     QString CollectAims() const;
     void FillRegistration(const QString &now);
+    bool UpdateTriagedRegistration(IDbRecordset *rs);
     void RequestQueueTicket();
     void SaveFirstVisit(IDbRecordset *rs);
     void FollowTransfer(IDbRecordset *rs);

@@ -252,6 +252,36 @@ INSTANTIATE_TEST_SUITE_P(
                          "修改", false}),
     [](const ::testing::TestParamInfo<RegistrationCase> &info) { return std::string(info.param.label); });
 
+TEST_F(RegistrationTest, TriageWritesOnlyItsChoicesAndNeedsTheRow)
+{
+    const QString patient = PatientId(7);
+    MakeCurrent(patient, QStringLiteral("陈七"), kDoctor2);
+    const QString registrationId = QStringLiteral("ab000000000000000000000000000002");
+    const QString start = now.addSecs(-600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,start_patient) VALUES('%1','%2','%3')")
+                            .arg(registrationId, patient, start)));
+    {
+        CDlg_NewPatient dialog(registrationId, nullptr);
+        // The doctor accepts the visit while the front desk has it open.
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET start_doctor='%1',state=8 WHERE id='%2'")
+                                .arg(start, registrationId)));
+        Select(dialog, "triageDoctor", QStringLiteral("李医生"));
+        dialog.OnConfirm();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(PatlogRow(QStringLiteral("doctor,start_doctor,state")), (QStringList{kDoctor1, start, "8"}));
+    }
+    {
+        CDlg_NewPatient dialog(registrationId, nullptr);
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patlog WHERE id='%1'").arg(registrationId)));
+        sent.clear();
+        Select(dialog, "triageDoctor", QStringLiteral("李医生"));
+        dialog.OnConfirm();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(capture.TakeBoxTexts().size(), 1) << "the failed-statement message";
+        EXPECT_TRUE(Sent(NET_PATIENT_REGISTRATION_CHANGED).isEmpty());
+    }
+}
+
 TEST_F(RegistrationTest, AnnouncementHasFixedSlots)
 {
     MakeCurrent(PatientId(8), QStringLiteral("周八"), {}, kDoctor1);
