@@ -1,9 +1,12 @@
 // The search walk of the search edit. Block records are matched as UTF-8
 // bytes, list records as UTF-16 units; in both a text found by a plain
 // substring search always starts on a character boundary, so a character is
-// never matched by half.
+// never matched by half. A text block is read in one pass for the records
+// that hold the typed text (any field match is such an occurrence); only
+// those get the field work.
 #include "recordsearch.h"
 
+#include "blockscanner.h"
 #include "textscanner.h"
 
 #include <QVarLengthArray>
@@ -115,7 +118,13 @@ public:
     // False once enough records were found.
     bool Visit(Span<Ch> record)
     {
-        if (!m_scanner.Occurs(record.begin, record.end) || !PassesFilter(record))
+        return !m_scanner.Occurs(record.begin, record.end) || VisitHolder(record);
+    }
+
+    // The same for a record known to hold the typed text.
+    bool VisitHolder(Span<Ch> record)
+    {
+        if (!PassesFilter(record))
             return true;
         for (int i = 0; i < m_orderCount; ++i) {
             const int position = MatchRecordField(record, m_typed, m_rules.SearchOrder()[size_t(i)]);
@@ -227,11 +236,21 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
     if (block) {
         const QByteArray typedUtf8 = typed.toUtf8();
         const QByteArray aimUtf8 = m_filterAim.toUtf8();
-        Walk<char> walk(*this, std::string_view(typedUtf8.constData(), size_t(typedUtf8.size())),
-                        std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
-        for (const char *record = block; *record;) {
+        const std::string_view typedView(typedUtf8.constData(), size_t(typedUtf8.size()));
+        Walk<char> walk(*this, typedView, std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
+        if (typedView.empty() || typedView.find('\0') != std::string_view::npos) {
+            for (const char *record = block; *record;) {
+                const size_t length = std::strlen(record);
+                if (!walk.Visit({record, record + length}))
+                    break;
+                record += length + 1;
+            }
+            return walk.Result();
+        }
+        const BlockScanner scanner(typedView);
+        for (const char *record = block; (record = scanner.NextRecord(record));) {
             const size_t length = std::strlen(record);
-            if (!walk.Visit({record, record + length}))
+            if (!walk.VisitHolder({record, record + length}))
                 break;
             record += length + 1;
         }
