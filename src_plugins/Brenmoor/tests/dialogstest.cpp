@@ -10,13 +10,7 @@ void DialogsTest::SetUp()
     if (HasFatalFailure())
         return;
     StartDatabaseModule();
-    CreateTables();
-    IDbRecordset *rs = nullptr;
-    CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
-    ASSERT_TRUE(rs);
-    for (const char *table : {"friends", "first_exam"})
-        PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
-    rs->Release();
+    CreateTables({"friends", "first_exam"});
     for (const PatientRow *row : {&zhang, &li}) {
         AddPatient(*row);
         cachedNames[row->id] = row->name;

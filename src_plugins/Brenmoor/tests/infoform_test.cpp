@@ -40,8 +40,8 @@ protected:
     {
         PatientTestBase::SetUp();
         StartDatabaseModule();
-        CreateTables();
-        CreateOtherTables();
+        CreateTables({"friends", "overall_check", "first_exam"});
+        CreateBookingTable();
         AddPatient({PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor});
         AddPatient({PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"});
         AddPatient({PatientId(3), "钱七", "qq", "000003"});
@@ -61,13 +61,8 @@ protected:
 
     void Exec(const QString &sql) { ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString() << sql.toStdString(); }
 
-    void CreateOtherTables()
+    void CreateBookingTable()
     {
-        IDbRecordset *rs = GetRecordset();
-        ASSERT_TRUE(rs);
-        for (const char *table : {"friends", "overall_check", "first_exam"})
-            PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
-        rs->Release();
         Exec("CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '', doctor "
              "char(32) NOT NULL default '', missed int NOT NULL default 0, begin char(19) NOT NULL default '', end "
              "char(19) NOT NULL default '', aim char(100) NOT NULL default '', note char(100) NOT NULL default '')");

@@ -117,12 +117,14 @@ void PatientTestBase::StopModules()
     EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 
-void PatientTestBase::CreateTables()
+void PatientTestBase::CreateTables(std::initializer_list<const char *> moreTables)
 {
     IDbRecordset *rs = nullptr;
     CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
     ASSERT_TRUE(rs);
     for (const char *table : {"patient", "patlog"})
+        PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
+    for (const char *table : moreTables)
         PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
     rs->Release();
     ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS operlog(id int auto_increment PRIMARY KEY, date varchar(20) NOT "

@@ -4,6 +4,8 @@
 // as fakes with settable answers.
 #pragma once
 
+#include <initializer_list>
+
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
@@ -53,8 +55,9 @@ protected:
     QString CurrentPatientId();
     void AddFakes();
 
-    // The module's tables at their last versions, and the tables of others it reads.
-    void CreateTables();
+    // The module's tables at their last versions (patient, patlog and the
+    // further ones named), and the tables of others it reads.
+    void CreateTables(std::initializer_list<const char *> moreTables = {});
     void AddPatient(const PatientRow &row);
     void AddLog(int token, const QString &date, const QString &objId = QString());
     // A patient id of 32 hexadecimal digits made from n.

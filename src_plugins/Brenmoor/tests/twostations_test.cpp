@@ -103,12 +103,7 @@ protected:
     {
         PatientTestBase::SetUp();
         StartDatabaseModule();
-        CreateTables();
-        IDbRecordset *rs = GetRecordset();
-        ASSERT_TRUE(rs);
-        for (const char *table : {"callin", "first_exam", "friends", "overall_check"})
-            PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
-        rs->Release();
+        CreateTables({"callin", "first_exam", "friends", "overall_check"});
         ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance float NOT NULL "
                             "default 0)"));
         ASSERT_TRUE(db.Exec("CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL "

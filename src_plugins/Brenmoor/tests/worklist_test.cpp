@@ -76,12 +76,7 @@ protected:
     {
         PatientTestBase::SetUp();
         StartDatabaseModule();
-        CreateTables();
-        IDbRecordset *rs = GetRecordset();
-        ASSERT_TRUE(rs);
-        for (const char *table : {"callin", "first_exam"})
-            PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
-        rs->Release();
+        CreateTables({"callin", "first_exam"});
         ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance float NOT NULL "
                             "default 0)"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','王医生'),('%2','李医生')")
