@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <memory>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *p : started) {
+        for (auto &p : started) {
             p->terminate();
             if (!p->waitForFinished(5000))
                 p->kill();
@@ -48,8 +51,9 @@ protected:
 
     // runtime empty: no XDG_RUNTIME_DIR, the user's folder in the temp folder.
     // prefix: a program that runs the host as another user.
-    void start(QProcess &p, const QString &runtime, const QStringList &prefix = {})
+    QProcess &start(const QString &runtime, const QStringList &prefix = {})
     {
+        QProcess &p = *started.emplace_back(std::make_unique<QProcess>());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tempDir.path());   // shared by every copy started here
         if (runtime.isEmpty())
@@ -65,26 +69,24 @@ protected:
             p.start(program, {});
         else
             p.start(prefix.first(), prefix.mid(1) + QStringList{program});
-        ASSERT_TRUE(p.waitForStarted(5000));
-        started << &p;
+        EXPECT_TRUE(p.waitForStarted(5000));
+        return p;
     }
 
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
     QTemporaryDir runtimeA;
     QTemporaryDir runtimeB;
-    QList<QProcess *> started;
+    std::list<std::unique_ptr<QProcess>> started;   // stopped at the end
 };
 
 TEST_F(HostProcessTest, SecondCopyOfTheSameUserHandsOverAndEnds)
 {
-    QProcess first;
-    start(first, runtimeA.path());
+    QProcess &first = start(runtimeA.path());
     QThread::msleep(1500);
     ASSERT_EQ(first.state(), QProcess::Running) << "a host with no modules must stay up";
 
-    QProcess second;
-    start(second, runtimeA.path());
+    QProcess &second = start(runtimeA.path());
     EXPECT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
 
@@ -97,11 +99,9 @@ TEST_F(HostProcessTest, SecondCopyOfTheSameUserHandsOverAndEnds)
 // Two sessions (two runtime folders) over one shared temp folder.
 TEST_F(HostProcessTest, CopiesOfTwoSessionsRunSideBySide)
 {
-    QProcess first;
-    start(first, runtimeA.path());
+    QProcess &first = start(runtimeA.path());
     QThread::msleep(1500);
-    QProcess other;
-    start(other, runtimeB.path());
+    QProcess &other = start(runtimeB.path());
     EXPECT_FALSE(other.waitForFinished(2000)) << "the other user's copy ended";
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -117,11 +117,9 @@ TEST_F(HostProcessTest, AnotherOsUserRunsBesideUs)
     QFile::setPermissions(tempDir.path(), QFileDevice::Permissions(0x7777));   // like /tmp, without sticky
     QFile::setPermissions(programDir.path(), QFile::permissions(programDir.path()) | QFile::ReadOther
                                                  | QFile::ExeOther);
-    QProcess mine;
-    start(mine, QString());
+    QProcess &mine = start(QString());
     QThread::msleep(1500);
-    QProcess theirs;
-    start(theirs, QString(),
+    QProcess &theirs = start(QString(),
           {"setpriv", QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
            "--clear-groups"});
     EXPECT_FALSE(theirs.waitForFinished(3000)) << "the other user's copy ended";

@@ -115,7 +115,7 @@ TEST_F(PrivateServer, OnlyTheConfiguredAccountLogsInOverTcp)
     // An administrator is never given a password.
     DbSettings admin = settings;
     admin.userName = "root";
-    EXPECT_EQ(StartLocalDbService(admin, place), LocalDbStart::Failed);
+    EXPECT_FALSE(EnsureLocalDbAccount(admin, place.dataDir + "/mysqld.sock"));
     EXPECT_FALSE(TcpLogin("root", settings.password));
 }
 
