@@ -1,7 +1,8 @@
 // A database of its own for one test on the private test server (the CTest
-// fixture's socket, as the user who runs the tests), dropped again at the end, with a direct connection for
-// preparing and checking rows behind the modules' backs, and the Config.xml
-// that points the database module at it.
+// fixture's socket, logged in as the user who runs the tests), dropped again
+// at the end, with a direct connection for preparing and checking rows
+// behind the modules' backs, and the Config.xml that points the database
+// module at it.
 #pragma once
 
 #include <QList>
