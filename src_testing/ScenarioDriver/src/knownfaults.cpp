@@ -7,8 +7,8 @@
 
 namespace {
 const QString kQuickSearchEmpty = QStringLiteral(
-    "quick search finds no patient: on a first start the quick-lookup cache loads before the patient table "
-    "exists, new patients reach it only on the refresh pass, and the administrator sees only his own patients");
+    "the quick search finds none of the new patients for the administrator: his initial role holds the rights "
+    "that restrict him to patients whose doctor he is");
 } // namespace
 
 QString KnownFault(const QString &stepName)
