@@ -49,6 +49,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // Each was registered for his first visit.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
               QStringLiteral("3"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT no FROM worker WHERE name = '李医生'")), QStringLiteral("D01"));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
