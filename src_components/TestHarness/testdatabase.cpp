@@ -120,22 +120,28 @@ bool CTestDatabase::TableExists(const QString &table)
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
 }
 
-bool CTestDatabase::UseForDatabaseModule()
+bool CTestDatabase::EnsureAppAccount()
 {
-    const int port = FixturePort();
-    if (!m_configDir.isValid() || port <= 0)
-        return false;
     // Several tests run at once: every step may find the account there already.
     const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(QLatin1String(kAppUser));
-    if (!Exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, QLatin1String(kAppPassword)))
-        || !Exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1").arg(account)))
+    return Exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, QLatin1String(kAppPassword)))
+           && Exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1").arg(account));
+}
+
+QList<QPair<QString, QString>> CTestDatabase::ConnectionValues() const
+{
+    return {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("port"), QString::number(FixturePort())},
+            {QStringLiteral("dbname"), m_name},
+            {QStringLiteral("username"), QLatin1String(kAppUser)},
+            {QStringLiteral("password"), QLatin1String(kAppPassword)},
+            {QStringLiteral("bAutoStart"), QStringLiteral("false")}};
+}
+
+bool CTestDatabase::UseForDatabaseModule()
+{
+    if (!m_configDir.isValid() || FixturePort() <= 0 || !EnsureAppAccount())
         return false;
     qputenv("Q8_CONFIG_XML", QFile::encodeName(m_configDir.filePath(QStringLiteral("Config.xml"))));
-    return WriteConfigValues(QStringLiteral("DBConnect"),
-                             {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
-                              {QStringLiteral("port"), QString::number(port)},
-                              {QStringLiteral("dbname"), m_name},
-                              {QStringLiteral("username"), QLatin1String(kAppUser)},
-                              {QStringLiteral("password"), QLatin1String(kAppPassword)},
-                              {QStringLiteral("bAutoStart"), QStringLiteral("false")}});
+    return WriteConfigValues(QStringLiteral("DBConnect"), ConnectionValues());
 }

@@ -45,6 +45,10 @@ public:
     // application account with the default password) and points Q8_CONFIG_XML at it, so that the database module
     // loaded afterwards connects here.
     bool UseForDatabaseModule();
+    // The application account a module connects with over loopback (created
+    // when missing) and the DBConnect values that name it.
+    bool EnsureAppAccount();
+    QList<QPair<QString, QString>> ConnectionValues() const;
 
 private:
     QString m_name;

@@ -18,7 +18,7 @@ struct ScenarioRun {
     CQ8Run::Result result;
 
     ScenarioRun(const char *database, const QString &scenario, int limitSeconds)
-        : db(QString::fromLatin1(database)), q8(db.Name())
+        : db(QString::fromLatin1(database)), q8(db)
     {
         if (db.IsReady() && q8.Error().isEmpty())
             result = q8.Run(scenario, limitSeconds);
@@ -29,10 +29,10 @@ struct ScenarioRun {
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 {
     const QString scenario = QStringLiteral("clinic-day");
-    ScenarioRun run("scenario_clinic_day", scenario, 420);
+    ScenarioRun run("scenario_clinic_day", scenario, 240);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 420).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
 
     // What the day stored, read behind Q8's back after it closed. Names are
     // stored with "'" as "`", as every record is.
@@ -57,15 +57,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");
-    ScenarioRun run("scenario_wrong_expectation", scenario, 300);
+    ScenarioRun run("scenario_wrong_expectation", scenario, 120);
     ASSERT_EQ(run.q8.Error(), QString());
     EXPECT_FALSE(run.result.Passed(scenario));
     EXPECT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 3);
     EXPECT_TRUE(run.result.output.contains(
         QStringLiteral("scenario wrong-expectation FAILED at [2] find 查无此人 by the quick search")))
-        << run.result.Report(scenario, 300).toStdString();
-    EXPECT_TRUE(run.result.Report(scenario, 300).contains(QStringLiteral("last step: [2] find 查无此人")));
+        << run.result.Report(scenario, 120).toStdString();
+    EXPECT_TRUE(run.result.Report(scenario, 120).contains(QStringLiteral("last step: [2] find 查无此人")));
 }
 
 TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)

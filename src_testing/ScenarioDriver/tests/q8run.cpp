@@ -24,7 +24,7 @@ bool LeftOut(const QString &relative)
 
 } // namespace
 
-CQ8Run::CQ8Run(const QString &databaseName)
+CQ8Run::CQ8Run(CTestDatabase &db)
 {
     if (!m_root.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -35,7 +35,7 @@ CQ8Run::CQ8Run(const QString &databaseName)
         QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(m_root.filePath(QStringLiteral("tmp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (CopyProgram() && WritePluginIni())
-        WriteConfig(databaseName);
+        WriteConfig(db);
 }
 
 bool CQ8Run::CopyProgram()
@@ -81,19 +81,13 @@ bool CQ8Run::WritePluginIni()
     return true;
 }
 
-bool CQ8Run::WriteConfig(const QString &databaseName)
+bool CQ8Run::WriteConfig(CTestDatabase &db)
 {
     const QString config = QDir(m_bin).filePath(QStringLiteral("Config.xml"));
     const QByteArray before = qgetenv("Q8_CONFIG_XML");
     qputenv("Q8_CONFIG_XML", QFile::encodeName(config));
     const bool written =
-        WriteConfigValues(QStringLiteral("DBConnect"),
-                          {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
-                           {QStringLiteral("port"), QString::number(CTestDatabase::FixturePort())},
-                           {QStringLiteral("dbname"), databaseName},
-                           {QStringLiteral("username"), QStringLiteral("root")},
-                           {QStringLiteral("password"), QString()},
-                           {QStringLiteral("bAutoStart"), QStringLiteral("false")}}) &&
+        db.EnsureAppAccount() && WriteConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
         WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QStringLiteral("1")}});
     if (before.isNull())
         qunsetenv("Q8_CONFIG_XML");

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class CTestDatabase;
+
 class CQ8Run {
 public:
     struct Result {
@@ -26,8 +28,8 @@ public:
         QString Report(const QString &scenario, int limitSeconds) const;
     };
 
-    // Prepares the folder for a Q8 on databaseName.
-    explicit CQ8Run(const QString &databaseName);
+    // Prepares the folder for a Q8 on the test's database, over its application account.
+    explicit CQ8Run(CTestDatabase &db);
     const QString &Error() const { return m_error; }
 
     Result Run(const QString &scenario, int limitSeconds);
@@ -35,7 +37,7 @@ public:
 private:
     bool CopyProgram();
     bool WritePluginIni();
-    bool WriteConfig(const QString &databaseName);
+    bool WriteConfig(CTestDatabase &db);
 
     QTemporaryDir m_root;
     QString m_bin;
