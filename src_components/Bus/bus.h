@@ -99,6 +99,10 @@ enum : int {
     PM_HOST_GET_SELFMODE = 48,
     PM_HOST_NOW = 80,
     PM_HOST_IS_HEAD_OFFICE = 81,
+    // a = the id of a service message, b = int32_t* preset 0 by the sender:
+    // the module serving that message sets 1, so a command can tell the user
+    // a service this installation lacks instead of sending into nothing
+    PM_SERVICE_IS_SERVED = 16000,
     // patient service
     PM_PATIENT_CHANGED = 82,
     PM_PATIENT_DELETING = 83,
