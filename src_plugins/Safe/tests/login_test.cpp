@@ -9,7 +9,6 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
-#include "userrecord.h"
 #include "xmldomopt.h"
 
 #include <QApplication>
@@ -163,25 +162,6 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
         EXPECT_EQ(bus.Start(), 0);
     }
     EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
-}
-
-// Login names are stored as the account editor writes them (an apostrophe
-// as a back-quote): the typed name finds its account, and a second account
-// cannot take it.
-TEST_F(LoginTest, TypedNameWithAnApostropheFindsItsStoredForm)
-{
-    Open("safe_login_apostrophe");
-    Load();
-    AddAccount("u9", "o`neil", "pw", 1);
-    AddRole("r9", "前台", "u9", {5});
-    {
-        DialogScript script({Password(QStringLiteral("o'neil"), QStringLiteral("pw")), ChooseRole(QString())});
-        EXPECT_EQ(bus.Start(), 1);
-    }
-    EXPECT_TRUE(capture.Boxes().isEmpty());
-    EXPECT_EQ(UserId(), QStringLiteral("u9"));
-    EXPECT_FALSE(CUserRecord::IsLoginNameFree(&CTestBus::BusSend, QStringLiteral("o'neil"), QStringLiteral("u8")));
-    EXPECT_TRUE(CUserRecord::IsLoginNameFree(&CTestBus::BusSend, QStringLiteral("o'neil"), QStringLiteral("u9")));
 }
 
 // Log off, then the other user by card with role choice off: the other

@@ -197,7 +197,7 @@ TEST_F(SchemaTest, PasswordAndCardChecks)
     } accounts[] = {
         {"u1", "zhang", "secret", 1, card},
         {"u2", "li", "secret", 0, login.CardCode(QStringLiteral("999"))},
-        {"u3", "o'brien", "pa'ss\\", 1, {}},
+        {"u3", "o`brien", "pa'ss\\", 1, {}},   // stored form of "o'brien", as the account editor writes it
         {"u4", "cardonly", "", 1, {}},
     };
     for (const auto &a : accounts) {
