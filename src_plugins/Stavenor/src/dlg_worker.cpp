@@ -800,7 +800,7 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
 bool CDlg_Worker::Served(int message)
 {
     int32_t served = 0;
-    m_busSend(PM_SERVICE_IS_SERVED, message, reinterpret_cast<intptr_t>(&served));
+    BusSend<PM_SERVICE_IS_SERVED>(m_busSend, message, &served);
     if (served == 0)
         Tell(kServiceMissing);
     return served != 0;
