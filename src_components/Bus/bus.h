@@ -99,6 +99,10 @@ enum : int {
     PM_HOST_GET_SELFMODE = 48,
     PM_HOST_NOW = 80,
     PM_HOST_IS_HEAD_OFFICE = 81,
+    // a = the id of a service message, b = int32_t* preset 0 by the sender:
+    // the module serving that message sets 1, so a command can tell the user
+    // a service this installation lacks instead of sending into nothing
+    PM_SERVICE_IS_SERVED = 16000,
     // patient service
     PM_PATIENT_CHANGED = 82,
     PM_PATIENT_DELETING = 83,
@@ -767,6 +771,7 @@ Q8_BUS_MESSAGE(PM_HOST_START, intptr_t, int32_t *);         // b: proceed value,
 Q8_BUS_MESSAGE(PM_HOST_EXIT, intptr_t, intptr_t);           // unused
 Q8_BUS_MESSAGE(PM_HOST_COMMAND, intptr_t, MODULE_HANDLE);   // a: command number, b: the owner it is for
 Q8_BUS_MESSAGE(PM_HOST_CLOSE_QUERY, intptr_t, bool *);      // b: may close, cleared to refuse
+Q8_BUS_MESSAGE(PM_SERVICE_IS_SERVED, intptr_t, int32_t *);  // a: a message id, b out: 1 when a module serves it, preset 0
 // database
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id

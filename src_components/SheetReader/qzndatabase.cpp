@@ -126,7 +126,10 @@ bool CQZNDataBase::GetRs(const QString &column, QString &out)
         out = QString::number(qint64(cell.number));
         break;
     case SheetCell::Double:
+        // A whole number reads without decimals: "12", not "12.00".
         out = FixedText(cell.number);
+        if (out.endsWith(QLatin1String(".00")))
+            out.chop(3);
         break;
     case SheetCell::Text:
         out = cell.text;
@@ -137,7 +140,6 @@ bool CQZNDataBase::GetRs(const QString &column, QString &out)
     case SheetCell::Null:
         break;
     }
-    out.remove(QStringLiteral(".00"));
     return true;
 }
 

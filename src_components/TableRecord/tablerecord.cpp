@@ -9,15 +9,6 @@
 
 namespace {
 
-// Stored values never carry apostrophes or backslashes: the record writers
-// have always turned them into back-quotes and slashes, and readers expect it.
-QString StoredForm(QString value)
-{
-    value.replace(QLatin1Char('\''), QLatin1Char('`'));
-    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return value;
-}
-
 // The numeric prefix of a text, as atoi/atof read it, but in the C locale
 // whatever the process locale is.
 QByteArray NumericPrefix(const QString &text)
@@ -38,6 +29,15 @@ T ParseLeading(const QString &text)
 }
 
 } // namespace
+
+// Stored values never carry apostrophes or backslashes: the record writers
+// have always turned them into back-quotes and slashes, and readers expect it.
+QString CTableRecord::StoredForm(QString value)
+{
+    value.replace(QLatin1Char('\''), QLatin1Char('`'));
+    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return value;
+}
 
 CTableRecord::CTableRecord(IDbRecordset *recordset)
     : m_pRecordset(recordset)

@@ -66,6 +66,11 @@ public:
     void CopyRow();   // current row of the bound recordset into the map
     void Clear();
 
+    // A typed value as the record writers store it (apostrophe as back-quote,
+    // backslash as slash): every lookup of a stored value by a typed one
+    // compares this form.
+    static QString StoredForm(QString value);
+
     // Values are written in their stored form (apostrophe as back-quote,
     // backslash as slash); key values as held, as every WHERE compares them.
     bool Insert();

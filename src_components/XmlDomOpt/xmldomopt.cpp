@@ -22,8 +22,10 @@ namespace {
 std::atomic<int> liveInstances{0};
 std::atomic<bool> domReady{false};
 
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+// A value of blanks only is the only child of its element: kept, so that
+// what SetValue wrote reads back exactly. Indentation between elements goes.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                   pugi::parse_pi | pugi::parse_ws_pcdata_single;
 
 void showNoParserBox()
 {

@@ -49,7 +49,9 @@ protected:
         worksheet_write_string(sheet, 1, 4, "2.005", nullptr);
         worksheet_write_boolean(sheet, 1, 5, 1, nullptr);
         worksheet_write_string(sheet, 2, 0, "洁牙", nullptr);
+        worksheet_write_string(sheet, 2, 1, "A.001", nullptr);
         worksheet_write_number(sheet, 2, 2, -0.5, nullptr);
+        worksheet_write_number(sheet, 2, 3, 12.001, nullptr);
         worksheet_write_string(sheet, 2, 4, "3.00", nullptr);
         worksheet_write_boolean(sheet, 2, 5, 0, nullptr);
         worksheet_write_string(sheet, 3, 0, "拔牙", nullptr);
@@ -95,9 +97,9 @@ TEST_F(SheetReader, ReadsTheRowsOfAnXlsxSheetByCaption)
         db.MoveNext();
     }
     ASSERT_EQ(rows.size(), 3);
-    // Every ".00" goes, from text cells too: 2.005 becomes 25.
-    EXPECT_EQ(rows[0], QStringList({"根管治疗", "颗", "100", "99.50", "25", "1"}));
-    EXPECT_EQ(rows[1], QStringList({"洁牙", "", "-.50", "", "3", "0"}));
+    // Whole numbers read without decimals; text cells read as written.
+    EXPECT_EQ(rows[0], QStringList({"根管治疗", "颗", "100", "99.50", "2.005", "1"}));
+    EXPECT_EQ(rows[1], QStringList({"洁牙", "A.001", "-.50", "12", "3.00", "0"}));
     EXPECT_EQ(rows[2], QStringList({"拔牙", "", "", "", "", ""}));
     QString out = QStringLiteral("junk");
     EXPECT_TRUE(db.GetRs(QStringLiteral("单价"), out)) << "past the last row";

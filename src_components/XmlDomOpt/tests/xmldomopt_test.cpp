@@ -413,6 +413,33 @@ TEST_F(XmlDomOptFileTest, CreateSaveAndReload)
     EXPECT_EQ(out, QStringLiteral("name=主机|id=1"));
 }
 
+// Values written with SetValue read back exactly after a save and a load,
+// blanks only included (a stored password may be nothing else).
+TEST_F(XmlDomOptFileTest, SetValueReadsBackExactlyAfterReload)
+{
+    const QString file = path("blanks.xml");
+    const QStringList values{QStringLiteral("   "), QStringLiteral(" "), QStringLiteral(" a b "), QString(),
+                             QStringLiteral("\t x\t")};
+    {
+        CXmlDomOpt xml;
+        ASSERT_TRUE(xml.CreateDocument(file));
+        ASSERT_TRUE(xml.CreateRoot(QStringLiteral("Root")));
+        for (int i = 0; i < values.size(); ++i) {
+            ASSERT_TRUE(xml.AddRootChild(QStringLiteral("V%1").arg(i)));
+            ASSERT_TRUE(xml.SetValue(values[i], QStringLiteral("V%1").arg(i)));
+        }
+        ASSERT_TRUE(xml.SaveFile());
+    }
+    CXmlDomOpt xml;
+    ASSERT_TRUE(xml.LoadFile(file));
+    for (int i = 0; i < values.size(); ++i) {
+        QString out = QStringLiteral("junk");
+        EXPECT_TRUE(xml.GetValue(out, QStringLiteral("V%1").arg(i)));
+        EXPECT_EQ(out, values[i]) << i;
+    }
+    EXPECT_EQ(xml.GetChildCount(xml.GetRoot()), int(values.size())) << "indentation is no node";
+}
+
 TEST_F(XmlDomOptFileTest, SaveFailuresAreReported)
 {
     CXmlDomOpt xml;

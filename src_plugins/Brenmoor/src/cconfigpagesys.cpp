@@ -166,6 +166,13 @@ void CConfigPageSys::OnChangeStart()
         ShowMessageBox(QStringLiteral("请填写新的起始序号！"), QString());
         return;
     }
+    // Beyond an int it would read as 0 and restart the numbering at 000000.
+    bool isNumber = false;
+    const int wanted = start.toInt(&isNumber);
+    if (!isNumber) {
+        ShowMessageBox(QStringLiteral("新的起始序号太大，请重新填写！"), QString());
+        return;
+    }
     if (!AskYesNo(QStringLiteral("确定要将起始病历号变为 ") + start +
                       QStringLiteral(" 吗?变更后，新增患者的病历号从该号码开始编号！"),
                   QStringLiteral("提示")))
@@ -173,6 +180,6 @@ void CConfigPageSys::OnChangeStart()
     int created = 0;
     if (!CountCreatedPatients(created))
         return;
-    SetParameter("PatNumBase", QString::number(start.toInt() - (created + 1)));
+    SetParameter("PatNumBase", QString::number(qint64(wanted) - (created + 1)));
     ShowNextNumber();
 }

@@ -170,6 +170,14 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return false;
+    // The card may have been retyped, or bound elsewhere, since the lookup:
+    // a card of another patient is never rebound, his record is shown.
+    const QString owner = FirstPatientWithCard(rs, stored);
+    if (!owner.isEmpty() && owner != patient) {
+        rs->Release();
+        SelectPatient(owner);
+        return false;
+    }
     const QString sql = QStringLiteral("select card,name,str1 from patient where id=%1").arg(SqlQuote(patient));
     if (rs->Query(sql.toUtf8().constData()) <= 0) {
         rs->Release();

@@ -10,6 +10,7 @@
 #include "netslots.h"
 #include "olbrecht.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
 #include "patientnotice.h"
@@ -726,7 +727,7 @@ bool CDlg_NewPatient::FindSameNamePatients()
         return false;
     const QString sql =
         QStringLiteral("select id,section,name,str1,first_date,first_doctor,mobile from patient where name=%1")
-            .arg(SqlQuote(name));
+            .arg(SqlQuote(CTableRecord::StoredForm(name)));
     if (rs->Query(sql.toUtf8().constData()) <= 0) {
         rs->Release();
         if (sameNameGrid) {
@@ -816,14 +817,18 @@ void CDlg_NewPatient::OnConfirm()
     // The callers check it too; the save itself must not depend on that.
     if (!CheckRight(PatientBus(), kRightNewPatient, true))
         return;
-    if (!ReadNewPatient())
+    // The new patient is assembled in CurrentPatient; until he is stored a
+    // refusal or a cancel leaves the current patient as he was.
+    const QMap<QString, QString> previous = *CurrentPatient.GetValueMap();
+    const bool stored = ReadNewPatient() &&
+                        !(FindSameNamePatients() &&
+                          ShowMessageBox(QStringLiteral("存在同名患者，是否继续新增患者？"), QStringLiteral("提示"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes) &&
+                        InsertNewPatient();
+    if (!stored) {
+        *CurrentPatient.GetValueMap() = previous;
         return;
-    if (FindSameNamePatients() &&
-        ShowMessageBox(QStringLiteral("存在同名患者，是否继续新增患者？"), QStringLiteral("提示"),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
-        return;
-    if (!InsertNewPatient())
-        return;
+    }
     AnnounceNewPatient();
     // The dialog closes now the patient is stored, so a registration lost
     // with the connection must not pass for a saved one.
@@ -887,14 +892,9 @@ QString CDlg_NewPatient::RecordNumberText() const
 // False (and a new proposal in automatic numbering) when another local patient has the number.
 bool CDlg_NewPatient::RecordNumberIsFree(const QString &number)
 {
-    IDbRecordset *rs = GetRecordset();
-    if (!rs)
-        return false;
-    const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''").arg(SqlQuote(number));
-    const bool taken = rs->Query(sql.toUtf8().constData()) > 0;
-    rs->Release();
-    if (!taken)
-        return true;
+    const PatientFile::NumberCheck check = PatientFile::CheckNumber(number);
+    if (check != PatientFile::NumberCheck::Taken)
+        return check == PatientFile::NumberCheck::Free;
     if (GetParameter("PatNumberMode") == QLatin1String("0")) {
         ShowMessageBox(QStringLiteral("已存在相同病历号，请重新输入！"), QString());
     } else {

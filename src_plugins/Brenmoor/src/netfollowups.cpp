@@ -162,13 +162,18 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
         firstVisit = QByteArray(rs->GetField("bOrigin")).toInt() != 0;
         feeType = QByteArray(rs->GetField("feeType")).toInt();
     }
+    // Return, referral and accept echo without a doctor or a wished doctor:
+    // an empty one never overwrites the stored one.
     QString sql = QStringLiteral("update patient set ");
     if (firstVisit)
-        sql += QStringLiteral("first_doctor=%1,first_date=%2,").arg(SqlQuote(doctor), SqlQuote(today));
-    sql += QStringLiteral("last_doctor=%1,last_date=%2,favorit=%3, feeType=%4 where id=%5")
-               .arg(SqlQuote(doctor), SqlQuote(today), SqlQuote(favorit))
-               .arg(feeType)
-               .arg(SqlQuote(patient));
+        sql += QStringLiteral("first_date=%1,").arg(SqlQuote(today));
+    if (firstVisit && !doctor.isEmpty())
+        sql += QStringLiteral("first_doctor=%1,").arg(SqlQuote(doctor));
+    if (!doctor.isEmpty())
+        sql += QStringLiteral("last_doctor=%1,").arg(SqlQuote(doctor));
+    if (!favorit.isEmpty())
+        sql += QStringLiteral("favorit=%1,").arg(SqlQuote(favorit));
+    sql += QStringLiteral("last_date=%1, feeType=%2 where id=%3").arg(SqlQuote(today)).arg(feeType).arg(SqlQuote(patient));
     const bool updated = Execute(rs, sql);
     rs->Release();
     if (!updated)
@@ -187,12 +192,15 @@ void CNetFollowUps::PatchCurrentPatient(const QString &patient, const QString &d
         m_module->WorkSpace()->SelectPatient(patient.toUtf8().constData(), 99);
         return;
     }
-    CurrentPatient.SetLastDoctor(doctor);
     CurrentPatient.SetLastDate(today);
-    CurrentPatient.SetFavorit(favorit);
+    if (!doctor.isEmpty())
+        CurrentPatient.SetLastDoctor(doctor);
+    if (!favorit.isEmpty())
+        CurrentPatient.SetFavorit(favorit);
     if (firstVisit) {
-        CurrentPatient.SetFirstDoctor(doctor);
         CurrentPatient.SetFirstDate(today);
+        if (!doctor.isEmpty())
+            CurrentPatient.SetFirstDoctor(doctor);
     }
 }
 

@@ -47,7 +47,8 @@ NumberCheck CheckNumber(const QString &number)
     IDbRecordset *rs = GetRecordset();
     if (!rs)
         return NumberCheck::NoConnection;
-    const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''").arg(SqlQuote(number));
+    const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''")
+                            .arg(SqlQuote(CTableRecord::StoredForm(number)));
     const bool taken = rs->Query(sql.toUtf8().constData()) > 0;
     rs->Release();
     return taken ? NumberCheck::Taken : NumberCheck::Free;

@@ -125,8 +125,9 @@ void UpdateDoctorBusyCount(const char *workerId, const char *timeMark, bool incr
     if (!rs)
         return;
     const QString id = SqlQuote(QString::fromUtf8(workerId));
-    const QString sql = QStringLiteral("update worker set state=state%1,time_mark=%2 where id=%3")
-                            .arg(increment ? QStringLiteral("+1") : QStringLiteral("-1"),
+    // A count that was never raised here stays at zero.
+    const QString sql = QStringLiteral("update worker set state=%1,time_mark=%2 where id=%3")
+                            .arg(increment ? QStringLiteral("state+1") : QStringLiteral("greatest(state-1,0)"),
                                  SqlQuote(QString::fromUtf8(timeMark)), id);
     if (rs->Execute(sql.toUtf8().constData()) &&
         rs->Query(QStringLiteral("select state from worker where id=%1").arg(id).toUtf8().constData()) > 0) {

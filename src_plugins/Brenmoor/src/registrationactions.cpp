@@ -168,7 +168,11 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
     WriteOperationLog("修改", "挂号", row.registration,
                       QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), CurrentPatient.GetName()),
                       NET_PATIENT_REGISTRATION_CHANGED);
-    UpdateDoctorBusyCount(user.toUtf8().constData(), now.toUtf8().constData(), action == kActionAccept);
+    // The count follows the accepted state: a second accept adds nothing, and
+    // only a registration that was accepted gives its count back.
+    const bool accepted = !row.startDoctor.isEmpty();
+    if ((action == kActionAccept) != accepted)
+        UpdateDoctorBusyCount(user.toUtf8().constData(), now.toUtf8().constData(), action == kActionAccept);
 }
 
 } // namespace

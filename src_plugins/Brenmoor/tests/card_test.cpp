@@ -112,6 +112,26 @@ TEST_F(CardTest, CardOfAnotherPatientIsNeverRebound)
     EXPECT_EQ(CardOf(li), QString());
 }
 
+// Read mode: the card was unknown at the swipe, but the text picked with
+// belongs to another patient by then.
+TEST_F(CardTest, ReadModePickNeverRebindsACardOfAnotherPatient)
+{
+    SetCard(zhang, QStringLiteral("777"));
+    MakeCurrent(li);
+    CDlg_Card dialog;
+    dialog.show();
+    Swipe(dialog, QStringLiteral(";4242?"));
+    ASSERT_TRUE(dialog.findChild<QLineEdit *>(QStringLiteral("search"))->isVisible());
+    dialog.findChild<QLineEdit *>(QStringLiteral("card"))->setText(QStringLiteral(";777?"));
+
+    dialog.OnSearchPicked(32785, li.id);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(selected, QStringList{zhang.id});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(CardOf(li), QString());
+    EXPECT_EQ(CardOf(zhang), QStringLiteral("777"));
+}
+
 TEST_F(CardTest, ReadModeOffersAPickForAnUnknownCard)
 {
     MakeCurrent(li);

@@ -157,6 +157,13 @@ TEST_F(ConfigPagesTest, NewStartNumberSetsTheBaseSoTheNextNumberIsIt)
     page.changeStartButton()->click();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"请填写新的起始序号！"});
 
+    // Beyond an int: refused before the question, the base untouched.
+    written.clear();
+    page.newStart()->setText("99999999999");
+    page.changeStartButton()->click();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"新的起始序号太大，请重新填写！"});
+    EXPECT_TRUE(written.isEmpty());
+
     page.newStart()->setText("1000");
     SetMessageBoxAnswerer([](const MessageBoxRequest &) { return QMessageBox::No; });
     written.clear();

@@ -91,9 +91,10 @@ protected:
         bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), echo ? 1 : 0);
     }
 
-    void ReceiveRegistration(const QString &registration, const QString &patient, bool echo)
+    void ReceiveRegistration(const QString &registration, const QString &patient, bool echo,
+                             const QString &doctor = kDoctor, const QString &favorit = kFavorit)
     {
-        QByteArray data = Payload({registration, kDoctor, patient, kFavorit, "2024-03-05 14:00:00"}, 20);
+        QByteArray data = Payload({registration, doctor, patient, favorit, "2024-03-05 14:00:00"}, 20);
         data += "洗牙";
         Receive(NET_PATIENT_REGISTRATION_CHANGED, data, echo);
     }
@@ -154,6 +155,36 @@ TEST_F(NetFollowUpsTest, RegistrationEchoSetsTheVisitFieldsAndOnlyAFirstVisitIsA
         ASSERT_EQ(logs.size(), 1);
         EXPECT_EQ(logs[0], (QStringList{"修改", "患者", PatientId(1),
                                          "姓名：王五，电话：010-1,手机：13900000001,初诊日期：20240305", "20497"}));
+    }
+}
+
+// Return and referral echo without a doctor, an accept without a wished
+// doctor: the stored ones stay, in the table and on the current patient.
+TEST_F(NetFollowUpsTest, RegistrationEchoWithoutADoctorKeepsTheStoredOnes)
+{
+    const struct {
+        const char *what;
+        int origin;
+        QString doctor, favorit;
+        QStringList visit;
+    } cases[] = {
+        {"return of a first visit", 1, "", "", {kOtherDoctor, "20240305", kOtherDoctor, "20240305", kThirdDoctor, "3"}},
+        {"referral", 0, "", kFavorit, {kOtherDoctor, "20240101", kOtherDoctor, "20240305", kFavorit, "3"}},
+        {"accept", 0, kDoctor, "", {kOtherDoctor, "20240101", kDoctor, "20240305", kThirdDoctor, "3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET first_doctor='%1',first_date='20240101',last_doctor='%1',"
+                                           "last_date='20240101',favorit='%2',feeType=0")
+                                .arg(kOtherDoctor, kThirdDoctor)));
+        ASSERT_TRUE(db.Exec("DELETE FROM patlog"));
+        Select(PatientId(2));
+        Select(PatientId(1));
+        AddRegistration("r1", PatientId(1), "2024-03-05 14:00:00", kDoctor, {}, c.origin);
+
+        ReceiveRegistration("r1", PatientId(1), true, c.doctor, c.favorit);
+        EXPECT_EQ(PatientVisit(PatientId(1)), c.visit);
+        EXPECT_EQ(CurrentLastDoctor(), c.visit[2]);
     }
 }
 

@@ -493,6 +493,8 @@ TEST_F(NewPatientTest, RefusesMissingFields)
 {
     parameters["SPECIAL_USER"] = "Brisko";
     parameters["MustBirthday"] = "1";
+    CurrentPatient.SetId(QStringLiteral("before"));
+    CurrentPatient.SetName(QStringLiteral("旧患者"));
     CDlg_NewPatient dialog(true, false, nullptr);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &enter);
@@ -511,6 +513,9 @@ TEST_F(NewPatientTest, RefusesMissingFields)
         change();
         dialog.OnConfirm();
         EXPECT_EQ(capture.TakeBoxTexts(), QStringList{message});
+        // A refused entry leaves the current patient as he was.
+        EXPECT_EQ(CurrentPatient.GetId(), QStringLiteral("before")) << message.toStdString();
+        EXPECT_EQ(CurrentPatient.GetName(), QStringLiteral("旧患者"));
     }
     EXPECT_EQ(PatientCount(), 0);
     rights.remove(170);
@@ -538,6 +543,7 @@ TEST_P(NumberCases, DuplicateRecordNumbers)
         rights.remove(174);
     AddPatient({PatientId(1), QStringLiteral("钱二"), {}, QStringLiteral("2015081701")});
     AddPatient({PatientId(2), QStringLiteral("钱三"), {}, QStringLiteral("A7")});
+    AddPatient({PatientId(3), QStringLiteral("钱五"), {}, QStringLiteral("B`8")});   // stored form of "B'8"
     CDlg_NewPatient dialog(true, false, nullptr);
     auto *number = Edit(dialog, "recordNumber");
     EXPECT_EQ(number->isReadOnly(), !c.mayEditNumber && QByteArray(c.mode) != "0");
@@ -547,7 +553,7 @@ TEST_P(NumberCases, DuplicateRecordNumbers)
     Fill(dialog, QStringLiteral("钱四"));
     dialog.OnConfirm();
     EXPECT_EQ(capture.TakeBoxTexts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
-    EXPECT_EQ(PatientCount(), c.message ? 2 : 3);
+    EXPECT_EQ(PatientCount(), c.message ? 3 : 4);
     EXPECT_EQ(number->text(), QString::fromUtf8(c.numberAfter));
 }
 
@@ -559,6 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "2015081702"},
         // A typed quote is a value, not SQL: no false duplicate.
         NumberCase{"0", true, "x' or '1'='1", nullptr, "x' or '1'='1"},
+        // The typed number is compared in the form it is stored in.
+        NumberCase{"0", true, "B'8", "已存在相同病历号，请重新输入！", "B'8"},
         // Without right 174 the read-only number offered is the one checked and saved.
         NumberCase{"1", false, "A9", "已存在相同病历号，点击确定后将自动重新计算病历号，然后重试或手动修改！",
                    "2015081702"}));

@@ -214,28 +214,33 @@ TEST_F(WorkListTest, RegistrationActionsCheckTheDoctorThenWriteAnnounceAndCount)
         int busyAfter;         // worker.state of the user
         QList<int> announced;
     } cases[] = {
-        {kActionAccept, {}, {}, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
-        {kActionAccept, kDoctor1, at, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
-        {kActionAccept, kDoctor2, {}, {}, QStringLiteral("该患者不能被您接诊！"), kDoctor2, 0, {}},
-        {kActionAccept, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被接诊！"), kDoctor1, 0, {}},
-        {kActionReturn, kDoctor1, at, {}, {}, {}, -1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
-        {kActionReturn, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被退诊！"), kDoctor2, 0, {}},
-        {kActionReturn, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被退诊！"), kDoctor1, 0, {}},
-        {kActionReferral, kDoctor1, at, {}, {}, {}, -1, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
-        {kActionReferral, {}, {}, {}, QStringLiteral("不是自己的患者不允许被转诊！"), {}, 0, {}},
-        {kActionFinish, kDoctor1, {}, {}, {}, kDoctor1, -1, {NET_PATIENT_REGISTRATION_FINISHED, NET_STAFF_STATE_CHANGED}},
-        {kActionFinish, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被标记为完成！"), kDoctor2, 0, {}},
-        {kActionFinish, kDoctor1, start, at, QStringLiteral("该患者已完成治疗！"), kDoctor1, 0, {}},
-        {kActionDelete, kDoctor2, {}, {}, QStringLiteral("已接诊患者不允许删除挂号记录！"), kDoctor2, 0, {}},
-        {kActionDelete, {}, {}, {}, QStringLiteral("的确要删除选中的候诊记录吗？"), QStringLiteral("-"), 0,
+        {kActionAccept, {}, {}, {}, {}, kDoctor1, 2, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        // Accepted already: the count stays.
+        {kActionAccept, kDoctor1, at, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_CHANGED}},
+        {kActionAccept, kDoctor2, {}, {}, QStringLiteral("该患者不能被您接诊！"), kDoctor2, 1, {}},
+        {kActionAccept, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被接诊！"), kDoctor1, 1, {}},
+        {kActionReturn, kDoctor1, at, {}, {}, {}, 0, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        // Triaged to him but never accepted: nothing to give back.
+        {kActionReturn, kDoctor1, {}, {}, {}, {}, 1, {NET_PATIENT_REGISTRATION_CHANGED}},
+        {kActionReturn, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被退诊！"), kDoctor2, 1, {}},
+        {kActionReturn, kDoctor1, start, at, QStringLiteral("已完成治疗的患者不允许被退诊！"), kDoctor1, 1, {}},
+        {kActionReferral, kDoctor1, at, {}, {}, {}, 0, {NET_PATIENT_REGISTRATION_CHANGED, NET_STAFF_STATE_CHANGED}},
+        {kActionReferral, kDoctor1, {}, {}, {}, {}, 1, {NET_PATIENT_REGISTRATION_CHANGED}},
+        {kActionReferral, {}, {}, {}, QStringLiteral("不是自己的患者不允许被转诊！"), {}, 1, {}},
+        {kActionFinish, kDoctor1, at, {}, {}, kDoctor1, 0, {NET_PATIENT_REGISTRATION_FINISHED, NET_STAFF_STATE_CHANGED}},
+        {kActionFinish, kDoctor1, {}, {}, {}, kDoctor1, 1, {NET_PATIENT_REGISTRATION_FINISHED}},
+        {kActionFinish, kDoctor2, at, {}, QStringLiteral("不是自己的患者不允许被标记为完成！"), kDoctor2, 1, {}},
+        {kActionFinish, kDoctor1, start, at, QStringLiteral("该患者已完成治疗！"), kDoctor1, 1, {}},
+        {kActionDelete, kDoctor2, {}, {}, QStringLiteral("已接诊患者不允许删除挂号记录！"), kDoctor2, 1, {}},
+        {kActionDelete, {}, {}, {}, QStringLiteral("的确要删除选中的候诊记录吗？"), QStringLiteral("-"), 1,
          {NET_PATIENT_REGISTRATION_DELETED}},
     };
     PatientParameters.transLog = 1;
     for (const auto &c : cases) {
         const std::string label = std::to_string(c.action) + " " + c.doctor.toStdString() + " " +
-                                  c.endDoctor.toStdString();
+                                  c.startDoctor.toStdString() + " " + c.endDoctor.toStdString();
         ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patlog")));
-        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE worker SET state=0")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE worker SET state=1")));
         AddRegistration(kRegistration, c.doctor, start, c.startDoctor, c.endDoctor);
         workSpace = std::make_unique<CWorkSpace>();
         workSpace->Refresh(true);

@@ -63,7 +63,7 @@ int32_t CChargeModule::AskHost(int id)
     return answer;
 }
 
-void CChargeModule::OnHostInit(int32_t *proceed)
+void CChargeModule::OnHostInit(uint8_t *proceed)
 {
     if (!LoadOptions()) {
         if (proceed)

@@ -21,7 +21,7 @@ public:
     // The one instance while the module is loaded, else nullptr.
     static CChargeModule *Instance() { return s_instance; }
 
-    void OnHostInit(int32_t *proceed);
+    void OnHostInit(uint8_t *proceed);   // the host's one-byte flag
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnTableUpgrade(const char *table, int32_t *version);

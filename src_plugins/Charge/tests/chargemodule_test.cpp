@@ -2,6 +2,7 @@
 // under the system parameters, the menu-bar entries after a login, the
 // right check of its commands; and the options and payment methods.
 #include "chargecache.h"
+#include "chargemodule.h"
 #include "chargeoptions.h"
 #include "tablerecord.h"
 #include "testbus.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -82,6 +84,9 @@ protected:
     std::vector<TABLE_DESC *> descriptors;
     QList<int> commands;
 };
+
+// The host's start-up flag is one byte: a wider store would write past it.
+static_assert(std::is_same_v<decltype(&CChargeModule::OnHostInit), void (CChargeModule::*)(uint8_t *)>);
 
 TEST_F(ChargeModuleTest, StartUpRegistersRightsClassesAndTablesInOrder)
 {

@@ -6,6 +6,7 @@
 #include "recordsetlease.h"
 #include "rightregistry.h"
 #include "sqlquote.h"
+#include "tablerecord.h"
 #include "trace.h"
 
 #include <QSet>
@@ -38,15 +39,13 @@ QStringList Statements(PFN_BUS_SEND busSend, const CRightRegistry &registry)
         QStringLiteral("insert into _SAFE_ROLE(id,name,note) values(%1,'系统管理员','')").arg(role),
         QStringLiteral("insert into _SAFE_SUBJECTTO(id_role,id_user) values(%1,%2)").arg(role, staff),
         QStringLiteral("insert into _SAFE_PASSWORD(id,UserID,LOGNAME,PWD,bActive,card) values(%1,%2,%3,%4,1,'')")
-            .arg(SqlQuote(NewId(busSend)), staff, SqlQuote(Setting("InitialName")), SqlQuote(hash)),
+            .arg(SqlQuote(NewId(busSend)), staff, SqlQuote(CTableRecord::StoredForm(Setting("InitialName"))), SqlQuote(hash)),
     };
-    QSet<int> rights;
-    for (const RightEntry &right : registry.Entries()) {
-        if (!rights.contains(right.id)) {
-            rights.insert(right.id);
-            sql << QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) values(%1,%2)")
-                       .arg(role, QString::number(right.id));
-        }
+    // Every right that grants and none that restricts: the administrator
+    // must see every patient and every clinic.
+    for (int right : registry.Ids(true)) {
+        sql << QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) values(%1,%2)")
+                   .arg(role, QString::number(right));
     }
     return sql;
 }
@@ -72,5 +71,38 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
     if (!rs->Execute("COMMIT"))
         return false;
     Trace("TOLV:no account; the initial account was created\n");
+    return true;
+}
+
+// Earlier releases gave the initial role every right, restrictions included.
+// Only a role still as it was made is corrected: one an administrator has
+// edited keeps what he chose.
+bool CInitialAccount::CorrectInitialRole(CRecordsetLease &rs, const CRightRegistry &registry)
+{
+    const QList<int> all = registry.Ids(false);
+    const QList<int> granting = registry.Ids(true);
+    QStringList restricting;
+    for (int right : all) {
+        if (!granting.contains(right))
+            restricting << QString::number(right);
+    }
+    if (rs.Query(QStringLiteral("select id from _SAFE_ROLE where name='系统管理员' and note=''")) < 0)
+        return false;
+    QStringList roles;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        roles << rs.Field("id");
+    for (const QString &role : roles) {
+        if (rs.Query(QStringLiteral("select distinct id_module from _SAFE_AUTHORITY where id_role=%1").arg(SqlQuote(role))) < 0)
+            return false;
+        QSet<int> held;
+        for (; !rs->IsEOF(); rs->MoveNext())
+            held.insert(rs.Field("id_module").toInt());
+        if (restricting.isEmpty() || held != QSet<int>(all.cbegin(), all.cend()))
+            continue;
+        // One statement, so a failure leaves the role whole for the next start.
+        if (!rs.Execute(QStringLiteral("delete from _SAFE_AUTHORITY where id_role=%1 and id_module in (%2)")
+                            .arg(SqlQuote(role), restricting.join(QLatin1Char(',')))))
+            return false;
+    }
     return true;
 }

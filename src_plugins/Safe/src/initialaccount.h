@@ -1,12 +1,13 @@
 // The first account of a new installation: when the account table holds no
-// row at all, a staff member, a role holding every registered right and an
-// account whose login name and password come from Config.xml
-// (Login/InitialName and Login/InitialPassword, both "975" when absent), as
-// the login dialog's title promises.
+// row at all, a staff member, a role holding every registered right that
+// grants (none that restricts) and an account whose login name and password
+// come from Config.xml (Login/InitialName and Login/InitialPassword, both
+// "975" when absent), as the login dialog's title promises.
 #pragma once
 
 #include "bus.h"
 
+class CRecordsetLease;
 class CRightRegistry;
 
 class CInitialAccount {
@@ -15,4 +16,8 @@ public:
     // or not), the tables are not there yet, or a statement failed (nothing
     // is kept).
     static bool EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &registry);
+    // Upgrade step: an initial role made by an earlier release that still
+    // holds exactly every registered right loses the restricting ones.
+    // False when a statement failed.
+    static bool CorrectInitialRole(CRecordsetLease &rs, const CRightRegistry &registry);
 };

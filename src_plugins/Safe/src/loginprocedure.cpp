@@ -114,7 +114,8 @@ void CLoginProcedure::LoadRightsAndAnnounce()
 bool CLoginProcedure::LoginByPassword(CUserRecord &user, const QString &loginName, const QString &password)
 {
     const QString sql =
-        QStringLiteral("select * from _SAFE_PASSWORD where LOGNAME=%1 and bActive=1").arg(SqlQuote(loginName));
+        QStringLiteral("select * from _SAFE_PASSWORD where LOGNAME=%1 and bActive=1")
+            .arg(SqlQuote(CTableRecord::StoredForm(loginName)));
     const Found found = FindAccount(user, sql, &password);
     if (found == Found::No)
         ShowLoginFailure(QStringLiteral("用户名密码错误，请重试"));

@@ -22,6 +22,13 @@ public:
     void Add(const RightEntry &entry) { m_entries.append(entry); }
     const QList<RightEntry> &Entries() const { return m_entries; }
 
+    // True for a right whose caption narrows what its holder sees or does
+    // ("只能…", "…限本人"): holding it takes something away.
+    static bool Restricts(const QString &caption);
+    // Each announced id once, in announcement order; with grantingOnly the
+    // restricting ones are left out.
+    QList<int> Ids(bool grantingOnly) const;
+
 private:
     QList<RightEntry> m_entries;
 };

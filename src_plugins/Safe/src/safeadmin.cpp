@@ -116,6 +116,7 @@ void CSafeAdmin::OnChangePassword()
 bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
 {
     CUserRecord &user = m_login.CurrentUser();
+    const QString stored = CTableRecord::StoredForm(loginName);   // as the account editor writes it
     const QString hash = CCredentialCodec::HashPassword(password);
     bool saved = false;
     {
@@ -124,7 +125,7 @@ bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
             return false;
         saved = !hash.isEmpty()
             && rs.Execute(QStringLiteral("UPDATE _SAFE_PASSWORD SET LOGNAME=%1,PWD=%2 WHERE id=%3")
-                              .arg(SqlQuote(loginName), SqlQuote(hash), SqlQuote(user.GetId())));
+                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(user.GetId())));
     }
     if (!saved) {
         ShowMessageBox(QStringLiteral("修改用户名密码失败!"), QString());
@@ -132,6 +133,6 @@ bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
     }
     ShowMessageBox(QStringLiteral("修改用户名密码成功!"), QString());
     user.SetPWD(hash);
-    user.SetLOGNAME(loginName);
+    user.SetLOGNAME(stored);
     return true;
 }

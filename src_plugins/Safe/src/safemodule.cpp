@@ -33,7 +33,7 @@ constexpr int32_t kNotSpecialUser = 4;
 } // namespace
 
 CSafeModule::CSafeModule(PFN_BUS_SEND busSend)
-    : m_busSend(busSend), m_login(busSend, m_options, m_rights), m_schema(busSend),
+    : m_busSend(busSend), m_login(busSend, m_options, m_rights), m_schema(busSend, m_registry),
       m_admin(busSend, m_registry, m_rights, m_login)
 {
     Trace("SAFE.DLL Initializing!\n");
@@ -114,7 +114,7 @@ void CSafeModule::RegisterTables()
         {new CRoleRecord, 1, "角色名称", kBasicExported},
         {new CUserRecord, 3, "用户密码",
          kBasicExported | (specialUser != QLatin1String("Brisko") ? kNotSpecialUser : 0)},
-        {new CAuthorityRecord, 2, "角色权限", kBasicDetail},
+        {new CAuthorityRecord, 3, "角色权限", kBasicDetail},
         {new CSubjectToRecord, 2, "用户角色隶属关系", kBasicDetail},
     };
     for (const auto &table : tables) {

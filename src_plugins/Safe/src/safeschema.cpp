@@ -4,6 +4,7 @@
 #include "safeschema.h"
 
 #include "credentialcodec.h"
+#include "initialaccount.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -96,7 +97,10 @@ int CSafeSchema::UpgradeAuthority(CRecordsetLease &rs, int v)
                                  "ALTER TABLE _SAFE_AUTHORITY ADD id int(11) NOT NULL auto_increment PRIMARY KEY",
                                  "_SAFE_AUTHORITY", "id_module",
                                  "ALTER TABLE _SAFE_AUTHORITY MODIFY id_role char(32) NOT NULL default ''"};
-    return UpgradePairTable(rs, table, v);
+    v = UpgradePairTable(rs, table, v);
+    if (v == 3 && CInitialAccount::CorrectInitialRole(rs, m_registry))
+        v = 4;
+    return v;
 }
 
 int CSafeSchema::UpgradeSubjectTo(CRecordsetLease &rs, int v)

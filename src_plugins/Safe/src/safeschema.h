@@ -9,10 +9,12 @@
 #include <QString>
 
 class CRecordsetLease;
+class CRightRegistry;
 
 class CSafeSchema {
 public:
-    explicit CSafeSchema(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
+    // The registry must hold every announced right by the time the steps run.
+    CSafeSchema(PFN_BUS_SEND busSend, const CRightRegistry &registry) : m_busSend(busSend), m_registry(registry) {}
 
     // One of our tables (letter case ignored): runs its steps from version
     // on and returns the version reached. Another table, or no recordset:
@@ -36,4 +38,5 @@ private:
     QString NewId();
 
     PFN_BUS_SEND m_busSend;
+    const CRightRegistry &m_registry;
 };

@@ -50,5 +50,5 @@ bool CUserRecord::IsLoginNameFree(PFN_BUS_SEND busSend, const QString &loginName
     if (!rs)
         return false;
     return rs.Query(QStringLiteral("select bActive from _SAFE_PASSWORD where LOGNAME=%1 and UserID != %2")
-                        .arg(SqlQuote(loginName), SqlQuote(userId))) <= 0;
+                        .arg(SqlQuote(StoredForm(loginName)), SqlQuote(userId))) <= 0;
 }

@@ -110,6 +110,11 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
 {
     Open("safe_login_empty");
     Load();
+    for (const RIGHT_ITEM &right : {RIGHT_ITEM{170, "新增患者", 1, "患者"},
+                                    RIGHT_ITEM{1861, "只能查看初、复诊医生是自己的患者", 1, "患者"},
+                                    RIGHT_ITEM{260, "退费时间不限当天", 2, "收费"},
+                                    RIGHT_ITEM{1863, "统计范围限本人", 18, "权限范围"}})
+        bus.Send(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
     int32_t proceed = 0;
     {
         DialogScript script({
@@ -135,10 +140,12 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
     EXPECT_EQ(UserId(), staff);
     EXPECT_EQ(RoleName(), QStringLiteral("系统管理员"));
     EXPECT_EQ(events, QStringList({QStringLiteral("login ") + staff, QStringLiteral("later module")}));
-    // Every right announced by then, the registry's own among them.
-    for (int right : {1, 10, 11, 660, 695})
+    // Every right announced by then that grants, the registry's own among
+    // them; none that narrows what the administrator sees.
+    for (int right : {10, 11, 660, 695, 170, 260})
         EXPECT_EQ(CheckRight(&CTestBus::BusSend, right, false), 1) << right;
-    EXPECT_EQ(CheckRight(&CTestBus::BusSend, 12345, false), 0);
+    for (int right : {1, 1861, 1863, 12345})
+        EXPECT_EQ(CheckRight(&CTestBus::BusSend, right, false), 0) << right;
 
     const QString stored = db->Value("select PWD from _SAFE_PASSWORD where LOGNAME='975'");
     EXPECT_NE(stored, QStringLiteral("975"));

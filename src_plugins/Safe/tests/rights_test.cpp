@@ -58,6 +58,30 @@ TEST_F(RightsTest, RegistryKeepsCopiesOfEveryAnnouncementInOrder)
                                  QStringLiteral("301 改写 2 门诊"), QStringLiteral("301 改写 2 门诊")}));
 }
 
+// What the initial role leaves out: a right whose caption narrows what its
+// holder sees or does; "权限" and a lifted limit ("不限") grant.
+TEST(RightCaptionTest, RestrictingCaptionsAreToldFromGrantingOnes)
+{
+    const struct {
+        const char *caption;
+        bool restricts;
+    } cases[] = {
+        {"只能查看初、复诊医生是自己的患者", true},
+        {"只能查询最后一次出款记录", true},
+        {"只显示有权限的按钮", true},
+        {"统计范围限本人所在门店", true},
+        {"修改、删除时间范围限当天", true},
+        {"退费时间不限当天", false},
+        {"设置收费标准权限", false},
+        {"调整收费(主要调整缴费方式，修改医生等，【修改收费】包含此权限)", false},
+        {"查看未收费(只进行了划价的)记录", false},
+        {"显示患者联系方式(否则*号隐藏)", false},
+        {"新增患者", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CRightRegistry::Restricts(QString::fromUtf8(c.caption)), c.restricts) << c.caption;
+}
+
 TEST_F(RightsTest, CheckAnswersTheLoggedInRolesRights)
 {
     CTestDatabase db(QStringLiteral("safe_rights"));

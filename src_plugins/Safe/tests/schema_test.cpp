@@ -48,7 +48,7 @@ protected:
     }
 
     const QList<const char *> kTables{"_SAFE_PASSWORD", "_safe_role", "_Safe_Authority", "_SAFE_SUBJECTTO"};
-    const QList<int> kLast{4, 2, 3, 3};
+    const QList<int> kLast{4, 2, 4, 3};
     CTestBus &bus = CTestBus::Instance();
     CTestCapture capture;
     std::unique_ptr<CTestDatabase> db;
@@ -129,6 +129,40 @@ TEST_F(SchemaTest, OlderReleaseIsTakenOverWithHashedPasswordsAndWithoutDuplicate
     EXPECT_EQ(db->Rows("select id,PWD from _SAFE_PASSWORD order by id"), before);
 }
 
+// An initial role an earlier release made with every right, restrictions
+// included, loses the restricting ones; a role edited since, or another
+// role, keeps what it holds.
+TEST_F(SchemaTest, UntouchedInitialRoleLosesRestrictingRights)
+{
+    Open("safe_schema_initial_role");
+    LoadDatabaseModule();
+    EXPECT_EQ(UpgradeAll({0, 0, 0, 0}), kLast);
+    for (const RIGHT_ITEM &right : {RIGHT_ITEM{170, "新增患者", 1, "患者"},
+                                    RIGHT_ITEM{1861, "只能查看初、复诊医生是自己的患者", 1, "患者"},
+                                    RIGHT_ITEM{260, "退费时间不限当天", 2, "收费"},
+                                    RIGHT_ITEM{1863, "统计范围限本人", 18, "权限范围"}})
+        safe->OnRightRegister(&right);
+    ASSERT_TRUE(db->Exec("INSERT INTO _SAFE_ROLE(id,name,note) VALUES ('made','系统管理员',''),"
+                         "('edited','系统管理员',''),('other','前台',''),('noted','系统管理员','总部')"));
+    for (const char *role : {"made", "edited", "other", "noted"}) {
+        for (int right : {170, 1861, 260, 1863}) {
+            if (QLatin1String(role) != QLatin1String("edited") || right != 170)
+                ASSERT_TRUE(db->Exec(QStringLiteral("INSERT INTO _SAFE_AUTHORITY(id_role,id_module) VALUES('%1',%2)")
+                                         .arg(QLatin1String(role)).arg(right)));
+        }
+    }
+
+    int32_t version = 3;
+    safe->OnTableUpgrade("_SAFE_AUTHORITY", &version);
+    EXPECT_EQ(version, 4);
+    const QString held = QStringLiteral("select group_concat(id_module order by id_module) from _SAFE_AUTHORITY "
+                                        "where id_role='%1'");
+    EXPECT_EQ(db->Value(held.arg(QLatin1String("made"))), QStringLiteral("170,260"));
+    EXPECT_EQ(db->Value(held.arg(QLatin1String("edited"))), QStringLiteral("260,1861,1863"));
+    EXPECT_EQ(db->Value(held.arg(QLatin1String("other"))), QStringLiteral("170,260,1861,1863"));
+    EXPECT_EQ(db->Value(held.arg(QLatin1String("noted"))), QStringLiteral("170,260,1861,1863"));
+}
+
 // The step that widens PWD fails while the table is missing: the version
 // stays, so the next start tries again.
 TEST_F(SchemaTest, FailedStepKeepsItsVersion)
@@ -163,7 +197,7 @@ TEST_F(SchemaTest, PasswordAndCardChecks)
     } accounts[] = {
         {"u1", "zhang", "secret", 1, card},
         {"u2", "li", "secret", 0, login.CardCode(QStringLiteral("999"))},
-        {"u3", "o'brien", "pa'ss\\", 1, {}},
+        {"u3", "o`brien", "pa'ss\\", 1, {}},   // stored form of "o'brien", as the account editor writes it
         {"u4", "cardonly", "", 1, {}},
     };
     for (const auto &a : accounts) {

@@ -8,6 +8,9 @@ class CParameterRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
 
+    // Characters strValue holds (char(60)): the server would cut a longer value.
+    static constexpr qsizetype kStrValueWidth = 60;
+
     QString GetTableName() override { return QStringLiteral("parameter"); }
     TABLE_FIELD_LIST &GetFieldList() override;
     CTableRecord *CreateNew() override { return new CParameterRecord(m_pRecordset); }

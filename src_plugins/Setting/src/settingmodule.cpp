@@ -85,8 +85,18 @@ QString CSettingModule::Get(const QString &name)
 
 void CSettingModule::Set(const QString &name, const QString &value)
 {
+    // Refused rather than cut by the server and reported as saved.
+    const bool fits = value.toUcs4().size() <= CParameterRecord::kStrValueWidth;
     if (HostWithoutUserInterface()) {
-        DirectSet(name, value);
+        if (fits)
+            DirectSet(name, value);
+        else
+            Trace("SETTING: %s not saved, longer than %d characters\n", name.toUtf8().constData(),
+                  int(CParameterRecord::kStrValueWidth));
+        return;
+    }
+    if (!fits) {
+        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
         return;
     }
     IDbRecordset *recordset = BorrowRecordset();

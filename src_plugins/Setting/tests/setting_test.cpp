@@ -153,6 +153,22 @@ TEST_F(SettingTest, FailedSaveShowsSaveFailedAndKeepsTheOldValue)
     EXPECT_EQ(capture.Boxes().size(), 2);
 }
 
+// A value longer than the column is refused, never cut: the stored one stays.
+TEST_F(SettingTest, ValueLongerThanItsColumnIsRefused)
+{
+    Start();
+    const QByteArray fits = QString(60, QChar(0x4E2D)).toUtf8();   // 60 Chinese characters
+    const QByteArray tooLong = QByteArray(2000, 'x');
+    Set("Long", fits.constData());
+    EXPECT_TRUE(capture.Boxes().isEmpty());
+    EXPECT_EQ(Get("Long"), QString::fromUtf8(fits));
+    Set("Long", tooLong.constData());
+    ASSERT_EQ(capture.Boxes().size(), 1);
+    EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("保存失败"));
+    EXPECT_EQ(Get("Long"), QString::fromUtf8(fits));
+    EXPECT_EQ(db->Value("select strValue from parameter where name='Long'"), QString::fromUtf8(fits));
+}
+
 TEST_F(SettingTest, ThreadsReadAndWriteTheCacheTogether)
 {
     Start();

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +47,8 @@ void Tell(const char *text)
     ShowMessageBox(Text(text), Text("员工信息"));
 }
 
+const char kServiceMissing[] = "该功能尚未安装，无法使用！";
+
 const char *kHeaders[] = {"", "姓名", "工号", "门店", "科室", "业务分类", "状态", "账号", "权限角色"};
 const int kWidths[] = {45, 60, 50, 100, 60, 120, 40, 60, 140};
 
@@ -57,6 +60,9 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     , m_cache(cache)
 {
     setWindowTitle(Text("员工信息"));
+    m_syncGuard = new QTimer(this);
+    m_syncGuard->setSingleShot(true);
+    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncRefreshDone(QString(), -1); });
     int32_t headOffice = 0;
     m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
     m_headOffice = headOffice != 0;
@@ -239,6 +245,8 @@ void CDlg_Worker::BuildControls()
         const QByteArray id = m_worker.GetId().toUtf8();
         if (id.isEmpty())
             return Tell("请选择一个员工！");
+        if (!Served(PM_ACCOUNT_EDIT_SALARY_STANDARD))
+            return;
         m_busSend(PM_ACCOUNT_EDIT_SALARY_STANDARD, reinterpret_cast<intptr_t>(id.constData()), 0);
     });
     connect(m_active, &QRadioButton::clicked, this, [this] {
@@ -664,6 +672,8 @@ void CDlg_Worker::OnSendSms()
 {
     if (!m_grid->GetSelectedCellRange().IsValid())
         return Tell("请选择要发送短信的员工！");
+    if (!Served(PM_SMS_COMPOSE))
+        return;   // the editor stays open
     for (int row : SelectedNameRows()) {
         const auto worker = m_cache.Find(RowId(row));
         if (!worker || worker->mobile.size() <= 10)
@@ -721,6 +731,8 @@ void CDlg_Worker::OnReplace()
     const QString question =
         Text("的确要将员工:%1, 工号:%2, 手机:%3\n  替换为员工:%4, 工号:%5, 手机:%6 吗？\n\n员工替换是将被替换员工的所有业务数据签名都变为替换为员工的，\n该操作影响范围比较大，一定要谨慎操作！")
             .arg(oldWorker->name, oldWorker->no, oldWorker->mobile, newWorker->name, newWorker->no, newWorker->mobile);
+    if (!Served(PM_STAFF_REPLACED))
+        return;
     if (ShowMessageBox(question, windowTitle(), QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     const QByteArray oldId = oldWorker->id.toUtf8();
@@ -734,6 +746,7 @@ void CDlg_Worker::OnRefreshFromHead()
     if (Setting("LocalDomainID").isEmpty())
         return Tell("未设置自己所属门店，本次操作失败！");
     m_headRefresh->setEnabled(false);
+    m_syncGuard->start(m_syncTimeout);
     SYNC_REQUEST request;
     request.key = "worker";
     request.notify = this;
@@ -746,6 +759,7 @@ void CDlg_Worker::OnRemoteRefresh()
     if (!domain)
         return Tell("请选择门店！");
     m_remoteRefresh->setEnabled(false);
+    m_syncGuard->start(m_syncTimeout);
     // The id comes from the directory, never from typing; quoted all the same.
     QString quoted = SqlQuote(domain->id);
     quoted = quoted.mid(1, quoted.size() - 2);
@@ -762,6 +776,7 @@ void CDlg_Worker::OnRemoteRefresh()
 
 void CDlg_Worker::syncRefreshDone(QString, int result)
 {
+    m_syncGuard->stop();
     if (result < 0) {
         Tell("请求超时！");
     } else {
@@ -778,6 +793,17 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
     }
     m_headRefresh->setEnabled(true);
     m_remoteRefresh->setEnabled(true);
+}
+
+// False, with the user told, when no module of this installation serves the
+// message: sending it would do nothing.
+bool CDlg_Worker::Served(int message)
+{
+    int32_t served = 0;
+    BusSend<PM_SERVICE_IS_SERVED>(m_busSend, message, &served);
+    if (served == 0)
+        Tell(kServiceMissing);
+    return served != 0;
 }
 
 void CDlg_Worker::OnSearchPicked(int controlId, const QString &id)

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QTimer;
 
 class CDlg_Worker : public QDialog {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     void OnRemoteRefresh();
     void OnSearchPicked(int controlId, const QString &id);
 
+    // How long a staff refresh waits for the head office (35 s).
+    void SetSyncTimeout(int milliseconds) { m_syncTimeout = milliseconds; }
+
     CGridCtrl *Grid() const { return m_grid; }
     CWorkerRecord &Worker() { return m_worker; }
     bool IsModified() const;
@@ -78,6 +82,7 @@ private:
     QString Setting(const char *name) const;
     QList<DOMAIN_ITEM *> Domains() const;
     IDbRecordset *BorrowRecordset();
+    bool Served(int message);
 
     PFN_BUS_SEND m_busSend;
     CWorkerCache &m_cache;
@@ -109,4 +114,6 @@ private:
     QRadioButton *m_partTime = nullptr;       // 2005
     QTextEdit *m_note = nullptr;              // 1110
     QList<QPair<QLineEdit *, QString>> m_edits;   // edit and its column
+    QTimer *m_syncGuard = nullptr;   // a refresh nobody answers ends as a time-out
+    int m_syncTimeout = 35000;
 };

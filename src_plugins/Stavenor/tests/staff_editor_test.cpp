@@ -6,7 +6,11 @@
 #include "stafffixture.h"
 
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -55,6 +59,17 @@ protected:
     }
 
     int RowOfName(const QString &name) { return GridNames().indexOf(name) + 1; }
+
+    // The editor's button or tick box with that caption, or null.
+    template <typename Widget>
+    Widget *Captioned(const char *caption)
+    {
+        for (Widget *widget : dialog->findChildren<Widget *>()) {
+            if (widget->text() == QString::fromUtf8(caption))
+                return widget;
+        }
+        return nullptr;
+    }
 
     void Type(const char *column, const char *text)
     {
@@ -149,6 +164,73 @@ TEST_F(StaffEditorTest, RefreshNeedsABranch)
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(sent, c.sent);
     }
+}
+
+// Nobody answers the refresh: after the time-out the user is told and the
+// button works again.
+TEST_F(StaffEditorTest, UnansweredRefreshTimesOutAndFreesItsButton)
+{
+    settings[QStringLiteral("LocalDomainID")] = QStringLiteral("B1");
+    settings[QStringLiteral("IsChainMode")] = QStringLiteral("1");
+    Open();
+    dialog->SetSyncTimeout(10);
+    QPushButton *button = Captioned<QPushButton>("从总部更新医生");
+    ASSERT_TRUE(button);
+    dialog->OnRefreshFromHead();
+    EXPECT_FALSE(button->isEnabled());
+    for (int i = 0; i < 200 && boxes.isEmpty(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请求超时！")});
+    EXPECT_TRUE(button->isEnabled());
+}
+
+// Salary, text messages and replacement: without a module serving them the
+// user is told, nothing is sent and the editor stays open; with one, the
+// request goes out.
+TEST_F(StaffEditorTest, ServicesNotInstalledAreToldInsteadOfSent)
+{
+    Open();
+    int served = 0;   // the message a fake module answers for, 0: none
+    bus.AddHandler(PM_SERVICE_IS_SERVED, [&](intptr_t a, intptr_t b) {
+        if (a == served)
+            *reinterpret_cast<int32_t *>(b) = 1;
+    });
+    QStringList requests;
+    for (int message : {PM_ACCOUNT_EDIT_SALARY_STANDARD, PM_SMS_COMPOSE, PM_STAFF_REPLACED})
+        bus.AddHandler(message, [&requests, message](intptr_t, intptr_t) { requests << QString::number(message); });
+    QPushButton *salary = Captioned<QPushButton>("设置工资");
+    ASSERT_TRUE(salary);
+    dialog->show();
+    Captioned<QCheckBox>("显示离职员工")->click();   // 王五 left: the one to replace
+    const int zhang = RowOfName(QStringLiteral("张三"));
+    const int wang = RowOfName(QStringLiteral("王五"));
+    ASSERT_GT(zhang, 0);
+    ASSERT_GT(wang, 0);
+    dialog->SelectRow(zhang);
+    const struct {
+        int message;
+        std::function<void()> press;
+    } cases[] = {
+        {PM_ACCOUNT_EDIT_SALARY_STANDARD, [&] { salary->click(); }},
+        {PM_SMS_COMPOSE, [&] { dialog->OnSendSms(); }},
+        {PM_STAFF_REPLACED, [&] { dialog->OnReplace(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        dialog->Grid()->SetSelectedRange(std::min(zhang, wang), 1, std::max(zhang, wang), 1);
+        served = 0;
+        boxes.clear();
+        requests.clear();
+        c.press();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("该功能尚未安装，无法使用！")});
+        EXPECT_TRUE(requests.isEmpty());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    served = PM_ACCOUNT_EDIT_SALARY_STANDARD;
+    boxes.clear();
+    salary->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(requests, QStringList{QString::number(PM_ACCOUNT_EDIT_SALARY_STANDARD)});
 }
 
 } // namespace

@@ -62,8 +62,10 @@ void CDlgOverwriteAsk::FillGrid(CTableRecord &imported, CTableRecord &existing)
     int col = 1;
     for (const TABLE_FIELD &field : fields) {
         m_grid->SetItemText(0, col, field.caption);
-        m_grid->SetItemText(1, col, imported.GetValue(field.name));
-        m_grid->SetItemText(2, col, existing.GetValue(field.name));
+        // Read without GetValue, which would add every column missing from
+        // the file to the row and so blank it on overwrite.
+        m_grid->SetItemText(1, col, imported.GetValueMap()->value(field.name));
+        m_grid->SetItemText(2, col, existing.GetValueMap()->value(field.name));
         m_grid->SetColumnWidth(col, kColumnWidth);
         ++col;
     }

@@ -353,6 +353,34 @@ TEST_F(DataManagerTest, ImportAsksForExistingRowsUntilAnAllAnswer)
     EXPECT_EQ(ask.Result(), OVERWRITE_SKIP_ALL);
 }
 
+// "覆 盖" after the question was shown writes only the columns the file
+// row holds, as "全部选覆盖" does: a column missing from the file keeps its
+// stored value.
+TEST_F(DataManagerTest, OverwriteOfOneRowKeepsColumnsTheFileDoesNotHold)
+{
+    StartModules();
+    MakeSampleTables(true);
+    TABLES tables = RegisterSampleTables();
+    CXmlDomOpt document;
+    ASSERT_TRUE(CDataFile::Start(document, dir.filePath(QStringLiteral("partial.xml")), nullptr).isEmpty());
+    CDataOperation(&CTestBus::BusSend, {}, {}).Run(DATA_OP_EXPORT, {tables.sample}, {}, &document);
+    while (document.NodeExists(QStringLiteral("sample_list/sample/note")))
+        ASSERT_TRUE(document.RemovePath(QStringLiteral("sample_list/sample/note")));
+    ASSERT_TRUE(db->Exec("update sample set name='changed', note='kept'"));
+
+    for (int answer : {OVERWRITE_ONE, OVERWRITE_ALL}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(db->Exec("update sample set name='changed'"));
+        CDataOperation engine(&CTestBus::BusSend, {}, [answer](CTableRecord &imported, CTableRecord &existing) {
+            CDlgOverwriteAsk ask(imported, existing);   // the question as the user sees it
+            return answer;
+        });
+        engine.Run(DATA_OP_IMPORT, {tables.sample}, {}, &document);
+        EXPECT_EQ(db->Rows(QStringLiteral("select id,name,note from sample order by id")),
+                  QList<QStringList>({{"s1", "  张 三  ", "kept"}, {"s2", "李四", "kept"}, {"s3", "王 五", "kept"}}));
+    }
+}
+
 // The whole end day is in the range (18:30 on the last day); a clean-up with
 // a range takes the details of the rows it deletes, one without takes the
 // whole tables, and each statement is logged.
