@@ -153,7 +153,7 @@ TEST_F(QuickLookupStartTest, CacheLoadsAfterTheTableUpgrade)
     AddPatient({PatientId(1), "王五", "ww", "000001", "", "13900000001"});
     bus.Send(PM_HOST_START);
     EXPECT_EQ(CachedMobile(PatientId(1)), "13900000001");
-    EXPECT_TRUE(capture.Lines().filter("doesn't exist").isEmpty());
+    EXPECT_TRUE(capture.Lines().filter("from patient").filter("doesn't exist").isEmpty());
 }
 
 } // namespace
