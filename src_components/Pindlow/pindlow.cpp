@@ -67,7 +67,7 @@ int CPindlow::FindOwnRecord(const QString &key, int field) const
 
 bool CPindlow::RemoveString(const QString &key, int field)
 {
-    if (m_block)
+    if (m_block || m_recordBlock)
         return false;
     const int index = FindOwnRecord(key, field);
     if (index < 0)
@@ -78,7 +78,7 @@ bool CPindlow::RemoveString(const QString &key, int field)
 
 bool CPindlow::ModifyString(const QString &newRecord, const QString &key, int field)
 {
-    if (m_block)
+    if (m_block || m_recordBlock)
         return false;
     const int index = FindOwnRecord(key, field);
     if (index < 0)
@@ -101,6 +101,12 @@ bool CPindlow::Assign(const char *textBlock)
     return true;
 }
 
+bool CPindlow::Assign(const RecordBlock *block)
+{
+    m_recordBlock = block;
+    return true;
+}
+
 bool CPindlow::Assign(const CPindlow *other)
 {
     if (!other)
@@ -108,6 +114,7 @@ bool CPindlow::Assign(const CPindlow *other)
     m_search = other->m_search;
     m_listSize = other->m_listSize;
     m_block = other->m_block;
+    m_recordBlock = other->m_recordBlock;
     m_external = &other->m_own;
     m_externalOwner = other;
     m_externalIsOwnerList = true;
@@ -168,7 +175,9 @@ void CPindlow::RunSearch(QChar typed)
         return;
     }
     PlaceList();
-    m_list->SetEntries(m_search.Search(m_block, m_block ? nullptr : ListSource(), text, MaxMatches(m_listSize.height())));
+    const int most = MaxMatches(m_listSize.height());
+    m_list->SetEntries(m_recordBlock ? m_search.Search(*m_recordBlock, text, most)
+                                     : m_search.Search(m_block, m_block ? nullptr : ListSource(), text, most));
     m_list->show();
     m_list->setFocus(Qt::PopupFocusReason);
 }

@@ -40,6 +40,8 @@ public:
     // UTF-8 records, each NUL-terminated, ending with an empty record;
     // nullptr removes the block.
     bool Assign(const char *textBlock);
+    // An indexed block, first in precedence; nullptr removes it.
+    bool Assign(const RecordBlock *block);
     // Takes the other control's settings and text block, and searches its
     // own list.
     bool Assign(const CPindlow *other);
@@ -86,6 +88,7 @@ private:
     QSize m_listSize{250, 300};
     QStringList m_own;
     const char *m_block = nullptr;
+    const RecordBlock *m_recordBlock = nullptr;
     const QStringList *m_external = nullptr;
     // Set when the external list is another control's own list, so that
     // the list is not used after that control is gone.

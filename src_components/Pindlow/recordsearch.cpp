@@ -189,6 +189,16 @@ int LeadingNumber(QStringView piece)
 
 } // namespace
 
+QString RecordSearch::FieldText(const QString &value)
+{
+    return value.contains(QLatin1Char('|')) ? QString(value).replace(QLatin1Char('|'), QChar(0xFF5C)) : value;
+}
+
+QByteArray RecordSearch::FieldText(const QByteArray &utf8)
+{
+    return utf8.contains('|') ? QByteArray(utf8).replace('|', "\xEF\xBD\x9C") : utf8;
+}
+
 RecordSearch::RecordSearch()
 {
     m_order.fill(NoField);
@@ -229,6 +239,29 @@ int RecordSearch::ParseNumberList(const QString &numbers, int *target, int capac
         from = bar + 1;
     }
     return count;
+}
+
+QStringList RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches) const
+{
+    const char *records = block.Block();
+    if (!records)
+        return {};
+    const QByteArray typedUtf8 = typed.toUtf8();
+    const std::string_view typedView(typedUtf8.constData(), size_t(typedUtf8.size()));
+    if (!typedView.empty() && typedView.find('\0') == std::string_view::npos) {
+        std::vector<int> fields;
+        for (int field : m_order) {
+            if (field < 0)
+                break;
+            fields.push_back(field);
+        }
+        const QByteArray aimUtf8 = m_filterAim.toUtf8();
+        Walk<char> walk(*this, typedView, std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
+        const auto visit = [&walk](const char *record) { return walk.Visit({record, record + std::strlen(record)}); };
+        if (block.Candidates(typedView, fields, visit))
+            return walk.Result();
+    }
+    return Search(records, nullptr, typed, maxMatches);
 }
 
 QStringList RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const

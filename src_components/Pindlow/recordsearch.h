@@ -13,6 +13,24 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// A text block whose owner may move it and may keep an index over it: the
+// search asks for the block at every search, and for the records that may
+// hold a text when the index covers the fields searched.
+class RecordBlock
+{
+public:
+    virtual ~RecordBlock() = default;
+    virtual const char *Block() const = 0;
+    // Calls visit with every record (its first byte) that may hold the text
+    // in one of the fields (0-based), in block order, until visit returns
+    // false. False when the index cannot answer (the search walks instead).
+    virtual bool Candidates(std::string_view text, const std::vector<int> &fields,
+                            const std::function<bool(const char *)> &visit) const = 0;
+};
 
 class RecordSearch
 {
@@ -37,6 +55,9 @@ public:
     // matching search field begins with the text first, the last found
     // first, then the others in source order; at most maxMatches + 1.
     QStringList Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const;
+    // The same matches in the same order, over the candidates of an indexed
+    // block where it answers.
+    QStringList Search(const RecordBlock &block, const QString &typed, int maxMatches) const;
 
     // The return field of a chosen record: a middle field as it stands, the
     // last one without trailing white space, empty when the record is short.
@@ -44,6 +65,10 @@ public:
 
     // The fields of a record (the last one to the end of the record).
     static QStringList Fields(const QString &record);
+    // A value as one field of a record: a '|' inside it becomes the
+    // full-width bar, so it can never split the record.
+    static QString FieldText(const QString &value);
+    static QByteArray FieldText(const QByteArray &utf8);
     // Match position of a text in a field (0-based), or -1: see the .cpp.
     static int MatchField(const QString &record, const QString &text, int field);
 

@@ -1,9 +1,12 @@
-// The quick-lookup cache with 1,000,000 generated patients: the load from
-// the database, then one keystroke of the search edit over the block beside
-// the LIKE query a search on the database would run for the same text.
-//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench
+// The quick-lookup cache with generated patients (1,000,000 unless a count
+// is given): a plain streaming read of the same columns with the client
+// library as the baseline of the load, the load into memory and into
+// pat.dat, a restart on the valid pat.dat, the memory of the block and of its
+// text index, and every keystroke of a table of texts over the index, over
+// the block walk and as a LIKE query, with the ratios.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench [patients]
 // The user who runs it must be the server's administrator on that socket (as
-// on the private server of tools/database.sh). Loading prints its time before the runs.
+// on the private server of tools/database.sh).
 #include "bufferfunctions.h"
 #include "patientbus.h"
 #include "patientschema.h"
@@ -14,17 +17,19 @@
 #include "testdatabase.h"
 #include "trace.h"
 
-#include <benchmark/benchmark.h>
+#include <mysql.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int kPatients = 1000000;
 constexpr int kListRows = 20;   // matches shown by the drop-down list
 
 std::unique_ptr<CTestDatabase> g_db;
@@ -32,7 +37,7 @@ IDbRecordset *g_recordset = nullptr;
 
 void DropTraces(const QString &) {}
 
-bool Prepare()
+bool Prepare(int patients)
 {
     g_db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_patient"));
     if (!g_db->IsReady() || !g_db->UseForDatabaseModule())
@@ -48,35 +53,77 @@ bool Prepare()
     // Names, initials, record numbers and phones spread like a clinic's.
     QElapsedTimer timer;
     timer.start();
-    const bool filled = g_db->Exec(QStringLiteral(
-        "INSERT INTO patient(id,name,spell,str1,phone,mobile,first_doctor,last_doctor,bStop) "
-        "SELECT lpad(hex(seq),32,'0'), concat(elt(1+seq%8,'王','李','张','刘','陈','杨','黄','赵'),"
-        "elt(1+(seq div 8)%6,'伟','芳','娜','敏','静','强'),elt(1+(seq div 48)%5,'','华','明','丽','军')), "
-        "concat(elt(1+seq%8,'w','l','z','l','c','y','h','z'),elt(1+(seq div 8)%6,'w','f','n','m','j','q'),"
-        "char(97+(seq div 48)%26)), lpad(seq,8,'0'), concat('0571',lpad((seq*7919)%10000000,7,'0')), "
-        "concat('139',lpad((seq*104729)%100000000,8,'0')), lpad(hex(seq%40),32,'0'), lpad(hex(seq%40),32,'0'), '0' "
-        "FROM seq_1_to_%1").arg(kPatients));
-    fprintf(stderr, "inserted %d patients in %.1f s\n", kPatients, timer.elapsed() / 1000.0);
+    const bool filled =
+        g_db->Exec(QStringLiteral(
+                       "INSERT INTO patient(id,name,spell,str1,phone,mobile,first_doctor,last_doctor,bStop) "
+                       "SELECT lpad(hex(seq),32,'0'), concat(elt(1+seq%8,'王','李','张','刘','陈','杨','黄','赵'),"
+                       "elt(1+(seq div 8)%6,'伟','芳','娜','敏','静','强'),elt(1+(seq div 48)%5,'','华','明','丽','军')), "
+                       "concat(elt(1+seq%8,'w','l','z','l','c','y','h','z'),elt(1+(seq div 8)%6,'w','f','n','m','j','q'),"
+                       "char(97+(seq div 48)%26)), lpad(seq,8,'0'), concat('0571',lpad((seq*7919)%10000000,7,'0')), "
+                       "concat('139',lpad((seq*104729)%100000000,8,'0')), lpad(hex(seq%40),32,'0'), "
+                       "lpad(hex(seq%40),32,'0'), '0' FROM seq_1_to_%1")
+                       .arg(patients)) &&
+        g_db->Exec(QStringLiteral("INSERT INTO patient(id,name,spell,str1,mobile,bStop) VALUES"
+                                  "('rare1','欧阳娜娜','oynn','R0000001','18612345678','0')")) &&
+        g_db->Exec(QStringLiteral("CREATE TABLE operlog(id int auto_increment PRIMARY KEY, date varchar(20) NOT "
+                                  "NULL default '', oper varchar(10) default '', obj varchar(20) default '', "
+                                  "obj_id char(32) NOT NULL default '', token int NOT NULL default 0)"));
+    printf("inserted %d patients in %.1f s\n", patients + 1, timer.elapsed() / 1000.0);
     return filled;
 }
 
-void CacheKeystroke(benchmark::State &state, const char *typed)
+// The same ten columns as the load, read row by row as the server sends them.
+double StreamSeconds()
 {
-    RecordSearch search;
-    search.SetSearchOrder(QStringLiteral("2|3|4|5|6"));
-    const QString text = QString::fromUtf8(typed);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(search.Search(QuickBuffer.records, nullptr, text, kListRows));
+    QElapsedTimer timer;
+    timer.start();
+    MYSQL *connection = g_db->Connection();
+    if (mysql_query(connection, "select id,name,spell,str1,phone,mobile,first_doctor,last_doctor,bStop,number "
+                                "from patient order by number") != 0)
+        return -1;
+    MYSQL_RES *result = mysql_use_result(connection);
+    size_t bytes = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long *lengths = mysql_fetch_lengths(result);
+        for (int i = 0; i < 10; ++i)
+            bytes += row[i] ? lengths[i] : 0;
+    }
+    mysql_free_result(result);
+    (void)bytes;
+    return timer.nsecsElapsed() / 1e9;
 }
 
-void SqlKeystroke(benchmark::State &state, const char *typed)
+template <typename F>
+double Seconds(F &&work)
 {
-    const QByteArray like = QByteArray(typed) + "%";
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Median microseconds of a search, run until it took 20 ms or 101 times.
+template <typename F>
+double Micros(F &&search)
+{
+    std::vector<double> runs;
+    double total = 0;
+    while (runs.size() < 101 && (runs.size() < 5 || total < 0.02)) {
+        const double s = Seconds(search);
+        runs.push_back(s * 1e6);
+        total += s;
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+double LikeMicros(const QByteArray &typed)
+{
+    const QByteArray like = typed + "%";
     const QByteArray sql = "select id,name,spell,str1,phone,mobile from patient where str1 like '" + like +
                            "' or spell like '" + like + "' or name like '" + like + "' or phone like '" + like +
                            "' or mobile like '" + like + "' limit " + QByteArray::number(kListRows + 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(g_recordset->Query(sql.constData()));
+    return Seconds([&] { g_recordset->Query(sql.constData()); }) * 1e6;
 }
 
 } // namespace
@@ -90,26 +137,74 @@ int main(int argc, char **argv)
         fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
         return QMessageBox::Ok;
     });
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
+    const int patients = argc > 1 ? atoi(argv[1]) : 1000000;
+    if (!Prepare(patients)) {
         fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
         return 1;
     }
-    QElapsedTimer timer;
-    timer.start();
-    ReserveQuickBuffer();
-    fprintf(stderr, "loaded %d patients into the cache in %.2f s (%u bytes, index %zu)\n", QuickBuffer.count,
-            timer.elapsed() / 1000.0, QuickBuffer.used, QuickBuffer.index.Size());
-    // Common prefixes fill the list at once; rare ones walk far into the block.
-    for (const char *typed : {"z", "zw", "zwc", "王伟", "00000001", "0571000", "13900000", "00999999", "wqz9"}) {
-        benchmark::RegisterBenchmark((std::string("Cache/") + typed).c_str(), CacheKeystroke, typed)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("MariaDbLike/") + typed).c_str(), SqlKeystroke, typed)
-            ->Unit(benchmark::kMicrosecond);
+    const double stream = StreamSeconds();
+    printf("streaming read of the ten columns (client library): %.2f s\n", stream);
+    const double load = Seconds([] { ReserveQuickBuffer(); });
+    printf("cache loaded into memory: %d patients in %.2f s (%.2f x the streaming read; goal <= 2)\n",
+           QuickBuffer.count, load, load / stream);
+    const double textIndex = Seconds([] { QuickBuffer.text.Build(QuickBuffer.records); });
+    printf("  of which the text index alone takes %.2f s to build\n", textIndex);
+    printf("memory: block %.1f MB (store %.1f MB), text index %.1f MB (%.2f x the block; goal <= 1)\n",
+           QuickBuffer.used / 1e6, QuickBuffer.mapSize / 1e6, QuickBuffer.text.Bytes() / 1e6,
+           double(QuickBuffer.text.Bytes()) / QuickBuffer.used);
+
+    RecordSearch search;
+    search.SetSearchOrder(QStringLiteral("2|3|4|5|6"));
+    const char *common[] = {"z", "zw", "zwc", "王伟", "00000001", "0571000", "13900000", "00999999", "wqz9"};
+    const char *rare[] = {"00731234", "R0000001", "13964500000", "18612345678", "欧阳娜娜", "oynn", "xyzzy", "无此人"};
+    printf("\n%-14s %10s %10s %12s %10s %8s  %s\n", "keystroke", "index us", "walk us", "LIKE us", "LIKE/index",
+           "matches", "same as walk");
+    double worst = 0, worstRatio = 1e18;
+    bool allSame = true;
+    for (const auto &table : {std::vector<const char *>(std::begin(common), std::end(common)),
+                              std::vector<const char *>(std::begin(rare), std::end(rare))}) {
+        for (const char *text : table) {
+            const QString whole = QString::fromUtf8(text);
+            for (int length = 1; length <= whole.size(); ++length) {
+                const QString typed = whole.left(length);
+                const QStringList indexed = search.Search(QuickRecordBlock(), typed, kListRows);
+                const QStringList walked = search.Search(QuickBuffer.records, nullptr, typed, kListRows);
+                const bool same = indexed == walked;
+                allSame = allSame && same;
+                const double index = Micros([&] { search.Search(QuickRecordBlock(), typed, kListRows); });
+                const double walk = Micros([&] { search.Search(QuickBuffer.records, nullptr, typed, kListRows); });
+                const double like = LikeMicros(typed.toUtf8());
+                worst = std::max(worst, index);
+                worstRatio = std::min(worstRatio, like / index);
+                printf("%-14s %10.1f %10.1f %12.0f %10.0f %8lld  %s\n", typed.toUtf8().constData(), index, walk,
+                       like, like / index, static_cast<long long>(indexed.size()), same ? "yes" : "NO");
+            }
+        }
     }
-    benchmark::RunSpecifiedBenchmarks();
-    g_recordset->Release();
+    printf("slowest keystroke over the index: %.1f us (goal < 1000); smallest LIKE/index ratio: %.0f (goal >= 100); "
+           "all as the walk: %s\n",
+           worst, worstRatio, allSame ? "yes" : "NO");
     CloseQuickBuffer();
+
+    // File mode: a first start builds pat.dat, the next one reuses it.
+    QuickBuffer.count = 0;
+    QuickBuffer.used = 0;
+    const double build = Seconds([] { OpenQuickIndexFile(); });
+    printf("\npat.dat built in %.2f s (%d patients)\n", build, QuickBuffer.count);
+    CloseQuickBuffer();
+    QuickBuffer.count = 0;
+    QuickBuffer.used = 0;
+    memset(QuickBuffer.refreshTime, 0, sizeof QuickBuffer.refreshTime);
+    const double restart = Seconds([] {
+        OpenQuickIndexFile();
+        RefreshQuickBuffer();
+    });
+    printf("restart on the valid pat.dat (mapped, checked against the log): %.2f s, %d patients (goal < 1 s)\n",
+           restart, QuickBuffer.count);
+    QuickBuffer.deleteOnClose = true;
+    CloseQuickBuffer();
+
+    g_recordset->Release();
     CTestBus::Instance().Exit();
     g_db.reset();
     return 0;

@@ -2,6 +2,7 @@
 // the host expects them, and passes each message to the module object or
 // its services. Arguments of the messages served:
 //   PM_HOST_INIT (1)            b = bool* proceed; cleared when Config.xml cannot be read at all
+//   PM_HOST_START (3)           the quick-lookup cache loads (the tables are upgraded by then)
 //   PM_NET_RECEIVED (515)       a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_PATIENT_CHANGED (82)     the open patient forms refill themselves
 //   PM_PATIENT_SELECT (84)      a = const char* patient id
@@ -48,6 +49,7 @@ CPatientServices *Services()
 
 void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<bool>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
+void OnHostStart(intptr_t, intptr_t) { module->LoadQuickLookup(); }
 void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnUserLogout(intptr_t, intptr_t) { module->OnUserLogout(); }
@@ -112,6 +114,7 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     } handlers[] = {
         {PM_HOST_INIT, OnHostInit},
         {PM_HOST_EXIT, OnHostExit},
+        {PM_HOST_START, OnHostStart},
         {PM_NET_RECEIVED, OnNetReceived},
         {PM_USER_LOGIN, OnUserLogin},
         {PM_USER_LOGOUT, OnUserLogout},

@@ -1,6 +1,8 @@
-// The quick-lookup cache. Memory mode relies on the kernel committing the
-// pages of an anonymous reservation on first touch; file mode maps pat.dat
-// shared, so the block is on disk when the mapping is closed.
+// The quick-lookup cache. Memory mode maps what the block needs and grows
+// the mapping; file mode maps pat.dat shared, so the block is on disk when
+// the mapping is closed. The file's blocks are allocated before they are
+// mapped: a full disk is then a failed call (the cache goes on in memory),
+// never a fault on a write into the mapping.
 #include "bufferfunctions.h"
 
 #include "crashdump.h"
@@ -18,6 +20,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <condition_variable>
 #include <cstring>
@@ -65,10 +70,10 @@ QByteArray RecordText(const QByteArray &bStop, const QByteArray &str1, const QBy
     QByteArray text;
     text.reserve(kQuickRecordWidth);
     for (const QByteArray *field : {&bStop, &str1, &spell, &name, &phone, &mobile, &firstDoctor, &lastDoctor}) {
-        text += *field;
+        text += RecordSearch::FieldText(*field);
         text += '|';
     }
-    text += id;
+    text += RecordSearch::FieldText(id);
     return text;
 }
 
@@ -104,13 +109,96 @@ bool IsBlank(const char *record)
     return !strchr(record, '|');
 }
 
-bool HasRoom(uint32_t length)
+uint32_t OffsetOf(const char *record)
 {
-    return QuickBuffer.used + length + 1 <= QuickBuffer.capacity;
+    return uint32_t(record - QuickBuffer.records);
 }
 
-// Writes a record behind the last one; the caller checked the room. The byte
-// after its NUL stays 0, which ends the block.
+// Backs size bytes of pat.dat with disk blocks.
+bool AllocateFile(int file, uint32_t size)
+{
+    const int error = posix_fallocate(file, 0, size);
+    if (error == 0)
+        return true;
+    Trace("TOLV: pat.dat 无法扩展到 %u 字节(%s)，患者快捷查询缓存只在内存中运行 TOLV.Debug", size, strerror(error));
+    return false;
+}
+
+// pat.dat cannot take the block: it goes on in memory, and the file is left
+// empty so that the next start builds it again.
+bool FallBackToMemory(uint32_t size)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    void *base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) {
+        Trace("TOLV: 患者快捷查询缓存无法分配 %u 字节内存 TOLV.Error", size);
+        return false;
+    }
+    auto *records = static_cast<char *>(base);
+    if (b.view) {
+        memcpy(records, b.records, std::min(b.used + 1, size));
+        munmap(b.view, b.mapSize);
+        b.view = nullptr;
+    }
+    if (b.file >= 0) {
+        if (ftruncate(b.file, 0) != 0)
+            Trace("TOLV: pat.dat could not be emptied TOLV.Error");
+        close(b.file);
+        b.file = -1;
+    }
+    b.reserved = base;
+    b.records = records;
+    b.mapSize = size;
+    b.capacity = size - kQuickReserveTail;
+    return true;
+}
+
+// Remaps the store to hold length more bytes with room to spare; the block
+// may move.
+bool Grow(uint32_t length)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    const uint32_t header = b.view ? kQuickHeaderSize : 0;
+    const uint64_t needed = uint64_t(header) + b.used + length + 2 + kQuickReserveTail;
+    const uint64_t size = std::min<uint64_t>(std::max<uint64_t>(uint64_t(b.mapSize) * 2, needed), 0xFFFF0000u);
+    if (size < needed || (!b.view && !b.reserved))
+        return false;
+    if (b.view && !AllocateFile(b.file, uint32_t(size)))
+        return FallBackToMemory(uint32_t(size));
+    void *old = b.view ? static_cast<void *>(b.view) : b.reserved;
+    void *moved = mremap(old, b.mapSize, size, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) {
+        Trace("TOLV: 患者快捷查询缓存无法扩展到 %u 字节 TOLV.Error", uint32_t(size));
+        return false;
+    }
+    if (b.view) {
+        b.view = static_cast<char *>(moved);
+        b.records = b.view + kQuickHeaderSize;
+    } else {
+        b.reserved = moved;
+        b.records = static_cast<char *>(moved);
+    }
+    b.mapSize = uint32_t(size);
+    b.capacity = b.mapSize - header - kQuickReserveTail;
+    return true;
+}
+
+bool MakeRoom(uint32_t length)
+{
+    return QuickBuffer.used + length + 1 <= QuickBuffer.capacity || Grow(length);
+}
+
+// A record written in place: the text index checks it from now on.
+void NoteRewritten(const char *record)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    b.text.Note(OffsetOf(record));
+    if (b.text.RecentCount() > kQuickRecentLimit)
+        b.text.Build(b.records);
+}
+
+// Writes a record behind the last one; the caller made room. The byte after
+// its NUL stays 0, which ends the block.
 char *AppendRecord(const QByteArray &record)
 {
     char *at = QuickBuffer.records + QuickBuffer.used;
@@ -118,7 +206,8 @@ char *AppendRecord(const QByteArray &record)
     at[record.size()] = '\0';
     at[record.size() + 1] = '\0';
     QuickBuffer.used += record.size() + 1;
-    QuickBuffer.index[RecordKey(at)] = at;
+    QuickBuffer.index.Set(RecordKey(at), OffsetOf(at));
+    NoteRewritten(at);
     return at;
 }
 
@@ -147,19 +236,24 @@ void ReleaseStores(bool keepHeap)
         b.reserved = nullptr;
     }
     b.records = nullptr;
-    if (!keepHeap)
+    if (!keepHeap) {
         b.index.Clear();
+        b.text.Clear();
+    }
 }
 
 // Maps size bytes of the open file for writing; rebuilding starts from an
-// empty file, so nothing of an old block survives behind the new one.
+// empty file, so nothing of an old block survives behind the new one. A disk
+// that cannot take the size leaves the store in memory.
 bool MapFile(uint32_t size, bool rebuild)
 {
     QUICK_BUFFER &b = QuickBuffer;
-    if ((rebuild && ftruncate(b.file, 0) != 0) || ftruncate(b.file, size) != 0) {
+    if (rebuild && ftruncate(b.file, 0) != 0) {
         ShowPlainMessage("无法创建文件映射对象！");
         return false;
     }
+    if (!AllocateFile(b.file, size))
+        return FallBackToMemory(size);
     void *view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, b.file, 0);
     if (view == MAP_FAILED) {
         ShowPlainMessage("无法映射文件到进程地址空间！");
@@ -203,36 +297,30 @@ void SetRefreshTime(const QDateTime &time, const char *format)
     memcpy(QuickBuffer.refreshTime, text.constData(), text.size());
 }
 
-// One page of the load; false ends the load. Pages follow the running
-// number, so each page is found through the primary key: paging by offset
-// made the server skip all earlier rows again for every page.
-bool LoadPage(IDbRecordset *rs, QByteArray &lastNumber, char *&at)
+// The load: one query in the order of the running number, each row written
+// into the block as it is read.
+void LoadRows(IDbRecordset *rs)
 {
     QUICK_BUFFER &b = QuickBuffer;
-    const QByteArray sql = QByteArray(kSelectColumns).replace(" from", ",number from") + " where number>" +
-                           lastNumber + " order by number limit " + QByteArray::number(kQuickLoadPage);
-    const int rows = rs->Query(sql.constData());
-    if (rows < 1) {
-        if (rows == -1)
-            b.status = 2;
-        return false;
+    const QByteArray sql = QByteArray(kSelectColumns) + " order by number";
+    if (rs->Query(sql.constData()) < 0) {
+        b.status = 2;
+        return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QByteArray record = PaddedRecord(RecordOfRow(rs));
-        if (!HasRoom(record.size())) {
+        if (!MakeRoom(record.size())) {
             b.status = 1;
             ShowPlainMessage("缓存区不足，无法完全加载患者快捷查询数据！");
             break;
         }
+        char *at = b.records + b.used;
         memcpy(at, record.constData(), record.size());
         at[record.size()] = '\0';
-        at += record.size() + 1;
+        at[record.size() + 1] = '\0';
         b.used += record.size() + 1;
         ++b.count;
-        lastNumber = QByteArray::number(atoll(rs->GetField("number")));
     }
-    *at = '\0';
-    return b.status == 0 && rows >= kQuickLoadPage;
 }
 
 // What a refresh pass found: patients deleted lately and the number of
@@ -326,6 +414,22 @@ void ReadChangedPatients(IDbRecordset *rs)
         UpdateBuf(&patient, false);
 }
 
+class QuickBlock : public RecordBlock
+{
+public:
+    const char *Block() const override
+    {
+        QMutexLocker lock(&QuickBufferLock());
+        return QuickBuffer.records;
+    }
+    bool Candidates(std::string_view text, const std::vector<int> &fields,
+                    const std::function<bool(const char *)> &visit) const override
+    {
+        QMutexLocker lock(&QuickBufferLock());
+        return QuickBuffer.text.Candidates(QuickBuffer.records, text, fields, visit);
+    }
+};
+
 } // namespace
 
 QRecursiveMutex &QuickBufferLock()
@@ -343,16 +447,15 @@ void ReserveQuickBuffer()
 {
     QMutexLocker lock(&QuickBufferLock());
     QUICK_BUFFER &b = QuickBuffer;
-    void *base = mmap(nullptr, kQuickReserveSize, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *base = mmap(nullptr, kQuickInitialSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) {
         Trace("加载患者数据缓存时，保留地址空间失败! TOLV.Error\n");
         return;
     }
     b.reserved = base;
     b.records = static_cast<char *>(base);
-    b.mapSize = kQuickReserveSize;
-    b.capacity = kQuickReserveSize - kQuickReserveTail;
+    b.mapSize = kQuickInitialSize;
+    b.capacity = kQuickInitialSize - kQuickReserveTail;
     if (LoadQuickBuffer())
         BuildQuickIndex();
 }
@@ -385,25 +488,32 @@ void OpenQuickIndexFile()
         }
         rebuild = version < static_cast<signed char>(kQuickFileVersion);
     }
-    const uint32_t size = rebuild ? kQuickReserveSize : fileSize + kQuickFileGrowth;
-    if (!MapFile(size, rebuild)) {
-        close(b.file);
+    const auto failed = [&b] {
+        if (b.file >= 0)
+            close(b.file);
         b.file = -1;
+    };
+    const uint32_t size = rebuild ? kQuickInitialSize : fileSize + kQuickFileGrowth;
+    if (!MapFile(size, rebuild)) {
+        failed();
         return;
     }
-    if (!rebuild && !HeaderIsSound(fileSize)) {
+    if (b.view && !rebuild && !HeaderIsSound(fileSize)) {
         rebuild = true;
         munmap(b.view, b.mapSize);
         b.view = nullptr;
         b.count = 0;
-        if (!MapFile(kQuickReserveSize, true)) {
-            close(b.file);
-            b.file = -1;
+        if (!MapFile(kQuickInitialSize, true)) {
+            failed();
             return;
         }
     }
-    b.records = b.view + kQuickHeaderSize;
-    b.capacity = b.mapSize - kQuickHeaderSize - kQuickReserveTail;
+    if (b.view) {
+        b.records = b.view + kQuickHeaderSize;
+        b.capacity = b.mapSize - kQuickHeaderSize - kQuickReserveTail;
+    } else {
+        rebuild = true;   // in memory: the file's block is not at hand
+    }
     if (rebuild) {
         const QDateTime now = HostNow();
         if (!LoadQuickBuffer())
@@ -428,11 +538,9 @@ bool LoadQuickBuffer()
         return false;
     }
     b.count = 0;
+    b.used = 0;
     b.records[0] = '\0';
-    char *at = b.records;
-    QByteArray lastNumber("-1");
-    while (LoadPage(rs, lastNumber, at)) {
-    }
+    LoadRows(rs);
     rs->Release();
     return true;
 }
@@ -444,7 +552,8 @@ void BuildQuickIndex()
         return;
     for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
         if (!IsBlank(record))
-            QuickBuffer.index[RecordKey(record)] = record;
+            QuickBuffer.index.Set(RecordKey(record), OffsetOf(record));
+    QuickBuffer.text.Build(QuickBuffer.records);
 }
 
 void CloseQuickBuffer()
@@ -468,7 +577,8 @@ char *LookupQuickRecord(const char *id)
     QMutexLocker lock(&QuickBufferLock());
     if (!id || !QuickBuffer.records)
         return nullptr;
-    return QuickBuffer.index.Find(QByteArray(id));
+    const int64_t offset = QuickBuffer.index.Find(QByteArray(id));
+    return offset < 0 ? nullptr : QuickBuffer.records + offset;
 }
 
 char *FindQuickRecord(const char *id)
@@ -533,11 +643,13 @@ void ClearQuickRecord(char *record)
 // place becomes a blank record and the count stays as it was.
 static bool MoveRecord(char *record, const QByteArray &text)
 {
-    if (!HasRoom(text.size())) {
+    const uint32_t offset = OffsetOf(record);
+    if (!MakeRoom(text.size())) {
         Trace("TOLV: UpdateBuf 缓冲区空间不足");
         QuickBuffer.status = 1;
         return false;
     }
+    record = QuickBuffer.records + offset;
     memset(record, ' ', strlen(record));
     AppendRecord(text);
     return true;
@@ -551,15 +663,18 @@ void UpdateBufColumn(char *record, const char *text, int n)
     char *field = FindQuickField(record, n);
     if (!field)
         return;
+    const QByteArray value = RecordSearch::FieldText(QByteArray(text ? text : ""));
+    text = value.constData();
     char *bar = strchr(field, '|');
     const int oldLen = bar ? static_cast<int>(bar - field) : 0;
-    const int newLen = text ? static_cast<int>(strlen(text)) : 0;
+    const int newLen = static_cast<int>(value.size());
     if (oldLen == 0 && newLen == 0)
         return;
     if (newLen <= oldLen) {
         if (newLen && memcmp(field, text, newLen) != 0)
             memcpy(field, text, newLen);
         memset(field + newLen, ' ', oldLen - newLen);
+        NoteRewritten(record);
         return;
     }
     const int recLen = static_cast<int>(strlen(record));
@@ -575,6 +690,7 @@ void UpdateBufColumn(char *record, const char *text, int n)
         memcpy(field + newLen, rest.constData(), restLen);
         char *end = field + newLen + restLen;
         memset(end, ' ', record + recLen - end);
+        NoteRewritten(record);
         return;
     }
     const QByteArray copy = QByteArray(record, field - record) + text + QByteArray(bar);
@@ -592,12 +708,12 @@ void UpdateBuf(CPatientRecord *patient, bool isNew)
                    patient->GetName().toUtf8(), patient->GetPhone().toUtf8(), patient->GetMobile().toUtf8(),
                    patient->GetFirstDoctor().toUtf8(), patient->GetLastDoctor().toUtf8(), id);
     // The index finds what a walk of the block would, without the walk.
-    char *record = isNew ? nullptr : QuickBuffer.index.Find(id);
+    char *record = isNew ? nullptr : LookupQuickRecord(id.constData());
     if (record && IsBlank(record))
         record = nullptr;
     if (!record) {
         const QByteArray padded = PaddedRecord(text);
-        if (!HasRoom(padded.size())) {
+        if (!MakeRoom(padded.size())) {
             Trace("TOLV: UpdateBuf 缓冲区空间不足");
             QuickBuffer.status = 1;
             return;
@@ -610,9 +726,32 @@ void UpdateBuf(CPatientRecord *patient, bool isNew)
     if (oldLen >= text.size()) {
         memcpy(record, text.constData(), text.size());
         memset(record + text.size(), ' ', oldLen - text.size());
+        NoteRewritten(record);
         return;
     }
     MoveRecord(record, PaddedRecord(text));
+}
+
+const RecordBlock &QuickRecordBlock()
+{
+    static const QuickBlock block;
+    return block;
+}
+
+void CacheSavedPatient(const QString &id)
+{
+    QMutexLocker lock(&QuickBufferLock());
+    if (!QuickBuffer.records || id.isEmpty())
+        return;
+    IDbRecordset *rs = GetRecordset();
+    if (!rs)
+        return;
+    const QString sql = QString::fromLatin1(kSelectColumns) + QStringLiteral(" where id=") + SqlQuote(id);
+    if (rs->Query(sql.toUtf8().constData()) > 0) {
+        CPatientRecord patient(rs);
+        UpdateBuf(&patient, false);
+    }
+    rs->Release();
 }
 
 bool GetCachedPatientField(const char *id, int n, QString &out)

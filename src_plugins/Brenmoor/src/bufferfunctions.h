@@ -1,17 +1,20 @@
 // The quick-lookup cache of all patients: one block of NUL-terminated
 // records "bStop|str1|spell|name|phone|mobile|first_doctor|last_doctor|id",
 // each padded with spaces to at least 178 bytes, ending with an empty record.
-// The search edit scans the block directly; the bus services look patients
-// up through the index. The block lives either in reserved memory, loaded at
-// every start, or in pat.dat beside the program, mapped and brought up to
-// date from the operation log.
-//
-// Used from the user-interface thread and the refresh thread; every function
-// here takes QuickBufferLock(), and callers that read a record they looked up
-// hold it across the lookup and the read.
+// A '|' inside a value is stored as the full-width bar, so no value splits a
+// record. The search edit searches the block through QuickRecordBlock(),
+// which asks the text index for the records that may hold a text; the bus
+// services look patients up through the id index. The block lives either in
+// memory, loaded at every start, or in pat.dat beside the program, mapped and
+// brought up to date from the operation log. Either store starts with room
+// for what it holds and grows by remapping, so the block may move: hold
+// offsets, not pointers, across anything that may append.
 #pragma once
 
 #include "quickindex.h"
+#include "quicktextindex.h"
+
+#include "recordsearch.h"
 
 #include <QRecursiveMutex>
 #include <QString>
@@ -21,14 +24,14 @@
 class CPatientRecord;
 
 constexpr int kQuickRecordWidth = 178;
-// Address space only: pages are backed when first written. 80 MB held about
-// 470,000 patients; a gigabyte leaves room for several million.
-constexpr uint32_t kQuickReserveSize = 0x40000000;
+constexpr uint32_t kQuickInitialSize = 0x1000000;  // a new store; grows by doubling
 constexpr uint32_t kQuickFileGrowth = 0x1000000;    // room to grow of a reused pat.dat
 constexpr uint32_t kQuickReserveTail = 208;         // kept back behind capacity
 constexpr uint32_t kQuickHeaderSize = 30;
 constexpr uint8_t kQuickFileVersion = 4;
-constexpr int kQuickLoadPage = 10000;
+// Records written since the text index was built are checked on every
+// search; past this many the index is built again.
+constexpr size_t kQuickRecentLimit = 8192;
 
 struct QUICK_BUFFER {
     char *records = nullptr;   // first record; null until a store is open
@@ -36,14 +39,15 @@ struct QUICK_BUFFER {
     uint32_t used = 0;         // bytes up to just past the last record's NUL
     uint32_t capacity = 0;     // store size less kQuickReserveTail
     bool fileMode = false;
-    void *reserved = nullptr;  // memory mode: the reservation
+    void *reserved = nullptr;  // memory mode (or pat.dat failed): the mapping
     char *view = nullptr;      // file mode: the mapped pat.dat
     int file = -1;             // file mode: the open pat.dat
-    uint32_t mapSize = 0;      // length of the reservation or the mapping
+    uint32_t mapSize = 0;      // length of the mapping
     char refreshTime[20] = {}; // the file is current up to this time
     uint8_t status = 0;        // 0 complete, 1 store full, 2 load query failed
     bool deleteOnClose = false;
     QuickIndex index;
+    QuickTextIndex text;
 };
 
 extern QUICK_BUFFER QuickBuffer;
@@ -74,6 +78,12 @@ void UpdateBuf(CPatientRecord *patient, bool isNew);
 // Field n of the cached record of a patient, under the lock; false when the
 // patient is not cached or the record has no such field.
 bool GetCachedPatientField(const char *id, int n, QString &out);
+
+// The block as the search edit searches it, with the text index.
+const RecordBlock &QuickRecordBlock();
+
+// A patient saved here or elsewhere, read again into the cache.
+void CacheSavedPatient(const QString &id);
 
 void RefreshQuickBuffer();
 // Waits for a running refresh pass to end (module exit).

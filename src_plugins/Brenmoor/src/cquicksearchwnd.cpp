@@ -48,7 +48,7 @@ bool CQuickSearchWnd::CreateEdit()
     m_search->SetWidthString(QStringLiteral("1|70|50|70|90|90"));
     m_search->show();
     m_search->SetSearchOrder(QStringLiteral("3|4|6|5|2"));
-    m_search->Assign(QuickBuffer.records);
+    m_search->Assign(&QuickRecordBlock());
     m_search->SetFilterString(QStringLiteral("7|8"));
     connect(m_search, &CPindlow::pindlowSelect, this, &CQuickSearchWnd::OnSelect);
     return true;

@@ -584,8 +584,6 @@ void CWorkSpace::OnPatientChanged(const QString &id)
                                        "bStop from patient where id=%1")
                             .arg(SqlQuote(id));
     if (Query(rs, sql) > 0) {
-        CPatientRecord patient(rs);
-        UpdateBuf(&patient, false);
         if (const int row = m_patients->FindRow(id); row > 0) {
             m_patients->Grid()->SetItemText(row, 1, Field(rs, "str1"));
             m_patients->Grid()->SetItemText(row, 2, Field(rs, "name"));
@@ -625,7 +623,6 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
                                        CurrentPatient.GetLastDoctor(), CurrentPatient.GetNote()});
         m_patients->Grid()->SetFocusCell(row, 0);
         m_patients->Grid()->Refresh();
-        UpdateBuf(&CurrentPatient, true);
         BusSend(PM_PATIENT_CHANGED);
         return;
     }
@@ -643,8 +640,6 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
         AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"), doctor, doctor,
                        Field(rs, "note")});
         m_patients->Grid()->Refresh();
-        CPatientRecord added(rs);
-        UpdateBuf(&added, true);
     }
     rs->Release();
 }

@@ -1,9 +1,11 @@
 #include "netfollowups.h"
 
+#include "bufferfunctions.h"
 #include "ckvbasicinfoform.h"
 #include "cworkspace.h"
 #include "patientbus.h"
 #include "patientglobals.h"
+#include "netslots.h"
 #include "patientmodule.h"
 #include "patientservices.h"
 #include "registrationactions.h"
@@ -134,6 +136,11 @@ void CNetFollowUps::Handle(const NET_RECORD &record, bool localEcho)
             break;
         }
     }
+    // The quick search finds a saved patient at the next keystroke, whichever
+    // windows are open.
+    const uint16_t code = NetEventCode(record.flags);
+    if ((code == NET_PATIENT_ADDED || code == NET_PATIENT_CHANGED) && record.data)
+        CacheSavedPatient(ReadNetText(record, 0, NET_ID_FIELD_SIZE));
     PassToWindows(record, localEcho);
 }
 

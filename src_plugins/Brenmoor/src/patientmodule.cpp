@@ -184,12 +184,18 @@ void CPatientModule::OnHostInit(bool *proceed)
     m_searchPages = std::make_unique<CSearchPages>();
     m_searchPages->Register();
     RegisterStatisticKinds(m_self);
+    RegisterTables();
+    m_started = true;
+}
+
+void CPatientModule::LoadQuickLookup()
+{
+    if (!m_started || QuickBuffer.records)
+        return;
     if (QuickBuffer.fileMode)
         OpenQuickIndexFile();
     else
         ReserveQuickBuffer();
-    RegisterTables();
-    m_started = true;
 }
 
 void CPatientModule::ReadSystemParameters()
@@ -473,6 +479,7 @@ void CPatientModule::OnUserLogin()
     AddMenuButtons(onlyHeld);
     if (IsSelfMode())
         return;
+    LoadQuickLookup();
     AddPages();
     AddLeftBarButtons(onlyHeld);
     WorkSpace()->Refresh(false);

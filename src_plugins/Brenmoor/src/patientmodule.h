@@ -28,6 +28,9 @@ public:
 
     void OnHostInit(bool *proceed);
     void OnHostExit();
+    // Loads the quick-lookup cache once, after the start's table upgrade:
+    // at the start, or at a login that comes first.
+    void LoadQuickLookup();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnUserLogin();
     void OnUserLogout();

@@ -95,6 +95,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
     for (const PatientRow &row : patients)
         AddPatient(row);
     StartModules();
+    bus.Send(PM_HOST_START);   // the cache loads
 }
 
 QString PatientTestBase::CurrentPatientId()

@@ -8,12 +8,16 @@
 #include "patientglobals.h"
 #include "patientrecord.h"
 
+#include "configxml.h"
 #include "recordsearch.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstring>
@@ -176,13 +180,6 @@ TEST_F(QuickBufferTest, LongerUpdateMovesTheRecordAndShorterOneStaysInPlace)
     EXPECT_EQ(QuickBuffer.count, 3);
     EXPECT_EQ(Search("sq", "3"), QStringList{PatientId(3)});
 
-    // A full store takes nothing and says so.
-    QuickBuffer.capacity = QuickBuffer.used + 100;
-    CPatientRecord refused = Detached({PatientId(4), "周八", "zb", "000004"});
-    UpdateBuf(&refused, true);
-    EXPECT_EQ(QuickBuffer.status, 1);
-    EXPECT_EQ(LookupQuickRecord(PatientId(4).toUtf8().constData()), nullptr);
-    EXPECT_TRUE(capture.HasLine("TOLV: UpdateBuf 缓冲区空间不足"));
 }
 
 TEST_F(QuickBufferTest, ColumnUpdateKeepsTheWidthOrMovesTheRecord)
@@ -299,6 +296,208 @@ TEST_F(QuickBufferTest, FatalSignalSavesTheFileAndWritesABacktrace)
     QFile dump(QuickFileFolder() + "/" + dumps.first());
     ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
     EXPECT_TRUE(dump.readAll().startsWith("signal 11\n"));
+}
+
+TEST_F(QuickBufferTest, BarInsideAValueNeverSplitsTheRecord)
+{
+    AddPatient({PatientId(1), "王|五", "w|w", "00|01", "010|1", "13900000001"});
+    ReserveQuickBuffer();
+    EXPECT_EQ(Field(PatientId(1), 4), "王｜五");
+    EXPECT_EQ(Field(PatientId(1), 3), "w｜w");
+    EXPECT_EQ(Field(PatientId(1), 6), "13900000001");
+    EXPECT_EQ(Field(PatientId(1), 9).trimmed(), PatientId(1));
+    EXPECT_EQ(Search("13900000001"), QStringList{PatientId(1)});
+    EXPECT_EQ(Search("王"), QStringList{PatientId(1)});
+
+    // Written by the record and by one column: the fields after it stay put.
+    CPatientRecord changed = Detached({PatientId(1), "赵|六", "z|l", "", "", "13700000002"});
+    UpdateBuf(&changed, false);
+    EXPECT_EQ(Field(PatientId(1), 4), "赵｜六");
+    EXPECT_EQ(Field(PatientId(1), 6), "13700000002");
+    UpdateBufColumn(LookupQuickRecord(PatientId(1).toUtf8().constData()), "a|b|c", 5);
+    EXPECT_EQ(Field(PatientId(1), 5), "a｜b｜c");
+    EXPECT_EQ(Field(PatientId(1), 6), "13700000002");
+    EXPECT_EQ(Search("1370000"), QStringList{PatientId(1)});
+}
+
+// The search over the text index gives what the walk over the block gives,
+// in the same order, also after records were blanked, rewritten in place,
+// moved by growing and appended.
+TEST_F(QuickBufferTest, IndexedSearchAgreesWithTheWalk)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO patient(id,name,spell,str1,phone,mobile) SELECT lpad(hex(seq),32,'0'), "
+                        "concat(elt(1+seq%4,'王','李','张','欧阳'),elt(1+seq%3,'伟','芳','|')), "
+                        "concat(elt(1+seq%4,'w','l','z','oy'),elt(1+seq%3,'w','F','x')), lpad(seq,6,'0'), "
+                        "concat('0571-',seq%97), concat('139',lpad(seq*7919%100000000,8,'0')) FROM seq_1_to_3000"));
+    AddPatient({PatientId(9001), "末尾", "mw", "zzz999", "", "18800000009"});
+    ReserveQuickBuffer();
+    ASSERT_EQ(QuickBuffer.count, 3001);
+
+    char *blanked = LookupQuickRecord(PatientId(17).toUtf8().constData());
+    ClearQuickRecord(blanked);
+    CPatientRecord shorter = Detached({PatientId(20), "新名", "xm", "abc123", "", "17700000020"});
+    UpdateBuf(&shorter, false);
+    CPatientRecord grown = Detached({PatientId(30), QString(120, u'长'), "cz", "grown30", "", "16600000030"});
+    UpdateBuf(&grown, false);
+    CPatientRecord added = Detached({PatientId(9002), "新人|甲", "xr", "new001", "", "15500000001"});
+    UpdateBuf(&added, true);
+    UpdateBufColumn(LookupQuickRecord(PatientId(40).toUtf8().constData()), "colnew", 2);
+
+    const char *texts[] = {"000017", "000020", "abc123", "xm", "新名", "grown30", "长长长", "new001", "新人｜甲",
+                           "人｜", "colnew", "zzz999", "999", "mw", "末尾", "18800000009", "0571-9", "0571-96",
+                           "139", "1390", "wwz", "oyx", "欧阳", "阳|", "|", "fx", "FX", "wF", "0000", "nothing",
+                           "00300", "3000", "17700000020", "0|0", "w", "oy", "王伟"};
+    const struct {
+        const char *order;
+        const char *aim;
+    } rules[] = {{"2|3|4|5|6", ""}, {"3|4|6|5|2", ""}, {"3|4|6|5|2", "0571-1"}, {"4|9", ""}};
+    for (const auto &rule : rules) {
+        RecordSearch search;
+        search.SetSearchOrder(rule.order);
+        search.SetFilterString("5|6");
+        search.SetFilterAim(rule.aim);
+        for (const char *text : texts) {
+            for (int most : {20, 5000}) {
+                SCOPED_TRACE(std::string(rule.order) + " " + rule.aim + " " + text + " " + std::to_string(most));
+                const QString typed = QString::fromUtf8(text);
+                EXPECT_EQ(search.Search(QuickRecordBlock(), typed, most),
+                          search.Search(QuickBuffer.records, nullptr, typed, most));
+            }
+        }
+    }
+    // The index answers what it holds, and finds the changed records.
+    RecordSearch search;
+    search.SetSearchOrder("2|3|4|5|6");
+    EXPECT_EQ(search.Search(QuickRecordBlock(), "abc123", 20).size(), 1);
+    EXPECT_EQ(search.Search(QuickRecordBlock(), "000017", 20).size(), 0);
+    EXPECT_EQ(search.Search(QuickRecordBlock(), "colnew", 20).size(), 1);
+}
+
+TEST_F(QuickBufferTest, StoreGrowsByRemappingAndKeepsEveryRecord)
+{
+    AddPatient({PatientId(1), "王五", "ww", "000001"});
+    for (bool fileMode : {false, true}) {
+        SCOPED_TRACE(fileMode ? "file" : "memory");
+        if (fileMode)
+            OpenFileStore();
+        else
+            ReserveQuickBuffer();
+        EXPECT_LE(QuickBuffer.mapSize, kQuickInitialSize);
+        const uint32_t before = QuickBuffer.mapSize;
+        QuickBuffer.capacity = QuickBuffer.used + 100;   // the next append must grow the store
+        for (int i = 2; i < 40; ++i) {
+            CPatientRecord added = Detached({PatientId(i), "新" + QString::number(i), "x", QString::number(i)});
+            UpdateBuf(&added, true);
+        }
+        EXPECT_GT(QuickBuffer.mapSize, before);
+        EXPECT_EQ(QuickBuffer.status, 0);
+        EXPECT_EQ(QuickBuffer.count, 39);
+        EXPECT_EQ(Field(PatientId(1), 4), "王五");
+        EXPECT_EQ(Field(PatientId(39), 4), "新39");
+        EXPECT_EQ(Search("新39"), QStringList{PatientId(39)});
+        EXPECT_EQ(Search("新3").size(), 11);
+        CloseQuickBuffer();
+    }
+    // The file written after growing is sound and reused.
+    OpenFileStore();
+    EXPECT_EQ(QuickBuffer.count, 39);
+    EXPECT_EQ(Field(PatientId(39), 4), "新39");
+}
+
+// A process killed while pat.dat is open leaves a file the next start does
+// not trust: the header is written only when the store is closed.
+TEST_F(QuickBufferTest, FileLeftByAKilledProcessIsRebuilt)
+{
+    AddPatient({PatientId(1), "王五", "ww", "000001"});
+    for (bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "reused file" : "new file");
+        if (reused) {
+            OpenFileStore();
+            CloseQuickBuffer();
+        }
+        OpenFileStore();
+        CPatientRecord added = Detached({PatientId(2), "赵六", "zl", "000002"});
+        UpdateBuf(&added, true);
+        QFile file(DatPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray atKill = file.readAll();   // the shared mapping as a kill leaves it
+        file.close();
+        CloseQuickBuffer();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(atKill);
+        file.close();
+        ASSERT_TRUE(db.Exec("UPDATE patient SET name='王五改' WHERE id='" + PatientId(1) + "'"));
+        OpenFileStore();
+        EXPECT_EQ(Field(PatientId(1), 4), "王五改");
+        EXPECT_EQ(Field(PatientId(2), 4), "");
+        CloseQuickBuffer();
+        ASSERT_TRUE(db.Exec("UPDATE patient SET name='王五' WHERE id='" + PatientId(1) + "'"));
+    }
+}
+
+// pat.dat on a filesystem that fills up: the cache goes on in memory and
+// says so, with no signal. Runs itself again in a private mount namespace
+// with a small tmpfs; skipped where no such namespace can be made.
+TEST_F(QuickBufferTest, FullDiskKeepsTheCacheInMemory)
+{
+    const QString smallFs = qEnvironmentVariable("Q8_SMALL_FS");
+    if (smallFs.isEmpty()) {
+        if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+            GTEST_SKIP() << "no private mount namespace here (unshare -rm failed): full disk not tested";
+        QTemporaryDir mountPoint;
+        ASSERT_TRUE(mountPoint.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("Q8_SMALL_FS", mountPoint.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", QStringList{"-rm", "sh", "-c",
+                                           "mount -t tmpfs -o size=17m tmpfs \"$0\" || exit 77; exec \"$1\" "
+                                           "--gtest_filter=\"$2\"",
+                                           mountPoint.path(), QCoreApplication::applicationFilePath(),
+                                           "QuickBufferTest.FullDiskKeepsTheCacheInMemory"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() == 77)
+            GTEST_SKIP() << "no tmpfs could be mounted: full disk not tested";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        return;
+    }
+    // pat.dat beside a copy of the Config.xml on the small filesystem.
+    const QString config = smallFs + "/Config.xml";
+    ASSERT_TRUE(QFile::copy(ConfigXmlPath(), config));
+    qputenv("Q8_CONFIG_XML", config.toUtf8());
+    AddPatient({PatientId(1), "王五", "ww", "000001"});
+    OpenFileStore();
+    ASSERT_TRUE(QuickBuffer.view);
+    // Fill what is left, then make the next append grow the file.
+    const auto fillDisk = [&smallFs] {
+        QFile filler(smallFs + "/filler");
+        if (!filler.open(QIODevice::Append))
+            return;
+        const QByteArray chunk(16 * 1024, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    };
+    fillDisk();
+    QuickBuffer.capacity = QuickBuffer.used + 100;
+    CPatientRecord added = Detached({PatientId(2), "赵六", "zl", "000002"});
+    UpdateBuf(&added, true);
+    EXPECT_FALSE(QuickBuffer.view);
+    EXPECT_EQ(QuickBuffer.status, 0);
+    EXPECT_EQ(Search("zl"), QStringList{PatientId(2)});
+    EXPECT_EQ(Search("ww"), QStringList{PatientId(1)});
+    EXPECT_FALSE(capture.Lines().filter("只在内存中运行").isEmpty());
+    CloseQuickBuffer();
+    fillDisk();
+
+    // A start on the full disk loads into memory from the beginning.
+    AddPatient({PatientId(2), "赵六", "zl", "000002"});
+    OpenFileStore();
+    EXPECT_FALSE(QuickBuffer.view);
+    EXPECT_EQ(QuickBuffer.count, 2);
+    EXPECT_EQ(Search("zl"), QStringList{PatientId(2)});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // patient, and a doctor limited to his own patients finds only those.
 #include "patienttestbase.h"
 
+#include "netslots.h"
 #include "pindlow.h"
 
 #include <QTest>
@@ -28,6 +29,31 @@ protected:
         void *edit = nullptr;
         bus.Send(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&edit));
         return static_cast<CPindlow *>(edit);
+    }
+
+    // What the module's cache holds for a patient, asked over the bus.
+    QString CachedMobile(const QString &id)
+    {
+        QString mobile;
+        const QByteArray key = id.toUtf8();
+        bus.Send(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(key.constData()), reinterpret_cast<intptr_t>(&mobile));
+        return mobile;
+    }
+
+    void Choose(CPindlow *edit, const QString &typed)
+    {
+        edit->clear();
+        for (const QChar c : typed)
+            edit->OnChar(QString(c));
+        if (QWidget *list = List(edit))
+            QTest::keyClick(list, Qt::Key_Return);
+    }
+
+    void Echo(uint16_t code, const QString &id)
+    {
+        const QByteArray data = NetSlotRecord({id, QString()});
+        NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
     }
 
     static QWidget *List(CPindlow *edit)
@@ -82,6 +108,52 @@ TEST_F(QuickSearchTest, DoctorLimitedToOwnPatientsFindsOnlyThose)
     edit = LogIn();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->Search().FilterAim(), "");
+}
+
+// Saved on this workstation, with no patient window open: the cache holds
+// the patient at once; after a login the next keystroke finds him.
+TEST_F(QuickSearchTest, PatientSavedHereIsCachedAtOnce)
+{
+    AddPatient({PatientId(3), "孙七", "sq", "000103", "", "13500003333"});
+    Echo(NET_PATIENT_ADDED, PatientId(3));
+    EXPECT_EQ(CachedMobile(PatientId(3)), "13500003333");
+    ASSERT_TRUE(db.Exec("UPDATE patient SET mobile='13500004444' WHERE id='" + PatientId(3) + "'"));
+    Echo(NET_PATIENT_CHANGED, PatientId(3));
+    EXPECT_EQ(CachedMobile(PatientId(3)), "13500004444");
+
+    CPindlow *edit = LogIn();
+    ASSERT_TRUE(edit);
+    AddPatient({PatientId(4), "周八", "zb", "000104", "", "13600005555"});
+    Echo(NET_PATIENT_ADDED, PatientId(4));
+    Echo(NET_PATIENT_ADDED, PatientId(4));   // twice: still one record
+    Choose(edit, "zb");
+    EXPECT_EQ(CurrentPatientId(), PatientId(4));
+    Choose(edit, "13500004444");
+    EXPECT_EQ(CurrentPatientId(), PatientId(3));
+}
+
+class QuickLookupStartTest : public PatientTestBase {
+protected:
+    QString CachedMobile(const QString &id)
+    {
+        QString mobile;
+        const QByteArray key = id.toUtf8();
+        bus.Send(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(key.constData()), reinterpret_cast<intptr_t>(&mobile));
+        return mobile;
+    }
+};
+
+// On an empty database the cache loads after the start's table upgrade, and
+// holds what the upgraded table holds.
+TEST_F(QuickLookupStartTest, CacheLoadsAfterTheTableUpgrade)
+{
+    StartModules();
+    ASSERT_EQ(Upgrade("patient", 0), 24);
+    ASSERT_EQ(Upgrade("patlog", 0), 5);
+    AddPatient({PatientId(1), "王五", "ww", "000001", "", "13900000001"});
+    bus.Send(PM_HOST_START);
+    EXPECT_EQ(CachedMobile(PatientId(1)), "13900000001");
+    EXPECT_TRUE(capture.Lines().filter("from patient").filter("doesn't exist").isEmpty());
 }
 
 } // namespace

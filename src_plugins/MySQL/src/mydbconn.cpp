@@ -60,6 +60,7 @@ int32_t CMyDBConn::Query(const char *sql)
         return -1;
     }
     m_row = mysql_fetch_row(m_result);
+    m_nextFetch = 1;
     const unsigned long long rows = mysql_num_rows(m_result);
     Trace("_DB_[ok:%llx,numbers:%llu]%s\n", Identity(), rows, TraceStatement(sql).constData());
     return static_cast<int32_t>(static_cast<uint32_t>(rows));
@@ -108,8 +109,10 @@ bool CMyDBConn::IsEOF()
 void CMyDBConn::SeekCurrent()
 {
     if (m_result && m_cursor < mysql_num_rows(m_result)) {
-        mysql_data_seek(m_result, m_cursor);
+        if (m_cursor != m_nextFetch)
+            mysql_data_seek(m_result, m_cursor);
         m_row = mysql_fetch_row(m_result);
+        m_nextFetch = m_cursor + 1;
     }
 }
 

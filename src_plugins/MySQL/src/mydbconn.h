@@ -40,4 +40,7 @@ private:
     MYSQL_RES *m_result = nullptr;
     MYSQL_ROW m_row = nullptr;
     uint64_t m_cursor = 0;
+    // The row the result hands out next without a seek (a seek walks the
+    // rows from the first, so a walk by seeks took quadratic time).
+    uint64_t m_nextFetch = 0;
 };

@@ -14,9 +14,11 @@ namespace {
 // Search records: name|department|categories|initials|id.
 QString SearchRecord(const WORKER_CACHE_ITEM &worker)
 {
-    return QStringList{worker.name, worker.branch, GetWorkerSortNames(worker.sort), COlbrecht::C2E(worker.name),
-                       worker.id}
-        .join(QLatin1Char('|'));
+    QStringList fields{worker.name, worker.branch, GetWorkerSortNames(worker.sort), COlbrecht::C2E(worker.name),
+                       worker.id};
+    for (QString &field : fields)
+        field = RecordSearch::FieldText(field);
+    return fields.join(QLatin1Char('|'));
 }
 
 } // namespace

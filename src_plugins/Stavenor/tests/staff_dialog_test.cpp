@@ -138,6 +138,16 @@ TEST(StaffDialogs, PickOneOffersEmployedWorkersOfTheMask)
         EXPECT_EQ(dialog.isVisible(), !picked) << c.typed;
     }
 
+    // A '|' in a name splits no record: the worker is found and picked.
+    CWorkerCache barred;
+    barred.Merge({{"b1", "赵|六", "", WORKER_SORT_DOCTOR, "", "修|复", "", "", true}});
+    for (const char *typed : {"赵", "修"}) {
+        CDlgPickOne dialog(barred, 0);
+        dialog.show();
+        TypeAndChoose(dialog.SearchEdit(), QString::fromUtf8(typed));
+        EXPECT_EQ(dialog.ChosenId(), "b1") << typed;
+    }
+
     // Enter before a pick ends nothing, so no empty id is ever chosen.
     CDlgPickOne dialog(Staff(), 0);
     dialog.show();
