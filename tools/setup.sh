@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libsodium-dev libxlsxwriter-dev unzip libfreexl-dev libminizip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev iproute2
   fonts-wqy-microhei
+  poppler-utils
 )
 
 missing=()

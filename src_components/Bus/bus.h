@@ -210,7 +210,9 @@ enum : int {
     PM_STAT_OPEN_ANNUAL = 689,
     PM_STAT_REGISTER_KIND = 690,
     PM_STAT_QUERY_ANNUAL = 691,
-    // printing
+    // printing: 704 a = const char* kind; 705 a = PRINT_JOB*, b = 0 grid, 1 form;
+    // 706 a = CXmlDomOpt* (the sender's document), b = QString* path out;
+    // 707 a = PRINT_BATCH*
     PM_PRINT_REGISTER_KIND = 704,
     PM_PRINT_DOCUMENT = 705,
     PM_PRINT_NEW_DATA_FILE = 706,
@@ -723,6 +725,19 @@ struct PICTURE_FILES {
 struct SYNC_QUERY {
     uint16_t kind = 0;            // NET_ code naming the rows wanted
     QObject *notify = nullptr;
+};
+
+// One print data file to print and delete (a of PM_PRINT_DOCUMENT), sender-owned.
+struct PRINT_JOB {
+    QString dataFile;   // full path from PM_PRINT_NEW_DATA_FILE
+    QString kind;       // printable kind, names the control file
+};
+
+// Several data files of one kind, one dialog (a of PM_PRINT_BATCH), sender-owned.
+struct PRINT_BATCH {
+    QString dataFiles;  // full paths, each followed by ";"
+    QString kind;
+    bool done;          // preset false; true when printing ran
 };
 
 // END SHARED RECORDS

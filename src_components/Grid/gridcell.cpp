@@ -13,6 +13,7 @@ struct CGridCell::Extras {
     QString cellMemo;
     QString itemMemo;
     std::unique_ptr<QFont> font;
+    unsigned borders = 0;
 };
 
 CGridCell::CGridCell() = default;
@@ -137,6 +138,42 @@ void CGridCell::CopyLookFrom(const CGridCell &other)
         extras().font = std::make_unique<QFont>(*font);
     else if (m_extras)
         m_extras->font.reset();
+    if (other.GetBorders() != 0 || m_extras)
+        extras().borders = other.GetBorders();
+}
+
+void CGridCell::SetBorders(unsigned sides)
+{
+    extras().borders = sides & GridBorder::All;
+    Changed();
+}
+
+unsigned CGridCell::GetBorders() const
+{
+    return m_extras ? m_extras->borders : 0;
+}
+
+// Lines lie inside the rect, so that a neighbour's fill cannot hide them.
+void CGridCell::DrawBorders(QPainter *painter, const QRect &rect) const
+{
+    const unsigned sides = GetBorders();
+    if (sides == 0)
+        return;
+    painter->save();
+    painter->setPen(QPen(Qt::black, 0));
+    const int l = rect.left();
+    const int t = rect.top();
+    const int r = rect.left() + rect.width() - 1;
+    const int b = rect.top() + rect.height() - 1;
+    if (sides & GridBorder::Left)
+        painter->drawLine(l, t, l, b);
+    if (sides & GridBorder::Top)
+        painter->drawLine(l, t, r, t);
+    if (sides & GridBorder::Right)
+        painter->drawLine(r, t, r, b);
+    if (sides & GridBorder::Bottom)
+        painter->drawLine(l, b, r, b);
+    painter->restore();
 }
 
 void CGridCell::CopyContentFrom(const CGridCell &other)

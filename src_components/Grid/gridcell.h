@@ -73,6 +73,11 @@ public:
     QColor GetTextClr() const { return m_fg; }
     void SetFont(const QFont &font);
     const QFont *GetFont() const;
+    // Sides with a line (GridBorder bits), drawn on screen and on paper; on
+    // a merged block the top-left cell's sides frame the whole block.
+    void SetBorders(unsigned sides);
+    unsigned GetBorders() const;
+    void DrawBorders(QPainter *painter, const QRect &rect) const;
 
     // The text as the user sees it (export and print use it).
     virtual QString GetShownText() const { return m_text; }
@@ -98,7 +103,7 @@ public:
     virtual std::unique_ptr<CGridCell> CloneLook() const;
     // Copies text, format, state, data, hidden texts, colours and font.
     void CopyContentFrom(const CGridCell &other);
-    // Copies only the look: format, colours and font.
+    // Copies only the look: format, colours, font and borders.
     void CopyLookFrom(const CGridCell &other);
 
     static int ToQtFlags(unsigned format);

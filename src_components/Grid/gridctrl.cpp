@@ -1060,6 +1060,11 @@ bool CGridCtrl::Print(QPrinter *printer)
     return GridPrinter(*this).Print(printer);
 }
 
+void CGridCtrl::PrintPages(QPrinter &printer, QPainter &painter, bool &firstPage) const
+{
+    GridPrinter(*this).PrintPages(printer, painter, firstPage);
+}
+
 void CGridCtrl::SetPrintDialogHook(std::function<bool(QPrinter &)> hook)
 {
     GridPrinter::SetDialogHook(std::move(hook));

@@ -25,6 +25,7 @@ class GridModel;
 class GridView;
 class QGridLayout;
 class QItemSelectionModel;
+class QPainter;
 class QPrinter;
 class QScrollBar;
 
@@ -184,6 +185,9 @@ public:
     // header, footer, left, right, top, bottom, gap between header and cells.
     // Without a printer the print dialog asks for one.
     bool Print(QPrinter *printer = nullptr);
+    // Adds the grid's pages to a print job the caller runs (several
+    // documents in one job); firstPage is cleared after the first page.
+    void PrintPages(QPrinter &printer, QPainter &painter, bool &firstPage) const;
     void GetPrintMarginInfo(int &header, int &footer, int &left, int &right, int &top, int &bottom,
                             int &gap) const;
     void SetPrintMarginInfo(int header, int footer, int left, int right, int top, int bottom,

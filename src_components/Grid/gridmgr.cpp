@@ -5,6 +5,7 @@
 #include "gridcellstat.h"
 #include "gridctrl.h"
 #include "gridexcel.h"
+#include "gridformatfile.h"
 #include "gridformula.h"
 #include "messagebox.h"
 #include "trace.h"
@@ -218,6 +219,12 @@ int CGridMgr::AddRow(int before)
     const int row = m_grid->InsertRow(QString(), before);
     if (row < 0)
         return -1;
+    for (GridRegion &region : m_regions) {
+        if (region.first >= row)
+            ++region.first;
+        if (region.last >= row)
+            ++region.last;
+    }
     const int fixed = m_grid->GetFixedRowCount();
     int source = row + 1 < m_grid->GetRowCount() ? row + 1 : row - 1;
     if (source < fixed || source < 0)
@@ -233,5 +240,32 @@ int CGridMgr::AddRow(int before)
 
 bool CGridMgr::DeleteRow(int row)
 {
-    return m_grid && m_grid->DeleteRow(row);
+    if (!m_grid || !m_grid->DeleteRow(row))
+        return false;
+    for (GridRegion &region : m_regions) {
+        if (region.first > row)
+            --region.first;
+        if (region.last >= row)
+            --region.last;
+    }
+    std::erase_if(m_regions, [](const GridRegion &r) { return r.last < r.first; });
+    return true;
+}
+
+bool CGridMgr::ParaseXMLTplFile(const QString &styleFile, int flag)
+{
+    return m_grid && GridFormatFile::ReadLayout(*m_grid, m_regions, styleFile, flag == 1);
+}
+
+bool CGridMgr::ParaseXMLFile(const QString &controlFile, const QString &dataFile, const QString &formatId,
+                             int flag)
+{
+    return m_grid
+           && GridFormatFile::FillLayout(*m_grid, m_regions, controlFile, dataFile, formatId, flag == 1,
+                                         m_dataLineValid);
+}
+
+bool CGridMgr::OutXMLModeFile(const QString &styleFile)
+{
+    return m_grid && GridFormatFile::WriteLayout(*m_grid, m_regions, styleFile);
 }

@@ -3,9 +3,12 @@
 // calculation, and inserting rows that take the look of their neighbours.
 #pragma once
 
+#include "gridtypes.h"
+
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CGridCtrl;
 
@@ -22,9 +25,23 @@ public:
     // 2: a list (borders only on the fixed cells).
     void SetGridStyle(int style);
     int GetGridStyle() const { return m_style; }
-    // Kept for the print layouts that use it.
+    // On: a table row of a print data file whose cells are all empty or
+    // marked empty takes no row of the layout. Off by default.
     void EnableDataLineValid(bool enable = true) { m_dataLineValid = enable; }
     bool IsDataLineValid() const { return m_dataLineValid; }
+
+    // Print formats (docs/print-formats.md). flag 1: for the designer (grid
+    // lines as guides, editable); 0: for printing (no lines, read-only).
+    bool ParaseXMLTplFile(const QString &styleFile, int flag);
+    // flag 1: only the fields and tables that the format formatId of the
+    // control file lists in its Project; 0: every field of the data file.
+    bool ParaseXMLFile(const QString &controlFile, const QString &dataFile, const QString &formatId,
+                       int flag);
+    // Writes the grid's layout; the Print element of the file replaced stays.
+    bool OutXMLModeFile(const QString &styleFile);
+    // The table regions of the loaded layout.
+    const std::vector<GridRegion> &GetRegions() const { return m_regions; }
+    void SetRegions(std::vector<GridRegion> regions) { m_regions = std::move(regions); }
 
     // Writes the grid as shown (fixed rows too, hidden rows and columns
     // left out) to an .xlsx file; an empty path asks the user for one.
@@ -58,4 +75,5 @@ private:
     CGridCtrl *m_grid = nullptr;
     int m_style = 2;
     bool m_dataLineValid = false;
+    std::vector<GridRegion> m_regions;
 };

@@ -24,6 +24,15 @@ constexpr unsigned Default = Left | VCenter | SingleLine | NoPrefix | EndEllipsi
 constexpr unsigned FixedDefault = Center | VCenter | SingleLine | NoPrefix | EndEllipsis;
 } // namespace GridFormat
 
+// Sides of a cell that carry a line (CGridCell::SetBorders).
+namespace GridBorder {
+constexpr unsigned Left = 1;
+constexpr unsigned Top = 2;
+constexpr unsigned Right = 4;
+constexpr unsigned Bottom = 8;
+constexpr unsigned All = Left | Top | Right | Bottom;
+} // namespace GridBorder
+
 // Cell state bits. Selected and focused are answered live; read-only is kept.
 constexpr unsigned GVIS_FOCUSED = 0x0001;
 constexpr unsigned GVIS_SELECTED = 0x0002;
@@ -101,6 +110,14 @@ struct CCellRange {
     {
         return IsValid() && row >= minRow && row <= maxRow && col >= minCol && col <= maxCol;
     }
+};
+
+// A table region of a print layout: rows first..last are the look of the
+// table's rows; a print data file's Report with the same id fills them.
+struct GridRegion {
+    QString id;
+    int first = 0;
+    int last = 0;
 };
 
 // The record of SetItem/GetItem: mask says which fields count.

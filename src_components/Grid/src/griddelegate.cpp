@@ -20,7 +20,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     ctx.focused = m_grid->GetFocusCell() == CCellID(index.row(), index.column());
     ctx.fixed = model.isFixed(index.row(), index.column());
     painter->save();
-    model.cellOrEmpty(index.row(), index.column()).Draw(painter, option.rect, ctx);
+    const CGridCell &cell = model.cellOrEmpty(index.row(), index.column());
+    cell.Draw(painter, option.rect, ctx);
+    cell.DrawBorders(painter, option.rect);
     painter->restore();
 }
 

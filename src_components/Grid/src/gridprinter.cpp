@@ -117,6 +117,16 @@ std::vector<std::vector<int>> GridPrinter::Paginate(QPrinter &printer) const
 void GridPrinter::PrintTo(QPrinter &printer) const
 {
     printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    bool firstPage = true;
+    PrintPages(printer, painter, firstPage);
+    painter.end();
+}
+
+void GridPrinter::PrintPages(QPrinter &printer, QPainter &painter, bool &firstPage) const
+{
     const std::vector<std::vector<int>> pages = Paginate(printer);
     const Frame frame = PageFrame(printer);
     int first = 1;
@@ -126,10 +136,6 @@ void GridPrinter::PrintTo(QPrinter &printer) const
         last = std::min(last, std::max(printer.toPage(), first));
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    bool firstPage = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int page = first; page <= last; ++page) {
             if (!firstPage)
@@ -138,7 +144,6 @@ void GridPrinter::PrintTo(QPrinter &printer) const
             PaintPage(painter, frame, pages[static_cast<size_t>(page - 1)]);
         }
     }
-    painter.end();
 }
 
 void GridPrinter::PaintPage(QPainter &painter, const Frame &frame, const std::vector<int> &rows) const
@@ -183,7 +188,9 @@ void GridPrinter::PaintPage(QPainter &painter, const Frame &frame, const std::ve
                 height += m_grid.RowPixels(printed[k]);
             const QRect rect(colLeft[j], rowTop[i], width, height);
             ctx.fixed = model.isFixed(span.minRow, span.minCol);
-            model.cellOrEmpty(span.minRow, span.minCol).Draw(&painter, rect, ctx);
+            const CGridCell &cell = model.cellOrEmpty(span.minRow, span.minCol);
+            cell.Draw(&painter, rect, ctx);
+            cell.DrawBorders(&painter, rect);
             if (m_grid.GetGridLines() != GVL_NONE) {
                 painter.setPen(QPen(Qt::black, 1));
                 painter.setBrush(Qt::NoBrush);

@@ -19,6 +19,8 @@ public:
     bool Print(QPrinter *printer);
     // The rows of each page (without the heading rows) for this printer.
     std::vector<std::vector<int>> Paginate(QPrinter &printer) const;
+    // Pages onto a painter already begun on the printer.
+    void PrintPages(QPrinter &printer, QPainter &painter, bool &firstPage) const;
 
     static void SetDialogHook(std::function<bool(QPrinter &)> hook);
 
