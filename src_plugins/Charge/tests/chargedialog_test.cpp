@@ -43,12 +43,9 @@ protected:
         ChargeDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        UpgradeAll();
+        UpgradeAndAnswerRights();
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
         held = {210, 204, 251, 252, 255, 259};
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) {
             *reinterpret_cast<PATIENT_ID_NAME *>(b) = PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
         });
@@ -103,23 +100,7 @@ protected:
         userId = QStringLiteral("C1");
     }
 
-    void TearDown() override
-    {
-        module.reset();
-        ChargeDatabaseTest::TearDown();
-    }
-
     // The module's code in this process, with the parameters set so far.
-    CChargeModule &Module()
-    {
-        if (!module) {
-            module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
-            int32_t proceed = 1;
-            module->OnHostInit(&proceed);
-        }
-        return *module;
-    }
-
     void Receipt(const QString &id, const QString &columns)
     {
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt SET id='%1', Client='%2', section='', %3")
@@ -141,9 +122,7 @@ protected:
 
     static bool Enabled(CDlg_Charge &dialog, int id) { return dialog.Control(id)->isEnabled(); }
 
-    std::unique_ptr<CChargeModule> module;
     CTestCapture capture;
-    QSet<int> held;
     bool active = true;
     bool visited = true;
     bool canModify = true;

@@ -24,16 +24,14 @@ protected:
         ChargeDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        UpgradeAll();
+        UpgradeAndAnswerRights();
         CreateOperlog();
         ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY)"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kPatient)));
         ASSERT_TRUE(db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
         userId = QStringLiteral("C1");
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        held = {210, 204, 251, 252, 255};
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
             *reinterpret_cast<PATIENT_ID_NAME *>(b) = PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
         });
@@ -63,12 +61,6 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        module.reset();
-        ChargeDatabaseTest::TearDown();
-    }
-
     // A card module that writes its debit on the save's connection.
     void AnswerCardPayments()
     {
@@ -81,16 +73,6 @@ protected:
         });
     }
 
-    CChargeModule &Module()
-    {
-        if (!module) {
-            module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
-            int32_t proceed = 1;
-            module->OnHostInit(&proceed);
-        }
-        return *module;
-    }
-
     std::unique_ptr<CDlg_Charge> Open(const CHARGE_REQUEST_LIST &items)
     {
         request = CHARGE_REQUEST{"S1", "", "P0000000000000000001", "D1"};
@@ -101,9 +83,7 @@ protected:
 
     int Count(const QString &table) { return db.Value(QStringLiteral("select count(*) from %1").arg(table)).toInt(); }
 
-    std::unique_ptr<CChargeModule> module;
     CTestCapture capture;
-    QSet<int> held = {210, 204, 251, 252, 255};
     QStringList logs;
     QStringList sent;
     CHARGE_REQUEST request{};
