@@ -740,6 +740,102 @@ struct PRINT_BATCH {
     bool done;          // preset false; true when printing ran
 };
 
+// A charge prepared by another module (a of PM_CHARGE_OPEN_REQUEST; b is the
+// CHARGE_REQUEST_LIST of its items). Sender-owned; both must outlive the
+// modal charge dialog the call opens.
+struct CHARGE_REQUEST {
+    const char *sourceId;    // the plan or prescription billed
+    const char *receiptId;   // "" for a new receipt
+    const char *patientId;
+    const char *doctorId;
+};
+struct CHARGE_REQUEST_ITEM {
+    QString name;
+    QString category;
+    double price = 0;
+    QString unit;
+    double quantity = 0;
+    double amount = 0;       // negative: price times quantity
+    QString tooth;           // tooth tokens such as "*11*21"
+    QString alias;
+    QString stdid;           // standard id, replaces alias and category when found
+    QString finance2;
+};
+using CHARGE_REQUEST_LIST = std::list<CHARGE_REQUEST_ITEM>;
+
+// The member card and promotion of a receipt being charged. In/out of
+// PM_CARD_FIND_FOR_PATIENT (a = QString* patient id, b = this),
+// PM_CARD_REOPEN_RECEIPT (a = this with receipt set), PM_CARD_COMMIT_PLAN_USAGE
+// (a = this) and PM_CARD_SHOW_DISCOUNTS (b = this). PM_CARD_LIST_PROMOTIONS
+// (a = promotion type, b = CARD_CONTEXT_LIST*) appends new'd objects the
+// sender deletes. planName is "无" when there is no plan.
+struct CARD_CONTEXT {
+    QString plan;
+    QString planName;
+    QString card;
+    QString cardCode;
+    QString receipt;
+    QString statusText;
+    float max = 0;        // the most discount allowed, 0 = no limit
+    float feeratio = 0;
+    bool bRound = false;  // the due amount is cut to whole units
+};
+using CARD_CONTEXT_LIST = std::list<CARD_CONTEXT *>;
+
+// a of PM_CARD_CALC_DISCOUNT, b = double* preset 0: the line's amount after
+// the plan's or the card category's discount (the amount when neither applies).
+struct CARD_DISCOUNT_QUERY {
+    QString topCategory;
+    QString item;
+    QString year;
+    double amount = 0;
+    const char *plan = nullptr;
+    const char *card = nullptr;
+    int32_t quantity = 0;
+};
+
+// b of PM_CARD_PAY and PM_CARD_ADD_POINTS; a = int32_t* out, 1 when done.
+struct CARD_PAYMENT {
+    double amount = 0;                  // in: taken from the card, or the amount the points are for
+    double paid = 0;
+    int32_t points = 0;                 // out
+    const char *cardId = nullptr;       // may be null: the patient's card
+    const char *receiptId = nullptr;
+    double bonus = 0;                   // out: gift money used
+    const char *patientId = nullptr;
+    // PM_CARD_PAY of a charge save: the save's connection inside its open
+    // transaction. The card module confirms with the user, then writes its
+    // debit on this connection and never commits or rolls back, so a failed
+    // save takes the debit back with everything else.
+    IDbRecordset *connection = nullptr;
+};
+
+// Entries the charge module appends to the sender's lists: b of
+// PM_CHARGE_LIST_STANDARDS and PM_CHARGE_LIST_CATEGORIES (ID_NAME_LIST) and
+// of PM_CHARGE_LIST_STANDARD_DETAILS (STANDARD_ITEM_LIST). Copies: they stay
+// valid when the charge module reloads its price list.
+struct ID_NAME_REF {
+    QString id;
+    QString name;
+};
+using ID_NAME_LIST = std::list<ID_NAME_REF>;
+struct STANDARD_ITEM {
+    QString id;
+    QString name;
+    QString category;
+    QString alias;
+    QString unit;
+    float price = 0;
+};
+using STANDARD_ITEM_LIST = std::list<STANDARD_ITEM>;
+
+// a of PM_CHARGE_CATEGORY_IS_UNDER; b is a one-byte result, 1 when category
+// is ancestor or lies below it.
+struct CATEGORY_PAIR {
+    const char *category;
+    const char *ancestor;
+};
+
 // END SHARED RECORDS
 
 // ---- Message arguments -----------------------------------------------------

@@ -11,6 +11,10 @@
 #include "receiptnumbering.h"
 #include "standardcache.h"
 
+#include <QPointer>
+
+class CDlg_Charge;
+
 class CChargeModule {
 public:
     CChargeModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
@@ -25,6 +29,25 @@ public:
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnTableUpgrade(const char *table, int32_t *version);
+    void OpenNewCharge();
+    void OpenChargeFor(const CHARGE_REQUEST *request, const CHARGE_REQUEST_LIST *items);
+    void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
+
+    // Answers to the other modules (chargeservices.cpp).
+    void IsReceiptPaid(const char *receiptId, bool *paid);
+    void ListStandards(const char *categoryId, ID_NAME_LIST *list);
+    void ListStandardsFull(const char *categoryId, STANDARD_ITEM_LIST *list);
+    void ListTopCategories(ID_NAME_LIST *list);
+    void ListPriceLevels(PRICE_LEVEL_LIST *list);
+    void GetPriceLevelName(const int32_t *level, QString *name);
+    void IsMultiPriceOn(bool *on);
+    void ListPaymentMethods(PAY_METHOD_LIST *list);
+    void CheckCategoryUnder(const CATEGORY_PAIR *pair, bool *under);
+
+    // The open charge dialog, nullptr when none; cleared when it goes.
+    CDlg_Charge *ChargeDialog() const;
+    void SetChargeDialog(CDlg_Charge *dialog);
+    void ForgetChargeDialog(CDlg_Charge *dialog);
 
     PFN_BUS_SEND BusSend() const { return m_busSend; }
     MODULE_HANDLE Self() const { return m_self; }
@@ -34,6 +57,9 @@ public:
     CChargeCache &Cache() { return m_cache; }
     CStandardCache &Standards() { return m_standards; }
     CReceiptNumbering &Numbering() { return m_numbering; }
+
+    // A system parameter's text, "" when absent.
+    QString ParameterText(const char *name);
 
     // An operation-log entry with no object id and token 0, to be filled.
     static LOG_RECORD InitLogItem();
@@ -48,6 +74,7 @@ private:
     bool Offered(const ChargeMenu::Entry &entry, bool onlyHeld);
     bool ConditionHolds(ChargeMenu::Condition condition) const;
     int32_t AskHost(int id);
+    QList<CStandardRecord *> StandardsUnder(const char *categoryId);
 
     static CChargeModule *s_instance;
 
@@ -58,4 +85,5 @@ private:
     CChargeCache m_cache;
     CStandardCache m_standards;
     CReceiptNumbering m_numbering;
+    QPointer<CDlg_Charge> m_chargeDialog;
 };

@@ -1,9 +1,20 @@
-// Entry of the charge module: binds its handlers to the bus and passes each
-// message to the module object. Arguments of the messages served:
-//   PM_HOST_INIT (1)          b = uint8_t* proceed flag, cleared when no XML document can be had
-//   PM_USER_LOGIN (602)       adds the menu-bar entries, reloads the user's item rights
-//   PM_HOST_COMMAND (4)       a = command, b = owner
-//   PM_TABLE_UPGRADE (550)    a = const char* table, b = int32_t* version in and out
+// Entry of the charge module: binds its handlers to the bus, in the order
+// the host expects them, and passes each message to the module object.
+// Handlers of services that have not joined the module yet do nothing.
+// Arguments of the messages served:
+//   PM_HOST_INIT (1)              b = uint8_t* proceed flag, cleared when no XML document can be had
+//   PM_USER_LOGIN (602)           adds the menu-bar entries, reloads the user's item rights
+//   PM_HOST_COMMAND (4)           a = command, b = owner
+//   PM_CHARGE_NEW (8272)          the charge dialog for a new receipt of the current patient
+//   PM_CHARGE_OPEN_REQUEST (8273) a = const CHARGE_REQUEST*, b = const CHARGE_REQUEST_LIST*
+//   PM_CHARGE_IS_PAID (8274)      a = const char* receipt id, b = bool* out
+//   8275 / 8278                   a = const char* category id or null, b = ID_NAME_LIST* / STANDARD_ITEM_LIST*
+//   8277                          b = ID_NAME_LIST*: top charge categories
+//   8279 / 8280 / 8281            b = PRICE_LEVEL_LIST* / a = int32_t* level, b = QString* / b = bool*
+//   8282                          b = PAY_METHOD_LIST*: pointers into the module's list, all seven
+//   8283                          a = const CATEGORY_PAIR*, b = bool*
+//   PM_NET_RECEIVED (515)         a = const NET_RECORD*, b = 1 for this workstation's own echo
+//   PM_TABLE_UPGRADE (550)        a = const char* table, b = int32_t* version in and out
 #include "chargemodule.h"
 
 #include <memory>
@@ -12,16 +23,77 @@ namespace {
 
 std::unique_ptr<CChargeModule> module;   // destroyed when the library is unloaded
 
-void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<uint8_t *>(b)); }
+void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunChargeCommand(intptr_t a, intptr_t b)
+void RunChargeCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
+void RefreshChargeViews(intptr_t, intptr_t) {}
+void DeleteChargeData(intptr_t, intptr_t) {}
+void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
+void RunChargeSearch(intptr_t, intptr_t) {}
+void FillSearchOptions(intptr_t, intptr_t) {}
+void SumYearIncome(intptr_t, intptr_t) {}
+void FillPlanReminders(intptr_t, intptr_t) {}
+void OpenChargeFor(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OpenChargeFor(Arg<const CHARGE_REQUEST>(a), Arg<const CHARGE_REQUEST_LIST>(b));
 }
+void IsReceiptPaid(intptr_t a, intptr_t b) { module->IsReceiptPaid(Arg<const char>(a), Arg<bool>(b)); }
+void ListStandards(intptr_t a, intptr_t b) { module->ListStandards(Arg<const char>(a), Arg<ID_NAME_LIST>(b)); }
+void ListStandardsFull(intptr_t a, intptr_t b)
+{
+    module->ListStandardsFull(Arg<const char>(a), Arg<STANDARD_ITEM_LIST>(b));
+}
+void ListTopCategories(intptr_t, intptr_t b) { module->ListTopCategories(Arg<ID_NAME_LIST>(b)); }
+void ListPriceLevels(intptr_t, intptr_t b) { module->ListPriceLevels(Arg<PRICE_LEVEL_LIST>(b)); }
+void GetPriceLevelName(intptr_t a, intptr_t b) { module->GetPriceLevelName(Arg<const int32_t>(a), Arg<QString>(b)); }
+void IsMultiPriceOn(intptr_t, intptr_t b) { module->IsMultiPriceOn(Arg<bool>(b)); }
+void ListPaymentMethods(intptr_t, intptr_t b) { module->ListPaymentMethods(Arg<PAY_METHOD_LIST>(b)); }
+void CheckCategoryUnder(intptr_t a, intptr_t b)
+{
+    module->CheckCategoryUnder(Arg<const CATEGORY_PAIR>(a), Arg<bool>(b));
+}
+void OpenSmsTaskConfig(intptr_t, intptr_t) {}
+void RunSmsTask(intptr_t, intptr_t) {}
+void OnChargeNetEvent(intptr_t a, intptr_t b) { module->OnChargeNetEvent(Arg<const NET_RECORD>(a), b); }
 void UpgradeChargeTables(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+    module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b));
 }
+void ReplaceWorkerId(intptr_t, intptr_t) {}
+void RepairChargeData(intptr_t, intptr_t) {}
+
+struct Registration {
+    int id;
+    PFN_BUS_HANDLER handler;
+};
+const Registration kHandlers[] = {
+    {PM_HOST_INIT, &InitChargePlugin},
+    {PM_USER_LOGIN, &AddChargeNavigation},
+    {PM_HOST_COMMAND, &RunChargeCommand},
+    {PM_PATIENT_CHANGED, &RefreshChargeViews},
+    {PM_PATIENT_DELETING, &DeleteChargeData},
+    {PM_CHARGE_NEW, &OpenNewCharge},
+    {PM_SEARCH_RUN_PAGE, &RunChargeSearch},
+    {PM_SEARCH_PAGE_SHOWN, &FillSearchOptions},
+    {PM_STAT_QUERY_ANNUAL, &SumYearIncome},
+    {PM_REMIND_FILL_TAB, &FillPlanReminders},
+    {PM_CHARGE_OPEN_REQUEST, &OpenChargeFor},
+    {PM_CHARGE_IS_PAID, &IsReceiptPaid},
+    {PM_CHARGE_LIST_STANDARDS, &ListStandards},
+    {PM_CHARGE_LIST_STANDARD_DETAILS, &ListStandardsFull},
+    {PM_CHARGE_LIST_CATEGORIES, &ListTopCategories},
+    {PM_CHARGE_LIST_PRICE_LEVELS, &ListPriceLevels},
+    {PM_CHARGE_GET_PRICE_LEVEL_NAME, &GetPriceLevelName},
+    {PM_CHARGE_HAS_PRICE_LEVELS, &IsMultiPriceOn},
+    {PM_CHARGE_LIST_PAYMENT_METHODS, &ListPaymentMethods},
+    {PM_CHARGE_CATEGORY_IS_UNDER, &CheckCategoryUnder},
+    {PM_SMS_EDIT_TASK, &OpenSmsTaskConfig},
+    {PM_SMS_RUN_TASK, &RunSmsTask},
+    {PM_NET_RECEIVED, &OnChargeNetEvent},
+    {PM_TABLE_UPGRADE, &UpgradeChargeTables},
+    {PM_STAFF_REPLACED, &ReplaceWorkerId},
+    {PM_TABLE_MAINTAIN, &RepairChargeData},
+};
 
 } // namespace
 
@@ -30,8 +102,6 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitChargePlugin));
     if (!module)
         module = std::make_unique<CChargeModule>(busSend, self);
-    busRegister(PM_HOST_INIT, self, &InitChargePlugin);
-    busRegister(PM_USER_LOGIN, self, &AddChargeNavigation);
-    busRegister(PM_HOST_COMMAND, self, &RunChargeCommand);
-    busRegister(PM_TABLE_UPGRADE, self, &UpgradeChargeTables);
+    for (const Registration &registration : kHandlers)
+        busRegister(registration.id, self, registration.handler);
 }

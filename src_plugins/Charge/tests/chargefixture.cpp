@@ -1,6 +1,7 @@
 // The shared fixture of the charge database tests.
 #include "chargefixture.h"
 
+#include "chargemodule.h"
 #include "tablerecord.h"
 
 #include <unistd.h>
@@ -40,6 +41,7 @@ void ChargeDatabaseTest::SetUp()
 
 void ChargeDatabaseTest::TearDown()
 {
+    module.reset();
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {
         delete desc->record;
@@ -82,4 +84,22 @@ void ChargeDatabaseTest::CreateOperlog()
 void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));
+}
+
+void ChargeDatabaseTest::UpgradeAndAnswerRights()
+{
+    UpgradeAll();
+    bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
+        *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
+    });
+}
+
+CChargeModule &ChargeDatabaseTest::Module()
+{
+    if (!module) {
+        module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
+        int32_t proceed = 1;
+        module->OnHostInit(&proceed);
+    }
+    return *module;
 }

@@ -3,16 +3,20 @@
 // directory answered by the test.
 #pragma once
 
+#include "chargemodule.h"
 #include "testbus.h"
 #include "testdatabase.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
 
 class ChargeDatabaseTest : public ::testing::Test {
 protected:
@@ -27,6 +31,14 @@ protected:
     // A minimal operation log: the columns the numbering counts.
     void CreateOperlog();
     void LogReceipt(const QString &date, int token = 20593);
+    // Every table made, rights answered from held.
+    void UpgradeAndAnswerRights();
+    // The module's code in this process (its windows run here), started
+    // with the parameters set so far; reset() starts it again.
+    CChargeModule &Module();
+
+    std::unique_ptr<CChargeModule> module;
+    QSet<int> held;
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();

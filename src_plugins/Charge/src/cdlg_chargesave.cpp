@@ -1,0 +1,349 @@
+// The charge dialog's save button: every check of what the user entered,
+// the receipt read back from the controls, the one-transaction save, and
+// after its commit the grid's new ids, the log entries and announcements.
+#include "cdlg_charge.h"
+
+#include "chargemodule.h"
+#include "chargesave.h"
+#include "receiptqueries.h"
+#include "recordsetlease.h"
+
+#include "checkright.h"
+#include "formatamount.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "workername.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kQuick = 2;
+constexpr int kRightRefund = 213;
+constexpr int kRightModify = 204;
+constexpr int kRightEditDate = 216;
+constexpr double kSame = 0.001;
+
+// The worker behind a staff combo's entry; nullptr for "无" or no selection.
+const WORKER_ITEM *Worker(QWidget *widget)
+{
+    auto *combo = static_cast<QComboBox *>(widget);
+    if (combo->currentIndex() < 0)
+        return nullptr;
+    return static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
+}
+
+void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
+{
+    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id, const QString &note,
+         uint16_t token)
+{
+    const QByteArray objectId = id.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
+    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+}
+
+QByteArray Field(const QString &text, int size)
+{
+    QByteArray field = text.toUtf8().left(size - 1);
+    field.resize(size, '\0');
+    return field;
+}
+
+} // namespace
+
+bool CDlg_Charge::CheckBeforeSave()
+{
+    auto refuse = [this](const QString &text) {
+        ShowMessageBox(text, windowTitle());
+        return false;
+    };
+    if (static_cast<QComboBox *>(Control(3043))->currentIndex() < 0 && m_nType != kQuick)
+        return refuse(QStringLiteral("请选择就诊医生！"));
+    const WORKER_ITEM *doctor = Worker(Control(3043));
+    m_receipt.SetServer(doctor ? doctor->id : QString());
+    const WORKER_ITEM *nurse = Worker(Control(3045));
+    if (m_nType == kQuick && !nurse)
+        return refuse(QStringLiteral("请选择护士！"));
+    if (static_cast<QComboBox *>(Control(3045))->currentIndex() >= 0)
+        m_receipt.SetBusiness(nurse ? nurse->id : QString());
+    if (m_nChargeMode == 1) {
+        const WORKER_ITEM *cashier = Worker(Control(3060));
+        if (!cashier)
+            return refuse(QStringLiteral("请选择收款员！"));
+        m_receipt.SetReceiver(cashier->id);
+        QList<int> chosen;
+        for (int k = 0; k < 3; ++k) {
+            auto *method = static_cast<QComboBox *>(Control(3062 + k));
+            if (method->currentIndex() < 0)
+                continue;
+            if (chosen.contains(method->currentIndex()))
+                return refuse(QStringLiteral("有重复的支付方式，请重新选择！"));
+            chosen << method->currentIndex();
+        }
+    }
+    m_receipt.SetPlan(Text(3024));
+    if (m_module.Parameters().reason != 0 && Text(3018) != QStringLiteral("0.00") && Text(3024) == QStringLiteral("无"))
+        return refuse(QStringLiteral("请选择当前折扣原因！"));
+    const double need = Amount(3002);
+    m_receipt.SetFeeNeed(need);
+    if (need < 0 && CheckRight(m_busSend, kRightRefund, false) == 0)
+        return refuse(QStringLiteral("你无权进行退费操作！"));
+    double payBefore = Amount(3003);
+    const double fact = Amount(3028);
+    if (m_nChargeMode == 1) {
+        if (qAbs(fact) < kSame)
+            payBefore = 0;
+        if (fact > 0 && payBefore - fact > kSame) {
+            refuse(QStringLiteral("【本次实收】不能小于【补交欠费】，否则，请修改【补交欠费】金额"));
+            Control(3003)->setFocus();
+            return false;
+        }
+        if (fact > 0 && (fact - need) - payBefore > kSame
+            && m_module.ParameterText("ChargeNoRecharge") == QStringLiteral("1"))
+            return refuse(QStringLiteral("【本次实收】不能大于【本次应收】+【补交欠费】，请修改【本次实收】！"));
+    }
+    m_receipt.SetPayBefore(payBefore);
+    m_receipt.SetFeeFact(fact);
+    if (m_strict && m_nChargeMode == 1) {
+        if (qAbs(Amount(3032) + Amount(3003) - Amount(3028)) > kSame)
+            return refuse(QStringLiteral("【本次实收】= 【明细实收合计】+【补交欠费】，请修正各数值！"));
+        for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
+            if ((Flags(row) & kNoDebt)
+                && qAbs(Cell(m_gridItems, row, kAfter) - Cell(m_gridItems, row, kFact)) > kSame)
+                return refuse(QStringLiteral("【%1】该收费明细不允许欠费，请重新填写实收金额！")
+                                  .arg(m_gridItems->GetItemText(row, kName)));
+        }
+    }
+    if (!m_bNew && m_receipt.GetIspayed() != 0 && CheckRight(m_busSend, kRightModify, true) == 0)
+        return false;
+    if (Amount(3004) < m_dFactCardAtLoad)
+        return refuse(QStringLiteral("会员卡支付金额小于会员卡已付费金额，请重新输入会员卡支付金额！"));
+    QString question;
+    if (m_nChargeMode == 1)
+        question = Text(3029) == QStringLiteral("0.00") || Amount(3029) > -0.0001
+                       ? QStringLiteral("您现在操作的是：收费\n\n确信收费记录填写正确？")
+                       : QStringLiteral("您现在操作的是：收费\n\n该患者是【欠费状态】，请确认收费信息记录填写正确？");
+    else
+        question = QStringLiteral("您现在操作的是：收费登记(未实际收费)\n\n确信收费登记记录填写正确？");
+    if (ShowMessageBox(question, QStringLiteral("收费"), QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    if (!ReceiptQueries::PatientExists(rs.Get(), m_patient.id))
+        return refuse(QStringLiteral("该患者已被删除，无法进行保存操作！"));
+    if (m_bNew && (m_module.Parameters().code & CReceiptNumbering::kManual)) {
+        if (Text(3041).isEmpty())
+            return refuse(QStringLiteral("请输入票据号，由于是手动设置票据号，系统不检查票据号的唯一性！"));
+        m_receipt.SetFid(Text(3041));
+    }
+    return true;
+}
+
+// The receipt's columns from the controls.
+void CDlg_Charge::ReadReceipt()
+{
+    m_receipt.SetDate(static_cast<QDateEdit *>(Control(3042))->date().toString(QStringLiteral("yyyyMMdd")));
+    auto *assistants = static_cast<QComboBox *>(Control(3044));
+    if (assistants->currentIndex() >= 0) {
+        const WORKER_ITEM *assistant = Worker(assistants);
+        m_receipt.SetAssistServer(assistant ? assistant->id : QString());
+    }
+    const double total = Amount(3017);
+    m_receipt.SetFeeTotal(qMax(total, m_receipt.GetFeeNeed()));
+    m_receipt.SetFactCash(Amount(3005) - Amount(3006));
+    m_receipt.SetFactCard(Amount(3004));
+    m_receipt.SetFactCreditcard(Amount(3007));
+    if (Amount(3007) > 0.0001 && static_cast<QComboBox *>(Control(3061))->currentIndex() >= 0)
+        m_receipt.SetBanknote(Text(3061));
+    for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
+        m_receipt.SetValue(method.column, QStringLiteral("0.000000"));
+        m_receipt.SetValue(method.noteColumn, QString());
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto *combo = static_cast<QComboBox *>(Control(3062 + k));
+        const int methodId = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+        const double amount = Amount(3068 + k);
+        if (methodId == 0 || qAbs(amount) < 0.0001)
+            continue;
+        const PAY_METHOD method = m_module.Cache().GetPaymentMethod(methodId);
+        m_receipt.SetValue(method.column, QString::number(amount, 'f', 6));
+        auto *notes = static_cast<QComboBox *>(Control(3065 + k));
+        m_receipt.SetValue(method.noteColumn, notes->currentIndex() >= 0 || !notes->currentText().isEmpty()
+                                                  ? notes->currentText()
+                                                  : QString());
+    }
+    m_receipt.SetDividend(Amount(3048));
+    m_receipt.SetNote(Text(3046));
+    m_receipt.SetPlan(Text(3024));
+    if (m_nChargeMode == 0) {
+        m_receipt.SetIspayed(0);
+        m_receipt.SetReceiver(QString());
+        m_receipt.SetOperTime(QString());
+    } else {
+        m_receipt.SetIspayed(1);
+        if (m_bNew || CheckRight(m_busSend, kRightEditDate, false) || m_receipt.GetOperTime().isEmpty())
+            m_receipt.SetOperTime(static_cast<QDateTimeEdit *>(Control(2213))
+                                      ->dateTime()
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    if (m_bNew)
+        m_receipt.SetType(m_nType);
+}
+
+void CDlg_Charge::OnSave()
+{
+    if (!CheckBeforeSave())
+        return;
+    ReadReceipt();
+    ChargeSaveInput input;
+    input.isNew = m_bNew;
+    input.strict = m_strict;
+    input.makeNumber = m_bNew && !(m_module.Parameters().code & CReceiptNumbering::kManual);
+    input.cardPay = Amount(3004) - m_dFactCardAtLoad;
+    input.cardId = m_card.card;
+    input.loadedIspayed = m_loadedIspayed;
+    input.loadedFeeNeed = m_loadedFeeNeed;
+    input.loadedFeeFact = m_loadedFeeFact;
+    input.now = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    input.deletedDetails = m_deletedDetails;
+    input.deletedRepayments = m_deletedRepayments;
+    CGridCtrl *grid = m_gridItems;
+    for (int row = 1; row < grid->GetRowCount(); ++row) {
+        ChargeSaveLine line;
+        line.row = row;
+        line.id = grid->GetCellName(row, kName);
+        line.name = grid->GetCellName(row, kQuantity);
+        line.alias = grid->GetCellName(row, kAmount);
+        line.unit = grid->GetItemText(row, kUnit);
+        line.finance = grid->GetCellName(row, kUnit);
+        line.finance2 = grid->GetCellName(row, kRatio);
+        line.no = grid->GetCellName(row, kPrice);
+        line.stdid = grid->GetCellName(row, kLock);
+        line.description = grid->GetCellName(row, kTooth);
+        if (line.description.isEmpty())
+            line.description = grid->GetItemText(row, kTooth);
+        line.price = Cell(grid, row, kPrice);
+        line.quantity = Cell(grid, row, kQuantity);
+        line.ratio = Cell(grid, row, kRatio);
+        line.fee = Cell(grid, row, kAmount);
+        line.discountFee = Cell(grid, row, kAfter);
+        line.bBlock = Flags(row);
+        line.changed = grid->GetItemData(row, kQuantity) != 0;
+        if (m_strict) {
+            line.factPay = Cell(grid, row, kFact);
+            auto *mark = grid->GetCellAs<CGridCellCheck>(row, kMark);
+            const int marked = mark && mark->GetCheck() ? 1 : 0;
+            line.factChanged = grid->GetItemText(row, kFact) != grid->GetCellName(row, kFact)
+                               || marked != static_cast<int>(grid->GetItemData(row, kMark));
+        }
+        input.lines << line;
+    }
+    if (m_strict && m_gridDebts) {
+        for (int row = 1; row < m_gridDebts->GetRowCount(); ++row) {
+            ChargeSaveRepayment repayment;
+            repayment.amount = Cell(m_gridDebts, row, 4);
+            repayment.detailId = m_gridDebts->GetCellName(row, 0);
+            repayment.category = m_gridDebts->GetCellName(row, 1);
+            repayment.finance = m_gridDebts->GetCellName(row, 2);
+            repayment.alias = m_gridDebts->GetCellName(row, 3);
+            repayment.name = m_gridDebts->GetCellName(row, 4);
+            repayment.repay = m_gridDebts->GetCellName(row, 5);
+            repayment.finance2 = m_gridDebts->GetCellName(row, 6);
+            input.repayments << repayment;
+        }
+    }
+    input.receipt = m_receipt;
+
+    const uint16_t token = m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED;
+    CChargeSave save(m_module);
+    const CChargeSave::Failure failure = save.Run(input, [&] {
+        CReceiptRecord &r = input.receipt;
+        QString note = QStringLiteral("患者:%1,票据号：%2,收款员：%3\r\n操作时间：%4,应付：%5,实收：%6\r\n现金：%7,会员卡：%8,银行卡：%9")
+                           .arg(m_patient.name, r.GetFid(), GetWorkerName(m_busSend, r.GetReceiver()), r.GetOperTime(),
+                                FormatAmount(r.GetFeeNeed()), FormatAmount(r.GetFeeFact()),
+                                FormatAmount(r.GetFactCash()), FormatAmount(r.GetFactCard()),
+                                FormatAmount(r.GetFactCreditcard()));
+        for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
+            if (method.enabled)
+                note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(r.GetValue(method.column).toDouble()));
+        }
+        Log(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
+    });
+    if (failure == CChargeSave::Failure::NoConnection)
+        return;
+    if (failure != CChargeSave::Failure::None) {
+        ShowMessageBox(CChargeSave::Message(failure), windowTitle());
+        return;
+    }
+    AfterCommit(input);
+    accept();
+}
+
+// Only a committed save changes the grid and tells anybody.
+void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
+{
+    m_receipt = input.receipt;
+    const QString receiptId = m_receipt.GetId();
+    for (const ChargeSaveLine &line : input.lines) {
+        if (!line.newId.isEmpty()) {
+            m_gridItems->SetCellName(line.row, kName, line.newId);
+            Announce(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
+            Log(m_busSend, "新增", "收费明细", line.newId,
+                QStringLiteral("名称：%1, 数量：%2, 金额：%3, 折后金额：%4, 收费单：%5")
+                    .arg(line.name, FormatAmount(line.quantity), FormatAmount(line.fee), FormatAmount(line.discountFee),
+                         receiptId),
+                NET_CHARGE_DETAIL_ADDED);
+        } else if (line.changed || line.factChanged) {
+            Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
+            Log(m_busSend, "修改", "收费明细", line.id,
+                QStringLiteral("price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, fact_pay=%6, bBlock=%7")
+                    .arg(FormatAmount(line.price), FormatAmount(line.quantity), FormatAmount(line.ratio),
+                         FormatAmount(line.fee), FormatAmount(line.discountFee), FormatAmount(line.factPay))
+                    .arg(line.bBlock),
+                NET_CHARGE_DETAIL_CHANGED);
+        }
+    }
+    for (const QString &id : m_deletedDetails) {
+        Announce(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
+        Log(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
+    }
+    for (const QString &id : m_deletedRepayments) {
+        Announce(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
+        Log(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
+    }
+    for (const ChargeSaveRepayment &repayment : input.repayments) {
+        if (repayment.newId.isEmpty())
+            continue;
+        Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
+        Announce(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
+        Log(m_busSend, "新增", "收费还款明细", repayment.newId,
+            QStringLiteral("名称：%1, 还款金额：%2, 收费单：%3").arg(repayment.name, FormatAmount(repayment.amount), receiptId),
+            NET_CHARGE_REPAYMENT_ADDED);
+    }
+    m_deletedDetails.clear();
+    m_deletedRepayments.clear();
+    if (m_pRequest)
+        Announce(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
+                 Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
+    m_card.receipt = receiptId;
+    m_busSend(PM_CARD_COMMIT_PLAN_USAGE, reinterpret_cast<intptr_t>(&m_card), 0);
+    QByteArray data = Field(receiptId, 34) + Field(m_receipt.GetClient(), 34) + Field(m_receipt.GetServer(), 34)
+                      + Field(QString::number(m_receipt.GetType()), 4)
+                      + Field(QString::number(m_receipt.GetIspayed()), 2);
+    Announce(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED, data);
+    m_bNew = false;
+    m_loadedIspayed = m_receipt.GetIspayed();
+    m_loadedFeeNeed = m_receipt.GetFeeNeed();
+    m_loadedFeeFact = m_receipt.GetFeeFact();
+}

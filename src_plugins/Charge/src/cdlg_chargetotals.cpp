@@ -1,0 +1,287 @@
+// The charge dialog's arithmetic: totals of the items, card discounts per
+// line, the payment fields that follow each other, and the edits of the
+// items and debts grids. Amounts read back from controls and cells are
+// parsed in the C locale; text that is not a number reads as 0.
+#include "cdlg_charge.h"
+
+#include "chargemodule.h"
+
+#include "checkright.h"
+#include "formatamount.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSame = 0.001;
+constexpr double kZero = 0.0001;
+constexpr double kMaxChange = 100.00;
+constexpr int kRightNegativeQuantity = 256;
+constexpr int kRefund = 3;
+
+// Keeps the payment recomputation from running inside itself.
+int g_paymentGuard = 0;
+
+// The quantity counts whole: "2.5" is 2.
+int WholeNumber(const QString &text) { return static_cast<int>(CDlg_Charge::ParseAmount(text)); }
+
+QString Money(double value) { return QString::number(value, 'f', 2); }
+
+} // namespace
+
+double CDlg_Charge::ParseAmount(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+double CDlg_Charge::Amount(int id) const { return ParseAmount(Text(id)); }
+
+void CDlg_Charge::SetAmount(int id, double amount) { SetText(id, FormatAmount(amount)); }
+
+double CDlg_Charge::Cell(CGridCtrl *grid, int row, int column) const
+{
+    return ParseAmount(grid->GetItemText(row, column));
+}
+
+int CDlg_Charge::Flags(int row) const { return static_cast<int>(m_gridItems->GetItemData(row, kDiscount)); }
+
+void CDlg_Charge::SetFlags(int row, int flags) { m_gridItems->SetItemData(row, kDiscount, flags); }
+
+void CDlg_Charge::RecalcTotals()
+{
+    double total = 0;
+    double due = 0;
+    for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
+        total += Cell(m_gridItems, row, kPrice) * WholeNumber(m_gridItems->GetItemText(row, kQuantity));
+        due += Cell(m_gridItems, row, kAfter);
+    }
+    if (m_card.bRound)
+        due = std::trunc(due);
+    SetAmount(3017, total);
+    SetAmount(3002, due);
+}
+
+void CDlg_Charge::ApplyCardDiscounts()
+{
+    m_busSend(PM_CARD_RESET_PLAN_CACHE, 0, 0);
+    for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
+        ApplyCardDiscountToRow(row);
+        const double amount = Cell(m_gridItems, row, kAmount);
+        const double after = Cell(m_gridItems, row, kAfter);
+        m_gridItems->SetItemText(row, kRatio,
+                                 std::fabs(amount) < kZero ? QStringLiteral("100.00") : Money(after / amount * 100));
+        m_gridItems->SetItemText(row, kDiscount, Money(amount - after));
+    }
+}
+
+void CDlg_Charge::ApplyCardDiscountToRow(int row)
+{
+    const int flags = Flags(row);
+    if (flags & kLocked)
+        return;
+    if (m_gridItems->GetItemText(row, kAfter).isEmpty()) {
+        m_gridItems->SetItemText(row, kRatio, QStringLiteral("100"));
+        m_gridItems->SetItemText(row, kDiscount, QStringLiteral("0.00"));
+        m_gridItems->SetItemText(row, kAfter, m_gridItems->GetItemText(row, kAmount));
+        m_gridItems->SetItemData(row, kQuantity, 1);
+    }
+    if ((flags & kNoDiscount) || m_card.plan.isEmpty())
+        return;
+    CARD_DISCOUNT_QUERY query;
+    query.topCategory = m_module.Cache().GetTopCategoryId(m_gridItems->GetCellName(row, kUnit));
+    query.item = m_gridItems->GetCellName(row, kQuantity);
+    query.year = static_cast<QDateEdit *>(Control(3042))->date().toString(QStringLiteral("yyyy"));
+    query.amount = Cell(m_gridItems, row, kAmount);
+    const QByteArray plan = m_card.plan.toUtf8();
+    const QByteArray card = m_card.card.toUtf8();
+    query.plan = plan.constData();
+    query.card = card.constData();
+    query.quantity = WholeNumber(m_gridItems->GetItemText(row, kQuantity));
+    double after = 0;
+    m_busSend(PM_CARD_CALC_DISCOUNT, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&after));
+    const QString text = Money(after);
+    m_gridItems->SetItemText(row, kAfter, text);
+    if (text != m_gridItems->GetCellName(row, kAfter))
+        m_gridItems->SetItemData(row, kQuantity, 1);
+}
+
+void CDlg_Charge::OnItemEndEdit(int row, int column)
+{
+    if (row < 1 || column == kName || column == kUnit)
+        return;
+    CGridCtrl *grid = m_gridItems;
+    if (m_strict && column == kFact) {
+        if (grid->GetItemText(row, kFact).isEmpty())
+            grid->SetItemText(row, kFact, QStringLiteral("0.00"));
+        static_cast<QCheckBox *>(Control(3033))->setChecked(false);
+        grid->Refresh();
+        SumLinePayments();
+        return;
+    }
+    const double value = Cell(grid, row, column);
+    if (column == kPrice && value < 0) {
+        ShowMessageBox(QStringLiteral("单价输入不正确！请重新输入"), windowTitle());
+        return;
+    }
+    if (column == kQuantity && value <= 0 && CheckRight(m_busSend, kRightNegativeQuantity, false) == 0) {
+        ShowMessageBox(QStringLiteral("数量输入不正确！请重新输入"), windowTitle());
+        grid->SetItemText(row, kQuantity, QStringLiteral("1"));
+        return;
+    }
+    int flags = Flags(row);
+    if (column == kPrice || column == kQuantity || column == kTooth) {
+        if (column == kTooth && (flags & kByTeeth))
+            grid->SetItemText(row, kQuantity, QString::number(grid->GetCellName(row, kTooth).length() / 3));
+        grid->SetItemText(row, kAmount,
+                          Money(Cell(grid, row, kPrice) * Cell(grid, row, kQuantity)));
+    }
+    if (column == kRatio || column == kDiscount || column == kAfter) {
+        flags |= kLocked;
+        SetFlags(row, flags);
+        if (auto *lock = grid->GetCellAs<CGridCellCheck>(row, kLock))
+            lock->SetCheck(true);
+        if (column == kDiscount)
+            grid->SetItemText(row, kAfter, Money(Cell(grid, row, kAmount) - Cell(grid, row, kDiscount)));
+    }
+    if (column != kDiscount && column != kAfter)
+        grid->SetItemText(row, kAfter, Money(Cell(grid, row, kAmount) * Cell(grid, row, kRatio) / 100));
+    grid->SetItemData(row, kQuantity, 1);
+    ApplyCardDiscounts();
+    grid->Refresh();
+    RecalcTotals();
+}
+
+void CDlg_Charge::OnDebtEndEdit(int row, int column)
+{
+    if (!m_gridDebts || row < 1 || column != 4)
+        return;
+    if (Cell(m_gridDebts, row, 4) > Cell(m_gridDebts, row, 3)) {
+        ShowMessageBox(QStringLiteral("还款金额不能大于欠款金额！请重新填写。"), windowTitle());
+        m_gridDebts->SetItemText(row, 4, QStringLiteral("0.00"));
+        return;
+    }
+    SumRepayments();
+    SumLinePayments();
+}
+
+// Adding the picked standard's line joins with the category tree.
+void CDlg_Charge::OnSearchPicked(int controlId, const QString &value)
+{
+    if (controlId != 2000)
+        return;
+    for (int row = 1; row < m_gridStandards->GetRowCount(); ++row) {
+        if (m_gridStandards->GetCellName(row, 0) == value) {
+            m_gridStandards->SetFocusCell(row, 0);
+            break;
+        }
+    }
+    m_gridStandards->Refresh();
+    m_gridItems->Refresh();
+    RecalcTotals();
+}
+
+void CDlg_Charge::OnCancelItem()
+{
+    int kind = 0;
+    if (m_strict) {
+        if (!m_tab || m_tab->currentIndex() < 0)
+            return;
+        kind = m_tab->tabData(m_tab->currentIndex()).toInt();
+    }
+    if (kind == 0) {
+        const int row = m_gridItems->GetFocusCell().row;
+        if (row < 1)
+            return;
+        if (Flags(row) & kFixed) {
+            ShowMessageBox(QStringLiteral("该收费明细不能取消！"), windowTitle());
+            return;
+        }
+        if (ParseAmount(m_gridItems->GetCellName(row, kDiscount)) > 0) {
+            ShowMessageBox(QStringLiteral("该收费明细的欠费已有还款，不能取消！"), windowTitle());
+            return;
+        }
+        const QString id = m_gridItems->GetCellName(row, kName);
+        if (!id.isEmpty())
+            m_deletedDetails << id;
+        m_gridItems->DeleteRow(row);
+        RecalcTotals();
+        m_gridItems->Refresh();
+    } else if (kind == 1 && m_gridRepaid) {
+        const int row = m_gridRepaid->GetFocusCell().row;
+        if (row < 1)
+            return;
+        m_deletedRepayments << m_gridRepaid->GetCellName(row, 0);
+        m_gridRepaid->DeleteRow(row);
+        SumRepayments();
+        m_gridRepaid->Refresh();
+    }
+}
+
+void CDlg_Charge::OnPaymentChanged(int controlId)
+{
+    if (g_paymentGuard != 0)
+        return;
+    if (m_bInitialising && (m_receipt.GetIspayed() != 0 || m_nType == kRefund))
+        return;
+    g_paymentGuard = 1;
+
+    double due = Amount(3002);
+    double repaid = Amount(3003);
+    const double earlierDebt = Amount(3019);
+    if (repaid > earlierDebt) {
+        repaid = earlierDebt;
+        SetAmount(3003, repaid);
+    }
+    const double total = Amount(3017);
+    const double sum = due + repaid;
+    SetAmount(3027, sum);
+    const double discount = total - due;
+    SetText(3018, discount > 0 ? FormatAmount(discount) : QStringLiteral("0.00"));
+    if (m_card.max > kSame) {
+        if (discount - m_card.max > kSame) {
+            due = total - m_card.max;
+            SetText(3052, QStringLiteral("最多优惠 %1 元").arg(FormatAmount(m_card.max)));
+            g_paymentGuard = 0;
+            SetAmount(3002, due);
+            g_paymentGuard = 1;
+        }
+    } else {
+        SetText(3052, QString());
+    }
+    if (m_nChargeMode == 0) {
+        g_paymentGuard = 0;
+        return;
+    }
+
+    const double others = Amount(3004) + Amount(3007) + Amount(3068) + Amount(3069) + Amount(3070);
+    const double limitedSum = due + repaid;
+    if (controlId == 3005) {
+        const double cash = Amount(3005);
+        if (cash >= 0) {
+            const double change = cash + others - limitedSum;
+            SetText(3006, change >= 0 && change <= kMaxChange ? FormatAmount(change) : QString());
+        } else {
+            SetText(3006, QString());
+        }
+    } else if (controlId != 3006) {
+        const double cash = limitedSum - others;
+        SetText(3005, cash >= 0 ? FormatAmount(cash) : QString());
+    }
+    const double paid = others + Amount(3005) - Amount(3006);
+    SetAmount(3028, paid);
+    SetAmount(3029, paid - due + m_dPriorBalance);
+    DistributePaid();
+    g_paymentGuard = 0;
+}

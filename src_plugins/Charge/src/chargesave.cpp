@@ -1,0 +1,264 @@
+// The writing half of a charge save, in one transaction.
+#include "chargesave.h"
+
+#include "chargemodule.h"
+#include "chargetotalrecord.h"
+#include "detailrecord.h"
+#include "repaymentrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace {
+
+QString Money(double value) { return QString::number(value, 'f', 6); }
+
+bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
+
+} // namespace
+
+CChargeSave::CChargeSave(CChargeModule &module)
+    : m_module(module)
+    , m_busSend(module.BusSend())
+{
+}
+
+QString CChargeSave::Message(Failure failure)
+{
+    switch (failure) {
+    case Failure::Changed:
+        return QStringLiteral("本收费单已被修改，无法收费！");
+    case Failure::Card:
+        return QStringLiteral("会员卡支付失败，请重新收费！");
+    case Failure::Details:
+        return QStringLiteral("收费明细保存失败！！！请将现在的界面截图并联系软件技术支持！！");
+    case Failure::Repayments:
+        return QStringLiteral("收费补交欠费明细保存失败！！！请将现在的界面截图并联系软件技术支持！！");
+    case Failure::Receipt:
+        return QStringLiteral("收费单保存失败！！！请将现在的界面截图并联系软件技术支持！！");
+    default:
+        return QString();
+    }
+}
+
+QString CChargeSave::NewId()
+{
+    QString id;
+    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<void()> &afterCommit)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return Failure::NoConnection;
+    IDbRecordset *rs = lease.Get();
+    Failure failure = Failure::None;
+    {
+        CTransactionGuard transaction(rs);
+        if (!transaction.IsOpen())
+            failure = Failure::Receipt;
+        else if (!input.isNew && !StillAsLoaded(rs, input))
+            failure = Failure::Changed;
+        else if (!PayByCard(rs, input))
+            failure = Failure::Card;
+        else if (!SaveDetails(rs, input))
+            failure = Failure::Details;
+        else if (input.strict && !SaveRepayments(rs, input))
+            failure = Failure::Repayments;
+        else if (!SaveReceipt(rs, input) || !UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend)
+                 || !transaction.Commit())
+            failure = Failure::Receipt;
+    }
+    if (failure == Failure::None && afterCommit)
+        afterCommit();
+    if (m_numberLocked) {
+        rs->Query("select RELEASE_LOCK(CONCAT('q8_receipt_no_', DATABASE())) as released");
+        m_numberLocked = false;
+    }
+    if (failure != Failure::None) {
+        for (ChargeSaveLine &line : input.lines)
+            line.newId.clear();
+        for (ChargeSaveRepayment &repayment : input.repayments)
+            repayment.newId.clear();
+    }
+    return failure;
+}
+
+// The receipt is locked against other desks until the commit.
+bool CChargeSave::StillAsLoaded(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    const QString sql = QStringLiteral("select iscancel, ispayed, fee_need, fee_fact from receipt where id=%1 FOR UPDATE")
+                            .arg(SqlQuote(input.receipt.GetId()));
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return false;
+    auto number = [rs](const char *column) { return QString::fromUtf8(rs->GetField(column)).toDouble(); };
+    return number("iscancel") == 0 && static_cast<int>(number("ispayed")) == input.loadedIspayed
+           && qAbs(number("fee_need") - input.loadedFeeNeed) < 0.001
+           && qAbs(number("fee_fact") - input.loadedFeeFact) < 0.001;
+}
+
+bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (input.cardPay <= 0.001)
+        return true;
+    const QByteArray card = input.cardId.toUtf8();
+    const QByteArray receipt = input.receipt.GetId().toUtf8();
+    const QByteArray patient = input.receipt.GetClient().toUtf8();
+    CARD_PAYMENT payment;
+    payment.amount = input.cardPay;
+    payment.cardId = card.isEmpty() ? nullptr : card.constData();
+    payment.receiptId = receipt.constData();
+    payment.patientId = patient.constData();
+    payment.connection = rs;
+    int32_t done = 0;
+    m_busSend(PM_CARD_PAY, reinterpret_cast<intptr_t>(&done), reinterpret_cast<intptr_t>(&payment));
+    if (done == 0)
+        return false;
+    input.receipt.SetScore(input.receipt.GetScore() + payment.points);
+    input.receipt.SetFactBonus(input.receipt.GetFactBonus() + payment.bonus);
+    return true;
+}
+
+bool CChargeSave::SaveDetails(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    const QString receiptId = input.receipt.GetId();
+    for (ChargeSaveLine &line : input.lines) {
+        if (line.id.isEmpty()) {
+            CDetailRecord detail(rs);
+            line.newId = NewId();
+            detail.SetId(line.newId);
+            detail.SetReceipt(receiptId);
+            detail.SetName(line.name);
+            detail.SetAlias(line.alias);
+            detail.SetUnit(line.unit);
+            detail.SetFinance(line.finance);
+            detail.SetCategory(m_module.Cache().GetTopCategoryId(line.finance));
+            detail.SetFinance2(line.finance2);
+            detail.SetPrice(line.price);
+            detail.SetNo(line.no);
+            detail.SetQuantity(line.quantity);
+            detail.SetRatio(line.ratio);
+            detail.SetFee(line.fee);
+            detail.SetDiscountFee(line.discountFee);
+            detail.SetBBlock(line.bBlock);
+            detail.SetStdid(line.stdid);
+            detail.SetDescription(line.description);
+            detail.SetInputdate(input.now);
+            if (input.strict)
+                detail.SetFactPay(line.factPay);
+            if (!detail.Insert())
+                return false;
+            continue;
+        }
+        if (line.changed
+            && !Exec(rs, QStringLiteral("update detail set price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, "
+                                        "bBlock=%6, description=%7 where id=%8 limit 1")
+                             .arg(Money(line.price), Money(line.quantity), Money(line.ratio), Money(line.fee),
+                                  Money(line.discountFee))
+                             .arg(line.bBlock)
+                             .arg(SqlQuote(line.description), SqlQuote(line.id))))
+            return false;
+        if (input.strict && line.factChanged
+            && !Exec(rs, QStringLiteral("update detail set fact_pay=%1, bBlock=%2 where id=%3")
+                             .arg(Money(line.factPay))
+                             .arg(line.bBlock)
+                             .arg(SqlQuote(line.id))))
+            return false;
+    }
+    for (const QString &id : input.deletedDetails) {
+        if (!Exec(rs, QStringLiteral("delete from detail where id=%1").arg(SqlQuote(id))))
+            return false;
+    }
+    return true;
+}
+
+bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    for (const QString &id : input.deletedRepayments) {
+        if (rs->Query(QStringLiteral("select detail, fact_pay from repayment where id=%1")
+                          .arg(SqlQuote(id))
+                          .toUtf8()
+                          .constData())
+            <= 0)
+            continue;
+        const QString detail = QString::fromUtf8(rs->GetField("detail"));
+        const double paid = QString::fromUtf8(rs->GetField("fact_pay")).toDouble();
+        if (!Exec(rs, QStringLiteral("update detail set debt = debt - %1 where id=%2").arg(Money(paid), SqlQuote(detail)))
+            || !Exec(rs, QStringLiteral("delete from repayment where id=%1").arg(SqlQuote(id))))
+            return false;
+    }
+    for (ChargeSaveRepayment &repayment : input.repayments) {
+        if (repayment.amount < 0.001)
+            continue;
+        CRepaymentRecord record(rs);
+        repayment.newId = NewId();
+        record.SetId(repayment.newId);
+        record.SetFactPay(repayment.amount);
+        record.SetDetail(repayment.detailId);
+        record.SetCategory(repayment.category);
+        record.SetFinance(repayment.finance);
+        record.SetAlias(repayment.alias);
+        record.SetName(repayment.name);
+        record.SetRepay(repayment.repay);
+        record.SetFinance2(repayment.finance2);
+        record.SetReceipt(input.receipt.GetId());
+        record.SetInputdate(input.now);
+        if (!record.Insert()
+            || !Exec(rs, QStringLiteral("update detail set debt = debt + %1 where id=%2")
+                             .arg(Money(repayment.amount), SqlQuote(repayment.detailId))))
+            return false;
+    }
+    return true;
+}
+
+// A new number is made while a named lock keeps other desks from making
+// one; Run releases it after the log entry that counts the number.
+bool CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (input.makeNumber) {
+        if (rs->Query("select GET_LOCK(CONCAT('q8_receipt_no_', DATABASE()), 30) as got") <= 0
+            || QString::fromUtf8(rs->GetField("got")) != QStringLiteral("1"))
+            return false;
+        m_numberLocked = true;
+        const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
+        if (!number)
+            return false;
+        input.receipt.SetFid(*number);
+    }
+    input.receipt.m_pRecordset = rs;
+    const bool written = input.isNew ? input.receipt.Insert() : input.receipt.Update();
+    input.receipt.m_pRecordset = nullptr;
+    return written;
+}
+
+bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND busSend)
+{
+    const QString client = SqlQuote(patientId);
+    double sum = 0;
+    double balance = 0;
+    if (rs->Query(QStringLiteral("select sum(fee_fact) as sum, sum(fee_fact - fee_need) as balance,client from receipt "
+                                 "where client=%1 and section='' group by client")
+                      .arg(client)
+                      .toUtf8()
+                      .constData())
+        > 0) {
+        sum = QString::fromUtf8(rs->GetField("sum")).toDouble();
+        balance = QString::fromUtf8(rs->GetField("balance")).toDouble();
+    }
+    if (rs->Query(QStringLiteral("select id from charge_total where client=%1").arg(client).toUtf8().constData()) > 0) {
+        const QString id = QString::fromUtf8(rs->GetField("id"));
+        return Exec(rs, QStringLiteral("update charge_total set sum=%1,balance=%2 where id=%3")
+                            .arg(Money(sum), Money(balance), SqlQuote(id)));
+    }
+    QString id;
+    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    CChargeTotalRecord total(rs);
+    total.SetId(id);
+    total.SetClient(patientId);
+    total.SetBalance(balance);
+    total.SetSum(sum);
+    return total.Insert();
+}

@@ -1,0 +1,86 @@
+// The writing half of a charge save: the card debit, the receipt's lines,
+// its repayments, the receipt row with its number and the patient's charge
+// total, all in one transaction on one connection. The dialog checks what
+// the user typed and collects it here; nothing is logged or announced until
+// the transaction has committed, so a failed save can simply be retried.
+#pragma once
+
+#include "bus.h"
+#include "receiptrecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CChargeModule;
+
+// A line of the items grid as it is written.
+struct ChargeSaveLine {
+    int row = 0;
+    QString id;                 // empty: a new line
+    QString name, alias, unit, finance, finance2, no, stdid, description;
+    double price = 0, quantity = 0, ratio = 0, fee = 0, discountFee = 0, factPay = 0;
+    int bBlock = 0;
+    bool changed = false;       // rewrite the priced columns
+    bool factChanged = false;   // strict: rewrite the actual payment and flags
+    QString newId;              // set by the save for a new line
+};
+
+// A debt repaid now.
+struct ChargeSaveRepayment {
+    QString detailId, category, finance, alias, name, repay, finance2;
+    double amount = 0;
+    QString newId;
+};
+
+struct ChargeSaveInput {
+    CReceiptRecord receipt;     // every column as it is to be stored but fid of a new receipt
+    bool isNew = false;
+    bool strict = false;
+    bool makeNumber = false;    // a new receipt numbered automatically
+    QList<ChargeSaveLine> lines;
+    QStringList deletedDetails;
+    QStringList deletedRepayments;
+    QList<ChargeSaveRepayment> repayments;
+    double cardPay = 0;         // taken from the card now
+    QString cardId;
+    // The stored state the dialog loaded; a different one means another desk changed it.
+    int loadedIspayed = 0;
+    double loadedFeeNeed = 0;
+    double loadedFeeFact = 0;
+    QString now;                // "%Y-%m-%d %H:%M:%S"
+};
+
+class CChargeSave {
+public:
+    enum class Failure { None, NoConnection, Changed, Card, Details, Repayments, Receipt };
+
+    explicit CChargeSave(CChargeModule &module);
+
+    // Writes everything or nothing. On success the input holds the new ids,
+    // the receipt's number and the card's points and bonus, and afterCommit
+    // has run while no other desk could number a receipt: it writes the log
+    // entry the numbering counts.
+    Failure Run(ChargeSaveInput &input, const std::function<void()> &afterCommit);
+    // The text shown for a failure.
+    static QString Message(Failure failure);
+
+private:
+    bool StillAsLoaded(IDbRecordset *rs, ChargeSaveInput &input);
+    bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);
+    bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
+    bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
+    bool SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
+    QString NewId();
+
+    CChargeModule &m_module;
+    PFN_BUS_SEND m_busSend;
+    bool m_numberLocked = false;
+};
+
+// Recomputes the patient's charge_total row from his local receipts on the
+// given connection; false when a statement failed.
+bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND busSend);

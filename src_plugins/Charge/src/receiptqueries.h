@@ -1,0 +1,52 @@
+// The reads of the charge dialog: one receipt, its lines, the patient's
+// earlier balance, his open debts and the repayments made with a receipt.
+// Every id reaches SQL quoted; the recordset is the caller's.
+#pragma once
+
+#include "bus.h"
+#include "detailrecord.h"
+#include "receiptrecord.h"
+#include "recordcache.h"
+
+#include <QList>
+#include <QString>
+
+namespace ReceiptQueries {
+
+// An open debt of an earlier receipt's line.
+struct DebtLine {
+    QString detailId;
+    QString receiptId;
+    QString fid;
+    QString date;        // "YYYY-MM-DD" of the paying time
+    QString name;
+    QString category;
+    QString finance;
+    QString alias;
+    QString finance2;
+    double outstanding = 0;
+};
+
+// A repayment saved with a receipt.
+struct RepaidLine {
+    QString id;
+    QString detailId;
+    QString fid;         // number of the indebted receipt
+    QString name;
+    double factPay = 0;
+};
+
+bool PatientExists(IDbRecordset *recordset, const QString &patientId);
+// The row into receipt, detached; false when there is none.
+bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);
+// Appends the receipt's lines as detached records.
+bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache<CDetailRecord> &lines);
+// Sum of fee_fact - fee_need over the patient's local receipts but excludedId.
+double PriorBalance(IDbRecordset *recordset, const QString &patientId, const QString &excludedId);
+// Open debts of paid, valid, non-refund receipts up to the end of chargeDate
+// ("YYYY-MM-DD"), other than excludedId.
+QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, const QString &excludedId,
+                          const QString &chargeDate);
+QList<RepaidLine> Repayments(IDbRecordset *recordset, const QString &receiptId);
+
+} // namespace ReceiptQueries

@@ -1,0 +1,463 @@
+// The charge dialog against the fixture server: the charge module's code in
+// this process with the real database module, and fakes for the patient,
+// staff, rights, terms and member cards. Covers opening and loading, the
+// totals and payment entry, and the modes the user's rights give.
+#include "chargefixture.h"
+
+#include "cdlg_charge.h"
+#include "chargemodule.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "testcapture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabBar>
+#include <QTimer>
+
+#include <list>
+#include <memory>
+
+namespace {
+
+const QString kPatient = QStringLiteral("P0000000000000000001");
+const QString kDoctor = QStringLiteral("D1");
+const QString kNurse = QStringLiteral("N1");
+
+struct Worker {
+    QString id;
+    QString name;
+    int sort;
+};
+
+class ChargeDialogTest : public ChargeDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UpgradeAndAnswerRights();
+        now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        held = {210, 204, 251, 252, 255, 259};
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) {
+            *reinterpret_cast<PATIENT_ID_NAME *>(b) = PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "张三"; });
+        bus.AddHandler(PM_PATIENT_IS_ACTIVE, [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = active; });
+        bus.AddHandler(PM_PATIENT_VISITED_TODAY,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = visited; });
+        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [](intptr_t, intptr_t b) {
+            reinterpret_cast<QString *>(b)[0] = kDoctor;
+        });
+        auto list = [this](intptr_t a, intptr_t b) {
+            for (const Worker &worker : staff) {
+                if (worker.sort & static_cast<int>(a))
+                    reinterpret_cast<WORKER_LIST *>(b)->push_back({worker.id, worker.name});
+            }
+        };
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, list);
+        bus.AddHandler(PM_STAFF_LIST_FOR_ENTRY, list);
+        bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
+            for (const Worker &worker : staff) {
+                if (worker.id == QString::fromUtf8(reinterpret_cast<const char *>(a)))
+                    *reinterpret_cast<QString *>(b) = worker.name;
+            }
+        });
+        bus.AddHandler(PM_STAFF_GET_SORT, [this](intptr_t a, intptr_t b) {
+            for (const Worker &worker : staff) {
+                if (worker.id == QString::fromUtf8(reinterpret_cast<const char *>(a)))
+                    *reinterpret_cast<int32_t *>(b) = worker.sort;
+            }
+        });
+        bus.AddHandler(PM_STAFF_CAN_MODIFY,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = canModify ? 1 : 0; });
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            for (TERM_ITEM &term : terms) {
+                if (term.classId == static_cast<int>(a))
+                    reinterpret_cast<TERM_LIST *>(b)->push_back(&term);
+            }
+        });
+        bus.AddHandler(PM_CARD_FIND_FOR_PATIENT,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<CARD_CONTEXT *>(b) = card; });
+        bus.AddHandler(PM_CARD_REOPEN_RECEIPT, [this](intptr_t a, intptr_t) {
+            auto *context = reinterpret_cast<CARD_CONTEXT *>(a);
+            const QString receipt = context->receipt;
+            *context = card;
+            context->receipt = receipt;
+        });
+        bus.AddHandler(PM_CARD_CALC_DISCOUNT, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<double *>(b) += reinterpret_cast<CARD_DISCOUNT_QUERY *>(a)->amount * 0.8;
+        });
+        card.planName = QStringLiteral("无");
+        terms = {{"t1", "工行", "", 52, 1}, {"t2", "医保说明", "", 53, 1}, {"t3", "其他说明", "", 56, 1}};
+        userId = QStringLiteral("C1");
+    }
+
+    // The module's code in this process, with the parameters set so far.
+    void Receipt(const QString &id, const QString &columns)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt SET id='%1', Client='%2', section='', %3")
+                                .arg(id, kPatient, columns)))
+            << db.LastError().toStdString();
+    }
+
+    void Detail(const QString &id, const QString &receipt, const QString &columns)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO detail SET id='%1', receipt='%2', section='', %3")
+                                .arg(id, receipt, columns)))
+            << db.LastError().toStdString();
+    }
+
+    static bool Editable(CGridCtrl *grid, int row, int col)
+    {
+        return (grid->GetItemState(row, col) & GVIS_READONLY) == 0;
+    }
+
+    static bool Enabled(CDlg_Charge &dialog, int id) { return dialog.Control(id)->isEnabled(); }
+
+    CTestCapture capture;
+    bool active = true;
+    bool visited = true;
+    bool canModify = true;
+    CARD_CONTEXT card;
+    std::list<TERM_ITEM> terms;
+    std::list<Worker> staff = {{kDoctor, "王医生", WORKER_SORT_DOCTOR},
+                               {"D2", "挂号费", WORKER_SORT_DOCTOR},
+                               {kNurse, "李护士", WORKER_SORT_NURSE},
+                               {"C1", "收款员甲", WORKER_SORT_CASHIER},
+                               {"C2", "收款员乙", WORKER_SORT_CASHIER}};
+};
+
+TEST_F(ChargeDialogTest, OpeningRefusesWithTheMessageOfEachCase)
+{
+    Receipt("R7", "fid='000007', date='2026031', ispayed=0, type=0");
+    struct Case {
+        const char *name;
+        bool active;
+        bool visited;
+        const char *mustLog;
+        QString receipt;   // empty: a new receipt
+        const char *message;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"sealed patient", false, true, "0", {}, "该患者档案已封存，不允许新增收费信息！", false},
+        {"not registered today", true, false, "1", {}, "患者今日未挂号，不能进行收费操作！", false},
+        {"registration not required", true, false, "0", {}, nullptr, true},
+        {"date of seven characters", true, true, "0", "R7", "收费日期格式不正确，取当前日期！", true},
+        {"unknown receipt", true, true, "0", "NOSUCH", "意外: 无法找到该收费对象!", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        module.reset();
+        params["MUSTLOG"] = QString::fromUtf8(c.mustLog);
+        active = c.active;
+        visited = c.visited;
+        capture.Clear();
+        auto dialog = c.receipt.isEmpty() ? std::make_unique<CDlg_Charge>(Module(), 0)
+                                          : std::make_unique<CDlg_Charge>(Module(), c.receipt);
+        EXPECT_EQ(dialog->Initialise(), c.opens);
+        const QStringList boxes = capture.TakeBoxTexts();
+        if (c.message) {
+            EXPECT_EQ(boxes, QStringList(QString::fromUtf8(c.message)));
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(',').toStdString();
+        }
+        if (c.receipt == "R7")
+            EXPECT_EQ(static_cast<QDateEdit *>(dialog->Control(3042))->date(), now.date());
+    }
+}
+
+TEST_F(ChargeDialogTest, OpenNewChargeWithoutEitherRightRefuses)
+{
+    held.clear();
+    Module().OpenNewCharge();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList("对不起，您无此权限!"));
+    EXPECT_EQ(Module().ChargeDialog(), nullptr);
+}
+
+// A strict-mode receipt: which cells may change, the debts listed, the
+// payment rows of the stored methods.
+TEST_F(ChargeDialogTest, StrictReceiptLoadsLinesDebtsAndPaymentRows)
+{
+    params["ChargeCompact"] = "1";
+    params["ChargePayment"] = "9";   // methods 1 and 8
+    Receipt("R1", "fid='000001', date='20260310', ispayed=1, type=0, oper_time='2026-03-10 09:00:00', "
+                  "fee_total=100, fee_need=100, fee_fact=100, fact_cash=40, fact_ybcard=20, ybcardnote='', "
+                  "other2=40, other2note='其他说明'");
+    const char *lines[][2] = {{"L2", "2"}, {"L4", "4"}, {"L16", "16"}, {"L64", "64"}, {"L0", "0"}};
+    for (const auto &line : lines)
+        Detail(line[0], "R1", QStringLiteral("name='%1', price=10, quantity=2, fee=20, ratio=100, discount_fee=20, "
+                                             "fact_pay=20, bBlock=%2, debt=0")
+                                  .arg(line[0], line[1]));
+    Detail("LR", "R1", "name='LR', price=10, quantity=1, fee=10, ratio=100, discount_fee=10, fact_pay=0, debt=5");
+    // Debts of other receipts: same day late, the day after, a refund.
+    Receipt("E1", "fid='E1', ispayed=1, type=0, oper_time='2026-03-10 23:59:59'");
+    Detail("DE1", "E1", "name='同日', discount_fee=30, fact_pay=10, debt=0");
+    Receipt("E2", "fid='E2', ispayed=1, type=0, oper_time='2026-03-11 00:00:00'");
+    Detail("DE2", "E2", "name='次日', discount_fee=30, fact_pay=0, debt=0");
+    Receipt("E3", "fid='E3', ispayed=1, type=3, oper_time='2026-03-09 10:00:00'");
+    Detail("DE3", "E3", "name='退费', discount_fee=30, fact_pay=0, debt=0");
+    Detail("DR1", "R1", "name='本单欠', discount_fee=30, fact_pay=0, debt=0");
+
+    CDlg_Charge dialog(Module(), QStringLiteral("R1"));
+    ASSERT_TRUE(dialog.Initialise());
+    CGridCtrl *grid = dialog.Items();
+    QMap<QString, int> rows;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        rows[grid->GetItemText(row, 0)] = row;
+    using C = CDlg_Charge;
+    struct Expect {
+        const char *line;
+        bool price, quantity, amount, discount, tooth;
+    };
+    const Expect expects[] = {
+        {"L2", false, false, false, true, false},  {"L4", false, true, true, true, true},
+        {"L16", true, true, false, false, true},   {"L64", true, false, true, true, true},
+        {"L0", true, true, true, true, true},      {"LR", false, false, false, false, false},
+    };
+    for (const Expect &e : expects) {
+        SCOPED_TRACE(e.line);
+        const int row = rows.value(e.line);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(Editable(grid, row, C::kPrice), e.price);
+        EXPECT_EQ(Editable(grid, row, C::kQuantity), e.quantity);
+        EXPECT_EQ(Editable(grid, row, C::kAmount), e.amount);
+        EXPECT_EQ(Editable(grid, row, C::kRatio), e.discount);
+        EXPECT_EQ(Editable(grid, row, C::kTooth), e.tooth);
+        EXPECT_FALSE(Editable(grid, row, C::kName));
+    }
+    EXPECT_TRUE(grid->GetCellAs<CGridCellCheck>(rows["L16"], C::kLock)->GetCheck());
+
+    QStringList debts;
+    for (int row = 1; row < dialog.Debts()->GetRowCount(); ++row)
+        debts << dialog.Debts()->GetItemText(row, 2) + "=" + dialog.Debts()->GetItemText(row, 3);
+    EXPECT_EQ(debts, QStringList("同日=20.00"));
+
+    auto *method0 = static_cast<QComboBox *>(dialog.Control(3062));
+    auto *method1 = static_cast<QComboBox *>(dialog.Control(3063));
+    EXPECT_EQ(method0->currentData().toInt(), 1);
+    EXPECT_EQ(dialog.Text(3068), "20.00");
+    EXPECT_EQ(dialog.Text(3065), "");
+    EXPECT_EQ(method1->currentData().toInt(), 8);
+    EXPECT_EQ(dialog.Text(3069), "40.00");
+    EXPECT_EQ(dialog.Text(3066), "其他说明");
+    EXPECT_EQ(dialog.Text(3005), "40.00");
+
+    dialog.show();
+    QApplication::processEvents();
+    const QString path = QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-dialog.png");
+    EXPECT_TRUE(dialog.grab().save(path));
+}
+
+TEST_F(ChargeDialogTest, StaffPreselectionFollowsTypeAndCashierRight)
+{
+    CDlg_Charge registration(Module(), 1);
+    ASSERT_TRUE(registration.Initialise());
+    EXPECT_EQ(registration.Text(3043), "挂号费");
+
+    CDlg_Charge quick(Module(), 2);
+    ASSERT_TRUE(quick.Initialise());
+    EXPECT_EQ(quick.Text(3043), "无");
+
+    held.remove(259);
+    CDlg_Charge ordinary(Module(), 0);
+    ASSERT_TRUE(ordinary.Initialise());
+    auto *cashiers = static_cast<QComboBox *>(ordinary.Control(3060));
+    ASSERT_EQ(cashiers->count(), 1);
+    EXPECT_EQ(cashiers->currentText(), "收款员甲");
+    EXPECT_EQ(ordinary.Text(3043), "王医生");
+}
+
+// Cash against the due amount; rounding; the promotion's limit.
+TEST_F(ChargeDialogTest, PaymentFieldsFollowEachOther)
+{
+    CDlg_Charge dialog(Module(), 0);
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_EQ(dialog.ChargeMode(), 1);
+    dialog.SetText(3017, "150.00");
+    dialog.SetText(3002, "150.00");
+    EXPECT_EQ(dialog.Text(3005), "150.00");
+    dialog.SetText(3005, "200");
+    EXPECT_EQ(dialog.Text(3006), "50.00");
+    EXPECT_EQ(dialog.Text(3028), "150.00");
+    dialog.SetText(3005, "300");
+    EXPECT_EQ(dialog.Text(3006), "");
+    EXPECT_EQ(dialog.Text(3028), "300.00");
+    dialog.SetText(3005, "abc");
+    EXPECT_EQ(dialog.Text(3028), "0.00");
+}
+
+TEST_F(ChargeDialogTest, DueIsRoundedDownAndLimitedByThePromotion)
+{
+    card.bRound = true;
+    CHARGE_REQUEST_LIST items = {{"洁治", "", 49.90, "次", 2, -1, "", "", "", ""}};
+    const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
+    CDlg_Charge rounded(Module(), &request, &items);
+    ASSERT_TRUE(rounded.Initialise());
+    EXPECT_EQ(rounded.Items()->GetItemText(1, CDlg_Charge::kAfter), "99.80");
+    EXPECT_EQ(rounded.Text(3002), "99.00");
+
+    card.bRound = false;
+    card.max = 30;
+    CDlg_Charge limited(Module(), 0);
+    ASSERT_TRUE(limited.Initialise());
+    limited.SetText(3017, "100.00");
+    limited.SetText(3002, "60.00");
+    EXPECT_EQ(limited.Text(3002), "70.00");
+    EXPECT_EQ(limited.Text(3052), "最多优惠 30.00 元");
+}
+
+TEST_F(ChargeDialogTest, CellEditsAndCardChangesRespectLocks)
+{
+    Receipt("R2", "fid='000002', date='20260310', ispayed=0, type=0, fee_total=150, fee_need=150");
+    Detail("A", "R2", "name='A', price=100, quantity=1, fee=100, ratio=100, discount_fee=100, bBlock=1");
+    Detail("B", "R2", "name='B', price=50, quantity=1, fee=50, ratio=100, discount_fee=50, bBlock=0");
+    held.remove(256);
+    CDlg_Charge dialog(Module(), QStringLiteral("R2"));
+    ASSERT_TRUE(dialog.Initialise());
+    CGridCtrl *grid = dialog.Items();
+    const int a = grid->GetItemText(1, 0) == "A" ? 1 : 2;
+    const int b = 3 - a;
+
+    grid->SetItemText(b, CDlg_Charge::kQuantity, "0");
+    dialog.OnItemEndEdit(b, CDlg_Charge::kQuantity);
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList("数量输入不正确！请重新输入"));
+    EXPECT_EQ(grid->GetItemText(b, CDlg_Charge::kQuantity), "1");
+
+    grid->SetItemText(b, CDlg_Charge::kQuantity, "2.5");
+    dialog.OnItemEndEdit(b, CDlg_Charge::kQuantity);
+    EXPECT_EQ(grid->GetItemText(b, CDlg_Charge::kAmount), "125.00");
+    EXPECT_EQ(dialog.Text(3017), "200.00");   // 100 + 2 x 50
+
+    dialog.Card().plan = "PLAN";
+    dialog.ApplyCardDiscounts();
+    EXPECT_EQ(grid->GetItemText(a, CDlg_Charge::kAfter), "100.00");
+    EXPECT_EQ(grid->GetItemText(b, CDlg_Charge::kAfter), "100.00");
+}
+
+TEST_F(ChargeDialogTest, RightsChooseTheMode)
+{
+    struct Case {
+        const char *name;
+        QSet<int> rights;
+        QString user;
+        int mode;
+        bool pricingEnabled;
+        bool chargingEnabled;
+    };
+    const Case cases[] = {
+        {"doctor with both rights", {210, 214}, kDoctor, 0, true, true},
+        {"cashier with both rights", {210, 214}, "C1", 1, true, true},
+        {"new charge only", {210}, "C1", 1, false, true},
+        {"pricing only", {214}, "C1", 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        held = c.rights;
+        userId = c.user;
+        CDlg_Charge dialog(Module(), 0);
+        ASSERT_TRUE(dialog.Initialise());
+        EXPECT_EQ(dialog.ChargeMode(), c.mode);
+        EXPECT_EQ(Enabled(dialog, 3049), c.pricingEnabled);
+        EXPECT_EQ(Enabled(dialog, 3050), c.chargingEnabled);
+        EXPECT_EQ(dialog.Text(1181), c.mode == 0 ? "划  价" : "收  费");
+    }
+}
+
+TEST_F(ChargeDialogTest, PaidRefundAndOtherBranchReceiptsAreGuarded)
+{
+    Receipt("PAID", "fid='1', date='20260310', ispayed=1, type=0, fee_need=50, fee_fact=50, fact_cash=50, "
+                    "oper_time='2026-03-10 10:00:00'");
+    Receipt("REF", "fid='2', date='20260310', ispayed=1, type=3, oper_time='2026-03-10 10:00:00'");
+    Receipt("FAR", "fid='3', date='20260310', ispayed=0, type=0");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET section='B2' WHERE id='FAR'"));
+    for (const char *id : {"PAID", "REF", "FAR"})
+        Detail(QStringLiteral("L_%1").arg(id), id, "name='X', price=50, quantity=1, fee=50, discount_fee=50");
+
+    held.remove(204);
+    CDlg_Charge paid(Module(), QStringLiteral("PAID"));
+    ASSERT_TRUE(paid.Initialise());
+    EXPECT_EQ(paid.Text(3053), "本次收费您无权限修改！");
+    EXPECT_FALSE(Enabled(paid, 1181));
+    EXPECT_EQ(paid.ChargeMode(), 1);
+
+    held.insert(204);
+    for (const char *id : {"REF", "FAR"}) {
+        SCOPED_TRACE(id);
+        CDlg_Charge dialog(Module(), QString::fromUtf8(id));
+        ASSERT_TRUE(dialog.Initialise());
+        EXPECT_FALSE(dialog.CanEditDetails());
+        EXPECT_TRUE(dialog.Control(3202)->isHidden());
+        for (int col = CDlg_Charge::kPrice; col < dialog.Items()->GetColumnCount(); ++col)
+            EXPECT_FALSE(Editable(dialog.Items(), 1, col)) << col;
+    }
+}
+
+TEST_F(ChargeDialogTest, PaidAmountGoesToDebtsThenMarkedLines)
+{
+    params["ChargeCompact"] = "1";
+    Receipt("OLD", "fid='9', ispayed=1, type=0, fee_need=30, fee_fact=0, oper_time='2026-03-01 10:00:00'");
+    Detail("OLDL", "OLD", "name='旧', discount_fee=30, fact_pay=0, debt=0");
+    CHARGE_REQUEST_LIST items = {{"甲", "", 50, "次", 1, 50, "", "", "", ""},
+                                 {"乙", "", 40, "次", 1, 40, "", "", "", ""}};
+    const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
+    CDlg_Charge dialog(Module(), &request, &items);
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_EQ(dialog.ChargeMode(), 1);
+    CGridCtrl *grid = dialog.Items();
+    grid->GetCellAs<CGridCellCheck>(1, CDlg_Charge::kMark)->SetCheck(true);
+    ASSERT_EQ(dialog.Debts()->GetRowCount(), 2);
+    dialog.Debts()->GetCellAs<CGridCellCheck>(1, 5)->SetCheck(true);
+    dialog.OnDebtsGridClick(1, 5);
+    EXPECT_EQ(dialog.Text(3003), "30.00");
+    EXPECT_EQ(dialog.Text(3005), "120.00");
+    dialog.SetText(3005, "100");
+    EXPECT_EQ(dialog.Text(3028), "100.00");
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kFact), "50.00");
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kFact), "20.00");
+    EXPECT_EQ(dialog.Text(3032), "70.00");
+
+    grid->GetCellAs<CGridCellCheck>(1, CDlg_Charge::kMark)->SetCheck(false);
+    grid->GetCellAs<CGridCellCheck>(2, CDlg_Charge::kMark)->SetCheck(true);
+    dialog.DistributePaid();
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kFact), "30.00");
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kFact), "40.00");
+}
+
+TEST_F(ChargeDialogTest, RemoteChangeOfThisReceiptStopsTheSave)
+{
+    Receipt("R3", "fid='3', date='20260310', ispayed=0, type=0");
+    CDlg_Charge dialog(Module(), QStringLiteral("R3"));
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_EQ(Module().ChargeDialog(), &dialog);
+    QByteArray data(108, '\0');
+    data.replace(0, 2, "R3");
+    const NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, data.constData(), 108};
+    Module().OnChargeNetEvent(&record, 1);
+    EXPECT_TRUE(Enabled(dialog, 1181));
+    Module().OnChargeNetEvent(&record, 0);
+    EXPECT_EQ(dialog.Text(3053), "本收费单已被修改，无法收费！");
+    EXPECT_FALSE(Enabled(dialog, 1181));
+}
+
+TEST_F(ChargeDialogTest, ClosedDialogIsForgotten)
+{
+    {
+        CDlg_Charge dialog(Module(), 0);
+        ASSERT_TRUE(dialog.Initialise());
+        EXPECT_EQ(Module().ChargeDialog(), &dialog);
+    }
+    EXPECT_EQ(Module().ChargeDialog(), nullptr);
+    const NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, "R3", 3};
+    Module().OnChargeNetEvent(&record, 0);
+}
+
+} // namespace

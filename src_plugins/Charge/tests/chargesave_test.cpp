@@ -1,0 +1,215 @@
+// Saving a receipt from the charge dialog against the fixture server: the
+// checks before anything is written, the one transaction with the card
+// debit, a retry after a failed statement, and a receipt changed meanwhile.
+#include "chargefixture.h"
+
+#include "cdlg_charge.h"
+#include "chargemodule.h"
+#include "gridctrl.h"
+#include "testcapture.h"
+
+#include <QComboBox>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+const QString kPatient = QStringLiteral("P0000000000000000001");
+
+class ChargeSaveTest : public ChargeDatabaseTest {
+protected:
+  void SetUp() override {
+    ChargeDatabaseTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    UpgradeAndAnswerRights();
+    CreateOperlog();
+    ASSERT_TRUE(
+        db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY)"));
+    ASSERT_TRUE(db.Exec(
+        QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kPatient)));
+    ASSERT_TRUE(
+        db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
+    now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+    userId = QStringLiteral("C1");
+    held = {210, 204, 251, 252, 255};
+    bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
+      *reinterpret_cast<PATIENT_ID_NAME *>(b) =
+          PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
+    });
+    bus.AddHandler(PM_PATIENT_IS_ACTIVE, [](intptr_t, intptr_t b) {
+      *reinterpret_cast<bool *>(b) = true;
+    });
+    bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
+      auto *list = reinterpret_cast<WORKER_LIST *>(b);
+      if (a & WORKER_SORT_DOCTOR)
+        list->push_back({"D1", "王医生"});
+      if (a & WORKER_SORT_NURSE)
+        list->push_back({"N1", "李护士"});
+      if (a & WORKER_SORT_CASHIER)
+        list->push_back({"C1", "收款员甲"});
+    });
+    bus.AddHandler(PM_STAFF_LIST_FOR_ENTRY, [](intptr_t a, intptr_t b) {
+      if (a & WORKER_SORT_DOCTOR)
+        reinterpret_cast<WORKER_LIST *>(b)->push_back({"D1", "王医生"});
+    });
+    bus.AddHandler(PM_STAFF_CAN_MODIFY, [](intptr_t, intptr_t b) {
+      *reinterpret_cast<int32_t *>(b) = 1;
+    });
+    bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+      const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+      logs << QStringLiteral("%1 %2 %3")
+                  .arg(log->oper, log->obj)
+                  .arg(log->token);
+      LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
+    });
+    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+      const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+      sent << QStringLiteral("%1:%2")
+                  .arg(NetEventCode(record->flags), 0, 16)
+                  .arg(record->len);
+    });
+  }
+
+  // A card module that writes its debit on the save's connection.
+  void AnswerCardPayments() {
+    bus.AddHandler(PM_CARD_PAY, [](intptr_t a, intptr_t b) {
+      auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+      const QString sql =
+          QStringLiteral("INSERT INTO card_debit VALUES('%1', %2)")
+              .arg(QString::fromUtf8(payment->receiptId))
+              .arg(payment->amount);
+      *reinterpret_cast<int32_t *>(a) =
+          payment->connection->Execute(sql.toUtf8().constData()) ? 1 : 0;
+    });
+  }
+
+  std::unique_ptr<CDlg_Charge> Open(const CHARGE_REQUEST_LIST &items) {
+    request = CHARGE_REQUEST{"S1", "", "P0000000000000000001", "D1"};
+    auto dialog = std::make_unique<CDlg_Charge>(Module(), &request, &items);
+    EXPECT_TRUE(dialog->Initialise());
+    return dialog;
+  }
+
+  int Count(const QString &table) {
+    return db.Value(QStringLiteral("select count(*) from %1").arg(table))
+        .toInt();
+  }
+
+  CTestCapture capture;
+  QStringList logs;
+  QStringList sent;
+  CHARGE_REQUEST request{};
+  CHARGE_REQUEST_LIST items = {
+      {"洁治", "C1", 100, "次", 1, 100, "", "", "", ""},
+      {"拔牙", "C1", 50, "颗", 1, 50, "", "", "", ""}};
+};
+
+TEST_F(ChargeSaveTest, PricingWritesAnUnpaidReceiptWithItsLinesAndTotal) {
+  held.insert(214);
+  bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) {
+    *reinterpret_cast<int32_t *>(b) = WORKER_SORT_DOCTOR;
+  });
+  auto dialog = Open(items);
+  ASSERT_EQ(dialog->ChargeMode(), 0);
+  dialog->OnSave();
+  EXPECT_EQ(capture.TakeBoxTexts(),
+            QStringList("您现在操作的是：收费登记(未实际收费)"
+                        "\n\n确信收费登记记录填写正确？"));
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  const QList<QStringList> rows =
+      db.Rows("select fid, ispayed, Receiver, oper_time, fee_need, type, "
+              "Server from receipt");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0], QStringList({"000001", "0", "", "", "150", "0", "D1"}));
+  EXPECT_EQ(Count("detail"), 2);
+  EXPECT_EQ(db.Value("select balance from charge_total"), "-150");
+  EXPECT_TRUE(logs.contains("新增 收费单 20593"));
+  EXPECT_TRUE(sent.contains("5071:108"));
+  EXPECT_TRUE(sent.contains(QStringLiteral("5079:%1").arg(34 + 2)));
+}
+
+TEST_F(ChargeSaveTest, ChecksRefuseBeforeAnythingIsWritten) {
+  // A quick charge needs a nurse, not a doctor.
+  {
+    CDlg_Charge quick(Module(), 2);
+    ASSERT_TRUE(quick.Initialise());
+    quick.OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList("请选择护士！"));
+    static_cast<QComboBox *>(quick.Control(3045))->setCurrentIndex(1);
+    quick.SetText(3002, "20.00");
+    quick.OnSave();
+    EXPECT_EQ(quick.result(), QDialog::Accepted);
+    EXPECT_EQ(
+        db.Rows("select Server, Business, ispayed, fee_fact from receipt"),
+        QList<QStringList>({{"", "N1", "1", "20"}}));
+  }
+  capture.Clear();
+
+  params["ChargeNoRecharge"] = "1";
+  module.reset();
+  auto dialog = Open(items);
+  dialog->SetText(3005, "200");
+  dialog->SetText(3006, "");
+  dialog->OnSave();
+  EXPECT_EQ(capture.TakeBoxTexts(),
+            QStringList("【本次实收】不能大于【本次应收】+"
+                        "【补交欠费】，请修改【本次实收】！"));
+  EXPECT_EQ(Count("receipt"), 1);
+}
+
+TEST_F(ChargeSaveTest, UnansweredCardPaymentWritesNothing) {
+  auto dialog = Open(items);
+  dialog->SetText(3004, "50");
+  dialog->OnSave();
+  EXPECT_EQ(capture.TakeBoxTexts().last(), "会员卡支付失败，请重新收费！");
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("detail"), 0);
+  EXPECT_TRUE(logs.isEmpty());
+}
+
+TEST_F(ChargeSaveTest, RetryAfterAFailedReceiptWritesEachRowOnce) {
+  AnswerCardPayments();
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON receipt FOR EACH ROW "
+              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+  auto dialog = Open(items);
+  dialog->SetText(3004, "50");
+  dialog->OnSave();
+  EXPECT_EQ(capture.TakeBoxTexts().last(),
+            "收费单保存失败！！！请将现在的界面截图并联系软件技术支持！！");
+  EXPECT_EQ(Count("detail"), 0);
+  EXPECT_EQ(Count("card_debit"), 0);
+  EXPECT_EQ(Count("charge_total"), 0);
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_TRUE(dialog->Items()->GetCellName(1, CDlg_Charge::kName).isEmpty());
+
+  ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));
+  dialog->OnSave();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(Count("receipt"), 1);
+  EXPECT_EQ(Count("detail"), 2);
+  EXPECT_EQ(db.Rows("select amount from card_debit"),
+            QList<QStringList>({{"50"}}));
+  EXPECT_EQ(db.Value("select fact_card from receipt"), "50");
+  EXPECT_FALSE(dialog->Items()->GetCellName(1, CDlg_Charge::kName).isEmpty());
+}
+
+TEST_F(ChargeSaveTest, ReceiptPaidElsewhereAfterLoadingIsRefused) {
+  ASSERT_TRUE(db.Exec(
+      QStringLiteral("INSERT INTO receipt SET id='R1', fid='1', Client='%1', "
+                     "Server='D1', section='', date='20260310', "
+                     "ispayed=0, type=0, fee_need=30, fee_total=30")
+          .arg(kPatient)));
+  CDlg_Charge dialog(Module(), QStringLiteral("R1"));
+  ASSERT_TRUE(dialog.Initialise());
+  ASSERT_TRUE(
+      db.Exec("UPDATE receipt SET ispayed=1, fee_fact=30 WHERE id='R1'"));
+  dialog.OnSave();
+  EXPECT_EQ(capture.TakeBoxTexts().last(), "本收费单已被修改，无法收费！");
+  EXPECT_EQ(db.Value("select Receiver from receipt"), "");
+  EXPECT_TRUE(logs.isEmpty());
+}
+
+} // namespace
