@@ -1,0 +1,24 @@
+// The statements of the treatment module's bus services: deleting records
+// with their log lines and broadcasts, counting visits per month, and moving
+// records from one doctor to another.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+namespace TreatmentData {
+
+// The module's one delete road for records: every record of the patient
+// (when patientId is not empty), then the record recordId (when not empty).
+// Rows of this clinic are broadcast and logged; rows of other branches are
+// deleted silently when their patient goes.
+void DeleteTreatment(const QString &patientId, const QString &recordId);
+
+// Visits per month of each requested year, as the annual statistic shows them.
+void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);
+
+// Every record of oldId becomes a record of newId (doctor only).
+void ReplaceDoctor(const QString &oldId, const QString &newId);
+
+} // namespace TreatmentData
