@@ -89,12 +89,17 @@ QString NewRowId()
     return id;
 }
 
+QString PatientText(int message, const QString &patientId)
+{
+    QString text;
+    const QByteArray raw = patientId.toUtf8();
+    BusSend(message, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&text));
+    return text;
+}
+
 QString PatientName(const QString &patientId)
 {
-    QString name;
-    const QByteArray raw = patientId.toUtf8();
-    BusSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&name));
-    return name;
+    return PatientText(PM_PATIENT_GET_NAME, patientId);
 }
 
 void SendNetRecord(uint32_t flags, const QByteArray &data)

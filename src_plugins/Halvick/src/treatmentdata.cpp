@@ -6,6 +6,7 @@
 #include "workername.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace TreatmentData {
 
@@ -115,6 +116,56 @@ void ReplaceDoctor(const QString &oldId, const QString &newId)
         return;
     Execute(recordset.get(),
             QStringLiteral("update treatment set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
+}
+
+namespace {
+
+// The records of the doctors the user may see; everything when nobody limits him.
+QString DoctorScope()
+{
+    QString condition;
+    BusSend(PM_STAFF_GET_SCOPE_CONDITION, reinterpret_cast<intptr_t>("doctor"), reinterpret_cast<intptr_t>(&condition));
+    return condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
+}
+
+QList<SearchHit> ReadHits(const QString &sql, const char *textColumn)
+{
+    QList<SearchHit> hits;
+    CRecordsetLease recordset;
+    if (!recordset)
+        return hits;
+    QStringList doctors;
+    if (Query(recordset.get(), sql) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            hits.append({Field(recordset.get(), "patient"), Field(recordset.get(), textColumn), QString()});
+            doctors << Field(recordset.get(), "doctor");
+        }
+    }
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        hits[i].doctorName = GetWorkerName(TreatmentBus(), doctors[i]);
+    return hits;
+}
+
+} // namespace
+
+QList<SearchHit> FindByText(const char *column, const QString &text, const QString &start, const QString &end)
+{
+    // Separators between words match anything, so the words must come in this order.
+    QString pattern = text;
+    pattern.replace(u',', u'%').replace(QStringLiteral("，"), QStringLiteral("%")).replace(u' ', u'%');
+    const QString name = QString::fromLatin1(column);
+    const QString sql = QStringLiteral("select patient,%1,doctor from treatment where %1 like %2 and %3 and date >=%4 "
+                                       "and date <=%5")
+                            .arg(name, SqlQuote(u'%' + pattern + u'%'), DoctorScope(), SqlQuote(start), SqlQuote(end));
+    return ReadHits(sql, column);
+}
+
+QList<SearchHit> FindVisits(const QString &start, const QString &end)
+{
+    const QString sql =
+        QStringLiteral("select patient,date,doctor from treatment where %1 and date >=%2 and date <=%3 order by date")
+            .arg(DoctorScope(), SqlQuote(start), SqlQuote(end));
+    return ReadHits(sql, "date");
 }
 
 } // namespace TreatmentData

@@ -5,6 +5,7 @@
 
 #include "bus.h"
 
+#include <QList>
 #include <QString>
 
 namespace TreatmentData {
@@ -20,5 +21,17 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);
 
 // Every record of oldId becomes a record of newId (doctor only).
 void ReplaceDoctor(const QString &oldId, const QString &newId);
+
+// One record found by a search page: its patient, the text shown and the doctor's name.
+struct SearchHit {
+    QString patient;
+    QString text;
+    QString doctorName;
+};
+// Records in the visit range (dates YYYYMMDD) whose column (ZD or ZL) holds
+// the words of text in their order, within the user's staff scope.
+QList<SearchHit> FindByText(const char *column, const QString &text, const QString &start, const QString &end);
+// Records in the visit range by date, the text being the stored date.
+QList<SearchHit> FindVisits(const QString &start, const QString &end);
 
 } // namespace TreatmentData

@@ -4,6 +4,9 @@
 
 #include "cconfig.h"
 #include "cconfigsys.h"
+#include "csearchbydiagnosis.h"
+#include "csearchbytreatment.h"
+#include "csearchbyvisitdate.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
 #include "treatmentdata.h"
@@ -60,6 +63,7 @@ void CTreatmentModule::OnHostInit(int32_t *proceed)
     m_settings.treatOver = GetParameter("TreatOver").toInt();
     RegisterSettingsPages();
     RegisterRights();
+    RegisterSearchPages();
     RegisterServices();
     RegisterTables();
 }
@@ -98,7 +102,26 @@ void CTreatmentModule::RegisterRights()
     }
 }
 
-// The search pages join with their windows.
+// A separator first, so the module's pages stand together in the search window.
+void CTreatmentModule::RegisterSearchPages()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (m_searchPages.empty()) {
+        m_searchPages.push_back(std::make_unique<CSearchByVisitDate>());
+        m_searchPages.push_back(std::make_unique<CSearchByDiagnosis>());
+        m_searchPages.push_back(std::make_unique<CSearchByTreatment>());
+    }
+    const SEARCH_PAGE pages[] = {
+        {"----------------------", nullptr},
+        {"按就诊日期查询", m_searchPages[0].get()},
+        {"患者诊断结果查询", m_searchPages[1].get()},
+        {"患者治疗记录查询", m_searchPages[2].get()},
+    };
+    for (const SEARCH_PAGE &page : pages)
+        m_busSend(PM_SEARCH_REGISTER_PAGE, reinterpret_cast<intptr_t>(&page), 0);
+}
+
 void CTreatmentModule::RegisterServices()
 {
     const STAT_KIND statKind{1, m_self, "就诊次数统计", "月份", "人次"};
@@ -167,8 +190,18 @@ void CTreatmentModule::OnPatientDeleting(const char *patientId)
         TreatmentData::DeleteTreatment(QString::fromUtf8(patientId), QString());
 }
 
-// No search page of this module is registered yet, so no page is ours.
-void CTreatmentModule::OnSearchRun(QWidget *, int *) {}
+// The pages are not paged: the lowered number tells the window it saw the last page.
+void CTreatmentModule::OnSearchRun(QWidget *page, int *pageNumber)
+{
+    for (const auto &own : m_searchPages) {
+        if (page && page == own.get()) {
+            own->Query();
+            if (pageNumber)
+                --*pageNumber;
+            return;
+        }
+    }
+}
 
 void CTreatmentModule::OnStatQuery(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
 {

@@ -8,9 +8,12 @@
 #include "treatmentsettings.h"
 
 #include <memory>
+#include <vector>
 
 class CConfig;
 class CConfigSys;
+class CSearchRecordPage;
+class QWidget;
 
 class CTreatmentModule {
 public:
@@ -39,11 +42,16 @@ public:
     CTreatmentCache &Cache() { return m_cache; }
     CConfig *ConfigPage() const { return m_config.get(); }
     CConfigSys *ConfigSysPage() const { return m_configSys.get(); }
+    CSearchRecordPage *SearchPage(size_t index) const
+    {
+        return index < m_searchPages.size() ? m_searchPages[index].get() : nullptr;
+    }
 
 private:
     bool LoadSettings();
     void RegisterSettingsPages();
     void RegisterRights();
+    void RegisterSearchPages();
     void RegisterServices();
     void RegisterTables();
 
@@ -55,4 +63,5 @@ private:
     CTreatmentCache m_cache;
     std::unique_ptr<CConfig> m_config;
     std::unique_ptr<CConfigSys> m_configSys;
+    std::vector<std::unique_ptr<CSearchRecordPage>> m_searchPages;   // by date, diagnosis, treatment
 };

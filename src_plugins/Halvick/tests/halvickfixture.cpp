@@ -24,6 +24,9 @@ void HalvickDatabaseTest::SetUp()
     ASSERT_TRUE(module) << bus.LastError().toStdString();
     bus.AddHandler(PM_TABLE_REGISTER,
                    [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
+    bus.AddHandler(PM_SEARCH_REGISTER_PAGE, [this](intptr_t a, intptr_t) {
+        searchPages.push_back(reinterpret_cast<const SEARCH_PAGE *>(a)->page);
+    });
     bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
         *reinterpret_cast<QString *>(b) = patientNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
     });

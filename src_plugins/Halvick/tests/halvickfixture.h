@@ -31,6 +31,7 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     MODULE_HANDLE module = nullptr;
     std::vector<TABLE_DESC *> descriptors;
+    std::vector<QWidget *> searchPages;   // as registered, the separator's null included
     QMap<QString, QString> patientNames;
     QMap<QString, QString> workerNames;
     QStringList broadcasts;   // "code data"

@@ -50,7 +50,10 @@ protected:
         bus.AddHandler(PM_SETTING_ADD_PAGE, [this](intptr_t a, intptr_t b) {
             pages << QStringLiteral("%1 %2").arg(reinterpret_cast<CSettingsPage *>(a)->windowTitle()).arg(b);
         });
-        bus.AddHandler(PM_SEARCH_REGISTER_PAGE, [this](intptr_t, intptr_t) { ++searchPages; });
+        bus.AddHandler(PM_SEARCH_REGISTER_PAGE, [this](intptr_t a, intptr_t) {
+            const auto *page = reinterpret_cast<const SEARCH_PAGE *>(a);
+            searchPages << QString::fromUtf8(page->caption) + (page->page ? "" : " -");
+        });
         bus.AddHandler(PM_TABLE_REGISTER,
                        [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
         bus.AddHandler(PM_UI_ADD_NAV_ITEM, [this](intptr_t a, intptr_t b) {
@@ -91,7 +94,7 @@ protected:
     QStringList termClasses;
     QStringList statKinds;
     QStringList pages;
-    int searchPages = 0;
+    QStringList searchPages;
     std::vector<TABLE_DESC *> descriptors;
     QList<int> commands;
 };
@@ -106,7 +109,7 @@ TEST_F(HalvickModuleTest, StartUpRegistersEverythingEvenWithoutConfigXml)
     EXPECT_EQ(termClasses, QStringList({"47 病历部位短语", "48 病历程度短语", "49 病历常用短语"}));
     EXPECT_EQ(statKinds, QStringList({"1 就诊次数统计 月份 人次"}));
     EXPECT_EQ(pages, QStringList({"病历管理 0", "病历管理 1"}));
-    EXPECT_EQ(searchPages, 0);
+    EXPECT_EQ(searchPages, QStringList({"---------------------- -", "按就诊日期查询", "患者诊断结果查询", "患者治疗记录查询"}));
     ASSERT_EQ(descriptors.size(), 3u);
     const TABLE_DESC &treatment = *descriptors[0];
     EXPECT_EQ(treatment.record->GetTableName(), QStringLiteral("treatment"));
