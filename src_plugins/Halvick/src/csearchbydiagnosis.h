@@ -1,19 +1,11 @@
-// Search page "患者诊断结果查询": patients whose 诊断 text holds the typed words in their order.
+// Search page "患者诊断结果查询": patients whose diagnosis holds the typed words.
 #pragma once
 
-#include "csearchrecordpage.h"
+#include "csearchbyrecordtext.h"
 
-class QLineEdit;
-
-class CSearchByDiagnosis : public CSearchRecordPage {
+class CSearchByDiagnosis : public CSearchByRecordText {
     Q_OBJECT
 
 public:
-    explicit CSearchByDiagnosis(QWidget *parent = nullptr);
-
-    void Query() override;
-    QLineEdit *text() const { return m_text; }
-
-private:
-    QLineEdit *m_text;
+    explicit CSearchByDiagnosis(QWidget *parent = nullptr) : CSearchByRecordText("诊断", "ZD", "诊断结果", parent) {}
 };

@@ -1,19 +1,11 @@
-// Search page "患者治疗记录查询": patients whose 治疗 text holds the typed words in their order.
+// Search page "患者治疗记录查询": patients whose treatment holds the typed words.
 #pragma once
 
-#include "csearchrecordpage.h"
+#include "csearchbyrecordtext.h"
 
-class QLineEdit;
-
-class CSearchByTreatment : public CSearchRecordPage {
+class CSearchByTreatment : public CSearchByRecordText {
     Q_OBJECT
 
 public:
-    explicit CSearchByTreatment(QWidget *parent = nullptr);
-
-    void Query() override;
-    QLineEdit *text() const { return m_text; }
-
-private:
-    QLineEdit *m_text;
+    explicit CSearchByTreatment(QWidget *parent = nullptr) : CSearchByRecordText("治疗", "ZL", "治疗记录", parent) {}
 };

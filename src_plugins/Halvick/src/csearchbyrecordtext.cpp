@@ -1,4 +1,4 @@
-#include "csearchbydiagnosis.h"
+#include "csearchbyrecordtext.h"
 
 #include "gridctrl.h"
 
@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
-CSearchByDiagnosis::CSearchByDiagnosis(QWidget *parent)
+CSearchByRecordText::CSearchByRecordText(const char *label, const char *column, const char *caption, QWidget *parent)
     : CSearchRecordPage(parent)
+    , m_column(column)
+    , m_caption(caption)
     , m_text(new QLineEdit(this))
 {
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("在患者的　［诊断］　中包括以下内容："), this), 0, 0, 1, 4);
+    layout->addWidget(new QLabel(QStringLiteral("在患者的　［%1］　中包括以下内容：").arg(QString::fromUtf8(label)), this),
+                      0, 0, 1, 4);
     layout->addWidget(m_text, 1, 0, 1, 4);
     layout->addWidget(new QLabel(QStringLiteral("就诊日期从"), this), 2, 0);
     layout->addWidget(m_start, 2, 1);
@@ -21,15 +24,15 @@ CSearchByDiagnosis::CSearchByDiagnosis(QWidget *parent)
     layout->setRowStretch(3, 1);
 }
 
-void CSearchByDiagnosis::Query()
+void CSearchByRecordText::Query()
 {
     QString start;
     QString end;
     if (!Range(start, end))
         return;
-    static const Column kColumns[6] = {{"", 30}, {"病历号", 60}, {"姓名", 60}, {"手机", 90}, {"诊断结果", 230}, {"医生", 60}};
-    CGridCtrl *grid = SetUpGrid(kColumns);
+    const Column columns[6] = {{"", 30}, {"病历号", 60}, {"姓名", 60}, {"手机", 90}, {m_caption, 230}, {"医生", 60}};
+    CGridCtrl *grid = SetUpGrid(columns);
     if (!grid || m_text->text().isEmpty())
         return;
-    Fill(grid, TreatmentData::FindByText("ZD", m_text->text(), start, end));
+    Fill(grid, TreatmentData::FindByText(m_column, m_text->text(), start, end));
 }
