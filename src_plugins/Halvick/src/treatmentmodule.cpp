@@ -3,6 +3,7 @@
 #include "treatmentmodule.h"
 
 #include "cconfig.h"
+#include "cdlg_treatlog.h"
 #include "cconfigsys.h"
 #include "csearchbydiagnosis.h"
 #include "csearchbytreatment.h"
@@ -168,15 +169,19 @@ void CTreatmentModule::OnUserLogin()
     }
 }
 
-// The windows behind the commands join the module later; until then a
-// command only checks its right.
+// The record views, the statistics, the phrase maintenance and the tracking
+// view join the module later; until then their commands only check the right.
 void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
         return;
     const int right = TreatmentMenu::CommandRight(command);
-    if (right != 0)
-        CheckRight(m_busSend, right, true);
+    if (right == 0 || !CheckRight(m_busSend, right, true))
+        return;
+    if (command == TreatmentMenu::kCommandLog && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        CDlg_TreatLog dialog(m_settings);
+        dialog.exec();
+    }
 }
 
 // The record views that take received records and follow the current

@@ -6,7 +6,9 @@
 #include "testbus.h"
 #include "testcapture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
@@ -150,8 +152,16 @@ TEST_F(HalvickModuleTest, EveryCommandChecksItsRightForItsOwnerOnly)
         bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(module));
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList(5, QStringLiteral("对不起，您无此权限!")));
     held = {120, 121, 122, 711, 132};
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            opened = dialog->windowTitle();
+            dialog->close();
+        }
+    });
     for (int command = 1; command <= 5; ++command)
         bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(module));
+    EXPECT_EQ(opened, QStringLiteral("门诊日志"));
     held.clear();
     bus.Send(PM_HOST_COMMAND, 5, 0);   // the host's own command 5
     bus.Send(PM_HOST_COMMAND, 99, reinterpret_cast<intptr_t>(module));
