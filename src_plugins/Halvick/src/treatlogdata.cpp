@@ -114,10 +114,10 @@ QList<Column> Columns(int bits)
 bool Rows(const QString &from, const QString &to, const QString &doctorId, int bits, int thisYear,
           QList<QStringList> &rows)
 {
-    CRecordsetLease records;
+    CRecordsetLease records(TreatmentBus());
     if (!records)
         return false;
-    CRecordsetLease patients;
+    CRecordsetLease patients(TreatmentBus());
     if (!patients)
         return false;
     QString sql = QStringLiteral("select doctor, patient, date, illdate, bOrigin, ZS, XBS,JC, ZD, ZL, note from treatment "
@@ -127,21 +127,21 @@ bool Rows(const QString &from, const QString &to, const QString &doctorId, int b
         sql += QStringLiteral(" and doctor=%1").arg(SqlQuote(doctorId));
     sql += QStringLiteral(" order by date");
     rows.clear();
-    if (Query(records.get(), sql) <= 0)
+    if (Query(records.Get(), sql) <= 0)
         return true;
     for (; !records->IsEOF(); records->MoveNext()) {
-        const auto r = [&records](const char *name) { return Field(records.get(), name); };
+        const auto r = [&records](const char *name) { return Field(records.Get(), name); };
         const Record record{r("doctor"), r("patient"), r("date"), r("illdate"), r("bOrigin"), r("ZS"),
                             r("XBS"),    r("JC"),      r("ZD"),   r("ZL"),      r("note")};
         const QString patientSql = QStringLiteral("select str1,name,sex,birthday,birthdaydate,occupation,address,phone,"
                                                   "mobile,work_unit,first_doctor from patient where id=%1")
                                        .arg(SqlQuote(record.patient));
-        if (Query(patients.get(), patientSql) <= 0)
+        if (Query(patients.Get(), patientSql) <= 0)
             continue;   // a record without its patient is left out
         QStringList cells;
         for (const ColumnDef &column : kColumns) {
             if (Shown(column, bits))
-                cells << Cell(column, record, patients.get(), thisYear);
+                cells << Cell(column, record, patients.Get(), thisYear);
         }
         rows.append(cells);
     }

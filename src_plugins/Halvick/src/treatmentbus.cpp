@@ -29,17 +29,6 @@ void BusSend(int id, intptr_t a, intptr_t b)
         g_busSend(id, a, b);
 }
 
-CRecordsetLease::CRecordsetLease()
-{
-    BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&m_recordset));
-}
-
-CRecordsetLease::~CRecordsetLease()
-{
-    if (m_recordset)
-        m_recordset->Release();
-}
-
 QString Field(IDbRecordset *rs, const char *column)
 {
     return QString::fromUtf8(rs->GetField(column));

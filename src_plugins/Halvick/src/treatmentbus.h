@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "recordsetlease.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,21 +15,6 @@ MODULE_HANDLE TreatmentModule();
 
 // Sends on the module's bus; nothing happens before PluginInterface.
 void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
-
-// A pooled recordset for one scope, given back when the scope ends.
-class CRecordsetLease {
-public:
-    CRecordsetLease();
-    ~CRecordsetLease();
-    CRecordsetLease(const CRecordsetLease &) = delete;
-    CRecordsetLease &operator=(const CRecordsetLease &) = delete;
-    IDbRecordset *get() const { return m_recordset; }
-    IDbRecordset *operator->() const { return m_recordset; }
-    explicit operator bool() const { return m_recordset != nullptr; }
-
-private:
-    IDbRecordset *m_recordset = nullptr;
-};
 
 // The text of a column of the recordset's current row.
 QString Field(IDbRecordset *rs, const char *column);

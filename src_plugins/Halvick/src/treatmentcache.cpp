@@ -9,12 +9,12 @@ namespace {
 template <class Record>
 bool Fill(QList<Record *> &rows, const char *sql)
 {
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return false;
     if (recordset->Query(sql) > 0) {
         for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            auto *row = new Record(recordset.get());
+            auto *row = new Record(recordset.Get());
             row->CopyRow();
             row->m_pRecordset = nullptr;
             rows.append(row);

@@ -53,28 +53,28 @@ QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
 
 void DeleteTreatment(const QString &patientId, const QString &recordId)
 {
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return;
     if (!patientId.isEmpty()) {
         const QList<Row> rows = ReadRows(
-            recordset.get(),
+            recordset.Get(),
             QStringLiteral("select id,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
         const QString name = rows.isEmpty() ? QString() : PatientName(patientId);
         for (const Row &row : rows) {
-            if (DeleteRow(recordset.get(), row.id) && row.section.isEmpty())
+            if (DeleteRow(recordset.Get(), row.id) && row.section.isEmpty())
                 Announce(row, name, QStringLiteral(", 删除患者时被关联删除"));
         }
     }
     if (!recordId.isEmpty()) {
         QList<Row> rows = ReadRows(
-            recordset.get(),
+            recordset.Get(),
             QStringLiteral("select patient,doctor,date,section from treatment where id=%1").arg(SqlQuote(recordId)));
         if (!rows.isEmpty()) {
             Row &row = rows.first();
             row.id = recordId;
             const QString name = PatientName(row.patient);
-            if (DeleteRow(recordset.get(), recordId))
+            if (DeleteRow(recordset.Get(), recordId))
                 Announce(row, name, QString());
         }
     }
@@ -82,7 +82,7 @@ void DeleteTreatment(const QString &patientId, const QString &recordId)
 
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
 {
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return;
     const int years = qBound(0, query.yearCount, 3);
@@ -93,9 +93,9 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
         const QString sql =
             QStringLiteral("select date from treatment where date >='") + y + QStringLiteral("0101' and date <='") + y +
             QStringLiteral("1231' order by date");
-        if (Query(recordset.get(), sql) > 0) {
+        if (Query(recordset.Get(), sql) > 0) {
             for (; !recordset->IsEOF(); recordset->MoveNext()) {
-                const int month = Field(recordset.get(), "date").mid(4, 2).toInt();
+                const int month = Field(recordset.Get(), "date").mid(4, 2).toInt();
                 if (month >= 1 && month <= 12)
                     ++months[month - 1];
             }
@@ -111,10 +111,10 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
 
 void ReplaceDoctor(const QString &oldId, const QString &newId)
 {
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return;
-    Execute(recordset.get(),
+    Execute(recordset.Get(),
             QStringLiteral("update treatment set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
 }
 
@@ -131,14 +131,14 @@ QString DoctorScope()
 QList<SearchHit> ReadHits(const QString &sql, const char *textColumn)
 {
     QList<SearchHit> hits;
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return hits;
     QStringList doctors;
-    if (Query(recordset.get(), sql) > 0) {
+    if (Query(recordset.Get(), sql) > 0) {
         for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            hits.append({Field(recordset.get(), "patient"), Field(recordset.get(), textColumn), QString()});
-            doctors << Field(recordset.get(), "doctor");
+            hits.append({Field(recordset.Get(), "patient"), Field(recordset.Get(), textColumn), QString()});
+            doctors << Field(recordset.Get(), "doctor");
         }
     }
     for (qsizetype i = 0; i < hits.size(); ++i)

@@ -218,9 +218,9 @@ void CTreatmentModule::OnTableUpgrade(const char *table, int32_t *version)
 {
     if (!table || !version || !TreatmentSchema::IsTreatmentTable(table))
         return;
-    CRecordsetLease recordset;
+    CRecordsetLease recordset(TreatmentBus());
     if (recordset)
-        *version = TreatmentSchema::Upgrade(recordset.get(), table, *version);
+        *version = TreatmentSchema::Upgrade(recordset.Get(), table, *version);
 }
 
 void CTreatmentModule::OnStaffReplaced(int kind, const STAFF_REPLACEMENT *replacement)

@@ -1,43 +1,19 @@
-// Every step runs only at its exact version and raises the version when its
-// first statement succeeds (or its fallback does); its further statements
-// and its special work run after that success and are not checked. "Always"
-// steps raise the version whatever happens. Tables are created InnoDB/utf8mb4
-// like every table of the system.
+// The steps of the three tables on the shared step runner. Tables are created
+// InnoDB/utf8mb4 like every table of the system.
 #include "treatmentschema.h"
 
 #include "treatmentbus.h"
 
 #include "sqlquote.h"
+#include "upgradesteps.h"
 
 #include <QStringList>
 
-#include <initializer_list>
 #include <utility>
-#include <vector>
 
 namespace TreatmentSchema {
 
 namespace {
-
-struct Step {
-    int from;                // exact version the step starts from
-    int to;                  // version after success
-    bool always;
-    std::vector<const char *> sql;   // first one decides; empty = nothing to change
-    bool (*special)(IDbRecordset *) = nullptr;   // runs after the first statement's success
-    const char *fallback = nullptr;              // tried when the first statement fails
-};
-
-struct Table {
-    const char *name;
-    int registered;
-    std::vector<Step> steps;
-};
-
-Step At(int from, std::initializer_list<const char *> sql, bool (*special)(IDbRecordset *) = nullptr)
-{
-    return Step{from, from + 1, false, sql, special};
-}
 
 // Old letter codes in the five record texts become tooth tokens.
 bool ConvertToothCodes(IDbRecordset *recordset)
@@ -110,21 +86,23 @@ bool NumberTemplates(IDbRecordset *recordset)
     return true;
 }
 
-const std::vector<Table> &Tables()
+const CUpgradeSteps &Steps()
 {
-    static const std::vector<Table> tables = {
+    using namespace UpgradeStep;
+    static const CUpgradeSteps steps({
         {"treatment", 17, {
             // A new table starts at 3: there never were steps 1 and 2.
-            Step{0, 3, false, {"CREATE TABLE treatment(id char(20) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(8) default '',BP_H char(10) default '',BP_L char(10) default '',XBS text,ZS text,JC text,ZD text,ZL text,isMilkTooth int(11) default '0',pos1 char(50) default '',pos2 char(50) default '',pos3 char(50) default '',pos4 char(50) default '',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}},
+            Create(1, 3, {"CREATE TABLE treatment(id char(20) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(8) default '',BP_H char(10) default '',BP_L char(10) default '',XBS text,ZS text,JC text,ZD text,ZL text,isMilkTooth int(11) default '0',pos1 char(50) default '',pos2 char(50) default '',pos3 char(50) default '',pos4 char(50) default '',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE treatment ADD bOrigin bool default 1"}),
             At(4, {"ALTER TABLE treatment ADD nurse char(20) default ''"}),
             At(5, {"alter table treatment add column image char(32) default ''"}),
             At(6, {"alter table treatment add column milk1 char(32) default '',add column milk2 char(32) default '',add column milk3 char(32) default '',add column milk4 char(32) default ''"}),
             At(7, {"alter table treatment add column illdate char(8) default ''"}),
-            Step{8, 9, true, {}, &ConvertToothCodes},
+            CUpgradeSteps::Step{8, 9, false, true, {}, &ConvertToothCodes},
             At(9, {"alter table treatment add column image2 char(32) default '',add column image3 char(32) default '',add column docnote text"}),
-            Step{10, 11, false, {"alter table treatment modify column illdate char(8) default ''"}, nullptr,
-                 "alter table treatment add column illdate char(8) default ''"},
+            // A table without the column gets it: the second step runs only when the first failed.
+            At(10, {"alter table treatment modify column illdate char(8) default ''"}),
+            At(10, {"alter table treatment add column illdate char(8) default ''"}),
             At(11, {"alter table treatment add column assist_doctor char(20) default ''"}),
             At(12, {"alter table treatment add column JWS char(200) default ''"}),
             At(13, {"alter table treatment add column FZJC text NOT NULL default ''"}),
@@ -149,34 +127,8 @@ const std::vector<Table> &Tables()
             At(2, {"alter table treat_term ADD column col int(11) NOT NULL default -1"}),
             At(3, {"ALTER TABLE treat_term MODIFY id char(32) NOT NULL default '',MODIFY parent char(32) NOT NULL default ''"}),
         }},
-    };
-    return tables;
-}
-
-const Table *FindTable(const char *name)
-{
-    if (!name)
-        return nullptr;
-    for (const Table &table : Tables()) {
-        if (qstricmp(name, table.name) == 0)
-            return &table;
-    }
-    return nullptr;
-}
-
-// Returns whether the version rises.
-bool RunStep(IDbRecordset *recordset, const Step &step)
-{
-    bool done = step.sql.empty() || recordset->Execute(step.sql.front());
-    if (!done && step.fallback)
-        done = recordset->Execute(step.fallback);
-    if (done) {
-        for (size_t i = 1; i < step.sql.size(); ++i)
-            recordset->Execute(step.sql[i]);
-        if (step.special)
-            step.special(recordset);
-    }
-    return done || step.always;
+    });
+    return steps;
 }
 
 } // namespace
@@ -201,25 +153,17 @@ QString ConvertLegacyToothCodes(QString text)
 
 int RegisteredVersion(const char *table)
 {
-    const Table *found = FindTable(table);
-    return found ? found->registered : 0;
+    return Steps().RegisteredVersion(table);
 }
 
 bool IsTreatmentTable(const char *table)
 {
-    return FindTable(table) != nullptr;
+    return Steps().Owns(table);
 }
 
 int Upgrade(IDbRecordset *recordset, const char *table, int version)
 {
-    const Table *found = FindTable(table);
-    if (!found || !recordset)
-        return version;
-    for (const Step &step : found->steps) {
-        if (version == step.from && RunStep(recordset, step))
-            version = step.to;
-    }
-    return version;
+    return Steps().Upgrade(recordset, table, version);
 }
 
 } // namespace TreatmentSchema
