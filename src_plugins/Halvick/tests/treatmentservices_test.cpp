@@ -2,6 +2,9 @@
 // records, counting visits per month, and a replaced doctor.
 #include "halvickfixture.h"
 
+#include "treatmentbus.h"
+#include "treatmentdata.h"
+
 TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
 {
     UpgradeAll();
@@ -23,6 +26,23 @@ TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p2"), 0);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment"), QStringLiteral("0"));
     EXPECT_EQ(logLines.size(), 2);
+}
+
+TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)
+{
+    UpgradeAll();
+    patientNames["p1"] = QStringLiteral("张三");
+    workerNames["d1"] = QStringLiteral("李医生");
+    AddRecord("r1", "p1", "d1", "20240105", "branch2");
+    AddRecord("r2", "p1", "d1", "20240106");
+    BindTreatmentBus(&CTestBus::BusSend, nullptr);
+    TreatmentData::DeleteTreatment(QString(), "r1");
+    TreatmentData::DeleteTreatment(QString(), "nope");
+    BindTreatmentBus(nullptr, nullptr);
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r2"));
+    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生|%1")
+                                         .arg(NET_TREAT_DELETED)}));
 }
 
 TEST_F(HalvickDatabaseTest, AnnualVisitsCountEveryRecordPerMonth)

@@ -79,6 +79,19 @@ TEST_F(HalvickDatabaseTest, LetterToothCodesBecomeTokensAtStepEight)
               QStringList({"*18", "A6 a*21", "*85 it's", "*33*75", ""}));
 }
 
+TEST_F(HalvickDatabaseTest, TableWithoutOnsetDateGetsItAtStepTen)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE treatment(id char(20) NOT NULL PRIMARY KEY, patient char(20) default '',"
+                        "doctor char(20) default '',date char(8) default '',nurse char(20) default '',"
+                        "image char(32) default '',image2 char(32) default '',image3 char(32) default '',"
+                        "docnote text)"));
+    EXPECT_EQ(Upgrade("treatment", 10), 18);
+    EXPECT_TRUE(Columns("treatment").contains("illdate"));
+    // A failing step keeps its version for the next start.
+    ASSERT_TRUE(db.Exec("DROP TABLE treatment"));
+    EXPECT_EQ(Upgrade("treatment", 11), 11);
+}
+
 TEST(TreatmentToothCodes, LettersOfOldBecomeFdiTokens)
 {
     const struct {
