@@ -100,7 +100,7 @@ function(add_q8_test name)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_DATABASE)
     list(APPEND env "Q8_TEST_DB_SOCKET=${Q8_TEST_DB_DIR}/mysqld.sock"
-                    "Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port" "Q8_TEST_DB_USER=root")
+                    "Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port")
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED q8_database)
   endif()
   if(NOT ARG_TIMEOUT)

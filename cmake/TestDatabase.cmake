@@ -13,3 +13,7 @@ add_test(NAME database_fixture_test COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/data
 set_tests_properties(database_fixture_test PROPERTIES
   FIXTURES_REQUIRED q8_database TIMEOUT 60
   ENVIRONMENT "Q8_TEST_DB_SOCKET=${Q8_TEST_DB_DIR}/mysqld.sock;Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port")
+
+# A server of its own, from a folder of an older, open set-up.
+add_test(NAME database_private_test COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/database_private_test.sh)
+set_tests_properties(database_private_test PROPERTIES TIMEOUT 300)

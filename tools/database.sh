@@ -7,12 +7,21 @@
 #   database.sh stop DIR           stop it and wait until it is gone
 # Used by the test fixture (throwaway folder) and by run.sh (kept folder).
 # Nothing here touches a system-wide server.
+#
+# The server is private to the user who runs this: DIR (which holds the
+# socket) and the data are 0700, and the only administrator accounts are
+# root and that user, both by unix-socket authentication, so they have no
+# network login. Application accounts with passwords are made by whoever
+# uses the server (the database module from Config.xml, the test harness).
 set -euo pipefail
+umask 077
 
 cmd=${1:?usage: database.sh start|stop DIR [PORT]}
 dir=$(mkdir -p "${2:?usage: database.sh start|stop DIR [PORT]}" && cd "$2" && pwd)
+chmod 700 "$dir"
 sock=$dir/mysqld.sock
 pidfile=$dir/mysqld.pid
+admin=$(id -un)
 
 server_options() {
   echo --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfile" \
@@ -28,21 +37,42 @@ free_port() {
 }
 
 answers() {
-  mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1
+  mariadb-admin --no-defaults --socket="$sock" -u"$admin" ping >/dev/null 2>&1
+}
+
+# Folders made by an older version of this script let root in over TCP
+# without a password: those accounts go, root and the user who runs the
+# server keep unix-socket logins only.
+secure_accounts() {
+  local host sql
+  host=$(hostname)
+  sql="DROP USER IF EXISTS 'root'@'127.0.0.1', 'root'@'::1', 'root'@'%', 'root'@'$host', ''@'localhost', ''@'$host';
+       ALTER USER 'root'@'localhost' IDENTIFIED VIA unix_socket;"
+  if [ "$admin" != root ]; then
+    sql="$sql CREATE USER IF NOT EXISTS '$admin'@'localhost' IDENTIFIED VIA unix_socket;
+         ALTER USER '$admin'@'localhost' IDENTIFIED VIA unix_socket;
+         GRANT ALL PRIVILEGES ON *.* TO '$admin'@'localhost' WITH GRANT OPTION;"
+  fi
+  mariadb --no-defaults --socket="$sock" -u"$admin" -e "$sql" 2>/dev/null \
+    || mariadb --no-defaults --socket="$sock" -uroot -e "$sql" \
+    || { echo "could not secure the accounts of $dir" >&2; return 1; }
 }
 
 start() {
   if [ -S "$sock" ] && answers; then
+    secure_accounts
     return 0
   fi
   # Temporary tables of its own: several servers start side by side in tests.
   mkdir -p "$dir/tmp"
   if [ ! -d "$dir/data/mysql" ]; then
     rm -rf "$dir/data"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" \
+      --auth-root-authentication-method=socket --auth-root-socket-user="$admin" \
       --lower-case-table-names=1 --skip-test-db $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
       >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
   fi
+  chmod 700 "$dir/data" "$dir/tmp"
   # A free port can be taken by someone else before the server binds it:
   # try again with another one when the server dies while starting.
   local attempt port pid
@@ -54,7 +84,7 @@ start() {
     nohup mariadbd $(server_options "$port") >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 1 600); do
-      answers && { echo "database answers on $sock, port $port"; return 0; }
+      answers && { secure_accounts; echo "database answers on $sock, port $port"; return 0; }
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done

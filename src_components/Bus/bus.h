@@ -723,3 +723,68 @@ struct SYNC_QUERY {
 };
 
 // END SHARED RECORDS
+
+// ---- Message arguments -----------------------------------------------------
+// The types of a and b of a message, stated once. A sender writes
+//   BusSend<PM_STAFF_GET_NAME>(busSend, id.constData(), &name);
+// and the compiler checks both arguments against the row below; a handler
+// reads them with the same types: Arg<QString>(b). A message without a row
+// here is sent the plain way and states its arguments beside its handler.
+// "out": the receiver fills it; "in": the receiver only reads it; nothing is
+// owned by the receiver unless the row says so.
+template <typename T>
+T *Arg(intptr_t value)
+{
+    return reinterpret_cast<T *>(value);
+}
+
+template <int Id>
+struct BusMessage;   // no row: BusSend<Id> does not compile
+
+#define Q8_BUS_MESSAGE(ID, TYPE_A, TYPE_B) \
+    template <> \
+    struct BusMessage<ID> { \
+        using A = TYPE_A; \
+        using B = TYPE_B; \
+    }
+
+namespace BusArgs {
+inline intptr_t ToArg(std::nullptr_t) { return 0; }
+template <typename T>
+intptr_t ToArg(T *pointer) { return reinterpret_cast<intptr_t>(pointer); }
+template <typename T>
+intptr_t ToArg(T value) { return static_cast<intptr_t>(value); }
+} // namespace BusArgs
+
+template <int Id>
+void BusSend(PFN_BUS_SEND send, typename BusMessage<Id>::A a, typename BusMessage<Id>::B b)
+{
+    send(Id, BusArgs::ToArg(a), BusArgs::ToArg(b));
+}
+
+// host and life cycle
+Q8_BUS_MESSAGE(PM_HOST_INIT, intptr_t, uint8_t *);          // b: proceed flag, one byte; a module clears it to be unloaded
+Q8_BUS_MESSAGE(PM_HOST_START, intptr_t, int32_t *);         // b: proceed value, preset 1
+Q8_BUS_MESSAGE(PM_HOST_EXIT, intptr_t, intptr_t);           // unused
+Q8_BUS_MESSAGE(PM_HOST_COMMAND, intptr_t, MODULE_HANDLE);   // a: command number, b: the owner it is for
+Q8_BUS_MESSAGE(PM_HOST_CLOSE_QUERY, intptr_t, bool *);      // b: may close, cleared to refuse
+// database
+Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
+Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
+Q8_BUS_MESSAGE(PM_TABLE_REGISTER, TABLE_DESC *, intptr_t);       // a: kept and deleted by the registry
+Q8_BUS_MESSAGE(PM_TABLE_UPGRADE, const char *, int32_t *);       // a: table, b: version in and out
+// settings
+Q8_BUS_MESSAGE(PM_SETTING_GET, const char *, QString *);         // b out: "" when absent
+Q8_BUS_MESSAGE(PM_SETTING_SET, const char *, const char *);      // a: name, b: value
+// rights and users
+Q8_BUS_MESSAGE(PM_RIGHT_REGISTER, const RIGHT_ITEM *, intptr_t);  // a: copied
+Q8_BUS_MESSAGE(PM_RIGHT_CHECK, intptr_t, int32_t *);             // a: right number, b out: 1 held, preset 0 by the sender
+Q8_BUS_MESSAGE(PM_USER_GET_ID, intptr_t, QString *);             // b out: the logged-in staff member's id
+// staff, patients, log, messaging
+Q8_BUS_MESSAGE(PM_STAFF_GET_NAME, const char *, QString *);      // a: worker id, b out: "" when unknown
+Q8_BUS_MESSAGE(PM_PATIENT_GET_NAME, const char *, QString *);    // a: patient id, b out
+Q8_BUS_MESSAGE(PM_PATIENT_SELECT, const char *, intptr_t);       // a: patient id
+Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT, intptr_t, PATIENT_ID_NAME *);   // b out
+Q8_BUS_MESSAGE(PM_LOG_WRITE, const LOG_RECORD *, const char *);  // b: branch domain or null
+Q8_BUS_MESSAGE(PM_NET_SEND, const NET_RECORD *, intptr_t);       // a: copied before the call returns
+Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo

@@ -122,6 +122,16 @@ int CGridCtrl::GetColumnCount() const { return m_model->cols(); }
 int CGridCtrl::GetFixedRowCount() const { return m_model->fixedRows(); }
 int CGridCtrl::GetFixedColumnCount() const { return m_model->fixedCols(); }
 
+QStringList CGridCtrl::RowTexts(int row) const
+{
+    QStringList texts;
+    if (row < 0 || row >= GetRowCount())
+        return texts;
+    for (int col = 0; col < GetColumnCount(); ++col)
+        texts.append(GetItemText(row, col));
+    return texts;
+}
+
 bool CGridCtrl::SetRowCount(int count)
 {
     if (count < 0)

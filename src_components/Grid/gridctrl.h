@@ -12,6 +12,7 @@
 #include "gridtypes.h"
 
 #include <QFrame>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -30,6 +31,9 @@ class QScrollBar;
 class CGridCtrl : public QFrame
 {
     Q_OBJECT
+    // What a user reads off the grid, for test drivers outside the library.
+    Q_PROPERTY(int rowCount READ GetRowCount)
+    Q_PROPERTY(int focusRow READ FocusRow)
 public:
     CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
     ~CGridCtrl() override;
@@ -48,6 +52,9 @@ public:
     int GetRowCount() const;
     int GetColumnCount() const;
     int GetFixedRowCount() const;
+    // The texts of a row's cells (empty past the last row), and the focus cell's row.
+    Q_INVOKABLE QStringList RowTexts(int row) const;
+    int FocusRow() const { return GetFocusCell().row; }
     int GetFixedColumnCount() const;
     // The heading goes into column 0; -1 appends. Returns the new row or -1.
     int InsertRow(const QString &heading, int before = -1);

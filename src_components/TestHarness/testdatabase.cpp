@@ -8,6 +8,22 @@
 
 #include <mysql.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+// The account the modules under test log in with over TCP, as a clinic's
+// application account does; its password is the setting's default.
+const char *const kAppUser = "q8test";
+const char *const kAppPassword = "w8";
+} // namespace
+
+QString CTestDatabase::AdminUser()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
+}
+
 QString CTestDatabase::FixtureSocket()
 {
     return qEnvironmentVariable("Q8_TEST_DB_SOCKET");
@@ -31,7 +47,8 @@ CTestDatabase::CTestDatabase(const QString &name)
     }
     MYSQL *connection = mysql_init(nullptr);
     mysql_options(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(connection, "localhost", "root", "", nullptr, 0, socket.constData(), 0)) {
+    if (!mysql_real_connect(connection, "localhost", AdminUser().toUtf8().constData(), nullptr, nullptr, 0,
+                            socket.constData(), 0)) {
         m_lastError = QString::fromUtf8(mysql_error(connection));
         mysql_close(connection);
         return;
@@ -108,12 +125,17 @@ bool CTestDatabase::UseForDatabaseModule()
     const int port = FixturePort();
     if (!m_configDir.isValid() || port <= 0)
         return false;
+    // Several tests run at once: every step may find the account there already.
+    const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(QLatin1String(kAppUser));
+    if (!Exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, QLatin1String(kAppPassword)))
+        || !Exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1").arg(account)))
+        return false;
     qputenv("Q8_CONFIG_XML", QFile::encodeName(m_configDir.filePath(QStringLiteral("Config.xml"))));
     return WriteConfigValues(QStringLiteral("DBConnect"),
                              {{QStringLiteral("serverIP"), QStringLiteral("127.0.0.1")},
                               {QStringLiteral("port"), QString::number(port)},
                               {QStringLiteral("dbname"), m_name},
-                              {QStringLiteral("username"), QStringLiteral("root")},
-                              {QStringLiteral("password"), QString()},
+                              {QStringLiteral("username"), QLatin1String(kAppUser)},
+                              {QStringLiteral("password"), QLatin1String(kAppPassword)},
                               {QStringLiteral("bAutoStart"), QStringLiteral("false")}});
 }

@@ -1,7 +1,8 @@
 // A database of its own for one test on the private test server (the CTest
-// fixture's socket), dropped again at the end, with a direct connection for
-// preparing and checking rows behind the modules' backs, and the Config.xml
-// that points the database module at it.
+// fixture's socket, logged in as the user who runs the tests), dropped again
+// at the end, with a direct connection for preparing and checking rows
+// behind the modules' backs, and the Config.xml that points the database
+// module at it.
 #pragma once
 
 #include <QList>
@@ -22,6 +23,9 @@ public:
     // The fixture server's unix socket and loopback TCP port (0 when unknown).
     static QString FixtureSocket();
     static int FixturePort();
+    // The server's administrator: the user who runs the tests, logged in by
+    // unix-socket authentication (no password, no network login).
+    static QString AdminUser();
 
     bool IsReady() const { return m_connection != nullptr; }
     const QString &Name() const { return m_name; }
@@ -37,8 +41,8 @@ public:
     // The direct connection (utf8mb4), e.g. for the client library's own escaping.
     st_mysql *Connection() const { return m_connection; }
 
-    // Writes DBConnect of a Config.xml for this database (loopback port, user
-    // root) and points Q8_CONFIG_XML at it, so that the database module
+    // Writes DBConnect of a Config.xml for this database (loopback port, an
+    // application account with the default password) and points Q8_CONFIG_XML at it, so that the database module
     // loaded afterwards connects here.
     bool UseForDatabaseModule();
 

@@ -42,3 +42,11 @@ bool BarButton::ClickHovered(const std::vector<BarButton> &buttons)
     }
     return false;
 }
+
+QRect BarButton::ShownRect(const std::vector<BarButton> &buttons, const QString &label)
+{
+    for (const BarButton &button : buttons)
+        if (button.command != 0 && !button.rect.isEmpty() && (button.text == label || button.tooltip == label))
+            return button.rect;
+    return {};
+}

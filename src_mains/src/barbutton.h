@@ -28,4 +28,6 @@ struct BarButton {
     static bool UpdateHover(std::vector<BarButton> &buttons, const QPoint &pos);
     // Sends the command of the hovered button; false when none is hovered.
     static bool ClickHovered(const std::vector<BarButton> &buttons);
+    // Where the shown button whose text or tooltip reads label is; empty when none.
+    static QRect ShownRect(const std::vector<BarButton> &buttons, const QString &label);
 };

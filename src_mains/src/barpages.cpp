@@ -100,3 +100,11 @@ void CBarPages::RemoveAll()
         page.show(false);
     m_pages.clear();
 }
+
+QRect CBarPages::ShownRect(const QString &label) const
+{
+    for (const BarPage &page : m_pages)
+        if (!page.rect.isEmpty() && page.caption == label)
+            return page.rect;
+    return {};
+}

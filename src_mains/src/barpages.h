@@ -50,6 +50,8 @@ public:
     // Marks the tab under pos as hovered; true when there is one.
     bool UpdateHover(const QPoint &pos);
     BarPage *Hovered();
+    // Where the shown tab captioned label is; empty when none.
+    QRect ShownRect(const QString &label) const;
     // Hides the window of every page that goes.
     void RemoveAll();
 

@@ -16,12 +16,6 @@
 
 namespace {
 
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 CMainFrame *Frame()
 {
     return CMainFrame::instance();

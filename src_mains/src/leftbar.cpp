@@ -174,3 +174,10 @@ void CLeftBar::paintButtons(QPainter &p)
                         *button.bitmap);
     }
 }
+
+QRect CLeftBar::ItemRect(const QString &label)
+{
+    arrange();
+    const QRect rect = BarButton::ShownRect(m_buttons, label);
+    return rect.isEmpty() ? m_pages.ShownRect(label) : rect;
+}

@@ -25,6 +25,9 @@ public:
     const std::vector<Page> &pages() const { return m_pages.pages(); }
     const std::vector<Button> &buttons() const { return m_buttons; }
     uint8_t currentPage() const { return m_currentPage; }
+    // Where a button with this tooltip or a page tab with this caption is
+    // shown now; empty when it is not shown (for test drivers).
+    Q_INVOKABLE QRect ItemRect(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -283,3 +283,14 @@ void CMenuBar::paintPaneTabs(QPainter &p)
         DrawPicture(p, iconRect, pane.icon);
     }
 }
+
+QRect CMenuBar::ItemRect(const QString &label)
+{
+    arrange();
+    QRect rect = BarButton::ShownRect(m_buttons, label);
+    if (rect.isEmpty())
+        rect = m_groups.ShownRect(label);
+    if (rect.isEmpty())
+        rect = m_panes.ShownRect(label);
+    return rect;
+}

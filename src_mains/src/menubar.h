@@ -31,6 +31,10 @@ public:
     const std::vector<Page> &panes() const { return m_panes.pages(); }
     const std::vector<Button> &buttons() const { return m_buttons; }
     uint8_t currentGroup() const { return m_currentGroup; }
+    // Where the label a user reads (a button's text or tooltip, a group or
+    // pane tab's caption) is shown now; empty when it is not shown. Test
+    // drivers outside the host find what to click through this.
+    Q_INVOKABLE QRect ItemRect(const QString &label);
     int scrollOffset() const { return m_scroll; }
     QRect scrollRightMark() const { return m_scrollRight; }
     QRect scrollLeftMark() const { return m_scrollLeft; }

@@ -1,11 +1,33 @@
+// The lock and the socket live in the user's runtime folder and carry the
+// user's id: in the shared temp folder another user's copy would end
+// silently, and anyone could block everyone by taking the name first.
 #include "singleinstance.h"
+
+#include "trace.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+// XDG_RUNTIME_DIR, else a 0700 folder of the user's own in the temp folder;
+// empty when no folder private to the user can be had.
+QString PrivateBase(const QString &name)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(name + QLatin1Char('-') + QString::number(getuid()));
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), m_name(name)
+    : QObject(parent), m_base(PrivateBase(name))
 {
 }
 
@@ -16,7 +38,12 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::acquire()
 {
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
+    if (m_base.isEmpty()) {
+        // Better a second copy than none at all.
+        Trace("TOLV:no private runtime folder; running without the single-instance check\n");
+        return true;
+    }
+    m_lock = std::make_unique<QLockFile>(m_base + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);   // a lock of a dead process is stale at once
     if (!m_lock->tryLock(0)) {
         m_lock.reset();
@@ -24,15 +51,16 @@ bool SingleInstance::acquire()
     }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_name);
-    m_server->listen(m_name);
+    QLocalServer::removeServer(m_base);
+    m_server->listen(m_base);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     return true;
 }
 
 void SingleInstance::wakeFirstCopy() const
 {
-    SendLocalMessage(m_name, QByteArray());
+    if (!m_base.isEmpty())
+        SendLocalMessage(m_base, QByteArray());
 }
 
 void SingleInstance::release()

@@ -1,7 +1,8 @@
-// One copy of the host per user session. A lock file stands for the old
-// named mutex; the first copy listens on a local socket named after the
-// product title, where a second copy (and the local communication server)
-// hand it copy-data records.
+// One copy of the host per user. A lock file stands for the old named
+// mutex; the first copy listens on a local socket named after the product
+// title and the user, where a second copy of the same user (and the local
+// communication server) hand it copy-data records. Both live in the user's
+// runtime folder, so other users neither see nor block them.
 #pragma once
 
 #include "localmessage.h"
@@ -35,7 +36,7 @@ private:
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
 
-    QString m_name;
+    QString m_base;   // lock is m_base + ".lock", the socket m_base itself
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, LocalMessageReader> m_readers;

@@ -1,12 +1,20 @@
-// Two real host processes: the second hands over to the first and ends at
-// once, the first keeps running.
+// Real host processes: a second copy of the same user hands over to the
+// first and ends at once; copies of different users run side by side, even
+// when they share the temp folder.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,13 +22,24 @@ class HostProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(programDir.isValid() && tempDir.isValid());
+        ASSERT_TRUE(programDir.isValid() && tempDir.isValid() && runtimeA.isValid() && runtimeB.isValid());
         const QString program = programDir.filePath("Q8");
         ASSERT_TRUE(QFile::copy(Q8_BIN_DIR "/Q8", program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeGroup
+                                           | QFile::ExeOther | QFile::ReadOther);
         writeFile("Plugin.ini", "[num]\ncount=0\n[info]\nversion=test\n");
         // No datagram may leave the machine: mode 1 in every host started here.
         writeFile("Config.xml", "<?xml version='1.0'?>\n<Root><Networking><Mode>1</Mode></Networking></Root>\n");
+    }
+
+    void TearDown() override
+    {
+        for (auto &p : started) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(2000);
+        }
     }
 
     void writeFile(const char *name, const QByteArray &text)
@@ -30,40 +49,82 @@ protected:
         f.write(text);
     }
 
-    void start(QProcess &p)
+    // runtime empty: no XDG_RUNTIME_DIR, the user's folder in the temp folder.
+    // prefix: a program that runs the host as another user.
+    QProcess &start(const QString &runtime, const QStringList &prefix = {})
     {
+        QProcess &p = *started.emplace_back(std::make_unique<QProcess>());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tempDir.path());   // lock and socket private to this test
+        env.insert("TMPDIR", tempDir.path());   // shared by every copy started here
+        if (runtime.isEmpty())
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("LD_LIBRARY_PATH", Q8_BIN_DIR);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(programDir.filePath("Q8"), {});
-        ASSERT_TRUE(p.waitForStarted(5000));
+        const QString program = programDir.filePath("Q8");
+        if (prefix.isEmpty())
+            p.start(program, {});
+        else
+            p.start(prefix.first(), prefix.mid(1) + QStringList{program});
+        EXPECT_TRUE(p.waitForStarted(5000));
+        return p;
     }
 
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
+    QTemporaryDir runtimeA;
+    QTemporaryDir runtimeB;
+    std::list<std::unique_ptr<QProcess>> started;   // stopped at the end
 };
 
-TEST_F(HostProcessTest, SecondCopyHandsOverAndEndsWhileTheFirstRuns)
+TEST_F(HostProcessTest, SecondCopyOfTheSameUserHandsOverAndEnds)
 {
-    QProcess first;
-    start(first);
+    QProcess &first = start(runtimeA.path());
     QThread::msleep(1500);
     ASSERT_EQ(first.state(), QProcess::Running) << "a host with no modules must stay up";
 
-    QProcess second;
-    start(second);
+    QProcess &second = start(runtimeA.path());
     EXPECT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
 
     QThread::msleep(300);
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    first.waitForFinished(5000);
-    if (first.state() != QProcess::NotRunning)
-        first.kill();
+    EXPECT_TRUE(QDir(tempDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "nothing of the host in the shared temp folder";
+}
+
+// Two sessions (two runtime folders) over one shared temp folder.
+TEST_F(HostProcessTest, CopiesOfTwoSessionsRunSideBySide)
+{
+    QProcess &first = start(runtimeA.path());
+    QThread::msleep(1500);
+    QProcess &other = start(runtimeB.path());
+    EXPECT_FALSE(other.waitForFinished(2000)) << "the other user's copy ended";
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(other.state(), QProcess::Running);
+}
+
+// A real second user without a runtime folder of the session: both fall
+// back to folders of their own in the shared temp folder.
+TEST_F(HostProcessTest, AnotherOsUserRunsBesideUs)
+{
+    const passwd *nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "needs root, setpriv and the user nobody to start a copy as another user";
+    QFile::setPermissions(tempDir.path(), QFileDevice::Permissions(0x7777));   // like /tmp, without sticky
+    QFile::setPermissions(programDir.path(), QFile::permissions(programDir.path()) | QFile::ReadOther
+                                                 | QFile::ExeOther);
+    QProcess &mine = start(QString());
+    QThread::msleep(1500);
+    QProcess &theirs = start(QString(),
+          {"setpriv", QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+           "--clear-groups"});
+    EXPECT_FALSE(theirs.waitForFinished(3000)) << "the other user's copy ended";
+    EXPECT_EQ(mine.state(), QProcess::Running);
+    EXPECT_EQ(theirs.state(), QProcess::Running);
 }
 
 } // namespace

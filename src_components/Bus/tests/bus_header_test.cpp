@@ -66,3 +66,33 @@ TEST(BusHeader, TableDescStartsAsTheRegistryExpects)
     for (const char *text : {desc.caption, desc.dateColumn, desc.detailLink, desc.patientColumn})
         EXPECT_STREQ(text, "");
 }
+
+namespace {
+int g_sentId = 0;
+intptr_t g_sentA = 0;
+intptr_t g_sentB = 0;
+void RecordSend(int id, intptr_t a, intptr_t b)
+{
+    g_sentId = id;
+    g_sentA = a;
+    g_sentB = b;
+}
+} // namespace
+
+// A typed send carries the same values a handler reads back with Arg<T>.
+TEST(BusHeader, TypedSendPassesArgumentsAsTheHandlerReadsThem)
+{
+    QString name;
+    BusSend<PM_STAFF_GET_NAME>(&RecordSend, "w1", &name);
+    EXPECT_EQ(g_sentId, PM_STAFF_GET_NAME);
+    EXPECT_STREQ(Arg<const char>(g_sentA), "w1");
+    EXPECT_EQ(Arg<QString>(g_sentB), &name);
+
+    int32_t held = 0;
+    BusSend<PM_RIGHT_CHECK>(&RecordSend, 1861, &held);
+    EXPECT_EQ(g_sentA, 1861);
+    EXPECT_EQ(Arg<int32_t>(g_sentB), &held);
+
+    BusSend<PM_HOST_EXIT>(&RecordSend, 0, 0);
+    EXPECT_EQ(g_sentB, 0);
+}

@@ -12,6 +12,9 @@ class CPindlow;
 class CSearchList : public QWidget
 {
     Q_OBJECT
+    // The records listed and the highlighted row, for test drivers that read the list.
+    Q_PROPERTY(QStringList entries READ Entries)
+    Q_PROPERTY(int currentIndex READ CurrentIndex)
 
 public:
     static constexpr int RowHeight = 18;

@@ -2,8 +2,8 @@
 // the database, then one keystroke of the search edit over the block beside
 // the LIKE query a search on the database would run for the same text.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench
-// The server must let root in over loopback without a password (the private
-// server of tools/database.sh does). Loading prints its time before the runs.
+// The user who runs it must be the server's administrator on that socket (as
+// on the private server of tools/database.sh). Loading prints its time before the runs.
 #include "bufferfunctions.h"
 #include "patientbus.h"
 #include "patientschema.h"

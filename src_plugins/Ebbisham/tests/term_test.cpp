@@ -7,6 +7,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,7 @@ protected:
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
         module = bus.Load(CTestBus::ModulePath("Ebbisham"));
         ASSERT_TRUE(module) << bus.LastError().toStdString();
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = heldRights.contains(static_cast<int>(a));
-        });
+        fakes.Install(bus);
         bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
             const auto *right = reinterpret_cast<const RIGHT_ITEM *>(a);
             rights.append(QStringLiteral("%1 %2 %3 %4").arg(right->id).arg(QString::fromUtf8(right->name))
@@ -100,7 +99,7 @@ protected:
     CTestCapture capture;
     std::unique_ptr<CTestDatabase> db;
     MODULE_HANDLE module = nullptr;
-    QSet<int> heldRights;
+    CTestFakes fakes;
     QStringList rights;
     std::vector<std::unique_ptr<TABLE_DESC>> tables;
     QList<NavButton> buttons;
@@ -231,7 +230,7 @@ TEST_F(TermTest, RegistersItsRightAndTableAndOffersTheButtonByRights)
         bool button;
     } cases[] = {{{}, true}, {{1}, false}, {{1, 610}, true}, {{610}, true}};
     for (const auto &c : cases) {
-        heldRights = c.held;
+        fakes.heldRights = c.held;
         buttons.clear();
         bus.Send(PM_USER_LOGIN);
         ASSERT_EQ(buttons.size(), c.button ? 1 : 0);
@@ -246,7 +245,7 @@ TEST_F(TermTest, RegistersItsRightAndTableAndOffersTheButtonByRights)
 
     // A click without the right is refused with the system's message; a
     // command meant for another module is not ours.
-    heldRights = {};
+    fakes.heldRights = {};
     bus.Send(PM_HOST_COMMAND, 2, 0);
     EXPECT_TRUE(capture.Boxes().isEmpty());
     bus.Send(PM_HOST_COMMAND, 2, reinterpret_cast<intptr_t>(module));

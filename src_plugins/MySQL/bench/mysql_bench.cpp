@@ -1,10 +1,11 @@
 // Cost of the two things every module does all the time: borrow a
 // connection, run a point select and give it back; and make a new row id.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock build/bench/MySQLBench
-// The server must let root in over that socket without a password (the
-// private server of tools/database.sh does). Trace lines go nowhere here.
+// The user who runs it must be the server's administrator on that socket (as
+// on the private server of tools/database.sh). Trace lines go nowhere here.
 #include "dbidentity.h"
 #include "dbpool.h"
+#include "localdb.h"
 
 #include "trace.h"
 
@@ -21,12 +22,13 @@ const char *const kDatabase = "q8_bench";
 
 void DropTraces(const QString &) {}
 
-bool RootExec(const QByteArray &socket, const char *sql)
+bool AdminExec(const QByteArray &socket, const char *sql)
 {
-    MYSQL *root = mysql_init(nullptr);
-    bool ok = mysql_real_connect(root, "localhost", "root", nullptr, nullptr, 0, socket.constData(), 0)
-              && mysql_query(root, sql) == 0;
-    mysql_close(root);
+    MYSQL *admin = mysql_init(nullptr);
+    bool ok = mysql_real_connect(admin, "localhost", LocalDbAdminUser().toUtf8().constData(), nullptr, nullptr, 0,
+                                 socket.constData(), 0)
+              && mysql_query(admin, sql) == 0;
+    mysql_close(admin);
     return ok;
 }
 
@@ -39,13 +41,13 @@ struct BenchDatabase {
     {
         if (socket.isEmpty())
             return false;
-        RootExec(socket, "DROP DATABASE IF EXISTS q8_bench");
-        if (!RootExec(socket, "CREATE DATABASE q8_bench CHARACTER SET utf8mb4"))
+        AdminExec(socket, "DROP DATABASE IF EXISTS q8_bench");
+        if (!AdminExec(socket, "CREATE DATABASE q8_bench CHARACTER SET utf8mb4"))
             return false;
         DbSettings settings;
         settings.serverIP = QStringLiteral("127.0.0.1");
         settings.socketPath = QString::fromUtf8(socket);
-        settings.userName = QStringLiteral("root");
+        settings.userName = LocalDbAdminUser();
         settings.password.clear();
         settings.dbName = QString::fromLatin1(kDatabase);
         store.Set(settings);
@@ -64,7 +66,7 @@ struct BenchDatabase {
     {
         pool.reset();
         if (!socket.isEmpty())
-            RootExec(socket, "DROP DATABASE IF EXISTS q8_bench");
+            AdminExec(socket, "DROP DATABASE IF EXISTS q8_bench");
     }
 };
 

@@ -1,7 +1,7 @@
 // Start-up follows a fixed order: host mode, settings, branch choice, local
 // server, settings page, then the pool opens for requests and the keep-alive
-// starts. Dialogs always run on the user-interface thread, whichever thread
-// asked for a connection.
+// starts. Dialogs run on the user-interface thread only; a borrow on another
+// thread that cannot connect just fails.
 #include "dbmodule.h"
 
 #include "configpage.h"
@@ -21,27 +21,19 @@
 
 namespace {
 
-// Runs a question on the user-interface thread and waits for its answer.
-// Without an application object nobody can answer: false.
-bool AskOnUiThread(const std::function<bool()> &question)
+// Only the user-interface thread may show a dialog, and no other thread
+// waits for it: the user-interface thread may itself be waiting for that
+// thread (at exit, at the end of a refresh pass), which would hang both.
+bool OnUiThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return false;
-    if (QThread::currentThread() == app->thread())
-        return question();
-    bool answer = false;
-    QMetaObject::invokeMethod(app, [&] { answer = question(); }, Qt::BlockingQueuedConnection);
-    return answer;
+    return app && QThread::currentThread() == app->thread();
 }
 
 bool ShowConnectionDialog(DbSettings &settings)
 {
-    return AskOnUiThread([&] {
-        CDataBaseDlg dialog(&settings.serverIP, &settings.dbName, &settings.userName, &settings.password,
-                            &settings.port);
-        return dialog.exec() == QDialog::Accepted;
-    });
+    CDataBaseDlg dialog(&settings.serverIP, &settings.dbName, &settings.userName, &settings.password, &settings.port);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool ShowBranchChooser(const QString &currentServer, QString &chosen)
@@ -70,6 +62,9 @@ CDbModule::CDbModule(PFN_BUS_SEND busSend)
         SaveDbConnect(settings);
         return true;
     });
+    // A borrow on another thread that cannot connect fails at once; the
+    // next borrow on the user-interface thread asks.
+    m_pool.SetQuestionPossible(&OnUiThread);
     m_pool.SetErrorReport([this](const QString &text) {
         const QByteArray bytes = text.toUtf8();
         if (m_busSend)
@@ -168,8 +163,11 @@ void CDbModule::OnHostStart(int32_t *proceed)
         *proceed = 0;
 }
 
+// From here on nothing is lent: threads still working end at their next
+// borrow, so whoever waits for them at exit is not kept waiting.
 void CDbModule::OnHostExit()
 {
+    m_pool.Refuse();
     m_keepAlive.Stop();
     delete m_page.data();
 }

@@ -13,7 +13,6 @@
 namespace {
 
 const char *const kNoUiConnectError = "无法连接数据库! 请检查连接配置及数据库服务是否正常。";
-constexpr unsigned int kConnectTimeoutSeconds = 10;
 
 QByteArray Utf8(const QString &text)
 {
@@ -96,7 +95,7 @@ IDbRecordset *CDbPool::Connect()
     // Every session behaves alike whatever the server's own defaults are.
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(handle, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
-    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
+    SetTimeouts(handle, settings);
     for (;;) {
         if (OpenHandle(handle, settings)) {
             auto *connection = new CMyDBConn;
@@ -118,26 +117,58 @@ IDbRecordset *CDbPool::Connect()
         Trace("_DB_:connect to host:%s,port:%d,db:%s,user:%s fail with err:%s!\n",
               Utf8(settings.serverIP).constData(), settings.port, Utf8(settings.dbName).constData(),
               Utf8(settings.userName).constData(), mysql_error(handle));
+        if (m_questionPossible && !m_questionPossible()) {
+            mysql_close(handle);
+            return nullptr;
+        }
         if (!m_askSettings || !m_askSettings(settings)) {
             mysql_close(handle);
             m_refused = true;
             return nullptr;
         }
         m_settings.Set(settings);
+        SetTimeouts(handle, settings);
     }
 }
 
+void CDbPool::SetTimeouts(MYSQL *handle, const DbSettings &settings)
+{
+    const unsigned int connect = static_cast<unsigned int>(settings.connectTimeout);
+    const unsigned int read = static_cast<unsigned int>(settings.readTimeout);
+    const unsigned int write = static_cast<unsigned int>(settings.writeTimeout);
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
+    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &read);
+    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &write);
+}
+
+// The pings run outside the lock, on connections marked in use meanwhile:
+// a server that stopped answering holds up the keep-alive only, never a
+// borrower waiting for the lock.
 void CDbPool::DropDeadIdle()
 {
-    QMutexLocker lock(&m_mutex);
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        CMyDBConn *connection = *it;
-        if (!connection->m_inUse && connection->m_valid && mysql_ping(connection->m_connection) != 0) {
-            Trace("_DB_:连接:%llx经过mysql_ping检查，发现已经无效，被关闭! \n", connection->Identity());
-            delete connection;
-            it = m_connections.erase(it);
-        } else {
-            ++it;
+    QList<CMyDBConn *> checked;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (CMyDBConn *connection : std::as_const(m_connections)) {
+            if (!connection->m_inUse && connection->m_valid) {
+                connection->m_inUse = true;
+                checked.append(connection);
+            }
         }
+    }
+    QList<CMyDBConn *> dead;
+    for (CMyDBConn *connection : std::as_const(checked)) {
+        if (mysql_ping(connection->m_connection) != 0)
+            dead.append(connection);
+        else
+            connection->m_inUse = false;
+    }
+    if (dead.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (CMyDBConn *connection : std::as_const(dead)) {
+        Trace("_DB_:连接:%llx经过mysql_ping检查，发现已经无效，被关闭! \n", connection->Identity());
+        m_connections.removeOne(connection);
+        delete connection;
     }
 }

@@ -25,6 +25,9 @@ public:
     using SettingsQuestion = std::function<bool(DbSettings &settings)>;
     // The error text for a host without user interface.
     using ErrorReport = std::function<void(const QString &text)>;
+    // Whether the settings question can be asked on the calling thread now;
+    // when not, a failed connect fails the borrow without refusing later ones.
+    using QuestionPossible = std::function<bool()>;
 
     explicit CDbPool(CDbSettingsStore &settings);
     ~CDbPool();   // closes every connection; borrowers must be done
@@ -33,6 +36,7 @@ public:
 
     void SetSettingsQuestion(SettingsQuestion question) { m_askSettings = std::move(question); }
     void SetErrorReport(ErrorReport report) { m_reportError = std::move(report); }
+    void SetQuestionPossible(QuestionPossible possible) { m_questionPossible = std::move(possible); }
     void SetInitialised() { m_initialised = true; }
     void Refuse() { m_refused = true; }   // no request is answered for the rest of the run
 
@@ -47,6 +51,7 @@ private:
     CMyDBConn *TakeIdle();
     IDbRecordset *Connect();
     bool OpenHandle(MYSQL *handle, const DbSettings &settings);
+    static void SetTimeouts(MYSQL *handle, const DbSettings &settings);
 
     CDbSettingsStore &m_settings;
     QMutex m_mutex;
@@ -55,4 +60,5 @@ private:
     std::atomic<bool> m_refused{false};
     SettingsQuestion m_askSettings;
     ErrorReport m_reportError;
+    QuestionPossible m_questionPossible;
 };

@@ -17,6 +17,17 @@ void ReadText(const char *key, QString &value)
         value = text;
 }
 
+// Seconds; anything but a positive number keeps the default.
+void ReadSeconds(const char *key, int &value)
+{
+    QString text;
+    if (!ReadConfigValue(QString::fromLatin1(kGroup), QString::fromLatin1(key), text))
+        return;
+    const int seconds = text.trimmed().toInt();
+    if (seconds > 0)
+        value = seconds;
+}
+
 void ReadFlag(const char *key, bool &value)
 {
     QString text;
@@ -43,6 +54,9 @@ DbSettings ReadDbSettings()
         settings.port = port.trimmed().toInt();
     ReadFlag("bAutoStart", settings.autoStart);
     ReadFlag("bKeepAlive", settings.keepAlive);
+    ReadSeconds("connectTimeout", settings.connectTimeout);
+    ReadSeconds("readTimeout", settings.readTimeout);
+    ReadSeconds("writeTimeout", settings.writeTimeout);
     if (settings.password != QLatin1String(kDefaultDbPassword))
         settings.password = UnscrambleDbPassword(settings.password);
     return settings;

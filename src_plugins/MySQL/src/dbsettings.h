@@ -14,6 +14,12 @@ struct DbSettings {
     int port = 3306;
     bool autoStart = false;
     bool keepAlive = false;
+    // Seconds a connection attempt, a read or a write may take before the
+    // statement fails: a server host that vanished must not freeze the
+    // program for the network's retransmission time. Read only, never written.
+    int connectTimeout = 10;
+    int readTimeout = 60;
+    int writeTimeout = 60;
     bool noUserInterface = false;   // not stored: the host's answer at start-up
     QString socketPath;             // not stored: a local socket instead of TCP (tests)
 };

@@ -1,6 +1,7 @@
 // The script does the server work (initialise, start, wait until it answers)
 // exactly as the test fixture and the developer scripts do; here it is run
-// with a time limit, and the account is made through the root socket.
+// with a time limit, and the account is made through the socket by the
+// server's administrator, the user who runs the program.
 #include "localdb.h"
 
 #include "sqlquote.h"
@@ -18,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,10 +70,10 @@ bool RunScript(const LocalDbPlace &place, const QStringList &arguments, int time
     return true;
 }
 
-bool RunAll(MYSQL *root, const QStringList &statements)
+bool RunAll(MYSQL *admin, const QStringList &statements)
 {
     for (const QString &sql : statements) {
-        if (mysql_query(root, sql.toUtf8().constData()) != 0)
+        if (mysql_query(admin, sql.toUtf8().constData()) != 0)
             return false;   // the text may hold the password: not traced
     }
     return true;
@@ -107,28 +109,45 @@ bool LocalPortAnswers(int port)
     return answers;
 }
 
+QString LocalDbAdminUser()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
+}
+
 bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)
 {
-    MYSQL *root = mysql_init(nullptr);
-    if (!root)
+    // An administrator given a password would get a network login.
+    if (settings.userName.isEmpty() || settings.userName == QLatin1String("root")
+        || settings.userName == LocalDbAdminUser()) {
+        Trace("_DB_:本机数据库的应用帐户不能是管理员帐户: %s\n", qUtf8Printable(settings.userName));
         return false;
-    bool ok = mysql_real_connect(root, "localhost", "root", nullptr, nullptr, 0,
+    }
+    MYSQL *admin = mysql_init(nullptr);
+    if (!admin)
+        return false;
+    bool ok = mysql_real_connect(admin, "localhost", LocalDbAdminUser().toUtf8().constData(), nullptr, nullptr, 0,
                                  socketPath.toUtf8().constData(), 0) != nullptr;
     if (ok) {
+        // The server listens on loopback only: an account for any host would
+        // only widen who may try its password.
         QStringList statements{QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4")
-                                   .arg(SqlQuoteName(settings.dbName))};
-        for (const char *host : {"localhost", "%"}) {
+                                   .arg(SqlQuoteName(settings.dbName)),
+                               QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(SqlQuote(settings.userName))};
+        for (const char *host : {"localhost", "127.0.0.1"}) {
             const QString account = SqlQuote(settings.userName) + QLatin1Char('@') + SqlQuote(QString::fromLatin1(host));
+            // The password in Config.xml rules, also over an account made earlier.
             statements << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2")
                               .arg(account, SqlQuote(settings.password))
+                       << QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, SqlQuote(settings.password))
                        << QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2")
                               .arg(SqlQuoteName(settings.dbName), account);
         }
-        ok = RunAll(root, statements);
+        ok = RunAll(admin, statements);
         if (!ok)
-            Trace("_DB_:本机数据库帐户创建失败: %s\n", mysql_error(root));
+            Trace("_DB_:本机数据库帐户创建失败: %s\n", mysql_error(admin));
     }
-    mysql_close(root);
+    mysql_close(admin);
     return ok;
 }
 

@@ -2,7 +2,8 @@
 // data folder beside the program, run by the database script the program
 // carries (tools/database.sh), on the configured port. On first use the
 // server is initialised and the configured database, user and password are
-// created, so a workstation without any database server gets one.
+// created, so a workstation without any database server gets one. The
+// server is private to the user who runs it (see tools/database.sh).
 #pragma once
 
 #include "dbsettings.h"
@@ -31,9 +32,13 @@ LocalDbPlace DefaultLocalDbPlace(int port);
 LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace &place,
                                  int timeoutMs = 120000);
 
-// The configured database and user with its password, created through the
-// server's root account on its local socket when missing. False when the
-// server cannot be reached that way.
+// The user who runs the program: the private server's administrator, who
+// logs in on its socket by unix-socket authentication, without password.
+QString LocalDbAdminUser();
+
+// The configured database and user (localhost and 127.0.0.1) with the
+// configured password, created or brought up to date by the administrator on
+// the server's socket. False when the server cannot be reached that way.
 bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath);
 
 // True when something accepts TCP connections on 127.0.0.1:port.

@@ -3,13 +3,17 @@
 #include "dbmodule.h"
 #include "testconfigfile.h"
 
+#include "testdatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <future>
 
 namespace {
 
@@ -106,4 +110,58 @@ TEST(DbModule, StartUpWithChosenBranchAndShutDown)
     }
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2)) << "unload waits briefly for the threads";
     serverModeAnswer = -1;
+}
+
+// A worker that cannot connect does not wait for the user-interface thread
+// (which may be waiting for the worker): its borrow fails at once, without a
+// dialog and without refusing later borrows; the user-interface thread asks.
+TEST(DbModule, WorkerBorrowFailsWithoutWaitingForTheUserInterface)
+{
+    TestConfigFile config("<Root><DBConnect><serverIP>127.0.0.1</serverIP><port>1</port></DBConnect></Root>");
+    sent.clear();
+    CDbModule module(&FakeSend);
+    int asked = 0;
+    module.SetConnectionDialog([&](DbSettings &) { return ++asked, false; });
+    uint8_t init = 1;
+    module.OnHostInit(&init);
+
+    auto worker = std::async(std::launch::async, [&] {
+        IDbRecordset *rs = reinterpret_cast<IDbRecordset *>(1);
+        module.OnGetRecordset(&rs);
+        return rs;
+    });
+    // Blocked here as at exit: no event loop runs for the worker.
+    const bool ended = worker.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the worker waits for the user-interface thread";
+    if (!ended) {
+        QCoreApplication::processEvents();
+        worker.wait();
+    }
+    EXPECT_EQ(worker.get(), nullptr);
+    EXPECT_EQ(asked, 0);
+
+    IDbRecordset *rs = reinterpret_cast<IDbRecordset *>(1);
+    module.OnGetRecordset(&rs);
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_EQ(asked, 1) << "the user-interface thread still asks";
+    module.OnHostExit();
+}
+
+TEST(DbModule, NothingIsLentAfterExit)
+{
+    CTestDatabase db(QStringLiteral("mysql_module_exit"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(db.UseForDatabaseModule());
+    sent.clear();
+    CDbModule module(&FakeSend);
+    uint8_t init = 1;
+    module.OnHostInit(&init);
+    IDbRecordset *rs = nullptr;
+    module.OnGetRecordset(&rs);
+    ASSERT_NE(rs, nullptr) << "the application account logs in with its configured password";
+    rs->Release();
+    module.OnHostExit();
+    rs = reinterpret_cast<IDbRecordset *>(1);
+    module.OnGetRecordset(&rs);
+    EXPECT_EQ(rs, nullptr);
 }

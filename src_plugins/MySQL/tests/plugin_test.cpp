@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
 {
     CTestDatabase db(QStringLiteral("mysql_plugin"));
@@ -55,6 +61,38 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     EXPECT_TRUE(trace.HasLine("MYSQL.DLL Terminating!"));
     EXPECT_FALSE(trace.Lines().join("").contains("p'w"));
-    for (const char *host : {"localhost", "%"})
+    for (const char *host : {"localhost", "127.0.0.1"})
         EXPECT_TRUE(db.Exec(QString("DROP USER IF EXISTS '%1'@'%2'").arg(db.Name(), host))) << db.LastError().toStdString();
+}
+
+// The database went away while a worker (a refresh pass, a maintenance run)
+// still borrows, and at exit the user-interface thread waits for that
+// worker: the worker's borrow fails instead of waiting for a dialog, so the
+// exit ends at once.
+TEST(DbPlugin, ExitDoesNotHangOnAWorkerThatCannotConnect)
+{
+    TestConfigFile config("<Root><DBConnect><serverIP>127.0.0.1</serverIP><port>1</port></DBConnect></Root>");
+    CTestBus &bus = CTestBus::Instance();
+    std::atomic<bool> exiting{false};
+    std::atomic<bool> borrowed{true};
+    std::thread worker([&] {
+        while (!exiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        IDbRecordset *rs = nullptr;
+        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+        borrowed = rs != nullptr;
+    });
+    // Waits for the worker before the database module hears of the exit.
+    bus.AddHandler(PM_HOST_EXIT, [&](intptr_t, intptr_t) {
+        exiting = true;
+        worker.join();
+    });
+    EXPECT_NE(bus.Load(CTestBus::ModulePath("MySQL")), nullptr) << bus.LastError().toStdString();
+    bus.RunHostInit();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(borrowed);
 }

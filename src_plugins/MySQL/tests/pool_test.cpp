@@ -127,8 +127,8 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(store.Get().dbName, db.Name()) << "the corrected settings are kept";
-    EXPECT_FALSE(trace.LinesStartingWith("_DB_:connect to host:127.0.0.1,port:0,db:q8_no_such_database,"
-                                         "user:root fail with err:")
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_:connect to host:127.0.0.1,port:0,db:q8_no_such_database,user:"
+                                         + CTestDatabase::AdminUser() + " fail with err:")
                      .isEmpty());
     rs->Release();
 

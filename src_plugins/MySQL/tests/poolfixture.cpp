@@ -19,7 +19,7 @@ DbSettings PoolFixture::Settings() const
     DbSettings settings;
     settings.serverIP = QStringLiteral("127.0.0.1");
     settings.socketPath = CTestDatabase::FixtureSocket();
-    settings.userName = QStringLiteral("root");
+    settings.userName = CTestDatabase::AdminUser();
     settings.password.clear();
     settings.dbName = db.Name();
     settings.port = 0;

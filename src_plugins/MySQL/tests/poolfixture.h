@@ -1,5 +1,5 @@
 // A pool over a database of the test's own on the fixture server, reached
-// through its unix socket as root.
+// through its unix socket as the server's administrator.
 #pragma once
 
 #include "dbpool.h"

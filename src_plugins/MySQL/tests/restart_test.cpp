@@ -1,6 +1,8 @@
 // A private server of this test's own, started by the module's start logic:
-// first use creates the account, a restart under a live pool kills its idle
-// connection, which is then detected and replaced. Also the start's limits.
+// first use creates the account, which alone logs in over TCP; a restart
+// under a live pool kills its idle connection, which is then detected and
+// replaced; a paused server fails a query within the time-out. Also the
+// start's limits.
 #include "dbpool.h"
 #include "localdb.h"
 
@@ -13,7 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <mysql.h>
+
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,24 +44,83 @@ bool StopServer(const QString &dataDir)
     return QProcess::execute("bash", {kScript, "stop", dataDir}) == 0;
 }
 
-struct ServerGuard {
-    QString dataDir;
-    ~ServerGuard() { StopServer(dataDir); }
-};
-
 } // namespace
 
-TEST(DbRestart, DeadConnectionIsDetectedAndReplaced)
+// One server for the tests that need it: starting one takes long.
+class PrivateServer : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        place = LocalDbPlace{kScript, dir->path() + "/MySQL"};
+        settings.port = FreePort();
+        settings.dbName = "q8_restart";
+        settings.userName = "q8_restart";
+        settings.password = "r'1\\";
+        started = StartLocalDbService(settings, place) == LocalDbStart::Started;
+    }
+    static void TearDownTestSuite()
+    {
+        StopServer(place.dataDir);
+        delete dir;
+    }
+    void SetUp() override { ASSERT_TRUE(started); }
+
+    static bool TcpLogin(const char *user, const QString &password)
+    {
+        MYSQL *handle = mysql_init(nullptr);
+        const bool ok = mysql_real_connect(handle, "127.0.0.1", user, password.toUtf8().constData(), nullptr,
+                                           static_cast<unsigned int>(settings.port), nullptr, 0)
+                        != nullptr;
+        mysql_close(handle);
+        return ok;
+    }
+
+    static pid_t ServerPid()
+    {
+        QFile file(place.dataDir + "/mysqld.pid");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    }
+
+    static QTemporaryDir *dir;
+    static LocalDbPlace place;
+    static DbSettings settings;
+    static bool started;
+};
+
+QTemporaryDir *PrivateServer::dir = nullptr;
+LocalDbPlace PrivateServer::place;
+DbSettings PrivateServer::settings;
+bool PrivateServer::started = false;
+
+// Only the application account logs in over TCP, with the password of the
+// settings; a changed setting changes the account's password.
+TEST_F(PrivateServer, OnlyTheConfiguredAccountLogsInOverTcp)
 {
-    QTemporaryDir dir;
-    const LocalDbPlace place{kScript, dir.path() + "/MySQL"};
-    ServerGuard guard{place.dataDir};
-    DbSettings settings;
-    settings.port = FreePort();
-    settings.dbName = "q8_restart";
-    settings.userName = "q8_restart";
-    settings.password = "r'1\\";
+    EXPECT_TRUE(TcpLogin("q8_restart", settings.password));
+    EXPECT_FALSE(TcpLogin("q8_restart", "w8"));
+    EXPECT_FALSE(TcpLogin("root", ""));
+    EXPECT_FALSE(TcpLogin(LocalDbAdminUser().toUtf8().constData(), ""));
+    for (const char *folder : {"", "/data"}) {
+        EXPECT_EQ(QFile::permissions(place.dataDir + folder) & 0x0077, 0) << folder << " is open to others";
+    }
+
+    DbSettings changed = settings;
+    changed.password = "another one";
+    ASSERT_EQ(StartLocalDbService(changed, place), LocalDbStart::Started);
+    EXPECT_TRUE(TcpLogin("q8_restart", changed.password));
+    EXPECT_FALSE(TcpLogin("q8_restart", settings.password));
     ASSERT_EQ(StartLocalDbService(settings, place), LocalDbStart::Started);
+
+    // An administrator is never given a password.
+    DbSettings admin = settings;
+    admin.userName = "root";
+    EXPECT_FALSE(EnsureLocalDbAccount(admin, place.dataDir + "/mysqld.sock"));
+    EXPECT_FALSE(TcpLogin("root", settings.password));
+}
+
+TEST_F(PrivateServer, DeadConnectionIsDetectedAndReplaced)
+{
     ASSERT_EQ(StartLocalDbService(settings, place), LocalDbStart::Started) << "already running counts as started";
 
     CDbSettingsStore store;
@@ -84,6 +148,42 @@ TEST(DbRestart, DeadConnectionIsDetectedAndReplaced)
     EXPECT_EQ(fresh->Query("SELECT id FROM t"), 1);
     EXPECT_EQ(pool.Size(), 1);
     fresh->Release();
+}
+
+// A server that stops answering mid-query (paused, as a vanished host looks
+// to the client): the statement fails within the configured time, and once
+// the server answers again the next borrow works.
+TEST_F(PrivateServer, PausedServerFailsTheQueryInTime)
+{
+    DbSettings quick = settings;
+    quick.readTimeout = 2;
+    quick.writeTimeout = 2;
+    CDbSettingsStore store;
+    store.Set(quick);
+    CDbPool pool(store);
+    pool.SetInitialised();
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    const pid_t server = ServerPid();
+    ASSERT_GT(server, 0);
+
+    CTestCapture trace;
+    QElapsedTimer timer;
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    timer.start();
+    const int32_t rows = rs->Query("SELECT SLEEP(0.1)");
+    const qint64 elapsed = timer.elapsed();
+    kill(server, SIGCONT);
+    EXPECT_EQ(rows, -1);
+    EXPECT_GE(elapsed, 1500) << "the server was not paused";
+    EXPECT_LT(elapsed, 15000) << "the query waited past its time-out";
+    EXPECT_FALSE(trace.LinesStartingWith("_DB_[fail:").isEmpty()) << "the failure is reported";
+    rs->Release();
+
+    IDbRecordset *next = pool.Acquire();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Query("SELECT 1"), 1);
+    next->Release();
 }
 
 TEST(DbRestart, StartGivesUpInTimeAndNeedsTheScript)

@@ -57,6 +57,24 @@ TEST(DbPassword, EveryWrittenPasswordIsReadBack)
     EXPECT_TRUE(ScrambleDbPassword(AllPrintable()).contains(u'\\'));
 }
 
+// Time-outs: sane defaults; a value that is no positive number keeps them.
+TEST(DbSettingsFile, TimeoutsHaveDefaultsAndTakePositiveSeconds)
+{
+    {
+        TestConfigFile config("<Root/>");
+        const DbSettings read = ReadDbSettings();
+        EXPECT_EQ(read.connectTimeout, 10);
+        EXPECT_EQ(read.readTimeout, 60);
+        EXPECT_EQ(read.writeTimeout, 60);
+    }
+    TestConfigFile config("<Root><DBConnect><connectTimeout>3</connectTimeout><readTimeout>0</readTimeout>"
+                          "<writeTimeout>x</writeTimeout></DBConnect></Root>");
+    const DbSettings read = ReadDbSettings();
+    EXPECT_EQ(read.connectTimeout, 3);
+    EXPECT_EQ(read.readTimeout, 60);
+    EXPECT_EQ(read.writeTimeout, 60);
+}
+
 TEST(DbSettingsFile, DefaultsKeysAndStoredPassword)
 {
     {

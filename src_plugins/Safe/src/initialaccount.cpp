@@ -56,7 +56,9 @@ QStringList Statements(PFN_BUS_SEND busSend, const CRightRegistry &registry)
 bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &registry)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || rs->Query("select id from _SAFE_PASSWORD where bActive=1 limit 1") != 0)
+    // Only a database that never had an account gets one: deactivated
+    // accounts must not bring the known password back.
+    if (!rs || rs->Query("select id from _SAFE_PASSWORD limit 1") != 0)
         return false;
     const QStringList statements = Statements(busSend, registry);
     if (statements.isEmpty() || !rs->Execute("START TRANSACTION"))
@@ -69,6 +71,6 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
     }
     if (!rs->Execute("COMMIT"))
         return false;
-    Trace("TOLV:no active account; the initial account was created\n");
+    Trace("TOLV:no account; the initial account was created\n");
     return true;
 }

@@ -1,8 +1,8 @@
-// The first account of a new installation: when no account may log in, a
-// staff member, a role holding every registered right and an account whose
-// login name and password come from Config.xml (Login/InitialName and
-// Login/InitialPassword, both "975" when absent), as the login dialog's
-// title promises.
+// The first account of a new installation: when the account table holds no
+// row at all, a staff member, a role holding every registered right and an
+// account whose login name and password come from Config.xml
+// (Login/InitialName and Login/InitialPassword, both "975" when absent), as
+// the login dialog's title promises.
 #pragma once
 
 #include "bus.h"
@@ -11,7 +11,8 @@ class CRightRegistry;
 
 class CInitialAccount {
 public:
-    // True when it made the account; false when an active account exists,
-    // the tables are not there yet, or a statement failed (nothing is kept).
+    // True when it made the account; false when any account exists (active
+    // or not), the tables are not there yet, or a statement failed (nothing
+    // is kept).
     static bool EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &registry);
 };

@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "rightslist.h"
+#include "safetexts.h"
 #include "sqlquote.h"
 
 CLoginProcedure::CLoginProcedure(PFN_BUS_SEND busSend, CLoginOptions &options, CRightsList &rights)
@@ -116,7 +117,7 @@ bool CLoginProcedure::LoginByPassword(CUserRecord &user, const QString &loginNam
         QStringLiteral("select * from _SAFE_PASSWORD where LOGNAME=%1 and bActive=1").arg(SqlQuote(loginName));
     const Found found = FindAccount(user, sql, &password);
     if (found == Found::No)
-        ShowMessageBox(QStringLiteral("用户名密码错误，请重试"), QString());
+        ShowLoginFailure(QStringLiteral("用户名密码错误，请重试"));
     return found == Found::Yes;
 }
 
@@ -128,8 +129,20 @@ bool CLoginProcedure::LoginByCard(CUserRecord &user, const QString &cardText)
     const QString sql = QStringLiteral("select * from _SAFE_PASSWORD where card=%1 and bActive=1").arg(SqlQuote(code));
     const Found found = FindAccount(user, sql, nullptr);
     if (found == Found::No)
-        ShowMessageBox(QStringLiteral("找不到该磁卡用户，请重试"), QString());
+        ShowLoginFailure(QStringLiteral("找不到该磁卡用户，请重试"));
     return found == Found::Yes;
+}
+
+// With every account deactivated no retry can succeed: say so instead.
+void CLoginProcedure::ShowLoginFailure(const QString &retryText)
+{
+    bool anyActive = true;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (rs)
+            anyActive = rs.Query(QStringLiteral("select id from _SAFE_PASSWORD where bActive=1 limit 1")) != 0;
+    }
+    ShowMessageBox(anyActive ? retryText : SafeTexts::NoUsableAccount(), QString());
 }
 
 QString CLoginProcedure::CardCode(const QString &cardText)

@@ -32,6 +32,7 @@ private:
     void LoadRightsAndAnnounce();
     enum class Found { NoDatabase, No, Yes };
     Found FindAccount(CUserRecord &user, const QString &sql, const QString *password);
+    void ShowLoginFailure(const QString &retryText);
 
     PFN_BUS_SEND m_busSend;
     CLoginOptions &m_options;

@@ -11,4 +11,10 @@ inline QString OperationFailed()
     return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
 }
 
+// The login when every account is deactivated.
+inline QString NoUsableAccount()
+{
+    return QStringLiteral("没有可用的账户，请联系管理员");
+}
+
 } // namespace SafeTexts

@@ -157,6 +157,30 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
     EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
 }
 
+// Every account deactivated: no initial account comes back with its known
+// password, and the login says why nobody can log in.
+TEST_F(LoginTest, DeactivatedAccountsBringNoInitialAccountBack)
+{
+    Open("safe_login_inactive");
+    Load();
+    {
+        DialogScript script({Press("退出系统")});
+        ASSERT_EQ(bus.Start(), 0);
+    }
+    ASSERT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
+    ASSERT_TRUE(db->Exec("update _SAFE_PASSWORD set bActive=0"));
+    EXPECT_TRUE(bus.Exit());
+    Load();
+    {
+        DialogScript script({Password(QStringLiteral("975"), QStringLiteral("975")), Press("退出系统")});
+        EXPECT_EQ(bus.Start(), 0);
+    }
+    EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
+    EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD where bActive=1"), QStringLiteral("0"));
+    ASSERT_EQ(capture.Boxes().size(), 1);
+    EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("没有可用的账户，请联系管理员"));
+}
+
 // Log off, then the other user by card with role choice off: the other
 // modules hear the first user leave, then the new login; the remembered role
 // is taken, and the first role once the remembered one is gone.

@@ -31,12 +31,6 @@ namespace {
 
 std::unique_ptr<CStaffModule> module;   // destroyed when the library is unloaded
 
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 void OnHostInit(intptr_t, intptr_t) { module->OnHostInit(); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }

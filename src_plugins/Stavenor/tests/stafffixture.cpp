@@ -7,12 +7,6 @@
 
 namespace {
 
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 const char kStaffRows[] =
     "INSERT INTO worker(id,name,type,sort,bActive,branch,section,phone,mobile,sequence) VALUES"
     "('d1','张三',0,1,1,'修复科','','p-d1','m-d1',1),"

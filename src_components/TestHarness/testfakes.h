@@ -1,0 +1,40 @@
+// The stand-ins for the modules around the one under test that nearly every
+// module test needs: the rights check, the workstation messaging and staff
+// names. A test sets the fields it cares about and installs the fakes once:
+//
+//   CTestFakes fakes;
+//   fakes.heldRights = {1201};
+//   fakes.staffNames["d1"] = QStringLiteral("李医生");
+//   fakes.Install(bus);
+//   ...
+//   EXPECT_EQ(fakes.sent.first().event, NET_PATIENT_ADDED);
+#pragma once
+
+#include "bus.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+class CTestBus;
+
+class CTestFakes {
+public:
+    struct SentRecord {
+        uint16_t event;    // the NET_ code
+        uint32_t flags;    // with the NET_FLAG_ bits
+        QByteArray data;
+    };
+
+    QSet<int> heldRights;        // PM_RIGHT_CHECK answers 1 for these
+    bool holdsEveryRight = false;
+    QMap<QString, QString> staffNames;   // PM_STAFF_GET_NAME: worker id -> name
+    QList<SentRecord> sent;      // every PM_NET_SEND record, in order
+    bool echoSent = false;       // hand each sent record back as this workstation's own echo
+
+    // Registers the three on the host's side of the bus. The object must
+    // outlive the bus's use of it.
+    void Install(CTestBus &bus);
+};

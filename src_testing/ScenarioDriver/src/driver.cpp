@@ -1,0 +1,333 @@
+// The user's hands and eyes for the scenario steps.
+#include "driver.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString Plain(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+bool Shown(const QWidget *widget)
+{
+    return widget && widget->isVisible();
+}
+
+// The host's bars answer "where is this label" through an invokable call.
+QRect BarItemRect(QWidget *bar, const QString &label)
+{
+    QRect rect;
+    QMetaObject::invokeMethod(bar, "ItemRect", Q_RETURN_ARG(QRect, rect), Q_ARG(QString, label));
+    return rect;
+}
+
+} // namespace
+
+CDriver::CDriver(const QString &shotFolder) : m_shotFolder(shotFolder) {}
+
+QString CDriver::title(const QWidget *widget)
+{
+    return widget ? widget->windowTitle() : QStringLiteral("(none)");
+}
+
+QWidget *CDriver::findWindow(const QString &title) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (Shown(top) && top->windowTitle().startsWith(title))
+            return top;
+    return nullptr;
+}
+
+QWidget *CDriver::window(const QString &title) const
+{
+    QWidget *found = findWindow(title);
+    if (!found)
+        throw StepFailed(QStringLiteral("no window \"%1\" is shown").arg(title));
+    return found;
+}
+
+QWidget *CDriver::mainWindow() const
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(top) && Shown(top))
+            return top;
+    throw StepFailed(QStringLiteral("the main window is not shown"));
+}
+
+QWidget *CDriver::findView(const QString &title) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!Shown(top))
+            continue;
+        if (top->windowTitle().startsWith(title))
+            return top;
+        for (QMdiSubWindow *sub : top->findChildren<QMdiSubWindow *>())
+            if (Shown(sub) && sub->widget() && sub->widget()->windowTitle().startsWith(title))
+                return sub->widget();
+    }
+    return nullptr;
+}
+
+QWidget *CDriver::modal() const
+{
+    return QApplication::activeModalWidget();
+}
+
+QMessageBox *CDriver::messageBox() const
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); Shown(box))
+            return box;
+    return nullptr;
+}
+
+QString CDriver::boxText(QMessageBox *box)
+{
+    return box ? box->text().simplified() : QString();
+}
+
+QAbstractButton *CDriver::button(QWidget *in, const QString &text) const
+{
+    if (in)
+        for (QAbstractButton *b : in->findChildren<QAbstractButton *>())
+            if (Shown(b) && Plain(b->text()) == Plain(text))
+                return b;
+    throw StepFailed(QStringLiteral("no button \"%1\" in \"%2\"").arg(text, title(in)));
+}
+
+QWidget *CDriver::field(QWidget *in, const QString &label) const
+{
+    if (in) {
+        for (QLabel *l : in->findChildren<QLabel *>()) {
+            if (!Shown(l) || Plain(l->text()) != Plain(label))
+                continue;
+            if (l->buddy())
+                return l->buddy();
+            QWidget *parent = l->parentWidget();
+            for (QGridLayout *grid : parent->findChildren<QGridLayout *>()) {
+                const int index = grid->indexOf(l);
+                if (index < 0)
+                    continue;
+                int row, col, rows, cols;
+                grid->getItemPosition(index, &row, &col, &rows, &cols);
+                if (QLayoutItem *item = grid->itemAtPosition(row, col + cols); item && item->widget())
+                    return item->widget();
+            }
+            for (QFormLayout *form : parent->findChildren<QFormLayout *>()) {
+                int row = -1;
+                QFormLayout::ItemRole role;
+                form->getWidgetPosition(l, &row, &role);
+                if (row >= 0)
+                    if (QLayoutItem *item = form->itemAt(row, QFormLayout::FieldRole); item && item->widget())
+                        return item->widget();
+            }
+        }
+    }
+    throw StepFailed(QStringLiteral("no field \"%1\" in \"%2\"").arg(label, title(in)));
+}
+
+bool CDriver::shows(QWidget *in, const QString &text) const
+{
+    if (!in)
+        return false;
+    for (QLabel *label : in->findChildren<QLabel *>())
+        if (Shown(label) && label->text().contains(text))
+            return true;
+    for (QLineEdit *edit : in->findChildren<QLineEdit *>())
+        if (Shown(edit) && edit->text().contains(text))
+            return true;
+    for (QAbstractItemView *view : in->findChildren<QAbstractItemView *>()) {
+        if (!Shown(view) || !view->model())
+            continue;
+        const QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString().contains(text))
+                    return true;
+    }
+    for (QWidget *grid : grids(in))
+        for (int r = 0; r < rowCount(grid); ++r)
+            for (const QString &cell : rowTexts(grid, r))
+                if (cell.contains(text))
+                    return true;
+    return false;
+}
+
+QList<QWidget *> CDriver::grids(QWidget *in) const
+{
+    QList<QWidget *> found;
+    if (in)
+        for (QWidget *w : in->findChildren<QWidget *>())
+            if (Shown(w) && w->metaObject()->indexOfProperty("focusRow") >= 0 && w->inherits("CGridCtrl"))
+                found.append(w);
+    return found;
+}
+
+QStringList CDriver::rowTexts(QWidget *grid, int row)
+{
+    QStringList texts;
+    QMetaObject::invokeMethod(grid, "RowTexts", Q_RETURN_ARG(QStringList, texts), Q_ARG(int, row));
+    return texts;
+}
+
+int CDriver::rowCount(QWidget *grid)
+{
+    return grid->property("rowCount").toInt();
+}
+
+int CDriver::focusRow(QWidget *grid)
+{
+    return grid->property("focusRow").toInt();
+}
+
+QWidget *CDriver::searchList() const
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (Shown(top) && top->inherits("CSearchList"))
+            return top;
+    return nullptr;
+}
+
+QStringList CDriver::listEntries(QWidget *list)
+{
+    return list ? list->property("entries").toStringList() : QStringList();
+}
+
+void CDriver::type(QWidget *edit, const QString &text)
+{
+    QWidget *target = edit;
+    if (auto *combo = qobject_cast<QComboBox *>(edit); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    if (!target->isEnabled())
+        throw StepFailed(QStringLiteral("\"%1\" is disabled").arg(target->objectName()));
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+    typeKeys(target, text);
+}
+
+// ASCII comes from the keyboard, other characters from the input method.
+void CDriver::typeKeys(QWidget *target, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(target, ch.toLatin1());
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QApplication::sendEvent(target, &event);
+        }
+    }
+}
+
+void CDriver::click(QWidget *widget)
+{
+    if (!widget->isEnabled())
+        throw StepFailed(QStringLiteral("\"%1\" is disabled").arg(widget->objectName()));
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void CDriver::clickLater(QWidget *widget)
+{
+    if (!widget->isEnabled())
+        throw StepFailed(QStringLiteral("\"%1\" is disabled").arg(widget->objectName()));
+    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
+        if (w)
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    });
+}
+
+void CDriver::key(QWidget *widget, int key)
+{
+    QTest::keyClick(widget, static_cast<Qt::Key>(key));
+}
+
+void CDriver::keyLater(QWidget *widget, int key)
+{
+    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget), key] {
+        if (w)
+            QTest::keyClick(w, static_cast<Qt::Key>(key));
+    });
+}
+
+// The host's menu bar or left bar showing label, with where it shows it.
+static QWidget *BarShowing(QWidget *frame, const QString &label, QRect &rect)
+{
+    for (QWidget *bar : frame->findChildren<QWidget *>()) {
+        const QByteArray cls = bar->metaObject()->className();
+        if (cls != "CMenuBar" && cls != "CLeftBar")
+            continue;
+        rect = BarItemRect(bar, label);
+        if (!rect.isEmpty())
+            return bar;
+    }
+    return nullptr;
+}
+
+bool CDriver::barShows(const QString &label) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QRect rect;
+        if (qobject_cast<QMainWindow *>(top) && Shown(top) && BarShowing(top, label, rect))
+            return true;
+    }
+    return false;
+}
+
+void CDriver::barClickLater(const QString &label)
+{
+    QRect rect;
+    if (QWidget *bar = BarShowing(mainWindow(), label, rect)) {
+        QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), at = rect.center()] {
+            if (!b)
+                return;
+            QTest::mouseMove(b, at);
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+        });
+        return;
+    }
+    throw StepFailed(QStringLiteral("no button \"%1\" is shown on the bars").arg(label));
+}
+
+void CDriver::answerBox(const QString &text)
+{
+    QMessageBox *box = messageBox();
+    if (!box)
+        throw StepFailed(QStringLiteral("no message box to answer \"%1\"").arg(text));
+    clickLater(button(box, text));
+}
+
+void CDriver::screenshot(const QString &name, QWidget *widget)
+{
+    QWidget *shown = widget ? widget : mainWindow();
+    QDir().mkpath(m_shotFolder);
+    const QString file = QDir(m_shotFolder).filePath(name + QStringLiteral(".png"));
+    if (!shown->grab().save(file))
+        throw StepFailed(QStringLiteral("cannot save %1").arg(file));
+}
+
+QString CDriver::recall(const QString &key) const
+{
+    const auto it = m_memory.constFind(key);
+    if (it == m_memory.constEnd())
+        throw StepFailed(QStringLiteral("an earlier step did not find %1").arg(key));
+    return it.value();
+}

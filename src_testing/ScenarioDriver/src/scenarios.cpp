@@ -1,0 +1,36 @@
+// The scenarios and their steps in order. A window's steps are added here
+// by name after their files under steps/ are written.
+#include "scenariostep.h"
+
+#include <QHash>
+
+QStringList ScenarioSteps(const QString &scenario)
+{
+    static const QHash<QString, QStringList> scenarios = {
+        {QStringLiteral("clinic-day"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("register 欧'阳娜 through 初诊挂号"),
+             QStringLiteral("register 王晓梅 through 初诊挂号"),
+             QStringLiteral("change the address in 患者信息 and see it after reopening"),
+             QStringLiteral("find 王晓梅 by initials wxm"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("find 欧'阳娜 by record number"),
+             QStringLiteral("read the day's entries in the operation log"),
+             QStringLiteral("log off and log in again"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        // The scenario's own checks: a wrong expectation fails naming its step,
+        // a hang is ended by the time limit of whoever started Q8.
+        {QStringLiteral("wrong-expectation"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("find 查无此人 by the quick search"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("hang"), {QStringLiteral("hang")}},
+    };
+    return scenarios.value(scenario);
+}

@@ -1,0 +1,78 @@
+// Logging in as the initial account, logging off and in again, and closing
+// Q8 through its close dialog.
+#include "driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const QString kLoginTitle = QStringLiteral("登录");
+const QString kRoleTitle = QStringLiteral("选择登录角色");
+const QString kCloseTitle = QStringLiteral("关闭系统");
+// A button only a logged-in user with the initial rights sees.
+const QString kDesktopButton = QStringLiteral("初诊挂号");
+const QString kHomeGroup = QStringLiteral("常用功能");
+
+void LogIn(Step &s)
+{
+    s.within(90).waitFor(QStringLiteral("the login dialog"), [](CDriver &d) { return d.findWindow(kLoginTitle); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kLoginTitle);
+        d.type(d.child<QComboBox>(dialog, "loginName"), QStringLiteral("975"));
+        d.type(d.child<QLineEdit>(dialog, "password"), QStringLiteral("975"));
+        d.clickLater(d.button(dialog, QStringLiteral("登录")));
+    });
+    s.waitFor(QStringLiteral("the desktop after login"), [](CDriver &d) {
+        if (QWidget *roles = d.findWindow(kRoleTitle)) {
+            d.clickLater(d.button(roles, QStringLiteral("确 定")));
+            return false;
+        }
+        if (d.modal() || !d.barShows(kHomeGroup))
+            return false;
+        if (d.barShows(kDesktopButton))
+            return true;
+        d.barClickLater(kHomeGroup);   // another group was open before logging off
+        return false;
+    });
+}
+
+const StepRegistrar login("log in as 975", [](Step &s) {
+    LogIn(s);
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-1-desktop")); });
+});
+
+// The user closes the main window: the close dialog asks what he wants.
+void OpenCloseDialog(Step &s)
+{
+    s.act([](CDriver &d) {
+        QWidget *frame = d.mainWindow();
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    });
+    s.waitFor(QStringLiteral("the close dialog"), [](CDriver &d) { return d.findWindow(kCloseTitle); });
+}
+
+const StepRegistrar relogin("log off and log in again", [](Step &s) {
+    OpenCloseDialog(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCloseTitle), QStringLiteral("注销登录"))); });
+    LogIn(s);
+});
+
+const StepRegistrar close("close through the close dialog", [](Step &s) {
+    OpenCloseDialog(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCloseTitle), QStringLiteral("关闭系统"))); });
+});
+
+// For the scenario's own check that a hang is ended from outside.
+const StepRegistrar hang("hang", [](Step &s) {
+    s.act([](CDriver &) {
+        for (;;)
+            QThread::sleep(1);
+    });
+});
+
+} // namespace

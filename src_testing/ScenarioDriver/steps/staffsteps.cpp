@@ -1,0 +1,35 @@
+// The staff editor "员工信息": a new doctor is added and listed.
+#include "clinicdata.h"
+#include "driver.h"
+#include "stepparts.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace {
+
+const QString kEditor = QStringLiteral("员工信息");
+
+const StepRegistrar addDoctor("add the doctor 李医生 in the staff editor", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
+    s.waitFor(QStringLiteral("the staff editor"), [](CDriver &d) { return d.findWindow(kEditor); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kEditor), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("an empty name field"),
+              [](CDriver &d) { return d.child<QLineEdit>(d.window(kEditor), "name")->text().isEmpty(); });
+    s.act([](CDriver &d) {
+        QWidget *editor = d.window(kEditor);
+        d.type(d.child<QLineEdit>(editor, "name"), Text(kDoctorName));
+        d.type(d.child<QLineEdit>(editor, "no"), QStringLiteral("D01"));
+        d.type(d.child<QLineEdit>(editor, "position"), QStringLiteral("医生"));
+        d.clickLater(d.button(editor, QStringLiteral("保存")));
+    });
+    s.waitFor(QStringLiteral("the doctor listed in the editor"),
+              [](CDriver &d) { return d.shows(d.window(kEditor), Text(kDoctorName)); });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-2-staff"), d.window(kEditor));
+        d.clickLater(d.button(d.window(kEditor), QStringLiteral("退出")));
+    });
+    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kEditor); });
+});
+
+} // namespace

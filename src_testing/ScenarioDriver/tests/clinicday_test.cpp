@@ -1,0 +1,83 @@
+// The clinic day played by the scenario driver inside the real Q8 with every
+// module, then the rows it left checked in the database; and the scenario's
+// own checks: a wrong expectation fails naming its step, a hang is ended by
+// the time limit and reported.
+#include "q8run.h"
+
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+struct ScenarioRun {
+    CTestDatabase db;
+    CQ8Run q8;
+    CQ8Run::Result result;
+
+    ScenarioRun(const char *database, const QString &scenario, int limitSeconds)
+        : db(QString::fromLatin1(database)), q8(db.Name())
+    {
+        if (db.IsReady() && q8.Error().isEmpty())
+            result = q8.Run(scenario, limitSeconds);
+        std::cout << result.output.toStdString() << std::flush;
+    }
+};
+
+TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
+{
+    const QString scenario = QStringLiteral("clinic-day");
+    ScenarioRun run("scenario_clinic_day", scenario, 420);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 420).toStdString();
+
+    // What the day stored, read behind Q8's back after it closed. Names are
+    // stored with "'" as "`", as every record is.
+    CTestDatabase &db = run.db;
+    const QList<QStringList> patients = db.Rows(QStringLiteral(
+        "SELECT name, mobile, address, str1 <> '' FROM patient ORDER BY number"));
+    const QList<QStringList> expected = {
+        {QStringLiteral("王小明"), QStringLiteral("13800000001"), QStringLiteral("东城区和平里一号"), QStringLiteral("1")},
+        {QStringLiteral("欧`阳娜"), QStringLiteral("13800000002"), QStringLiteral("西城区二龙路二号"), QStringLiteral("1")},
+        {QStringLiteral("王晓梅"), QStringLiteral("13900000003"), QStringLiteral("海淀区中关村四号"), QStringLiteral("1")},
+    };
+    EXPECT_EQ(patients, expected) << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient")), QStringLiteral("3"));
+    // Each was registered for his first visit.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
+              QStringLiteral("3"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT no FROM worker WHERE name = '李医生'")), QStringLiteral("D01"));
+    EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
+              QStringLiteral("0"));
+}
+
+TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
+{
+    const QString scenario = QStringLiteral("wrong-expectation");
+    ScenarioRun run("scenario_wrong_expectation", scenario, 300);
+    ASSERT_EQ(run.q8.Error(), QString());
+    EXPECT_FALSE(run.result.Passed(scenario));
+    EXPECT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 3);
+    EXPECT_TRUE(run.result.output.contains(
+        QStringLiteral("scenario wrong-expectation FAILED at [2] find 查无此人 by the quick search")))
+        << run.result.Report(scenario, 300).toStdString();
+    EXPECT_TRUE(run.result.Report(scenario, 300).contains(QStringLiteral("last step: [2] find 查无此人")));
+}
+
+TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)
+{
+    const QString scenario = QStringLiteral("hang");
+    ScenarioRun run("scenario_hang", scenario, 20);
+    ASSERT_EQ(run.q8.Error(), QString());
+    EXPECT_TRUE(run.result.timedOut);
+    EXPECT_FALSE(run.result.Passed(scenario));
+    EXPECT_TRUE(run.result.Report(scenario, 20).startsWith(
+        QStringLiteral("Q8 did not end within 20 s and was killed; step in progress: [1] hang ...")))
+        << run.result.Report(scenario, 20).toStdString();
+}
+
+} // namespace
