@@ -368,6 +368,7 @@ enum : uint16_t {
     NET_REVIEW_RULE_DELETED = 0x50A7,
     // treatment records
     NET_TREAT_ADDED = 0x50B1,
+    NET_TREAT_CHANGED = 0x50B2,
     NET_TREAT_DELETED = 0x50B3,
     NET_TREAT_FINISHED = 0x50B5,
     // patient images

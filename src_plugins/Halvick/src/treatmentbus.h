@@ -1,0 +1,40 @@
+// The treatment module's side of the bus: the send function kept by
+// PluginInterface, the module's own handle, and the few questions every part
+// of the module asks (a recordset, a parameter, a name, a new id).
+#pragma once
+
+#include "bus.h"
+#include "recordsetlease.h"
+
+#include <QByteArray>
+#include <QString>
+
+void BindTreatmentBus(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+PFN_BUS_SEND TreatmentBus();
+MODULE_HANDLE TreatmentModule();
+
+// Sends on the module's bus; nothing happens before PluginInterface.
+void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
+
+// The text of a column of the recordset's current row.
+QString Field(IDbRecordset *rs, const char *column);
+bool Execute(IDbRecordset *rs, const QString &sql);
+int32_t Query(IDbRecordset *rs, const QString &sql);
+
+// A system parameter; empty when absent or nobody answers.
+QString GetParameter(const char *name);
+void SetParameter(const char *name, const QString &value);
+bool IsHeadOffice();
+// The logged-in user's staff id; empty before a login.
+QString CurrentUserId();
+// A new row id from the database module (empty when nobody answers).
+QString NewRowId();
+// The text a patient service answers for a = the patient id (b = QString* out).
+QString PatientText(int message, const QString &patientId);
+// PM_PATIENT_GET_NAME; empty for an unknown id.
+QString PatientName(const QString &patientId);
+// PM_NET_SEND of one workstation record (no data pointer when data is empty).
+void SendNetRecord(uint32_t flags, const QByteArray &data);
+// PM_LOG_WRITE of one operation-log entry.
+void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
+                       uint16_t token);

@@ -1,0 +1,171 @@
+#include "treatmentdata.h"
+
+#include "treatmentbus.h"
+
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace TreatmentData {
+
+namespace {
+
+const char kDelete[] = "删除";
+const char kRecord[] = "病历";
+
+struct Row {
+    QString id;
+    QString patient;
+    QString doctor;
+    QString date;
+    QString section;
+};
+
+bool DeleteRow(IDbRecordset *recordset, const QString &id)
+{
+    return Execute(recordset, QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(id)));
+}
+
+void Announce(const Row &row, const QString &patientName, const QString &suffix)
+{
+    SendNetRecord(NET_TREAT_DELETED, row.id.toUtf8());
+    const QString note = QStringLiteral("患者：%1 就诊日期：%2,就诊医生：%3")
+                             .arg(patientName, row.date, GetWorkerName(TreatmentBus(), row.doctor)) +
+                         suffix;
+    WriteOperationLog(kDelete, kRecord, row.id, note, NET_TREAT_DELETED);
+}
+
+QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
+{
+    QList<Row> rows;
+    if (Query(recordset, sql) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            rows.append({Field(recordset, "id"), Field(recordset, "patient"), Field(recordset, "doctor"),
+                         Field(recordset, "date"), Field(recordset, "section")});
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+void DeleteTreatment(const QString &patientId, const QString &recordId)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return;
+    if (!patientId.isEmpty()) {
+        const QList<Row> rows = ReadRows(
+            recordset.Get(),
+            QStringLiteral("select id,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
+        const QString name = rows.isEmpty() ? QString() : PatientName(patientId);
+        for (const Row &row : rows) {
+            if (DeleteRow(recordset.Get(), row.id) && row.section.isEmpty())
+                Announce(row, name, QStringLiteral(", 删除患者时被关联删除"));
+        }
+    }
+    if (!recordId.isEmpty()) {
+        QList<Row> rows = ReadRows(
+            recordset.Get(),
+            QStringLiteral("select patient,doctor,date,section from treatment where id=%1").arg(SqlQuote(recordId)));
+        if (!rows.isEmpty()) {
+            Row &row = rows.first();
+            row.id = recordId;
+            const QString name = PatientName(row.patient);
+            if (DeleteRow(recordset.Get(), recordId))
+                Announce(row, name, QString());
+        }
+    }
+}
+
+void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return;
+    const int years = qBound(0, query.yearCount, 3);
+    for (int i = 0; i < years; ++i) {
+        int months[12] = {};
+        const int year = query.year[i];
+        const QString y = QString::number(year);
+        const QString sql =
+            QStringLiteral("select date from treatment where date >='") + y + QStringLiteral("0101' and date <='") + y +
+            QStringLiteral("1231' order by date");
+        if (Query(recordset.Get(), sql) > 0) {
+            for (; !recordset->IsEOF(); recordset->MoveNext()) {
+                const int month = Field(recordset.Get(), "date").mid(4, 2).toInt();
+                if (month >= 1 && month <= 12)
+                    ++months[month - 1];
+            }
+        }
+        for (int m = 0; m < 12; ++m) {
+            if (i == 0)
+                rows.append(STAT_MONTH_ROW{QStringLiteral("%1月").arg(m + 1), {months[m], 0, 0}});
+            else if (m < rows.size())
+                rows[m].value[i] = months[m];
+        }
+    }
+}
+
+void ReplaceDoctor(const QString &oldId, const QString &newId)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return;
+    Execute(recordset.Get(),
+            QStringLiteral("update treatment set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
+}
+
+namespace {
+
+// The records of the doctors the user may see; everything when nobody limits him.
+QString DoctorScope()
+{
+    QString condition;
+    BusSend(PM_STAFF_GET_SCOPE_CONDITION, reinterpret_cast<intptr_t>("doctor"), reinterpret_cast<intptr_t>(&condition));
+    return condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
+}
+
+QList<SearchHit> ReadHits(const QString &sql, const char *textColumn)
+{
+    QList<SearchHit> hits;
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return hits;
+    QStringList doctors;
+    if (Query(recordset.Get(), sql) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            hits.append({Field(recordset.Get(), "patient"), Field(recordset.Get(), textColumn), QString()});
+            doctors << Field(recordset.Get(), "doctor");
+        }
+    }
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        hits[i].doctorName = GetWorkerName(TreatmentBus(), doctors[i]);
+    return hits;
+}
+
+} // namespace
+
+QList<SearchHit> FindByText(const char *column, const QString &text, const QString &start, const QString &end)
+{
+    // Separators between words match anything, so the words must come in this order.
+    QString pattern = text;
+    pattern.replace(u',', u'%').replace(QStringLiteral("，"), QStringLiteral("%")).replace(u' ', u'%');
+    const QString name = QString::fromLatin1(column);
+    const QString sql = QStringLiteral("select patient,%1,doctor from treatment where %1 like %2 and %3 and date >=%4 "
+                                       "and date <=%5")
+                            .arg(name, SqlQuote(u'%' + pattern + u'%'), DoctorScope(), SqlQuote(start), SqlQuote(end));
+    return ReadHits(sql, column);
+}
+
+QList<SearchHit> FindVisits(const QString &start, const QString &end)
+{
+    const QString sql =
+        QStringLiteral("select patient,date,doctor from treatment where %1 and date >=%2 and date <=%3 order by date")
+            .arg(DoctorScope(), SqlQuote(start), SqlQuote(end));
+    return ReadHits(sql, "date");
+}
+
+} // namespace TreatmentData

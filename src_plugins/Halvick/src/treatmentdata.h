@@ -1,0 +1,37 @@
+// The statements of the treatment module's bus services: deleting records
+// with their log lines and broadcasts, counting visits per month, and moving
+// records from one doctor to another.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QString>
+
+namespace TreatmentData {
+
+// The module's one delete road for records: every record of the patient
+// (when patientId is not empty), then the record recordId (when not empty).
+// Rows of this clinic are broadcast and logged; rows of other branches are
+// deleted silently when their patient goes.
+void DeleteTreatment(const QString &patientId, const QString &recordId);
+
+// Visits per month of each requested year, as the annual statistic shows them.
+void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);
+
+// Every record of oldId becomes a record of newId (doctor only).
+void ReplaceDoctor(const QString &oldId, const QString &newId);
+
+// One record found by a search page: its patient, the text shown and the doctor's name.
+struct SearchHit {
+    QString patient;
+    QString text;
+    QString doctorName;
+};
+// Records in the visit range (dates YYYYMMDD) whose column (ZD or ZL) holds
+// the words of text in their order, within the user's staff scope.
+QList<SearchHit> FindByText(const char *column, const QString &text, const QString &start, const QString &end);
+// Records in the visit range by date, the text being the stored date.
+QList<SearchHit> FindVisits(const QString &start, const QString &end);
+
+} // namespace TreatmentData

@@ -1,0 +1,43 @@
+#include "treatmenthelpers.h"
+
+#include "treatmentbus.h"
+
+#include "messagebox.h"
+#include "nettleby.h"
+#include "nettlebydroplist.h"
+#include "sqlquote.h"
+
+#include <QStandardItem>
+#include <QStringList>
+
+bool IsCurrentUser(const QString &workerId, bool prompt)
+{
+    if (workerId == CurrentUserId())
+        return true;
+    if (prompt)
+        ShowMessageBox(QStringLiteral("对不起，您现在对该对象无权操作!"), QStringLiteral("权限检查"));
+    return false;
+}
+
+bool IsReturnVisitDoctor(bool prompt)
+{
+    QString lastDoctor[2];   // id and name
+    BusSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(lastDoctor));
+    return IsCurrentUser(lastDoctor[0], prompt);
+}
+
+QString BuildSectionCondition(Nettleby *tree)
+{
+    if (!tree)
+        return QString();
+    QStandardItem *root = tree->GetTree()->GetRootItem();
+    if (root && tree->IsItemChecked(root))
+        return QStringLiteral("1=1");
+    QStringList ids;
+    for (QStandardItem *item = tree->GetFirstCheckedItem(); item; item = tree->GetNextCheckedItem(item)) {
+        const auto *domain = reinterpret_cast<const DOMAIN_ITEM *>(tree->GetItemData(item));
+        if (domain && domain->kind != 1)
+            ids << SqlQuote(domain->id);
+    }
+    return ids.isEmpty() ? QString() : QStringLiteral("section IN(%1)").arg(ids.join(u','));
+}

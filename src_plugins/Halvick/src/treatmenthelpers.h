@@ -1,0 +1,17 @@
+// Checks and conditions the treatment windows share: whether a staff id is
+// the logged-in user, whether the user is the current patient's return-visit
+// doctor, and the branch condition of a branch picker.
+#pragma once
+
+#include <QString>
+
+class Nettleby;
+
+// True when workerId is the logged-in user; otherwise false and, when
+// prompt, the user is told he may not touch the object.
+bool IsCurrentUser(const QString &workerId, bool prompt);
+// IsCurrentUser with the current patient's last (return-visit) doctor.
+bool IsReturnVisitDoctor(bool prompt);
+// "1=1" with the root checked, "section IN('a','b')" with the checked
+// branches (directory class other than 1), "" when nothing qualifies.
+QString BuildSectionCondition(Nettleby *tree);

@@ -1,0 +1,230 @@
+// Start-up registrations, the menu-bar entries at login, the commands and the
+// bus services of the treatment module.
+#include "treatmentmodule.h"
+
+#include "cconfig.h"
+#include "cdlg_treatlog.h"
+#include "cconfigsys.h"
+#include "csearchbydiagnosis.h"
+#include "csearchbytreatment.h"
+#include "csearchbyvisitdate.h"
+#include "templaterecord.h"
+#include "treatmentbus.h"
+#include "treatmentdata.h"
+#include "treatmenticons.h"
+#include "treatmentmenu.h"
+#include "treatmentrecord.h"
+#include "treatmentschema.h"
+#include "treattermrecord.h"
+
+#include "checkright.h"
+#include "configxml.h"
+#include "trace.h"
+#include "xmldomopt.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int kRightOnlyPermitted = 1;   // show only the entries the role holds
+constexpr intptr_t kMenuBar = 1;
+
+const TERM_CLASS kTermClasses[] = {{47, "病历部位短语"}, {48, "病历程度短语"}, {49, "病历常用短语"}};
+
+} // namespace
+
+CTreatmentModule *CTreatmentModule::s_instance = nullptr;
+
+CTreatmentModule::CTreatmentModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+{
+    s_instance = this;
+    BindTreatmentBus(busSend, self);
+    Trace("TREATMENT.DLL Initializing!\n");
+}
+
+// The caches delete their rows with their own destructor.
+CTreatmentModule::~CTreatmentModule()
+{
+    Trace("TREATMENT.DLL Terminating!\n");
+    s_instance = nullptr;
+}
+
+// Without a readable Config.xml the defaults stay and everything is still
+// registered, so the tables are made and the rights can be granted.
+void CTreatmentModule::OnHostInit(int32_t *proceed)
+{
+    if (!LoadSettings()) {
+        if (proceed)
+            *proceed = 0;
+        return;
+    }
+    m_settings.customName = GetParameter("CustomName");
+    m_settings.treatOver = GetParameter("TreatOver").toInt();
+    RegisterSettingsPages();
+    RegisterRights();
+    RegisterSearchPages();
+    RegisterServices();
+    RegisterTables();
+}
+
+bool CTreatmentModule::LoadSettings()
+{
+    CXmlDomOpt xml;
+    if (!CXmlDomOpt::IsInitialComSuccess())
+        return false;
+    if (xml.LoadFile(ConfigXmlPath()))
+        m_settings.Load(xml, IsHeadOffice());
+    else if (IsHeadOffice())
+        m_settings.bShowOuter = true;
+    xml.Close();
+    return true;
+}
+
+// Pages are widgets: only an application with a user interface gets them.
+void CTreatmentModule::RegisterSettingsPages()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_config)
+        m_config = std::make_unique<CConfig>(m_settings);
+    if (!m_configSys)
+        m_configSys = std::make_unique<CConfigSys>(m_settings);
+    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_config.get()), 0);
+    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configSys.get()), 1);
+}
+
+void CTreatmentModule::RegisterRights()
+{
+    for (const TreatmentMenu::Right &row : TreatmentMenu::Rights()) {
+        const RIGHT_ITEM right{row.id, row.name, row.group, TreatmentMenu::RightGroupName(row.group)};
+        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    }
+}
+
+// A separator first, so the module's pages stand together in the search window.
+void CTreatmentModule::RegisterSearchPages()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (m_searchPages.empty()) {
+        m_searchPages.push_back(std::make_unique<CSearchByVisitDate>());
+        m_searchPages.push_back(std::make_unique<CSearchByDiagnosis>());
+        m_searchPages.push_back(std::make_unique<CSearchByTreatment>());
+    }
+    const SEARCH_PAGE pages[] = {
+        {"----------------------", nullptr},
+        {"按就诊日期查询", m_searchPages[0].get()},
+        {"患者诊断结果查询", m_searchPages[1].get()},
+        {"患者治疗记录查询", m_searchPages[2].get()},
+    };
+    for (const SEARCH_PAGE &page : pages)
+        m_busSend(PM_SEARCH_REGISTER_PAGE, reinterpret_cast<intptr_t>(&page), 0);
+}
+
+void CTreatmentModule::RegisterServices()
+{
+    const STAT_KIND statKind{1, m_self, "就诊次数统计", "月份", "人次"};
+    m_busSend(PM_STAT_REGISTER_KIND, reinterpret_cast<intptr_t>(&statKind), 0);
+    for (const TERM_CLASS &termClass : kTermClasses)
+        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+}
+
+// The registry owns the descriptors and their prototypes from here on.
+void CTreatmentModule::RegisterTables()
+{
+    auto *treatment = new TABLE_DESC;
+    treatment->record = new CTreatmentRecord;
+    treatment->version = TreatmentSchema::RegisteredVersion("treatment");
+    treatment->caption = "病历记录";
+    treatment->flags = TABLE_FLAG_BUSINESS;
+    treatment->dateColumn = "date";
+    treatment->patientColumn = "patient";
+    treatment->addCode = NET_TREAT_ADDED;
+    treatment->changeCode = NET_TREAT_CHANGED;
+    treatment->deleteCode = NET_TREAT_DELETED;
+    auto *templates = new TABLE_DESC;
+    templates->record = new CTemplateRecord;
+    templates->version = TreatmentSchema::RegisteredVersion("template");
+    templates->caption = "病历模板";
+    templates->flags = TABLE_FLAG_BASIC;
+    auto *terms = new TABLE_DESC;
+    terms->record = new CTreatTermRecord;
+    terms->version = TreatmentSchema::RegisteredVersion("treat_term");
+    terms->caption = "病历短语";
+    terms->flags = TABLE_FLAG_BASIC;
+    for (TABLE_DESC *desc : {treatment, templates, terms})
+        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+}
+
+void CTreatmentModule::OnUserLogin()
+{
+    const bool onlyHeld = CheckRight(m_busSend, kRightOnlyPermitted, false) != 0;
+    for (const TreatmentMenu::Entry &entry : TreatmentMenu::Entries()) {
+        if (onlyHeld && !CheckRight(m_busSend, entry.right, false))
+            continue;
+        NAV_ITEM item{entry.text, entry.tooltip, NewTreatmentPicture(entry.bitmap), m_self, entry.group, entry.command};
+        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+    }
+}
+
+// The record views, the statistics, the phrase maintenance and the tracking
+// view join the module later; until then their commands only check the right.
+void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    const int right = TreatmentMenu::CommandRight(command);
+    if (right == 0 || !CheckRight(m_busSend, right, true))
+        return;
+    if (command == TreatmentMenu::kCommandLog && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        CDlg_TreatLog dialog(m_settings);
+        dialog.exec();
+    }
+}
+
+// The record views that take received records and follow the current
+// patient join the module with their windows.
+void CTreatmentModule::OnNetReceived(const NET_RECORD *, bool) {}
+void CTreatmentModule::OnPatientChanged() {}
+
+void CTreatmentModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId && *patientId)
+        TreatmentData::DeleteTreatment(QString::fromUtf8(patientId), QString());
+}
+
+// The pages are not paged: the lowered number tells the window it saw the last page.
+void CTreatmentModule::OnSearchRun(QWidget *page, int *pageNumber)
+{
+    for (const auto &own : m_searchPages) {
+        if (page && page == own.get()) {
+            own->Query();
+            if (pageNumber)
+                --*pageNumber;
+            return;
+        }
+    }
+}
+
+void CTreatmentModule::OnStatQuery(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
+{
+    if (query && rows && query->owner == m_self && query->kindId == 1)
+        TreatmentData::AnswerAnnualQuery(*query, *rows);
+}
+
+void CTreatmentModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !TreatmentSchema::IsTreatmentTable(table))
+        return;
+    CRecordsetLease recordset(TreatmentBus());
+    if (recordset)
+        *version = TreatmentSchema::Upgrade(recordset.Get(), table, *version);
+}
+
+void CTreatmentModule::OnStaffReplaced(int kind, const STAFF_REPLACEMENT *replacement)
+{
+    if (kind == 1 && replacement && replacement->oldId && replacement->newId)
+        TreatmentData::ReplaceDoctor(QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+}

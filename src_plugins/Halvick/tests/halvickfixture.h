@@ -1,0 +1,39 @@
+// The built database and treatment modules on the test bus against a
+// database of each test's own, with names, ids and the clock's neighbours
+// answered by the test, and what the module sends recorded.
+#pragma once
+
+#include "testbus.h"
+#include "testdatabase.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class HalvickDatabaseTest : public ::testing::Test {
+protected:
+    HalvickDatabaseTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // PM_TABLE_UPGRADE as the table registry sends it.
+    int Upgrade(const char *table, int version);
+    void UpgradeAll();
+    QStringList Columns(const QString &table);
+    // A record row with only the columns given (id, patient, doctor, date, section).
+    void AddRecord(const QString &id, const QString &patient, const QString &doctor, const QString &date,
+                   const QString &section = QString());
+
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    MODULE_HANDLE module = nullptr;
+    std::vector<TABLE_DESC *> descriptors;
+    std::vector<QWidget *> searchPages;   // as registered, the separator's null included
+    QMap<QString, QString> patientNames;
+    QMap<QString, QString> workerNames;
+    QStringList broadcasts;   // "code data"
+    QStringList logLines;     // "oper|obj|objId|note|token"
+};

@@ -1,0 +1,91 @@
+// What the treatment module does for other modules: deleting a patient's
+// records, counting visits per month, and a replaced doctor.
+#include "halvickfixture.h"
+
+#include "treatmentbus.h"
+#include "treatmentdata.h"
+
+TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
+{
+    UpgradeAll();
+    patientNames["p1"] = QStringLiteral("张三");
+    workerNames["d1"] = QStringLiteral("李医生");
+    AddRecord("r1", "p1", "d1", "20240105");
+    AddRecord("r2", "p1", "d1", "20240106", "branch2");
+    AddRecord("r3", "p2", "d1", "20240107");
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r3"));
+    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生, "
+                                                    "删除患者时被关联删除|%1")
+                                         .arg(NET_TREAT_DELETED)}));
+
+    // An id that quotes itself finds nothing and harms nothing.
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("x' or '1'='1"), 0);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment"), QStringLiteral("1"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p2"), 0);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment"), QStringLiteral("0"));
+    EXPECT_EQ(logLines.size(), 2);
+}
+
+TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)
+{
+    UpgradeAll();
+    patientNames["p1"] = QStringLiteral("张三");
+    workerNames["d1"] = QStringLiteral("李医生");
+    AddRecord("r1", "p1", "d1", "20240105", "branch2");
+    AddRecord("r2", "p1", "d1", "20240106");
+    BindTreatmentBus(&CTestBus::BusSend, nullptr);
+    TreatmentData::DeleteTreatment(QString(), "r1");
+    TreatmentData::DeleteTreatment(QString(), "nope");
+    BindTreatmentBus(nullptr, nullptr);
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r2"));
+    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生|%1")
+                                         .arg(NET_TREAT_DELETED)}));
+}
+
+TEST_F(HalvickDatabaseTest, AnnualVisitsCountEveryRecordPerMonth)
+{
+    UpgradeAll();
+    AddRecord("r1", "p1", "d1", "20230115");
+    AddRecord("r2", "p2", "d1", "20230131");
+    AddRecord("r3", "p1", "d1", "20231201");
+    AddRecord("r4", "p1", "d1", "20240301");
+    STAT_QUERY query{1, module, {2023, 2024, 2019}, 3};
+    STAT_MONTH_ROWS rows;
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&rows));
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows[0].label, QStringLiteral("1月"));
+    EXPECT_EQ(rows[11].label, QStringLiteral("12月"));
+    EXPECT_EQ(QList<int>({rows[0].value[0], rows[0].value[1], rows[0].value[2]}), QList<int>({2, 0, 0}));
+    EXPECT_EQ(rows[2].value[1], 1);
+    EXPECT_EQ(rows[11].value[0], 1);
+
+    // Years without records give twelve zero months; other kinds and owners get nothing.
+    STAT_QUERY empty{1, module, {2000, 2001, 2002}, 3};
+    STAT_MONTH_ROWS zeros;
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&empty), reinterpret_cast<intptr_t>(&zeros));
+    ASSERT_EQ(zeros.size(), 12);
+    for (const STAT_MONTH_ROW &row : zeros)
+        EXPECT_EQ(row.value[0] + row.value[1] + row.value[2], 0) << row.label.toStdString();
+    STAT_QUERY other{2, module, {2023, 0, 0}, 1};
+    STAT_MONTH_ROWS none;
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&other), reinterpret_cast<intptr_t>(&none));
+    other = {1, nullptr, {2023, 0, 0}, 1};
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&other), reinterpret_cast<intptr_t>(&none));
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(HalvickDatabaseTest, ReplacedStaffRewritesOnlyTheDoctor)
+{
+    UpgradeAll();
+    ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,doctor,assist_doctor,nurse) VALUES('r1','old','old','old'),"
+                        "('r2','other','old','')"));
+    const STAFF_REPLACEMENT replacement{"old", "new"};
+    bus.Send(PM_STAFF_REPLACED, 2, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment WHERE doctor='new'"), QStringLiteral("0"));
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Rows("SELECT doctor,assist_doctor,nurse FROM treatment ORDER BY id"),
+              QList<QStringList>({{"new", "old", "old"}, {"other", "old", ""}}));
+}
