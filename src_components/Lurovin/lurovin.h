@@ -120,6 +120,7 @@ private:
 
     // Painting (lurovindraw.cpp).
     void OnDraw(QPainter &p);
+    QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
     void DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block);
     QString TooltipText() const;
 

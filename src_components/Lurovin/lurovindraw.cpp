@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 constexpr int kLane = 28;
@@ -40,6 +43,33 @@ QRect Span(int left, int top, int right, int bottom)
 {
     return QRect(left, top, right - left, bottom - top);
 }
+
+// The lanes of one row: a block goes to the first lane where it meets no
+// earlier block (its left edge one pixel in, so touching blocks share one).
+// Lanes never overlap vertically, so each is a set of disjoint x spans.
+class LaneSet
+{
+public:
+    int Place(const QRect &block)
+    {
+        const int left = block.left() + 1, right = block.left() + block.width();
+        if (right <= left)
+            return 1; // an empty box meets nothing and takes no room
+        for (size_t k = 0;; ++k) {
+            if (k == m_lanes.size())
+                m_lanes.emplace_back();
+            std::map<int, int> &lane = m_lanes[k];
+            auto next = lane.lower_bound(right);
+            if (next != lane.begin() && std::prev(next)->second > left)
+                continue;
+            lane.emplace(left, right);
+            return int(k) + 1;
+        }
+    }
+
+private:
+    std::vector<std::map<int, int>> m_lanes;
+};
 
 bool ValidWeekday(const _SCHEDULE &s)
 {
@@ -75,7 +105,6 @@ void CLurovin::OnDraw(QPainter &p)
     p.setFont(font1);
     p.setPen(Qt::black);
 
-    auto visible = [&](const _BOOKING_ITEM &item) { return item.end > t0 && item.begin < t1; };
     // A block's box in a row; the lane test moves it down while it meets the union.
     auto blockRect = [&](const _BOOKING_ITEM &item, int top) {
         const int left = GetX(item.begin);
@@ -84,27 +113,15 @@ void CLurovin::OnDraw(QPainter &p)
             right = left + 5;
         return Span(left, top + 3, right, top + kLane);
     };
-    auto placeInLane = [](QRect test, QRegion &lanes, int &lane) {
-        test.setLeft(test.left() + 1);
-        lane = 1;
-        while (lanes.intersects(test)) {
-            test.translate(0, kLane);
-            ++lane;
-        }
-        lanes += test;
-    };
+    // The shown blocks of each row, in list order.
+    const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
 
     // Lanes and row heights.
     for (int r = 0; r < m_rows.size(); ++r) {
         int lanes = 1;
-        QRegion uni;
-        for (const BookingItemPtr &item : std::as_const(m_items)) {
-            if (!visible(*item) || !IsInRow(item.get(), r))
-                continue;
-            int lane = 1;
-            placeInLane(blockRect(*item, 0), uni, lane);
-            lanes = qMax(lanes, lane);
-        }
+        LaneSet uni;
+        for (_BOOKING_ITEM *item : rowItems[r])
+            lanes = qMax(lanes, uni.Place(blockRect(*item, 0)));
         SetRowHeight(r, 3 + kLane * lanes);
     }
     int rowsHeight = 0;
@@ -373,14 +390,10 @@ void CLurovin::OnDraw(QPainter &p)
                 continue;
             if (rowTop > clientBottom)
                 break;
-            QRegion uni;
-            for (const BookingItemPtr &item : std::as_const(m_items)) {
-                if (!visible(*item) || !IsInRow(item.get(), r))
-                    continue;
+            LaneSet uni;
+            for (_BOOKING_ITEM *item : rowItems[r]) {
                 QRect block = blockRect(*item, rowTop);
-                int lane = 1;
-                placeInLane(block, uni, lane);
-                block.translate(0, kLane * (lane - 1));
+                block.translate(0, kLane * (uni.Place(block) - 1));
                 item->rect = block;
                 DrawGraph(p, *item, block);
             }
@@ -392,6 +405,24 @@ void CLurovin::OnDraw(QPainter &p)
         p.drawRect(m_drag->tracker.Rect().adjusted(0, 0, -1, -1));
     }
     m_inPaint = false;
+}
+
+QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QDateTime &t1) const
+{
+    QList<QList<_BOOKING_ITEM *>> byRow(m_rows.size());
+    QMultiHash<QString, int> rowOf;
+    for (int r = 0; r < m_rows.size(); ++r)
+        rowOf.insert(m_rows[r].id, r);
+    const bool week = m_properties & LUROVIN_WEEK_VIEW;
+    for (const BookingItemPtr &item : std::as_const(m_items)) {
+        if (item->end <= t0 || item->begin >= t1)
+            continue;
+        const QString key = week ? item->begin.toString(QStringLiteral("yyyyMMdd")) : item->rowId;
+        for (auto it = rowOf.constFind(key); it != rowOf.cend() && it.key() == key; ++it)
+            if (IsInRow(item.get(), it.value()))
+                byRow[it.value()].append(item.get());
+    }
+    return byRow;
 }
 
 void CLurovin::DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block)
@@ -418,9 +449,20 @@ void CLurovin::DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &bl
 
     p.setPen(Qt::black);
     const QRect box = block.adjusted(3, 0, -3, 0);
-    const int titleWidth = p.fontMetrics().horizontalAdvance(item.title);
-    p.drawText(box, Qt::AlignBottom | Qt::TextSingleLine | (titleWidth < box.width() ? Qt::AlignHCenter : Qt::AlignLeft),
-               item.title);
+    if (box.width() > 0 && !item.title.isEmpty()) {
+        const QFontMetrics fm = p.fontMetrics();
+        const int titleWidth = fm.horizontalAdvance(item.title);
+        const int baseline = box.bottom() + 1 - fm.descent();
+        if (titleWidth < box.width()) {
+            p.drawText(box.left() + (box.width() - titleWidth) / 2, baseline, item.title);
+        } else {
+            // Too long: from the left, cut at the box.
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
+            p.drawText(box.left(), baseline, item.title);
+            p.restore();
+        }
+    }
     int x = box.left();
     if (item.flags & ITEM_CONFIRMED)
         x += TextAt(p, x, block.top(), QStringLiteral("*")).width();
