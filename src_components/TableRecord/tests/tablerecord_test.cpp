@@ -3,6 +3,8 @@
 // rules of Save, Delete and the accessors.
 #include "tablerecord.h"
 
+#include "fakerecordset.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -10,27 +12,6 @@
 
 namespace {
 
-class FakeRecordset : public IDbRecordset {
-public:
-    int32_t Query(const char *sql) override { statements << QString::fromUtf8(sql); return queryAnswer; }
-    bool Execute(const char *sql) override { statements << QString::fromUtf8(sql); return true; }
-    const char *GetField(const char *column) override
-    {
-        static QByteArray text;
-        text = row.value(QString::fromUtf8(column)).toUtf8();
-        return text.constData();
-    }
-    bool IsEOF() override { return row.isEmpty(); }
-    void MoveNext() override {}
-    void MovePrev() override {}
-    void MoveFirst() override {}
-    void Release() override {}
-    uint32_t GetAffectedRows() override { return 0; }
-
-    QStringList statements;
-    int32_t queryAnswer = 0;
-    QMap<QString, QString> row;
-};
 
 // A table keyed by id whose "section" only special statements write.
 class CNoteRecord : public CTableRecord {

@@ -1,43 +1,20 @@
-// Every step runs only at its exact version and raises it by one when its
-// first statement succeeds; its further statements run after that success
-// and are not checked. "Always" steps raise the version whatever happens.
+// The step tables of the charge tables (rules of a step: upgradesteps.h).
 // Tables are created InnoDB/utf8mb4 like every table of the system.
 #include "chargeschema.h"
 
 #include "sqlquote.h"
+#include "upgradesteps.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-#include <vector>
 
 namespace ChargeSchema {
 
 namespace {
 
-struct Step {
-    int from;                // exact version the step starts from; creation: below this
-    int to;                  // version after success (from + 1 for ordinary steps)
-    bool creation;
-    bool always;
-    std::vector<const char *> sql;   // first one decides; empty = nothing to change
-    bool (*special)(IDbRecordset *) = nullptr;   // runs after the first statement's success
-};
-
-struct Table {
-    const char *name;
-    int registered;
-    std::vector<Step> steps;
-};
-
-Step Create(int below, int to, std::initializer_list<const char *> sql)
-{
-    return Step{below, to, true, false, sql};
-}
-Step At(int from, std::initializer_list<const char *> sql) { return Step{from, from + 1, false, false, sql}; }
-Step Always(int from, std::initializer_list<const char *> sql = {}) { return Step{from, from + 1, false, true, sql}; }
+using namespace UpgradeStep;
 
 // The packages of old had no order: number them as the server returns them.
 bool NumberPackages(IDbRecordset *recordset)
@@ -55,9 +32,9 @@ bool NumberPackages(IDbRecordset *recordset)
     return true;
 }
 
-const std::vector<Table> &Tables()
+const CUpgradeSteps &Steps()
 {
-    static const std::vector<Table> tables = {
+    static const CUpgradeSteps steps({
         {"receipt", 34, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
@@ -161,7 +138,7 @@ const std::vector<Table> &Tables()
         }},
         {"charge_package", 1, {
             Create(1, 1, {"CREATE TABLE charge_package(id char(32) NOT NULL PRIMARY KEY, name varchar(50) default '',detail text default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
-            Step{1, 2, false, false, {"ALTER TABLE charge_package ADD code int NOT NULL default 0"}, &NumberPackages},
+            At(1, {"ALTER TABLE charge_package ADD code int NOT NULL default 0"}, &NumberPackages),
         }},
         {"charge_total", 3, {
             Create(1, 1, {"CREATE TABLE charge_total(id char(20) NOT NULL PRIMARY KEY, client char(20) NOT NULL,balance float default 0.0, sum float default 0.0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -186,62 +163,25 @@ const std::vector<Table> &Tables()
         {"std_right", 0, {
             Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
         }},
-    };
-    return tables;
-}
-
-const Table *FindTable(const char *name)
-{
-    if (!name)
-        return nullptr;
-    for (const Table &table : Tables()) {
-        if (qstricmp(name, table.name) == 0)
-            return &table;
-    }
-    return nullptr;
-}
-
-bool Runs(const Step &step, int version)
-{
-    return step.creation ? version < step.from : version == step.from;
-}
-
-// Returns whether the version rises.
-bool RunStep(IDbRecordset *recordset, const Step &step)
-{
-    bool done = step.sql.empty() || recordset->Execute(step.sql.front());
-    if (done) {
-        for (size_t i = 1; i < step.sql.size(); ++i)
-            recordset->Execute(step.sql[i]);
-        if (step.special)
-            step.special(recordset);
-    }
-    return done || step.always;
+    });
+    return steps;
 }
 
 } // namespace
 
 int RegisteredVersion(const char *table)
 {
-    const Table *found = FindTable(table);
-    return found ? found->registered : 0;
+    return Steps().RegisteredVersion(table);
 }
 
 bool IsChargeTable(const char *table)
 {
-    return FindTable(table) != nullptr;
+    return Steps().Owns(table);
 }
 
 int Upgrade(IDbRecordset *recordset, const char *table, int version)
 {
-    const Table *found = FindTable(table);
-    if (!found || !recordset)
-        return version;
-    for (const Step &step : found->steps) {
-        if (Runs(step, version) && RunStep(recordset, step))
-            version = step.to;
-    }
-    return version;
+    return Steps().Upgrade(recordset, table, version);
 }
 
 } // namespace ChargeSchema

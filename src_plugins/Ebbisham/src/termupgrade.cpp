@@ -1,6 +1,7 @@
 #include "termupgrade.h"
 
 #include "sqlquote.h"
+#include "upgradesteps.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,21 +35,26 @@ void RenumberUnplacedTerms(IDbRecordset *recordset)
     }
 }
 
+const CUpgradeSteps &Steps()
+{
+    using namespace UpgradeStep;
+    static const CUpgradeSteps steps({
+        {"term", 6, {
+            Create(3, 3, {kCreate}),
+            At(3, {kWidenNumbers}),
+            At(4, {kSeed}),
+            At(5, {kWidenId}),
+        }},
+    });
+    return steps;
+}
+
 } // namespace
 
 int UpgradeTermTable(IDbRecordset *recordset, int version)
 {
-    if (version < 3 && recordset->Execute(kCreate))
-        version = 3;
-    if (version == 3) {
-        const bool altered = recordset->Execute(kWidenNumbers);
+    // The renumbering is due at version 3 even when the widening fails.
+    if (version == 3)
         RenumberUnplacedTerms(recordset);
-        if (altered)
-            version = 4;
-    }
-    if (version == 4 && recordset->Execute(kSeed))
-        version = 5;
-    if (version == 5 && recordset->Execute(kWidenId))
-        version = 6;
-    return version;
+    return Steps().Upgrade(recordset, "term", version);
 }

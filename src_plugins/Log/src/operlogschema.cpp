@@ -3,42 +3,37 @@
 // branch; the earlier steps never created it.
 #include "operlogschema.h"
 
+#include "upgradesteps.h"
+
 namespace OperlogSchema {
 
 namespace {
 
-struct Step {
-    int from;
-    const char *sql;   // nullptr: nothing to change, the version still rises
-};
-
-const Step kSteps[] = {
-    {0, "CREATE TABLE operlog (id int(11) NOT NULL auto_increment,date varchar(20) NOT NULL default '',"
-        "client varchar(20) NOT NULL default '',oper varchar(10) default NULL,obj varchar(20) default NULL,"
-        "obj_id varchar(40) default NULL,note text NOT NULL,PRIMARY KEY  (`id`)) "
-        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"},
-    {1, "ALTER TABLE operlog MODIFY client char(32) NOT NULL default '',MODIFY obj_id char(32) NOT NULL default ''"},
-    {2, "ALTER TABLE operlog ADD token int(11) NOT NULL default 0"},
-    {3, nullptr},
-    {4, "ALTER TABLE operlog ADD SynChecked tinyint(1) NOT NULL default 0"},
-    {5, "ALTER TABLE operlog ADD isDeleted tinyint(1) NOT NULL default 0"},
-    {6, "ALTER TABLE operlog ADD domain char(40) NOT NULL default ''"},
-};
-
-static_assert(sizeof kSteps / sizeof kSteps[0] == kLastStep + 1);
+const CUpgradeSteps &Steps()
+{
+    using namespace UpgradeStep;
+    static const CUpgradeSteps steps({
+        {"operlog", kLastStep, {
+            Create(1, 1, {"CREATE TABLE operlog (id int(11) NOT NULL auto_increment,date varchar(20) NOT NULL default '',"
+                          "client varchar(20) NOT NULL default '',oper varchar(10) default NULL,obj varchar(20) default NULL,"
+                          "obj_id varchar(40) default NULL,note text NOT NULL,PRIMARY KEY  (`id`)) "
+                          "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
+            At(1, {"ALTER TABLE operlog MODIFY client char(32) NOT NULL default '',MODIFY obj_id char(32) NOT NULL default ''"}),
+            At(2, {"ALTER TABLE operlog ADD token int(11) NOT NULL default 0"}),
+            At(3, {}),
+            At(4, {"ALTER TABLE operlog ADD SynChecked tinyint(1) NOT NULL default 0"}),
+            At(5, {"ALTER TABLE operlog ADD isDeleted tinyint(1) NOT NULL default 0"}),
+            At(6, {"ALTER TABLE operlog ADD domain char(40) NOT NULL default ''"}),
+        }},
+    });
+    return steps;
+}
 
 } // namespace
 
 int Upgrade(IDbRecordset *recordset, int version)
 {
-    for (const Step &step : kSteps) {
-        if (version != step.from)
-            continue;
-        if (step.sql && !recordset->Execute(step.sql))
-            break;
-        ++version;
-    }
-    return version;
+    return Steps().Upgrade(recordset, "operlog", version);
 }
 
 } // namespace OperlogSchema

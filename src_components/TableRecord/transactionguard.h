@@ -1,0 +1,34 @@
+// A multi-row save in one transaction: opened in the constructor, rolled back
+// in the destructor unless Commit() succeeded, so an early return or an
+// exception never leaves half a save behind.
+//
+//   CTransactionGuard transaction(rs.Get());
+//   if (!transaction.IsOpen() || !rs.Execute(updateReceipt) || !rs.Execute(insertDetail))
+//       return false;                       // rolled back here
+//   return transaction.Commit();
+//
+// Statements that are all known up front: CTransactionGuard::RunAll(rs, list).
+#pragma once
+
+#include "bus.h"
+
+#include <QStringList>
+
+class CTransactionGuard {
+public:
+    explicit CTransactionGuard(IDbRecordset *recordset);
+    ~CTransactionGuard();
+    CTransactionGuard(const CTransactionGuard &) = delete;
+    CTransactionGuard &operator=(const CTransactionGuard &) = delete;
+
+    bool IsOpen() const { return m_open; }
+    // Whether the rows are stored; after a failed COMMIT the destructor rolls back.
+    bool Commit();
+
+    // Every statement or none.
+    static bool RunAll(IDbRecordset *recordset, const QStringList &statements);
+
+private:
+    IDbRecordset *m_recordset;
+    bool m_open = false;
+};

@@ -1,0 +1,67 @@
+// The one runner of table upgrade steps. A module states each of its tables
+// as a list of numbered steps and answers PM_TABLE_UPGRADE with Upgrade():
+//
+//   using namespace UpgradeStep;
+//   static const CUpgradeSteps steps({
+//       {"note", 2, {
+//           Create(1, 1, {"CREATE TABLE note(id char(32) NOT NULL PRIMARY KEY)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+//           At(1, {"ALTER TABLE note ADD text varchar(200) NOT NULL default ''"}),
+//       }},
+//   });
+//   *version = steps.Upgrade(recordset, table, *version);
+//
+// A step runs only at its exact version (a creation step: below it) and raises
+// the version when its first statement succeeds; its further statements and
+// its function run after that success and are not checked. A step whose first
+// statement fails stops the table at the last good version, unless the step is
+// "always", which raises the version whatever happens.
+#pragma once
+
+#include "bus.h"
+
+#include <initializer_list>
+#include <vector>
+
+class CUpgradeSteps {
+public:
+    using Special = bool (*)(IDbRecordset *);
+
+    struct Step {
+        int from;        // exact version the step starts from; creation: below this
+        int to;          // version after success
+        bool creation;
+        bool always;
+        std::vector<const char *> sql;   // first one decides; empty = nothing to change
+        Special special = nullptr;       // runs after the first statement's success
+    };
+
+    struct Table {
+        const char *name;
+        int registered;   // the version the table registry records: the last step
+        std::vector<Step> steps;
+    };
+
+    explicit CUpgradeSteps(std::vector<Table> tables);
+
+    // Table names in any letter case.
+    bool Owns(const char *table) const;
+    int RegisteredVersion(const char *table) const;
+    // Runs the table's steps from version on; returns the version reached. An
+    // unknown table, or no recordset, keeps its version.
+    int Upgrade(IDbRecordset *recordset, const char *table, int version) const;
+
+    const std::vector<Table> &Tables() const { return m_tables; }
+
+private:
+    const Table *Find(const char *table) const;
+
+    std::vector<Table> m_tables;
+};
+
+// The three kinds of step, for a module's step table.
+namespace UpgradeStep {
+// Creates the table when its version is below `below`; the version becomes `to`.
+CUpgradeSteps::Step Create(int below, int to, std::initializer_list<const char *> sql);
+CUpgradeSteps::Step At(int from, std::initializer_list<const char *> sql, CUpgradeSteps::Special special = nullptr);
+CUpgradeSteps::Step Always(int from, std::initializer_list<const char *> sql = {});
+} // namespace UpgradeStep
