@@ -5,6 +5,7 @@
 #include "mytracker.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,57 @@ TEST_F(ChartMouse, NameCellClickTellsTheRowInDayViewOnly)
     PaintNow(chart);
     SendMouse(chart, QEvent::MouseButtonPress, QPoint(20, row.center().y()));
     EXPECT_TRUE(owner.codes.empty());
+}
+
+} // namespace
+
+namespace {
+
+void Wheel(CLurovin &c, int delta)
+{
+    const QPointF pos(400, 200);
+    QWheelEvent e(pos, c.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c.viewport(), &e);
+}
+
+TEST_F(ChartMouse, WheelZoomsOnlyWhenAskedAndNeverInOneDayMode)
+{
+    Wheel(chart, -120);
+    EXPECT_EQ(LurovinTestAccess::Step(chart), 0);
+    chart.SetProperties(LUROVIN_WHEEL_ZOOM);
+    for (int i = 0; i < 5; ++i)
+        Wheel(chart, -120);
+    EXPECT_EQ(LurovinTestAccess::Step(chart), 3);
+    Wheel(chart, 120);
+    EXPECT_EQ(LurovinTestAccess::Step(chart), 2);
+    chart.SetProperties(LUROVIN_WHEEL_ZOOM | LUROVIN_ONE_DAY);
+    Wheel(chart, 120);
+    EXPECT_EQ(LurovinTestAccess::Step(chart), 2);
+}
+
+TEST_F(ChartMouse, DayNumberOfTheMonthViewOpensThatDay)
+{
+    LurovinTestAccess::SetStep(chart, 3);
+    PaintNow(chart);
+    const int x = LurovinTestAccess::GetX(chart, Dt("2012-05-10 12:00"));
+    SendMouse(chart, QEvent::MouseButtonDblClick, QPoint(x, LurovinTestAccess::FixedRow(chart) - 10));
+    EXPECT_EQ(LurovinTestAccess::Step(chart), 0);
+    EXPECT_EQ(LurovinTestAccess::TopLeft(chart), Dt("2012-05-10 07:00"));
+    EXPECT_TRUE(owner.codes.empty());
+}
+
+TEST_F(ChartMouse, EscapeCancelsADrag)
+{
+    const QPoint c = ItemAt(0)->rect.center();
+    SendMouse(chart, QEvent::MouseButtonPress, c);
+    SendMouse(chart, QEvent::MouseMove, c + QPoint(90, 0));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &esc);
+    SendMouse(chart, QEvent::MouseButtonRelease, c + QPoint(90, 0), Qt::NoButton);
+    EXPECT_EQ(owner.codes, Codes{LUROVIN_ITEM_CLICK});
+    EXPECT_EQ(ItemAt(0)->begin, Dt("2012-05-07 09:00"));
+    EXPECT_EQ(ItemAt(0)->selected, 0);
 }
 
 } // namespace
