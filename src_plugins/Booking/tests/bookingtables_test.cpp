@@ -1,0 +1,172 @@
+// The three appointment tables: created on an empty database, a stored
+// version left alone when its step fails, the old hour-and-span times
+// converted by the upgrade and by the repair pass.
+#include "testbus.h"
+#include "testdatabase.h"
+
+#include "bookingrecord.h"
+#include "tablerecord.h"
+
+#include <QDate>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class BookingTables : public ::testing::Test {
+protected:
+    BookingTables()
+        : db(QStringLiteral("q8_booking_%1_%2")
+                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                 .arg(getpid()))
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+        ASSERT_TRUE(db.UseForDatabaseModule());
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Booking"))) << bus.LastError().toStdString();
+        bus.AddHandler(PM_TABLE_REGISTER,
+                       [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
+        bus.AddHandler(PM_TABLE_PROGRESS, [this](intptr_t a, intptr_t) {
+            progress << QString::fromUtf8(reinterpret_cast<const char *>(a));
+        });
+        bus.RunHostInit();
+    }
+    void TearDown() override
+    {
+        for (TABLE_DESC *desc : descriptors) {
+            delete desc->record;
+            delete desc;
+        }
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+    int Upgrade(const char *table, int version)
+    {
+        bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
+        return version;
+    }
+    void CreateAll()
+    {
+        ASSERT_EQ(Upgrade("booking", 0), 16);
+        ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
+        ASSERT_EQ(Upgrade("schedule", 0), 1);
+    }
+    QStringList Columns(const QString &table)
+    {
+        QStringList names;
+        for (const QStringList &row : db.Rows(QStringLiteral("SHOW COLUMNS FROM %1").arg(table)))
+            names << row.first();
+        return names;
+    }
+    // An appointment as the old release wrote it: hour, 60 - minute, end hour and minute.
+    void OldRow(const QString &id, const QDate &date, int time, int span, int time2, int minute2)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,date,time,span,time2,minute2) values('%1','%2',%3,%4,%5,%6)")
+                                .arg(QString(id).replace("'", "''"), date.toString(QStringLiteral("yyyy-MM-dd")))
+                                .arg(time).arg(span).arg(time2).arg(minute2)));
+    }
+    QStringList Times(const QString &id)
+    {
+        const QList<QStringList> rows = db.Rows(QStringLiteral("select begin,end from booking where id='%1'").arg(QString(id).replace("'", "''")));
+        return rows.isEmpty() ? QStringList() : rows.first();
+    }
+
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    std::vector<TABLE_DESC *> descriptors;
+    QStringList progress;
+};
+
+TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
+{
+    ASSERT_EQ(descriptors.size(), 3u);
+    const QMap<QString, int> versions = {{"booking", 15}, {"booking_item", 1}, {"schedule", 0}};
+    for (TABLE_DESC *desc : descriptors)
+        EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
+    EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
+    EXPECT_STREQ(descriptors[0]->patientColumn, "patient");
+
+    CreateAll();
+    EXPECT_EQ(Columns("booking"),
+              (QStringList{"id", "patient", "doctor", "date", "time", "note", "minute", "span", "name", "time2",
+                           "minute2", "aim", "begin", "end", "mobile", "confirmed", "operator", "time_mark", "missed",
+                           "section", "state"}));
+    EXPECT_EQ(Columns("booking_item"), (QStringList{"id", "name", "tag", "defLong", "color", "type"}));
+    EXPECT_EQ(Columns("schedule"), (QStringList{"id", "type", "dayofweek", "begin", "end", "worker", "valid"}));
+    for (TABLE_DESC *desc : descriptors)
+        for (const TABLE_FIELD &field : desc->record->GetFieldList())
+            EXPECT_TRUE(Columns(desc->record->GetTableName()).contains(field.name)) << field.name.toStdString();
+
+    // A new appointment counts as missed until its patient arrives.
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient) values('a','p')"));
+    EXPECT_EQ(db.Value("select missed from booking where id='a'"), QStringLiteral("1"));
+}
+
+TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
+{
+    CreateAll();
+    EXPECT_EQ(Upgrade("booking", 1), 1);
+    EXPECT_EQ(Upgrade("booking", 16), 16);
+    EXPECT_EQ(Upgrade("other", 3), 3);
+}
+
+TEST_F(BookingTables, UpgradeWritesRecentTimesFromTheOldColumns)
+{
+    CreateAll();
+    const QDate recent = QDate::currentDate().addDays(-10), old = QDate::currentDate().addDays(-91);
+    const struct {
+        const char *id;
+        int time, span, time2, minute2;
+        const char *begin, *end;
+    } cases[] = {
+        {"equal", 9, 30, 9, 30, "09:30:00", "09:40:00"},     // no length: ten minutes
+        {"full-hour", 9, 0, 10, 15, "09:00:00", "10:15:00"}, // span 0: minute 0
+        {"late", 9, 5, 9, 55, "09:55:00", "10:00:00"},       // ten minutes past the hour's end
+    };
+    for (const auto &c : cases)
+        OldRow(c.id, recent, c.time, c.span, c.time2, c.minute2);
+    OldRow("old", old, 9, 30, 10, 0);
+
+    EXPECT_EQ(Upgrade("booking", 10), 11); // the conversion, then the next step finds its columns there
+    const QString day = recent.toString(QStringLiteral("yyyy-MM-dd "));
+    for (const auto &c : cases)
+        EXPECT_EQ(Times(c.id), (QStringList{day + c.begin, day + c.end})) << c.id;
+    EXPECT_EQ(Times("old"), (QStringList{"", ""}));
+}
+
+TEST_F(BookingTables, RepairFillsOnlyRecentRowsWithoutAStart)
+{
+    CreateAll();
+    const QDate recent = QDate::currentDate().addDays(-3);
+    OldRow("empty", recent, 14, 60, 15, 0);
+    OldRow("kept", recent, 14, 60, 15, 0);
+    OldRow("x' or '1'='1", recent, 8, 60, 8, 30);
+    ASSERT_TRUE(db.Exec("update booking set begin='2000-01-01 08:00:00' where id='kept'"));
+    bus.Send(PM_TABLE_MAINTAIN, 0, 0);
+    const QString day = recent.toString(QStringLiteral("yyyy-MM-dd "));
+    EXPECT_EQ(Times("empty"), (QStringList{day + "14:00:00", day + "15:00:00"}));
+    EXPECT_EQ(Times("kept").first(), QStringLiteral("2000-01-01 08:00:00"));
+    EXPECT_EQ(Times("x' or '1'='1"), (QStringList{day + "08:00:00", day + "08:30:00"}));
+    EXPECT_EQ(progress, QStringList{QStringLiteral("开始修复预约时间格式......")});
+}
+
+TEST_F(BookingTables, RecordSkipsTheHeadOfficeColumnsUnlessCleared)
+{
+    CBookingRecord record;
+    int skipped = 0;
+    for (const TABLE_FIELD &field : record.GetFieldList())
+        if (field.flags & FIELD_SKIP)
+            ++skipped;
+    EXPECT_EQ(skipped, 3);
+    record.SetConfirmed(1);
+    record.SetBegin(QStringLiteral("2024-03-04 09:00:00"));
+    EXPECT_EQ(record.GetConfirmed(), 1);
+    EXPECT_EQ(record.GetBegin(), QStringLiteral("2024-03-04 09:00:00"));
+}
+
+} // namespace
