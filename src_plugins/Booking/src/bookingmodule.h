@@ -1,8 +1,12 @@
-// The appointment module as the bus sees it: its tables' registration,
-// upgrade and repair.
+// The appointment module as the bus sees it, and the state its windows
+// share: the options of this workstation and the item-type cache.
 #pragma once
 
+#include "bookingitemcache.h"
+#include "bookingoptions.h"
 #include "bus.h"
+
+class QString;
 
 class CBookingModule {
 public:
@@ -11,10 +15,25 @@ public:
     CBookingModule &operator=(const CBookingModule &) = delete;
 
     void OnHostInit(int32_t *proceed);
+    void OnUserLogin();
+    void OnHostCommand(int command, MODULE_HANDLE owner);
+    void OnItemNames(const char *tags, QString *names);
     void OnTableUpgrade(const char *table, int32_t *version);
+    void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();
 
+    BookingOptions &Options() { return m_options; }
+    bool SaveBookingOptions() const { return m_options.Save(); }
+    CBookingItemCache &ItemCache() { return m_itemCache; }
+
 private:
+    bool LoadOptions();
+    void RegisterRights();
+    void RegisterServices();
+    void RegisterTables();
+
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
+    BookingOptions m_options;
+    CBookingItemCache m_itemCache;
 };

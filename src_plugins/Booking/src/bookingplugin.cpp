@@ -1,9 +1,15 @@
 // Entry of the appointment module: binds its handlers to the bus and passes
 // each message to the module object. Arguments of the messages served:
-//   PM_HOST_INIT (1)          b = int32_t* proceed flag; registers the tables
-//   PM_TABLE_UPGRADE (550)    a = const char* table, b = int32_t* version in and out
-//   PM_TABLE_MAINTAIN (552)   the repair pass, on the repair thread
+//   PM_HOST_INIT (1)             b = int32_t* proceed flag, cleared when no XML document can be had
+//   PM_USER_LOGIN (602)          reminder tabs and menu-bar buttons
+//   PM_HOST_COMMAND (4)          a = command, b = owner
+//   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
+//   PM_TABLE_UPGRADE (550)       a = const char* table, b = int32_t* version in and out
+//   PM_STAFF_REPLACED (8234)     a = 1, b = STAFF_REPLACEMENT*
+//   PM_TABLE_MAINTAIN (552)      the repair pass, on the repair thread
 #include "bookingmodule.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -12,9 +18,22 @@ namespace {
 std::unique_ptr<CBookingModule> module; // destroyed when the library is unloaded
 
 void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<int32_t *>(b)); }
+void AddBookingNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
+void RunBookingCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+}
+void NameBookingItems(intptr_t a, intptr_t b)
+{
+    module->OnItemNames(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
+}
 void UpgradeBookingTables(intptr_t a, intptr_t b)
 {
     module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+}
+void ReplaceBookingStaff(intptr_t a, intptr_t b)
+{
+    module->OnStaffReplaced(static_cast<int>(a), reinterpret_cast<const STAFF_REPLACEMENT *>(b));
 }
 void RepairBookingTables(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
@@ -26,6 +45,10 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     if (!module)
         module = std::make_unique<CBookingModule>(busSend, self);
     busRegister(PM_HOST_INIT, self, &InitBookingPlugin);
+    busRegister(PM_USER_LOGIN, self, &AddBookingNavigation);
+    busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
+    busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
     busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
+    busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);
     busRegister(PM_TABLE_MAINTAIN, self, &RepairBookingTables);
 }

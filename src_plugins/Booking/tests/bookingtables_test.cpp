@@ -35,6 +35,13 @@ protected:
         bus.AddHandler(PM_TABLE_PROGRESS, [this](intptr_t a, intptr_t) {
             progress << QString::fromUtf8(reinterpret_cast<const char *>(a));
         });
+        bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
+            const auto *right = reinterpret_cast<const RIGHT_ITEM *>(a);
+            rights << QStringLiteral("%1 %2 %3").arg(right->id).arg(QString::fromUtf8(right->name)).arg(right->group);
+        });
+        bus.AddHandler(PM_SMS_REGISTER_TASK_KIND, [this](intptr_t, intptr_t b) {
+            smsKinds << reinterpret_cast<const SMS_TASK_KIND *>(b)->kind;
+        });
         bus.RunHostInit();
     }
     void TearDown() override
@@ -80,6 +87,8 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     std::vector<TABLE_DESC *> descriptors;
     QStringList progress;
+    QStringList rights;
+    QList<int> smsKinds;
 };
 
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
@@ -167,6 +176,49 @@ TEST_F(BookingTables, RecordSkipsTheHeadOfficeColumnsUnlessCleared)
     record.SetBegin(QStringLiteral("2024-03-04 09:00:00"));
     EXPECT_EQ(record.GetConfirmed(), 1);
     EXPECT_EQ(record.GetBegin(), QStringLiteral("2024-03-04 09:00:00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookingTables, StartUpRegistersRightsAndMessageKinds)
+{
+    EXPECT_EQ(rights, (QStringList{"800 预约编排 17", "806 预约排班 17", "801 保存预约 17", "802 删除预约 17",
+                                   "804 预约事项设置 17", "805 排班管理 17", "807 只能查看自己的预约 17"}));
+    EXPECT_EQ(smsKinds, (QList<int>{100, 101, 102, 103}));
+}
+
+TEST_F(BookingTables, ItemTagsBecomeNames)
+{
+    CreateAll();
+    ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag) values('i1','A','01'),('i2','B','02')"));
+    const struct {
+        const char *tags, *names;
+    } cases[] = {{"01;02;", "A;B"}, {"01;99;", "A;99"}, {"01", ""}, {"", ""}, {"02;01;x", "B;A"}};
+    for (const auto &c : cases) {
+        QString names = QStringLiteral("stale");
+        bus.Send(PM_BOOKING_ITEM_NAMES, reinterpret_cast<intptr_t>(c.tags), reinterpret_cast<intptr_t>(&names));
+        EXPECT_EQ(names, QString::fromUtf8(c.names)) << c.tags;
+    }
+    QString untouched = QStringLiteral("kept");
+    bus.Send(PM_BOOKING_ITEM_NAMES, 0, reinterpret_cast<intptr_t>(&untouched));
+    EXPECT_EQ(untouched, QStringLiteral("kept"));
+}
+
+TEST_F(BookingTables, ReplacedStaffTakesOverAppointmentsAndSchedules)
+{
+    CreateAll();
+    ASSERT_TRUE(db.Exec("insert into booking(id,doctor) values('a','x''--'),('b','other')"));
+    ASSERT_TRUE(db.Exec("insert into schedule(id,worker) values('s','x''--'),('t','other')"));
+    const STAFF_REPLACEMENT replacement{"x'--", "new"};
+    bus.Send(PM_STAFF_REPLACED, 0, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Value("select doctor from booking where id='a'"), QStringLiteral("x'--"));
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Rows("select id,doctor from booking order by id"),
+              (QList<QStringList>{{"a", "new"}, {"b", "other"}}));
+    EXPECT_EQ(db.Rows("select id,worker from schedule order by id"),
+              (QList<QStringList>{{"s", "new"}, {"t", "other"}}));
 }
 
 } // namespace
