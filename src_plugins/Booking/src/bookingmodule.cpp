@@ -1,6 +1,7 @@
 // The appointment module's handlers, one named step each.
 #include "bookingmodule.h"
 
+#include "bookingchanges.h"
 #include "bookingmenu.h"
 #include "bookingschema.h"
 #include "bookingtables.h"
@@ -124,6 +125,27 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
 {
     if (tags && names)
         *names = m_itemCache.Names(QString::fromUtf8(tags));
+}
+
+// The appointment views join the module later; until then only the arrival
+// of a registered patient is handled here.
+void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
+{
+    if (!record)
+        return;
+    if ((record->flags & NET_EVENT_MASK) == NET_PATIENT_REGISTRATION_CHANGED && echo)
+        BookingChanges::MarkArrived(m_busSend, *record);
+}
+
+void CBookingModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId)
+        DeleteBookings(patientId, nullptr);
+}
+
+bool CBookingModule::DeleteBookings(const char *patientId, const char *id)
+{
+    return BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, id);
 }
 
 void CBookingModule::OnTableUpgrade(const char *table, int32_t *version)

@@ -18,6 +18,10 @@ public:
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnItemNames(const char *tags, QString *names);
+    void OnNetReceived(const NET_RECORD *record, bool echo);
+    void OnPatientDeleting(const char *patientId);
+    // The one routine by which appointments are deleted; true when one was.
+    bool DeleteBookings(const char *patientId, const char *id);
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();

@@ -2,7 +2,9 @@
 // each message to the module object. Arguments of the messages served:
 //   PM_HOST_INIT (1)             b = int32_t* proceed flag, cleared when no XML document can be had
 //   PM_USER_LOGIN (602)          reminder tabs and menu-bar buttons
+//   PM_NET_RECEIVED (515)        a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_HOST_COMMAND (4)          a = command, b = owner
+//   PM_PATIENT_DELETING (83)     a = const char* patient id
 //   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
 //   PM_TABLE_UPGRADE (550)       a = const char* table, b = int32_t* version in and out
 //   PM_STAFF_REPLACED (8234)     a = 1, b = STAFF_REPLACEMENT*
@@ -23,6 +25,11 @@ void RunBookingCommand(intptr_t a, intptr_t b)
 {
     module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
 }
+void ReceiveBookingRecord(intptr_t a, intptr_t b)
+{
+    module->OnNetReceived(reinterpret_cast<const NET_RECORD *>(a), b != 0);
+}
+void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(reinterpret_cast<const char *>(a)); }
 void NameBookingItems(intptr_t a, intptr_t b)
 {
     module->OnItemNames(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
@@ -46,7 +53,9 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
         module = std::make_unique<CBookingModule>(busSend, self);
     busRegister(PM_HOST_INIT, self, &InitBookingPlugin);
     busRegister(PM_USER_LOGIN, self, &AddBookingNavigation);
+    busRegister(PM_NET_RECEIVED, self, &ReceiveBookingRecord);
     busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
+    busRegister(PM_PATIENT_DELETING, self, &DeletePatientBookings);
     busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
     busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
     busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);

@@ -1,0 +1,158 @@
+// Appointments going with their patient or one by one, and arrivals marked
+// when the front desk registers a patient.
+#include "testbus.h"
+#include "testdatabase.h"
+
+#include "bookingchanges.h"
+#include "bookingitemcache.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class BookingChangesTest : public ::testing::Test {
+protected:
+    BookingChangesTest()
+        : db(QStringLiteral("q8_bchg_%1_%2")
+                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).left(40))
+                 .arg(getpid()))
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+        ASSERT_TRUE(db.UseForDatabaseModule());
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Booking"))) << bus.LastError().toStdString();
+        bus.AddHandler(PM_TABLE_REGISTER, [](intptr_t a, intptr_t) {
+            auto *desc = reinterpret_cast<TABLE_DESC *>(a);
+            delete desc->record;
+            delete desc;
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            sent.push_back({int(record->flags & NET_EVENT_MASK),
+                            QByteArray(static_cast<const char *>(record->data), int(record->len))});
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logs << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
+                        .arg(log->token)
+                        .arg(b ? QString::fromUtf8(reinterpret_cast<const char *>(b)) : QStringLiteral("-"));
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
+        bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+            *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
+        });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = chainMode; });
+        bus.RunHostInit();
+        for (const char *table : {"booking", "booking_item"}) {
+            int version = 0;
+            bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
+        }
+        ASSERT_TRUE(db.TableExists("booking"));
+    }
+    void TearDown() override { EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString(); }
+
+    struct Sent {
+        int code;
+        QByteArray data;
+    };
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    CBookingItemCache items{&CTestBus::BusSend};
+    std::vector<Sent> sent;
+    QStringList logs;
+    QString chainMode;
+};
+
+const char kPatient[] = "0123456789abcdef0123456789abcdef";
+
+TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDomain)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,doctor,begin,section) values"
+                                       "('b1','%1','d','2024-03-04 09:00:00','S1'),"
+                                       "('b2','%1','d','2024-03-05 09:00:00','S2'),"
+                                       "('b3','%1','d','2024-03-06 09:00:00',''),"
+                                       "('other','p2','d','2024-03-06 09:00:00','')").arg(kPatient)));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].code, NET_BOOKING_DELETED);
+    EXPECT_EQ(sent[0].data.size(), 34 + 19);
+    EXPECT_EQ(sent[0].data.left(2), QByteArray("b1"));
+    EXPECT_EQ(sent[0].data.at(2), '\0');
+    EXPECT_EQ(sent[0].data.mid(34), QByteArray("2024-03-04 09:00:00"));
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|b1|患者：张三 时间：2024-03-04 09:00:00,医生：")));
+    EXPECT_TRUE(logs[0].endsWith(QStringLiteral("删除患者时被关联删除|20515|S1")));
+    EXPECT_TRUE(logs[1].endsWith(QStringLiteral("|S2")));
+}
+
+TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient)
+{
+    ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag) values('i','洁牙','01')"));
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,begin,aim,section) values"
+                        "('a','0','临时','d','2024-03-04 09:00:00','01;','S'),"
+                        "('free','','会议','d','2024-03-04 10:00:00','',''),"
+                        "('x','p','x','d','2024-03-04 10:00:00','','')"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "a"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|a|患者：临时, 医生：")));
+    EXPECT_TRUE(logs[0].endsWith(QStringLiteral(",预约时间：2024-03-04 09:00:00,事项：洁牙|20515|S")));
+
+    logs.clear();
+    sent.clear();
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(logs.isEmpty());
+
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "missing"));
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+}
+
+// The registration record as the patient module writes it: three 34-byte fields.
+QByteArray Registration(const char *patient)
+{
+    QByteArray data(68, 'r');
+    QByteArray id(patient);
+    id.resize(34, '\0');
+    return data + id;
+}
+
+TEST_F(BookingChangesTest, RegistrationEchoMarksTodaysAppointmentsKept)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,date) values"
+                                       "('t1','%1','2024-03-04'),('t2','%1','2024-03-04'),('n','%1','2024-03-05'),"
+                                       "('o','p2','2024-03-04')").arg(kPatient)));
+    const QByteArray data = Registration(kPatient);
+    NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), uint32_t(data.size())};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0); // another workstation's: not ours to mark
+    EXPECT_EQ(db.Value("select sum(missed) from booking"), QStringLiteral("4"));
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    EXPECT_EQ(db.Rows("select id,missed from booking order by id"),
+              (QList<QStringList>{{"n", "1"}, {"o", "1"}, {"t1", "0"}, {"t2", "0"}}));
+    EXPECT_TRUE(logs.isEmpty());
+
+    // A record too short to hold the patient id changes nothing.
+    ASSERT_TRUE(db.Exec("update booking set missed=1"));
+    NET_RECORD shortRecord{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), 68};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&shortRecord), 1);
+    EXPECT_EQ(db.Value("select sum(missed) from booking"), QStringLiteral("4"));
+
+    chainMode = QStringLiteral("1");
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    EXPECT_EQ(logs, (QStringList{"修改|t1|因失约状态变化而生成日志以更新总部记录|20514|-",
+                                 "修改|t2|因失约状态变化而生成日志以更新总部记录|20514|-"}));
+    logs.clear();
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1); // registered twice: nothing left to mark
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+} // namespace
