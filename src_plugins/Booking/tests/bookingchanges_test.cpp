@@ -1,7 +1,6 @@
 // Appointments going with their patient or one by one, and arrivals marked
 // when the front desk registers a patient.
-#include "testbus.h"
-#include "testdatabase.h"
+#include "bookingfixture.h"
 
 #include "bookingchanges.h"
 #include "bookingitemcache.h"
@@ -10,29 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace {
 
-class BookingChangesTest : public ::testing::Test {
+class BookingChangesTest : public BookingDatabaseTest {
 protected:
-    BookingChangesTest()
-        : db(QStringLiteral("q8_bchg_%1_%2")
-                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).left(40))
-                 .arg(getpid()))
-    {
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
-        ASSERT_TRUE(db.UseForDatabaseModule());
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Booking"))) << bus.LastError().toStdString();
-        bus.AddHandler(PM_TABLE_REGISTER, [](intptr_t a, intptr_t) {
-            auto *desc = reinterpret_cast<TABLE_DESC *>(a);
-            delete desc->record;
-            delete desc;
-        });
+        BookingDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
             const auto *record = reinterpret_cast<const NET_RECORD *>(a);
             sent.push_back({int(record->flags & NET_EVENT_MASK),
@@ -50,21 +36,14 @@ protected:
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
         });
         bus.AddHandler(PM_SETTING_GET, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = chainMode; });
-        bus.RunHostInit();
-        for (const char *table : {"booking", "booking_item"}) {
-            int version = 0;
-            bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-        }
-        ASSERT_TRUE(db.TableExists("booking"));
+        ASSERT_EQ(Upgrade("booking", 0), 16);
+        ASSERT_EQ(Upgrade("booking_item", 0), 2);
     }
-    void TearDown() override { EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString(); }
 
     struct Sent {
         int code;
         QByteArray data;
     };
-    CTestDatabase db;
-    CTestBus &bus = CTestBus::Instance();
     CBookingItemCache items{&CTestBus::BusSend};
     std::vector<Sent> sent;
     QStringList logs;

@@ -1,8 +1,7 @@
 // The three appointment tables: created on an empty database, a stored
 // version left alone when its step fails, the old hour-and-span times
 // converted by the upgrade and by the repair pass.
-#include "testbus.h"
-#include "testdatabase.h"
+#include "bookingfixture.h"
 
 #include "bookingrecord.h"
 #include "tablerecord.h"
@@ -12,57 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace {
 
-class BookingTables : public ::testing::Test {
+class BookingTables : public BookingDatabaseTest {
 protected:
-    BookingTables()
-        : db(QStringLiteral("q8_booking_%1_%2")
-                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .arg(getpid()))
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
-        ASSERT_TRUE(db.UseForDatabaseModule());
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Booking"))) << bus.LastError().toStdString();
-        bus.AddHandler(PM_TABLE_REGISTER,
-                       [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
-        bus.AddHandler(PM_TABLE_PROGRESS, [this](intptr_t a, intptr_t) {
-            progress << QString::fromUtf8(reinterpret_cast<const char *>(a));
-        });
-        bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
-            const auto *right = reinterpret_cast<const RIGHT_ITEM *>(a);
-            rights << QStringLiteral("%1 %2 %3").arg(right->id).arg(QString::fromUtf8(right->name)).arg(right->group);
-        });
-        bus.AddHandler(PM_SMS_REGISTER_TASK_KIND, [this](intptr_t, intptr_t b) {
-            smsKinds << reinterpret_cast<const SMS_TASK_KIND *>(b)->kind;
-        });
-        bus.RunHostInit();
-    }
-    void TearDown() override
-    {
-        for (TABLE_DESC *desc : descriptors) {
-            delete desc->record;
-            delete desc;
-        }
-        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
-    }
-    int Upgrade(const char *table, int version)
-    {
-        bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-        return version;
-    }
-    void CreateAll()
-    {
-        ASSERT_EQ(Upgrade("booking", 0), 16);
-        ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
-        ASSERT_EQ(Upgrade("schedule", 0), 1);
-    }
     QStringList Columns(const QString &table)
     {
         QStringList names;
@@ -83,12 +36,6 @@ protected:
         return rows.isEmpty() ? QStringList() : rows.first();
     }
 
-    CTestDatabase db;
-    CTestBus &bus = CTestBus::Instance();
-    std::vector<TABLE_DESC *> descriptors;
-    QStringList progress;
-    QStringList rights;
-    QList<int> smsKinds;
 };
 
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
