@@ -2,6 +2,7 @@
 #include "bookingchanges.h"
 
 #include "bookingitemcache.h"
+#include "bookingbus.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kIdField = 34;
 constexpr int kPatientOffset = 68; // third field of the registration record
-
-QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument)
-{
-    const QByteArray bytes = argument.toUtf8();
-    QString out;
-    busSend(message, reinterpret_cast<intptr_t>(bytes.constData()), reinterpret_cast<intptr_t>(&out));
-    return out;
-}
 
 void Broadcast(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
@@ -57,7 +50,7 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     }
     if (rows.empty())
         return false;
-    const QString name = AskText(busSend, PM_PATIENT_GET_NAME, patientId);
+    const QString name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patientId);
     bool any = false;
     for (const Row &row : rows) {
         if (!DeleteRow(recordset, row.id))
@@ -79,7 +72,7 @@ bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordset
     const QString begin = recordset.Field("begin"), aim = recordset.Field("aim"), section = recordset.Field("section");
     QString name = recordset.Field("name");
     if (name.isEmpty() && patient.size() > 10)
-        name = AskText(busSend, PM_PATIENT_GET_NAME, patient);
+        name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient);
     if (!DeleteRow(recordset, id))
         return false;
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, begin));

@@ -3,6 +3,7 @@
 
 #include "bookingchanges.h"
 #include "bookingmenu.h"
+#include "bookingremindtabs.h"
 #include "bookingschema.h"
 #include "bookingtables.h"
 #include "checkright.h"
@@ -26,8 +27,6 @@ constexpr int kNoteTermClass = 25;
 const SMS_TASK_KIND kSmsKinds[] = {
     {100, "预约删除"}, {101, "预约提前提醒"}, {102, "预约确认"}, {103, "预约未到"},
 };
-
-const char *const kReminderTabs[] = {"今日预约", "明后日预约"};
 
 // A plain button face until the module has pictures of its own.
 QPixmap *NewButtonPicture(const char *text)
@@ -99,7 +98,7 @@ void CBookingModule::RegisterTables()
 void CBookingModule::OnUserLogin()
 {
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
-        for (const char *tab : kReminderTabs)
+        for (const char *tab : BookingRemindTabs::kTabNames)
             m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(tab), 0);
     }
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false) != 0;
@@ -135,6 +134,11 @@ void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
         return;
     if ((record->flags & NET_EVENT_MASK) == NET_PATIENT_REGISTRATION_CHANGED && echo)
         BookingChanges::MarkArrived(m_busSend, *record);
+}
+
+void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
+{
+    BookingRemindTabs::Fill(m_busSend, grid, tabName);
 }
 
 void CBookingModule::OnPatientDeleting(const char *patientId)

@@ -5,6 +5,7 @@
 //   PM_NET_RECEIVED (515)        a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_HOST_COMMAND (4)          a = command, b = owner
 //   PM_PATIENT_DELETING (83)     a = const char* patient id
+//   PM_REMIND_FILL_TAB (8352)    a = CGridCtrl*, b = const char* tab name
 //   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
 //   PM_TABLE_UPGRADE (550)       a = const char* table, b = int32_t* version in and out
 //   PM_STAFF_REPLACED (8234)     a = 1, b = STAFF_REPLACEMENT*
@@ -30,6 +31,10 @@ void ReceiveBookingRecord(intptr_t a, intptr_t b)
     module->OnNetReceived(reinterpret_cast<const NET_RECORD *>(a), b != 0);
 }
 void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(reinterpret_cast<const char *>(a)); }
+void FillBookingRemindTab(intptr_t a, intptr_t b)
+{
+    module->OnRemindFillTab(reinterpret_cast<CGridCtrl *>(a), reinterpret_cast<const char *>(b));
+}
 void NameBookingItems(intptr_t a, intptr_t b)
 {
     module->OnItemNames(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
@@ -56,6 +61,7 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_NET_RECEIVED, self, &ReceiveBookingRecord);
     busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
     busRegister(PM_PATIENT_DELETING, self, &DeletePatientBookings);
+    busRegister(PM_REMIND_FILL_TAB, self, &FillBookingRemindTab);
     busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
     busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
     busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);
