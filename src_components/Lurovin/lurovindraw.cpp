@@ -303,9 +303,9 @@ void CLurovin::OnDraw(QPainter &p)
     }
     if (!blocked.isEmpty()) {
         p.save();
+        // A dark checker over the row colours; plain drawing keeps it on the fast fill path.
         p.setClipRegion(blocked);
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(Span(columnWidth, headerHeight, endX, totalHeight), QBrush(Qt::white, Qt::Dense4Pattern));
+        p.fillRect(Span(columnWidth, headerHeight, endX, totalHeight), QBrush(QColor(70, 70, 70), Qt::Dense4Pattern));
         p.restore();
     }
 
