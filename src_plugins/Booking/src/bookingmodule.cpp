@@ -3,6 +3,7 @@
 
 #include "bookingchanges.h"
 #include "bookingmenu.h"
+#include "bookingrecord.h"
 #include "bookingremindtabs.h"
 #include "bookingschema.h"
 #include "bookingtables.h"
@@ -97,6 +98,7 @@ void CBookingModule::RegisterTables()
 
 void CBookingModule::OnUserLogin()
 {
+    CarryBranchFieldsAtHeadOffice();
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
         for (const char *tab : BookingRemindTabs::kTabNames)
             m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(tab), 0);
@@ -108,6 +110,19 @@ void CBookingModule::OnUserLogin()
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
         m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
     }
+}
+
+// Every save made at the head office names the branch and its state, from
+// whichever window it comes, so the flags are cleared before any can open.
+void CBookingModule::CarryBranchFieldsAtHeadOffice()
+{
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (!headOffice)
+        return;
+    CBookingRecord dictionary;
+    dictionary.SetFieldSkip(QStringLiteral("section"), false);
+    dictionary.SetFieldSkip(QStringLiteral("state"), false);
 }
 
 // The views behind the commands join the module later; until then a command

@@ -37,6 +37,7 @@ private:
     void RegisterRights();
     void RegisterServices();
     void RegisterTables();
+    void CarryBranchFieldsAtHeadOffice();
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -1,7 +1,7 @@
 // Entry of the appointment module: binds its handlers to the bus and passes
 // each message to the module object. Arguments of the messages served:
 //   PM_HOST_INIT (1)             b = int32_t* proceed flag, cleared when no XML document can be had
-//   PM_USER_LOGIN (602)          reminder tabs and menu-bar buttons
+//   PM_USER_LOGIN (602)          reminder tabs, menu-bar buttons, the head office's branch fields
 //   PM_NET_RECEIVED (515)        a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_HOST_COMMAND (4)          a = command, b = owner
 //   PM_PATIENT_DELETING (83)     a = const char* patient id

@@ -3,8 +3,9 @@
 
 TABLE_FIELD_LIST &CBookingRecord::GetFieldList()
 {
-    // Built once per run; missed, section and state are written only where
-    // the module clears their skip flag (the head office).
+    // Built once per run; missed keeps the database default, section and
+    // state are written only at the head office, where the module clears
+    // their skip flag at login.
     static TABLE_FIELD_LIST fields = {
         {QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
         {QStringLiteral("patient"), QStringLiteral("患者ID"), 0},

@@ -3,6 +3,7 @@
 #include "bookingfixture.h"
 
 #include "messagebox.h"
+#include "tablerecord.h"
 
 #include <QPixmap>
 
@@ -61,6 +62,30 @@ TEST_F(BookingLogin, ButtonsFollowTheRightsHeldAndCommandsCheckTheirRight)
     bus.Send(PM_HOST_COMMAND, 2, reinterpret_cast<intptr_t>(owner));
     bus.Send(PM_HOST_COMMAND, 1, 0); // another module's command
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// Branch and state are written by every save at the head office, whichever
+// window makes it first; elsewhere the database defaults stand.
+TEST_F(BookingLogin, HeadOfficeSavesCarryBranchAndState)
+{
+    int32_t headOffice = 0;
+    bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
+                   [&](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
+    CTableRecord *booking = nullptr;
+    for (TABLE_DESC *desc : descriptors) {
+        if (desc->record && desc->record->GetTableName() == QLatin1String("booking"))
+            booking = desc->record;
+    }
+    ASSERT_NE(booking, nullptr);
+    const auto skipped = [&](const char *column) { return (booking->FindField(column)->flags & FIELD_SKIP) != 0; };
+
+    bus.Send(PM_USER_LOGIN);
+    EXPECT_TRUE(skipped("section") && skipped("state") && skipped("missed"));
+    headOffice = 1;
+    bus.Send(PM_USER_LOGIN);
+    EXPECT_FALSE(skipped("section"));
+    EXPECT_FALSE(skipped("state"));
+    EXPECT_TRUE(skipped("missed"));
 }
 
 } // namespace
