@@ -6,6 +6,7 @@
 #include "bookingrecord.h"
 #include "bookingremindtabs.h"
 #include "bookingschema.h"
+#include "bookingsms.h"
 #include "bookingtables.h"
 #include "checkright.h"
 #include "configxml.h"
@@ -154,6 +155,12 @@ void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
 {
     BookingRemindTabs::Fill(m_busSend, grid, tabName);
+}
+
+// Sent on the text-message module's sender thread.
+void CBookingModule::OnSmsRunTask(const SMS_TASK *task)
+{
+    BookingSms::RunTask(m_busSend, task);
 }
 
 void CBookingModule::OnPatientDeleting(const char *patientId)

@@ -21,6 +21,7 @@ public:
     void OnItemNames(const char *tags, QString *names);
     void OnNetReceived(const NET_RECORD *record, bool echo);
     void OnPatientDeleting(const char *patientId);
+    void OnSmsRunTask(const SMS_TASK *task);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
     // The one routine by which appointments are deleted; true when one was.
     bool DeleteBookings(const char *patientId, const char *id);

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 
@@ -132,6 +134,84 @@ TEST_F(BookingChangesTest, RegistrationEchoMarksTodaysAppointmentsKept)
     logs.clear();
     bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1); // registered twice: nothing left to mark
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// The text-message tasks: the reminder before the day and the missed notice
+// after it, each message composed from its appointment row.
+class BookingSmsTest : public BookingChangesTest {
+protected:
+    void SetUp() override
+    {
+        BookingChangesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bus.AddHandler(PM_SMS_QUEUE, [this](intptr_t a, intptr_t b) {
+            const auto *to = reinterpret_cast<const SMS_RECIPIENT *>(a);
+            const auto *text = reinterpret_cast<const SMS_TEXT *>(b);
+            queued << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(to->name), QString::fromUtf8(to->mobile),
+                                                     QString::fromUtf8(text->text));
+            EXPECT_EQ(text->sendTime, nullptr);
+        });
+        bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("139"); });
+        bus.AddHandler(PM_PATIENT_REFUSES_SMS, [this](intptr_t a, intptr_t b) {
+            asked << QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<bool *>(b) = QByteArray(reinterpret_cast<const char *>(a)).startsWith("refuse");
+        });
+        bus.AddHandler(PM_PATIENT_GET_SALUTATION, [this](intptr_t a, intptr_t b) {
+            salutations << QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<QString *>(b) = QStringLiteral("先生");
+        });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("李医生"); });
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,doctor,date,begin,mobile,missed) values"
+                                           "('r1','%1','','d','2024-03-05','2024-03-05 09:00:00','',0),"
+                                           "('r2','0','临时','d','2024-03-05','2024-03-05 10:30:00','138',1),"
+                                           "('r3','refuse0123456789','拒','d','2024-03-05','2024-03-05 11:00:00','137',1),"
+                                           "('r4','0','今天','d','2024-03-04','2024-03-04 09:00:00','136',1),"
+                                           "('m1','0','失约','d','2024-03-03','2024-03-03 08:00:00','135',1),"
+                                           "('m2','0','来了','d','2024-03-03','2024-03-03 09:00:00','134',0)").arg(kPatient)));
+    }
+    void Run(int kind, const char *parameter, const char *text)
+    {
+        const SMS_TASK task{QStringLiteral("t"), QStringLiteral("task"), QString::fromUtf8(text), QString::fromUtf8(parameter),
+                            QStringLiteral("08:00"), QString(), kind, true};
+        bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&task), 0);
+    }
+
+    QStringList queued, asked, salutations;
+};
+
+TEST_F(BookingSmsTest, ReminderTakesTheDayAheadWhateverItsMissedFlag)
+{
+    Run(101, "1", "<Call><PatName>,<DateTime>,<DoctorName>");
+    EXPECT_EQ(queued, (QStringList{"张三|139|先生张三,2024-03-05 09:00,李医生", "临时|138|先生临时,2024-03-05 10:30,李医生"}));
+    EXPECT_EQ(asked, (QStringList{kPatient, "refuse0123456789"})); // "0" is never asked about refusing
+    EXPECT_EQ(salutations, (QStringList{kPatient, "0"}));
+
+    queued.clear();
+    salutations.clear();
+    Run(101, "2", "无称呼"); // no salutation asked without "<Call>"
+    EXPECT_TRUE(queued.isEmpty());
+    Run(101, "0", "无称呼");
+    EXPECT_EQ(queued, QStringList{"今天|136|无称呼"});
+    EXPECT_TRUE(salutations.isEmpty());
+
+    queued.clear();
+    Run(100, "1", "x"); // other kinds are not run here
+    bus.Send(PM_SMS_RUN_TASK, 0, 0);
+    EXPECT_TRUE(queued.isEmpty());
+}
+
+TEST_F(BookingSmsTest, MissedNoticeLooksBackAtTheStillMissedOnly)
+{
+    Run(103, "1", "<PatName> <DateTime> <DoctorName>");
+    EXPECT_EQ(queued, QStringList{"失约|135|失约 2024-03-03 08:00 <DoctorName>"});
+}
+
+TEST_F(BookingSmsTest, TaskRunsOnTheSenderThread)
+{
+    std::thread sender([this] { Run(103, "1", "<PatName>"); });
+    sender.join();
+    EXPECT_EQ(queued, QStringList{"失约|135|失约"});
 }
 
 } // namespace
