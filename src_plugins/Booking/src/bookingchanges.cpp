@@ -3,6 +3,7 @@
 
 #include "bookingitemcache.h"
 #include "bookingbus.h"
+#include "bookingsms.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -31,6 +32,16 @@ void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QStr
     LOG_RECORD log{action, "预约", idBytes.constData(), noteBytes.constData(), token};
     busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log),
             withDomain ? reinterpret_cast<intptr_t>(domainBytes.constData()) : 0);
+}
+
+// A NUL-padded id field of a record, never read past the record's length.
+QString IdField(const NET_RECORD &record, int offset)
+{
+    if (!record.data || record.len <= uint32_t(offset))
+        return QString();
+    const QByteArray field(static_cast<const char *>(record.data) + offset, qMin<int>(kIdField, int(record.len) - offset));
+    const int end = field.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? field : field.left(end));
 }
 
 bool DeleteRow(CRecordsetLease &recordset, const QString &id)
@@ -70,6 +81,7 @@ bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordset
         return false;
     const QString patient = recordset.Field("patient"), doctor = recordset.Field("doctor");
     const QString begin = recordset.Field("begin"), aim = recordset.Field("aim"), section = recordset.Field("section");
+    const QString mobile = recordset.Field("mobile");
     QString name = recordset.Field("name");
     if (name.isEmpty() && patient.size() > 10)
         name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient);
@@ -81,6 +93,7 @@ bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordset
     Log(busSend, "删除", id,
         QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(name, GetWorkerName(busSend, doctor), begin, items.Names(aim)),
         NET_BOOKING_DELETED, section, true);
+    BookingSms::NotifyDeleted(busSend, {patient, name, doctor, begin, mobile});
     return true;
 }
 
@@ -92,6 +105,11 @@ QByteArray AppointmentRecord(const QString &id, const QString &begin)
     data.resize(kIdField, '\0');
     data += begin.toUtf8();
     return data; // QByteArray keeps a NUL after its bytes
+}
+
+QString AppointmentId(const NET_RECORD &record)
+{
+    return IdField(record, 0);
 }
 
 bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id)
@@ -111,12 +129,7 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return false;
-    if (!record.data || record.len <= uint32_t(kPatientOffset))
-        return true;
-    // The patient id field, never read past the record's length.
-    const QByteArray field = QByteArray(static_cast<const char *>(record.data) + kPatientOffset,
-                                        qMin<int>(kIdField, int(record.len) - kPatientOffset));
-    const QString patient = QString::fromUtf8(field.left(field.indexOf('\0') < 0 ? field.size() : field.indexOf('\0')));
+    const QString patient = IdField(record, kPatientOffset);
     if (patient.isEmpty())
         return true;
     QDateTime now = QDateTime::currentDateTime();

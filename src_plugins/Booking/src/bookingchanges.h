@@ -17,8 +17,13 @@ namespace BookingChanges {
 // bytes, then begin and its NUL; the length leaves the NUL out.
 QByteArray AppointmentRecord(const QString &id, const QString &begin);
 
+// The id field of an added, changed or deleted appointment's record, read
+// no further than the record's length.
+QString AppointmentId(const NET_RECORD &record);
+
 // Deletes every appointment of patientId, or the one appointment id (either
-// may be null). True when something was deleted.
+// may be null). True when something was deleted. Only an appointment
+// deleted on its own is announced to its patient by text message.
 bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id);
 
 // The local echo of a front-desk registration: today's appointments of its

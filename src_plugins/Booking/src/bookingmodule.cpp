@@ -142,14 +142,23 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
         *names = m_itemCache.Names(QString::fromUtf8(tags));
 }
 
-// The appointment views join the module later; until then only the arrival
-// of a registered patient is handled here.
+// The appointment views join the module later; until then only this
+// workstation's own echoes are handled: a registered patient has arrived, an
+// appointment booked here is confirmed to its patient.
 void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
-    if (!record)
+    if (!record || !echo)
         return;
-    if ((record->flags & NET_EVENT_MASK) == NET_PATIENT_REGISTRATION_CHANGED && echo)
+    switch (record->flags & NET_EVENT_MASK) {
+    case NET_PATIENT_REGISTRATION_CHANGED:
         BookingChanges::MarkArrived(m_busSend, *record);
+        break;
+    case NET_BOOKING_ADDED:
+        BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
+        break;
+    default:
+        break;
+    }
 }
 
 void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)

@@ -15,13 +15,11 @@ namespace {
 
 constexpr int kRegisteredIdLength = 10; // shorter ids: temporary patient "0" or none
 
-struct Row {
-    QString patient, name, doctor, begin, mobile;
-};
+enum class Order { DoctorFirst, NameFirst, NoDoctor }; // which the task kind replaces first
 
 // Nothing is queued without a mobile number or for a patient who refuses
-// messages; "<DoctorName>" stays when the doctor is not named.
-void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Row &row, bool withDoctor)
+// messages; "<DoctorName>" stays in the missed notice.
+void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, Order order)
 {
     QString mobile = row.mobile;
     if (mobile.isEmpty())
@@ -43,16 +41,53 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Row &row, bool wi
     if (text.contains(QLatin1String("<Call>")))
         text.replace(QLatin1String("<Call>"), BookingBus::AskText(busSend, PM_PATIENT_GET_SALUTATION, row.patient));
     text.replace(QLatin1String("<DateTime>"), row.begin.left(16));
+    // The doctor's name is a copy of its own: no text shared between threads.
+    if (order == Order::DoctorFirst)
+        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
     text.replace(QLatin1String("<PatName>"), name);
-    if (withDoctor)
-        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor)); // a copy: no shared text
+    if (order == Order::NameFirst)
+        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
     const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
     SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
     SMS_TEXT message{textBytes.constData(), nullptr};
     busSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
 }
 
+// The one active task of a kind, owned by the text-message module.
+const SMS_TASK *ActiveTask(PFN_BUS_SEND busSend, int kind)
+{
+    SMS_TASK *task = nullptr;
+    busSend(PM_SMS_FIND_TASK, kind, reinterpret_cast<intptr_t>(&task));
+    return task;
+}
+
 } // namespace
+
+void NotifyDeleted(PFN_BUS_SEND busSend, const Appointment &appointment)
+{
+    if (appointment.patient.isEmpty())
+        return;
+    if (const SMS_TASK *task = ActiveTask(busSend, kKindDeleted))
+        Compose(busSend, *task, appointment, Order::DoctorFirst);
+}
+
+void Confirm(PFN_BUS_SEND busSend, const QString &id)
+{
+    const SMS_TASK *task = ActiveTask(busSend, kKindConfirmed);
+    if (!task)
+        return;
+    Appointment row;
+    {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return;
+        if (recordset.Query(QStringLiteral("select patient,name,doctor,begin,mobile from booking where id=%1").arg(SqlQuote(id))) <= 0)
+            return;
+        row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+               recordset.Field("mobile")};
+    }
+    Compose(busSend, *task, row, Order::DoctorFirst);
+}
 
 void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
 {
@@ -63,7 +98,7 @@ void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
     busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
     const int days = task->parameter.trimmed().toInt(); // as atoi: not a number counts as 0
     const QString day = SqlQuote(now.date().addDays(reminder ? days : -days).toString(QStringLiteral("yyyy-MM-dd")));
-    QList<Row> rows;
+    QList<Appointment> rows;
     {
         CRecordsetLease recordset(busSend);
         if (!recordset)
@@ -76,8 +111,8 @@ void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
                              recordset.Field("begin"), recordset.Field("mobile")});
     }
     // The recordset is back before the patient service is asked.
-    for (const Row &row : rows)
-        Compose(busSend, *task, row, reminder);
+    for (const Appointment &row : rows)
+        Compose(busSend, *task, row, reminder ? Order::NameFirst : Order::NoDoctor);
 }
 
 } // namespace BookingSms

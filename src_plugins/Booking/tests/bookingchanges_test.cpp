@@ -6,6 +6,7 @@
 #include "bookingitemcache.h"
 
 #include <QDateTime>
+#include <QMap>
 
 #include <thread>
 
@@ -162,6 +163,10 @@ protected:
             *reinterpret_cast<QString *>(b) = QStringLiteral("先生");
         });
         bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("李医生"); });
+        bus.AddHandler(PM_SMS_FIND_TASK, [this](intptr_t a, intptr_t b) {
+            if (active.contains(int(a)))
+                *reinterpret_cast<SMS_TASK **>(b) = &active[int(a)];
+        });
         ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,doctor,date,begin,mobile,missed) values"
                                            "('r1','%1','','d','2024-03-05','2024-03-05 09:00:00','',0),"
                                            "('r2','0','临时','d','2024-03-05','2024-03-05 10:30:00','138',1),"
@@ -177,7 +182,14 @@ protected:
         bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&task), 0);
     }
 
+    void Activate(int kind, const char *text)
+    {
+        active[kind] = SMS_TASK{QStringLiteral("a"), QStringLiteral("task"), QString::fromUtf8(text), QString(),
+                                QStringLiteral("08:00"), QString(), kind, true};
+    }
+
     QStringList queued, asked, salutations;
+    QMap<int, SMS_TASK> active;
 };
 
 TEST_F(BookingSmsTest, ReminderTakesTheDayAheadWhateverItsMissedFlag)
@@ -212,6 +224,39 @@ TEST_F(BookingSmsTest, TaskRunsOnTheSenderThread)
     std::thread sender([this] { Run(103, "1", "<PatName>"); });
     sender.join();
     EXPECT_EQ(queued, QStringList{"失约|135|失约"});
+}
+
+TEST_F(BookingSmsTest, DeletionNoticeOnlyForOneAppointmentWithAPatient)
+{
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "r2"));
+    EXPECT_TRUE(queued.isEmpty()); // no active task
+    Activate(100, "<PatName> <DateTime> <DoctorName>");
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "m1"));
+    EXPECT_EQ(queued, QStringList{"失约|135|失约 2024-03-03 08:00 李医生"});
+
+    queued.clear();
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,mobile) values('free','','会议','133')"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0); // a deleted patient is told nothing
+    EXPECT_EQ(db.Value("select count(*) from booking where patient='" + QString(kPatient) + "'"), QStringLiteral("0"));
+    EXPECT_TRUE(queued.isEmpty());
+}
+
+TEST_F(BookingSmsTest, ConfirmationOnTheEchoOfAnAppointmentBookedHere)
+{
+    Activate(102, "<PatName>,<DateTime>,<DoctorName>");
+    const auto added = [&](const char *id, intptr_t echo) {
+        const QByteArray data = BookingChanges::AppointmentRecord(QString::fromUtf8(id), QStringLiteral("2024-03-05 10:30:00"));
+        NET_RECORD record{NET_BOOKING_ADDED, data.constData(), uint32_t(data.size())};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), echo);
+    };
+    added("r2", 0); // booked elsewhere: that workstation confirms it
+    EXPECT_TRUE(queued.isEmpty());
+    added("r2", 1);
+    EXPECT_EQ(queued, QStringList{"临时|138|临时,2024-03-05 10:30,李医生"});
+    added("x' or '1'='1", 1);
+    added("missing", 1);
+    EXPECT_EQ(queued.size(), 1);
 }
 
 } // namespace
