@@ -1,0 +1,172 @@
+// The appointment chart: rows of doctors (or the seven days of one doctor's
+// week) against the working hours of each day, with shaded blocked time and
+// appointment blocks the user drags, resizes, creates and deletes. It never
+// touches a database: the owner fills it through the calls below, answers
+// its notices (ILurovinOwner) and gives it a loader for each newly shown
+// day range.
+//
+//   chart->SetProperties(LUROVIN_SHOW_TIME | LUROVIN_WHEEL_ZOOM);
+//   chart->InsertRow("张医生", "0012", false);
+//   chart->SetCallbackFunc(loader);   // called while painting
+//   chart->ImportItem(...);            // pushes one changed block
+#pragma once
+
+#include "lurovinrecords.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+class QDateEdit;
+struct CLurovinDrag;
+class QPainter;
+
+class CLurovin : public QAbstractScrollArea
+{
+    Q_OBJECT
+    friend class LurovinTestAccess;
+
+public:
+    explicit CLurovin(QWidget *parent = nullptr);
+    ~CLurovin() override;
+
+    bool Create(QWidget *parent, int controlId);
+    int ControlId() const { return m_controlId; }
+    // Notices go here; none set: to the parent when it is an ILurovinOwner.
+    void SetOwner(ILurovinOwner *owner) { m_owner = owner; }
+
+    void SetBeginEndHour(int begin, int end);
+    void SetProperties(unsigned long flags);
+    unsigned long Properties() const { return m_properties; }
+    void SetCallbackFunc(LoaderFunc loader) { m_loader = std::move(loader); }
+    int InsertRow(const QString &name, const QString &rowId, bool blocked);
+    void InitChart(const QString &rowId, const QString &name, bool blocked, const QDate &day);
+    int AddTab(const QString &key, const QString &text, unsigned long colour, int minutes);
+    int AddSchedule(const QString &id, int type, int weekday, bool available, const QString &rowId,
+                    const QString &begin, const QString &end);
+    void DeleteSchedule(const QString &id);
+    void ImportItem(const QString &id, const QString &rowId, const QString &patientId,
+                    const QString &title, const QString &kind, const QString &begin,
+                    const QString &end, const QString &note, unsigned char flags);
+    int DeleteItem(const QString &id);
+    void SetConfirmed(const QString &id, bool confirmed);
+    void SetPatVisited(const QString &patientId, const QString &day);
+    void ResetContent(unsigned long bits);
+    void Refresh();
+    void Clone(CLurovin *source);
+    BookingItemList *GetItems() { return &m_items; }
+    void Goto(const QDate &day);
+    void GetVisibleTimeScope(QDateTime &from, QDateTime &to);
+    void OnTrackerChanged(const QRect &newRect, const QRect &oldRect);
+
+    // Weekday names, 1 = Sunday; empty outside 1-7.
+    static QString GetWeekdayName(int day);
+    static QString GetShortWeekdayName(int day);
+    // Parses the owner's date-time texts ("yyyy-MM-dd[ HH:mm[:ss]]" or a time alone).
+    static QDateTime ParseDateTime(const QString &text);
+
+    // Paints the whole chart onto any device, as the window shows it.
+    void Render(QPainter &painter);
+
+    // Edit commands (also Ctrl+X, Ctrl+C, Ctrl+V and Delete).
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditClear();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+    void OnHScroll(int action);
+    void OnVScroll(int action);
+
+private:
+    // Time axis (lurovinaxis.cpp).
+    QDateTime At(const QDate &day, int hour, int minute = 0) const;
+    int MinutesPerDay() const { return (m_endHour - m_beginHour) * 60; }
+    void SetZoomRatio(int step);
+    int GetX(const QDateTime &t);
+    QDateTime GetDT(int x, int y);
+    CItemID GetTopleftNonFixedCell();
+    int GetRowIndex(int y);
+    bool GetRowRect(QRect &rect, const QString &rowId);
+    bool IsInRow(const _BOOKING_ITEM *item, int row) const;
+    int GetRowHeight(int row) const;
+    bool SetRowHeight(int row, int height);
+    int GetFixedRowHeight() const { return m_fixedRowHeight; }
+    int GetFixedColumnWidth() const { return m_fixedColumnWidth; }
+    qint64 GetVirtualWidth() const;
+    qint64 GetVirtualHeight() const;
+    int GetColumnWidth() const;
+    int GetScrollAddDays() const;
+    void ResetScrollBars();
+    void EnableScrollBars(int bar, bool enable);
+    bool IsVisibleHScroll() const { return m_scrollBits & 1; }
+    bool IsVisibleVScroll() const { return m_scrollBits & 2; }
+    int GetScrollPos32(int bar) const;
+    void SetScrollPos32(int bar, int position);
+    void ReSetRows();
+    void LoadVisibleRange(QDateTime &t0, QDateTime &t1);
+    bool IsDTValid(const QDateTime &t, int row) const;
+    QString RowKey(int row) const;
+
+    // Painting (lurovindraw.cpp).
+    void OnDraw(QPainter &p);
+    QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
+    void DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block);
+    QString TooltipText() const;
+
+    // Mouse and edit commands (lurovinmouse.cpp).
+    int SendMessageToParent(const BookingItemPtr &item, int code, const QString &rowId = {});
+    BookingItemPtr HitItem(const QPoint &pt);
+    int HitNameCell(const QPoint &pt);
+    int HitTab(const QPoint &pt) const;
+    int TrackerHit(const QRect &block, const QPoint &pt, bool bound) const;
+    void UpdateCursor(const QPoint &pt);
+    void FinishTrackingGraph();
+    void FinishTrackingTab();
+    bool AskInvalidTime() const;
+    void ProposeItem(const BookingItemPtr &item);
+    bool DeleteGraph(const BookingItemPtr &item);
+    void RemoveItem(const BookingItemPtr &item);
+    void EndEditing();
+
+    int m_controlId = 0;
+    ILurovinOwner *m_owner = nullptr;
+    int m_zoomStep = 0;
+    double m_zoomRatio = 1.0;
+    ScheduleList m_schedules;
+    QList<_TAB> m_tabs;
+    LoaderFunc m_loader;
+    BookingItemPtr m_current;
+    QDateTime m_trackBegin, m_trackEnd;
+    BookingItemList m_items;
+    int m_beginHour = 7, m_endHour = 17;
+    QDateTime m_chartStart, m_chartEnd;
+    QString m_loadedFrom, m_loadedTo;
+    int m_scrollBits = 0;
+    int m_hMax = 0, m_vMax = 0;
+    CItemID m_topLeft;
+    QList<int> m_rowHeights;
+    QList<_ROW> m_rows;
+    int m_fixedRowHeight = 0, m_fixedColumnWidth = 0;
+    ScheduleList m_datedSchedules;
+    QRect m_todayRect, m_prevRect, m_nextRect;
+    QDateEdit *m_datePick = nullptr;
+    unsigned long m_properties = 0;
+    QString m_weekRowId, m_weekName;
+    bool m_weekBlocked = false;
+    bool m_cloned = false;
+    bool m_inSize = false;
+    bool m_inPaint = false;
+    bool m_scrollResetQueued = false;
+    std::unique_ptr<CLurovinDrag> m_drag;
+};

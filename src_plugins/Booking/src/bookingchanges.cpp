@@ -1,0 +1,157 @@
+// Deleting appointments and marking arrivals; see bookingchanges.h.
+#include "bookingchanges.h"
+
+#include "bookingitemcache.h"
+#include "bookingbus.h"
+#include "bookingsms.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace BookingChanges {
+
+namespace {
+
+constexpr int kIdField = 34;
+constexpr int kPatientOffset = 68; // third field of the registration record
+
+void Broadcast(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
+{
+    NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
+         const QString &domain, bool withDomain)
+{
+    const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8(), domainBytes = domain.toUtf8();
+    LOG_RECORD log{action, "预约", idBytes.constData(), noteBytes.constData(), token};
+    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log),
+            withDomain ? reinterpret_cast<intptr_t>(domainBytes.constData()) : 0);
+}
+
+// A NUL-padded id field of a record, never read past the record's length.
+QString IdField(const NET_RECORD &record, int offset)
+{
+    if (!record.data || record.len <= uint32_t(offset))
+        return QString();
+    const QByteArray field(static_cast<const char *>(record.data) + offset, qMin<int>(kIdField, int(record.len) - offset));
+    const int end = field.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? field : field.left(end));
+}
+
+bool DeleteRow(CRecordsetLease &recordset, const QString &id)
+{
+    return recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)));
+}
+
+bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId)
+{
+    struct Row {
+        QString id, doctor, begin, section;
+    };
+    std::vector<Row> rows;
+    if (recordset.Query(QStringLiteral("select id,doctor,begin,section from booking where patient=%1").arg(SqlQuote(patientId))) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            rows.push_back({recordset.Field("id"), recordset.Field("doctor"), recordset.Field("begin"), recordset.Field("section")});
+    }
+    if (rows.empty())
+        return false;
+    const QString name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patientId);
+    bool any = false;
+    for (const Row &row : rows) {
+        if (!DeleteRow(recordset, row.id))
+            continue;
+        any = true;
+        Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(row.id, row.begin));
+        Log(busSend, "删除", row.id,
+            QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除").arg(name, row.begin, GetWorkerName(busSend, row.doctor)),
+            NET_BOOKING_DELETED, row.section, true);
+    }
+    return any;
+}
+
+bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordsetLease &recordset, const QString &id)
+{
+    if (recordset.Query(QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1").arg(SqlQuote(id))) <= 0)
+        return false;
+    const QString patient = recordset.Field("patient"), doctor = recordset.Field("doctor");
+    const QString begin = recordset.Field("begin"), aim = recordset.Field("aim"), section = recordset.Field("section");
+    const QString mobile = recordset.Field("mobile");
+    QString name = recordset.Field("name");
+    if (name.isEmpty() && patient.size() > 10)
+        name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient);
+    if (!DeleteRow(recordset, id))
+        return false;
+    Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, begin));
+    if (patient.isEmpty())
+        return true; // nobody to tell, nothing to log
+    Log(busSend, "删除", id,
+        QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(name, GetWorkerName(busSend, doctor), begin, items.Names(aim)),
+        NET_BOOKING_DELETED, section, true);
+    BookingSms::NotifyDeleted(busSend, {patient, name, doctor, begin, mobile});
+    return true;
+}
+
+} // namespace
+
+QByteArray AppointmentRecord(const QString &id, const QString &begin)
+{
+    QByteArray data = id.toUtf8().left(kIdField - 1);
+    data.resize(kIdField, '\0');
+    data += begin.toUtf8();
+    return data; // QByteArray keeps a NUL after its bytes
+}
+
+QString AppointmentId(const NET_RECORD &record)
+{
+    return IdField(record, 0);
+}
+
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return false;
+    if (patientId)
+        return DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId));
+    if (id)
+        return DeleteOneBooking(busSend, items, recordset, QString::fromUtf8(id));
+    return false;
+}
+
+bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return false;
+    const QString patient = IdField(record, kPatientOffset);
+    if (patient.isEmpty())
+        return true;
+    QDateTime now = QDateTime::currentDateTime();
+    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QString today = SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd")));
+    QString chainMode;
+    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));
+    if (chainMode != QLatin1String("1")) {
+        recordset.Execute(QStringLiteral("update booking set missed=0 where patient=%1 and date=%2").arg(SqlQuote(patient), today));
+        return true;
+    }
+    // Chain mode: every change reaches the head office through the log.
+    QStringList ids;
+    if (recordset.Query(QStringLiteral("select id from booking where missed=1 and patient=%1 and date=%2").arg(SqlQuote(patient), today)) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            ids << recordset.Field("id");
+    }
+    for (const QString &id : std::as_const(ids)) {
+        if (recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id))))
+            Log(busSend, "修改", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED, QString(), false);
+    }
+    return true;
+}
+
+} // namespace BookingChanges

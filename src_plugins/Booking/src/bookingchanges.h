@@ -1,0 +1,33 @@
+// Changes other modules cause in table booking: the appointments of a
+// deleted patient (or one appointment the views delete) go with a broadcast
+// and a log entry; a patient registering at the front desk marks the day's
+// appointments as kept.
+#pragma once
+
+#include "bus.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CBookingItemCache;
+
+namespace BookingChanges {
+
+// The record of a deleted or added appointment: the id in 34 NUL-padded
+// bytes, then begin and its NUL; the length leaves the NUL out.
+QByteArray AppointmentRecord(const QString &id, const QString &begin);
+
+// The id field of an added, changed or deleted appointment's record, read
+// no further than the record's length.
+QString AppointmentId(const NET_RECORD &record);
+
+// Deletes every appointment of patientId, or the one appointment id (either
+// may be null). True when something was deleted. Only an appointment
+// deleted on its own is announced to its patient by text message.
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id);
+
+// The local echo of a front-desk registration: today's appointments of its
+// patient are no longer missed. False when no recordset could be had.
+bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record);
+
+} // namespace BookingChanges

@@ -1,0 +1,54 @@
+// Loading the item types and turning tag lists into names.
+#include "bookingitemcache.h"
+
+#include "bookingitemrecord.h"
+#include "recordsetlease.h"
+
+std::vector<BookingItemType> CBookingItemCache::Items(bool load)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_loaded || !load)
+            return m_items;
+    }
+    std::vector<BookingItemType> items;
+    {
+        CRecordsetLease recordset(m_busSend);
+        if (!recordset)
+            return {};
+        if (recordset.Query(QStringLiteral("select * from booking_item")) > 0) {
+            CBookingItemRecord record(recordset.Get());
+            for (; !recordset->IsEOF(); recordset->MoveNext())
+                items.push_back({record.GetId(), record.GetName(), record.GetTag(), record.GetDefLong(),
+                                 record.GetColor(), record.GetType()});
+        }
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!m_loaded) {
+        m_items = std::move(items);
+        m_loaded = true;
+    }
+    return m_items;
+}
+
+QString CBookingItemCache::Names(const QString &tags)
+{
+    if (tags.isEmpty())
+        return {};
+    const std::vector<BookingItemType> items = Items(true);
+    QStringList pieces = tags.split(QLatin1Char(';'));
+    pieces.removeLast(); // after the last ";"
+    QStringList names;
+    for (const QString &piece : std::as_const(pieces)) {
+        const auto it = std::find_if(items.begin(), items.end(), [&](const BookingItemType &t) { return t.tag == piece; });
+        names << (it == items.end() ? piece : it->name);
+    }
+    return names.join(QLatin1Char(';'));
+}
+
+void CBookingItemCache::Reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loaded = false;
+    m_items.clear();
+}

@@ -1,0 +1,220 @@
+// The appointment module's handlers, one named step each.
+#include "bookingmodule.h"
+
+#include "bookingchanges.h"
+#include "bookingmenu.h"
+#include "bookingrecord.h"
+#include "bookingremindtabs.h"
+#include "bookingschema.h"
+#include "bookingsms.h"
+#include "bookingtables.h"
+#include "checkright.h"
+#include "configxml.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+#include "xmldomopt.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kRepairDays = 90;
+constexpr int kRightOnlyHeld = 1; // the user sees only the buttons of rights held
+constexpr intptr_t kMenuBar = 1;
+constexpr uint16_t kMenuGroup = 2;
+constexpr int kNoteTermClass = 25;
+
+const SMS_TASK_KIND kSmsKinds[] = {
+    {100, "预约删除"}, {101, "预约提前提醒"}, {102, "预约确认"}, {103, "预约未到"},
+};
+
+// A plain button face until the module has pictures of its own.
+QPixmap *NewButtonPicture(const char *text)
+{
+    auto *picture = new QPixmap(32, 32);
+    picture->fill(QColor(80, 140, 220));
+    QPainter painter(picture);
+    painter.setPen(Qt::white);
+    painter.drawText(picture->rect(), Qt::AlignCenter, QString::fromUtf8(text).left(1));
+    return picture;
+}
+
+} // namespace
+
+CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_itemCache(busSend)
+{
+}
+
+void CBookingModule::OnHostInit(int32_t *proceed)
+{
+    if (!LoadOptions()) {
+        if (proceed)
+            *proceed = 0;
+        return;
+    }
+    RegisterRights();
+    RegisterServices();
+    RegisterTables();
+}
+
+// False only when no XML document can be had at all; a missing or broken
+// file leaves every default.
+bool CBookingModule::LoadOptions()
+{
+    CXmlDomOpt xml;
+    if (!CXmlDomOpt::IsInitialComSuccess())
+        return false;
+    xml.LoadFile(ConfigXmlPath());
+    m_options.Load(xml);
+    xml.Close();
+    return true;
+}
+
+void CBookingModule::RegisterRights()
+{
+    for (const BookingMenu::Right &row : BookingMenu::Rights()) {
+        const RIGHT_ITEM right{row.id, row.name, BookingMenu::kRightGroup, BookingMenu::RightGroupName()};
+        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    }
+}
+
+void CBookingModule::RegisterServices()
+{
+    const TERM_CLASS note{kNoteTermClass, "预约备注"};
+    m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&note), 0);
+    for (const SMS_TASK_KIND &kind : kSmsKinds)
+        m_busSend(PM_SMS_REGISTER_TASK_KIND, 0, reinterpret_cast<intptr_t>(&kind));
+}
+
+void CBookingModule::RegisterTables()
+{
+    for (TABLE_DESC *desc : NewBookingTableDescs())
+        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+}
+
+void CBookingModule::OnUserLogin()
+{
+    CarryBranchFieldsAtHeadOffice();
+    if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
+        for (const char *tab : BookingRemindTabs::kTabNames)
+            m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(tab), 0);
+    }
+    const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false) != 0;
+    for (const BookingMenu::Entry &entry : BookingMenu::Entries()) {
+        if (onlyHeld && !CheckRight(m_busSend, entry.right, false))
+            continue;
+        NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
+        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+    }
+}
+
+// Every save made at the head office names the branch and its state, from
+// whichever window it comes, so the flags are cleared before any can open.
+void CBookingModule::CarryBranchFieldsAtHeadOffice()
+{
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (!headOffice)
+        return;
+    CBookingRecord dictionary;
+    dictionary.SetFieldSkip(QStringLiteral("section"), false);
+    dictionary.SetFieldSkip(QStringLiteral("state"), false);
+}
+
+// The views behind the commands join the module later; until then a command
+// only checks its right.
+void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    if (const int right = BookingMenu::CommandRight(command))
+        CheckRight(m_busSend, right, true);
+}
+
+void CBookingModule::OnItemNames(const char *tags, QString *names)
+{
+    if (tags && names)
+        *names = m_itemCache.Names(QString::fromUtf8(tags));
+}
+
+// The appointment views join the module later; until then only this
+// workstation's own echoes are handled: a registered patient has arrived, an
+// appointment booked here is confirmed to its patient.
+void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
+{
+    if (!record || !echo)
+        return;
+    switch (record->flags & NET_EVENT_MASK) {
+    case NET_PATIENT_REGISTRATION_CHANGED:
+        BookingChanges::MarkArrived(m_busSend, *record);
+        break;
+    case NET_BOOKING_ADDED:
+        BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
+        break;
+    default:
+        break;
+    }
+}
+
+void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
+{
+    BookingRemindTabs::Fill(m_busSend, grid, tabName);
+}
+
+// Sent on the text-message module's sender thread.
+void CBookingModule::OnSmsRunTask(const SMS_TASK *task)
+{
+    BookingSms::RunTask(m_busSend, task);
+}
+
+void CBookingModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId)
+        DeleteBookings(patientId, nullptr);
+}
+
+bool CBookingModule::DeleteBookings(const char *patientId, const char *id)
+{
+    return BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, id);
+}
+
+void CBookingModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !BookingSchema::IsBookingTable(table))
+        return;
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    *version = BookingSchema::Upgrade(recordset.Get(), table, *version);
+}
+
+// Appointments and duty schedules of the old worker go to the new one, both
+// tables or neither.
+void CBookingModule::OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement)
+{
+    if (what != 1 || !replacement || !replacement->oldId || !replacement->newId)
+        return;
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    const QString newId = SqlQuote(QString::fromUtf8(replacement->newId));
+    const QString oldId = SqlQuote(QString::fromUtf8(replacement->oldId));
+    CTransactionGuard::RunAll(recordset.Get(),
+                              {QStringLiteral("update booking set doctor=%1 where doctor=%2").arg(newId, oldId),
+                               QStringLiteral("update schedule set worker=%1 where worker=%2").arg(newId, oldId)});
+}
+
+// Runs on the data manager's repair thread, on a recordset of its own.
+void CBookingModule::OnTableMaintain()
+{
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    m_busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("开始修复预约时间格式......"), 0);
+    BookingSchema::ConvertTimes(recordset.Get(), QDate::currentDate().addDays(-kRepairDays), true);
+}

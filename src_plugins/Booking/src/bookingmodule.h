@@ -1,0 +1,47 @@
+// The appointment module as the bus sees it, and the state its windows
+// share: the options of this workstation and the item-type cache.
+#pragma once
+
+#include "bookingitemcache.h"
+#include "bookingoptions.h"
+#include "bus.h"
+
+class CGridCtrl;
+class QString;
+
+class CBookingModule {
+public:
+    CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    CBookingModule(const CBookingModule &) = delete;
+    CBookingModule &operator=(const CBookingModule &) = delete;
+
+    void OnHostInit(int32_t *proceed);
+    void OnUserLogin();
+    void OnHostCommand(int command, MODULE_HANDLE owner);
+    void OnItemNames(const char *tags, QString *names);
+    void OnNetReceived(const NET_RECORD *record, bool echo);
+    void OnPatientDeleting(const char *patientId);
+    void OnSmsRunTask(const SMS_TASK *task);
+    void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
+    // The one routine by which appointments are deleted; true when one was.
+    bool DeleteBookings(const char *patientId, const char *id);
+    void OnTableUpgrade(const char *table, int32_t *version);
+    void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
+    void OnTableMaintain();
+
+    BookingOptions &Options() { return m_options; }
+    bool SaveBookingOptions() const { return m_options.Save(); }
+    CBookingItemCache &ItemCache() { return m_itemCache; }
+
+private:
+    bool LoadOptions();
+    void RegisterRights();
+    void RegisterServices();
+    void RegisterTables();
+    void CarryBranchFieldsAtHeadOffice();
+
+    PFN_BUS_SEND m_busSend;
+    MODULE_HANDLE m_self;
+    BookingOptions m_options;
+    CBookingItemCache m_itemCache;
+};

@@ -1,0 +1,133 @@
+// Filling the reminder tabs from table booking.
+#include "bookingremindtabs.h"
+
+#include "bookingmenu.h"
+#include "bookingrecord.h"
+#include "checkright.h"
+#include "gridctrl.h"
+#include "bookingbus.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QColor>
+#include <QDateTime>
+
+#include <cstring>
+#include <vector>
+
+namespace BookingRemindTabs {
+
+namespace {
+
+constexpr unsigned kCentredSingleLine = 37;
+
+struct Column {
+    const char *caption;
+    int width;
+};
+
+struct Tab {
+    const char *name;
+    const char *title;
+    QColor background;
+    bool dated; // the next days: a date column comes first
+    std::vector<Column> columns;
+};
+
+const Tab kTabs[] = {
+    {kTabNames[0], "今日预约", QColor(240, 230, 230), false,
+     {{"时间", 100}, {"病历号", 100}, {"姓名", 80}, {"医生", 80}, {"备注", 120}}},
+    {kTabNames[1], "明后日预约提醒", QColor(230, 230, 240), true,
+     {{"日期", 90}, {"时间", 90}, {"病历号", 90}, {"姓名", 80}, {"医生", 80}, {"备注", 120}}},
+};
+
+QString TimeRange(const QString &begin, const QString &end)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime b = QDateTime::fromString(begin, format), e = QDateTime::fromString(end, format);
+    if (!b.isValid() || !e.isValid())
+        return {};
+    return b.toString(QStringLiteral("HH:mm-")) + e.toString(QStringLiteral("HH:mm"));
+}
+
+void SetHeader(CGridCtrl *grid, const Tab &tab)
+{
+    const int columns = int(tab.columns.size());
+    grid->SetColumnCount(columns);
+    grid->SetRowCount(2);
+    grid->SetCellCombine(0, 0, 0, columns - 1);
+    grid->SetItemText(0, 0, QString::fromUtf8(tab.title));
+    grid->SetRowHeight(0, 25);
+    for (int col = 0; col < columns; ++col) {
+        grid->SetItemText(1, col, QString::fromUtf8(tab.columns[col].caption));
+        grid->SetColumnWidth(col, tab.columns[col].width);
+    }
+}
+
+QString Query(PFN_BUS_SEND busSend, const Tab &tab)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QString today = SqlQuote(now.date().toString(format));
+    if (!tab.dated)
+        return QStringLiteral("select * from booking where date=%1 order by begin").arg(today);
+    return QStringLiteral("select * from booking where date>%1 and date<=%2 order by begin")
+        .arg(today, SqlQuote(now.date().addDays(2).toString(format)));
+}
+
+void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset || recordset.Query(Query(busSend, tab)) <= 0)
+        return;
+    const int at = tab.dated ? 1 : 0; // the time column
+    CBookingRecord record(recordset.Get());
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        const int row = grid->GetRowCount();
+        grid->SetRowCount(row + 1);
+        const QString patient = record.GetPatient();
+        if (patient.isEmpty() || patient == QLatin1String("0")) {
+            grid->SetItemText(row, at + 1, patient.isEmpty() ? QStringLiteral("患者无关") : QStringLiteral("临时患者"));
+            grid->SetItemText(row, at + 2, record.GetName());
+        } else {
+            grid->SetCellName(row, 0, patient);
+            grid->SetItemText(row, at + 1, BookingBus::AskText(busSend, PM_PATIENT_GET_NUMBER, patient));
+            grid->SetItemText(row, at + 2, BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient));
+        }
+        grid->SetItemText(row, at + 3, GetWorkerName(busSend, record.GetDoctor()));
+        if (tab.dated)
+            grid->SetItemText(row, 0, record.GetDate());
+        grid->SetItemText(row, at, TimeRange(record.GetBegin(), record.GetEnd()));
+        grid->SetItemText(row, at + 4, record.GetNote());
+    }
+}
+
+} // namespace
+
+bool Fill(PFN_BUS_SEND busSend, CGridCtrl *grid, const char *tabName)
+{
+    if (!grid || !tabName)
+        return false;
+    const Tab *tab = nullptr;
+    for (const Tab &t : kTabs)
+        if (std::strcmp(t.name, tabName) == 0)
+            tab = &t;
+    if (!tab)
+        return false;
+    grid->DeleteAllItems();
+    if (!CheckRight(busSend, BookingMenu::kRightChart, false) && !CheckRight(busSend, BookingMenu::kRightList, false))
+        return true;
+    SetHeader(grid, *tab);
+    AddRows(busSend, grid, *tab);
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+        for (int col = 0; col < int(tab->columns.size()); ++col) {
+            grid->SetItemBkColour(row, col, tab->background);
+            grid->SetItemFormat(row, col, kCentredSingleLine);
+        }
+    }
+    return true;
+}
+
+} // namespace BookingRemindTabs

@@ -1,0 +1,118 @@
+// Composing and queueing the appointment messages; see bookingsms.h.
+#include "bookingsms.h"
+
+#include "bookingbus.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace BookingSms {
+
+namespace {
+
+constexpr int kRegisteredIdLength = 10; // shorter ids: temporary patient "0" or none
+
+enum class Order { DoctorFirst, NameFirst, NoDoctor }; // which the task kind replaces first
+
+// Nothing is queued without a mobile number or for a patient who refuses
+// messages; "<DoctorName>" stays in the missed notice.
+void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, Order order)
+{
+    QString mobile = row.mobile;
+    if (mobile.isEmpty())
+        mobile = BookingBus::AskText(busSend, PM_PATIENT_GET_MOBILE, row.patient);
+    if (mobile.isEmpty())
+        return;
+    const bool registered = row.patient.size() > kRegisteredIdLength;
+    if (registered) {
+        bool refuses = false;
+        const QByteArray id = row.patient.toUtf8();
+        busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        if (refuses)
+            return;
+    }
+    QString name = row.name;
+    if (name.isEmpty() && registered)
+        name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, row.patient);
+    QString text = task.text;
+    if (text.contains(QLatin1String("<Call>")))
+        text.replace(QLatin1String("<Call>"), BookingBus::AskText(busSend, PM_PATIENT_GET_SALUTATION, row.patient));
+    text.replace(QLatin1String("<DateTime>"), row.begin.left(16));
+    // The doctor's name is a copy of its own: no text shared between threads.
+    if (order == Order::DoctorFirst)
+        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
+    text.replace(QLatin1String("<PatName>"), name);
+    if (order == Order::NameFirst)
+        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
+    const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
+    SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
+    SMS_TEXT message{textBytes.constData(), nullptr};
+    busSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
+}
+
+// The one active task of a kind, owned by the text-message module.
+const SMS_TASK *ActiveTask(PFN_BUS_SEND busSend, int kind)
+{
+    SMS_TASK *task = nullptr;
+    busSend(PM_SMS_FIND_TASK, kind, reinterpret_cast<intptr_t>(&task));
+    return task;
+}
+
+} // namespace
+
+void NotifyDeleted(PFN_BUS_SEND busSend, const Appointment &appointment)
+{
+    if (appointment.patient.isEmpty())
+        return;
+    if (const SMS_TASK *task = ActiveTask(busSend, kKindDeleted))
+        Compose(busSend, *task, appointment, Order::DoctorFirst);
+}
+
+void Confirm(PFN_BUS_SEND busSend, const QString &id)
+{
+    const SMS_TASK *task = ActiveTask(busSend, kKindConfirmed);
+    if (!task)
+        return;
+    Appointment row;
+    {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return;
+        if (recordset.Query(QStringLiteral("select patient,name,doctor,begin,mobile from booking where id=%1").arg(SqlQuote(id))) <= 0)
+            return;
+        row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+               recordset.Field("mobile")};
+    }
+    Compose(busSend, *task, row, Order::DoctorFirst);
+}
+
+void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
+{
+    if (!task || (task->kind != kKindReminder && task->kind != kKindMissed))
+        return;
+    const bool reminder = task->kind == kKindReminder;
+    QDateTime now = QDateTime::currentDateTime();
+    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const int days = task->parameter.trimmed().toInt(); // as atoi: not a number counts as 0
+    const QString day = SqlQuote(now.date().addDays(reminder ? days : -days).toString(QStringLiteral("yyyy-MM-dd")));
+    QList<Appointment> rows;
+    {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return;
+        const QString sql = reminder ? QStringLiteral("select patient,name,begin,mobile,doctor from booking where date=%1")
+                                     : QStringLiteral("select patient,name,begin,mobile from booking where missed=true and date=%1");
+        if (recordset.Query(sql.arg(day)) > 0)
+            for (; !recordset->IsEOF(); recordset->MoveNext())
+                rows.append({recordset.Field("patient"), recordset.Field("name"), reminder ? recordset.Field("doctor") : QString(),
+                             recordset.Field("begin"), recordset.Field("mobile")});
+    }
+    // The recordset is back before the patient service is asked.
+    for (const Appointment &row : rows)
+        Compose(busSend, *task, row, reminder ? Order::NameFirst : Order::NoDoctor);
+}
+
+} // namespace BookingSms

@@ -1,0 +1,262 @@
+// Appointments going with their patient or one by one, and arrivals marked
+// when the front desk registers a patient.
+#include "bookingfixture.h"
+
+#include "bookingchanges.h"
+#include "bookingitemcache.h"
+
+#include <QDateTime>
+#include <QMap>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+class BookingChangesTest : public BookingDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        BookingDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            sent.push_back({int(record->flags & NET_EVENT_MASK),
+                            QByteArray(static_cast<const char *>(record->data), int(record->len))});
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logs << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
+                        .arg(log->token)
+                        .arg(b ? QString::fromUtf8(reinterpret_cast<const char *>(b)) : QStringLiteral("-"));
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
+        bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+            *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
+        });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = chainMode; });
+        ASSERT_EQ(Upgrade("booking", 0), 16);
+        ASSERT_EQ(Upgrade("booking_item", 0), 2);
+    }
+
+    struct Sent {
+        int code;
+        QByteArray data;
+    };
+    CBookingItemCache items{&CTestBus::BusSend};
+    std::vector<Sent> sent;
+    QStringList logs;
+    QString chainMode;
+};
+
+const char kPatient[] = "0123456789abcdef0123456789abcdef";
+
+TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDomain)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,doctor,begin,section) values"
+                                       "('b1','%1','d','2024-03-04 09:00:00','S1'),"
+                                       "('b2','%1','d','2024-03-05 09:00:00','S2'),"
+                                       "('b3','%1','d','2024-03-06 09:00:00',''),"
+                                       "('other','p2','d','2024-03-06 09:00:00','')").arg(kPatient)));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].code, NET_BOOKING_DELETED);
+    EXPECT_EQ(sent[0].data.size(), 34 + 19);
+    EXPECT_EQ(sent[0].data.left(2), QByteArray("b1"));
+    EXPECT_EQ(sent[0].data.at(2), '\0');
+    EXPECT_EQ(sent[0].data.mid(34), QByteArray("2024-03-04 09:00:00"));
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|b1|患者：张三 时间：2024-03-04 09:00:00,医生：")));
+    EXPECT_TRUE(logs[0].endsWith(QStringLiteral("删除患者时被关联删除|20515|S1")));
+    EXPECT_TRUE(logs[1].endsWith(QStringLiteral("|S2")));
+}
+
+TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient)
+{
+    ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag) values('i','洁牙','01')"));
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,begin,aim,section) values"
+                        "('a','0','临时','d','2024-03-04 09:00:00','01;','S'),"
+                        "('free','','会议','d','2024-03-04 10:00:00','',''),"
+                        "('x','p','x','d','2024-03-04 10:00:00','','')"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "a"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|a|患者：临时, 医生：")));
+    EXPECT_TRUE(logs[0].endsWith(QStringLiteral(",预约时间：2024-03-04 09:00:00,事项：洁牙|20515|S")));
+
+    logs.clear();
+    sent.clear();
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(logs.isEmpty());
+
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "missing"));
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+}
+
+// The registration record as the patient module writes it: three 34-byte fields.
+QByteArray Registration(const char *patient)
+{
+    QByteArray data(68, 'r');
+    QByteArray id(patient);
+    id.resize(34, '\0');
+    return data + id;
+}
+
+TEST_F(BookingChangesTest, RegistrationEchoMarksTodaysAppointmentsKept)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,date) values"
+                                       "('t1','%1','2024-03-04'),('t2','%1','2024-03-04'),('n','%1','2024-03-05'),"
+                                       "('o','p2','2024-03-04')").arg(kPatient)));
+    const QByteArray data = Registration(kPatient);
+    NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), uint32_t(data.size())};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0); // another workstation's: not ours to mark
+    EXPECT_EQ(db.Value("select sum(missed) from booking"), QStringLiteral("4"));
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    EXPECT_EQ(db.Rows("select id,missed from booking order by id"),
+              (QList<QStringList>{{"n", "1"}, {"o", "1"}, {"t1", "0"}, {"t2", "0"}}));
+    EXPECT_TRUE(logs.isEmpty());
+
+    // A record too short to hold the patient id changes nothing.
+    ASSERT_TRUE(db.Exec("update booking set missed=1"));
+    NET_RECORD shortRecord{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), 68};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&shortRecord), 1);
+    EXPECT_EQ(db.Value("select sum(missed) from booking"), QStringLiteral("4"));
+
+    chainMode = QStringLiteral("1");
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    EXPECT_EQ(logs, (QStringList{"修改|t1|因失约状态变化而生成日志以更新总部记录|20514|-",
+                                 "修改|t2|因失约状态变化而生成日志以更新总部记录|20514|-"}));
+    logs.clear();
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1); // registered twice: nothing left to mark
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+// The text-message tasks: the reminder before the day and the missed notice
+// after it, each message composed from its appointment row.
+class BookingSmsTest : public BookingChangesTest {
+protected:
+    void SetUp() override
+    {
+        BookingChangesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bus.AddHandler(PM_SMS_QUEUE, [this](intptr_t a, intptr_t b) {
+            const auto *to = reinterpret_cast<const SMS_RECIPIENT *>(a);
+            const auto *text = reinterpret_cast<const SMS_TEXT *>(b);
+            queued << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(to->name), QString::fromUtf8(to->mobile),
+                                                     QString::fromUtf8(text->text));
+            EXPECT_EQ(text->sendTime, nullptr);
+        });
+        bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("139"); });
+        bus.AddHandler(PM_PATIENT_REFUSES_SMS, [this](intptr_t a, intptr_t b) {
+            asked << QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<bool *>(b) = QByteArray(reinterpret_cast<const char *>(a)).startsWith("refuse");
+        });
+        bus.AddHandler(PM_PATIENT_GET_SALUTATION, [this](intptr_t a, intptr_t b) {
+            salutations << QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<QString *>(b) = QStringLiteral("先生");
+        });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("李医生"); });
+        bus.AddHandler(PM_SMS_FIND_TASK, [this](intptr_t a, intptr_t b) {
+            if (active.contains(int(a)))
+                *reinterpret_cast<SMS_TASK **>(b) = &active[int(a)];
+        });
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,doctor,date,begin,mobile,missed) values"
+                                           "('r1','%1','','d','2024-03-05','2024-03-05 09:00:00','',0),"
+                                           "('r2','0','临时','d','2024-03-05','2024-03-05 10:30:00','138',1),"
+                                           "('r3','refuse0123456789','拒','d','2024-03-05','2024-03-05 11:00:00','137',1),"
+                                           "('r4','0','今天','d','2024-03-04','2024-03-04 09:00:00','136',1),"
+                                           "('m1','0','失约','d','2024-03-03','2024-03-03 08:00:00','135',1),"
+                                           "('m2','0','来了','d','2024-03-03','2024-03-03 09:00:00','134',0)").arg(kPatient)));
+    }
+    void Run(int kind, const char *parameter, const char *text)
+    {
+        const SMS_TASK task{QStringLiteral("t"), QStringLiteral("task"), QString::fromUtf8(text), QString::fromUtf8(parameter),
+                            QStringLiteral("08:00"), QString(), kind, true};
+        bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&task), 0);
+    }
+
+    void Activate(int kind, const char *text)
+    {
+        active[kind] = SMS_TASK{QStringLiteral("a"), QStringLiteral("task"), QString::fromUtf8(text), QString(),
+                                QStringLiteral("08:00"), QString(), kind, true};
+    }
+
+    QStringList queued, asked, salutations;
+    QMap<int, SMS_TASK> active;
+};
+
+TEST_F(BookingSmsTest, ReminderTakesTheDayAheadWhateverItsMissedFlag)
+{
+    Run(101, "1", "<Call><PatName>,<DateTime>,<DoctorName>");
+    EXPECT_EQ(queued, (QStringList{"张三|139|先生张三,2024-03-05 09:00,李医生", "临时|138|先生临时,2024-03-05 10:30,李医生"}));
+    EXPECT_EQ(asked, (QStringList{kPatient, "refuse0123456789"})); // "0" is never asked about refusing
+    EXPECT_EQ(salutations, (QStringList{kPatient, "0"}));
+
+    queued.clear();
+    salutations.clear();
+    Run(101, "2", "无称呼"); // no salutation asked without "<Call>"
+    EXPECT_TRUE(queued.isEmpty());
+    Run(101, "0", "无称呼");
+    EXPECT_EQ(queued, QStringList{"今天|136|无称呼"});
+    EXPECT_TRUE(salutations.isEmpty());
+
+    queued.clear();
+    Run(100, "1", "x"); // other kinds are not run here
+    bus.Send(PM_SMS_RUN_TASK, 0, 0);
+    EXPECT_TRUE(queued.isEmpty());
+}
+
+TEST_F(BookingSmsTest, MissedNoticeLooksBackAtTheStillMissedOnly)
+{
+    Run(103, "1", "<PatName> <DateTime> <DoctorName>");
+    EXPECT_EQ(queued, QStringList{"失约|135|失约 2024-03-03 08:00 <DoctorName>"});
+}
+
+TEST_F(BookingSmsTest, TaskRunsOnTheSenderThread)
+{
+    std::thread sender([this] { Run(103, "1", "<PatName>"); });
+    sender.join();
+    EXPECT_EQ(queued, QStringList{"失约|135|失约"});
+}
+
+TEST_F(BookingSmsTest, DeletionNoticeOnlyForOneAppointmentWithAPatient)
+{
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "r2"));
+    EXPECT_TRUE(queued.isEmpty()); // no active task
+    Activate(100, "<PatName> <DateTime> <DoctorName>");
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "m1"));
+    EXPECT_EQ(queued, QStringList{"失约|135|失约 2024-03-03 08:00 李医生"});
+
+    queued.clear();
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,mobile) values('free','','会议','133')"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0); // a deleted patient is told nothing
+    EXPECT_EQ(db.Value("select count(*) from booking where patient='" + QString(kPatient) + "'"), QStringLiteral("0"));
+    EXPECT_TRUE(queued.isEmpty());
+}
+
+TEST_F(BookingSmsTest, ConfirmationOnTheEchoOfAnAppointmentBookedHere)
+{
+    Activate(102, "<PatName>,<DateTime>,<DoctorName>");
+    const auto added = [&](const char *id, intptr_t echo) {
+        const QByteArray data = BookingChanges::AppointmentRecord(QString::fromUtf8(id), QStringLiteral("2024-03-05 10:30:00"));
+        NET_RECORD record{NET_BOOKING_ADDED, data.constData(), uint32_t(data.size())};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), echo);
+    };
+    added("r2", 0); // booked elsewhere: that workstation confirms it
+    EXPECT_TRUE(queued.isEmpty());
+    added("r2", 1);
+    EXPECT_EQ(queued, QStringList{"临时|138|临时,2024-03-05 10:30,李医生"});
+    added("x' or '1'='1", 1);
+    added("missing", 1);
+    EXPECT_EQ(queued.size(), 1);
+}
+
+} // namespace
