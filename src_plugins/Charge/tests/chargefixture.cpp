@@ -98,7 +98,7 @@ CChargeModule &ChargeDatabaseTest::Module()
 {
     if (!module) {
         module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
-        int32_t proceed = 1;
+        uint8_t proceed = 1;
         module->OnHostInit(&proceed);
     }
     return *module;

@@ -23,3 +23,9 @@ inline QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
+
+// A name as the system stores and shows it: an apostrophe becomes a back-quote.
+inline QString Shown(const char *utf8)
+{
+    return Text(utf8).replace(QLatin1Char('\''), QLatin1Char('`'));
+}

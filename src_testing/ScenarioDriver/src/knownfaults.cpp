@@ -5,18 +5,9 @@
 
 #include <QHash>
 
-namespace {
-const QString kQuickSearchEmpty = QStringLiteral(
-    "the quick search finds none of the new patients for the administrator: his initial role holds the rights "
-    "that restrict him to patients whose doctor he is");
-} // namespace
-
 QString KnownFault(const QString &stepName)
 {
-    static const QHash<QString, QString> faults = {
-        {QStringLiteral("find 王晓梅 by initials wxm"), kQuickSearchEmpty},
-        {QStringLiteral("find 王小明 by mobile digits"), kQuickSearchEmpty},
-        {QStringLiteral("find 欧'阳娜 by record number"), kQuickSearchEmpty},
-    };
+    // step name -> the fault, while one is open
+    static const QHash<QString, QString> faults;
     return faults.value(stepName);
 }

@@ -77,15 +77,15 @@ QString NumberOf(CDriver &d, const char *name)
 }
 
 const StepRegistrar byInitials("find 王晓梅 by initials wxm", [](Step &s) {
-    FindByQuickSearch(s, [](CDriver &) { return QStringLiteral("wxm"); }, Text(kPatients[2].name));
+    FindByQuickSearch(s, [](CDriver &) { return QStringLiteral("wxm"); }, Shown(kPatients[2].name));
 });
 
 const StepRegistrar byMobile("find 王小明 by mobile digits", [](Step &s) {
-    FindByQuickSearch(s, [](CDriver &) { return Text(kPatients[0].mobile); }, Text(kPatients[0].name));
+    FindByQuickSearch(s, [](CDriver &) { return Text(kPatients[0].mobile); }, Shown(kPatients[0].name));
 });
 
 const StepRegistrar byNumber("find 欧'阳娜 by record number", [](Step &s) {
-    FindByQuickSearch(s, [](CDriver &d) { return NumberOf(d, kPatients[1].name); }, Text(kPatients[1].name));
+    FindByQuickSearch(s, [](CDriver &d) { return NumberOf(d, kPatients[1].name); }, Shown(kPatients[1].name));
 });
 
 // A wrong expectation on purpose: the scenario's own check that it fails here.

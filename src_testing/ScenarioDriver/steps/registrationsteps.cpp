@@ -30,7 +30,8 @@ void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex
         d.clickLater(d.child<QWidget>(dialog, "confirm"));
     });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kDialogTitle); });
-    s.waitFor(name + QStringLiteral(" in the work lists"), [name](CDriver &d) { return d.shows(d.mainWindow(), name); });
+    const QString shown = Shown(patient.name);
+    s.waitFor(shown + QStringLiteral(" in the work lists"), [shown](CDriver &d) { return d.shows(d.mainWindow(), shown); });
 }
 
 const StepRegistrar first("register 王小明 through 初诊挂号",
