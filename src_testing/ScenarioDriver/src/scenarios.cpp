@@ -19,6 +19,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("find 王小明 by mobile digits"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("open 收费 with F4 and type the cash"),
+             QStringLiteral("open the outpatient log"),
+             QStringLiteral("the setup menu offers 打印设置"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),
