@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,9 @@ TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 
     EXPECT_TRUE(Write({"修改", "患者", kPatientId, "second", NET_PATIENT_CHANGED}));
     EXPECT_EQ(db.Rows("SELECT note FROM operlog ORDER BY id"), (QList<QStringList>{{"first"}, {"second"}}));
+    // The server reaps a killed session a moment after the kill.
+    for (int i = 0; i < 100 && ModuleSessions().contains(kept.first()); ++i)
+        QThread::msleep(20);
     EXPECT_FALSE(ModuleSessions().contains(kept.first()));
 }
 
