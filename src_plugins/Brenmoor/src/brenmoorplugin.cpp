@@ -36,12 +36,6 @@ namespace {
 
 std::unique_ptr<CPatientModule> module;   // destroyed when the library is unloaded
 
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 CPatientServices *Services()
 {
     return module->Services();

@@ -7,6 +7,7 @@
 
 #include "messagebox.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ bool Refer(IDbRecordset *rs, const QString &update, const REGISTRATION_ROW &row,
     const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
                                           "(%1, %2, %3, %4, 1)")
                                .arg(SqlQuote(id), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
-    rs->Execute("START TRANSACTION");
-    if (rs->Execute(update.toUtf8().constData()) && rs->Execute(insert.toUtf8().constData()))
-        return rs->Execute("COMMIT");
-    rs->Execute("ROLLBACK");
-    return false;
+    return CTransactionGuard::RunAll(rs, {update, insert});
 }
 
 // The newest referral record of the patient today is taken over by the accepting doctor.

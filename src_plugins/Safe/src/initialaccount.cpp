@@ -8,6 +8,7 @@
 #include "sqlquote.h"
 #include "tablerecord.h"
 #include "trace.h"
+#include "transactionguard.h"
 
 #include <QSet>
 
@@ -60,15 +61,7 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
     if (!rs || rs->Query("select id from _SAFE_PASSWORD limit 1") != 0)
         return false;
     const QStringList statements = Statements(busSend, registry);
-    if (statements.isEmpty() || !rs->Execute("START TRANSACTION"))
-        return false;
-    for (const QString &sql : statements) {
-        if (!rs.Execute(sql)) {
-            rs->Execute("ROLLBACK");
-            return false;
-        }
-    }
-    if (!rs->Execute("COMMIT"))
+    if (statements.isEmpty() || !CTransactionGuard::RunAll(rs.Get(), statements))
         return false;
     Trace("TOLV:no account; the initial account was created\n");
     return true;
