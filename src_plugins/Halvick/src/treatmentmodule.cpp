@@ -19,6 +19,7 @@
 
 #include "checkright.h"
 #include "configxml.h"
+#include "tabledescs.h"
 #include "trace.h"
 #include "xmldomopt.h"
 
@@ -134,28 +135,14 @@ void CTreatmentModule::RegisterServices()
 // The registry owns the descriptors and their prototypes from here on.
 void CTreatmentModule::RegisterTables()
 {
-    auto *treatment = new TABLE_DESC;
-    treatment->record = new CTreatmentRecord;
-    treatment->version = TreatmentSchema::RegisteredVersion("treatment");
-    treatment->caption = "病历记录";
-    treatment->flags = TABLE_FLAG_BUSINESS;
-    treatment->dateColumn = "date";
-    treatment->patientColumn = "patient";
-    treatment->addCode = NET_TREAT_ADDED;
-    treatment->changeCode = NET_TREAT_CHANGED;
-    treatment->deleteCode = NET_TREAT_DELETED;
-    auto *templates = new TABLE_DESC;
-    templates->record = new CTemplateRecord;
-    templates->version = TreatmentSchema::RegisteredVersion("template");
-    templates->caption = "病历模板";
-    templates->flags = TABLE_FLAG_BASIC;
-    auto *terms = new TABLE_DESC;
-    terms->record = new CTreatTermRecord;
-    terms->version = TreatmentSchema::RegisteredVersion("treat_term");
-    terms->caption = "病历短语";
-    terms->flags = TABLE_FLAG_BASIC;
-    for (TABLE_DESC *desc : {treatment, templates, terms})
-        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    static const TABLE_DESC_ROW kRows[] = {
+        {"treatment", &MakeRecord<CTreatmentRecord>, "病历记录", TABLE_FLAG_BUSINESS, "date", 1, nullptr, nullptr, "",
+         "patient", {NET_TREAT_ADDED, NET_TREAT_CHANGED, NET_TREAT_DELETED}},
+        {"template", &MakeRecord<CTemplateRecord>, "病历模板", TABLE_FLAG_BASIC},
+        {"treat_term", &MakeRecord<CTreatTermRecord>, "病历短语", TABLE_FLAG_BASIC},
+    };
+    for (TABLE_DESC *desc : NewTableDescs(kRows, &TreatmentSchema::RegisteredVersion))
+        BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CTreatmentModule::OnUserLogin()
