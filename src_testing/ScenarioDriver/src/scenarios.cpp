@@ -34,6 +34,22 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // Two workstations on one database: the second desk is logged in
+        // before the first registers, and learns of it only by messaging.
+        {QStringLiteral("first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("see 王小明 arrive in the work list"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("close through the close dialog"),
+         }},
     };
     return scenarios.value(scenario);
 }
