@@ -173,22 +173,11 @@ void CGlyphView::OnDraw(QPainter *painter)
         return;
     }
     if (m_bPrintAll == 1) {
-        if (!page->GetShowPaper()) {
-            page->SetShowPaper(1);
-            page->SetPageProp(page->GetPaperWidth(), 0, page->GetPageTop(), page->GetBlockExternHeight());
-            RefreshPage(m_rows);
-        }
+        EnterPaperMode();
         page->Draw(painter);
         return;
     }
-    if (!m_helper->strip->GetDecorator())
-        return;
-    Glyph *block = nullptr;
-    try {
-        block = page->At(m_stripBlockIndex);
-    } catch (const std::out_of_range &) {
-        block = nullptr;
-    }
+    Glyph *block = StripBlock();
     if (!block)
         return;
     if (block != m_movedBlock) {
@@ -199,10 +188,41 @@ void CGlyphView::OnDraw(QPainter *painter)
     block->Draw(painter);
 }
 
+Glyph *CGlyphView::StripBlock() const
+{
+    Page *page = GetPage();
+    if (!page || !m_helper->strip->GetDecorator())
+        return nullptr;
+    try {
+        return page->At(m_stripBlockIndex);
+    } catch (const std::out_of_range &) {
+        return nullptr;
+    }
+}
+
+void CGlyphView::EnterPaperMode()
+{
+    Page *page = GetPage();
+    if (!page || page->GetShowPaper())
+        return;
+    page->SetShowPaper(1);
+    page->SetPageProp(page->GetPaperWidth(), 0, page->GetPageTop(), page->GetBlockExternHeight());
+    RefreshPage(m_rows);
+}
+
 int CGlyphView::OnBeginPrinting(QPrinter *printer)
 {
+    // Counted on the paginated page: glyphs moved past paper edges make it
+    // taller than on screen, and a short count would cut off the end.
+    if (m_bPrintAll == 1)
+        EnterPaperMode();
     const Page *page = GetPage();
-    const int height = page ? page->GetHeight() : 0;
+    int height = page ? page->GetHeight() : 0;
+    // One block alone takes its own height, not the whole page's: the
+    // pages after it would come out blank.
+    if (m_bPrintAll == 0)
+        if (Glyph *block = StripBlock())
+            height = block->GetRect()->Height() + page->GetPageHeadHeight();
     return m_printDpiY * height / 96 / std::max(1, printer->height()) + 1;
 }
 

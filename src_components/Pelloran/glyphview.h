@@ -115,6 +115,10 @@ private:
     double ScaleX() const;
     double ScaleY() const;
     void Invalidate(const CRect &layoutRect);
+    // Paper mode for printing the whole page, rebuilt paginated.
+    void EnterPaperMode();
+    // The block of the glyph that carries the strip, if any.
+    Glyph *StripBlock() const;
 
     CGlyphViewHelper *m_helper = nullptr;
     ButtonVisitor *m_pressed = nullptr;

@@ -207,14 +207,36 @@ TEST(GlyphViewPrinting, PagePrintsInPaperPagesAndComesBack)
     // One block alone: moved to the top left for printing, back afterwards.
     Block *block = static_cast<Block *>(view.GetPage()->At(4));
     const CRect placed = *block->At(0)->GetRect();
-    view.OnLButtonDown(QPoint(placed.left + 3, placed.top + 3) - QPoint(0, 0));
+    view.OnLButtonDown(QPoint(placed.left + 3, placed.top + 3));
     view.OnLButtonUp(QPoint(placed.left + 3, placed.top + 3));
     view.m_bPrintAll = 0;
     printer.setOutputFileName(dir.filePath("one.pdf"));
-    view.Print(&printer);
+    EXPECT_EQ(view.Print(&printer), 1);   // no blank pages after the block
+    EXPECT_EQ(PdfPages(dir.filePath("one.pdf")), 1);
     EXPECT_EQ(block->At(0)->GetRect()->top, 0);
     view.viewport()->grab();
     EXPECT_EQ(*block->At(0)->GetRect(), placed);
+}
+
+TEST(GlyphViewPrinting, PagesAreCountedOnThePaginatedPage)
+{
+    QTemporaryDir dir;
+    // 29 rows: 3200 units on screen (3 papers), 3480 and more once paginated.
+    const QString file = WriteLayout(dir, "rows.xml", R"(<page block-extern="10"/><body>
+        <staticglyph data="ID" left="0" top="0" right="700" bottom="100" border="1"/></body>)");
+    CRecord rows;
+    for (int i = 0; i < 29; ++i)
+        rows.SetRecord(i, "ID", QString::number(i));
+    TestView view;
+    view.CreatePage("rows", file, &rows);
+    ASSERT_LT(view.GetPage()->GetHeight(), 3 * 1090);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(96);
+    CGlyphView::FitPaper(&printer);
+    printer.setOutputFileName(dir.filePath("rows.pdf"));
+    EXPECT_EQ(view.Print(&printer), 4);
+    EXPECT_EQ(PdfPages(dir.filePath("rows.pdf")), 4);
 }
 
 TEST(GlyphViewScreenshot, PageWithRowsTableTeethImageAndStrip)
