@@ -83,6 +83,28 @@ TEST(StaticText, LineBreaksOfEveryKind)
     EXPECT_LT(second.right(), 60);
 }
 
+TEST(StaticText, LongTextWrapsAndStopsHalfALineBelowTheRectangle)
+{
+    const QFont font = EngineFont(16);
+    const int h = QFontMetrics(font).height();
+    QImage image = WhiteImage(100, 300);
+    QPainter p(&image);
+    const QString text = QString(60, QChar(u'字'));
+    const int used = StaticGlyph::DrawStaticOneRow(&p, 0, 0, 100, 3 * h, 0, 0, 0, &font, text);
+    p.end();
+    EXPECT_GE(used, 3 * h);   // lines of h + 4 down to the rectangle's bottom
+    const QRect ink = InkBox(image, image.rect());
+    EXPECT_LE(ink.bottom(), 3 * h + h / 2 + h);
+    EXPECT_GT(ink.bottom(), 2 * h);
+    // A tooth run wider than the row goes on at the left edge, one line lower.
+    QImage teeth = WhiteImage(100, 200);
+    QPainter q(&teeth);
+    const int wrapped = StaticGlyph::DrawStaticOneRow(&q, 0, 0, 60, 200, 0, 0, 0, &font,
+                                                      QStringLiteral("*18*17*16*15*14*13*12*11"));
+    q.end();
+    EXPECT_GT(wrapped, h);
+}
+
 TEST(StaticText, MarksAndToothCrossesDrawLines)
 {
     const struct { const char *text; bool ink; } cases[] = {{"&y", true}, {"&n", true}, {"*11*21", true}};
