@@ -1,11 +1,14 @@
 #include "storeformat.h"
 
+#include <QLocale>
+
 namespace StoreFormat {
 
 namespace {
 
 constexpr int kMaxPrecision = 6;
 
+const char *const kOpNames[] = {"入库", "出库", "领用退库", "库损", "盘点", "退回厂商", "拆零"};
 const char *const kRequisitionStates[] = {"新申领", "审核通过", "审核驳回", "已领用"};
 const char *const kPurchaseStates[] = {"新采购", "审核通过", "审核驳回", "已入库", "总部已出库", "总部处理中"};
 
@@ -41,6 +44,16 @@ QString FormatQuantity(PFN_BUS_SEND busSend, double value)
 QString FormatWhole(double value)
 {
     return QString::number(value, 'f', 0);
+}
+
+QString StockOpName(int type)
+{
+    return StateName(kOpNames, type - 1);
+}
+
+double ParseNumber(const QString &text)
+{
+    return QLocale::c().toDouble(text.trimmed());
 }
 
 QString GetRequisitionStateName(int state)

@@ -15,6 +15,10 @@ QString FormatQuantity(PFN_BUS_SEND busSend, double value);
 // The same with the parameter's text given.
 QString FormatQuantityWith(const QString &precision, double value);
 QString FormatWhole(double value);
+// The name of a ledger operation type (1 to 7), empty for others.
+QString StockOpName(int type);
+// A number the user typed, read in the C locale; 0 when it is none.
+double ParseNumber(const QString &text);
 QString GetRequisitionStateName(int state);
 QString GetPurchaseStateName(int state);
 

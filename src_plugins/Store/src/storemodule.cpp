@@ -3,6 +3,7 @@
 #include "storemodule.h"
 
 #include "cconfigsys.h"
+#include "cdlg_store_operate.h"
 #include "checkright.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
@@ -130,8 +131,8 @@ void CStoreModule::AddNavigation(uint16_t group)
     }
 }
 
-// The windows behind the commands join the module later; until then a
-// command only checks its right.
+// The stock operations open their dialog; the windows behind the other
+// commands join the module later, until then they only check their right.
 void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -139,6 +140,10 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const StoreMenu::Command *row = StoreMenu::FindCommand(command);
     if (!row || !CheckRight(m_busSend, row->right, true))
         return;
+    if (row->action == StoreMenu::Action::Operation) {
+        CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
+        dialog.exec();
+    }
 }
 
 void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)

@@ -8,11 +8,13 @@
 #include "messagebox.h"
 #include "tablerecord.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cstring>
 
@@ -105,8 +107,19 @@ TEST_F(StoreModuleTest, LoginAddsTheGroupTabsAndButtonsByRight)
     bus.Send(PM_HOST_COMMAND, 5, reinterpret_cast<intptr_t>(owner));
     EXPECT_EQ(boxes.size(), 1);   // the refusal
     bus.Send(PM_HOST_COMMAND, 5, 0);   // another module's command
-    bus.Send(PM_HOST_COMMAND, 4, reinterpret_cast<intptr_t>(owner));
+    bus.Send(PM_HOST_COMMAND, 11, reinterpret_cast<intptr_t>(owner));   // its view joins later
     EXPECT_EQ(boxes.size(), 1);
+
+    // A stock-in opens its dialog; the user closes it.
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            title = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    bus.Send(PM_HOST_COMMAND, 4, reinterpret_cast<intptr_t>(owner));
+    EXPECT_EQ(title, QStringLiteral("库存管理 >> 入库"));
 }
 
 TEST_F(StoreModuleTest, ExpiryTabListsBatchesWithinTheWindow)
