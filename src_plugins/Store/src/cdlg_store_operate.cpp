@@ -96,6 +96,7 @@ void CDlg_Store_Operate::BuildLayout()
 {
     resize(1000, 640);
     m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("number"));
     m_receiver = new QComboBox(this);
     m_supplier = new QComboBox(this);
     m_patientName = new QLabel(this);
