@@ -15,7 +15,6 @@
 #include "trace.h"
 #include "transactionguard.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
@@ -408,10 +407,7 @@ void RepairStockQuantities(PFN_BUS_SEND busSend, CStoreCache &cache)
             cache.SetItemBalance(it.key(), it->quantity, it->price);
         cache.GetItemCache(true, true);
     };
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
-    else
-        apply();
+    cache.PostToOwnThread(apply);
     MoveOldPurchaseRequests(recordset);
 }
 

@@ -30,7 +30,15 @@ QList<std::shared_ptr<Record>> ReadAll(CRecordsetLease &recordset, const char *s
 
 CStoreCache::CStoreCache(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
+    , m_owner(std::make_unique<QObject>())
 {
+}
+
+CStoreCache::~CStoreCache() = default;
+
+void CStoreCache::PostToOwnThread(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(m_owner.get(), std::move(call), Qt::QueuedConnection);
 }
 
 bool CStoreCache::LoadItems()

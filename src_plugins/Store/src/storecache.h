@@ -14,8 +14,10 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 using StockItem = std::shared_ptr<CResCodeRecord>;
@@ -23,7 +25,12 @@ using StockCategory = std::shared_ptr<CStoreTermRecord>;
 
 class CStoreCache {
 public:
-    explicit CStoreCache(PFN_BUS_SEND busSend);
+    explicit CStoreCache(PFN_BUS_SEND busSend);   // on the user-interface thread
+    ~CStoreCache();
+
+    // Runs the call on the thread that made the cache, later; dropped when
+    // the cache is gone by then.
+    void PostToOwnThread(std::function<void()> call);
 
     // A copy of the item list; load: read it when not loaded (or force).
     // Without a recordset nothing changes.
@@ -58,6 +65,7 @@ private:
     int ChildCode(const QString &parentId, bool last);
 
     PFN_BUS_SEND m_busSend;
+    std::unique_ptr<QObject> m_owner;   // lives on the cache's own thread
     QMutex m_mutex;
     QList<StockItem> m_items;
     QHash<QString, StockItem> m_itemIndex;   // the first item of each id
