@@ -4,6 +4,8 @@
 
 #include "cconfig.h"
 #include "cdlg_treatlog.h"
+#include "cformtrack.h"
+#include "cnumstat.h"
 #include "cconfigsys.h"
 #include "csearchbydiagnosis.h"
 #include "csearchbytreatment.h"
@@ -156,8 +158,8 @@ void CTreatmentModule::OnUserLogin()
     }
 }
 
-// The record views, the statistics, the phrase maintenance and the tracking
-// view join the module later; until then their commands only check the right.
+// The record views and the phrase maintenance join the module later; until
+// then their commands only check the right.
 void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -165,9 +167,17 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const int right = TreatmentMenu::CommandRight(command);
     if (right == 0 || !CheckRight(m_busSend, right, true))
         return;
-    if (command == TreatmentMenu::kCommandLog && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (command == TreatmentMenu::kCommandLog) {
         CDlg_TreatLog dialog(m_settings);
         dialog.exec();
+    } else if (command == TreatmentMenu::kCommandStatistics) {
+        CNumStat dialog;
+        dialog.exec();
+    } else if (command == TreatmentMenu::kCommandTracking) {
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTrack::staticMetaObject),
+                  reinterpret_cast<intptr_t>("病历追踪"));
     }
 }
 
