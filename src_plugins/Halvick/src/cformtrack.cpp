@@ -1,6 +1,7 @@
 #include "cformtrack.h"
 
 #include "trackdata.h"
+#include "treatmentcards.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 #include "treatmentmodule.h"
@@ -10,7 +11,6 @@
 #include "messagebox.h"
 #include "nettleby.h"
 #include "tarrow.h"
-#include "workername.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,18 +24,7 @@ namespace {
 
 constexpr int kMajorClass = -1;
 constexpr int kMinorClass = -2;
-constexpr int kSourceTreatment = 3;
 const QString kAll = QStringLiteral("全部");
-
-// YYYYMMDD as YYYY-MM-DD; a shorter text gets only the dashes that fit.
-QString DashedDate(QString date)
-{
-    if (date.size() > 4)
-        date.insert(4, QLatin1Char('-'));
-    if (date.size() > 7)
-        date.insert(7, QLatin1Char('-'));
-    return date;
-}
 
 TreatmentSettings *ModuleSettings()
 {
@@ -198,31 +187,13 @@ QString CFormTrack::CachedText(int message, const QString &patientId)
 
 void CFormTrack::FillRow(CTreatmentRecord &record)
 {
-    m_row.id = record.GetId();
-    m_row.patientId = record.GetPatient();
+    FillDataRow(record, m_row);
     m_row.patientName = CachedText(PM_PATIENT_GET_NAME, m_row.patientId);
     m_row.recordNumber = CachedText(PM_PATIENT_GET_NUMBER, m_row.patientId);
-    m_row.date = DashedDate(record.GetDate());
-    m_row.type = record.GetType();
-    m_row.doctorId = record.GetDoctor();
-    m_row.doctorName = GetWorkerName(TreatmentBus(), m_row.doctorId);
-    const QString texts[] = {record.GetZS(), record.GetXBS(), record.GetJWS(), record.GetJC(),
-                             record.GetFZJC(), record.GetZD(), record.GetZL(), record.GetNote()};
-    for (int i = 0; i < 8; ++i)
-        m_row.text[i] = texts[i];
-    const QString images[] = {record.GetImage(), record.GetImage2(), record.GetImage3()};
-    for (int i = 0; i < 3; ++i) {
-        m_row.picture[i].reset();
-        m_row.imagePath[i].clear();
-        if (images[i].isEmpty())
-            continue;
-        PICTURE_FILES files;
-        const QByteArray id = images[i].toUtf8();
-        BusSend(PM_IMAGE_GET_FILES, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&files));
-        m_row.imagePath[i] = files.imagePath;
-    }
-    m_row.assistName = GetWorkerName(TreatmentBus(), record.GetAssistDoctor());
-    m_row.origin = record.GetBOrigin() != 0 ? 1 : 0;
+    // The tracking cards show the eight sections only.
+    m_row.text[8].clear();
+    m_row.text[kDoctorRemarkText].clear();
+    m_row.remote = 0;
     const TreatmentSettings *settings = ModuleSettings();
     m_cases->InsertRow(&m_row, !(settings && settings->nOrder));
 }
@@ -240,17 +211,7 @@ void CFormTrack::OnCaseNotify(int code, _DATA_ROW *row)
 
 void CFormTrack::Revisit()
 {
-    if (!m_current) {
-        ShowMessageBox(QStringLiteral("请选择一个病历！!"), QString());
-        return;
-    }
-    REVIEW_REQUEST request;
-    request.patient = m_current->patientId;
-    request.doctor = m_current->doctorId;
-    request.source = m_current->id;
-    request.sourceKind = kSourceTreatment;
-    request.date = QString(m_current->date).remove(QLatin1Char('-'));
-    BusSend(PM_REVIEW_NEW, reinterpret_cast<intptr_t>(&request), 0);
+    AskRevisit(m_current);
 }
 
 void CFormTrack::SendMessage()

@@ -1,7 +1,6 @@
 #include "trackdata.h"
 
-#include "treatmentbus.h"
-#include "treatmentrecord.h"
+#include "treatmentdata.h"
 
 #include "sqlquote.h"
 
@@ -38,17 +37,7 @@ QString Statement(const Filter &filter)
 
 bool ForEach(const Filter &filter, const std::function<void(CTreatmentRecord &)> &each)
 {
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs)
-        return false;
-    if (rs.Query(Statement(filter)) <= 0)
-        return true;
-    CTreatmentRecord record(rs.Get());
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        record.CopyRow();
-        each(record);
-    }
-    return true;
+    return TreatmentData::ForEachRecord(Statement(filter), each);
 }
 
 } // namespace TrackData

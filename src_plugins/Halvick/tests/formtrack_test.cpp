@@ -21,8 +21,7 @@ protected:
     void SetUp() override
     {
         HalvickDatabaseTest::SetUp();
-        UpgradeAll();
-        BindTreatmentBus(&CTestBus::BusSend, nullptr);
+        BindModuleCode();
         ASSERT_TRUE(db.Exec("DELETE FROM treat_term"));
         ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent) VALUES"
                             "('m1',1,'牙体',-1,''),('m2',2,'牙周',-1,''),('n1',3,'龋病',-2,'m1'),"
@@ -58,11 +57,6 @@ protected:
             const auto *to = reinterpret_cast<const SMS_RECIPIENT *>(a);
             sent << QStringLiteral("sms %1 %2 %3").arg(QString::fromUtf8(to->name), QString::fromUtf8(to->mobile)).arg(b);
         });
-    }
-    void TearDown() override
-    {
-        BindTreatmentBus(nullptr, nullptr);
-        HalvickDatabaseTest::TearDown();
     }
     static QStandardItem *Entry(Nettleby *tree, const QString &text, int skip = 0)
     {

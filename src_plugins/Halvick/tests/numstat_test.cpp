@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         HalvickDatabaseTest::SetUp();
-        UpgradeAll();
-        BindTreatmentBus(&CTestBus::BusSend, nullptr);
+        BindModuleCode();
         // doctor, nurse, date, first visit, branch
         const char *const rows[][5] = {
             {"d1", "n1", "20240105", "1", ""},   {"d1", "", "20240105", "1", ""},
@@ -74,11 +73,6 @@ protected:
                 path.prepend(domain->name + u'/');
             *reinterpret_cast<QString *>(b) = path;
         });
-    }
-    void TearDown() override
-    {
-        BindTreatmentBus(nullptr, nullptr);
-        HalvickDatabaseTest::TearDown();
     }
     const DOMAIN_ITEM *Find(const QString &id)
     {
@@ -224,11 +218,10 @@ TEST_F(NumStatTest, OwnBranchScopeAndLoopsInTheBranchTable)
 
 TEST_F(NumStatTest, ExportsAndPrintsTheTable)
 {
-    QTemporaryDir dir;
     CNumStat dialog;
     Range(dialog, QDate(2024, 1, 1), QDate(2024, 1, 31));
     dialog.Run();
-    const QString xlsx = dir.filePath("stat.xlsx");
+    const QString xlsx = configDir.filePath("stat.xlsx");
     CGridMgr::SetExportFileChooser([xlsx] { return xlsx; });
     dialog.ExportToExcel();
     CGridMgr::SetExportFileChooser({});
@@ -238,9 +231,9 @@ TEST_F(NumStatTest, ExportsAndPrintsTheTable)
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("stat.pdf"));
+    printer.setOutputFileName(configDir.filePath("stat.pdf"));
     EXPECT_TRUE(dialog.Print(&printer));
-    EXPECT_GT(QFileInfo(dir.filePath("stat.pdf")).size(), 1000);
+    EXPECT_GT(QFileInfo(configDir.filePath("stat.pdf")).size(), 1000);
 }
 
 } // namespace

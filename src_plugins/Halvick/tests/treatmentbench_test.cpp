@@ -24,14 +24,8 @@ protected:
     void SetUp() override
     {
         HalvickDatabaseTest::SetUp();
-        UpgradeAll();
-        qputenv("Q8_CONFIG_XML", dir.filePath("Config.xml").toUtf8());
-        BindTreatmentBus(&CTestBus::BusSend, nullptr);
-        ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY, str1 char(20) default '',"
-                            "name char(40) default '', sex char(4) default '', birthday int default 0,"
-                            "birthdaydate char(8) default '', occupation char(20) default '', address char(100) "
-                            "default '', phone char(20) default '', mobile char(20) default '', work_unit char(50) "
-                            "default '', first_doctor char(32) default '')"));
+        BindModuleCode();
+        CreatePatientTable();
         QStringList values;
         for (int p = 0; p < kPatients; ++p) {
             values << QStringLiteral("('p%1','%1','患者%1','男',1980,'19800101','d%2')").arg(p).arg(p % kDoctors);
@@ -58,17 +52,10 @@ protected:
                 reinterpret_cast<WORKER_LIST *>(b)->push_back({it.key(), it.value()});
         });
     }
-    void TearDown() override
-    {
-        BindTreatmentBus(nullptr, nullptr);
-        qunsetenv("Q8_CONFIG_XML");
-        HalvickDatabaseTest::TearDown();
-    }
 
     static constexpr int kPatients = 5000;
     static constexpr int kRecords = 30000;
     static constexpr int kDoctors = 8;
-    QTemporaryDir dir;
 };
 
 TEST_F(TreatmentYearTest, DISABLED_LogAndTrackingOfAYear)
