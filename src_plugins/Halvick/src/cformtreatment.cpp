@@ -1,5 +1,6 @@
 #include "cformtreatment.h"
 
+#include "cdlg_diagnose2.h"
 #include "cdlg_template.h"
 #include "treatmentbus.h"
 #include "treatmentcards.h"
@@ -89,9 +90,10 @@ CFormTreatment::CFormTreatment(QWidget *parent)
     Build();
 }
 
-CFormTreatment::CFormTreatment(TreatmentSettings &settings, QWidget *parent)
+CFormTreatment::CFormTreatment(TreatmentSettings &settings, CTreatmentCache *cache, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_cache(cache)
 {
     Build();
 }
@@ -357,9 +359,9 @@ void CFormTreatment::SaveAsTemplate()
         ShowMessageBox(QStringLiteral("请选择一个病历！"), QString());
         return;
     }
-    if (!CheckRight(TreatmentBus(), kRightTemplates, true) || !CTreatmentModule::Instance())
+    if (!CheckRight(TreatmentBus(), kRightTemplates, true) || !Cache())
         return;
-    CDlg_Template dialog(CTreatmentModule::Instance()->Cache(), *m_selected, this);
+    CDlg_Template dialog(*Cache(), *m_selected, this);
     dialog.exec();
 }
 
@@ -419,6 +421,20 @@ void CFormTreatment::syncQueryDone(QString key, int result)
     m_status->setText(QStringLiteral("请求已完成！"));
 }
 
-// The entry dialog joins the view with its own window; until then the
-// commands stop after their checks.
-void CFormTreatment::OpenEntryDialog(const QString &) {}
+CTreatmentCache *CFormTreatment::Cache() const
+{
+    if (m_cache)
+        return m_cache;
+    return CTreatmentModule::Instance() ? &CTreatmentModule::Instance()->Cache() : nullptr;
+}
+
+// The entry dialog is a window of its own, as tall as the main window.
+void CFormTreatment::OpenEntryDialog(const QString &recordId)
+{
+    CDlg_Diagnose2 *dialog = Cache() ? CDlg_Diagnose2::Open(recordId, *Cache(), m_settings, this) : nullptr;
+    if (!dialog)
+        return;
+    const QRect frame = dialog->geometry();
+    dialog->setGeometry(frame.x(), 0, frame.width(), qMax(200, window()->height() - 15));
+    dialog->showNormal();
+}

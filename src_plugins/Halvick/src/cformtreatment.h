@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class CTarrow;
+class CTreatmentCache;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +25,7 @@ class CFormTreatment : public QWidget {
 public:
     // The host makes the view from its class: the settings are the module's.
     Q_INVOKABLE explicit CFormTreatment(QWidget *parent = nullptr);
-    explicit CFormTreatment(TreatmentSettings &settings, QWidget *parent = nullptr);
+    explicit CFormTreatment(TreatmentSettings &settings, CTreatmentCache *cache = nullptr, QWidget *parent = nullptr);
     ~CFormTreatment() override;
 
     void LoadRecords();
@@ -61,8 +62,10 @@ private:
     void OnCaseNotify(int code, _DATA_ROW *row);
     // The entry dialog for a new (empty id) or stored record.
     void OpenEntryDialog(const QString &recordId);
+    CTreatmentCache *Cache() const;
 
     TreatmentSettings &m_settings;
+    CTreatmentCache *m_cache = nullptr;   // the module's when null
     _DATA_ROW m_row;   // the template of every inserted card
     _DATA_ROW *m_selected = nullptr;
     CTarrow *m_cases = nullptr;
