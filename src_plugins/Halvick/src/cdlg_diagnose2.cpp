@@ -110,7 +110,10 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
         const QString caption = kFields[i].id == Custom && !m_settings.customName.isEmpty()
                                     ? m_settings.customName
                                     : QString::fromUtf8(kFields[i].caption);
-        grid->addWidget(new QLabel(caption, this), i / 2 * 2, i % 2);
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(edit);
+        edit->setObjectName(QString::fromLatin1(kFields[i].column));
+        grid->addWidget(label, i / 2 * 2, i % 2);
         grid->addWidget(edit, i / 2 * 2 + 1, i % 2);
         connect(edit, &QPlainTextEdit::textChanged, this, &CDlg_Diagnose2::SetModified);
     }
@@ -121,6 +124,7 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_doctor = new QComboBox(this);
+    m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assistant = new QComboBox(this);
     m_nurse = new QComboBox(this);
     m_first = new QRadioButton(QStringLiteral("初诊"), this);
@@ -132,7 +136,9 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     staff->addWidget(new QLabel(QStringLiteral("就诊日期"), this));
     staff->addWidget(m_date);
     for (auto pair : {std::pair{"医  生", m_doctor}, std::pair{"助理医生", m_assistant}, std::pair{"护  士", m_nurse}}) {
-        staff->addWidget(new QLabel(QString::fromUtf8(pair.first), this));
+        auto *label = new QLabel(QString::fromUtf8(pair.first), this);
+        label->setBuddy(pair.second);
+        staff->addWidget(label);
         staff->addWidget(pair.second);
         connect(pair.second, &QComboBox::currentIndexChanged, this, &CDlg_Diagnose2::SetModified);
     }

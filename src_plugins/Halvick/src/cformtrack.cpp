@@ -225,3 +225,8 @@ void CFormTrack::SendMessage()
     SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
     BusSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&recipient), 0);
 }
+
+QStringList CFormTrack::CardTexts() const
+{
+    return ::CardTexts(m_cases);
+}

@@ -18,6 +18,8 @@ class QDateEdit;
 
 class CFormTrack : public QWidget {
     Q_OBJECT
+    // The cards as a reader sees them, for test drivers.
+    Q_PROPERTY(QStringList cardTexts READ CardTexts)
 
 public:
     // The host makes the view from its class: the phrase tree comes from the module.
@@ -35,6 +37,7 @@ public:
     Nettleby *categories() const { return m_categories; }
     QComboBox *origin() const { return m_origin; }
     CTarrow *cases() const { return m_cases; }
+    QStringList CardTexts() const;
     const _DATA_ROW *currentRow() const { return m_current; }
 
 private:

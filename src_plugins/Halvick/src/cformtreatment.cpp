@@ -438,3 +438,8 @@ void CFormTreatment::OpenEntryDialog(const QString &recordId)
     dialog->setGeometry(frame.x(), 0, frame.width(), qMax(200, window()->height() - 15));
     dialog->showNormal();
 }
+
+QStringList CFormTreatment::CardTexts() const
+{
+    return ::CardTexts(m_cases);
+}

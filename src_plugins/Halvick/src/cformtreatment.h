@@ -21,6 +21,8 @@ struct TreatmentSettings;
 
 class CFormTreatment : public QWidget {
     Q_OBJECT
+    // The cards as a reader sees them, for test drivers.
+    Q_PROPERTY(QStringList cardTexts READ CardTexts)
 
 public:
     // The host makes the view from its class: the settings are the module's.
@@ -44,6 +46,7 @@ public:
     void RemoteRefresh();
 
     CTarrow *cases() const { return m_cases; }
+    QStringList CardTexts() const;
     const _DATA_ROW *selectedRow() const { return m_selected; }
     QLineEdit *patientName() const { return m_name; }
     QLineEdit *recordNumber() const { return m_number; }

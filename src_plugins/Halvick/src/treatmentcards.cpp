@@ -4,6 +4,7 @@
 #include "treatmentrecord.h"
 
 #include "messagebox.h"
+#include "tarrow.h"
 #include "workername.h"
 
 namespace {
@@ -63,4 +64,17 @@ void AskRevisit(const _DATA_ROW *row)
     request.sourceKind = kSourceTreatment;
     request.date = QString(row->date).remove(QLatin1Char('-'));
     BusSend(PM_REVIEW_NEW, reinterpret_cast<intptr_t>(&request), 0);
+}
+
+QStringList CardTexts(CTarrow *cases)
+{
+    QStringList lines;
+    for (int i = 0; cases && i < cases->GetRowCount(); ++i) {
+        const _DATA_ROW *row = cases->GetRowAt(i);
+        QStringList texts{row->date, row->patientName, row->doctorName, row->type};
+        for (const QString &text : row->text)
+            texts << text;
+        lines << texts.join(u' ');
+    }
+    return lines;
 }

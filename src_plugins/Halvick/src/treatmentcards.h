@@ -5,7 +5,9 @@
 #include "datarow.h"
 
 #include <QString>
+#include <QStringList>
 
+class CTarrow;
 class CTreatmentRecord;
 
 // YYYYMMDD as YYYY-MM-DD; a shorter text gets only the dashes that fit.
@@ -17,3 +19,7 @@ void FillDataRow(CTreatmentRecord &record, _DATA_ROW &row);
 
 // PM_REVIEW_NEW for the card's record; "请选择一个病历！!" without a card.
 void AskRevisit(const _DATA_ROW *row);
+
+// One line per card of the list, its texts joined: what a reader of the
+// screen sees, for test drivers outside the module.
+QStringList CardTexts(CTarrow *cases);
