@@ -15,6 +15,8 @@
 //   8283                          a = const CATEGORY_PAIR*, b = bool*
 //   PM_NET_RECEIVED (515)         a = const NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_TABLE_UPGRADE (550)        a = const char* table, b = int32_t* version in and out
+//   PM_SEARCH_RUN_PAGE (660)      a = the page, b = int32_t* page number in and out
+//   PM_SEARCH_PAGE_SHOWN (661)    b = the page
 //   PM_STAT_QUERY_ANNUAL (691)    a = const STAT_QUERY*, b = STAT_MONTH_ROWS* (kind 1 of this module)
 //   PM_REMIND_FILL_TAB (8352)     a = CGridCtrl*, b = const char* tab name ("最近计划治疗")
 //   PM_SMS_RUN_TASK (8294)        a = const SMS_TASK* (kind 300), on the sender thread
@@ -24,6 +26,7 @@
 #include "chargemaintenance.h"
 #include "chargemodule.h"
 #include "chargereports.h"
+#include "chargesearchpages.h"
 
 #include <memory>
 
@@ -32,6 +35,7 @@ namespace {
 std::unique_ptr<CChargeModule> module;   // destroyed when the library is unloaded
 std::unique_ptr<CChargeMaintenance> maintenance;
 std::unique_ptr<CChargeReports> reports;
+std::unique_ptr<CChargeSearchPages> searchPages;
 
 void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
@@ -43,8 +47,8 @@ void DeleteChargeData(intptr_t a, intptr_t)
         maintenance->DeletePatient(QString::fromUtf8(patient));
 }
 void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
-void RunChargeSearch(intptr_t, intptr_t) {}
-void FillSearchOptions(intptr_t, intptr_t) {}
+void RunChargeSearch(intptr_t a, intptr_t b) { searchPages->Run(Arg<QWidget>(a), Arg<int32_t>(b)); }
+void FillSearchOptions(intptr_t, intptr_t b) { searchPages->FillOptions(Arg<QWidget>(b)); }
 void SumYearIncome(intptr_t a, intptr_t b)
 {
     reports->SumYearIncome(Arg<const STAT_QUERY>(a), Arg<STAT_MONTH_ROWS>(b));
@@ -130,6 +134,8 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
         maintenance = std::make_unique<CChargeMaintenance>(busSend);
     if (!reports)
         reports = std::make_unique<CChargeReports>(busSend, self);
+    if (!searchPages)
+        searchPages = std::make_unique<CChargeSearchPages>(busSend);
     for (const Registration &registration : kHandlers)
         busRegister(registration.id, self, registration.handler);
 }

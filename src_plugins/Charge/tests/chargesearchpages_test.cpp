@@ -1,0 +1,63 @@
+// The dispatch of the charge search pages: rights, paging, option filling,
+// and pages that are not the module's own.
+#include "chargesearchpages.h"
+
+#include "testbus.h"
+#include "testcapture.h"
+#include "testfakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CDlgSearchBalance : public CChargeSearchPage {
+public:
+    void Run(int page) override { runs << page; }
+    void FillOptions() override { ++filled; }
+    QList<int> runs;
+    int filled = 0;
+};
+class CDlgSearchChargeOut : public CDlgSearchBalance {};
+class CDlgSearchVoid : public CDlgSearchBalance {};
+
+TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
+{
+    CTestBus &bus = CTestBus::Instance();
+    CTestFakes fakes;
+    fakes.Install(bus);
+    CTestCapture capture;
+    CChargeSearchPages pages(&CTestBus::BusSend);
+    CDlgSearchBalance balance;
+    CDlgSearchChargeOut chargeOut;
+    CDlgSearchVoid voided;
+    CDlgSearchBalance foreign;
+    for (CChargeSearchPage *page : {static_cast<CChargeSearchPage *>(&balance), static_cast<CChargeSearchPage *>(&chargeOut),
+                                    static_cast<CChargeSearchPage *>(&voided)})
+        pages.Add(page);
+
+    int32_t page = 2;
+    pages.Run(&balance, &page);
+    EXPECT_TRUE(balance.runs.isEmpty());
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);   // the refusal
+
+    fakes.heldRights = {231, 238};
+    pages.Run(&balance, &page);
+    EXPECT_EQ(balance.runs, QList<int> {2});
+    EXPECT_EQ(page, 2);
+    pages.Run(&chargeOut, &page);
+    EXPECT_EQ(chargeOut.runs, QList<int> {0});
+    EXPECT_EQ(page, 1);   // no next page
+    pages.Run(&voided, &page);   // needs no right
+    EXPECT_EQ(voided.runs, QList<int> {1});
+    pages.Run(&foreign, &page);
+    EXPECT_TRUE(foreign.runs.isEmpty());
+
+    // Only pages with option controls fill them.
+    pages.FillOptions(&balance);
+    pages.FillOptions(&chargeOut);
+    EXPECT_EQ(balance.filled, 0);
+    EXPECT_EQ(chargeOut.filled, 1);
+    bus.Exit();
+}
+
+} // namespace
