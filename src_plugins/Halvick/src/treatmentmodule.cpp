@@ -4,6 +4,7 @@
 
 #include "cconfig.h"
 #include "cdlg_treatlog.h"
+#include "ckvdiagnoseview.h"
 #include "cconfigsys.h"
 #include "csearchbydiagnosis.h"
 #include "csearchbytreatment.h"
@@ -165,6 +166,9 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const int right = TreatmentMenu::CommandRight(command);
     if (right == 0 || !CheckRight(m_busSend, right, true))
         return;
+    if (command == TreatmentMenu::kCommandRecords && !m_settings.bNewVersion)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvDiagnoseView::staticMetaObject),
+                  reinterpret_cast<intptr_t>("病历信息"));
     if (command == TreatmentMenu::kCommandLog && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         CDlg_TreatLog dialog(m_settings);
         dialog.exec();
@@ -174,7 +178,10 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 // The record views that take received records and follow the current
 // patient join the module with their windows.
 void CTreatmentModule::OnNetReceived(const NET_RECORD *, bool) {}
-void CTreatmentModule::OnPatientChanged() {}
+void CTreatmentModule::OnPatientChanged()
+{
+    CKvDiagnoseView::LoadAll();
+}
 
 void CTreatmentModule::OnPatientDeleting(const char *patientId)
 {
