@@ -1,5 +1,6 @@
 #include "ckvdiagnoseview.h"
 
+#include "cdlg_diagnose.h"
 #include "recordpagedata.h"
 #include "treatmentbus.h"
 #include "treatmentmodule.h"
@@ -17,6 +18,9 @@ CKvDiagnoseView::CKvDiagnoseView(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("病历信息"));
     s_open.append(this);
+    m_command.openEntry = [this](const QString &recordId, int rowIndex) {
+        CDlg_Diagnose::Open(recordId, rowIndex, window());
+    };
     OnInitialUpdate();
 }
 

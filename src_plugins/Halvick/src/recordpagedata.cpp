@@ -1,5 +1,8 @@
 #include "recordpagedata.h"
 
+#include "recordentrydata.h"
+#include "recordpictures.h"
+
 #include "treatmentbus.h"
 #include "treatmentrecord.h"
 
@@ -8,22 +11,6 @@
 #include "workername.h"
 
 namespace RecordPageData {
-
-namespace {
-
-// The local file of a stored picture; empty when the id is empty or the
-// archive has none.
-QString PicturePath(const QString &pictureId)
-{
-    if (pictureId.isEmpty())
-        return QString();
-    PICTURE_FILES files;
-    const QByteArray id = pictureId.toUtf8();
-    BusSend(PM_IMAGE_GET_FILES, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&files));
-    return files.imagePath;
-}
-
-} // namespace
 
 QString FormatVisitDate(const QString &date)
 {
@@ -78,7 +65,7 @@ bool LoadRows(CRecord &rows, const QString &patientId, bool newestFirst)
         set("IsCZ", record.GetBOrigin() == 1 ? QStringLiteral("初诊病历") : QStringLiteral("复诊"));
         const QString images[] = {record.GetImage(), record.GetImage2(), record.GetImage3()};
         for (int k = 0; k < 3; ++k) {
-            const QString path = PicturePath(images[k]);
+            const QString path = RecordPictures::LocalFile(images[k]);
             if (!path.isEmpty())
                 rows.SetRecord(i, QStringLiteral("image%1").arg(k + 1), path, 1);
         }
@@ -91,8 +78,7 @@ bool ReadOwner(const QString &id, QString *doctor, QString *date)
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return false;
-    if (Query(recordset.Get(), QStringLiteral("select doctor,date from treatment where id=%1").arg(SqlQuote(id))) <= 0 ||
-        recordset->IsEOF())
+    if (!RecordEntryData::SelectRecord(recordset.Get(), "doctor,date", id))
         return false;
     if (doctor)
         *doctor = Field(recordset.Get(), "doctor");

@@ -89,22 +89,22 @@ protected:
 TEST_F(DlgPictureTest, ShowsChoosesAndRemovesPictures)
 {
     CDlgPicture dialog(QStringLiteral("a"), QString(), QStringLiteral("gone"));
-    EXPECT_TRUE(dialog.Box(0)->HasPicture());
-    EXPECT_FALSE(dialog.Box(2)->HasPicture());   // no local file: empty, the id kept
-    EXPECT_EQ(dialog.m_image[2], "gone");
+    EXPECT_TRUE(dialog.m_slots.box[0]->HasPicture());
+    EXPECT_FALSE(dialog.m_slots.box[2]->HasPicture());   // no local file: empty, the id kept
+    EXPECT_EQ(dialog.m_slots.id[2], "gone");
 
-    dialog.Choose(1);   // the chooser was cancelled
-    EXPECT_TRUE(dialog.m_image[1].isEmpty());
+    dialog.m_slots.Choose(1);   // the chooser was cancelled
+    EXPECT_TRUE(dialog.m_slots.id[1].isEmpty());
     chosen = QStringLiteral("picked");
-    dialog.Choose(1);
-    EXPECT_EQ(dialog.m_image[1], "picked");
-    EXPECT_TRUE(dialog.Box(1)->HasPicture());
+    dialog.m_slots.Choose(1);
+    EXPECT_EQ(dialog.m_slots.id[1], "picked");
+    EXPECT_TRUE(dialog.m_slots.box[1]->HasPicture());
 
-    dialog.Remove(0);
-    EXPECT_TRUE(dialog.m_image[0].isEmpty());
-    EXPECT_FALSE(dialog.Box(0)->HasPicture());
-    dialog.Remove(0);   // already empty
-    EXPECT_TRUE(dialog.m_image[0].isEmpty());
+    dialog.m_slots.Remove(0);
+    EXPECT_TRUE(dialog.m_slots.id[0].isEmpty());
+    EXPECT_FALSE(dialog.m_slots.box[0]->HasPicture());
+    dialog.m_slots.Remove(0);   // already empty
+    EXPECT_TRUE(dialog.m_slots.id[0].isEmpty());
 }
 
 } // namespace
