@@ -3,6 +3,7 @@
 #include "patientbus.h"
 
 #include <QStringList>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -96,12 +97,12 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
             termKind = &kind;
     if (query.kindId != kNewPatients && !termKind)
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (termKind)
         CountTerms(rs, *termKind, query, rows);
     else
         CountNewPatients(rs, query, rows);
-    rs->Release();
 }

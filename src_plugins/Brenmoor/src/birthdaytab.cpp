@@ -6,6 +6,7 @@
 #include "sqlquote.h"
 
 #include <QDate>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void FillBirthdayTab(CGridCtrl *grid)
         return;
     grid->DeleteAllItems();
     SetHeader(grid);
-    if (IDbRecordset *rs = GetRecordset()) {
+    CRecordsetLease lease(PatientBus());
+    if (IDbRecordset *rs = lease.Get()) {
         const QString today = QDate::currentDate().toString(QStringLiteral("MMdd"));
         const QString sql = QStringLiteral("select id,name,str1,mobile,phone,birthdaydate from patient where "
                                            "birthdaydate like %1")
@@ -58,7 +60,6 @@ void FillBirthdayTab(CGridCtrl *grid)
                 grid->SetItemText(row, 3, Field(rs, "phone"));
                 grid->SetItemText(row, 4, DashedDate(Field(rs, "birthdaydate")));
             }
-        rs->Release();
     }
     for (int row = 0; row < grid->GetRowCount(); ++row)
         for (int col = 0; col < kColumns; ++col) {

@@ -35,6 +35,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "recordsetlease.h"
 
 QUICK_BUFFER QuickBuffer;
 
@@ -349,7 +350,8 @@ bool SleepUnlessStopped(int ms)
 RefreshResult QueryRefresh()
 {
     RefreshResult result;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return result;
     const QString since = HostNow().addDays(-10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -361,7 +363,6 @@ RefreshResult QueryRefresh()
             result.deleted.append(QByteArray(rs->GetField("obj_id")));
     if (rs->Query("select count(*) as cnt from patient where bStop=0") > 0)
         result.count = atoi(rs->GetField("cnt"));
-    rs->Release();
     return result;
 }
 
@@ -531,7 +532,8 @@ bool LoadQuickBuffer()
 {
     QMutexLocker lock(&QuickBufferLock());
     QUICK_BUFFER &b = QuickBuffer;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs) {
         CloseQuickBuffer();
         ShowPlainMessage("数据库连接不成功，无法正常加载数据！");
@@ -541,7 +543,6 @@ bool LoadQuickBuffer()
     b.used = 0;
     b.records[0] = '\0';
     LoadRows(rs);
-    rs->Release();
     return true;
 }
 
@@ -743,7 +744,8 @@ void CacheSavedPatient(const QString &id)
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records || id.isEmpty())
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QString::fromLatin1(kSelectColumns) + QStringLiteral(" where id=") + SqlQuote(id);
@@ -751,7 +753,6 @@ void CacheSavedPatient(const QString &id)
         CPatientRecord patient(rs);
         UpdateBuf(&patient, false);
     }
-    rs->Release();
 }
 
 bool GetCachedPatientField(const char *id, int n, QString &out)
@@ -768,13 +769,13 @@ void RefreshQuickBuffer()
         QMutexLocker lock(&QuickBufferLock());
         if (!QuickBuffer.view)
             return;
-        IDbRecordset *rs = GetRecordset();
+        CRecordsetLease lease(PatientBus());
+        IDbRecordset *rs = lease.Get();
         if (!rs)
             return;
         if (strlen(QuickBuffer.refreshTime) < 10)
             SetRefreshTime(HostNow(), "yyyy-MM-dd HH");
         ReadChangedPatients(rs);
-        rs->Release();
     }
     // Outside the lock: a pass still running may be waiting for it.
     StartQuickRefreshThread();

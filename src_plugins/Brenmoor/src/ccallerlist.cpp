@@ -9,6 +9,7 @@
 #include "sqlquote.h"
 
 #include <QPointer>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
     m_grid->SetCellName(row, 0, call.GetId());
     QString text = QStringLiteral("来电号码：%1   来电通道： %2 ").arg(event.number, call.GetChannel());
 
-    if (IDbRecordset *rs = GetRecordset()) {
+    CRecordsetLease lease(PatientBus());
+    if (IDbRecordset *rs = lease.Get()) {
         const QString pattern = ContainsPattern(event.number);
         const QString sql = QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
                                 .arg(pattern);
@@ -157,7 +159,6 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
         call.m_pRecordset = rs;
         call.Insert();
         call.m_pRecordset = nullptr;
-        rs->Release();
     }
     // A box with more lines than we keep still lists and stores the call;
     // only a later missed-call mark of such a line has nothing to mark.
@@ -175,11 +176,11 @@ void CCallerList::MarkMissed(const QString &id)
 {
     if (id.isEmpty())
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     rs->Execute(QStringLiteral("update callin set state='未接' where id=%1").arg(SqlQuote(id)).toUtf8().constData());
-    rs->Release();
     // Call ids are new for every call, so one row at most carries it.
     if (const int row = FindNamedRow(m_grid, 0, id); row > 0)
         m_grid->SetItemText(row, 4, QStringLiteral("未接"));
@@ -198,7 +199,8 @@ void CCallerList::Dial(const QString &number)
 
 void CCallerList::LoadCalls(const QString &date)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     m_grid->SetRowCount(1);
@@ -214,7 +216,6 @@ void CCallerList::LoadCalls(const QString &date)
             m_grid->SetItemText(row, 4, call.GetState());
         }
     }
-    rs->Release();
     m_grid->Refresh();
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -124,11 +125,11 @@ void CDlg_Card::OnSwipe()
         ShowMessageBox(QStringLiteral("不能为空！"), QString());
         return;
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString owner = FirstPatientWithCard(rs, card);
-    rs->Release();
     if (!owner.isEmpty()) {
         SelectPatient(owner);
         if (m_selfMode)
@@ -167,20 +168,19 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
     }
     if (!CheckRight(PatientBus(), kBindCardRight, true))
         return false;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     // The card may have been retyped, or bound elsewhere, since the lookup:
     // a card of another patient is never rebound, his record is shown.
     const QString owner = FirstPatientWithCard(rs, stored);
     if (!owner.isEmpty() && owner != patient) {
-        rs->Release();
         SelectPatient(owner);
         return false;
     }
     const QString sql = QStringLiteral("select card,name,str1 from patient where id=%1").arg(SqlQuote(patient));
     if (rs->Query(sql.toUtf8().constData()) <= 0) {
-        rs->Release();
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return false;
     }
@@ -191,13 +191,11 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
                                  : QStringLiteral("病人(病历号: %1  姓名: %2)已经存在磁卡，确定用新卡覆盖旧卡吗？");
     if (ShowMessageBox(question.arg(number, name), QString(), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok) {
-        rs->Release();
         return false;
     }
     const QString update =
         QStringLiteral("update patient set card=%1 where id=%2").arg(SqlQuote(stored), SqlQuote(patient));
     const bool written = rs->Execute(update.toUtf8().constData());
-    rs->Release();
     if (!written) {
         ShowOperationFailed();
         return false;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ void CDlg_Friend::showEvent(QShowEvent *event)
 
 void CDlg_Friend::LoadList()
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString id = SqlQuote(patientId);
@@ -163,7 +165,6 @@ void CDlg_Friend::LoadList()
         m_grid->SetItemText(row, kName, PatientName(other));
         m_grid->SetItemText(row, kNote, link.GetNote());
     }
-    rs->Release();
     m_grid->Refresh();
 }
 
@@ -189,7 +190,8 @@ void CDlg_Friend::OnAdd()
         ShowMessageBox(QStringLiteral("请先搜索到需要添加的患者"), QString());
         return;
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     CFriendsRecord link(rs);
@@ -198,7 +200,6 @@ void CDlg_Friend::OnAdd()
     link.SetNote(m_note->text());
     link.SetId(NewRowId());
     const bool written = link.Insert();
-    rs->Release();
     if (!written)
         ShowOperationFailed();
     LoadList();
@@ -207,7 +208,8 @@ void CDlg_Friend::OnAdd()
 void CDlg_Friend::OnDelete()
 {
     const int row = m_grid->GetFocusCell().row;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString id = row >= m_grid->GetFixedRowCount() ? m_grid->GetItemText(row, kLinkId) : QString();
@@ -217,7 +219,6 @@ void CDlg_Friend::OnDelete()
         link.SetId(id);
         deleted = link.Delete();
     }
-    rs->Release();
     if (!deleted)
         ShowOperationFailed();
     LoadList();

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -364,7 +365,8 @@ void CDlg_NewPatient::OnInitDialog()
 
 void CDlg_NewPatient::LoadRegistration(const QString &id)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (rs->Query(QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(id)).toUtf8().constData()) > 0) {
@@ -372,7 +374,6 @@ void CDlg_NewPatient::LoadRegistration(const QString &id)
         registration.CopyRow();
         registration.m_pRecordset = nullptr;
     }
-    rs->Release();
 }
 
 // One check box per visit purpose, in rows that wrap like the form's own.
@@ -722,14 +723,14 @@ bool CDlg_NewPatient::FindSameNamePatients()
     const QString name = nameEdit->text();
     if (name.isEmpty())
         return false;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     const QString sql =
         QStringLiteral("select id,section,name,str1,first_date,first_doctor,mobile from patient where name=%1")
             .arg(SqlQuote(CTableRecord::StoredForm(name)));
     if (rs->Query(sql.toUtf8().constData()) <= 0) {
-        rs->Release();
         if (sameNameGrid) {
             if (width() > 600)
                 SetDialogWidth(width() - 400);
@@ -756,7 +757,6 @@ bool CDlg_NewPatient::FindSameNamePatients()
         sameNameGrid->SetItemText(row, 4, Field(rs, "mobile"));
         sameNameGrid->SetCellName(row, 0, Field(rs, "id"));
     }
-    rs->Release();
     sameNameGrid->show();
     sameNameGrid->Refresh();
     return sameNameGrid->GetRowCount() > 1;
@@ -910,7 +910,8 @@ bool CDlg_NewPatient::InsertNewPatient()
     const QString number = RecordNumberText();
     if (!number.isEmpty() && !RecordNumberIsFree(number))
         return false;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     CurrentPatient.SetStr1(number);
@@ -926,7 +927,6 @@ bool CDlg_NewPatient::InsertNewPatient()
     for (const QString &column : written)
         CurrentPatient.SetFieldSkip(column, true);
     CurrentPatient.m_pRecordset = nullptr;
-    rs->Release();
     if (!inserted) {
         CurrentPatient.SetId(QString());
         ShowOperationFailed();
@@ -968,7 +968,8 @@ bool CDlg_NewPatient::RegisterVisit()
         return false;
     }
     FillRegistration(HostNow().toString(QLatin1String(kDateTimeFormat)));
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs) {
         noConnection = true;
         return false;
@@ -977,13 +978,11 @@ bool CDlg_NewPatient::RegisterVisit()
     const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
     registration.m_pRecordset = nullptr;   // never left on a connection given back
     if (!saved) {
-        rs->Release();
         ShowOperationFailed();
         return false;
     }
     SaveFirstVisit(rs);
     FollowTransfer(rs);
-    rs->Release();
     AnnounceRegistration();
     SendDoctorNotice();
     const QByteArray doctorId = registration.GetDoctor().toUtf8();
@@ -1069,13 +1068,8 @@ void CDlg_NewPatient::SaveFirstVisit(IDbRecordset *rs)
         return;
     const QString doctor = CurrentPatient.GetLastDoctor();
     const QString today = HostNow().toString(QStringLiteral("yyyyMMdd"));
-    const QString patient = registration.GetPatient();
-    const QString sql = QStringLiteral("update patient set first_doctor=%1,first_date=%2 where id=%3")
-                            .arg(SqlQuote(doctor), SqlQuote(today), SqlQuote(patient));
-    if (!rs->Execute(sql.toUtf8().constData()))
-        return;
-    CurrentPatient.SetFirstDoctor(doctor);
-    SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor, today}));
+    if (PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today))
+        CurrentPatient.SetFirstDoctor(doctor);
 }
 
 // A visit handed back for transfer and accepted again: the latest transfer
@@ -1085,18 +1079,7 @@ void CDlg_NewPatient::FollowTransfer(IDbRecordset *rs)
     const QString doctor = registration.GetDoctor();
     if (doctor.isEmpty() || !(registration.GetState() & 8))
         return;
-    const QString accepted = registration.GetStartDoctor();
-    const QString sql = QStringLiteral("select id from patlog where type=1 and patient=%1 and out_time>%2 and "
-                                       "out_time<%3 order by out_time desc")
-                            .arg(SqlQuote(registration.GetPatient()), SqlQuote(accepted.left(10)),
-                                 SqlQuote(accepted));
-    if (rs->Query(sql.toUtf8().constData()) <= 0)
-        return;
-    const QString transfer = Field(rs, "id");
-    rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
-                    .arg(SqlQuote(doctor), SqlQuote(accepted), SqlQuote(transfer))
-                    .toUtf8()
-                    .constData());
+    PatientFile::TakeOverTransfer(rs, registration.GetPatient(), registration.GetStartDoctor(), doctor);
 }
 
 void CDlg_NewPatient::AnnounceRegistration()

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ CDlgFirstExam::CDlgFirstExam(const QString &recordId, QWidget *parent)
 void CDlgFirstExam::LoadRecord(const QString &recordId)
 {
     m_record.SetId(recordId);
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(recordId));
@@ -78,7 +80,6 @@ void CDlgFirstExam::LoadRecord(const QString &recordId)
         m_record.CopyRow();
         m_record.m_pRecordset = nullptr;
     }
-    rs->Release();
 }
 
 void CDlgFirstExam::Initialise()
@@ -210,13 +211,13 @@ void CDlgFirstExam::OnSave()
     if (m_new) {
         m_record.SetId(NewRowId());
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     m_record.m_pRecordset = rs;
     const bool written = m_new ? m_record.Insert() : m_record.Update();
     m_record.m_pRecordset = nullptr;
-    rs->Release();
     if (!written) {
         ShowMessageBox(QStringLiteral("保存未成功！请联系客服人员解决问题。"), QString());
         return;
@@ -235,12 +236,12 @@ void CDlgFirstExam::OnDelete()
         return;
     if (!AskYesNo(QStringLiteral("确定要删除该条首诊检查记录吗 ？"), QStringLiteral("提示")))
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("delete from first_exam where id=%1").arg(SqlQuote(m_record.GetId()));
     const bool deleted = rs->Execute(sql.toUtf8().constData());
-    rs->Release();
     if (!deleted) {
         ShowOperationFailed();
         return;

@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "netslots.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
 #include "sqlquote.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -107,19 +109,15 @@ void CDlgModifyFirst::accept()
         return;
     }
     const QString date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString patient = CurrentPatient.GetId();
-    const QString sql = QStringLiteral("update patient set first_doctor=%1,first_date=%2 where id=%3")
-                            .arg(SqlQuote(doctor->id), SqlQuote(date), SqlQuote(patient));
-    const bool written = rs->Execute(sql.toUtf8().constData());
+    const bool written = PatientFile::SetFirstVisit(rs, CurrentPatient.GetId(), doctor->id, date);
     if (written) {
         CurrentPatient.SetFirstDoctor(doctor->id);
         CurrentPatient.SetFirstDate(date);
-        SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor->id, date}));
     }
-    rs->Release();
     if (!written)
         ShowOperationFailed();
     QDialog::accept();

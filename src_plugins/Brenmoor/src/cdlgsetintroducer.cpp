@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "recordsetlease.h"
 
 CDlgSetIntroducer::CDlgSetIntroducer(QWidget *parent)
     : QDialog(parent)
@@ -74,13 +75,13 @@ void CDlgSetIntroducer::OnClear()
 
 void CDlgSetIntroducer::accept()
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("update patient set assist_doctor=%1 where id=%2")
                             .arg(SqlQuote(introducerId), SqlQuote(CurrentPatient.GetId()));
     const bool stored = rs->Execute(sql.toUtf8().constData());
-    rs->Release();
     if (!stored) {
         ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
                        QString());

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ CDlgWeChat::CDlgWeChat(QWidget *parent)
 void CDlgWeChat::accept()
 {
     const QString wechat = m_wechat->text();
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString patient = CurrentPatient.GetId();
@@ -54,7 +56,6 @@ void CDlgWeChat::accept()
         CurrentPatient.SetWechat(wechat);
         SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     }
-    rs->Release();
     if (!written)
         ShowOperationFailed();
     QDialog::accept();

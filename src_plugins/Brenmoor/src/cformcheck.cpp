@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -313,7 +314,8 @@ void CFormCheck::LoadCheck()
         m_record.Clear();
         m_loadedPatient.clear();
     } else {
-        IDbRecordset *rs = GetRecordset();
+        CRecordsetLease lease(PatientBus());
+        IDbRecordset *rs = lease.Get();
         if (!rs)
             return;
         const QString sql =
@@ -324,7 +326,6 @@ void CFormCheck::LoadCheck()
             m_record.CopyRow();
             m_record.m_pRecordset = nullptr;
         }
-        rs->Release();
         m_loadedPatient = CurrentPatient.GetId();
     }
     // An edit left open belongs to the previous row.
@@ -368,7 +369,8 @@ void CFormCheck::SaveCheck()
         if (!m_groups[group].isEmpty())
             (m_record.*kGroups[group].set)(JoinChecked(m_groups[group]));
 
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString id = m_record.GetValueMap()->value(QStringLiteral("id"));
@@ -391,7 +393,6 @@ void CFormCheck::SaveCheck()
         }
     }
     m_record.m_pRecordset = nullptr;
-    rs->Release();
     ShowMessageBox(written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"), QString());
 }
 

@@ -11,6 +11,7 @@
 #include "gridmgr.h"
 #include "sqlquote.h"
 #include "workername.h"
+#include "recordsetlease.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ void CTodayWork::MarkFirstExam(int row, bool today)
 // The charge balance, the reminder and today's first examination of one patient.
 void CTodayWork::ReadExtras(const QString &patient, int row, const QString &today, QString &memo)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString id = SqlQuote(patient);
@@ -94,7 +96,6 @@ void CTodayWork::ReadExtras(const QString &patient, int row, const QString &toda
         if (rs->Query(sql.toUtf8().constData()) > 0)
             MarkFirstExam(row, true);
     }
-    rs->Release();
 }
 
 void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &memo)
@@ -109,7 +110,8 @@ void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &m
         m_grid->SetItemMemo(row, 2, memo);
         return;
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (rs->Query(QStringLiteral("select name,str1,remind from patient where id=%1")
@@ -120,7 +122,6 @@ void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &m
         m_grid->SetItemText(row, 2, Field(rs, "str1"));
         m_grid->SetItemMemo(row, 2, Field(rs, "remind"));
     }
-    rs->Release();
 }
 
 int CTodayWork::FillRow(CPatlogRecord &rec, int row, bool withExtras, const QString &today)

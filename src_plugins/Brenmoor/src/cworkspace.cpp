@@ -7,6 +7,7 @@
 #include "ccallerlist.h"
 #include "ctodaywork.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
 #include "patientservices.h"
@@ -26,6 +27,7 @@
 
 #include <QMutexLocker>
 #include <QTabBar>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -37,11 +39,6 @@ constexpr int kFirstListId = 30043;
 QString Today()
 {
     return HostNow().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-int Query(IDbRecordset *rs, const QString &sql)
-{
-    return rs->Query(sql.toUtf8().constData());
 }
 
 bool OwnPatientsOnly()
@@ -149,18 +146,17 @@ void CWorkSpace::Refresh(bool todayOnly)
         m_phoneBoxOpened = true;
         m_calls->Open();
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QDateTime now = HostNow();
     RefreshToday(rs, now.toString(QStringLiteral("yyyy-MM-dd")));
     if (todayOnly) {
-        rs->Release();
         RefreshQuickBuffer();
         return;
     }
     RefreshPatients(rs, now);
-    rs->Release();
     StartTimers();
 }
 
@@ -169,7 +165,7 @@ void CWorkSpace::RefreshToday(IDbRecordset *rs, const QString &today)
     const QString doctorTerm = OwnPatientsOnly()
                                    ? QStringLiteral("(doctor='' || doctor=%1)").arg(SqlQuote(CurrentUserId()))
                                    : QStringLiteral("(1=1)");
-    const int count = Query(rs, QStringLiteral("select * from patlog where start_patient>=%1 and start_patient <=%2 "
+    const int count = Recordset::Query(rs, QStringLiteral("select * from patlog where start_patient>=%1 and start_patient <=%2 "
                                                "and %3 and section='' and type=0 order by start_patient")
                                     .arg(SqlQuote(today), SqlQuote(today + u'}'), doctorTerm));
     CGridCtrl *grid = m_today->Grid();
@@ -190,7 +186,7 @@ void CWorkSpace::RefreshToday(IDbRecordset *rs, const QString &today)
 void CWorkSpace::MarkToday(IDbRecordset *rs, const QString &inList, const QString &today)
 {
     const auto forEach = [&](const QString &sql, const char *idColumn, const std::function<void(int)> &mark) {
-        if (Query(rs, sql) <= 0)
+        if (Recordset::Query(rs, sql) <= 0)
             return;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int row = m_today->FindRow(kHidPatient, Field(rs, idColumn));
@@ -221,7 +217,7 @@ void CWorkSpace::RefreshPatients(IDbRecordset *rs, const QDateTime &now)
     const QString sql = QStringLiteral("select id,name,str1,first_date,first_doctor,last_doctor,note from patient "
                                        "where section='' and %1 and %2 %3")
                             .arg(recentTerm, GetOwnPatientFilter(), order);
-    if (Query(rs, sql) > 0)
+    if (Recordset::Query(rs, sql) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"),
                            Field(rs, "first_doctor"), Field(rs, "last_doctor"), Field(rs, "note")});
@@ -266,11 +262,11 @@ void CWorkSpace::CheckConnection()
 {
     if (CurrentUserId().isEmpty() || !m_checkConnection)
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     m_connected = rs->Query("select count(*) from parameter") != -1;
-    rs->Release();
     if (m_connected)
         return;
     m_checkConnection = false;
@@ -296,12 +292,12 @@ bool CWorkSpace::MayOpen(const char *patientId)
     GetCachedPatientField(patientId, 8, lastDoctor);
     if (!user.isEmpty() && (firstDoctor.trimmed() == user || lastDoctor.trimmed() == user))
         return true;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
-    const bool found = Query(rs, QStringLiteral("select id from patlog where doctor=%1 and patient=%2")
+    const bool found = Recordset::Query(rs, QStringLiteral("select id from patlog where doctor=%1 and patient=%2")
                                      .arg(SqlQuote(user), SqlQuote(QString::fromUtf8(patientId)))) > 0;
-    rs->Release();
     return found;
 }
 
@@ -359,25 +355,19 @@ bool CWorkSpace::LoadCurrentPatient(const char *patientId)
         return true;
     if (id.size() > kIdLength)
         return false;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     const bool found = ReadCurrentPatient(rs, id);
     if (!found)
         CurrentPatient.SetId(QString());
-    rs->Release();
     return found;
 }
 
 bool CWorkSpace::ReadCurrentPatient(IDbRecordset *rs, const QString &id)
 {
-    if (Query(rs, QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id))) <= 0)
-        return false;
-    CurrentPatient.Clear();
-    CurrentPatient.m_pRecordset = rs;
-    CurrentPatient.CopyRow();
-    CurrentPatient.m_pRecordset = nullptr;
-    return true;
+    return PatientFile::Reload(rs, CurrentPatient, id, true);
 }
 
 // Another workstation saved the current patient. Without taking its row, the
@@ -385,11 +375,11 @@ bool CWorkSpace::ReadCurrentPatient(IDbRecordset *rs, const QString &id)
 // form with edits of its own keeps them.
 void CWorkSpace::RereadCurrentPatient()
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const bool found = ReadCurrentPatient(rs, CurrentPatient.GetId());
-    rs->Release();
     if (!found)
         return;
     if (CKvBasicInfoForm *form = CPatientServices::BasicInfoForm(); form && !form->IsModified())
@@ -577,13 +567,14 @@ void CWorkSpace::OnPatientChanged(const QString &id)
     QString cachedName;
     if (!GetCachedPatientField(id.toUtf8().constData(), 4, cachedName))
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("select id,name,str1,note,spell,phone,mobile,remind,first_doctor,last_doctor,"
                                        "bStop from patient where id=%1")
                             .arg(SqlQuote(id));
-    if (Query(rs, sql) > 0) {
+    if (Recordset::Query(rs, sql) > 0) {
         if (const int row = m_patients->FindRow(id); row > 0) {
             m_patients->Grid()->SetItemText(row, 1, Field(rs, "str1"));
             m_patients->Grid()->SetItemText(row, 2, Field(rs, "name"));
@@ -597,7 +588,6 @@ void CWorkSpace::OnPatientChanged(const QString &id)
             m_today->Grid()->Refresh();
         }
     }
-    rs->Release();
 }
 
 void CWorkSpace::OnFirstVisitChanged(const NET_RECORD *record)
@@ -630,18 +620,18 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
     const QString doctor = ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
     if (!IsDoctorVisible(doctor))
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("select id,name,str1,first_date,note,spell,phone,mobile,first_doctor,"
                                        "last_doctor,bStop from patient where id=%1")
                             .arg(SqlQuote(patient));
-    if (Query(rs, sql) > 0) {
+    if (Recordset::Query(rs, sql) > 0) {
         AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"), doctor, doctor,
                        Field(rs, "note")});
         m_patients->Grid()->Refresh();
     }
-    rs->Release();
 }
 
 void CWorkSpace::OnRegistrationChanged(const NET_RECORD *record)
@@ -669,15 +659,15 @@ void CWorkSpace::OnRegistrationChanged(const NET_RECORD *record)
 
 void CWorkSpace::ReloadRegistration(const QString &registration, int row)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    if (Query(rs, QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(registration))) > 0) {
+    if (Recordset::Query(rs, QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(registration))) > 0) {
         CPatlogRecord rec(rs);
         FillRegistrationRow(&rec, row, true);
         m_today->Grid()->Refresh();
     }
-    rs->Release();
 }
 
 void CWorkSpace::OnFirstExam(const QString &patient, bool today)

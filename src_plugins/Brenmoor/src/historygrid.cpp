@@ -10,6 +10,7 @@
 #include <QColor>
 
 #include <vector>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -92,14 +93,14 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
     m_grid->Refresh();
     if (kind < 0)
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     bool priceLevels = false;
     BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&priceLevels));
     SetColumns(kind, priceLevels);
     if (rs->Query(Query(kind, patientId).toUtf8().constData()) <= 0) {
-        rs->Release();
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -118,7 +119,6 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
             break;
         }
     }
-    rs->Release();
     m_grid->Refresh();
 }
 
@@ -218,7 +218,8 @@ QString CHistoryGrid::FocusedId() const
 void CHistoryGrid::UpdateFirstExam(const QString &id)
 {
     int row = FindRow(id);
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(id));
@@ -229,7 +230,6 @@ void CHistoryGrid::UpdateFirstExam(const QString &id)
         SetFirstExam(row, rs);
         m_grid->Refresh();
     }
-    rs->Release();
 }
 
 void CHistoryGrid::RemoveRow(const QString &id)

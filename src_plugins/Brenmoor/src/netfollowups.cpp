@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <memory>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ bool QueryDayRegistrations(IDbRecordset *rs, const QString &patient, const QStri
                                        "start_patient<=%3 and type=0 order by start_patient desc")
                             .arg(SqlQuote(patient), SqlQuote(day), SqlQuote(day + u'}'));
     return rs->Query(sql.toUtf8().constData()) > 0;
-}
-
-bool Execute(IDbRecordset *rs, const QString &sql)
-{
-    return rs->Execute(sql.toUtf8().constData());
 }
 
 void WriteLog(const QString &patient)
@@ -148,7 +144,8 @@ void CNetFollowUps::Handle(const NET_RECORD &record, bool localEcho)
 // sets the first-visit fields and is announced.
 bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     const QString registration = ReadNetText(record, 0, kIdWidth);
@@ -156,7 +153,6 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
     const QString patient = ReadNetText(record, 2 * kIdWidth, kIdWidth);
     const QString favorit = ReadNetText(record, 3 * kIdWidth, kIdWidth);
     if (patient.isEmpty()) {
-        rs->Release();
         return true;
     }
     const QString today = HostNow().toString(QStringLiteral("yyyyMMdd"));
@@ -181,8 +177,7 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
     if (!favorit.isEmpty())
         sql += QStringLiteral("favorit=%1,").arg(SqlQuote(favorit));
     sql += QStringLiteral("last_date=%1, feeType=%2 where id=%3").arg(SqlQuote(today)).arg(feeType).arg(SqlQuote(patient));
-    const bool updated = Execute(rs, sql);
-    rs->Release();
+    const bool updated = Recordset::Execute(rs, sql);
     if (!updated)
         return true;
     PatchCurrentPatient(patient, doctor, favorit, today, firstVisit);
@@ -221,11 +216,11 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
     const QString patient = ReadNetText(record, kIdWidth, kIdWidth);
     const QString doctor = ReadNetText(record, 2 * kIdWidth, kIdWidth);
     const int mark = ReadNetText(record, kReceiptPaidOffset, 2) == QLatin1String("1") ? kMarkPaid : kMarkCharged;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (!QueryDayRegistrations(rs, patient, HostNow().toString(QStringLiteral("yyyy-MM-dd")))) {
-        rs->Release();
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -234,13 +229,11 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
             continue;
         const PatlogRow row(rs);
         const bool updated =
-            Execute(rs, ChargeMarkStatement(row.id, mark));
-        rs->Release();
+            Recordset::Execute(rs, ChargeMarkStatement(row.id, mark));
         if (updated)
             AnnounceRegistration(row, row.doctor);
         return;
     }
-    rs->Release();
 }
 
 // Closes the latest registration of the treatment's day; one that no doctor
@@ -250,11 +243,11 @@ void CNetFollowUps::TreatmentFinished(const NET_RECORD &record)
     const QDate day = QDate::fromString(ReadNetText(record, 2 * kIdWidth, 8), QStringLiteral("yyyyMMdd"));
     if (!day.isValid())
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (!QueryDayRegistrations(rs, ReadNetText(record, 0, kIdWidth), day.toString(QStringLiteral("yyyy-MM-dd")))) {
-        rs->Release();
         return;
     }
     const PatlogRow row(rs);
@@ -273,8 +266,7 @@ void CNetFollowUps::TreatmentFinished(const NET_RECORD &record)
     else
         sql = QStringLiteral("update patlog set start_doctor=%1, doctor=%2, end_doctor=%3,time_cure=%4 where id=%5")
                   .arg(SqlQuote(start), SqlQuote(doctor), SqlQuote(end), cure, SqlQuote(row.id));
-    const bool updated = Execute(rs, sql);
-    rs->Release();
+    const bool updated = Recordset::Execute(rs, sql);
     if (updated)
         AnnounceRegistration(row, doctor);
 }

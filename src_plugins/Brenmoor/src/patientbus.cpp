@@ -29,18 +29,6 @@ void BusSend(int id, intptr_t a, intptr_t b)
         g_busSend(id, a, b);
 }
 
-IDbRecordset *GetRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
-
-QString Field(IDbRecordset *rs, const char *column)
-{
-    return QString::fromUtf8(rs->GetField(column));
-}
-
 QDateTime HostNow()
 {
     QDateTime now = QDateTime::currentDateTime();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "recordsetlease.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,10 +17,7 @@ MODULE_HANDLE PatientModule();
 // Sends on the module's bus; nothing happens before PluginInterface.
 void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
 
-// A pooled recordset, or nullptr without a database connection.
-IDbRecordset *GetRecordset();
-// The text of a column of the recordset's current row.
-QString Field(IDbRecordset *rs, const char *column);
+using Recordset::Field;
 // The host's time (the database server's when it knows it), else this workstation's clock.
 QDateTime HostNow();
 // A system parameter; empty when absent or nobody answers.

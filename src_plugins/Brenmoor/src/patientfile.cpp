@@ -1,24 +1,16 @@
 #include "patientfile.h"
 
 #include "patientbus.h"
+#include "netslots.h"
 #include "patientrecord.h"
 
 #include "sqlquote.h"
 #include "workername.h"
+#include "recordsetlease.h"
 
 namespace PatientFile {
 
 namespace {
-
-bool Execute(const QString &sql)
-{
-    IDbRecordset *rs = GetRecordset();
-    if (!rs)
-        return false;
-    const bool ok = rs->Execute(sql.toUtf8().constData());
-    rs->Release();
-    return ok;
-}
 
 // Registrations go first, each announced and logged on its own.
 void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QString &name)
@@ -44,65 +36,95 @@ void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QStrin
 
 NumberCheck CheckNumber(const QString &number)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return NumberCheck::NoConnection;
     const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''")
                             .arg(SqlQuote(CTableRecord::StoredForm(number)));
     const bool taken = rs->Query(sql.toUtf8().constData()) > 0;
-    rs->Release();
     return taken ? NumberCheck::Taken : NumberCheck::Free;
 }
 
 bool Write(CPatientRecord &record)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     record.m_pRecordset = rs;
     const bool ok = record.Update();
     record.m_pRecordset = nullptr;
-    rs->Release();
     return ok;
 }
 
 bool Reload(CPatientRecord &record, const QString &id)
 {
-    IDbRecordset *rs = GetRecordset();
-    if (!rs)
-        return false;
+    CRecordsetLease lease(PatientBus());
+    return lease && Reload(lease.Get(), record, id);
+}
+
+bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool replace)
+{
     const QString sql = QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id));
-    const bool found = rs->Query(sql.toUtf8().constData()) > 0;
-    if (found) {
-        record.m_pRecordset = rs;
-        record.CopyRow();
-        record.m_pRecordset = nullptr;
-    }
-    rs->Release();
-    return found;
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return false;
+    if (replace)
+        record.Clear();
+    record.m_pRecordset = rs;
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return true;
+}
+
+bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date)
+{
+    const QString sql = QStringLiteral("update patient set first_doctor=%1,first_date=%2 where id=%3")
+                            .arg(SqlQuote(doctor), SqlQuote(date), SqlQuote(patient));
+    if (!rs->Execute(sql.toUtf8().constData()))
+        return false;
+    SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor, date}));
+    return true;
+}
+
+void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor)
+{
+    const QString sql = QStringLiteral("select id from patlog where type=1 and patient=%1 and out_time>%2 and "
+                                       "out_time<%3 order by out_time desc")
+                            .arg(SqlQuote(patient), SqlQuote(acceptedAt.left(10)), SqlQuote(acceptedAt));
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return;
+    const QString id = Field(rs, "id");
+    rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
+                    .arg(SqlQuote(doctor), SqlQuote(acceptedAt), SqlQuote(id))
+                    .toUtf8()
+                    .constData());
 }
 
 bool SetSealed(const QString &id, bool sealed)
 {
-    return Execute(QStringLiteral("update patient set bStop='%1' where id=%2")
-                       .arg(QLatin1Char(sealed ? '1' : '0'))
-                       .arg(SqlQuote(id)));
+    return CRecordsetLease::ExecuteOne(PatientBus(), QStringLiteral("update patient set bStop='%1' where id=%2")
+                                                         .arg(QLatin1Char(sealed ? '1' : '0'))
+                                                         .arg(SqlQuote(id)));
 }
 
 bool ClearCard(const QString &id)
 {
-    return Execute(QStringLiteral("update patient set card='' where id=%1").arg(SqlQuote(id)));
+    return CRecordsetLease::ExecuteOne(PatientBus(),
+                                       QStringLiteral("update patient set card='' where id=%1").arg(SqlQuote(id)));
 }
 
 bool SetPhoto(const QString &id, const QString &pictureId)
 {
-    return Execute(
+    return CRecordsetLease::ExecuteOne(
+        PatientBus(),
         QStringLiteral("Update patient set photo = %1 where id = %2").arg(SqlQuote(pictureId), SqlQuote(id)));
 }
 
 DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return DeleteResult::NoConnection;
     const QString quotedId = SqlQuote(id);
@@ -111,13 +133,11 @@ DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQue
     const QString query =
         QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1").arg(quotedId);
     if (rs->Query(query.toUtf8().constData()) <= 0) {
-        rs->Release();
         if (notFoundQuery)
             *notFoundQuery = query;
         return DeleteResult::NotFound;
     }
     if (!rs->Execute(QStringLiteral("delete from patient where id=%1").arg(quotedId).toUtf8().constData())) {
-        rs->Release();
         return DeleteResult::Failed;
     }
     if (Field(rs, "section").isEmpty()) {
@@ -127,7 +147,6 @@ DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQue
                                       Field(rs, "first_date"));
         WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
     }
-    rs->Release();
     return DeleteResult::Deleted;
 }
 

@@ -3,6 +3,8 @@
 // change of a local row gets.
 #pragma once
 
+#include "bus.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,7 +20,15 @@ NumberCheck CheckNumber(const QString &number);
 // The generic UPDATE of the record's held columns; false without a connection.
 bool Write(CPatientRecord &record);
 // The row as stored, into record's value map; false when there is none.
+// replace: the record is cleared first, and only when the row is there.
 bool Reload(CPatientRecord &record, const QString &id);
+bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool replace = false);
+
+// First doctor and date of a patient, announced to the other workstations.
+bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date);
+// The latest transfer of the patient on the day of acceptedAt, before it,
+// goes to the doctor who accepted the visit.
+void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor);
 
 bool SetSealed(const QString &id, bool sealed);
 bool ClearCard(const QString &id);

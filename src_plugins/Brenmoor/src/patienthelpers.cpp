@@ -13,6 +13,7 @@
 #include <QStandardItem>
 
 #include <cstring>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ bool CountCreated(const QString &period, int &count)
     QString sql = QStringLiteral("select count(*) as sum from operlog where token=%1").arg(NET_PATIENT_ADDED);
     if (!period.isEmpty())
         sql += QStringLiteral(" and date>=%1 and date<%2").arg(SqlQuote(period), SqlQuote(period + u'}'));
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     const bool found = rs->Query(sql.toUtf8().constData()) > 0;
     if (found)
         count = atoi(rs->GetField("sum"));
-    rs->Release();
     return found;
 }
 
@@ -121,7 +122,8 @@ void UpdateDoctorBusyCount(const char *workerId, const char *timeMark, bool incr
 {
     if (!workerId || !timeMark)
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const QString id = SqlQuote(QString::fromUtf8(workerId));
@@ -137,7 +139,6 @@ void UpdateDoctorBusyCount(const char *workerId, const char *timeMark, bool incr
         data[NET_ID_FIELD_SIZE] = static_cast<char>(atoi(rs->GetField("state")) & 0xFF);
         SendNetRecord(NET_STAFF_STATE_CHANGED, data);
     }
-    rs->Release();
 }
 
 void SaveSysConfig()

@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -268,11 +269,11 @@ void CPatientModule::OnTableUpgrade(const char *table, int *version)
 {
     if (!table || !version || !PatientSchema::IsOwnTable(table))
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     *version = PatientSchema::Upgrade(table, rs, *version, m_busSend);
-    rs->Release();
 }
 
 // Old creation entries without a token are counted by the record numbering once they carry it.
@@ -282,11 +283,11 @@ void CPatientModule::OnTableMaintain()
     BusSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
     if (headOffice)
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     rs->Execute("update operlog set token=20496 where token=0 and oper='新增' and obj='患者'");
-    rs->Release();
     BusSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("修复患者相关的操作日志已经完成!"), 0);
 }
 

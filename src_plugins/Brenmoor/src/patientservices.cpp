@@ -18,6 +18,7 @@
 #include "workername.h"
 
 #include <cstring>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -59,14 +60,14 @@ bool CPatientServices::BasicInfoFormMayBeLeft()
 
 bool CPatientServices::QueryOne(const QString &sql, const char *column, QString &value, bool &connected)
 {
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     connected = rs != nullptr;
     if (!rs)
         return false;
     const bool found = rs->Query(sql.toUtf8().constData()) > 0;
     if (found)
         value = Field(rs, column);
-    rs->Release();
     return found;
 }
 
@@ -225,20 +226,19 @@ void CPatientServices::OnGetSalutation(const char *id, QString *out)
         out->clear();
         return;
     }
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     if (rs->Query(QStringLiteral("select sex,birthday,birthdaydate from patient where id=%1")
                       .arg(Quoted(id))
                       .toUtf8()
                       .constData()) <= 0) {
-        rs->Release();
         return;
     }
     const QString sex = Field(rs, "sex");
     const QString birthYear = Field(rs, "birthday");
     const QString birthdate = Field(rs, "birthdaydate");
-    rs->Release();
     const QDate today = HostNow().date();
     bool child = false;
     const QDate born = QDate::fromString(birthdate, QStringLiteral("yyyyMMdd"));
@@ -277,7 +277,8 @@ void CPatientServices::OnImageAcquired(MODULE_HANDLE requester, const char *pict
     if (CurrentPatient.IsEmpty())
         return;
     Trace("TOLV.Debug : 3\n");
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     Trace("TOLV.Debug : 4\n");
@@ -291,5 +292,4 @@ void CPatientServices::OnImageAcquired(MODULE_HANDLE requester, const char *pict
     } else {
         Trace("TOLV.Debug : 5\n");
     }
-    rs->Release();
 }

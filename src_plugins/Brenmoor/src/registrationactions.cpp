@@ -1,6 +1,7 @@
 #include "registrationactions.h"
 
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
 #include "registrationevent.h"
@@ -8,6 +9,7 @@
 #include "messagebox.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+#include "recordsetlease.h"
 
 namespace {
 
@@ -89,21 +91,6 @@ bool Refer(IDbRecordset *rs, const QString &update, const REGISTRATION_ROW &row,
     return CTransactionGuard::RunAll(rs, {update, insert});
 }
 
-// The newest referral record of the patient today is taken over by the accepting doctor.
-void TakeOverReferral(IDbRecordset *rs, const REGISTRATION_ROW &row, const QString &now, const QString &user)
-{
-    const QString sql = QStringLiteral("select id from patlog where type=1 and patient=%1 and out_time>%2 and "
-                                       "out_time<%3 order by out_time desc")
-                            .arg(SqlQuote(row.patient), SqlQuote(now.left(10)), SqlQuote(now));
-    if (rs->Query(sql.toUtf8().constData()) <= 0)
-        return;
-    const QString id = Field(rs, "id");
-    rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
-                    .arg(SqlQuote(user), SqlQuote(now), SqlQuote(id))
-                    .toUtf8()
-                    .constData());
-}
-
 // Return and referral announce the registration as it now waits; false without its row.
 bool AnnounceWaiting(IDbRecordset *rs, const REGISTRATION_ROW &row)
 {
@@ -137,7 +124,6 @@ QString ActionName(int action)
 
 void Delete(IDbRecordset *rs, const REGISTRATION_ROW &row)
 {
-    rs->Release();
     SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.registration.toUtf8());
     WriteOperationLog("删除", "挂号", row.registration, QStringLiteral("患者姓名：%1").arg(CurrentPatient.GetName()),
                       NET_PATIENT_REGISTRATION_DELETED);
@@ -147,7 +133,7 @@ void Delete(IDbRecordset *rs, const REGISTRATION_ROW &row)
 void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const QString &now, const QString &user)
 {
     if (action == kActionAccept && row.referred)
-        TakeOverReferral(rs, row, now, user);
+        PatientFile::TakeOverTransfer(rs, row.patient, now, user);
     if (action == kActionFinish) {
         SendNetRecord(NET_PATIENT_REGISTRATION_FINISHED, NetSlotRecord({row.registration, now}));
     } else if (action == kActionAccept) {
@@ -158,10 +144,8 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
         event.time = now;
         AnnounceRegistrationChanged(event, RegEventLength::NoAim);
     } else if (!AnnounceWaiting(rs, row)) {
-        rs->Release();
         return;
     }
-    rs->Release();
     WriteOperationLog("修改", "挂号", row.registration,
                       QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), CurrentPatient.GetName()),
                       NET_PATIENT_REGISTRATION_CHANGED);
@@ -193,13 +177,13 @@ void RunRegistrationAction(int action, const REGISTRATION_ROW &row)
     const QString statement = Statement(action, row, nowTime, user);
     if (statement.isEmpty())
         return;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
     const bool done = action == kActionReferral ? Refer(rs, statement, row, now)
                                                 : rs->Execute(statement.toUtf8().constData());
     if (!done) {
-        rs->Release();
         return;
     }
     if (action == kActionDelete)

@@ -4,6 +4,7 @@
 
 #include "messagebox.h"
 #include "sqlquote.h"
+#include "recordsetlease.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ bool TodaysOpenRegistration(const char *patientId, const char *columns, const ch
     connected = false;
     if (!patientId)
         return false;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
     connected = true;
@@ -27,7 +29,6 @@ bool TodaysOpenRegistration(const char *patientId, const char *columns, const ch
     const bool found = rs->Query(sql.toUtf8().constData()) > 0;
     if (found)
         doctor = Field(rs, "doctor");
-    rs->Release();
     return found;
 }
 

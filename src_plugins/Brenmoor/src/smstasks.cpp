@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void Queue(const SMS_TASK &task, const Recipient &recipient, const QString &send
 QList<Recipient> BirthdayRecipients(const QDate &day)
 {
     QList<Recipient> recipients;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return recipients;
     const QString sql = QStringLiteral("select id,name,mobile from patient where bRefuse=false and "
@@ -54,7 +56,6 @@ QList<Recipient> BirthdayRecipients(const QDate &day)
         for (; !rs->IsEOF(); rs->MoveNext())
             recipients.append({Field(rs, "id"), Field(rs, "name"),
                                Field(rs, "mobile")});
-    rs->Release();
     return recipients;
 }
 
@@ -63,7 +64,8 @@ QList<Recipient> BirthdayRecipients(const QDate &day)
 QList<Recipient> TreatedRecipients(const QDate &day)
 {
     QList<Recipient> recipients;
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return recipients;
     const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -74,7 +76,6 @@ QList<Recipient> TreatedRecipients(const QDate &day)
     if (rs->Query(sql.toUtf8().constData()) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             patients.append(QByteArray(rs->GetField("patient")));
-    rs->Release();
     for (const QByteArray &id : patients) {
         bool refuses = false;
         BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()),

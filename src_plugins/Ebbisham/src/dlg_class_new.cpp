@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -77,12 +78,11 @@ void CDlg_Class_New::accept()
         ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());
         return;
     }
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const bool saved = SaveTerm(recordset);
-    recordset->Release();
     if (!saved) {
         ShowMessageBox(QString::fromUtf8(kSaveFailed), windowTitle());
         return;

@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
     m_headOffice = headOffice != 0;
     BuildControls();
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;   // opens without grid contents, lists or quick search
-    recordset->Release();
     ReadLogins();
     FillFilters();
     if (m_headOffice)
@@ -289,7 +290,8 @@ void CDlg_Worker::BuildControls()
 
 void CDlg_Worker::ReadLogins()
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     auto read = [recordset](const char *sql, const char *key, const char *value, QList<QPair<QString, QString>> &out) {
@@ -301,7 +303,6 @@ void CDlg_Worker::ReadLogins()
     read("select UserID, LOGNAME from _safe_password", "UserID", "LOGNAME", m_logins);
     read("select id_user,a.name from _safe_subjectto AS b,_safe_role AS a WHERE a.id = b.id_role", "id_user", "name",
          m_roles);
-    recordset->Release();
 }
 
 void CDlg_Worker::FillFilters()
@@ -518,7 +519,8 @@ void CDlg_Worker::SelectRow(int row)
         return;
     }
     ClearForm(true);
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const QString sql = QStringLiteral("select * from worker where id=") + SqlQuote(RowId(row));
@@ -528,7 +530,6 @@ void CDlg_Worker::SelectRow(int row)
         m_worker.m_pRecordset = nullptr;
         ShowWorker();
     }
-    recordset->Release();
 }
 
 void CDlg_Worker::OnNew()
@@ -579,7 +580,8 @@ void CDlg_Worker::CopyFormToWorker()
 
 bool CDlg_Worker::SaveWorker()
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return false;
     CopyFormToWorker();
@@ -597,7 +599,6 @@ bool CDlg_Worker::SaveWorker()
         const QString sql = QStringLiteral("update worker set sequence=%1 where id=").arg(next) + SqlQuote(m_worker.GetId());
         recordset->Execute(sql.toUtf8().constData());
     }
-    recordset->Release();
     if (!saved) {
         if (isNew)
             m_worker.SetId(QString());
@@ -629,13 +630,13 @@ void CDlg_Worker::OnDelete()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     m_worker.m_pRecordset = recordset;
     const bool deleted = m_worker.Delete();
     m_worker.m_pRecordset = nullptr;
-    recordset->Release();
     if (!deleted)
         return;
     const QByteArray utf8 = id.toUtf8();
@@ -693,7 +694,8 @@ void CDlg_Worker::OnBatch()
     CDlgBatch dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     for (int row : SelectedNameRows()) {
@@ -708,7 +710,6 @@ void CDlg_Worker::OnBatch()
         SetRow(*worker, row);
     }
     m_grid->Refresh();
-    recordset->Release();
 }
 
 void CDlg_Worker::OnReplace()
@@ -780,10 +781,10 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
     if (result < 0) {
         Tell("请求超时！");
     } else {
-        IDbRecordset *recordset = BorrowRecordset();
+        CRecordsetLease lease(m_busSend);
+        IDbRecordset *recordset = lease.Get();
         if (recordset) {
             const QList<WORKER_CACHE_ITEM> rows = CWorkerCache::ReadRows(recordset);
-            recordset->Release();
             m_cache.Merge(rows);
             FillGrid();
         }
@@ -853,9 +854,3 @@ QList<DOMAIN_ITEM *> CDlg_Worker::Domains() const
     return list ? QList<DOMAIN_ITEM *>(list->begin(), list->end()) : QList<DOMAIN_ITEM *>();
 }
 
-IDbRecordset *CDlg_Worker::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
