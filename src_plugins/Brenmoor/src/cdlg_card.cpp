@@ -6,6 +6,7 @@
 #include "dialogparts.h"
 #include "messagebox.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
 #include "pindlow.h"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr int kSearchId = 32785;
 constexpr int kBindCardRight = 177;
-
-QString FirstPatientWithCard(IDbRecordset *rs, const QString &card)
-{
-    const QString sql = QStringLiteral("select id from patient where card = %1").arg(SqlQuote(card));
-    if (rs->Query(sql.toUtf8().constData()) > 0)
-        return Field(rs, "id");
-    return QString();
-}
 
 } // namespace
 
@@ -129,7 +122,7 @@ void CDlg_Card::OnSwipe()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString owner = FirstPatientWithCard(rs, card);
+    const QString owner = PatientFile::CardOwner(rs, card);
     if (!owner.isEmpty()) {
         SelectPatient(owner);
         if (m_selfMode)
@@ -174,28 +167,24 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
         return false;
     // The card may have been retyped, or bound elsewhere, since the lookup:
     // a card of another patient is never rebound, his record is shown.
-    const QString owner = FirstPatientWithCard(rs, stored);
+    const QString owner = PatientFile::CardOwner(rs, stored);
     if (!owner.isEmpty() && owner != patient) {
         SelectPatient(owner);
         return false;
     }
-    const QString sql = QStringLiteral("select card,name,str1 from patient where id=%1").arg(SqlQuote(patient));
-    if (rs->Query(sql.toUtf8().constData()) <= 0) {
+    PatientFile::CardHolder holder;
+    if (!PatientFile::ReadCardHolder(rs, patient, holder)) {
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), QString());
         return false;
     }
-    const QString number = Field(rs, "str1");
-    const QString name = Field(rs, "name");
-    const QString question = Field(rs, "card").isEmpty()
+    const QString question = holder.card.isEmpty()
                                  ? QStringLiteral("确定用此卡关联病人(病历号:%1  姓名: %2)？")
                                  : QStringLiteral("病人(病历号: %1  姓名: %2)已经存在磁卡，确定用新卡覆盖旧卡吗？");
-    if (ShowMessageBox(question.arg(number, name), QString(), QMessageBox::Ok | QMessageBox::Cancel,
+    if (ShowMessageBox(question.arg(holder.number, holder.name), QString(), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok) {
         return false;
     }
-    const QString update =
-        QStringLiteral("update patient set card=%1 where id=%2").arg(SqlQuote(stored), SqlQuote(patient));
-    const bool written = rs->Execute(update.toUtf8().constData());
+    const bool written = PatientFile::SetCard(rs, patient, stored);
     if (!written) {
         ShowOperationFailed();
         return false;

@@ -152,9 +152,8 @@ void CDlg_Friend::LoadList()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString id = SqlQuote(patientId);
-    rs->Query(QStringLiteral("select * from friends where ida=%1 or idb=%1").arg(id).toUtf8().constData());
     CFriendsRecord link(rs);
+    link.QueryLinksOf(patientId);
     m_grid->DeleteNonFixedRows();
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const int row = m_grid->InsertRow(QString());

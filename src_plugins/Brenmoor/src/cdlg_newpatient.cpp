@@ -369,11 +369,10 @@ void CDlg_NewPatient::LoadRegistration(const QString &id)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    if (rs->Query(QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(id)).toUtf8().constData()) > 0) {
-        registration.m_pRecordset = rs;
+    registration.m_pRecordset = rs;
+    if (registration.QueryById(id))
         registration.CopyRow();
-        registration.m_pRecordset = nullptr;
-    }
+    registration.m_pRecordset = nullptr;
 }
 
 // One check box per visit purpose, in rows that wrap like the form's own.
@@ -727,10 +726,7 @@ bool CDlg_NewPatient::FindSameNamePatients()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
-    const QString sql =
-        QStringLiteral("select id,section,name,str1,first_date,first_doctor,mobile from patient where name=%1")
-            .arg(SqlQuote(CTableRecord::StoredForm(name)));
-    if (rs->Query(sql.toUtf8().constData()) <= 0) {
+    if (PatientFile::QuerySameName(rs, name) <= 0) {
         if (sameNameGrid) {
             if (width() > 600)
                 SetDialogWidth(width() - 400);
@@ -1012,9 +1008,7 @@ bool CDlg_NewPatient::UpdateTriagedRegistration(IDbRecordset *rs)
         return false;
     if (rs->GetAffectedRows() > 0)
         return true;
-    const QString id = registration.GetValueMap()->value(QStringLiteral("id"));
-    const QString sql = QStringLiteral("select id from patlog where id=%1").arg(SqlQuote(id));
-    return rs->Query(sql.toUtf8().constData()) > 0;
+    return chosen.QueryById(registration.GetValueMap()->value(QStringLiteral("id")));
 }
 
 // The dialog's choices into the registration record; now is the server time.

@@ -74,12 +74,9 @@ void CDlgFirstExam::LoadRecord(const QString &recordId)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(recordId));
-    if (rs->Query(sql.toUtf8().constData()) > 0) {
-        m_record.m_pRecordset = rs;
-        m_record.CopyRow();
-        m_record.m_pRecordset = nullptr;
-    }
+    m_record.m_pRecordset = rs;
+    m_record.Load(recordId);
+    m_record.m_pRecordset = nullptr;
 }
 
 void CDlgFirstExam::Initialise()
@@ -240,8 +237,9 @@ void CDlgFirstExam::OnDelete()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("delete from first_exam where id=%1").arg(SqlQuote(m_record.GetId()));
-    const bool deleted = rs->Execute(sql.toUtf8().constData());
+    m_record.m_pRecordset = rs;
+    const bool deleted = m_record.Remove(m_record.GetId());
+    m_record.m_pRecordset = nullptr;
     if (!deleted) {
         ShowOperationFailed();
         return;

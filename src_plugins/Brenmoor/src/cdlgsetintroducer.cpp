@@ -4,6 +4,7 @@
 #include "introducersearch.h"
 #include "messagebox.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "pindlow.h"
 #include "sqlquote.h"
@@ -79,9 +80,7 @@ void CDlgSetIntroducer::accept()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("update patient set assist_doctor=%1 where id=%2")
-                            .arg(SqlQuote(introducerId), SqlQuote(CurrentPatient.GetId()));
-    const bool stored = rs->Execute(sql.toUtf8().constData());
+    const bool stored = PatientFile::SetIntroducer(rs, CurrentPatient.GetId(), introducerId);
     if (!stored) {
         ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
                        QString());

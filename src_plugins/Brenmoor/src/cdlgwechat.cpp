@@ -5,6 +5,7 @@
 #include "dialogparts.h"
 #include "netslots.h"
 #include "patientbus.h"
+#include "patientfile.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
 #include "sqlquote.h"
@@ -49,9 +50,7 @@ void CDlgWeChat::accept()
     if (!rs)
         return;
     const QString patient = CurrentPatient.GetId();
-    const QString sql =
-        QStringLiteral("update patient set wechat=%1 where id=%2").arg(SqlQuote(wechat), SqlQuote(patient));
-    const bool written = rs->Execute(sql.toUtf8().constData());
+    const bool written = PatientFile::SetWechat(rs, patient, wechat);
     if (written) {
         CurrentPatient.SetWechat(wechat);
         SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));

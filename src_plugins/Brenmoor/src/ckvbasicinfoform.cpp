@@ -1054,13 +1054,7 @@ void CKvBasicInfoForm::RequestPatientSync()
 {
     Enable(kSync, false);
     Static(kSyncStatus)->setText(Text("患者同步中，请稍后更新！"));
-    const QByteArray where =
-        QStringLiteral("select id,card,name,birthday,spell,sex,address,zip,work_unit,phone,email,balance,note,str1,"
-                       "mobile,cureKey,occupation,country,nation,keeper,bAnyTimeCall,OKTimeCall,bAnyTimeCure,"
-                       "OKTimeCure,style,favorit,howKnow,photo,cardid,birthdaydate,state,section,assist_doctor,sort,"
-                       "bRefuse,feeType,wechat,remind,bStop from patient where id=%1")
-            .arg(SqlQuote(CurrentPatient.GetId()))
-            .toUtf8();
+    const QByteArray where = PatientFile::SyncStatement(CurrentPatient.GetId()).toUtf8();
     SYNC_REQUEST request;
     request.key = "patient";
     request.where = where.constData();

@@ -663,8 +663,7 @@ void CWorkSpace::ReloadRegistration(const QString &registration, int row)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    if (Recordset::Query(rs, QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(registration))) > 0) {
-        CPatlogRecord rec(rs);
+    if (CPatlogRecord rec(rs); rec.QueryById(registration)) {
         FillRegistrationRow(&rec, row, true);
         m_today->Grid()->Refresh();
     }

@@ -23,4 +23,8 @@ public:
     void SetDoctor(const QString &value) { SetText("doctor", value); }
     void SetNurse(const QString &value) { SetText("nurse", value); }
     void SetNote(const QString &value) { SetText("note", value); }
+
+    // The stored row into the value map; false when there is none.
+    bool Load(const QString &id);
+    bool Remove(const QString &id);
 };

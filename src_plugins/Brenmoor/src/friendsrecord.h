@@ -19,4 +19,7 @@ public:
     void SetIda(const QString &value) { SetText("ida", value); }
     void SetIdb(const QString &value) { SetText("idb", value); }
     void SetNote(const QString &value) { SetText("note", value); }
+
+    // The links of a patient, on either side; the first row current.
+    int QueryLinksOf(const QString &patient);
 };

@@ -108,6 +108,55 @@ bool SetSealed(const QString &id, bool sealed)
                                                          .arg(SqlQuote(id)));
 }
 
+bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set wechat=%1 where id=%2").arg(SqlQuote(wechat), SqlQuote(id)));
+}
+
+bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set assist_doctor=%1 where id=%2").arg(SqlQuote(introducer), SqlQuote(id)));
+}
+
+QString SyncStatement(const QString &id)
+{
+    return QStringLiteral("select id,card,name,birthday,spell,sex,address,zip,work_unit,phone,email,balance,note,str1,"
+                          "mobile,cureKey,occupation,country,nation,keeper,bAnyTimeCall,OKTimeCall,bAnyTimeCure,"
+                          "OKTimeCure,style,favorit,howKnow,photo,cardid,birthdaydate,state,section,assist_doctor,sort,"
+                          "bRefuse,feeType,wechat,remind,bStop from patient where id=%1")
+        .arg(SqlQuote(id));
+}
+
+int QuerySameName(IDbRecordset *rs, const QString &name)
+{
+    return Recordset::Query(
+        rs, QStringLiteral("select id,section,name,str1,first_date,first_doctor,mobile from patient where name=%1")
+                .arg(SqlQuote(CTableRecord::StoredForm(name))));
+}
+
+QString CardOwner(IDbRecordset *rs, const QString &card)
+{
+    const QString sql = QStringLiteral("select id from patient where card = %1").arg(SqlQuote(card));
+    return Recordset::Query(rs, sql) > 0 ? Field(rs, "id") : QString();
+}
+
+bool ReadCardHolder(IDbRecordset *rs, const QString &id, CardHolder &holder)
+{
+    const QString sql = QStringLiteral("select card,name,str1 from patient where id=%1").arg(SqlQuote(id));
+    if (Recordset::Query(rs, sql) <= 0)
+        return false;
+    holder = {Field(rs, "card"), Field(rs, "name"), Field(rs, "str1")};
+    return true;
+}
+
+bool SetCard(IDbRecordset *rs, const QString &id, const QString &card)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set card=%1 where id=%2").arg(SqlQuote(card), SqlQuote(id)));
+}
+
 bool ClearCard(const QString &id)
 {
     return CRecordsetLease::ExecuteOne(PatientBus(),

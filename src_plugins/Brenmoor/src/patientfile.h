@@ -31,6 +31,21 @@ bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doct
 void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor);
 
 bool SetSealed(const QString &id, bool sealed);
+bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat);
+bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer);
+
+// The statement the head office answers a patient's synchronisation with.
+QString SyncStatement(const QString &id);
+// Patients of exactly this name (id, section, name, str1, first_date,
+// first_doctor, mobile); the row count, the first row current.
+int QuerySameName(IDbRecordset *rs, const QString &name);
+// The first patient holding the card; empty when none.
+QString CardOwner(IDbRecordset *rs, const QString &card);
+struct CardHolder {
+    QString card, name, number;
+};
+bool ReadCardHolder(IDbRecordset *rs, const QString &id, CardHolder &holder);
+bool SetCard(IDbRecordset *rs, const QString &id, const QString &card);
 bool ClearCard(const QString &id);
 bool SetPhoto(const QString &id, const QString &pictureId);
 

@@ -1,5 +1,7 @@
 #include "patlogrecord.h"
 
+#include "sqlquote.h"
+
 namespace {
 
 TABLE_FIELD_LIST BuildFieldList()
@@ -33,4 +35,10 @@ TABLE_FIELD_LIST &CPatlogRecord::GetFieldList()
 {
     static TABLE_FIELD_LIST fields = BuildFieldList();
     return fields;
+}
+
+bool CPatlogRecord::QueryById(const QString &id)
+{
+    const QString sql = QStringLiteral("select * from patlog where id=%1").arg(SqlQuote(id));
+    return m_pRecordset->Query(sql.toUtf8().constData()) > 0;
 }

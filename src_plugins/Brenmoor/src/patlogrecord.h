@@ -35,4 +35,7 @@ public:
     void SetEndPatient(const QString &value) { SetText("end_patient", value); }
     void SetTimeWait(double value) { SetDouble("time_wait", value); }
     void SetFeeType(int value) { SetInt("feeType", value); }
+
+    // The registration's row made current; false when there is none.
+    bool QueryById(const QString &id);
 };

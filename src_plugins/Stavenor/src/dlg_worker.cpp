@@ -1,5 +1,7 @@
 // The staff editor works on the staff cache: the grid is filled from it and
 // every save, delete and batch change is written back into it by id.
+// Reads tables of the users module (_safe_password, _safe_subjectto,
+// _safe_role) to show each worker's login and roles; never writes them.
 #include "dlg_worker.h"
 
 #include "dlgbatch.h"
