@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include "recordsetlease.h"
+#include "systemtexts.h"
 
 namespace {
 
-const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 
 } // namespace
 
@@ -84,7 +84,7 @@ void CDlg_Class_New::accept()
         return;
     const bool saved = SaveTerm(recordset);
     if (!saved) {
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;
     }
     QDialog::accept();

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "recordsetlease.h"
+#include "systemtexts.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr int kSearchId = 1000;
 constexpr int kKindClinic = 4;
 constexpr int kKindHeadOffice = 5;
 
-const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 const char kAll[] = "全部";
 const char kChoose[] = "请选择";
 
@@ -555,7 +555,7 @@ bool CDlg_Worker::OnSave()
         m_save->setEnabled(false);
         return true;
     }
-    ShowMessageBox(Text(kSaveFailed), windowTitle());
+    ShowMessageBox(Text(SystemText::kOperationFailed), windowTitle());
     return false;
 }
 
