@@ -30,14 +30,46 @@ function(add_q8_library name)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# add_q8_plugin(Name SOURCES ... LINKS ... [TEST_ONLY])
+# add_q8_plugin(Name [CORE [SHARED_CORE]] SOURCES ... LINKS ... [CORE_PRIVATE_LINKS ...]
+#               [INCLUDES ...] [ENTRY file] [TEST_ONLY] [OUTPUT_DIR dir])
 # A module: plugin/<Name>.so exporting only PluginInterface. TEST_ONLY
 # modules go to the test folder and never into Plugin.ini.
+# CORE: everything but the bus entry (ENTRY, by default
+# src/<name in lower case>plugin.cpp) goes into the library <Name>Core, so
+# that the tests drive the code the module runs; LINKS are its public links,
+# src/ and INCLUDES its public include folders. The core is static unless
+# SHARED_CORE (tests that load the module then reach the same objects).
 function(add_q8_plugin name)
-  cmake_parse_arguments(ARG "TEST_ONLY" "OUTPUT_DIR" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "TEST_ONLY;CORE;SHARED_CORE" "OUTPUT_DIR;ENTRY"
+                        "SOURCES;LINKS;CORE_PRIVATE_LINKS;INCLUDES" ${ARGN})
+  set(module_sources ${ARG_SOURCES})
+  set(module_links ${ARG_LINKS})
+  if(ARG_CORE)
+    string(TOLOWER ${name} lower)
+    if(NOT ARG_ENTRY)
+      set(ARG_ENTRY src/${lower}plugin.cpp)
+    endif()
+    get_filename_component(entry ${ARG_ENTRY} ABSOLUTE)
+    set(core_sources)
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(source ${source} ABSOLUTE)
+      if(NOT source STREQUAL entry)
+        list(APPEND core_sources ${source})
+      endif()
+    endforeach()
+    if(ARG_SHARED_CORE)
+      add_q8_library(${name}Core SOURCES ${core_sources} LINKS ${ARG_CORE_PRIVATE_LINKS} PUBLIC_LINKS Bus ${ARG_LINKS})
+    else()
+      add_q8_library(${name}Core STATIC SOURCES ${core_sources} LINKS ${ARG_CORE_PRIVATE_LINKS}
+                     PUBLIC_LINKS Bus ${ARG_LINKS})
+    endif()
+    target_include_directories(${name}Core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${ARG_INCLUDES})
+    set(module_sources ${entry})
+    set(module_links ${name}Core)
+  endif()
+  add_library(${name} MODULE ${module_sources})
   _q8_common(${name})
-  target_link_libraries(${name} PRIVATE Bus ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE Bus ${module_links})
   set(out ${Q8_PLUGIN_DIR})
   if(ARG_OUTPUT_DIR)
     set(out ${ARG_OUTPUT_DIR})

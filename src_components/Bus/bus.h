@@ -437,6 +437,13 @@ struct NAV_ITEM {
     uint16_t command;       // 1-255, sent back in PM_HOST_COMMAND; 0 = separator
 };
 
+// b of PM_UI_ADD_NAV_ITEM: the bar the entry goes on.
+enum NavBar : int { NAV_BAR_MENU = 1, NAV_BAR_LEFT = 10 };
+
+// *b of PM_UI_ADD_PAGE (a char, in and out): the kind of page asked for; the
+// host answers the page's number there (0: not added).
+enum PageKind : char { PAGE_GROUP_TAB = 1, PAGE_PANE = 2, PAGE_LEFT_BAR = 11 };
+
 // Group tab, pane or left-bar page (PM_UI_ADD_PAGE): the sender fills it and
 // keeps owning the window; the host puts the window into its bar.
 struct PAGE_ITEM {

@@ -7,9 +7,6 @@
 
 class QPixmap;
 
-// b of PM_UI_ADD_NAV_ITEM.
-enum NavBar : int { NAV_BAR_MENU = 1, NAV_BAR_LEFT = 10 };
-
 // Whether the user gets an entry guarded by that right (asked without message).
 bool OffersNavEntry(PFN_BUS_SEND busSend, int right);
 

@@ -15,7 +15,11 @@ bool Runs(const CUpgradeSteps::Step &step, int version)
 // Whether the version rises.
 bool RunStep(IDbRecordset *recordset, const CUpgradeSteps::Step &step)
 {
-    const bool done = step.sql.empty() || recordset->Execute(step.sql.front());
+    if (step.sql.empty()) {
+        const bool done = !step.special || step.special(recordset);
+        return done || step.always;
+    }
+    const bool done = recordset->Execute(step.sql.front());
     if (done) {
         for (size_t i = 1; i < step.sql.size(); ++i)
             recordset->Execute(step.sql[i]);
@@ -27,19 +31,20 @@ bool RunStep(IDbRecordset *recordset, const CUpgradeSteps::Step &step)
 
 } // namespace
 
-CUpgradeSteps::Step UpgradeStep::Create(int below, int to, std::initializer_list<const char *> sql)
+CUpgradeSteps::Step UpgradeStep::Create(int below, int to, std::initializer_list<const char *> sql,
+                                        CUpgradeSteps::Special special)
 {
-    return CUpgradeSteps::Step{below, to, true, false, sql};
+    return CUpgradeSteps::Step{below, to, true, false, sql, std::move(special)};
 }
 
 CUpgradeSteps::Step UpgradeStep::At(int from, std::initializer_list<const char *> sql, CUpgradeSteps::Special special)
 {
-    return CUpgradeSteps::Step{from, from + 1, false, false, sql, special};
+    return CUpgradeSteps::Step{from, from + 1, false, false, sql, std::move(special)};
 }
 
-CUpgradeSteps::Step UpgradeStep::Always(int from, std::initializer_list<const char *> sql)
+CUpgradeSteps::Step UpgradeStep::Always(int from, std::initializer_list<const char *> sql, CUpgradeSteps::Special special)
 {
-    return CUpgradeSteps::Step{from, from + 1, false, true, sql};
+    return CUpgradeSteps::Step{from, from + 1, false, true, sql, std::move(special)};
 }
 
 CUpgradeSteps::CUpgradeSteps(std::vector<Table> tables)

@@ -14,17 +14,20 @@
 // the version when its first statement succeeds; its further statements and
 // its function run after that success and are not checked. A step whose first
 // statement fails stops the table at the last good version, unless the step is
-// "always", which raises the version whatever happens.
+// "always", which raises the version whatever happens. A step with a function
+// and no statements is decided by the function's answer (a function that
+// needs the module's own state is a lambda that captures it).
 #pragma once
 
 #include "bus.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 class CUpgradeSteps {
 public:
-    using Special = bool (*)(IDbRecordset *);
+    using Special = std::function<bool(IDbRecordset *)>;
 
     struct Step {
         int from;        // exact version the step starts from; creation: below this
@@ -61,7 +64,9 @@ private:
 // The three kinds of step, for a module's step table.
 namespace UpgradeStep {
 // Creates the table when its version is below `below`; the version becomes `to`.
-CUpgradeSteps::Step Create(int below, int to, std::initializer_list<const char *> sql);
+CUpgradeSteps::Step Create(int below, int to, std::initializer_list<const char *> sql,
+                           CUpgradeSteps::Special special = nullptr);
 CUpgradeSteps::Step At(int from, std::initializer_list<const char *> sql, CUpgradeSteps::Special special = nullptr);
-CUpgradeSteps::Step Always(int from, std::initializer_list<const char *> sql = {});
+CUpgradeSteps::Step Always(int from, std::initializer_list<const char *> sql = {},
+                           CUpgradeSteps::Special special = nullptr);
 } // namespace UpgradeStep

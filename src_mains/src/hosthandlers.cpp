@@ -41,7 +41,7 @@ void OnNotify(intptr_t a, intptr_t b)
 void OnAddPage(intptr_t a, intptr_t b)
 {
     auto *kind = Arg<char>(b);
-    if (!a || !kind || (*kind != 1 && *kind != 2 && *kind != 11))
+    if (!a || !kind || (*kind != PAGE_GROUP_TAB && *kind != PAGE_PANE && *kind != PAGE_LEFT_BAR))
         return;
     *kind = static_cast<char>(Frame() ? Frame()->AddPage(*Arg<PAGE_ITEM>(a), *kind) : 0);
 }

@@ -32,8 +32,6 @@ namespace {
 CMainFrame *theFrame = nullptr;
 
 enum HostCommand { CommandHelp = 1, CommandToggleLeftBar = 3 };
-enum NavBar { MenuBarButtons = 1, LeftBarButtons = 10 };
-enum PageKind { KindGroup = 1, KindPane = 2, KindLeftPage = 11 };
 constexpr int kRightOnlyPermitted = 1;
 constexpr int kRightWorkArea = 111;
 constexpr int kNormalModeGroups = 6;
@@ -188,7 +186,7 @@ void CMainFrame::addHostGroups(int count)
         PAGE_ITEM group{};
         group.caption = kHostGroups[i];
         group.active = i == 1;   // "常用功能"
-        m_menuBar->AddPage(group, KindGroup, true);
+        m_menuBar->AddPage(group, PAGE_GROUP_TAB, true);
     }
 }
 
@@ -210,9 +208,9 @@ void CMainFrame::onLeftBarLaidOut(int width)
 
 uint8_t CMainFrame::AddPage(const PAGE_ITEM &item, int kind)
 {
-    if (kind == KindGroup || kind == KindPane)
+    if (kind == PAGE_GROUP_TAB || kind == PAGE_PANE)
         return m_menuBar->AddPage(item, kind, false);
-    if (kind == KindLeftPage)
+    if (kind == PAGE_LEFT_BAR)
         return m_leftBar ? m_leftBar->AddPage(item) : 0;
     return 0;
 }
@@ -227,11 +225,11 @@ void CMainFrame::ShowPage(const char *caption, QWidget *window)
 
 void CMainFrame::AddNavItem(const NAV_ITEM &item, int bar)
 {
-    if (bar == MenuBarButtons)
+    if (bar == NAV_BAR_MENU)
         m_menuBar->AddButton(item);
-    else if (bar == LeftBarButtons && m_leftBar)
+    else if (bar == NAV_BAR_LEFT && m_leftBar)
         m_leftBar->AddButton(item);
-    else if (bar == LeftBarButtons)
+    else if (bar == NAV_BAR_LEFT)
         delete item.bitmap;   // no left bar in self mode; the picture was handed over all the same
 }
 
@@ -266,7 +264,7 @@ void CMainFrame::addHostPane(QWidget *window, const QPixmap &icon)
     PAGE_ITEM pane{};
     pane.window = window;
     pane.icon = new QPixmap(icon);
-    m_menuBar->AddPage(pane, KindPane, false);
+    m_menuBar->AddPage(pane, PAGE_PANE, false);
 }
 
 void CMainFrame::OnUserLogin()

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <time.h>
+#include "recordsetlease.h"
 
 namespace {
 // A clock step larger than this is somebody setting the clock, not drift.
@@ -43,8 +44,8 @@ qint64 CServerClock::SteadyMs()
 
 CServerClock::Answer CServerClock::AskDatabase(QDateTime &time)
 {
-    IDbRecordset *rs = nullptr;
-    MessageBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    CRecordsetLease lease(MessageBus::BusSend);
+    IDbRecordset *rs = lease.Get();
     if (!rs)
         return Answer::NoRecordset;
     Answer answer = Answer::NoRows;
@@ -52,7 +53,6 @@ CServerClock::Answer CServerClock::AskDatabase(QDateTime &time)
         time = QDateTime::fromString(QString::fromUtf8(rs->GetField("time")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         answer = Answer::Time;
     }
-    rs->Release();
     return answer;
 }
 

@@ -49,6 +49,29 @@ TEST(RecordsetLease, NothingLentIsFalseAndReleasesNothing)
     EXPECT_FALSE(noBus);
 }
 
+TEST(RecordsetLease, MovedLeaseGivesBackOnceAndAssignmentGivesBackTheOldOne)
+{
+    FakeRecordset first;
+    FakeRecordset second;
+    {
+        g_lent = &first;
+        CRecordsetLease kept;
+        EXPECT_FALSE(kept);
+        {
+            CRecordsetLease rs(&LendFake);
+            kept = std::move(rs);
+        }
+        EXPECT_EQ(first.releases, 0);
+        ASSERT_TRUE(kept);
+        g_lent = &second;
+        kept = CRecordsetLease(&LendFake);
+        EXPECT_EQ(first.releases, 1);
+        EXPECT_EQ(second.releases, 0);
+    }
+    EXPECT_EQ(first.releases, 1);
+    EXPECT_EQ(second.releases, 1);
+}
+
 TEST(TransactionGuard, RollsBackUnlessCommitted)
 {
     FakeRecordset fake;
@@ -145,6 +168,27 @@ TEST(UpgradeSteps, SpecialRunsOnlyAfterItsStepSucceeded)
     fake.failing.clear();
     Steps().Upgrade(&fake, "note", 1);
     EXPECT_TRUE(g_specialRan);
+}
+
+TEST(UpgradeSteps, AFunctionWithoutStatementsDecidesItsStep)
+{
+    using namespace UpgradeStep;
+    bool answer = false;
+    int calls = 0;
+    const CUpgradeSteps steps({
+        {"t", 3, {
+            At(0, {}, [&](IDbRecordset *) { ++calls; return answer; }),
+            Always(1, {}, [&](IDbRecordset *) { ++calls; return false; }),
+            At(2, {"add z"}),
+        }},
+    });
+    FakeRecordset fake;
+    EXPECT_EQ(steps.Upgrade(&fake, "t", 0), 0);
+    EXPECT_EQ(calls, 1);
+    answer = true;
+    EXPECT_EQ(steps.Upgrade(&fake, "t", 0), 3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(fake.statements, QStringList{"add z"});
 }
 
 TEST(UpgradeSteps, UnknownTableOrNoRecordsetKeepsItsVersion)

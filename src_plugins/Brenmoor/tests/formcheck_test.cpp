@@ -21,6 +21,7 @@
 #include <QRadioButton>
 
 #include <list>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -49,11 +50,10 @@ protected:
 
     void CreateCheckTable()
     {
-        IDbRecordset *rs = nullptr;
-        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+        CRecordsetLease lease(&CTestBus::BusSend);
+        IDbRecordset *rs = lease.Get();
         ASSERT_TRUE(rs);
         PatientSchema::Upgrade("overall_check", rs, 0, &CTestBus::BusSend);
-        rs->Release();
     }
 
     void AddTerm(int classId, const QString &name)

@@ -113,13 +113,13 @@ protected:
     void Select(const QString &id)
     {
         CurrentPatient.Clear();
-        IDbRecordset *rs = GetRecordset();
+        CRecordsetLease lease(PatientBus());
+        IDbRecordset *rs = lease.Get();
         ASSERT_TRUE(rs);
         ASSERT_GT(rs->Query(("select * from patient where id='" + id + "'").toUtf8().constData()), 0);
         CurrentPatient.m_pRecordset = rs;
         CurrentPatient.CopyRow();
         CurrentPatient.m_pRecordset = nullptr;
-        rs->Release();
     }
 
     // The form opened on the patient, as the module opens it.

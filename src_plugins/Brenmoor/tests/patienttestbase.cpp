@@ -6,6 +6,7 @@
 #include "patientschema.h"
 
 #include <unistd.h>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -120,14 +121,13 @@ void PatientTestBase::StopModules()
 
 void PatientTestBase::CreateTables(std::initializer_list<const char *> moreTables)
 {
-    IDbRecordset *rs = nullptr;
-    CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    CRecordsetLease lease(&CTestBus::BusSend);
+    IDbRecordset *rs = lease.Get();
     ASSERT_TRUE(rs);
     for (const char *table : {"patient", "patlog"})
         PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
     for (const char *table : moreTables)
         PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
-    rs->Release();
     ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS operlog(id int auto_increment PRIMARY KEY, date varchar(20) NOT "
                         "NULL default '', oper varchar(10) default '', obj varchar(20) default '', obj_id char(32) "
                         "NOT NULL default '', token int NOT NULL default 0)"));

@@ -329,10 +329,10 @@ TEST_F(WorkListTest, ReferralWhoseRecordCannotBeWrittenChangesNothing)
 
     workSpace->DoRegistrationAction(kActionReferral);
     // Nothing may stay pending on the module's connection either.
-    IDbRecordset *rs = GetRecordset();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
     ASSERT_TRUE(rs);
     rs->Execute("COMMIT");
-    rs->Release();
 
     EXPECT_EQ(Column(QStringLiteral("doctor")), kDoctor1);
     EXPECT_EQ(Column(QStringLiteral("state")), "0");

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -101,12 +102,6 @@ TERM_ITEM *CDlg_Class::TermAt(const QString &caption, int index) const
     return reinterpret_cast<TERM_ITEM *>(m_list->GetCategoryItemData(caption, index));
 }
 
-IDbRecordset *CDlg_Class::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
 
 void CDlg_Class::OnSearchPicked(int controlId, const QString &name)
 {
@@ -163,7 +158,8 @@ void CDlg_Class::OnDelete()
                        QMessageBox::Question) != QMessageBox::Yes)
         return;
     TERM_ITEM *term = TermAt(caption, index);
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const QString sql = QStringLiteral("delete from term where id=") + SqlQuote(term->id);
@@ -171,7 +167,6 @@ void CDlg_Class::OnDelete()
         m_list->DeleteCategoryItem(caption, index);
         m_module.GetTermCache().Remove(term);
     }
-    recordset->Release();
 }
 
 void CDlg_Class::OnMoveUp()
@@ -197,7 +192,8 @@ void CDlg_Class::MoveTerm(const QString &caption, int from, int to)
     const QString name = m_list->GetCategoryItemName(caption, from);
     TERM_ITEM *a = TermAt(caption, from);
     TERM_ITEM *b = TermAt(caption, to);
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     bool moved = recordset->Execute(CodeStatement(b->code, a->id).toUtf8().constData());
@@ -205,7 +201,6 @@ void CDlg_Class::MoveTerm(const QString &caption, int from, int to)
         recordset->Execute(CodeStatement(a->code, a->id).toUtf8().constData());
         moved = false;
     }
-    recordset->Release();
     if (!moved)
         return;
     m_module.GetTermCache().SwapCodes(a, b);

@@ -33,7 +33,6 @@ private:
     bool SelectedTerm(QString &caption, int &index) const;
     TERM_ITEM *TermAt(const QString &caption, int index) const;
     void MoveTerm(const QString &caption, int from, int to);
-    IDbRecordset *BorrowRecordset();
 
     CTermModule &m_module;
     PFN_BUS_SEND m_busSend;

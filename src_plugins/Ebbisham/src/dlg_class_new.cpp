@@ -14,10 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include "recordsetlease.h"
+#include "systemtexts.h"
 
 namespace {
 
-const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 
 } // namespace
 
@@ -77,14 +78,13 @@ void CDlg_Class_New::accept()
         ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());
         return;
     }
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const bool saved = SaveTerm(recordset);
-    recordset->Release();
     if (!saved) {
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;
     }
     QDialog::accept();

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QPainter>
 #include <QPixmap>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -121,11 +122,11 @@ void CTermModule::OnTableUpgrade(const char *table, int32_t *version)
 {
     if (!table || !version || qstricmp(table, "term") != 0)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     *version = UpgradeTermTable(recordset, *version);
-    recordset->Release();
 }
 
 CTermCache &CTermModule::GetTermCache()
@@ -134,12 +135,6 @@ CTermCache &CTermModule::GetTermCache()
     return m_cache;
 }
 
-IDbRecordset *CTermModule::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
 
 // Never reloads a cache that holds terms; an empty one is asked for again
 // on every request.
@@ -147,10 +142,10 @@ void CTermModule::LoadCache()
 {
     if (!m_cache.IsEmpty())
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     TERM_ROWS rows = CTermCache::ReadRows(recordset);
-    recordset->Release();
     m_cache.Fill(std::move(rows));
 }

@@ -31,7 +31,6 @@ public:
     int NextTermCode(int classId) const { return m_cache.NextCode(classId); }
 
 private:
-    IDbRecordset *BorrowRecordset();
     void LoadCache();
 
     PFN_BUS_SEND m_busSend;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -143,10 +144,9 @@ void CLogModule::OnTableUpgrade(const char *table, int *version)
 {
     if (!table || !version || qstricmp(table, LogText::kTableName) != 0)
         return;
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     *version = OperlogSchema::Upgrade(recordset, *version);
-    recordset->Release();
 }

@@ -2,6 +2,8 @@
 
 #include "operlogrecord.h"
 
+#include <utility>
+
 CLogWriter::CLogWriter(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
 {
@@ -10,68 +12,53 @@ CLogWriter::CLogWriter(PFN_BUS_SEND busSend)
 bool CLogWriter::Write(const LogEntry &entry)
 {
     bool lent = false;
-    IDbRecordset *recordset = TakeKept(lent);
+    CRecordsetLease recordset = TakeKept(lent);
     bool written = false;
     for (int attempt = 0; attempt < kTries && !written; ++attempt) {
         if (!recordset)
-            recordset = Borrow();
+            recordset = CRecordsetLease(m_busSend);
         if (!recordset)
             continue;
-        written = Insert(recordset, entry);
-        if (!written) {
-            // Possibly a dead connection: the next try asks the pool again.
-            recordset->Release();
-            recordset = nullptr;
-        }
+        written = Insert(recordset.Get(), entry);
+        if (!written)
+            recordset = CRecordsetLease();   // possibly a dead connection: the next try asks the pool again
     }
-    GiveBack(recordset, lent);
+    GiveBack(std::move(recordset), lent);
     return written;
 }
 
 void CLogWriter::Close()
 {
-    IDbRecordset *kept = nullptr;
+    CRecordsetLease kept;
     {
         std::lock_guard lock(m_mutex);
         m_closed = true;
         if (!m_keptLent)
-            std::swap(kept, m_kept);
+            kept = std::move(m_kept);
     }
-    if (kept)
-        kept->Release();
-}
+}   // given back outside the lock
 
 // The kept connection (possibly none yet) when no other writer holds it;
 // lent tells whether this writer now holds it.
-IDbRecordset *CLogWriter::TakeKept(bool &lent)
+CRecordsetLease CLogWriter::TakeKept(bool &lent)
 {
     std::lock_guard lock(m_mutex);
     lent = !m_keptLent;
     if (!lent)
-        return nullptr;
+        return {};
     m_keptLent = true;
-    return m_kept;
+    return std::move(m_kept);
 }
 
-void CLogWriter::GiveBack(IDbRecordset *recordset, bool lent)
+// Kept for the next write unless closed meanwhile; otherwise given back here.
+void CLogWriter::GiveBack(CRecordsetLease recordset, bool lent)
 {
-    if (lent) {
-        std::lock_guard lock(m_mutex);
-        m_keptLent = false;
-        m_kept = m_closed ? nullptr : recordset;
-        if (m_kept)
-            return;
-    }
-    if (recordset)
-        recordset->Release();
-}
-
-IDbRecordset *CLogWriter::Borrow()
-{
-    IDbRecordset *recordset = nullptr;
-    if (m_busSend)
-        m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
+    if (!lent)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_keptLent = false;
+    if (!m_closed)
+        m_kept = std::move(recordset);
 }
 
 bool CLogWriter::Insert(IDbRecordset *recordset, const LogEntry &entry)

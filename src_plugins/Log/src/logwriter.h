@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bus.h"
+#include "recordsetlease.h"
 
 #include <QString>
 
@@ -42,14 +43,13 @@ public:
     void Close();
 
 private:
-    IDbRecordset *TakeKept(bool &lent);
-    void GiveBack(IDbRecordset *recordset, bool lent);
-    IDbRecordset *Borrow();
+    CRecordsetLease TakeKept(bool &lent);
+    void GiveBack(CRecordsetLease recordset, bool lent);
     static bool Insert(IDbRecordset *recordset, const LogEntry &entry);
 
     PFN_BUS_SEND m_busSend;
     std::mutex m_mutex;              // guards the three members below
-    IDbRecordset *m_kept = nullptr;
+    CRecordsetLease m_kept;
     bool m_keptLent = false;         // a writer holds m_kept right now
     bool m_closed = false;
 };

@@ -3,6 +3,7 @@
 #include "sqlquote.h"
 
 #include <QLocale>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -50,41 +51,35 @@ QString COperlogQuery::HistoryStatement(const QString &objId)
 
 std::optional<QList<LogRow>> COperlogQuery::Find(const LogFilter &filter)
 {
-    IDbRecordset *recordset = Borrow();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return std::nullopt;
     const std::optional<QString> sql = FilterStatement(filter);
     QList<LogRow> rows = sql ? Rows(recordset, *sql) : QList<LogRow>();
-    recordset->Release();
     return rows;
 }
 
 QList<LogRow> COperlogQuery::History(const QString &objId)
 {
-    IDbRecordset *recordset = Borrow();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return {};
     QList<LogRow> rows = Rows(recordset, HistoryStatement(objId));
-    recordset->Release();
     return rows;
 }
 
 bool COperlogQuery::ClearAll()
 {
-    IDbRecordset *recordset = Borrow();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return false;
     recordset->Execute("update operlog set isDeleted=1");
-    recordset->Release();
     return true;
 }
 
-IDbRecordset *COperlogQuery::Borrow()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
 
 QList<LogRow> COperlogQuery::Rows(IDbRecordset *recordset, const QString &sql)
 {

@@ -53,7 +53,6 @@ public:
     static QString HistoryStatement(const QString &objId);
 
 private:
-    IDbRecordset *Borrow();
     static QList<LogRow> Rows(IDbRecordset *recordset, const QString &sql);
 
     PFN_BUS_SEND m_busSend;

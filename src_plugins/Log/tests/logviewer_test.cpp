@@ -13,6 +13,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 #include "testunzip.h"
 
 #include <QApplication>
@@ -92,9 +93,7 @@ protected:
         ASSERT_TRUE(db.Exec(kRows)) << db.LastError().toStdString();
         ASSERT_TRUE(db.UseForDatabaseModule());
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.count(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus);
         bus.RunHostInit();
     }
 
@@ -121,7 +120,7 @@ protected:
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();
-    std::set<int> held;
+    CTestFakes fakes;   // the rights held: fakes.heldRights
 };
 
 TEST_F(LogViewerTest, FiltersListTheMatchingEntriesInDateOrder)
@@ -221,7 +220,7 @@ TEST_F(LogViewerTest, ClearingMarksEveryEntryWhenAllowedAndConfirmed)
     CDlgLog window(&CTestBus::BusSend);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        held = c.held;
+        fakes.heldRights = QSet<int>(c.held.begin(), c.held.end());
         Query(window, "20240301", "20240331");
         QStringList boxes;
         SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {

@@ -4,6 +4,7 @@
 // the server has dropped.
 #include "testbus.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 #include "tablerecord.h"
 
 #include <QDateTime>
@@ -64,10 +65,8 @@ protected:
     void AddOtherModules()
     {
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = kUserId; });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            const bool known = qstrcmp(reinterpret_cast<const char *>(a), kUserId) == 0;
-            *reinterpret_cast<QString *>(b) = known ? QString(kUserName) : QString();
-        });
+        fakes.staffNames[QString::fromUtf8(kUserId)] = QString::fromUtf8(kUserName);
+        fakes.Install(bus);
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) { *reinterpret_cast<QDateTime *>(a) = kServerNow; });
         bus.AddHandler(PM_TABLE_REGISTER,
                        [this](intptr_t a, intptr_t) { descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
@@ -109,6 +108,7 @@ protected:
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();
+    CTestFakes fakes;
     std::vector<TABLE_DESC *> descriptors;
 };
 

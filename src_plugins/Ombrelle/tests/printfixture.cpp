@@ -53,9 +53,7 @@ void PrintFixture::Start()
     bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
         rightsRegistered << reinterpret_cast<const RIGHT_ITEM *>(a)->id;
     });
-    bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-        *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-    });
+    fakes.Install(bus);
     bus.AddHandler(PM_UI_ADD_NAV_ITEM, [this](intptr_t a, intptr_t) {
         const auto *item = reinterpret_cast<const NAV_ITEM *>(a);
         navTexts << QString::fromUtf8(item->text);

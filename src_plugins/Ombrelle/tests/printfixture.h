@@ -8,6 +8,7 @@
 #include "printersource.h"
 #include "testbus.h"
 #include "testcapture.h"
+#include "testfakes.h"
 
 #include <QImage>
 #include <QSet>
@@ -59,7 +60,8 @@ protected:
     std::shared_ptr<FakePrinters> printers = std::make_shared<FakePrinters>();
     CTestCapture capture;
     QList<int> rightsRegistered;
-    QSet<int> held;
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
     QStringList navTexts;
     int dialogs = 0;
 };

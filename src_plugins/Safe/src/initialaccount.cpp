@@ -70,7 +70,7 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
 // Earlier releases gave the initial role every right, restrictions included.
 // Only a role still as it was made is corrected: one an administrator has
 // edited keeps what he chose.
-bool CInitialAccount::CorrectInitialRole(CRecordsetLease &rs, const CRightRegistry &registry)
+bool CInitialAccount::CorrectInitialRole(IDbRecordset *rs, const CRightRegistry &registry)
 {
     const QList<int> all = registry.Ids(false);
     const QList<int> granting = registry.Ids(true);
@@ -79,21 +79,21 @@ bool CInitialAccount::CorrectInitialRole(CRecordsetLease &rs, const CRightRegist
         if (!granting.contains(right))
             restricting << QString::number(right);
     }
-    if (rs.Query(QStringLiteral("select id from _SAFE_ROLE where name='系统管理员' and note=''")) < 0)
+    if (Recordset::Query(rs, QStringLiteral("select id from _SAFE_ROLE where name='系统管理员' and note=''")) < 0)
         return false;
     QStringList roles;
     for (; !rs->IsEOF(); rs->MoveNext())
-        roles << rs.Field("id");
+        roles << Recordset::Field(rs, "id");
     for (const QString &role : roles) {
-        if (rs.Query(QStringLiteral("select distinct id_module from _SAFE_AUTHORITY where id_role=%1").arg(SqlQuote(role))) < 0)
+        if (Recordset::Query(rs, QStringLiteral("select distinct id_module from _SAFE_AUTHORITY where id_role=%1").arg(SqlQuote(role))) < 0)
             return false;
         QSet<int> held;
         for (; !rs->IsEOF(); rs->MoveNext())
-            held.insert(rs.Field("id_module").toInt());
+            held.insert(Recordset::Field(rs, "id_module").toInt());
         if (restricting.isEmpty() || held != QSet<int>(all.cbegin(), all.cend()))
             continue;
         // One statement, so a failure leaves the role whole for the next start.
-        if (!rs.Execute(QStringLiteral("delete from _SAFE_AUTHORITY where id_role=%1 and id_module in (%2)")
+        if (!Recordset::Execute(rs, QStringLiteral("delete from _SAFE_AUTHORITY where id_role=%1 and id_module in (%2)")
                             .arg(SqlQuote(role), restricting.join(QLatin1Char(',')))))
             return false;
     }

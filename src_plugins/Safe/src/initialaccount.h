@@ -19,5 +19,5 @@ public:
     // Upgrade step: an initial role made by an earlier release that still
     // holds exactly every registered right loses the restricting ones.
     // False when a statement failed.
-    static bool CorrectInitialRole(CRecordsetLease &rs, const CRightRegistry &registry);
+    static bool CorrectInitialRole(IDbRecordset *rs, const CRightRegistry &registry);
 };

@@ -5,16 +5,21 @@
 #pragma once
 
 #include "bus.h"
+#include "upgradesteps.h"
 
 #include <QString>
 
-class CRecordsetLease;
+#include <vector>
+
 class CRightRegistry;
 
 class CSafeSchema {
 public:
     // The registry must hold every announced right by the time the steps run.
-    CSafeSchema(PFN_BUS_SEND busSend, const CRightRegistry &registry) : m_busSend(busSend), m_registry(registry) {}
+    CSafeSchema(PFN_BUS_SEND busSend, const CRightRegistry &registry);
+    ~CSafeSchema();
+    CSafeSchema(const CSafeSchema &) = delete;
+    CSafeSchema &operator=(const CSafeSchema &) = delete;
 
     // One of our tables (letter case ignored): runs its steps from version
     // on and returns the version reached. Another table, or no recordset:
@@ -23,20 +28,16 @@ public:
     static bool IsOwnTable(const QString &table);
 
 private:
-    int UpgradePassword(CRecordsetLease &rs, int version);
-    int UpgradeRole(CRecordsetLease &rs, int version);
-    int UpgradeAuthority(CRecordsetLease &rs, int version);
-    int UpgradeSubjectTo(CRecordsetLease &rs, int version);
-    struct PairTable {
-        const char *rename, *create, *addKey, *name, *second, *widen;
-    };
-    static int UpgradePairTable(CRecordsetLease &rs, const PairTable &table, int version);
+    std::vector<CUpgradeSteps::Table> Tables();
+    static std::vector<CUpgradeSteps::Step> PairSteps(const char *rename, const char *create, const char *addKey,
+                                                      const char *name, const char *second, const char *widen);
 
-    void CopyOldLogins(CRecordsetLease &rs);
-    static void HashPlainPasswords(CRecordsetLease &rs);
-    static void DropDuplicatePairs(CRecordsetLease &rs, const char *table, const char *second);
+    bool CopyOldLogins(IDbRecordset *rs);
+    static bool HashPlainPasswords(IDbRecordset *rs);
+    static bool DropDuplicatePairs(IDbRecordset *rs, const char *table, const char *second);
     QString NewId();
 
     PFN_BUS_SEND m_busSend;
     const CRightRegistry &m_registry;
+    const CUpgradeSteps m_steps;   // its steps use the two members above
 };

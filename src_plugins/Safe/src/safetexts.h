@@ -2,13 +2,14 @@
 #pragma once
 
 #include <QString>
+#include "systemtexts.h"
 
 namespace SafeTexts {
 
 // Text 1 of the module's string table: a write the database refused.
 inline QString OperationFailed()
 {
-    return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    return QString::fromUtf8(SystemText::kOperationFailed);
 }
 
 // The login when every account is deactivated.

@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "sqlquote.h"
 #include "trace.h"
+#include "recordsetlease.h"
 
 namespace {
 
@@ -54,23 +55,17 @@ bool CSettingModule::HostWithoutUserInterface()
     return mode >= 0;
 }
 
-IDbRecordset *CSettingModule::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
 
 // Without a recordset the cache stays unloaded, so the next lookup tries again.
 void CSettingModule::FillCache()
 {
     if (m_cache.IsLoaded())
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     m_cache.Fill(recordset);
-    recordset->Release();
 }
 
 QString CSettingModule::Get(const QString &name)
@@ -99,11 +94,11 @@ void CSettingModule::Set(const QString &name, const QString &value)
         ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
         return;
     }
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const bool saved = SaveThroughCache(recordset, name, value);
-    recordset->Release();
     if (!saved)
         ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
 }
@@ -144,20 +139,21 @@ bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &na
 
 QString CSettingModule::DirectGet(const QString &name)
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return {};
     const QString sql = QStringLiteral("select strValue from parameter where type=1 and name=%1").arg(SqlQuote(name));
     QString value;
     if (recordset->Query(Sql(sql).constData()) > 0)
         value = QString::fromUtf8(recordset->GetField("strValue"));
-    recordset->Release();
     return value;
 }
 
 void CSettingModule::DirectSet(const QString &name, const QString &value)
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const QString quotedName = SqlQuote(name);
@@ -170,5 +166,4 @@ void CSettingModule::DirectSet(const QString &name, const QString &value)
         recordset->Execute(Sql(QStringLiteral("INSERT INTO parameter(type,id,name,strValue) VALUES(1,%1,%1,%2)")
                                    .arg(quotedName, quotedValue)).constData());
     }
-    recordset->Release();
 }

@@ -24,7 +24,6 @@ public:
 
 private:
     bool HostWithoutUserInterface();
-    IDbRecordset *BorrowRecordset();
     void FillCache();
     bool SaveThroughCache(IDbRecordset *recordset, const QString &name, const QString &value);
     QString DirectGet(const QString &name);

@@ -3,6 +3,7 @@
 #include "settingspage.h"
 #include "testbus.h"
 #include "testcapture.h"
+#include "testfakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,9 +54,8 @@ protected:
             ASSERT_TRUE(bus.Load(path)) << bus.LastError().toStdString();
         }
         ASSERT_TRUE(bus.Load(CTestBus::TestModulePath("TestSettingPagesB"))) << bus.LastError().toStdString();
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = rightsHeld.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.heldRights = {650, 651};
+        fakes.Install(bus);
         // Answers after the settings module, which has no database here.
         bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
             if (QByteArray(reinterpret_cast<const char *>(a)) == "IsChainMode")
@@ -102,7 +102,8 @@ protected:
 
     CTestBus &bus = CTestBus::Instance();
     CTestCapture capture;
-    QList<int> rightsHeld = {650, 651};
+    CTestFakes fakes;
+    QSet<int> &rightsHeld = fakes.heldRights;
     QString chainMode = QStringLiteral("0");
     QStringList written;
 };

@@ -1,5 +1,7 @@
 // The staff editor works on the staff cache: the grid is filled from it and
 // every save, delete and batch change is written back into it by id.
+// Reads tables of the users module (_safe_password, _safe_subjectto,
+// _safe_role) to show each worker's login and roles; never writes them.
 #include "dlg_worker.h"
 
 #include "dlgbatch.h"
@@ -26,6 +28,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "recordsetlease.h"
+#include "systemtexts.h"
 
 namespace {
 
@@ -33,7 +37,6 @@ constexpr int kSearchId = 1000;
 constexpr int kKindClinic = 4;
 constexpr int kKindHeadOffice = 5;
 
-const char kSaveFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 const char kAll[] = "全部";
 const char kChoose[] = "请选择";
 
@@ -67,10 +70,10 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
     m_headOffice = headOffice != 0;
     BuildControls();
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;   // opens without grid contents, lists or quick search
-    recordset->Release();
     ReadLogins();
     FillFilters();
     if (m_headOffice)
@@ -289,7 +292,8 @@ void CDlg_Worker::BuildControls()
 
 void CDlg_Worker::ReadLogins()
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     auto read = [recordset](const char *sql, const char *key, const char *value, QList<QPair<QString, QString>> &out) {
@@ -301,7 +305,6 @@ void CDlg_Worker::ReadLogins()
     read("select UserID, LOGNAME from _safe_password", "UserID", "LOGNAME", m_logins);
     read("select id_user,a.name from _safe_subjectto AS b,_safe_role AS a WHERE a.id = b.id_role", "id_user", "name",
          m_roles);
-    recordset->Release();
 }
 
 void CDlg_Worker::FillFilters()
@@ -518,7 +521,8 @@ void CDlg_Worker::SelectRow(int row)
         return;
     }
     ClearForm(true);
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const QString sql = QStringLiteral("select * from worker where id=") + SqlQuote(RowId(row));
@@ -528,7 +532,6 @@ void CDlg_Worker::SelectRow(int row)
         m_worker.m_pRecordset = nullptr;
         ShowWorker();
     }
-    recordset->Release();
 }
 
 void CDlg_Worker::OnNew()
@@ -552,7 +555,7 @@ bool CDlg_Worker::OnSave()
         m_save->setEnabled(false);
         return true;
     }
-    ShowMessageBox(Text(kSaveFailed), windowTitle());
+    ShowMessageBox(Text(SystemText::kOperationFailed), windowTitle());
     return false;
 }
 
@@ -579,7 +582,8 @@ void CDlg_Worker::CopyFormToWorker()
 
 bool CDlg_Worker::SaveWorker()
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return false;
     CopyFormToWorker();
@@ -597,7 +601,6 @@ bool CDlg_Worker::SaveWorker()
         const QString sql = QStringLiteral("update worker set sequence=%1 where id=").arg(next) + SqlQuote(m_worker.GetId());
         recordset->Execute(sql.toUtf8().constData());
     }
-    recordset->Release();
     if (!saved) {
         if (isNew)
             m_worker.SetId(QString());
@@ -629,13 +632,13 @@ void CDlg_Worker::OnDelete()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     m_worker.m_pRecordset = recordset;
     const bool deleted = m_worker.Delete();
     m_worker.m_pRecordset = nullptr;
-    recordset->Release();
     if (!deleted)
         return;
     const QByteArray utf8 = id.toUtf8();
@@ -693,7 +696,8 @@ void CDlg_Worker::OnBatch()
     CDlgBatch dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     for (int row : SelectedNameRows()) {
@@ -708,7 +712,6 @@ void CDlg_Worker::OnBatch()
         SetRow(*worker, row);
     }
     m_grid->Refresh();
-    recordset->Release();
 }
 
 void CDlg_Worker::OnReplace()
@@ -780,10 +783,10 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
     if (result < 0) {
         Tell("请求超时！");
     } else {
-        IDbRecordset *recordset = BorrowRecordset();
+        CRecordsetLease lease(m_busSend);
+        IDbRecordset *recordset = lease.Get();
         if (recordset) {
             const QList<WORKER_CACHE_ITEM> rows = CWorkerCache::ReadRows(recordset);
-            recordset->Release();
             m_cache.Merge(rows);
             FillGrid();
         }
@@ -853,9 +856,3 @@ QList<DOMAIN_ITEM *> CDlg_Worker::Domains() const
     return list ? QList<DOMAIN_ITEM *>(list->begin(), list->end()) : QList<DOMAIN_ITEM *>();
 }
 
-IDbRecordset *CDlg_Worker::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}

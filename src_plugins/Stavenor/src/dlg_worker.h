@@ -81,7 +81,6 @@ private:
     QList<int> SelectedNameRows() const;
     QString Setting(const char *name) const;
     QList<DOMAIN_ITEM *> Domains() const;
-    IDbRecordset *BorrowRecordset();
     bool Served(int message);
 
     PFN_BUS_SEND m_busSend;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -138,11 +139,11 @@ void CStaffModule::OnTableUpgrade(const char *table, int32_t *version)
 {
     if (!table || !version || qstricmp(table, "worker") != 0)
         return;
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     *version = UpgradeWorkerTable(recordset, *version);
-    recordset->Release();
 }
 
 // The sender reloads its own cache before it sends, so the local echo is ignored.
@@ -265,18 +266,12 @@ void CStaffModule::OnPick(int mask, QString *chosenId)
 
 bool CStaffModule::LoadWorkerCache()
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return false;
     const QList<WORKER_CACHE_ITEM> rows = CWorkerCache::ReadRows(recordset);
-    recordset->Release();
     m_cache.Merge(rows);
     return true;
 }
 
-IDbRecordset *CStaffModule::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}

@@ -54,7 +54,6 @@ private:
     template <typename T>
     void Answer(const char *id, T *out, T WORKER_CACHE_ITEM::*field) const;
     void RegisterRights();
-    IDbRecordset *BorrowRecordset();
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ void CStaffScope::ListByDomain(const STAFF_DOMAIN_QUERY &query, WORKER_LIST *lis
 
 void CStaffScope::ListWithRight(int right, WORKER_LIST *list)
 {
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     const QString sql = QStringLiteral("select distinct id_user from _SAFE_AUTHORITY, _safe_subjectto where id_module=%1 "
@@ -115,7 +116,6 @@ void CStaffScope::ListWithRight(int right, WORKER_LIST *list)
         for (; !recordset->IsEOF(); recordset->MoveNext())
             users.append(QString::fromUtf8(recordset->GetField("id_user")));
     }
-    recordset->Release();
     for (const QString &userId : users) {
         const auto worker = m_cache.Find(userId);
         if (worker && worker->active)

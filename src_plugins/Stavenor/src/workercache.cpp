@@ -1,15 +1,14 @@
 #include "workercache.h"
 
+#include "recordsetlease.h"
+
 #include <QHash>
 
 #include <cstdlib>
 
 namespace {
 
-QString Field(IDbRecordset *recordset, const char *column)
-{
-    return QString::fromUtf8(recordset->GetField(column));
-}
+using Recordset::Field;
 
 } // namespace
 

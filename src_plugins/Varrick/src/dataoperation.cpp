@@ -7,6 +7,7 @@
 
 #include "sqlquote.h"
 #include "tablerecord.h"
+#include "recordsetlease.h"
 #include "xmldomopt.h"
 
 namespace {
@@ -18,7 +19,7 @@ QByteArray Utf8(const QString &text)
 
 QString FieldText(IDbRecordset *recordset, const QString &column)
 {
-    return QString::fromUtf8(recordset->GetField(Utf8(column).constData()));
+    return Recordset::Field(recordset, Utf8(column).constData());
 }
 
 QString ListName(const QString &table)
@@ -45,17 +46,11 @@ QString CDataOperation::OperationWord(int operation)
     }
 }
 
-IDbRecordset *CDataOperation::Borrow()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
-
 void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DATA_RANGE &range,
                          CXmlDomOpt *document, const QStringList *patientIds)
 {
-    m_recordset = Borrow();
+    CRecordsetLease lease(m_busSend);
+    m_recordset = lease.Get();
     if (!m_recordset)
         return;
     for (TABLE_DESC *desc : tables) {
@@ -76,7 +71,6 @@ void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DAT
               + OperationWord(operation) + QString::fromUtf8(VarrickText::kResultDone)
               + QString::fromUtf8(result == Result::Success ? VarrickText::kSuccess : VarrickText::kFailure));
     }
-    m_recordset->Release();
     m_recordset = nullptr;
 }
 
@@ -177,7 +171,8 @@ void CDataOperation::ExportRow(CXmlDomOpt &document, const XmlNode &list, const 
 
 void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue)
 {
-    IDbRecordset *details = Borrow();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *details = lease.Get();
     if (!details)
         return;
     const QString sql = QStringLiteral("select * from %1 where %2 = %3")
@@ -186,7 +181,6 @@ void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QSt
         for (; !details->IsEOF(); details->MoveNext())
             ExportRow(document, table.detailList, table.detailName, table.desc->detailRecord, details);
     }
-    details->Release();
 }
 
 // ---- import -----------------------------------------------------------------

@@ -60,7 +60,6 @@ private:
     };
     enum class Result { Success, Failure, None };
 
-    IDbRecordset *Borrow();
     bool Describe(TABLE_DESC *desc, const DATA_RANGE &range, CXmlDomOpt *document, Table &table);
     Result Export(Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const QStringList *patientIds);
     QString ExportStatement(const Table &table, const DATA_RANGE &range, const QStringList *patientIds);

@@ -4,6 +4,7 @@
 #include "varricktexts.h"
 
 #include "tablerecord.h"
+#include "recordsetlease.h"
 
 CMaintenanceRuns::CMaintenanceRuns(PFN_BUS_SEND busSend, const CTableRegistry &registry, CDataLog &log)
     : m_busSend(busSend), m_registry(registry), m_log(log)
@@ -38,8 +39,8 @@ void CMaintenanceRuns::Wait()
 // A failing statement ends the run after the tables already repaired.
 void CMaintenanceRuns::Repair()
 {
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     for (TABLE_DESC *desc : m_registry.List()) {
@@ -50,7 +51,6 @@ void CMaintenanceRuns::Repair()
             break;
         m_log.Append(QString::fromUtf8(desc->caption ? desc->caption : "") + QString::fromUtf8(VarrickText::kRepairDone));
     }
-    recordset->Release();
 }
 
 void CMaintenanceRuns::Maintain()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "recordsetlease.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ const char kCreateParameter[] =
     "strValue char(60) NOT NULL default '', fValue double NOT NULL default 0, "
     "type int NOT NULL default 0, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 
-bool Execute(IDbRecordset *recordset, const QString &sql)
-{
-    return recordset->Execute(sql.toUtf8().constData());
-}
+using Recordset::Execute;
 
 // The number in the column of the first row; 0 when the query failed.
 int FirstNumber(IDbRecordset *recordset, const char *sql, const char *column)
@@ -45,12 +43,6 @@ CSchemaUpgrade::CSchemaUpgrade(PFN_BUS_SEND busSend, CTableRegistry &registry)
 {
 }
 
-IDbRecordset *CSchemaUpgrade::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
-    return recordset;
-}
 
 QString CSchemaUpgrade::NewId()
 {
@@ -65,14 +57,14 @@ void CSchemaUpgrade::RunAtStart()
                            VarrickText::kRightGroupName};
     m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
 
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     CreateParameterTable(recordset);
     MigrateOldParameterTable(recordset);
     VersionList versions;
     const bool read = ReadVersions(recordset, true, versions);
-    recordset->Release();
     if (!read)
         return;
     const LineSink trace = [](const QString &line) {
@@ -84,12 +76,12 @@ void CSchemaUpgrade::RunAtStart()
 
 void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink &log)
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     VersionList versions;
     const bool read = ReadVersions(recordset, false, versions);
-    recordset->Release();
     if (!read) {
         ShowMessageBox(QString::fromUtf8(VarrickText::kQueryFailed), QString());
         return;
@@ -210,7 +202,8 @@ void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions,
 
 void CSchemaUpgrade::StoreVersion(const QString &table, const VersionEntry *entry, int version)
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease lease(m_busSend);
+    IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
     if (entry)
@@ -218,5 +211,4 @@ void CSchemaUpgrade::StoreVersion(const QString &table, const VersionEntry *entr
     else
         Execute(recordset, QStringLiteral("insert into parameter(id,name,intValue) VALUES(%1,%1,%2)")
                                .arg(SqlQuote(table), QString::number(version)));
-    recordset->Release();
 }

@@ -35,7 +35,6 @@ private:
     };
     using VersionList = QList<VersionEntry>;
 
-    IDbRecordset *BorrowRecordset();
     void CreateParameterTable(IDbRecordset *recordset);
     void MigrateOldParameterTable(IDbRecordset *recordset);
     QString NewId();

@@ -1,0 +1,12 @@
+// Texts of the system that several modules show, written once. UTF-8; each
+// module wraps them as it shows them (QString::fromUtf8, a message box).
+#pragma once
+
+namespace SystemText {
+
+// A statement failed: the database server or the network is at fault.
+constexpr char kOperationFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+// A patient looked for by number or name is not there.
+constexpr char kPatientNotFound[] = "没有找到患者！请重新输入!";
+
+} // namespace SystemText

@@ -1,8 +1,0 @@
-#include "csearthbybirthday.h"
-
-CSearthByBirthday::CSearthByBirthday(QWidget *parent)
-    : QDialog(parent)
-{
-}
-
-void CSearthByBirthday::Query() {}

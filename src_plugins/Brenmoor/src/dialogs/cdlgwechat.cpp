@@ -1,0 +1,61 @@
+// The id is stored as typed; the column holds 50 characters, so the edit
+// takes no more.
+#include "cdlgwechat.h"
+
+#include "dialogparts.h"
+#include "netslots.h"
+#include "patientbus.h"
+#include "patientfile.h"
+#include "patientglobals.h"
+#include "patientnotice.h"
+#include "sqlquote.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include "recordsetlease.h"
+
+namespace {
+
+constexpr int kWechatColumnSize = 50;
+
+} // namespace
+
+CDlgWeChat::CDlgWeChat(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("微信号"));
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("微信号"), this), 0, 0);
+    m_wechat = new QLineEdit(this);
+    m_wechat->setObjectName(QStringLiteral("wechat"));
+    m_wechat->setMaxLength(kWechatColumnSize);
+    grid->addWidget(m_wechat, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("注意："), this), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("2、填写微信号即患者绑定Ansolet，患者可以通过微信了解自己的就诊信息。"), this),
+                    2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("3、清空微信号即患者解绑Ansolet，解绑后，就诊信息将不被传送。"), this), 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("4、通过Ansolet，可以推送患者的收费、病历、预约、会员卡信息。"), this), 4, 1);
+
+    grid->addLayout(NewOkCancelRow(this), 5, 0, 1, 2);
+
+    m_wechat->setText(CurrentPatient.GetWechat());
+}
+
+void CDlgWeChat::accept()
+{
+    const QString wechat = m_wechat->text();
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const QString patient = CurrentPatient.GetId();
+    const bool written = PatientFile::SetWechat(rs, patient, wechat);
+    if (written) {
+        CurrentPatient.SetWechat(wechat);
+        SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
+    }
+    if (!written)
+        ShowOperationFailed();
+    QDialog::accept();
+}

@@ -1,0 +1,8 @@
+#include "csearchbybirthday.h"
+
+CSearchByBirthday::CSearchByBirthday(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void CSearchByBirthday::Query() {}

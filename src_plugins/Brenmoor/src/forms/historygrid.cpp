@@ -1,0 +1,242 @@
+#include "historygrid.h"
+
+#include "patientbus.h"
+
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QColor>
+
+#include <vector>
+#include "recordsetlease.h"
+
+namespace {
+
+struct Column {
+    const char *title;
+    int width;
+};
+
+const std::vector<Column> kRegistrationColumns = {
+    {"挂号医生", 60}, {"希望服务医生", 85}, {"初/复诊", 55}, {"收费类型", 55},
+    {"挂号时间", 130}, {"完成时间", 130}, {"就诊目的", 90}, {"门店", 90},
+};
+constexpr int kFeeTypeColumn = 3;
+const std::vector<Column> kBookingColumns = {
+    {"患者", 70}, {"预约医生", 70}, {"是否到诊", 70}, {"预约时间", 180}, {"预约目的", 90}, {"备注", 150},
+};
+const std::vector<Column> kRelativeColumns = {{"病历号", 85}, {"姓名", 120}, {"关系", 250}};
+const std::vector<Column> kFirstExamColumns = {{"首诊时间", 150}, {"首诊医生", 85}, {"首诊护士", 85}, {"备注", 200}};
+
+const QColor kOtherBranch(224, 224, 224);
+
+QString WorkerOf(IDbRecordset *rs, const char *column)
+{
+    return GetWorkerName(PatientBus(), rs->GetField(column));
+}
+
+// Answer of a service that leaves its out text alone when it knows nothing:
+// a fresh text per question, so one row never shows another's value.
+QString AskText(int message, intptr_t a)
+{
+    QString out;
+    BusSend(message, a, reinterpret_cast<intptr_t>(&out));
+    return out;
+}
+
+QString Query(int kind, const QString &patientId)
+{
+    const QString id = SqlQuote(patientId);
+    switch (kind) {
+    case CHistoryGrid::Registrations:
+        return QStringLiteral("select * from patlog where patient=%1 and type=0 order by start_patient").arg(id);
+    case CHistoryGrid::Bookings:
+        return QStringLiteral("select * from booking where patient=%1 order by begin").arg(id);
+    case CHistoryGrid::Relatives:
+        return QStringLiteral("select * from friends where ida=%1 or idb=%1").arg(id);
+    default:
+        return QStringLiteral("select * from first_exam where patient=%1 order by date").arg(id);
+    }
+}
+
+} // namespace
+
+CHistoryGrid::CHistoryGrid() = default;
+
+CHistoryGrid::~CHistoryGrid()
+{
+    delete m_mgr;
+}
+
+void CHistoryGrid::Create(QWidget *parent, int id)
+{
+    m_grid = new CGridCtrl;
+    m_grid->Create(QRect(0, 0, 600, 150), parent, id);
+    m_mgr = new CGridMgr;
+    m_grid->SetGridMgr(m_mgr);
+    m_mgr->SetGridCtrl(m_grid);
+    m_mgr->SetGridStyle(2);
+    m_grid->SetBkColor(Qt::white);
+    m_grid->SetListMode(true);
+    m_grid->SetEditable(false);
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetDefCellHeight(21);
+    m_grid->SetRowCount(1);
+    m_grid->SetHeaderSort(true);
+}
+
+void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patientName)
+{
+    m_grid->DeleteNonFixedRows();
+    m_grid->Refresh();
+    if (kind < 0)
+        return;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    bool priceLevels = false;
+    BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&priceLevels));
+    SetColumns(kind, priceLevels);
+    if (rs->Query(Query(kind, patientId).toUtf8().constData()) <= 0) {
+        return;
+    }
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        switch (kind) {
+        case Registrations:
+            AddRegistration(rs, priceLevels);
+            break;
+        case Bookings:
+            AddBooking(rs, patientName);
+            break;
+        case Relatives:
+            AddRelative(rs, patientId);
+            break;
+        default:
+            SetFirstExam(NewRow(Field(rs, "id")), rs);
+            break;
+        }
+    }
+    m_grid->Refresh();
+}
+
+void CHistoryGrid::SetColumns(int kind, bool priceLevels)
+{
+    std::vector<Column> columns = kind == Registrations ? kRegistrationColumns
+                                  : kind == Bookings    ? kBookingColumns
+                                  : kind == Relatives   ? kRelativeColumns
+                                                        : kFirstExamColumns;
+    if (kind == Registrations && !priceLevels)
+        columns.erase(columns.begin() + kFeeTypeColumn);
+    m_grid->SetColumnCount(int(columns.size()));
+    for (int c = 0; c < int(columns.size()); ++c) {
+        m_grid->SetItemText(0, c, QString::fromUtf8(columns[c].title));
+        m_grid->SetColumnWidth(c, columns[c].width);
+    }
+}
+
+int CHistoryGrid::NewRow(const QString &name)
+{
+    const int row = m_grid->InsertRow(QString());
+    if (!name.isNull())
+        m_grid->SetCellName(row, 0, name);
+    return row;
+}
+
+void CHistoryGrid::AddRegistration(IDbRecordset *rs, bool priceLevels)
+{
+    const int row = NewRow(Field(rs, "id"));
+    QStringList texts{WorkerOf(rs, "doctor"), WorkerOf(rs, "favorit"),
+                      QString::fromUtf8(atoi(rs->GetField("bOrigin")) == 1 ? "初诊" : "复诊")};
+    if (priceLevels) {
+        int32_t level = atoi(rs->GetField("feeType"));
+        texts << AskText(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level));
+    }
+    const QString section = Field(rs, "section");
+    texts << Field(rs, "start_patient") << Field(rs, "end_doctor") << Field(rs, "aim")
+          << (section.isEmpty() ? QString() : AskText(PM_ORG_GET_NAME, section));
+    for (int c = 0; c < texts.size(); ++c) {
+        m_grid->SetItemText(row, c, texts[c]);
+        if (!section.isEmpty())
+            m_grid->SetItemBkColour(row, c, kOtherBranch);
+    }
+}
+
+void CHistoryGrid::AddBooking(IDbRecordset *rs, const QString &patientName)
+{
+    const int row = NewRow(QString());
+    const QString begin = Field(rs, "begin");
+    const QString end = Field(rs, "end");
+    const QString time = begin.isEmpty() || end.isEmpty()
+                             ? QString()
+                             : QStringLiteral("%1-%2").arg(begin.left(16), end.mid(11, 5));
+    const QStringList texts{patientName,
+                            WorkerOf(rs, "doctor"),
+                            atoi(rs->GetField("missed")) == 1 ? QStringLiteral("未到") : QString(),
+                            time,
+                            AskText(PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
+                            Field(rs, "note")};
+    for (int c = 0; c < texts.size(); ++c)
+        m_grid->SetItemText(row, c, texts[c]);
+}
+
+void CHistoryGrid::AddRelative(IDbRecordset *rs, const QString &patientId)
+{
+    const QString ida = Field(rs, "ida");
+    const QString other = ida == patientId ? Field(rs, "idb") : ida;
+    const int row = NewRow(other);
+    m_grid->SetItemText(row, 0, AskText(PM_PATIENT_GET_NUMBER, other));
+    m_grid->SetItemText(row, 1, PatientName(other));
+    m_grid->SetItemText(row, 2, Field(rs, "note"));
+}
+
+void CHistoryGrid::SetFirstExam(int row, IDbRecordset *rs)
+{
+    m_grid->SetItemText(row, 0, Field(rs, "date"));
+    m_grid->SetItemText(row, 1, WorkerOf(rs, "doctor"));
+    m_grid->SetItemText(row, 2, WorkerOf(rs, "nurse"));
+    m_grid->SetItemText(row, 3, Field(rs, "note"));
+}
+
+int CHistoryGrid::FindRow(const QString &id) const
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->GetCellName(row, 0) == id)
+            return row;
+    }
+    return -1;
+}
+
+QString CHistoryGrid::FocusedId() const
+{
+    const CCellID cell = m_grid->GetFocusCell();
+    return cell.row > 0 && cell.row < m_grid->GetRowCount() ? m_grid->GetCellName(cell.row, 0) : QString();
+}
+
+void CHistoryGrid::UpdateFirstExam(const QString &id)
+{
+    int row = FindRow(id);
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(id));
+    if (rs->Query(sql.toUtf8().constData()) > 0) {
+        if (row < 0)
+            row = NewRow(id);
+        m_grid->SetCellName(row, 0, id);
+        SetFirstExam(row, rs);
+        m_grid->Refresh();
+    }
+}
+
+void CHistoryGrid::RemoveRow(const QString &id)
+{
+    const int row = FindRow(id);
+    if (row < 0)
+        return;
+    m_grid->DeleteRow(row);
+    m_grid->Refresh();
+}

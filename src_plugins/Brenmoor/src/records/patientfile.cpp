@@ -1,0 +1,202 @@
+#include "patientfile.h"
+
+#include "patientbus.h"
+#include "netslots.h"
+#include "patientrecord.h"
+
+#include "sqlquote.h"
+#include "workername.h"
+#include "recordsetlease.h"
+
+namespace PatientFile {
+
+namespace {
+
+// Registrations go first, each announced and logged on its own.
+void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QString &name)
+{
+    const QString sql =
+        QStringLiteral("select id,doctor,start_patient,section from patlog where patient=%1").arg(quotedId);
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString id = Field(rs, "id");
+        const QString remove = QStringLiteral("delete from patlog where id=%1").arg(SqlQuote(id));
+        if (!rs->Execute(remove.toUtf8().constData()) || !Field(rs, "section").isEmpty())
+            continue;
+        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, id.toUtf8());
+        const QString note = QStringLiteral("患者：%1,医生：%2,挂号时间：%3\r\n删除患者时被关联删除")
+                                 .arg(name, GetWorkerName(PatientBus(), rs->GetField("doctor")),
+                                      Field(rs, "start_patient"));
+        WriteOperationLog("删除", "挂号", id, note, NET_PATIENT_REGISTRATION_DELETED);
+    }
+}
+
+} // namespace
+
+NumberCheck CheckNumber(const QString &number)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return NumberCheck::NoConnection;
+    const QString sql = QStringLiteral("select id from patient where str1=%1 and section=''")
+                            .arg(SqlQuote(CTableRecord::StoredForm(number)));
+    const bool taken = rs->Query(sql.toUtf8().constData()) > 0;
+    return taken ? NumberCheck::Taken : NumberCheck::Free;
+}
+
+bool Write(CPatientRecord &record)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return false;
+    record.m_pRecordset = rs;
+    const bool ok = record.Update();
+    record.m_pRecordset = nullptr;
+    return ok;
+}
+
+bool Reload(CPatientRecord &record, const QString &id)
+{
+    CRecordsetLease lease(PatientBus());
+    return lease && Reload(lease.Get(), record, id);
+}
+
+bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool replace)
+{
+    const QString sql = QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id));
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return false;
+    if (replace)
+        record.Clear();
+    record.m_pRecordset = rs;
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return true;
+}
+
+bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date)
+{
+    const QString sql = QStringLiteral("update patient set first_doctor=%1,first_date=%2 where id=%3")
+                            .arg(SqlQuote(doctor), SqlQuote(date), SqlQuote(patient));
+    if (!rs->Execute(sql.toUtf8().constData()))
+        return false;
+    SendNetRecord(NET_PATIENT_FIRST_VISIT_CHANGED, NetSlotRecord({patient, doctor, date}));
+    return true;
+}
+
+void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor)
+{
+    const QString sql = QStringLiteral("select id from patlog where type=1 and patient=%1 and out_time>%2 and "
+                                       "out_time<%3 order by out_time desc")
+                            .arg(SqlQuote(patient), SqlQuote(acceptedAt.left(10)), SqlQuote(acceptedAt));
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return;
+    const QString id = Field(rs, "id");
+    rs->Execute(QStringLiteral("update patlog set doctor=%1, start_doctor=%2 where id=%3")
+                    .arg(SqlQuote(doctor), SqlQuote(acceptedAt), SqlQuote(id))
+                    .toUtf8()
+                    .constData());
+}
+
+bool SetSealed(const QString &id, bool sealed)
+{
+    return CRecordsetLease::ExecuteOne(PatientBus(), QStringLiteral("update patient set bStop='%1' where id=%2")
+                                                         .arg(QLatin1Char(sealed ? '1' : '0'))
+                                                         .arg(SqlQuote(id)));
+}
+
+bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set wechat=%1 where id=%2").arg(SqlQuote(wechat), SqlQuote(id)));
+}
+
+bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set assist_doctor=%1 where id=%2").arg(SqlQuote(introducer), SqlQuote(id)));
+}
+
+QString SyncStatement(const QString &id)
+{
+    return QStringLiteral("select id,card,name,birthday,spell,sex,address,zip,work_unit,phone,email,balance,note,str1,"
+                          "mobile,cureKey,occupation,country,nation,keeper,bAnyTimeCall,OKTimeCall,bAnyTimeCure,"
+                          "OKTimeCure,style,favorit,howKnow,photo,cardid,birthdaydate,state,section,assist_doctor,sort,"
+                          "bRefuse,feeType,wechat,remind,bStop from patient where id=%1")
+        .arg(SqlQuote(id));
+}
+
+int QuerySameName(IDbRecordset *rs, const QString &name)
+{
+    return Recordset::Query(
+        rs, QStringLiteral("select id,section,name,str1,first_date,first_doctor,mobile from patient where name=%1")
+                .arg(SqlQuote(CTableRecord::StoredForm(name))));
+}
+
+QString CardOwner(IDbRecordset *rs, const QString &card)
+{
+    const QString sql = QStringLiteral("select id from patient where card = %1").arg(SqlQuote(card));
+    return Recordset::Query(rs, sql) > 0 ? Field(rs, "id") : QString();
+}
+
+bool ReadCardHolder(IDbRecordset *rs, const QString &id, CardHolder &holder)
+{
+    const QString sql = QStringLiteral("select card,name,str1 from patient where id=%1").arg(SqlQuote(id));
+    if (Recordset::Query(rs, sql) <= 0)
+        return false;
+    holder = {Field(rs, "card"), Field(rs, "name"), Field(rs, "str1")};
+    return true;
+}
+
+bool SetCard(IDbRecordset *rs, const QString &id, const QString &card)
+{
+    return Recordset::Execute(
+        rs, QStringLiteral("update patient set card=%1 where id=%2").arg(SqlQuote(card), SqlQuote(id)));
+}
+
+bool ClearCard(const QString &id)
+{
+    return CRecordsetLease::ExecuteOne(PatientBus(),
+                                       QStringLiteral("update patient set card='' where id=%1").arg(SqlQuote(id)));
+}
+
+bool SetPhoto(const QString &id, const QString &pictureId)
+{
+    return CRecordsetLease::ExecuteOne(
+        PatientBus(),
+        QStringLiteral("Update patient set photo = %1 where id = %2").arg(SqlQuote(pictureId), SqlQuote(id)));
+}
+
+DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return DeleteResult::NoConnection;
+    const QString quotedId = SqlQuote(id);
+    rs->Execute(QStringLiteral("delete from overall_check where patient=%1").arg(quotedId).toUtf8().constData());
+    DeleteRegistrations(rs, quotedId, name);
+    const QString query =
+        QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1").arg(quotedId);
+    if (rs->Query(query.toUtf8().constData()) <= 0) {
+        if (notFoundQuery)
+            *notFoundQuery = query;
+        return DeleteResult::NotFound;
+    }
+    if (!rs->Execute(QStringLiteral("delete from patient where id=%1").arg(quotedId).toUtf8().constData())) {
+        return DeleteResult::Failed;
+    }
+    if (Field(rs, "section").isEmpty()) {
+        SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
+        const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
+                                 .arg(Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
+                                      Field(rs, "first_date"));
+        WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
+    }
+    return DeleteResult::Deleted;
+}
+
+} // namespace PatientFile

@@ -1,0 +1,58 @@
+// The statements of the basic-information form on table patient and the
+// rows that hang on a patient, with the announcement and log entry each
+// change of a local row gets.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CPatientRecord;
+
+namespace PatientFile {
+
+enum class NumberCheck { Free, Taken, NoConnection };
+// Whether a patient of this branch already holds the record number.
+NumberCheck CheckNumber(const QString &number);
+
+// The generic UPDATE of the record's held columns; false without a connection.
+bool Write(CPatientRecord &record);
+// The row as stored, into record's value map; false when there is none.
+// replace: the record is cleared first, and only when the row is there.
+bool Reload(CPatientRecord &record, const QString &id);
+bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool replace = false);
+
+// First doctor and date of a patient, announced to the other workstations.
+bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date);
+// The latest transfer of the patient on the day of acceptedAt, before it,
+// goes to the doctor who accepted the visit.
+void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor);
+
+bool SetSealed(const QString &id, bool sealed);
+bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat);
+bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer);
+
+// The statement the head office answers a patient's synchronisation with.
+QString SyncStatement(const QString &id);
+// Patients of exactly this name (id, section, name, str1, first_date,
+// first_doctor, mobile); the row count, the first row current.
+int QuerySameName(IDbRecordset *rs, const QString &name);
+// The first patient holding the card; empty when none.
+QString CardOwner(IDbRecordset *rs, const QString &card);
+struct CardHolder {
+    QString card, name, number;
+};
+bool ReadCardHolder(IDbRecordset *rs, const QString &id, CardHolder &holder);
+bool SetCard(IDbRecordset *rs, const QString &id, const QString &card);
+bool ClearCard(const QString &id);
+bool SetPhoto(const QString &id, const QString &pictureId);
+
+enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
+// The patient's registrations, examination record and row; announced and
+// logged only for rows of this branch. notFoundQuery receives the statement
+// that found no patient row.
+DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery);
+
+} // namespace PatientFile

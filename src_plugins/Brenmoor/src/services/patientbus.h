@@ -1,0 +1,41 @@
+// The patient module's side of the bus: the send function kept by
+// PluginInterface, the module's own handle, and the few questions every part
+// of the module asks (a recordset, the time, a system parameter).
+#pragma once
+
+#include "bus.h"
+#include "recordsetlease.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+void BindPatientBus(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+PFN_BUS_SEND PatientBus();
+MODULE_HANDLE PatientModule();
+
+// Sends on the module's bus; nothing happens before PluginInterface.
+void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
+
+using Recordset::Field;
+// The host's time (the database server's when it knows it), else this workstation's clock.
+QDateTime HostNow();
+// A system parameter; empty when absent or nobody answers.
+QString GetParameter(const char *name);
+void SetParameter(const char *name, const QString &value);
+bool IsSelfMode();
+// The logged-in user's staff id; empty before a login.
+QString CurrentUserId();
+
+// PM_NET_SEND of one workstation record (no data pointer when data is empty).
+void SendNetRecord(uint32_t flags, const QByteArray &data);
+// PM_LOG_WRITE of one operation-log entry.
+void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
+                       uint16_t token);
+// A new row id from the database module (empty when nobody answers).
+QString NewRowId();
+// The text another module answers to message with a = key (b = QString* out);
+// empty when nobody knows the key.
+QString AskText(int message, const QString &key);
+// PM_PATIENT_GET_NAME; empty for an empty or unknown id.
+QString PatientName(const QString &patientId);

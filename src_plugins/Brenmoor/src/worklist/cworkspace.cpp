@@ -1,0 +1,679 @@
+#include "cworkspace.h"
+
+#include "cdlg_newpatient.h"
+#include "ckvbasicinfoform.h"
+
+#include "bufferfunctions.h"
+#include "ccallerlist.h"
+#include "ctodaywork.h"
+#include "patientbus.h"
+#include "patientfile.h"
+#include "patientmenu.h"
+#include "patientglobals.h"
+#include "patienthelpers.h"
+#include "patientservices.h"
+#include "patlogrecord.h"
+#include "registrationactions.h"
+#include "registrationevent.h"
+#include "worklistgrid.h"
+
+#include "checkright.h"
+#include "gridcell.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "messagebox.h"
+#include "sqlquote.h"
+#include "trace.h"
+#include "workername.h"
+
+#include <QMutexLocker>
+#include <QTabBar>
+#include "recordsetlease.h"
+
+namespace {
+
+constexpr int kRightOwnPatients = 1861;
+constexpr int kRightTriageAccepted = 217;
+constexpr int kIdLength = 32;
+constexpr int kFirstListId = 30043;
+
+QString Today()
+{
+    return HostNow().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool OwnPatientsOnly()
+{
+    return CheckRight(PatientBus(), kRightOwnPatients, false) != 0;
+}
+
+} // namespace
+
+CWorkSpace::CWorkSpace(QWidget *parent)
+    : QWidget(parent)
+{
+    RefreshQuickBuffer();
+    CreateLists();
+    connect(&m_waitTimer, &QTimer::timeout, this, &CWorkSpace::UpdateWaitingTimes);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &CWorkSpace::CheckConnection);
+}
+
+CWorkSpace::~CWorkSpace()
+{
+    m_keepAliveTimer.stop();
+    m_waitTimer.stop();
+    if (m_calls)
+        m_calls->Close();
+}
+
+// ---- window and lists ----------------------------------------------------------
+
+CGridCtrl *CWorkSpace::CreateList(int index, int id)
+{
+    auto *grid = new CGridCtrl;
+    grid->Create(QRect(0, 25, width(), height()), this, id, false);
+    m_mgrs[index] = std::make_unique<CGridMgr>();
+    m_mgrs[index]->SetGridCtrl(grid);
+    m_mgrs[index]->SetGridStyle(2);
+    grid->SetGridMgr(m_mgrs[index].get());
+    grid->SetBkColor(Qt::white);
+    grid->SetEditable(false);
+    grid->SetListMode(true);
+    grid->SetSingleRowSelection(true);
+    connect(grid, &CGridCtrl::notify, this, [this, index](const NM_GRIDVIEW &nm) { OnGridNotify(index, nm); });
+    m_lists[index] = grid;
+    return grid;
+}
+
+void CWorkSpace::CreateLists()
+{
+    m_tab = new QTabBar(this);
+    m_tab->setExpanding(false);
+    m_tab->setFont(QFont());
+    m_tab->setStyleSheet(QStringLiteral("QTabBar::tab { width: 70px; height: 18px; }"));
+    m_patients = std::make_unique<CPatientList>(CreateList(kPatientList, kFirstListId));
+    m_patients->Setup();
+    m_today = std::make_unique<CTodayWork>(CreateList(kTodayWork, kFirstListId + 1));
+    m_today->Setup(PatientParameters.transLog != 0);
+    m_tab->addTab(QStringLiteral("患者列表"));
+    m_tab->addTab(QStringLiteral("今日工作"));
+    if (PatientOptions.bCaller) {
+        m_calls = std::make_unique<CCallerList>(CreateList(kCalls, kFirstListId + 2));
+        m_calls->Setup();
+        m_tab->addTab(QStringLiteral("来电显示"));
+    }
+    m_tab->setCurrentIndex(kTodayWork);
+    ShowList(kTodayWork);
+    connect(m_tab, &QTabBar::currentChanged, this, &CWorkSpace::ShowList);
+}
+
+void CWorkSpace::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_tab->setGeometry(0, 0, width(), 26);
+    for (CGridCtrl *grid : m_lists)
+        if (grid) {
+            grid->setGeometry(0, 25, width(), qMax(0, height() - 25));
+            grid->Refresh();
+        }
+}
+
+void CWorkSpace::ShowList(int tab)
+{
+    for (CGridCtrl *grid : m_lists)
+        if (grid)
+            grid->hide();
+    if (tab >= 0 && tab < int(m_lists.size()) && m_lists[tab])
+        m_lists[tab]->show();
+}
+
+int CWorkSpace::CurrentTab() const
+{
+    return m_tab->currentIndex();
+}
+
+void CWorkSpace::SetCurrentTab(int index)
+{
+    m_tab->setCurrentIndex(index);
+}
+
+// ---- refresh -------------------------------------------------------------------
+
+void CWorkSpace::Refresh(bool todayOnly)
+{
+    // The box belongs to the window the first login shows, not to an early
+    // patient switch that made the object.
+    if (!todayOnly && m_calls && !m_phoneBoxOpened) {
+        m_phoneBoxOpened = true;
+        m_calls->Open();
+    }
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const QDateTime now = HostNow();
+    RefreshToday(rs, now.toString(QStringLiteral("yyyy-MM-dd")));
+    if (todayOnly) {
+        RefreshQuickBuffer();
+        return;
+    }
+    RefreshPatients(rs, now);
+    StartTimers();
+}
+
+void CWorkSpace::RefreshToday(IDbRecordset *rs, const QString &today)
+{
+    const QString doctorTerm = OwnPatientsOnly()
+                                   ? QStringLiteral("(doctor='' || doctor=%1)").arg(SqlQuote(CurrentUserId()))
+                                   : QStringLiteral("(1=1)");
+    const int count = Recordset::Query(rs, QStringLiteral("select * from patlog where start_patient>=%1 and start_patient <=%2 "
+                                               "and %3 and section='' and type=0 order by start_patient")
+                                    .arg(SqlQuote(today), SqlQuote(today + u'}'), doctorTerm));
+    CGridCtrl *grid = m_today->Grid();
+    grid->SetRowCount(1);
+    grid->SetRowCount(qMax(count, 0) + 1);
+    QStringList ids;
+    CPatlogRecord rec(rs);
+    for (int row = 1; count > 0 && !rs->IsEOF(); ++row, rs->MoveNext()) {
+        m_today->FillRow(rec, row, false, today);
+        ids.append(SqlQuote(rec.GetPatient()));
+    }
+    if (!ids.isEmpty())
+        MarkToday(rs, QStringLiteral("IN(%1)").arg(ids.join(u',')), today);
+    grid->Refresh();
+}
+
+// Owing patients, reminders and today's first examinations of the rows just loaded.
+void CWorkSpace::MarkToday(IDbRecordset *rs, const QString &inList, const QString &today)
+{
+    const auto forEach = [&](const QString &sql, const char *idColumn, const std::function<void(int)> &mark) {
+        if (Recordset::Query(rs, sql) <= 0)
+            return;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const int row = m_today->FindRow(kHidPatient, Field(rs, idColumn));
+            if (row > 0)
+                mark(row);
+        }
+    };
+    forEach(QStringLiteral("select client,balance from charge_total where balance <0 and client %1").arg(inList),
+            "client", [&](int row) { m_today->MarkOwing(row, true); });
+    forEach(QStringLiteral("select id,remind from patient where remind <> '' and id %1").arg(inList), "id",
+            [&](int row) { m_today->SetReminder(row, Field(rs, "remind")); });
+    if (PatientParameters.firstExam != 0)
+        forEach(QStringLiteral("select id, patient from first_exam where date>=%1 and date<=%2 and patient %3 ")
+                    .arg(SqlQuote(today), SqlQuote(today + u'}'), inList),
+                "patient", [&](int row) { m_today->MarkFirstExam(row, true); });
+}
+
+void CWorkSpace::RefreshPatients(IDbRecordset *rs, const QDateTime &now)
+{
+    const QString recentTerm =
+        PatientOptions.bAllPatient
+            ? QStringLiteral("(1=1)")
+            : QStringLiteral("(last_date>=%1)")
+                  .arg(SqlQuote(now.date().addDays(-PatientOptions.nRecentDate).toString(QStringLiteral("yyyyMMdd"))));
+    const QString order =
+        PatientOptions.bOrderByBLH ? QStringLiteral("order by str1 desc") : QStringLiteral("order by last_date desc");
+    m_patients->Clear();
+    const QString sql = QStringLiteral("select id,name,str1,first_date,first_doctor,last_doctor,note from patient "
+                                       "where section='' and %1 and %2 %3")
+                            .arg(recentTerm, GetOwnPatientFilter(), order);
+    if (Recordset::Query(rs, sql) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"),
+                           Field(rs, "first_doctor"), Field(rs, "last_doctor"), Field(rs, "note")});
+    m_patients->Grid()->Refresh();
+}
+
+void CWorkSpace::StartTimers()
+{
+    if (PatientOptions.bKeepAlive)
+        m_keepAliveTimer.start(20000);
+    m_waitTimer.start(60000);
+}
+
+int CWorkSpace::AddPatientRow(const PATIENT_LIST_ROW &row)
+{
+    return m_patients->AddRow(row);
+}
+
+int CWorkSpace::FillRegistrationRow(CPatlogRecord *rec, int row, bool withExtras)
+{
+    return rec ? m_today->FillRow(*rec, row, withExtras, Today()) : -1;
+}
+
+bool CWorkSpace::IsDoctorVisible(const QString &doctorId)
+{
+    return doctorId.isEmpty() || !OwnPatientsOnly() || doctorId == CurrentUserId();
+}
+
+// ---- timers --------------------------------------------------------------------
+
+void CWorkSpace::UpdateWaitingTimes()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    char trusted = 1;
+    BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), reinterpret_cast<intptr_t>(&trusted));
+    if (trusted == 0 && m_waitTimer.isActive())
+        m_waitTimer.start(20000);
+    m_today->UpdateWaitingTimes(now, PatientParameters.patlogMode != 0);
+}
+
+void CWorkSpace::CheckConnection()
+{
+    if (CurrentUserId().isEmpty() || !m_checkConnection)
+        return;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    m_connected = rs->Query("select count(*) from parameter") != -1;
+    if (m_connected)
+        return;
+    m_checkConnection = false;
+    m_checkConnection =
+        ShowMessageBox(QStringLiteral("数据库连接失败！请检查数据库服务器以及网络连接状态,然后按【确定】，进行重试；"
+                                      "取消重试请按【取消】"),
+                       QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Ok;
+}
+
+// ---- current patient -----------------------------------------------------------
+
+// A doctor limited to his own patients may open those he is first or
+// return-visit doctor of, or has a registration with.
+bool CWorkSpace::MayOpen(const char *patientId)
+{
+    if (!OwnPatientsOnly())
+        return true;
+    const QString user = CurrentUserId();
+    QString firstDoctor;
+    QString lastDoctor;
+    if (!GetCachedPatientField(patientId, 7, firstDoctor))
+        return false;
+    GetCachedPatientField(patientId, 8, lastDoctor);
+    if (!user.isEmpty() && (firstDoctor.trimmed() == user || lastDoctor.trimmed() == user))
+        return true;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return false;
+    const bool found = Recordset::Query(rs, QStringLiteral("select id from patlog where doctor=%1 and patient=%2")
+                                     .arg(SqlQuote(user), SqlQuote(QString::fromUtf8(patientId)))) > 0;
+    return found;
+}
+
+void CWorkSpace::SelectPatient(const char *patientId, int source)
+{
+    if (!patientId)
+        return;
+    if (!MayOpen(patientId)) {
+        ShowMessageBox(QStringLiteral("因为权限原因，您无法切换到该患者！"), QString());
+        return;
+    }
+    if (!LoadCurrentPatient(patientId))
+        return;
+    BusSend(PM_PATIENT_CHANGED);
+    if (IsSelfMode())
+        return;
+    FocusPatient(QString::fromUtf8(patientId), source);
+}
+
+// Today's work and then the patient list show the patient's row; a patient
+// missing from the patient list is added to it.
+void CWorkSpace::FocusPatient(const QString &id, int source)
+{
+    for (int list : {kTodayWork, kPatientList}) {
+        if (list == source)
+            continue;
+        CGridCtrl *grid = m_lists[list];
+        const int row = list == kPatientList ? m_patients->FindRow(id) : m_today->FindRow(kHidPatient, id);
+        if (row > 0) {
+            grid->SetFocusCell(row, 0);
+            if (list == kPatientList) {
+                grid->Refresh();
+                return;
+            }
+        } else if (grid->GetRowCount() > 1) {
+            grid->SetFocusCell(-1, -1);
+        }
+        grid->Refresh();
+    }
+    if (source == kPatientList)
+        return;
+    const int row = AddPatientRow({CurrentPatient.GetId(), CurrentPatient.GetName(), CurrentPatient.GetStr1(),
+                                   CurrentPatient.GetFirstDate(), CurrentPatient.GetFirstDoctor(),
+                                   CurrentPatient.GetLastDoctor(), CurrentPatient.GetNote()});
+    m_lists[kPatientList]->SetFocusCell(row, 0);
+    m_lists[kPatientList]->Refresh();
+}
+
+bool CWorkSpace::LoadCurrentPatient(const char *patientId)
+{
+    if (!patientId)
+        return false;
+    const QString id = QString::fromUtf8(patientId);
+    if (id.compare(CurrentPatient.GetId(), Qt::CaseInsensitive) == 0 && !id.isEmpty())
+        return true;
+    if (id.size() > kIdLength)
+        return false;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return false;
+    const bool found = ReadCurrentPatient(rs, id);
+    if (!found)
+        CurrentPatient.SetId(QString());
+    return found;
+}
+
+bool CWorkSpace::ReadCurrentPatient(IDbRecordset *rs, const QString &id)
+{
+    return PatientFile::Reload(rs, CurrentPatient, id, true);
+}
+
+// Another workstation saved the current patient. Without taking its row, the
+// next save here would write the old values back over that change; an open
+// form with edits of its own keeps them.
+void CWorkSpace::RereadCurrentPatient()
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const bool found = ReadCurrentPatient(rs, CurrentPatient.GetId());
+    if (!found)
+        return;
+    if (CKvBasicInfoForm *form = CPatientServices::BasicInfoForm(); form && !form->IsModified())
+        form->ShowPatient();
+}
+
+void CWorkSpace::OnGridNotify(int list, const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow < 1)
+        return;
+    if (nm.code == GVN_SELCHANGED)
+        OnRowChosen(list, nm.iRow);
+    else if (nm.code == NM_DBLCLK)
+        BusSend(PM_HOST_COMMAND, PatientMenu::kBasicInfo, reinterpret_cast<intptr_t>(PatientModule()));
+}
+
+void CWorkSpace::OnRowChosen(int list, int row)
+{
+    CGridCtrl *grid = m_lists[list];
+    const QString id = grid->GetCellName(row, 1);
+    if (id.isEmpty())
+        return;
+    if (list == kTodayWork && OwnPatientsOnly() && m_today->Hidden(row, kHidDoctor).isEmpty() &&
+        m_today->Hidden(row, kHidFavorit) != CurrentUserId())
+        return;
+    if (id == CurrentPatient.GetId() || !CPatientServices::BasicInfoFormMayBeLeft())
+        return;
+    SelectPatient(id.toUtf8().constData(), list);
+}
+
+// ---- commands ------------------------------------------------------------------
+
+void CWorkSpace::DoRegistrationAction(int action)
+{
+    const int row = m_today->Grid()->GetFocusCell().row;
+    if (row < 1) {
+        if (action == kActionDelete)
+            ShowMessageBox(QStringLiteral("请选择要删除的候诊记录！"), QString());
+        return;
+    }
+    CGridCtrl *grid = m_today->Grid();
+    REGISTRATION_ROW shown;
+    shown.patient = m_today->Hidden(row, kHidPatient);
+    shown.registration = m_today->Hidden(row, kHidRegistration);
+    shown.doctor = m_today->Hidden(row, kHidDoctor);
+    shown.startPatient = m_today->Hidden(row, kHidStartPatient);
+    shown.endPatient = m_today->Hidden(row, kHidEndPatient);
+    shown.startDoctor = m_today->Hidden(row, kHidStartDoctor);
+    shown.finished = !grid->GetItemText(row, m_today->FinishColumn()).isEmpty();
+    shown.referred = PatientParameters.transLog != 0 && grid->GetItemText(row, 5) == QStringLiteral("转");
+    RunRegistrationAction(action, shown);
+}
+
+void CWorkSpace::Triage()
+{
+    const int row = m_today->Grid()->GetFocusCell().row;
+    if (row < 1) {
+        ShowMessageBox(QStringLiteral("请选择要分诊的挂号记录！"), QString());
+        return;
+    }
+    const QString patient = m_today->Hidden(row, kHidPatient);
+    const QString registration = m_today->Hidden(row, kHidRegistration);
+    if (!CheckRight(PatientBus(), kRightTriageAccepted, false) && !m_today->Hidden(row, kHidDoctor).isEmpty()) {
+        ShowMessageBox(QStringLiteral("该挂号已有接诊医生！"), QString());
+        return;
+    }
+    if (patient != CurrentPatient.GetId())
+        SelectPatient(patient.toUtf8().constData(), 99);
+    CDlg_NewPatient dialog(registration, nullptr);
+    dialog.exec();
+}
+
+void CWorkSpace::SendSmsToMarked()
+{
+    for (int row = 1; row < m_patients->Grid()->GetRowCount(); ++row) {
+        if (!m_patients->IsMarked(row))
+            continue;
+        const QByteArray id = m_patients->PatientId(row).toUtf8();
+        QString mobile;
+        BusSend(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&mobile));
+        if (mobile.trimmed().isEmpty())
+            continue;
+        bool refuses = false;
+        BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        if (refuses)
+            continue;
+        QString salutation;
+        BusSend(PM_PATIENT_GET_SALUTATION, reinterpret_cast<intptr_t>(id.constData()),
+                reinterpret_cast<intptr_t>(&salutation));
+        const QByteArray name = m_patients->Grid()->GetItemText(row, 2).toUtf8();
+        const QByteArray number = mobile.trimmed().toUtf8();
+        const QByteArray text = salutation.toUtf8();
+        SMS_RECIPIENT to{name.constData(), number.constData()};
+        BusSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(text.constData()));
+    }
+}
+
+void CWorkSpace::NewBooking()
+{
+    if (m_calls && CurrentTab() == kCalls) {
+        m_calls->BookFocusedCall();
+        return;
+    }
+    QString booked;
+    BusSend(PM_BOOKING_NEW, 0, reinterpret_cast<intptr_t>(&booked));
+}
+
+void CWorkSpace::Dial(const char *number)
+{
+    if (m_calls)
+        m_calls->Dial(QString::fromUtf8(number ? number : ""));
+    else
+        ShowMessageBox(QStringLiteral("请拿起电话/免提，再拨号!"), QString());
+}
+
+// ---- workstation records -------------------------------------------------------
+
+void CWorkSpace::OnNetRecord(const NET_RECORD *record, bool localEcho)
+{
+    if (!record || !record->data)
+        return;
+    const QString first = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
+    switch (NetEventCode(record->flags)) {
+    case NET_PATIENT_DELETED:
+        OnPatientDeleted(first);
+        break;
+    case NET_PATIENT_CHANGED:
+        OnPatientChanged(first);
+        if (!localEcho && !first.isEmpty() && first.compare(CurrentPatient.GetId(), Qt::CaseInsensitive) == 0)
+            RereadCurrentPatient();
+        break;
+    case NET_PATIENT_FIRST_VISIT_CHANGED:
+        OnFirstVisitChanged(record);
+        break;
+    case NET_PATIENT_ADDED:
+        OnPatientAdded(record, localEcho);
+        break;
+    case NET_PATIENT_REGISTRATION_DELETED:
+        if (m_today->Grid()->DeleteRow(m_today->FindRow(kHidRegistration, first)))
+            m_today->Grid()->Refresh();
+        break;
+    case NET_PATIENT_REGISTRATION_CHANGED:
+        OnRegistrationChanged(record);
+        break;
+    case NET_PATIENT_REGISTRATION_FINISHED:
+        if (const int row = m_today->FindRow(kHidRegistration, first); row > 0)
+            ReloadRegistration(first, row);
+        break;
+    case NET_PATIENT_FIRST_EXAM_ADDED:
+    case NET_PATIENT_FIRST_EXAM_CHANGED:
+        OnFirstExam(ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), true);
+        break;
+    case NET_PATIENT_FIRST_EXAM_DELETED:
+        OnFirstExam(ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWorkSpace::OnPatientDeleted(const QString &id)
+{
+    bool cached = false;
+    QString name;
+    {
+        QMutexLocker lock(&QuickBufferLock());
+        if (char *record = LookupQuickRecord(id.toUtf8().constData())) {
+            cached = true;
+            GetQuickField(record, name, 4);
+            ClearQuickRecord(record);
+        }
+    }
+    if (cached) {
+        const QByteArray title = QStringLiteral("操作结果提示").toUtf8();
+        const QByteArray text = (QStringLiteral("患者:") + name.trimmed() + QStringLiteral("已被删除!")).toUtf8();
+        BusSend(PM_UI_NOTIFY, reinterpret_cast<intptr_t>(title.constData()), reinterpret_cast<intptr_t>(text.constData()));
+    }
+    for (CGridCtrl *grid : m_lists)
+        if (grid && grid->DeleteRow(FindNamedRow(grid, 1, id)))
+            grid->Refresh();
+}
+
+void CWorkSpace::OnPatientChanged(const QString &id)
+{
+    QString cachedName;
+    if (!GetCachedPatientField(id.toUtf8().constData(), 4, cachedName))
+        return;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const QString sql = QStringLiteral("select id,name,str1,note,spell,phone,mobile,remind,first_doctor,last_doctor,"
+                                       "bStop from patient where id=%1")
+                            .arg(SqlQuote(id));
+    if (Recordset::Query(rs, sql) > 0) {
+        if (const int row = m_patients->FindRow(id); row > 0) {
+            m_patients->Grid()->SetItemText(row, 1, Field(rs, "str1"));
+            m_patients->Grid()->SetItemText(row, 2, Field(rs, "name"));
+            m_patients->Grid()->SetItemText(row, 6, Field(rs, "note"));
+            m_patients->Grid()->Refresh();
+        }
+        if (const int row = m_today->FindRow(kHidPatient, id); row > 0) {
+            m_today->Grid()->SetItemText(row, 1, Field(rs, "name"));
+            m_today->Grid()->SetItemText(row, 2, Field(rs, "str1"));
+            m_today->SetReminder(row, Field(rs, "remind"));
+            m_today->Grid()->Refresh();
+        }
+    }
+}
+
+void CWorkSpace::OnFirstVisitChanged(const NET_RECORD *record)
+{
+    const QString patient = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
+    const QString doctor = ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
+    const QString date = ReadNetText(*record, 2 * NET_ID_FIELD_SIZE, 20);
+    if (const int row = m_patients->FindRow(patient); row > 0) {
+        m_patients->Grid()->SetItemText(row, 4, GetWorkerName(PatientBus(), doctor));
+        m_patients->Grid()->SetItemText(row, 3, date);
+        m_patients->Grid()->Refresh();
+    }
+    QMutexLocker lock(&QuickBufferLock());
+    if (char *cached = LookupQuickRecord(patient.toUtf8().constData()))
+        UpdateBufColumn(cached, doctor.toUtf8().constData(), 7);
+}
+
+void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
+{
+    if (localEcho) {
+        const int row = AddPatientRow({CurrentPatient.GetId(), CurrentPatient.GetName(), CurrentPatient.GetStr1(),
+                                       CurrentPatient.GetFirstDate(), CurrentPatient.GetFirstDoctor(),
+                                       CurrentPatient.GetLastDoctor(), CurrentPatient.GetNote()});
+        m_patients->Grid()->SetFocusCell(row, 0);
+        m_patients->Grid()->Refresh();
+        BusSend(PM_PATIENT_CHANGED);
+        return;
+    }
+    const QString patient = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
+    const QString doctor = ReadNetText(*record, NET_ID_FIELD_SIZE, NET_ID_FIELD_SIZE);
+    if (!IsDoctorVisible(doctor))
+        return;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    const QString sql = QStringLiteral("select id,name,str1,first_date,note,spell,phone,mobile,first_doctor,"
+                                       "last_doctor,bStop from patient where id=%1")
+                            .arg(SqlQuote(patient));
+    if (Recordset::Query(rs, sql) > 0) {
+        AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"), doctor, doctor,
+                       Field(rs, "note")});
+        m_patients->Grid()->Refresh();
+    }
+}
+
+void CWorkSpace::OnRegistrationChanged(const NET_RECORD *record)
+{
+    const REGISTRATION_EVENT event = REGISTRATION_EVENT::Read(record->data, record->len);
+    if (const int row = m_patients->FindRow(event.patient); row > 0) {
+        m_patients->Grid()->SetItemText(row, 5, GetWorkerName(PatientBus(), event.doctor));
+        m_patients->Grid()->Refresh();
+    }
+    // The patient's return-visit doctor is now the event's doctor; keep the
+    // cached record in step so that the own-patients checks see it.
+    if (!event.doctor.isEmpty()) {
+        QMutexLocker lock(&QuickBufferLock());
+        if (char *cached = LookupQuickRecord(event.patient.toUtf8().constData()))
+            UpdateBufColumn(cached, event.doctor.toUtf8().constData(), 8);
+    }
+    const int row = m_today->FindRow(kHidRegistration, event.registration);
+    if (!IsDoctorVisible(event.doctor)) {
+        if (m_today->Grid()->DeleteRow(row))
+            m_today->Grid()->Refresh();
+        return;
+    }
+    ReloadRegistration(event.registration, row);
+}
+
+void CWorkSpace::ReloadRegistration(const QString &registration, int row)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return;
+    if (CPatlogRecord rec(rs); rec.QueryById(registration)) {
+        FillRegistrationRow(&rec, row, true);
+        m_today->Grid()->Refresh();
+    }
+}
+
+void CWorkSpace::OnFirstExam(const QString &patient, bool today)
+{
+    if (const int row = m_today->FindRow(kHidPatient, patient); row > 0) {
+        m_today->MarkFirstExam(row, today);
+        m_today->Grid()->Refresh();
+    }
+}
