@@ -32,6 +32,8 @@ public:
     void OpenNewCharge();
     void OpenChargeFor(const CHARGE_REQUEST *request, const CHARGE_REQUEST_LIST *items);
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
+    // Frees the plan items the receipt charged; false when nothing could be changed.
+    bool ReleasePlanItems(const QString &receiptId);
 
     // Answers to the other modules (chargeservices.cpp).
     void IsReceiptPaid(const char *receiptId, bool *paid);
@@ -75,6 +77,7 @@ private:
     bool ConditionHolds(ChargeMenu::Condition condition) const;
     int32_t AskHost(int id);
     QList<CStandardRecord *> StandardsUnder(const char *categoryId);
+    void PassToViews(const NET_RECORD *record, intptr_t localEcho);
 
     static CChargeModule *s_instance;
 
