@@ -3,6 +3,7 @@
 #include "cdlg_charge.h"
 
 #include "chargemodule.h"
+#include "controltext.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
 
@@ -298,32 +299,9 @@ void CDlg_Charge::BuildControls()
     whole->setAutoDefault(false);
 }
 
-QString CDlg_Charge::Text(int id) const
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    if (auto *text = qobject_cast<QLabel *>(widget))
-        return text->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    return QString();
-}
+QString CDlg_Charge::Text(int id) const { return ControlText(m_controls.value(id)); }
 
-void CDlg_Charge::SetText(int id, const QString &text)
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setText(text);
-    else if (auto *combo = qobject_cast<QComboBox *>(widget))
-        combo->setEditText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        button->setText(text);
-}
+void CDlg_Charge::SetText(int id, const QString &text) { SetControlText(m_controls.value(id), text); }
 
 // ---- services ---------------------------------------------------------------
 

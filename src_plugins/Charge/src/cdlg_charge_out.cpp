@@ -3,6 +3,7 @@
 #include "cdlg_charge_out.h"
 
 #include "chargemodule.h"
+#include "controltext.h"
 #include "flowtext.h"
 
 #include "formatamount.h"
@@ -103,30 +104,9 @@ void CDlg_Charge_Out::BuildControls()
         button->setAutoDefault(false);
 }
 
-QString CDlg_Charge_Out::Text(int id) const
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *button = qobject_cast<QPushButton *>(widget))
-        return button->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    return QString();
-}
+QString CDlg_Charge_Out::Text(int id) const { return ControlText(m_controls.value(id)); }
 
-void CDlg_Charge_Out::SetText(int id, const QString &text)
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(text);
-    else if (auto *button = qobject_cast<QPushButton *>(widget))
-        button->setText(text);
-}
+void CDlg_Charge_Out::SetText(int id, const QString &text) { SetControlText(m_controls.value(id), text); }
 
 int CDlg_Charge_Out::DoModal()
 {
