@@ -22,15 +22,6 @@ QString PayloadText(const NET_RECORD *record)
     return QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
 }
 
-// A view of the given class open in the host, else nullptr.
-template <class View>
-View *FindView(PFN_BUS_SEND busSend)
-{
-    QWidget *view = nullptr;
-    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
-    return qobject_cast<View *>(view);
-}
-
 } // namespace
 
 bool CChargeModule::ReleasePlanItems(const QString &receiptId)
@@ -79,11 +70,4 @@ void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEch
     if (code == NET_CHARGE_RECEIPT_CHANGED && localEcho == 0 && m_chargeDialog)
         m_chargeDialog->OnNetRecord(record, localEcho);
     PassToViews(record, localEcho);
-}
-
-// The charge windows that follow other workstations' changes.
-void CChargeModule::PassToViews(const NET_RECORD *record, intptr_t localEcho)
-{
-    Q_UNUSED(record);
-    Q_UNUSED(localEcho);
 }

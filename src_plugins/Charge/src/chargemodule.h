@@ -34,6 +34,10 @@ public:
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
     // Frees the plan items the receipt charged; false when nothing could be changed.
     bool ReleasePlanItems(const QString &receiptId);
+    // After PM_PATIENT_CHANGED: the open charge windows follow the current patient.
+    void RefreshChargeViews();
+    // Prints the receipts with a print kind ("收费收据", "收费收据2", "挂号费").
+    void PrintReceipt(const QStringList &receiptIds, const QString &kind);
 
     // Answers to the other modules (chargeservices.cpp).
     void IsReceiptPaid(const char *receiptId, bool *paid);
@@ -78,6 +82,7 @@ private:
     int32_t AskHost(int id);
     QList<CStandardRecord *> StandardsUnder(const char *categoryId);
     void PassToViews(const NET_RECORD *record, intptr_t localEcho);
+    void OpenView(int command);
 
     static CChargeModule *s_instance;
 
