@@ -297,6 +297,7 @@ void CDlg_Charge::BuildControls()
     cancel->setAutoDefault(false);
     cancelItem->setAutoDefault(false);
     whole->setAutoDefault(false);
+    BuildItemControls();
 }
 
 QString CDlg_Charge::Text(int id) const { return ControlText(m_controls.value(id)); }
@@ -472,6 +473,7 @@ void CDlg_Charge::LoadReceipt()
     auto *root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("所有收费类别")));
     if (m_nType == 0)
         new QTreeWidgetItem(root, QStringList(QStringLiteral("收费组合")));
+    LoadCategoryTree(root, QString());
     root->setExpanded(true);
 
     const QRect query = Control(3125)->geometry();
@@ -491,6 +493,7 @@ void CDlg_Charge::LoadReceipt()
     m_gridStandards->SetHeaderSort(true);
     for (int col = 0; col < 2; ++col)
         m_gridStandards->SetItemFormat(0, col, 37);
+    connect(m_gridStandards, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnStandardsNotify(nm); });
 
     FillStaff();
     FillCashiers();
@@ -932,6 +935,8 @@ void CDlg_Charge::OnItemsNotify(const NM_GRIDVIEW &nm)
 {
     if (nm.code == GVN_ENDLABELEDIT)
         OnItemEndEdit(nm.iRow, nm.iColumn);
+    else if (nm.code == NM_CLICK)
+        OnItemsGridClick(nm.iRow, nm.iColumn);
 }
 
 void CDlg_Charge::OnDebtsNotify(const NM_GRIDVIEW &nm)
