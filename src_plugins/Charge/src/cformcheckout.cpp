@@ -103,6 +103,7 @@ CFormCheckout::CFormCheckout(QWidget *parent)
     , m_module(*CChargeModule::Instance())
     , m_busSend(m_module.BusSend())
 {
+    setWindowTitle(QStringLiteral("收银台"));
     m_splitter = QRect(m_module.Options().CheckOutWidth, kTop, kSplitterWidth, kInitialBottom - kTop);
     BuildControls();
 }
