@@ -3,6 +3,7 @@
 // after its commit the grid's new ids, the log entries and announcements.
 #include "cdlg_charge.h"
 
+#include "chargeevents.h"
 #include "chargemodule.h"
 #include "chargenotices.h"
 #include "chargesave.h"
@@ -38,9 +39,7 @@ const WORKER_ITEM *Worker(QWidget *widget)
     return static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
 }
 
-using ChargeNotices::Announce;
 using ChargeNotices::Field;
-using ChargeNotices::Log;
 
 } // namespace
 
@@ -257,7 +256,7 @@ void CDlg_Charge::OnSave()
             if (method.enabled)
                 note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(r.GetValue(method.column).toDouble()));
         }
-        Log(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
+        LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
     });
     if (failure == CChargeSave::Failure::NoConnection)
         return;
@@ -277,15 +276,15 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     for (const ChargeSaveLine &line : input.lines) {
         if (!line.newId.isEmpty()) {
             m_gridItems->SetCellName(line.row, kName, line.newId);
-            Announce(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
-            Log(m_busSend, "新增", "收费明细", line.newId,
+            AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
+            LogChargeChange(m_busSend, "新增", "收费明细", line.newId,
                 QStringLiteral("名称：%1, 数量：%2, 金额：%3, 折后金额：%4, 收费单：%5")
                     .arg(line.name, FormatAmount(line.quantity), FormatAmount(line.fee), FormatAmount(line.discountFee),
                          receiptId),
                 NET_CHARGE_DETAIL_ADDED);
         } else if (line.changed || line.factChanged) {
-            Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
-            Log(m_busSend, "修改", "收费明细", line.id,
+            AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
+            LogChargeChange(m_busSend, "修改", "收费明细", line.id,
                 QStringLiteral("price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, fact_pay=%6, bBlock=%7")
                     .arg(FormatAmount(line.price), FormatAmount(line.quantity), FormatAmount(line.ratio),
                          FormatAmount(line.fee), FormatAmount(line.discountFee), FormatAmount(line.factPay))
@@ -294,31 +293,31 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
         }
     }
     for (const QString &id : m_deletedDetails) {
-        Announce(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
-        Log(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
+        LogChargeChange(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
     }
     for (const QString &id : m_deletedRepayments) {
-        Announce(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
-        Log(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
+        AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
+        LogChargeChange(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
     }
     for (const ChargeSaveRepayment &repayment : input.repayments) {
         if (repayment.newId.isEmpty())
             continue;
-        Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
-        Announce(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
-        Log(m_busSend, "新增", "收费还款明细", repayment.newId,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
+        AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
+        LogChargeChange(m_busSend, "新增", "收费还款明细", repayment.newId,
             QStringLiteral("名称：%1, 还款金额：%2, 收费单：%3").arg(repayment.name, FormatAmount(repayment.amount), receiptId),
             NET_CHARGE_REPAYMENT_ADDED);
     }
     m_deletedDetails.clear();
     m_deletedRepayments.clear();
     if (m_pRequest)
-        Announce(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
     m_card.receipt = receiptId;
     m_busSend(PM_CARD_COMMIT_PLAN_USAGE, reinterpret_cast<intptr_t>(&m_card), 0);
-    Announce(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
-             ChargeNotices::ReceiptData(m_receipt));
+    AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
+                         ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;
     m_loadedIspayed = m_receipt.GetIspayed();
     m_loadedFeeNeed = m_receipt.GetFeeNeed();

@@ -1,4 +1,4 @@
-// Announcements and log entries of stored charge changes.
+// Payloads and log notes of stored charge changes.
 #include "chargenotices.h"
 
 #include "receiptrecord.h"
@@ -7,21 +7,6 @@
 #include "workername.h"
 
 namespace ChargeNotices {
-
-void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
-{
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
-}
-
-void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id, const QString &note,
-         uint16_t token)
-{
-    const QByteArray objectId = id.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
-}
 
 QByteArray Field(const QString &text, int size)
 {

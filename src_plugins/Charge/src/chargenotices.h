@@ -1,5 +1,5 @@
-// What the charge module tells others once a change is stored: workstation
-// announcements with their fixed-field payloads and operation-log entries.
+// The fixed-field payloads and log notes of what the charge module
+// announces and logs once a change is stored (chargeevents.h sends them).
 #pragma once
 
 #include "bus.h"
@@ -11,9 +11,6 @@ class CReceiptRecord;
 
 namespace ChargeNotices {
 
-void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data);
-void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id, const QString &note,
-         uint16_t token);
 // The text's UTF-8 bytes cut to size - 1 and padded with zero bytes.
 QByteArray Field(const QString &text, int size);
 // Receipt added or changed: id, Client, Server (34 each), type (4), ispayed; 108 bytes.

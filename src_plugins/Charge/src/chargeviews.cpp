@@ -2,6 +2,7 @@
 // passing them announced changes and the change of the current patient.
 #include "cformcheckout.h"
 #include "chargemodule.h"
+#include "receiptprint.h"
 
 #include "trace.h"
 
@@ -41,8 +42,8 @@ void CChargeModule::RefreshChargeViews()
         checkout->SyncWithCurrentPatient();
 }
 
-// Receipt printing joins the module later; until then the request is traced.
 void CChargeModule::PrintReceipt(const QStringList &receiptIds, const QString &kind)
 {
     TraceText(QStringLiteral("PrintReceipt %1 %2").arg(kind, receiptIds.join(QLatin1Char(','))));
+    ReceiptPrint::PrintReceipt(m_busSend, m_cache, receiptIds, kind);
 }

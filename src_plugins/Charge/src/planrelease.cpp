@@ -1,6 +1,7 @@
 // Releasing a receipt's plan items and the plans' states.
 #include "planrelease.h"
 
+#include "chargeevents.h"
 #include "chargenotices.h"
 
 #include "recordsetlease.h"
@@ -49,11 +50,11 @@ bool CPlanRelease::Run(const QString &receiptId)
             return false;
     }
     for (const Item &item : m_items) {
-        ChargeNotices::Announce(m_busSend, NET_CHARGE_PLAN_ITEM_CHANGED,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_ITEM_CHANGED,
                                 ChargeNotices::Field(item.id, NET_ID_FIELD_SIZE) + item.plan.toUtf8());
     }
     for (const PlanChange &change : m_plans) {
-        ChargeNotices::Announce(m_busSend, NET_CHARGE_PLAN_STATE_CHANGED,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_STATE_CHANGED,
                                 ChargeNotices::Field(change.plan, NET_ID_FIELD_SIZE) + change.patient.toUtf8());
     }
     return true;

@@ -2,6 +2,7 @@
 #include "prescriptionbilling.h"
 
 #include "chargemodule.h"
+#include "chargeevents.h"
 #include "chargenotices.h"
 #include "chargesave.h"
 #include "chargetexts.h"
@@ -73,12 +74,12 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
     const QByteArray patient = m_receipt.GetClient().toUtf8();
     m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(patient.constData()),
               reinterpret_cast<intptr_t>(&patientName));
-    ChargeNotices::Announce(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                             ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
-    ChargeNotices::Log(m_busSend, "新增", "收费单", m_receipt.GetId(),
+    LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
                        ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED);
     numberLock.Release();
-    ChargeNotices::Announce(m_busSend, NET_CHARGE_RECEIPT_ADDED, ChargeNotices::ReceiptData(m_receipt));
+    AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_ADDED, ChargeNotices::ReceiptData(m_receipt));
     return true;
 }
 

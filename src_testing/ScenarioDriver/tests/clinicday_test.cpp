@@ -57,6 +57,10 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT l.start_doctor <> '' AND l.end_doctor <> '' FROM patlog l "
                                       "JOIN patient p ON p.id = l.patient WHERE p.name = '王小明'")),
               QStringLiteral("1"));
+    // 欧'阳娜's oral examination page was saved with the tooth marked.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT c.cavity1 <> '' FROM overall_check c JOIN patient p ON p.id = c.patient "
+                                      "WHERE p.name = '欧`阳娜'")),
+              QStringLiteral("1"));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
