@@ -53,6 +53,7 @@ void CDlg_Charge::BuildItemControls()
     const QRect current = Control(3024)->geometry();
     button(3025, "查看折扣详情", QRect(current.left(), current.bottom() + 30, 88, 24), &CDlg_Charge::OnShowDiscounts);
     button(3026, "取消当前折扣", QRect(current.left() + 92, current.bottom() + 30, 88, 24), &CDlg_Charge::OnCancelDiscount);
+    Control(3040)->setStyleSheet(QStringLiteral("color: #0000ff"));   // the patient's name in blue
     auto *description = new QLabel(this);
     Place(description, 2029, QRect(350, 290, 150, 22));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnCategoryChanged(); });
