@@ -759,6 +759,16 @@ bool CXmlDomOpt::SetText(const XmlNode &node, const QString &text)
     return replaceText(n, t) || nodeFault();
 }
 
+bool CXmlDomOpt::SetTextKeepBlanks(const XmlNode &node, const QString &text)
+{
+    if (text.isEmpty())
+        return ClearText(node);
+    XmlNode n;
+    if (!enterNode(node, n, true, Access::Write))
+        return false;
+    return replaceText(n, text) || nodeFault();
+}
+
 bool CXmlDomOpt::ClearText(const XmlNode &node)
 {
     XmlNode n;

@@ -76,6 +76,8 @@ public:
     bool GetText(const XmlNode &node, QString &out);
     int GetNodeType(const XmlNode &node);
     bool SetText(const XmlNode &node, const QString &text);
+    // As SetText, but the text keeps its blanks (names, notes, printed data).
+    bool SetTextKeepBlanks(const XmlNode &node, const QString &text);
     bool ClearText(const XmlNode &node);
     bool SetNodeAttributes(const XmlNode &node, const QString &attrs);
     bool GetNodeAttributes(const XmlNode &node, QString &out);

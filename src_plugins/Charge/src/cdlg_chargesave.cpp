@@ -3,6 +3,7 @@
 // after its commit the grid's new ids, the log entries and announcements.
 #include "cdlg_charge.h"
 
+#include "chargeevents.h"
 #include "chargemodule.h"
 #include "chargesave.h"
 #include "receiptqueries.h"
@@ -35,21 +36,6 @@ const WORKER_ITEM *Worker(QWidget *widget)
     if (combo->currentIndex() < 0)
         return nullptr;
     return static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
-}
-
-void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
-{
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
-}
-
-void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id, const QString &note,
-         uint16_t token)
-{
-    const QByteArray objectId = id.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
 }
 
 QByteArray Field(const QString &text, int size)
@@ -278,7 +264,7 @@ void CDlg_Charge::OnSave()
             if (method.enabled)
                 note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(r.GetValue(method.column).toDouble()));
         }
-        Log(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
+        LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
     });
     if (failure == CChargeSave::Failure::NoConnection)
         return;
@@ -298,15 +284,15 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     for (const ChargeSaveLine &line : input.lines) {
         if (!line.newId.isEmpty()) {
             m_gridItems->SetCellName(line.row, kName, line.newId);
-            Announce(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
-            Log(m_busSend, "新增", "收费明细", line.newId,
+            AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
+            LogChargeChange(m_busSend, "新增", "收费明细", line.newId,
                 QStringLiteral("名称：%1, 数量：%2, 金额：%3, 折后金额：%4, 收费单：%5")
                     .arg(line.name, FormatAmount(line.quantity), FormatAmount(line.fee), FormatAmount(line.discountFee),
                          receiptId),
                 NET_CHARGE_DETAIL_ADDED);
         } else if (line.changed || line.factChanged) {
-            Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
-            Log(m_busSend, "修改", "收费明细", line.id,
+            AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
+            LogChargeChange(m_busSend, "修改", "收费明细", line.id,
                 QStringLiteral("price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, fact_pay=%6, bBlock=%7")
                     .arg(FormatAmount(line.price), FormatAmount(line.quantity), FormatAmount(line.ratio),
                          FormatAmount(line.fee), FormatAmount(line.discountFee), FormatAmount(line.factPay))
@@ -315,33 +301,33 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
         }
     }
     for (const QString &id : m_deletedDetails) {
-        Announce(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
-        Log(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
+        LogChargeChange(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
     }
     for (const QString &id : m_deletedRepayments) {
-        Announce(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
-        Log(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
+        AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
+        LogChargeChange(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
     }
     for (const ChargeSaveRepayment &repayment : input.repayments) {
         if (repayment.newId.isEmpty())
             continue;
-        Announce(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
-        Announce(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
-        Log(m_busSend, "新增", "收费还款明细", repayment.newId,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
+        AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
+        LogChargeChange(m_busSend, "新增", "收费还款明细", repayment.newId,
             QStringLiteral("名称：%1, 还款金额：%2, 收费单：%3").arg(repayment.name, FormatAmount(repayment.amount), receiptId),
             NET_CHARGE_REPAYMENT_ADDED);
     }
     m_deletedDetails.clear();
     m_deletedRepayments.clear();
     if (m_pRequest)
-        Announce(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
+        AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
     m_card.receipt = receiptId;
     m_busSend(PM_CARD_COMMIT_PLAN_USAGE, reinterpret_cast<intptr_t>(&m_card), 0);
     QByteArray data = Field(receiptId, 34) + Field(m_receipt.GetClient(), 34) + Field(m_receipt.GetServer(), 34)
                       + Field(QString::number(m_receipt.GetType()), 4)
                       + Field(QString::number(m_receipt.GetIspayed()), 2);
-    Announce(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED, data);
+    AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED, data);
     m_bNew = false;
     m_loadedIspayed = m_receipt.GetIspayed();
     m_loadedFeeNeed = m_receipt.GetFeeNeed();

@@ -15,6 +15,10 @@
 //   8283                          a = const CATEGORY_PAIR*, b = bool*
 //   PM_NET_RECEIVED (515)         a = const NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_TABLE_UPGRADE (550)        a = const char* table, b = int32_t* version in and out
+//   PM_TABLE_MAINTAIN (552)       the repair pass, on the data manager's thread
+//   PM_PATIENT_DELETING (83)      a = const char* patient id: his charge data goes first
+//   PM_STAFF_REPLACED (8234)      a = 1, b = const STAFF_REPLACEMENT*
+#include "chargemaintenance.h"
 #include "chargemodule.h"
 
 #include <memory>
@@ -22,12 +26,17 @@
 namespace {
 
 std::unique_ptr<CChargeModule> module;   // destroyed when the library is unloaded
+std::unique_ptr<CChargeMaintenance> maintenance;
 
 void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunChargeCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
 void RefreshChargeViews(intptr_t, intptr_t) {}
-void DeleteChargeData(intptr_t, intptr_t) {}
+void DeleteChargeData(intptr_t a, intptr_t)
+{
+    if (const char *patient = Arg<const char>(a))
+        maintenance->DeletePatient(QString::fromUtf8(patient));
+}
 void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
 void RunChargeSearch(intptr_t, intptr_t) {}
 void FillSearchOptions(intptr_t, intptr_t) {}
@@ -59,8 +68,12 @@ void UpgradeChargeTables(intptr_t a, intptr_t b)
 {
     module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b));
 }
-void ReplaceWorkerId(intptr_t, intptr_t) {}
-void RepairChargeData(intptr_t, intptr_t) {}
+void ReplaceWorkerId(intptr_t a, intptr_t b)
+{
+    if (a == 1 && b)
+        maintenance->ReplaceWorker(*Arg<const STAFF_REPLACEMENT>(b));
+}
+void RepairChargeData(intptr_t, intptr_t) { maintenance->Repair(); }
 
 struct Registration {
     int id;
@@ -102,6 +115,8 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitChargePlugin));
     if (!module)
         module = std::make_unique<CChargeModule>(busSend, self);
+    if (!maintenance)
+        maintenance = std::make_unique<CChargeMaintenance>(busSend);
     for (const Registration &registration : kHandlers)
         busRegister(registration.id, self, registration.handler);
 }

@@ -36,6 +36,7 @@ void ChargeDatabaseTest::SetUp()
         if (hasDirectory)
             *reinterpret_cast<DOMAIN_LIST **>(b) = &domains;
     });
+    LoadMoreModules();
     bus.RunHostInit();
 }
 

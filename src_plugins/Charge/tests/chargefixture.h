@@ -23,6 +23,8 @@ protected:
     ChargeDatabaseTest();
     void SetUp() override;
     void TearDown() override;
+    // Further modules a test needs on the bus before the host's start-up.
+    virtual void LoadMoreModules() {}
 
     // PM_TABLE_UPGRADE as the table registry sends it.
     int Upgrade(const char *table, int version);

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -222,6 +223,40 @@ void CDriver::type(QWidget *edit, const QString &text)
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(target, Qt::Key_Delete);
     typeKeys(target, text);
+}
+
+void CDriver::choose(QWidget *widget, const QString &text)
+{
+    auto *combo = qobject_cast<QComboBox *>(widget);
+    const int index = combo ? combo->findText(text, Qt::MatchExactly) : -1;
+    if (index < 0)
+        throw StepFailed(QStringLiteral("\"%1\" offers no \"%2\"").arg(widget->objectName(), text));
+    if (!combo->isEnabled())
+        throw StepFailed(QStringLiteral("\"%1\" is disabled").arg(combo->objectName()));
+    combo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+}
+
+void CDriver::tick(QWidget *box, const QString &text)
+{
+    auto *combo = qobject_cast<QComboBox *>(box);
+    if (!combo)
+        throw StepFailed(QStringLiteral("\"%1\" is no combo box").arg(box->objectName()));
+    click(combo);
+    auto *tree = combo->findChild<QTreeView *>();
+    if (!tree || !tree->isVisible())
+        throw StepFailed(QStringLiteral("\"%1\" opened no tree").arg(combo->objectName()));
+    QAbstractItemModel *model = tree->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        throw StepFailed(QStringLiteral("the tree of \"%1\" offers no \"%2\"").arg(combo->objectName(), text));
+    tree->scrollTo(found.first());
+    tree->setCurrentIndex(found.first());
+    QTest::keyClick(tree, Qt::Key_Space);
+    combo->hidePopup();
 }
 
 // ASCII comes from the keyboard, other characters from the input method.

@@ -65,6 +65,11 @@ public:
 
     // Replaces the text of an edit (or an editable combo) by typing.
     void type(QWidget *edit, const QString &text);
+    // Chooses the item text of a combo box with the keyboard (Home, then Down).
+    void choose(QWidget *combo, const QString &text);
+    // Ticks the item text in the drop-down tree of a tree combo: opens it,
+    // moves to the item and presses Space, then closes it.
+    void tick(QWidget *treeCombo, const QString &text);
     // Types text key by key into widget (no clearing first).
     void typeKeys(QWidget *widget, const QString &text);
     void click(QWidget *widget);

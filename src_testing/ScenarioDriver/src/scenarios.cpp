@@ -16,8 +16,11 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("register 王晓梅 through 初诊挂号"),
              QStringLiteral("change the address in 患者信息 and see it after reopening"),
              QStringLiteral("find 王晓梅 by initials wxm"),
+             QStringLiteral("triage 王晓梅 to 李医生"),
              QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("accept and finish 王小明 from the work list"),
              QStringLiteral("find 欧'阳娜 by record number"),
+             QStringLiteral("fill and save the oral-examination page"),
              QStringLiteral("open 收费 with F4 and type the cash"),
              QStringLiteral("open the outpatient log"),
              QStringLiteral("the setup menu offers 打印设置"),
@@ -34,6 +37,22 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // Two workstations on one database: the second desk is logged in
+        // before the first registers, and learns of it only by messaging.
+        {QStringLiteral("first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("see 王小明 arrive in the work list"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("close through the close dialog"),
+         }},
     };
     return scenarios.value(scenario);
 }

@@ -21,6 +21,7 @@ const StepRegistrar addDoctor("add the doctor 李医生 in the staff editor", []
         d.type(d.child<QLineEdit>(editor, "name"), Text(kDoctorName));
         d.type(d.child<QLineEdit>(editor, "no"), QStringLiteral("D01"));
         d.type(d.child<QLineEdit>(editor, "position"), QStringLiteral("医生"));
+        d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("医生"));
         d.clickLater(d.button(editor, QStringLiteral("保存")));
     });
     s.waitFor(QStringLiteral("the doctor listed in the editor"),

@@ -50,6 +50,17 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
               QStringLiteral("3"));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT no FROM worker WHERE name = '李医生'")), QStringLiteral("D01"));
+    // 王晓梅 waits for 李医生; 王小明 was accepted and finished.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT w.name FROM patlog l JOIN patient p ON p.id = l.patient "
+                                      "JOIN worker w ON w.id = l.doctor WHERE p.name = '王晓梅'")),
+              QStringLiteral("李医生"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT l.start_doctor <> '' AND l.end_doctor <> '' FROM patlog l "
+                                      "JOIN patient p ON p.id = l.patient WHERE p.name = '王小明'")),
+              QStringLiteral("1"));
+    // 欧'阳娜's oral examination page was saved with the tooth marked.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT c.cavity1 <> '' FROM overall_check c JOIN patient p ON p.id = c.patient "
+                                      "WHERE p.name = '欧`阳娜'")),
+              QStringLiteral("1"));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }

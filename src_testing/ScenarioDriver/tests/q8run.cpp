@@ -22,9 +22,15 @@ bool LeftOut(const QString &relative)
            relative.startsWith(QLatin1String("database"));
 }
 
+QString ReadText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
-CQ8Run::CQ8Run(CTestDatabase &db)
+CQ8Run::CQ8Run(CTestDatabase &db, int networkMode)
 {
     if (!m_root.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -35,7 +41,7 @@ CQ8Run::CQ8Run(CTestDatabase &db)
         QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(m_root.filePath(QStringLiteral("tmp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (CopyProgram() && WritePluginIni())
-        WriteConfig(db);
+        WriteConfig(db, networkMode);
 }
 
 bool CQ8Run::CopyProgram()
@@ -81,14 +87,14 @@ bool CQ8Run::WritePluginIni()
     return true;
 }
 
-bool CQ8Run::WriteConfig(CTestDatabase &db)
+bool CQ8Run::WriteConfig(CTestDatabase &db, int networkMode)
 {
     const QString config = QDir(m_bin).filePath(QStringLiteral("Config.xml"));
     const QByteArray before = qgetenv("Q8_CONFIG_XML");
     qputenv("Q8_CONFIG_XML", QFile::encodeName(config));
     const bool written =
         db.EnsureAppAccount() && WriteConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
-        WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QStringLiteral("1")}});
+        WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}});
     if (before.isNull())
         qunsetenv("Q8_CONFIG_XML");
     else
@@ -100,9 +106,14 @@ bool CQ8Run::WriteConfig(CTestDatabase &db)
 
 CQ8Run::Result CQ8Run::Run(const QString &scenario, int limitSeconds)
 {
-    Result result;
+    Start(scenario);
+    return Wait(limitSeconds);
+}
+
+bool CQ8Run::Start(const QString &scenario, const QString &netns, const QList<QPair<QString, QString>> &extra)
+{
     if (!m_error.isEmpty())
-        return result;
+        return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("Q8_CONFIG_XML"));   // the Config.xml beside the program
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -112,23 +123,38 @@ CQ8Run::Result CQ8Run::Run(const QString &scenario, int limitSeconds)
     env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("Q8_SCENARIO"), scenario);
     env.insert(QStringLiteral("Q8_SCENARIO_SHOTS"), QStringLiteral(Q8_SCENARIO_SHOTS));
+    for (const auto &[name, value] : extra)
+        env.insert(name, value);
 
-    QProcess q8;
-    q8.setProcessEnvironment(env);
-    q8.setWorkingDirectory(m_bin);
-    q8.start(QDir(m_bin).filePath(QStringLiteral("Q8")), {});
-    result.started = q8.waitForStarted(10000);
-    if (!result.started)
+    m_q8.setProcessEnvironment(env);
+    m_q8.setWorkingDirectory(m_bin);
+    // Into files: a workstation not waited on yet must never block on a full pipe.
+    m_q8.setStandardOutputFile(m_root.filePath(QStringLiteral("steps.txt")));
+    m_q8.setStandardErrorFile(m_root.filePath(QStringLiteral("trace.txt")));
+    const QString program = QDir(m_bin).filePath(QStringLiteral("Q8"));
+    if (netns.isEmpty())
+        m_q8.start(program, {});
+    else
+        m_q8.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), netns, program});
+    m_started = m_q8.waitForStarted(10000);
+    return m_started;
+}
+
+CQ8Run::Result CQ8Run::Wait(int limitSeconds)
+{
+    Result result;
+    result.started = m_started;
+    if (!m_started)
         return result;
-    if (!q8.waitForFinished(limitSeconds * 1000)) {
+    if (m_q8.state() != QProcess::NotRunning && !m_q8.waitForFinished(limitSeconds * 1000)) {
         result.timedOut = true;
-        q8.kill();
-        q8.waitForFinished(10000);
+        m_q8.kill();
+        m_q8.waitForFinished(10000);
     }
-    result.crashed = !result.timedOut && q8.exitStatus() == QProcess::CrashExit;
-    result.exitCode = q8.exitCode();
-    result.output = QString::fromUtf8(q8.readAllStandardOutput());
-    result.errors = QString::fromUtf8(q8.readAllStandardError());
+    result.crashed = !result.timedOut && m_q8.exitStatus() == QProcess::CrashExit;
+    result.exitCode = m_q8.exitCode();
+    result.output = ReadText(m_root.filePath(QStringLiteral("steps.txt")));
+    result.errors = ReadText(m_root.filePath(QStringLiteral("trace.txt")));
     return result;
 }
 

@@ -1,10 +1,12 @@
 // One run of the real Q8 as a clinic workstation runs it, with the scenario
 // driver loaded last: a copy of the built bin/ in a private folder, a
 // Plugin.ini of every module plus the driver, a Config.xml on the given
-// database with workstation messaging kept on this machine (mode 1), private
-// temporary and config folders, the offscreen platform, and a time limit.
+// database with workstation messaging kept on this machine (mode 1, unless
+// it runs inside a network namespace the test made), private temporary and
+// config folders, the offscreen platform, and a time limit.
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,18 +30,28 @@ public:
         QString Report(const QString &scenario, int limitSeconds) const;
     };
 
-    // Prepares the folder for a Q8 on the test's database, over its application account.
-    explicit CQ8Run(CTestDatabase &db);
+    // Prepares the folder for a Q8 on the test's database, over its
+    // application account. networkMode is Networking/Mode: anything but 1
+    // (direct) only for a run inside a network namespace.
+    explicit CQ8Run(CTestDatabase &db, int networkMode = 1);
     const QString &Error() const { return m_error; }
 
     Result Run(const QString &scenario, int limitSeconds);
 
+    // Starts Q8 (inside netns when given) and returns at once; extra names
+    // more environment, e.g. the folder where two workstations meet.
+    bool Start(const QString &scenario, const QString &netns = QString(),
+               const QList<QPair<QString, QString>> &extra = {});
+    Result Wait(int limitSeconds);
+
 private:
     bool CopyProgram();
     bool WritePluginIni();
-    bool WriteConfig(CTestDatabase &db);
+    bool WriteConfig(CTestDatabase &db, int networkMode);
 
     QTemporaryDir m_root;
     QString m_bin;
     QString m_error;
+    QProcess m_q8;
+    bool m_started = false;
 };

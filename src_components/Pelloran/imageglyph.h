@@ -1,0 +1,29 @@
+// ImageGlyph: a picture file drawn scaled into its rectangle, keeping its
+// aspect and centred; without a picture its source text is shown instead.
+#pragma once
+
+#include "glyph.h"
+
+#include <QImage>
+
+class ImageGlyph : public Glyph
+{
+public:
+    ImageGlyph() = default;
+    ImageGlyph(const ImageGlyph &) = default;
+    ImageGlyph &operator=(const ImageGlyph &) = default;
+    void Draw(QPainter *painter) override;
+    ~ImageGlyph() override;
+
+    // Stores the source text only.
+    void SetImageSrc(const QString &src) { m_src = src; }
+    QString GetImageSrc() const { return m_src; }
+    // Stores the source and loads the picture; a file that cannot be read
+    // or decoded leaves the glyph without one.
+    void SetImage(const QString &file);
+    bool HasPicture() const { return !m_picture.isNull(); }
+
+private:
+    QString m_src;
+    QImage m_picture;
+};

@@ -1,0 +1,12 @@
+// How the charge module tells others of a change it stored: a workstation
+// record with the row's id, and a line of the operation log.
+#pragma once
+
+#include "bus.h"
+
+#include <QByteArray>
+#include <QString>
+
+void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data);
+void LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
+                     const QString &note, uint16_t token);

@@ -1,0 +1,286 @@
+// Each receipt and each plan is deleted with its lines in one transaction,
+// and the staff rewrite is one transaction, so a failure never leaves half
+// of either; logs and announcements follow only what was committed.
+#include "chargemaintenance.h"
+
+#include "chargeevents.h"
+#include "chargeparameters.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+#include "workername.h"
+
+#include <QHash>
+#include <QList>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint16_t kTokenDetailOrphan = 20598;
+constexpr uint16_t kTokenRepaymentOrphan = 20606;
+constexpr uint16_t kTokenDebtFixed = 20597;
+constexpr uint16_t kTokenReceiptDeleted = 20595;
+constexpr uint16_t kTokenPlanDeleted = 20786;
+constexpr int kFirstRepairedCode = 50001;
+constexpr double kBalanceSlack = 0.001;
+constexpr double kDebtSlack = 0.0001;
+
+// More than a tenth of a cent apart; exactly a tenth, as doubles store it, is the same.
+bool Differs(double stored, double computed) { return std::fabs(stored - computed) > kBalanceSlack + 1e-9; }
+
+QString Number(double value) { return QString::number(value, 'f', 6); }
+
+// Every row of a query as column texts, read before other statements reuse the recordset.
+QList<QHash<QString, QString>> Rows(CRecordsetLease &rs, const QString &sql, const QStringList &columns)
+{
+    QList<QHash<QString, QString>> rows;
+    if (rs.Query(sql) <= 0)
+        return rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QHash<QString, QString> row;
+        for (const QString &column : columns)
+            row.insert(column, rs.Field(column.toUtf8().constData()));
+        rows.append(row);
+    }
+    return rows;
+}
+
+struct StoredTotal {
+    QString id;
+    double sum = 0;
+    double balance = 0;
+};
+
+} // namespace
+
+void CChargeMaintenance::Progress(const char *text)
+{
+    m_busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>(text), 0);
+}
+
+void CChargeMaintenance::Repair()
+{
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (headOffice != 0)
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    RepairBalances(rs);
+    RepairStandardCodes(rs);
+    Progress("开始修复收费以及收费明细...");
+    DeleteOrphans(rs, "detail", "收费明细", "收费明细%1无所属收费单", NET_CHARGE_DETAIL_DELETED, kTokenDetailOrphan);
+    DeleteOrphans(rs, "repayment", "还款明细", "还款明细%1无所属收费单", NET_CHARGE_REPAYMENT_DELETED,
+                  kTokenRepaymentOrphan);
+    CRecordsetLease second(m_busSend);
+    if (!second)
+        return;
+    ChargeParameters parameters;
+    parameters.LoadNumbering(m_busSend);
+    if (parameters.compact != 0)
+        RepairDebts(rs, second);
+}
+
+void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
+{
+    Progress("开始修复患者余额...");
+    QHash<QString, StoredTotal> stored;
+    for (const auto &row : Rows(rs, QStringLiteral("select id,client,sum,balance from charge_total"),
+                                {QStringLiteral("id"), QStringLiteral("client"), QStringLiteral("sum"),
+                                 QStringLiteral("balance")}))
+        stored.insert(row.value(QStringLiteral("client")),
+                      {row.value(QStringLiteral("id")), row.value(QStringLiteral("sum")).toDouble(),
+                       row.value(QStringLiteral("balance")).toDouble()});
+    const auto sums = Rows(rs,
+                           QStringLiteral("select client, sum(fee_fact) as sum,sum(fee_fact - fee_need) as balance "
+                                          "from receipt where section='' group by client"),
+                           {QStringLiteral("client"), QStringLiteral("sum"), QStringLiteral("balance")});
+    for (const auto &row : sums) {
+        const QString client = row.value(QStringLiteral("client"));
+        const double sum = row.value(QStringLiteral("sum")).toDouble();
+        const double balance = row.value(QStringLiteral("balance")).toDouble();
+        const auto found = stored.constFind(client);
+        if (found == stored.constEnd()) {
+            QString id;
+            m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+            rs.Execute(QStringLiteral("insert into charge_total (id,client,balance,sum) values (%1,%2,%3,%4)")
+                           .arg(SqlQuote(id), SqlQuote(client), Number(balance), Number(sum)));
+        } else if (Differs(found->sum, sum) || Differs(found->balance, balance)) {
+            rs.Execute(QStringLiteral("update charge_total set balance=%1,sum=%2,client=%3 where id=%4")
+                           .arg(Number(balance), Number(sum), SqlQuote(client), SqlQuote(found->id)));
+        }
+    }
+}
+
+void CChargeMaintenance::RepairStandardCodes(CRecordsetLease &rs)
+{
+    Progress("开始修复收费标准排序...");
+    int code = kFirstRepairedCode;
+    for (const auto &row : Rows(rs, QStringLiteral("select id from standard where code=0"), {QStringLiteral("id")}))
+        rs.Execute(QStringLiteral("update standard set code=%1 where id=%2")
+                       .arg(code++)
+                       .arg(SqlQuote(row.value(QStringLiteral("id")))));
+}
+
+void CChargeMaintenance::DeleteOrphans(CRecordsetLease &rs, const char *table, const char *object, const char *note,
+                                       uint16_t code, uint16_t token)
+{
+    const QString orphans =
+        QStringLiteral("select id from %1 where section='' and receipt not in (select id from receipt)")
+            .arg(QLatin1String(table));
+    for (const auto &row : Rows(rs, orphans, {QStringLiteral("id")})) {
+        const QString id = row.value(QStringLiteral("id"));
+        if (!rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))))
+            continue;
+        AnnounceChargeChange(m_busSend, code, id.toUtf8());
+        LogChargeChange(m_busSend, "删除", object, id, QString::fromUtf8(note).arg(id), token);
+    }
+}
+
+// In strict mode a line's debt column holds what was repaid against it.
+void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &second)
+{
+    const auto details = Rows(rs,
+                              QStringLiteral("select id,debt from detail where section='' and "
+                                             "discount_fee-fact_pay > 0.0001"),
+                              {QStringLiteral("id"), QStringLiteral("debt")});
+    if (details.isEmpty())
+        return;
+    QHash<QString, double> repaid;
+    for (const auto &row : Rows(second,
+                                QStringLiteral("select detail, sum(fact_pay) as sum from repayment where section='' "
+                                               "group by detail"),
+                                {QStringLiteral("detail"), QStringLiteral("sum")}))
+        repaid.insert(row.value(QStringLiteral("detail")), row.value(QStringLiteral("sum")).toDouble());
+    for (const auto &row : details) {
+        const QString id = row.value(QStringLiteral("id"));
+        const double sum = repaid.value(id, 0.0);
+        if (std::fabs(row.value(QStringLiteral("debt")).toDouble() - sum) < kDebtSlack)
+            continue;
+        if (!rs.Execute(QStringLiteral("update detail set debt=%1 where id=%2")
+                            .arg(QString::number(sum, 'f', 2), SqlQuote(id))))
+            continue;
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, id.toUtf8());
+        LogChargeChange(m_busSend, "修改", "收费明细", id, QStringLiteral("收费明细修正还欠费合计"), kTokenDebtFixed);
+    }
+}
+
+QString CChargeMaintenance::PatientName(const QString &patientId)
+{
+    QString name;
+    const QByteArray id = patientId.toUtf8();
+    m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+    return name;
+}
+
+void CChargeMaintenance::DeletePatient(const QString &patientId)
+{
+    if (patientId.isEmpty())
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    const QString name = PatientName(patientId);
+    DeleteReceipts(rs, patientId, name);
+    rs.Execute(QStringLiteral("delete from charge_total where client=%1").arg(SqlQuote(patientId)));
+    const auto plans = Rows(rs,
+                            QStringLiteral("select id,name,counselor,date,section from treat_plan where patient=%1")
+                                .arg(SqlQuote(patientId)),
+                            {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("counselor"),
+                             QStringLiteral("date"), QStringLiteral("section")});
+    for (const auto &row : plans) {
+        const PlanRow plan{row.value(QStringLiteral("id")), row.value(QStringLiteral("name")),
+                           row.value(QStringLiteral("counselor")), row.value(QStringLiteral("date")),
+                           row.value(QStringLiteral("section"))};
+        DeletePlanRow(rs, plan, name, plan.section.isEmpty());
+    }
+}
+
+void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName)
+{
+    const QStringList columns {QStringLiteral("id"),       QStringLiteral("Server"),   QStringLiteral("date"),
+                               QStringLiteral("fee_need"), QStringLiteral("fee_fact"), QStringLiteral("Receiver"),
+                               QStringLiteral("section")};
+    const auto receipts =
+        Rows(rs,
+             QStringLiteral("select id,Server,date,fee_need,fee_fact,Receiver,section from receipt where Client=%1")
+                 .arg(SqlQuote(patientId)),
+             columns);
+    for (const auto &row : receipts) {
+        const QString id = row.value(QStringLiteral("id"));
+        if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from receipt where id=%1").arg(SqlQuote(id)),
+                                                  QStringLiteral("delete from detail where receipt=%1").arg(SqlQuote(id))}))
+            continue;
+        if (!row.value(QStringLiteral("section")).isEmpty())
+            continue;
+        AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_DELETED, id.toUtf8());
+        const QString note =
+            QStringLiteral("患者：%1 日期：%2 医生：%3 \r\n收款员：%4 应收：%5,实收：%6\r\n 删除患者时被关联删除")
+                .arg(patientName, row.value(QStringLiteral("date")),
+                     GetWorkerName(m_busSend, row.value(QStringLiteral("Server"))),
+                     GetWorkerName(m_busSend, row.value(QStringLiteral("Receiver"))),
+                     QString::number(row.value(QStringLiteral("fee_need")).toDouble(), 'f', 2),
+                     QString::number(row.value(QStringLiteral("fee_fact")).toDouble(), 'f', 2));
+        LogChargeChange(m_busSend, "删除", "收费单", id, note, kTokenReceiptDeleted);
+    }
+}
+
+bool CChargeMaintenance::DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName,
+                                       bool announce)
+{
+    if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from treat_plan where id=%1").arg(SqlQuote(plan.id)),
+                                              QStringLiteral("delete from tp_detail where tplan=%1").arg(SqlQuote(plan.id))}))
+        return false;
+    if (!announce)
+        return true;
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
+    LogChargeChange(m_busSend, "删除", "治疗计划", plan.id,
+                    QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
+                        .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
+                    kTokenPlanDeleted);
+    return true;
+}
+
+bool CChargeMaintenance::DeletePlan(const QString &planId)
+{
+    if (planId.isEmpty())
+        return false;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    const auto rows = Rows(rs,
+                           QStringLiteral("select patient,name,counselor,date from treat_plan where id=%1")
+                               .arg(SqlQuote(planId)),
+                           {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
+                            QStringLiteral("date")});
+    if (rows.isEmpty())
+        return false;
+    const auto &row = rows.first();
+    const PlanRow plan{planId, row.value(QStringLiteral("name")), row.value(QStringLiteral("counselor")),
+                       row.value(QStringLiteral("date")), QString()};
+    return DeletePlanRow(rs, plan, PatientName(row.value(QStringLiteral("patient"))), true);
+}
+
+void CChargeMaintenance::ReplaceWorker(const STAFF_REPLACEMENT &replacement)
+{
+    if (!replacement.oldId || !replacement.newId)
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    const QString from = SqlQuote(QString::fromUtf8(replacement.oldId));
+    const QString to = SqlQuote(QString::fromUtf8(replacement.newId));
+    const struct {
+        const char *table;
+        const char *column;
+    } columns[] = {{"receipt", "Server"},   {"receipt", "assist_server"}, {"receipt", "Receiver"},
+                   {"receipt", "Business"}, {"treat_plan", "doctor"},     {"treat_plan", "counselor"}};
+    QStringList statements;
+    for (const auto &c : columns)
+        statements << QStringLiteral("update %1 set %2=%3 where %2=%4")
+                          .arg(QLatin1String(c.table), QLatin1String(c.column), to, from);
+    CTransactionGuard::RunAll(rs.Get(), statements);
+}

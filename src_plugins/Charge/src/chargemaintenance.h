@@ -1,0 +1,43 @@
+// Charge data changed in bulk for other modules: the data manager's repair
+// pass (balances, standard codes, orphan lines, strict-mode debts), the
+// cascade before a patient is deleted, deleting one treatment plan, and the
+// rewrite of staff ids when one employee replaces another. Rows of other
+// branches (a non-empty section) are changed but never logged or announced.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+class CRecordsetLease;
+
+class CChargeMaintenance {
+public:
+    explicit CChargeMaintenance(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
+
+    // PM_TABLE_MAINTAIN: nothing at the head office.
+    void Repair();
+    // PM_PATIENT_DELETING: his receipts with their lines, his total, his plans with their items.
+    void DeletePatient(const QString &patientId);
+    // The plan view's delete; false when the plan was not deleted.
+    bool DeletePlan(const QString &planId);
+    // PM_STAFF_REPLACED with a = 1.
+    void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
+
+private:
+    struct PlanRow {
+        QString id, name, counselor, date, section;
+    };
+
+    void Progress(const char *text);
+    void RepairBalances(CRecordsetLease &rs);
+    void RepairStandardCodes(CRecordsetLease &rs);
+    void DeleteOrphans(CRecordsetLease &rs, const char *table, const char *object, const char *note, uint16_t code,
+                       uint16_t token);
+    void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second);
+    void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
+    bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
+    QString PatientName(const QString &patientId);
+
+    PFN_BUS_SEND m_busSend;
+};

@@ -1,0 +1,160 @@
+// The charge module's bulk changes for other modules, sent over the bus of
+// the built module against the fixture server: the repair pass, the cascade
+// before a patient is deleted, and the staff rewrite.
+#include "chargefixture.h"
+#include "chargemaintenance.h"
+
+#include <QStringList>
+
+namespace {
+
+class ChargeMaintenanceTest : public ChargeDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UpgradeAll();
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            announced << QStringLiteral("%1 %2").arg(record->flags).arg(QString::fromUtf8(static_cast<const char *>(record->data), record->len));
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logged << QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
+                               QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
+                          .arg(log->token);
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME,
+                       [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = QStringLiteral("员工") + QString::fromUtf8(reinterpret_cast<const char *>(a));
+        });
+    }
+
+    void Repair() { bus.Send(PM_TABLE_MAINTAIN, 0, 0); }
+
+    int32_t headOffice = 0;
+    QStringList announced;
+    QStringList logged;
+};
+
+TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, fee_need, fee_fact, section) VALUES "
+                        "('R1', 'KEPT', 100, 100.001, ''), ('R2', 'OFF', 100, 100.0011, ''), "
+                        "('R3', 'NEW', 50, 20, ''), ('R4', 'OTHER', 80, 80, 'B2')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO charge_total (id, client, balance, sum) VALUES "
+                        "('T1', 'KEPT', 0, 100), ('T2', 'OFF', 0, 100), ('T3', 'GONE', 7, 7)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO standard (id, name, code) VALUES ('S1', 'a', 0), ('S2', 'b', 0), ('S3', 'c', 9)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('D1', 'R1', ''), ('D2', 'NONE', ''), "
+                        "('D3', 'NONE', 'B2')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, section) VALUES ('P1', 'NONE', 'D1', '')"));
+
+    headOffice = 1;
+    Repair();
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM charge_total"), "3");
+    EXPECT_TRUE(logged.isEmpty());
+
+    headOffice = 0;
+    Repair();
+    EXPECT_EQ(db.Rows("SELECT client, ROUND(sum, 4), ROUND(balance, 4) FROM charge_total ORDER BY client"),
+              (QList<QStringList> {{"GONE", "7.0000", "7.0000"},
+                                   {"KEPT", "100.0000", "0.0000"},
+                                   {"NEW", "20.0000", "-30.0000"},
+                                   {"OFF", "100.0011", "0.0011"}}));
+    EXPECT_EQ(db.Rows("SELECT id, code FROM standard ORDER BY id"),
+              (QList<QStringList> {{"S1", "50001"}, {"S2", "50002"}, {"S3", "9"}}));
+    EXPECT_EQ(db.Rows("SELECT id FROM detail ORDER BY id"), (QList<QStringList> {{"D1"}, {"D3"}}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment"), "0");
+    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 D2").arg(NET_CHARGE_DETAIL_DELETED),
+                                       QStringLiteral("%1 P1").arg(NET_CHARGE_REPAYMENT_DELETED)}));
+    EXPECT_EQ(logged, (QStringList {"删除 收费明细 D2 收费明细D2无所属收费单 20598",
+                                    "删除 还款明细 P1 还款明细P1无所属收费单 20606"}));
+
+    // A second pass finds nothing left to do.
+    announced.clear();
+    logged.clear();
+    Repair();
+    EXPECT_EQ(db.Value("SELECT MAX(code) FROM standard"), "50002");
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+TEST_F(ChargeMaintenanceTest, StrictModeSetsDebtsToWhatWasRepaid)
+{
+    params["ChargeCompact"] = "1";
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, section) VALUES ('R1', 'C', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, discount_fee, fact_pay, debt, section) VALUES "
+                        "('CLOSE', 'R1', 100, 50, 30.00005, ''), ('FAR', 'R1', 100, 50, 10, ''), "
+                        "('NONE', 'R1', 100, 50, 5, ''), ('PAID', 'R1', 100, 100, 5, '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, fact_pay, section) VALUES "
+                        "('P1', 'R1', 'CLOSE', 30, ''), ('P2', 'R1', 'FAR', 12.345, ''), ('P3', 'R1', 'FAR', 1, '')"));
+    Repair();
+    EXPECT_EQ(db.Rows("SELECT id, ROUND(debt, 5) FROM detail ORDER BY id"),
+              (QList<QStringList> {{"CLOSE", "30.00005"}, {"FAR", "13.35000"}, {"NONE", "0.00000"}, {"PAID", "5.00000"}}));
+    EXPECT_EQ(logged, (QStringList {"修改 收费明细 FAR 收费明细修正还欠费合计 20597",
+                                    "修改 收费明细 NONE 收费明细修正还欠费合计 20597"}));
+}
+
+TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, Server, Receiver, date, fee_need, fee_fact, section) VALUES "
+                        "('L1', 'P''1', 'd', 'c', '20261201', 10, 8.5, ''), "
+                        "('B1', 'P''1', 'd', 'c', '20261202', 5, 5, 'B2'), ('K1', 'KEEP', '', '', '', 1, 1, '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('DL', 'L1', ''), ('DB', 'B1', 'B2'), "
+                        "('DK', 'K1', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO charge_total (id, client) VALUES ('T1', 'P''1'), ('T2', 'KEEP')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, patient, name, counselor, date, section) VALUES "
+                        "('PL', 'P''1', '种植', 'n', '2026-11-30', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'PL'), ('I2', 'PL'), ('I3', 'OTHER')"));
+
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P'1"), 0);
+
+    EXPECT_EQ(db.Rows("SELECT id FROM receipt"), (QList<QStringList> {{"K1"}}));
+    EXPECT_EQ(db.Rows("SELECT id FROM detail"), (QList<QStringList> {{"DK"}}));
+    EXPECT_EQ(db.Rows("SELECT id FROM charge_total"), (QList<QStringList> {{"T2"}}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treat_plan"), "0");
+    EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I3"}}));
+    // Only the local receipt and the local plan are announced and logged.
+    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 L1").arg(NET_CHARGE_RECEIPT_DELETED),
+                                       QStringLiteral("%1 PL").arg(NET_CHARGE_PLAN_DELETED)}));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged[0].toStdString(), "删除 收费单 L1 患者：张三 日期：20261201 医生：员工d \r\n收款员：员工c 应收：10.00,实收：8.50\r\n "
+                         "删除患者时被关联删除 20595");
+    EXPECT_EQ(logged[1].toStdString(), "删除 治疗计划 PL 患者：张三,计划名称：种植, \r\n咨询师：员工n,日期：2026-11-30 20786");
+}
+
+TEST_F(ChargeMaintenanceTest, PlanViewDeletesOnePlanWithItsItems)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, patient, name, counselor, date, section) VALUES "
+                        "('A', 'P', '正畸', 'n', '20261130', 'B2'), ('B', 'P', '洁牙', 'n', '20261130', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'A'), ('I2', 'B')"));
+    CChargeMaintenance maintenance(&CTestBus::BusSend);
+    EXPECT_FALSE(maintenance.DeletePlan(QStringLiteral("x' or '1'='1")));
+    EXPECT_TRUE(maintenance.DeletePlan(QStringLiteral("A")));
+    EXPECT_EQ(db.Rows("SELECT id FROM treat_plan"), (QList<QStringList> {{"B"}}));
+    EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I2"}}));
+    // The view's own delete is announced whatever the plan's branch.
+    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 A").arg(NET_CHARGE_PLAN_DELETED)}));
+}
+
+TEST_F(ChargeMaintenanceTest, StaffReplacementRewritesSixColumns)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Server, assist_server, Receiver, Business) VALUES "
+                        "('R', 'old', 'old', 'old', 'old'), ('S', 'x', 'x', 'x', 'x')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, doctor, counselor) VALUES ('T', 'old', 'old')"));
+    const STAFF_REPLACEMENT replacement {"old", "new'1"};
+    bus.Send(PM_STAFF_REPLACED, 0, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE Server = 'old'"), "1");
+
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Rows("SELECT Server, assist_server, Receiver, Business FROM receipt ORDER BY id"),
+              (QList<QStringList> {{"new'1", "new'1", "new'1", "new'1"}, {"x", "x", "x", "x"}}));
+    EXPECT_EQ(db.Rows("SELECT doctor, counselor FROM treat_plan"), (QList<QStringList> {{"new'1", "new'1"}}));
+}
+
+} // namespace
