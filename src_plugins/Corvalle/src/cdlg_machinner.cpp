@@ -95,6 +95,7 @@ void CDlg_Machinner::BuildControls()
 {
     setFont(QFont(QStringLiteral("宋体"), 9));
     m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
