@@ -839,6 +839,17 @@ struct CATEGORY_PAIR {
     const char *ancestor;
 };
 
+// New totals of one stock item (payload of NET_STOCK_ITEM_BALANCE, exactly
+// 42 bytes): every workstation's item cache takes them.
+#pragma pack(push, 1)
+struct ITEM_BALANCE_DATA {
+    char id[NET_ID_FIELD_SIZE];   // item id, NUL-padded
+    float quantity;
+    float price;                  // average cost price
+};
+#pragma pack(pop)
+static_assert(sizeof(ITEM_BALANCE_DATA) == 42, "the record travels as 42 bytes");
+
 // END SHARED RECORDS
 
 // ---- Message arguments -----------------------------------------------------

@@ -7,6 +7,7 @@
 #include "gridctrl.h"
 #include "bookingbus.h"
 #include "recordsetlease.h"
+#include "remindtab.h"
 #include "sqlquote.h"
 #include "workername.h"
 
@@ -20,19 +21,12 @@ namespace BookingRemindTabs {
 
 namespace {
 
-constexpr unsigned kCentredSingleLine = 37;
-
-struct Column {
-    const char *caption;
-    int width;
-};
-
 struct Tab {
     const char *name;
     const char *title;
     QColor background;
     bool dated; // the next days: a date column comes first
-    std::vector<Column> columns;
+    std::vector<RemindColumn> columns;
 };
 
 const Tab kTabs[] = {
@@ -49,20 +43,6 @@ QString TimeRange(const QString &begin, const QString &end)
     if (!b.isValid() || !e.isValid())
         return {};
     return b.toString(QStringLiteral("HH:mm-")) + e.toString(QStringLiteral("HH:mm"));
-}
-
-void SetHeader(CGridCtrl *grid, const Tab &tab)
-{
-    const int columns = int(tab.columns.size());
-    grid->SetColumnCount(columns);
-    grid->SetRowCount(2);
-    grid->SetCellCombine(0, 0, 0, columns - 1);
-    grid->SetItemText(0, 0, QString::fromUtf8(tab.title));
-    grid->SetRowHeight(0, 25);
-    for (int col = 0; col < columns; ++col) {
-        grid->SetItemText(1, col, QString::fromUtf8(tab.columns[col].caption));
-        grid->SetColumnWidth(col, tab.columns[col].width);
-    }
 }
 
 QString Query(PFN_BUS_SEND busSend, const Tab &tab)
@@ -85,8 +65,7 @@ void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
     const int at = tab.dated ? 1 : 0; // the time column
     CBookingRecord record(recordset.Get());
     for (; !recordset->IsEOF(); recordset->MoveNext()) {
-        const int row = grid->GetRowCount();
-        grid->SetRowCount(row + 1);
+        const int row = AddRemindRow(grid);
         const QString patient = record.GetPatient();
         if (patient.isEmpty() || patient == QLatin1String("0")) {
             grid->SetItemText(row, at + 1, patient.isEmpty() ? QStringLiteral("患者无关") : QStringLiteral("临时患者"));
@@ -119,14 +98,9 @@ bool Fill(PFN_BUS_SEND busSend, CGridCtrl *grid, const char *tabName)
     grid->DeleteAllItems();
     if (!CheckRight(busSend, BookingMenu::kRightChart, false) && !CheckRight(busSend, BookingMenu::kRightList, false))
         return true;
-    SetHeader(grid, *tab);
+    SetRemindTabHeader(grid, QString::fromUtf8(tab->title), tab->columns);
     AddRows(busSend, grid, *tab);
-    for (int row = 0; row < grid->GetRowCount(); ++row) {
-        for (int col = 0; col < int(tab->columns.size()); ++col) {
-            grid->SetItemBkColour(row, col, tab->background);
-            grid->SetItemFormat(row, col, kCentredSingleLine);
-        }
-    }
+    PaintRemindTab(grid, tab->background);
     return true;
 }
 

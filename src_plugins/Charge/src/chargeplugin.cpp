@@ -15,11 +15,15 @@
 //   8283                          a = const CATEGORY_PAIR*, b = bool*
 //   PM_NET_RECEIVED (515)         a = const NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_TABLE_UPGRADE (550)        a = const char* table, b = int32_t* version in and out
+//   PM_STAT_QUERY_ANNUAL (691)    a = const STAT_QUERY*, b = STAT_MONTH_ROWS* (kind 1 of this module)
+//   PM_REMIND_FILL_TAB (8352)     a = CGridCtrl*, b = const char* tab name ("最近计划治疗")
+//   PM_SMS_RUN_TASK (8294)        a = const SMS_TASK* (kind 300), on the sender thread
 //   PM_TABLE_MAINTAIN (552)       the repair pass, on the data manager's thread
 //   PM_PATIENT_DELETING (83)      a = const char* patient id: his charge data goes first
 //   PM_STAFF_REPLACED (8234)      a = 1, b = const STAFF_REPLACEMENT*
 #include "chargemaintenance.h"
 #include "chargemodule.h"
+#include "chargereports.h"
 
 #include <memory>
 
@@ -27,6 +31,7 @@ namespace {
 
 std::unique_ptr<CChargeModule> module;   // destroyed when the library is unloaded
 std::unique_ptr<CChargeMaintenance> maintenance;
+std::unique_ptr<CChargeReports> reports;
 
 void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
@@ -40,8 +45,14 @@ void DeleteChargeData(intptr_t a, intptr_t)
 void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
 void RunChargeSearch(intptr_t, intptr_t) {}
 void FillSearchOptions(intptr_t, intptr_t) {}
-void SumYearIncome(intptr_t, intptr_t) {}
-void FillPlanReminders(intptr_t, intptr_t) {}
+void SumYearIncome(intptr_t a, intptr_t b)
+{
+    reports->SumYearIncome(Arg<const STAT_QUERY>(a), Arg<STAT_MONTH_ROWS>(b));
+}
+void FillPlanReminders(intptr_t a, intptr_t b)
+{
+    reports->FillPlanReminders(Arg<CGridCtrl>(a), Arg<const char>(b), module->Options().bShowAlias);
+}
 void OpenChargeFor(intptr_t a, intptr_t b)
 {
     module->OpenChargeFor(Arg<const CHARGE_REQUEST>(a), Arg<const CHARGE_REQUEST_LIST>(b));
@@ -62,7 +73,7 @@ void CheckCategoryUnder(intptr_t a, intptr_t b)
     module->CheckCategoryUnder(Arg<const CATEGORY_PAIR>(a), Arg<bool>(b));
 }
 void OpenSmsTaskConfig(intptr_t, intptr_t) {}
-void RunSmsTask(intptr_t, intptr_t) {}
+void RunSmsTask(intptr_t a, intptr_t) { reports->RunSmsTask(Arg<const SMS_TASK>(a)); }
 void OnChargeNetEvent(intptr_t a, intptr_t b) { module->OnChargeNetEvent(Arg<const NET_RECORD>(a), b); }
 void UpgradeChargeTables(intptr_t a, intptr_t b)
 {
@@ -117,6 +128,8 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
         module = std::make_unique<CChargeModule>(busSend, self);
     if (!maintenance)
         maintenance = std::make_unique<CChargeMaintenance>(busSend);
+    if (!reports)
+        reports = std::make_unique<CChargeReports>(busSend, self);
     for (const Registration &registration : kHandlers)
         busRegister(registration.id, self, registration.handler);
 }

@@ -104,3 +104,10 @@ CChargeModule &ChargeDatabaseTest::Module()
     }
     return *module;
 }
+
+void ChargeTablesTest::SetUp()
+{
+    ChargeDatabaseTest::SetUp();
+    if (!HasFatalFailure())
+        UpgradeAll();
+}

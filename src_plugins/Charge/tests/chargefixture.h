@@ -51,3 +51,9 @@ protected:
     DOMAIN_LIST domains;
     bool hasDirectory = false;
 };
+
+// The same with every charge table made before the test.
+class ChargeTablesTest : public ChargeDatabaseTest {
+protected:
+    void SetUp() override;
+};

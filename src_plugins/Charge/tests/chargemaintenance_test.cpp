@@ -8,14 +8,13 @@
 
 namespace {
 
-class ChargeMaintenanceTest : public ChargeDatabaseTest {
+class ChargeMaintenanceTest : public ChargeTablesTest {
 protected:
     void SetUp() override
     {
-        ChargeDatabaseTest::SetUp();
+        ChargeTablesTest::SetUp();
         if (HasFatalFailure())
             return;
-        UpgradeAll();
         bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
         bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {

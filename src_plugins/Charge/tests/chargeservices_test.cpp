@@ -6,16 +6,8 @@
 
 namespace {
 
-class ChargeServicesTest : public ChargeDatabaseTest {
+class ChargeServicesTest : public ChargeTablesTest {
 protected:
-    void SetUp() override
-    {
-        ChargeDatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        UpgradeAll();
-    }
-
     static QStringList Names(const ID_NAME_LIST &list)
     {
         QStringList names;

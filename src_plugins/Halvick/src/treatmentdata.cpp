@@ -3,6 +3,7 @@
 #include "treatmentbus.h"
 
 #include "sqlquote.h"
+#include "statmonthrows.h"
 #include "workername.h"
 
 #include <QList>
@@ -100,12 +101,7 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
                     ++months[month - 1];
             }
         }
-        for (int m = 0; m < 12; ++m) {
-            if (i == 0)
-                rows.append(STAT_MONTH_ROW{QStringLiteral("%1月").arg(m + 1), {months[m], 0, 0}});
-            else if (m < rows.size())
-                rows[m].value[i] = months[m];
-        }
+        PutYearInMonthRows(rows, i, months);
     }
 }
 

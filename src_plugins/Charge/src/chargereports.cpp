@@ -1,0 +1,170 @@
+// Ids and item names reach the IN lists quoted; an empty list runs no
+// query, so a task without names queues nothing.
+#include "chargereports.h"
+
+#include "gridctrl.h"
+#include "recordsetlease.h"
+#include "remindtab.h"
+#include "sqlquote.h"
+#include "statmonthrows.h"
+#include "workername.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kPlanDays = 6;
+const QColor kPlanBackground(250, 230, 250);
+
+QDateTime HostNow(PFN_BUS_SEND busSend)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now;
+}
+
+QString AskPatient(PFN_BUS_SEND busSend, int message, const QString &patientId)
+{
+    QString answer;
+    const QByteArray id = patientId.toUtf8();
+    busSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&answer));
+    return answer;
+}
+
+QString QuotedList(const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted << SqlQuote(value);
+    return quoted.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void CChargeReports::SumYearIncome(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
+{
+    if (!query || !rows || query->owner != m_self || query->kindId != kIncomeKind)
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    const int years = qBound(0, query->yearCount, 3);
+    for (int i = 0; i < years; ++i) {
+        double sums[12] = {};
+        const int year = query->year[i];
+        // The upper bound holds every time of 31 December.
+        const QString sql = QStringLiteral("SELECT oper_time, fee_fact from receipt where oper_time >='%1-01-01' and "
+                                           "oper_time <='%1-12-31}' order by date")
+                                .arg(year);
+        if (rs.Query(sql) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const int month = rs.Field("oper_time").mid(5, 2).toInt();
+                if (month >= 1 && month <= 12)
+                    sums[month - 1] += rs.Field("fee_fact").toDouble();
+            }
+        int months[12];
+        for (int m = 0; m < 12; ++m)
+            months[m] = static_cast<int>(sums[m]);
+        PutYearInMonthRows(*rows, i, months);
+    }
+}
+
+void CChargeReports::FillPlanReminders(CGridCtrl *grid, const char *tabName, bool showAlias)
+{
+    if (!grid || !tabName || std::strcmp(tabName, kPlanTab) != 0)
+        return;
+    SetRemindTabHeader(grid, QStringLiteral("最近计划治疗(计划治疗时间在最近7天内的)"),
+                       {{"计划治疗日期", 90}, {"病历号", 80}, {"姓名", 80}, {"医生", 80}, {"治疗项目", 120},
+                        {"计划名称", 80}});
+    const QDate today = HostNow(m_busSend).date();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    CRecordsetLease rs(m_busSend);
+    if (rs && rs.Query(QStringLiteral("select tplan,alias,standard,date from tp_detail where date>=%1 and date<=%2 "
+                                      "order by date")
+                           .arg(SqlQuote(today.toString(format)), SqlQuote(today.addDays(kPlanDays).toString(format))))
+                  > 0) {
+        QStringList plans;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const int row = AddRemindRow(grid);
+            const QString plan = rs.Field("tplan");
+            const QString alias = rs.Field("alias");
+            grid->SetCellName(row, 1, plan);
+            grid->SetItemText(row, 0, rs.Field("date"));
+            grid->SetItemText(row, 4, showAlias && !alias.isEmpty() ? alias : rs.Field("standard"));
+            if (!plans.contains(plan))
+                plans << plan;
+        }
+        QHash<QString, QStringList> found;   // plan id -> doctor, patient, name
+        if (rs.Query(QStringLiteral("select id,doctor,patient,name from treat_plan where id IN(%1)").arg(QuotedList(plans)))
+            > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                found.insert(rs.Field("id"), {rs.Field("doctor"), rs.Field("patient"), rs.Field("name")});
+        for (int row = 2; row < grid->GetRowCount(); ++row) {
+            const auto plan = found.constFind(grid->GetCellName(row, 1));
+            if (plan == found.constEnd())
+                continue;
+            const QString patient = plan->at(1);
+            grid->SetCellName(row, 0, patient);
+            grid->SetItemText(row, 1, AskPatient(m_busSend, PM_PATIENT_GET_NUMBER, patient));
+            grid->SetItemText(row, 2, AskPatient(m_busSend, PM_PATIENT_GET_NAME, patient));
+            grid->SetItemText(row, 3, GetWorkerName(m_busSend, plan->at(0)));
+            grid->SetItemText(row, 5, plan->at(2));
+        }
+    }
+    PaintRemindTab(grid, kPlanBackground);
+}
+
+void CChargeReports::RunSmsTask(const SMS_TASK *task)
+{
+    if (!task || task->kind != kSmsTaskKind)
+        return;
+    const int amp = task->parameter.indexOf(QLatin1Char('&'));
+    if (amp == 0)
+        return;
+    const int days = amp < 0 ? 0 : task->parameter.left(amp).toInt();
+    const QString namesPart = amp < 0 ? task->parameter : task->parameter.mid(amp + 1);
+    // Each name ends with a semicolon; text after the last one is no name.
+    QStringList names = namesPart.split(QLatin1Char(';'));
+    names.removeLast();
+    names.removeAll(QString());
+    if (names.isEmpty())
+        return;
+    const QString date = HostNow(m_busSend).date().addDays(-days).toString(QStringLiteral("yyyyMMdd"));
+    CRecordsetLease rs(m_busSend);
+    if (!rs || rs.Query(QStringLiteral("select id, Client from receipt where date=%1").arg(SqlQuote(date))) <= 0)
+        return;
+    QHash<QString, QString> clients;   // receipt id -> patient id
+    for (; !rs->IsEOF(); rs->MoveNext())
+        clients.insert(rs.Field("id"), rs.Field("Client"));
+    if (rs.Query(QStringLiteral("select distinct receipt from detail where receipt IN(%1) and name IN(%2)")
+                     .arg(QuotedList(clients.keys()), QuotedList(names)))
+        <= 0)
+        return;
+    QStringList receipts;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        receipts << rs.Field("receipt");
+    for (const QString &receipt : receipts) {
+        const QString patient = clients.value(receipt);
+        const QString mobile = AskPatient(m_busSend, PM_PATIENT_GET_MOBILE, patient);
+        if (mobile.trimmed().isEmpty())
+            continue;
+        bool refuses = false;
+        const QByteArray id = patient.toUtf8();
+        m_busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        if (refuses)
+            continue;
+        const QString name = AskPatient(m_busSend, PM_PATIENT_GET_NAME, patient);
+        QString text = task->text;
+        if (text.contains(QLatin1String("<Call>")))
+            text.replace(QLatin1String("<Call>"), AskPatient(m_busSend, PM_PATIENT_GET_SALUTATION, patient));
+        text.replace(QLatin1String("<PatName>"), name);
+        const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
+        SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
+        SMS_TEXT message{textBytes.constData(), nullptr};
+        m_busSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
+    }
+}

@@ -1,0 +1,443 @@
+// How the lines of the stock operation dialog come about and change before
+// the save: the item grid, the line form, the search, scanned codes, the
+// dispensing split, filling batches, removing a line and the total.
+#include "cdlg_store_operate.h"
+
+#include "cdlgstoredetail.h"
+#include "checkright.h"
+#include "gridcellcombo.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "storeformat.h"
+#include "storenetrecords.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kCentred = 37;
+constexpr double kTolerance = 0.0001;
+constexpr double kSplitTolerance = 0.00001;
+const char kChargeRootId[] = "cate-1";
+
+CDlg_Store_Operate::FormRunner &Runner()
+{
+    static CDlg_Store_Operate::FormRunner runner;
+    return runner;
+}
+
+double ToNumber(const QString &text)
+{
+    return StoreFormat::ParseNumber(text);
+}
+
+} // namespace
+
+void CDlg_Store_Operate::SetFormRunner(FormRunner runner)
+{
+    Runner() = std::move(runner);
+}
+
+int CDlg_Store_Operate::RunForm(CDlgStoreDetail &form)
+{
+    return Runner() ? Runner()(form) : form.exec();
+}
+
+void CDlg_Store_Operate::SetItemColumns(bool charge)
+{
+    struct Column {
+        const char *title;
+        int width;
+    };
+    static const Column stock[] = {{"物品名称", 100}, {"类别", 80}, {"库存量", 55}};
+    static const Column standards[] = {{"治疗项目", 150}, {"单价", 70}};
+    const Column *columns = charge ? standards : stock;
+    const int count = charge ? 2 : 3;
+    m_itemGrid->SetColumnCount(count);
+    m_itemGrid->SetDefCellHeight(21);
+    for (int col = 0; col < count; ++col) {
+        m_itemGrid->SetItemText(0, col, QString::fromUtf8(columns[col].title));
+        m_itemGrid->SetColumnWidth(col, columns[col].width);
+        m_itemGrid->SetItemFormat(0, col, kCentred);
+    }
+}
+
+int CDlg_Store_Operate::AddItemRow(int kind, const StockItem &item, const QString &id, const QString &name,
+                                   const QString &second, const QString &third)
+{
+    const int row = m_itemGrid->GetRowCount();
+    m_itemGrid->SetRowCount(row + 1);
+    m_itemGrid->SetItemText(row, 0, name);
+    m_itemGrid->SetCellName(row, 0, id);
+    m_itemGrid->SetItemText(row, 1, second);
+    if (!third.isNull())
+        m_itemGrid->SetItemText(row, 2, third);
+    m_itemKinds.append(kind);
+    m_itemRecords.append(item);
+    return row;
+}
+
+void CDlg_Store_Operate::OnCategoryChanged()
+{
+    m_itemGrid->SetRowCount(1);
+    m_itemKinds.clear();
+    m_itemRecords.clear();
+    QTreeWidgetItem *node = m_tree->currentItem();
+    if (!node || !node->parent()) {
+        m_itemGrid->Refresh();
+        return;
+    }
+    QTreeWidgetItem *branch = node;
+    while (branch->parent() && branch->parent()->parent())
+        branch = branch->parent();
+    if (branch->data(0, Qt::UserRole).toString() == QLatin1String(kChargeRootId)) {
+        m_categoryCaption->setText(node->text(0));
+        ShowChargeItems(node->data(0, Qt::UserRole).toString());
+        if (!m_tab->isHidden() && m_tab->currentIndex() != 0) {
+            const QSignalBlocker blocker(m_tab);
+            m_tab->setCurrentIndex(0);
+        }
+    } else {
+        const QString id = node->data(0, Qt::UserRole).toString();
+        m_categoryCaption->setText(m_context.cache.GetCategoryName(id));
+        ShowStockItems(id);
+    }
+    m_itemGrid->Refresh();
+}
+
+void CDlg_Store_Operate::ShowStockItems(const QString &categoryId)
+{
+    SetItemColumns(false);
+    if (!m_tab->isHidden() && m_tab->currentIndex() == 1) {
+        ShowHoldings(categoryId);
+        return;
+    }
+    for (const StockItem &item : m_context.cache.GetItemCache(true)) {
+        if (item->GetBShow() == 0 || (!categoryId.isEmpty() && !m_context.cache.IsSameOrSubCategory(item->GetClass(), categoryId)))
+            continue;
+        AddItemRow(LINE_PUBLIC_STORE, item, item->GetId(), item->GetName(), m_context.cache.GetCategoryName(item->GetClass()),
+                   StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()));
+    }
+}
+
+// What the current user holds of each item in his small store: issued to
+// him, less returned, less used, plus uses undone.
+void CDlg_Store_Operate::ShowHoldings(const QString &categoryId)
+{
+    QStringList ids;
+    for (const StockItem &item : m_context.cache.GetItemCache(true)) {
+        if (item->GetBShow() != 0 && (categoryId.isEmpty() || m_context.cache.IsSameOrSubCategory(item->GetClass(), categoryId)))
+            ids << SqlQuote(item->GetId());
+    }
+    if (ids.isEmpty())
+        return;
+    CRecordsetLease recordset(m_context.busSend);
+    if (!recordset)
+        return;
+    QString user;
+    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    const QString in = ids.join(QLatin1Char(','));
+    QList<double> held;
+    const QString issued = QStringLiteral("select res, resinfo.type as type, sum(quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient='' and res IN(%2) group by res,resinfo.type").arg(SqlQuote(user), in);
+    if (recordset.Query(issued) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            const StockItem item = m_context.cache.FindItem(recordset.Field("res"));
+            if (!item || item->GetBShow() == 0)
+                continue;
+            const double quantity = recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 3 ? -1 : 1);
+            const int at = m_itemRecords.indexOf(item);
+            if (at >= 0) {
+                held[at] += quantity;
+            } else {
+                AddItemRow(LINE_DOCTOR_STORE, item, item->GetId(), item->GetName(), m_context.cache.GetCategoryName(item->GetClass()), QString());
+                held.append(quantity);
+            }
+        }
+    }
+    if (!held.isEmpty()) {
+        const QString used = QStringLiteral("select res, type, sum(quantity) as quantity from resUse where (type=1 or type=2) and quantity>0.0001 and receiver=%1 and res IN(%2) group by res,type").arg(SqlQuote(user), in);
+        if (recordset.Query(used) > 0) {
+            for (; !recordset->IsEOF(); recordset->MoveNext()) {
+                for (int i = 0; i < m_itemRecords.size(); ++i) {
+                    if (m_itemRecords[i]->GetId() == recordset.Field("res"))
+                        held[i] += recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 1 ? -1 : 1);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < held.size(); ++i)
+        m_itemGrid->SetItemText(i + 1, 2, StoreFormat::FormatQuantity(m_context.busSend, held[i]));
+}
+
+// The node "治疗收费" itself lists every standard.
+void CDlg_Store_Operate::ShowChargeItems(const QString &categoryId)
+{
+    SetItemColumns(true);
+    const QByteArray category = categoryId.toUtf8();
+    for (const STANDARD_ITEM &standard : m_standards) {
+        bool under = categoryId == QLatin1String(kChargeRootId);
+        if (!under) {
+            const QByteArray own = standard.category.toUtf8();
+            const CATEGORY_PAIR pair{own.constData(), category.constData()};
+            m_context.busSend(PM_CHARGE_CATEGORY_IS_UNDER, reinterpret_cast<intptr_t>(&pair), reinterpret_cast<intptr_t>(&under));
+        }
+        if (under)
+            AddItemRow(LINE_CHARGE_STANDARD, nullptr, standard.id, standard.name, StoreFormat::FormatMoney(standard.price), QString());
+    }
+}
+
+void CDlg_Store_Operate::OnItemDblClk(int row)
+{
+    if (!m_editable || row < 1 || row > m_itemKinds.size())
+        return;
+    const int kind = m_itemKinds[row - 1];
+    if (kind == LINE_CHARGE_STANDARD || (kind == LINE_PUBLIC_STORE && m_type == STOCK_OP_PRESCRIPTION))
+        return;   // prescription lines join with the prescription mode
+    const StockItem item = m_itemRecords[row - 1];
+    const QString available = m_itemGrid->GetItemText(row, 2);
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, ToNumber(available), this);
+    if (RunForm(form) != QDialog::Accepted)
+        return;
+    PutLine(form, item, kind, -1);
+    m_lines.last().available = available;
+}
+
+void CDlg_Store_Operate::OnItemPicked(const QString &itemId)
+{
+    if (!m_editable || itemId.isEmpty())
+        return;
+    const StockItem item = m_context.cache.FindItem(itemId);
+    if (!item || m_type == STOCK_OP_PRESCRIPTION)
+        return;
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, 0, this);
+    if (RunForm(form) == QDialog::Accepted)
+        PutLine(form, item, LINE_PUBLIC_STORE, -1);
+}
+
+void CDlg_Store_Operate::OnScannedCode()
+{
+    CDlgStoreDetail::CleanScannedCode(m_barcode);
+    const QString code = SqlQuote(m_barcode->text());
+    CRecordsetLease recordset(m_context.busSend);
+    if (!recordset)
+        return;
+    const QString sql = m_type == STOCK_OP_IN || m_type == STOCK_OP_RETURN
+                            ? QStringLiteral("select * from rescode_mx where section='' and card=%1").arg(code)
+                            : QStringLiteral("select * from rescode_mx where section='' and card=%1 and quantity>0").arg(code);
+    if (recordset.Query(sql) <= 0) {
+        ShowMessageBox(QStringLiteral("找不到与该条码符合的批次或批次数量已经为零！"), windowTitle());
+        return;
+    }
+    const StockItem item = m_context.cache.FindItem(recordset.Field("resid"));
+    if (!item) {
+        ShowMessageBox(QStringLiteral("找不到与该条码符合的物品！"), windowTitle());
+        return;
+    }
+    SHEET_LINE line;
+    line.item = item;
+    line.itemId = item->GetId();
+    line.card = recordset.Field("card");
+    const int row = AppendLine(line, item->GetName());
+    const double held = recordset.Field("quantity").toDouble();
+    const double quantity = held >= 1 ? 1 : held;
+    const double price = recordset.Field("price").toDouble();
+    const double priceOut = recordset.Field("price_out").toDouble();
+    const std::pair<int, QString> texts[] = {
+        {kBatch, recordset.Field("no")}, {kBrand, recordset.Field("brand")}, {kSize, recordset.Field("size")},
+        {kUnit, recordset.Field("unit")}, {kInPrice, StoreFormat::FormatMoney(price)},
+        {kOutPrice, StoreFormat::FormatMoney(priceOut)},
+        {kQuantity, held >= 1 ? QStringLiteral("1") : QString::number(held, 'f', 2)},
+        {kAmount, StoreFormat::FormatMoney(quantity * (m_type == STOCK_OP_OUT ? priceOut : price))},
+        {kValid, recordset.Field("validdate")}, {kSrcBatch, recordset.Field("srcBatch")},
+        {kProducer, recordset.Field("producer")}, {kRegist, recordset.Field("regist")}, {kLicence, recordset.Field("licence")},
+    };
+    for (const auto &[col, text] : texts)
+        m_sheetGrid->SetItemText(row, col, text);
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+int CDlg_Store_Operate::AppendLine(const SHEET_LINE &line, const QString &name)
+{
+    const int row = m_sheetGrid->GetRowCount();
+    m_sheetGrid->SetRowCount(row + 1);
+    m_sheetGrid->SetItemText(row, kName, name);
+    m_lines.append(line);
+    return row;
+}
+
+void CDlg_Store_Operate::PutLine(const CDlgStoreDetail &form, const StockItem &item, int kind, int row)
+{
+    if (row < 1) {
+        SHEET_LINE line;
+        line.kind = kind;
+        line.item = item;
+        line.itemId = item ? item->GetId() : QString();
+        row = AppendLine(line, item ? item->GetName() : QString());
+        auto *usage = m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
+        if (kind == LINE_DOCTOR_STORE) {
+            usage->SetOptions(m_usagePhrases);
+            for (int col = 0; col < kColumns; ++col) {
+                if (col != kQuantity && col != kUsage)
+                    m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
+            }
+        }
+        m_sheetGrid->SetItemText(row, kUsage, item ? item->GetHowuse() : QString());
+    }
+    const CDlgStoreDetail::Fields &f = form.GetFields();
+    const double quantity = ToNumber(f.quantity);
+    const bool outPriced = m_type == STOCK_OP_OUT || m_type == STOCK_OP_RETURN;
+    const double amount = quantity * ToNumber(outPriced ? f.outPrice : f.inPrice);
+    const std::pair<int, QString> texts[] = {
+        {kBatch, f.batch}, {kBrand, f.brand}, {kUnit, f.unit}, {kInPrice, f.inPrice}, {kOutPrice, f.outPrice},
+        {kQuantity, StoreFormat::FormatQuantity(m_context.busSend, quantity)}, {kAmount, StoreFormat::FormatMoney(amount)},
+        {kValid, f.validDate}, {kSrcBatch, f.srcBatch}, {kProducer, f.producer}, {kRegist, f.regist}, {kLicence, f.licence},
+    };
+    for (const auto &[col, text] : texts)
+        m_sheetGrid->SetItemText(row, col, text);
+    if (!f.size.isEmpty())
+        m_sheetGrid->SetItemText(row, kSize, f.size);
+    SHEET_LINE &line = m_lines[row - 1];
+    line.card = f.card;
+    line.gift = f.gift;
+    if (m_type == STOCK_OP_IN && !f.producer.isEmpty()) {
+        for (int i = 0; i < m_supplier->count(); ++i) {
+            if (m_supplier->itemText(i).startsWith(f.producer)) {
+                m_supplier->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+CDlgStoreDetail::Fields CDlg_Store_Operate::LineFields(int row) const
+{
+    const SHEET_LINE &line = m_lines[row - 1];
+    auto text = [&](int column) { return m_sheetGrid->GetItemText(row, column); };
+    return {text(kBatch), text(kInPrice), text(kQuantity), text(kValid), text(kSrcBatch), line.card, text(kProducer),
+            text(kRegist), text(kLicence), text(kUnit), text(kSize), text(kOutPrice), text(kBrand), line.gift};
+}
+
+void CDlg_Store_Operate::OnLineDblClk(int row, int col)
+{
+    if (row < 1 || row > m_lines.size() || col == kQuantity || col == kUsage)
+        return;
+    const SHEET_LINE line = m_lines[row - 1];
+    if (m_type == STOCK_OP_PRESCRIPTION && line.kind == LINE_PUBLIC_STORE)
+        return;
+    auto text = [&](int column) { return m_sheetGrid->GetItemText(row, column); };
+    const CDlgStoreDetail::Fields preset = LineFields(row);
+    // An item deleted meanwhile is gone from the cache: the form says so.
+    const StockItem item = line.item && m_context.cache.FindItem(line.itemId) ? line.item : nullptr;
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, preset, ToNumber(line.available), this);
+    if (RunForm(form) != QDialog::Accepted)
+        return;
+    if (IsDispensing()) {
+        const double before = ToNumber(text(kQuantity));
+        const double after = ToNumber(form.GetFields().quantity);
+        if (std::fabs(before - after) >= kSplitTolerance) {
+            PutLine(form, line.item, line.kind, -1);
+            const double rest = before - after;
+            m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, rest));
+            m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(ToNumber(text(kOutPrice)) * rest));
+            RecomputeTotal();
+            return;
+        }
+    }
+    PutLine(form, line.item, line.kind, row);
+}
+
+void CDlg_Store_Operate::OnFillBatches()
+{
+    for (int row = 1; row <= m_lines.size(); ++row) {
+        if (!m_sheetGrid->GetItemText(row, kBatch).isEmpty())
+            continue;
+        const SHEET_LINE line = m_lines[row - 1];
+        CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, line.item, LineFields(row), 0, this);
+        if (RunForm(form) == QDialog::Accepted)
+            PutLine(form, line.item, line.kind, row);
+    }
+}
+
+void CDlg_Store_Operate::OnCancelLine()
+{
+    const int row = m_sheetGrid->GetFocusCell().row;
+    if (!m_editable || row < 1 || row > m_lines.size())
+        return;
+    if (m_type == STOCK_OP_PRESCRIPTION && !m_lines[row - 1].lineId.isEmpty())
+        m_removedLineIds << m_lines[row - 1].lineId;
+    m_sheetGrid->DeleteRow(row);
+    m_lines.removeAt(row - 1);
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+void CDlg_Store_Operate::RecomputeTotal()
+{
+    float total = 0;
+    for (int row = 1; row < m_sheetGrid->GetRowCount(); ++row) {
+        if (m_type == STOCK_OP_PRESCRIPTION)
+            total += static_cast<float>(ToNumber(m_sheetGrid->GetItemText(row, kOutPrice)) * ToNumber(m_sheetGrid->GetItemText(row, kQuantity)));
+        else
+            total += static_cast<float>(ToNumber(m_sheetGrid->GetItemText(row, kAmount)));
+    }
+    m_total->setText(StoreFormat::FormatMoney(total));
+}
+
+// Items added, changed or deleted elsewhere, as the module hears of them.
+void CDlg_Store_Operate::OnNetRecord(const NET_RECORD &record, bool)
+{
+    const uint16_t code = NetEventCode(record.flags);
+    if (code != NET_STOCK_ITEM_ADDED && code != NET_STOCK_ITEM_CHANGED && code != NET_STOCK_ITEM_DELETED)
+        return;
+    const QString id = StoreNetRecords::PayloadText(record);
+    if (code == NET_STOCK_ITEM_ADDED) {
+        const StockItem item = m_context.cache.FindItem(id);
+        if (!item)
+            return;
+        const int row = AddItemRow(LINE_PUBLIC_STORE, item, id, item->GetName(), m_context.cache.GetCategoryName(item->GetClass()),
+                                   StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()));
+        m_itemGrid->EnsureVisible(row, 0);
+        m_itemGrid->Refresh();
+        return;
+    }
+    for (int row = 1; row < m_itemGrid->GetRowCount(); ++row) {
+        if (m_itemGrid->GetCellName(row, 0) != id)
+            continue;
+        if (code == NET_STOCK_ITEM_DELETED) {
+            m_itemGrid->DeleteRow(row);
+            m_itemKinds.removeAt(row - 1);
+            m_itemRecords.removeAt(row - 1);
+        } else if (const StockItem item = m_itemRecords.value(row - 1)) {
+            m_itemGrid->SetItemText(row, 0, item->GetName());
+            m_itemGrid->SetItemText(row, 1, m_context.cache.GetCategoryName(item->GetClass()));
+            m_itemGrid->SetItemText(row, 2, StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()));
+        }
+        m_itemGrid->Refresh();
+        return;
+    }
+}
+
+// Enter in the barcode edit adds the scanned batch and keeps the dialog open.
+bool CDlg_Store_Operate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_barcode && event->type() == QEvent::KeyPress && m_editable) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnScannedCode();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,527 @@
+// Set-up, layout and life cycle of the stock operation dialog; its line
+// entry is in cdlg_store_lines.cpp.
+#include "cdlg_store_operate.h"
+
+#include "checkright.h"
+#include "gridcellcombo.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "messagebox.h"
+#include "pindlow.h"
+#include "recordsetlease.h"
+#include "selectedpatient.h"
+#include "sqlquote.h"
+#include "storeformat.h"
+#include "trace.h"
+#include "workername.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned kCentred = 37;
+constexpr int kUsageTermClass = 23;
+constexpr int kRightItemMaster = 420;
+constexpr int kDoctors = WORKER_SORT_DOCTOR;
+constexpr int kStockRecipients = WORKER_SORT_STOCK_RECIPIENT;
+constexpr int kSupplierClass = 3;
+const char kChargeRootId[] = "cate-1";
+
+const struct {
+    const char *title;
+    const char *prescriptionTitle;   // null: as the title
+    int width;
+    int prescriptionWidth;
+} kSheetColumns[] = {
+    {"物品名称", "药品/治疗项目名称", 110, 140}, {"批次", nullptr, 80, 0}, {"品牌", nullptr, 70, 70},
+    {"规格", nullptr, 70, 70}, {"单位", nullptr, 40, 40}, {"入库单价", nullptr, 65, 0},
+    {"出库单价", "单价", 65, 65}, {"数量", nullptr, 55, 55}, {"金额", nullptr, 60, 0},
+    {"有效期至", nullptr, 60, 0}, {"厂商批号", nullptr, 70, 0}, {"生产厂商", nullptr, 70, 0},
+    {"注册证", nullptr, 70, 0}, {"许可证", nullptr, 70, 0}, {"用法用量", nullptr, 0, 160},
+};
+
+QString Parameter(PFN_BUS_SEND busSend, const char *name)
+{
+    QString value;
+    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    return value;
+}
+
+QString FromId(const char *id)
+{
+    return id ? QString::fromUtf8(id) : QString();
+}
+
+} // namespace
+
+CDlg_Store_Operate::CDlg_Store_Operate(const StoreContext &context, int type, const char *prescriptionId,
+                                       const char *requisitionId, const char *purchaseId, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_type(type)
+    , m_prescriptionId(FromId(prescriptionId))
+    , m_requisitionId(FromId(requisitionId))
+    , m_purchaseId(FromId(purchaseId))
+{
+    BuildLayout();
+}
+
+CDlg_Store_Operate::~CDlg_Store_Operate()
+{
+    if (m_context.openDialog && *m_context.openDialog == this)
+        *m_context.openDialog = nullptr;
+    delete m_sheetMgr;
+    delete m_itemMgr;
+}
+
+void CDlg_Store_Operate::done(int result)
+{
+    if (m_context.openDialog && *m_context.openDialog == this)
+        *m_context.openDialog = nullptr;
+    QDialog::done(result);
+}
+
+void CDlg_Store_Operate::BuildLayout()
+{
+    resize(1000, 640);
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("number"));
+    m_receiver = new QComboBox(this);
+    m_supplier = new QComboBox(this);
+    m_patientName = new QLabel(this);
+    m_patientName->setEnabled(false);
+    m_patientLabel = new QLabel(QStringLiteral("患  者"), this);
+    m_receiverLabel = new QLabel(QStringLiteral("领用人"), this);
+    m_date = new QDateEdit(this);
+    m_date->setCalendarPopup(true);
+    m_note = new QLineEdit(this);
+    m_total = new QLineEdit(this);
+    m_total->setReadOnly(true);
+    m_operator = new QLabel(this);
+    m_categoryCaption = new QLabel(this);
+    m_barcode = new QLineEdit(this);
+    m_barcode->setPlaceholderText(QStringLiteral("(扫描条码前，请将光标置于该文本框上)"));
+    m_barcode->installEventFilter(this);
+    m_chargeNow = new QCheckBox(QStringLiteral("同时生成划价收费单"), this);
+    m_chargeNow->hide();
+    m_fillBatches = new QPushButton(QStringLiteral("批量选择物品批次"), this);
+    m_fillBatches->hide();
+    m_save = new QPushButton(QStringLiteral("保  存"), this);
+    m_cancelLine = new QPushButton(QStringLiteral("取消一项物品"), this);
+    m_addItem = new QPushButton(QStringLiteral("<-- 添加物品"), this);
+    auto *close = new QPushButton(QStringLiteral("关  闭"), this);
+    for (QPushButton *button : {m_fillBatches, m_save, m_cancelLine, m_addItem, close})
+        button->setAutoDefault(false);
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tab = new QTabBar(this);
+    m_tab->hide();
+    m_search = new CPindlow(this);
+
+    auto *header = new QGridLayout;
+    header->addWidget(new QLabel(QStringLiteral("单号"), this), 0, 0);
+    header->addWidget(m_number, 0, 1);
+    header->addWidget(m_receiverLabel, 0, 2);
+    header->addWidget(m_receiver, 0, 3);
+    header->addWidget(new QLabel(QStringLiteral("供应商"), this), 0, 4);
+    header->addWidget(m_supplier, 0, 5);
+    header->addWidget(m_patientLabel, 0, 6);
+    header->addWidget(m_patientName, 0, 7);
+    header->addWidget(new QLabel(QStringLiteral("日期"), this), 1, 0);
+    header->addWidget(m_date, 1, 1);
+    header->addWidget(new QLabel(QStringLiteral("备注"), this), 1, 2);
+    header->addWidget(m_note, 1, 3, 1, 3);
+    header->addWidget(new QLabel(QStringLiteral("操作员："), this), 1, 6);
+    header->addWidget(m_operator, 1, 7);
+    m_patientLabel->hide();
+    m_patientName->hide();
+
+    auto *left = new QVBoxLayout;
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("快捷查询"), this));
+    searchRow->addWidget(m_search);
+    left->addLayout(searchRow);
+    left->addWidget(m_tree);
+    auto *items = new QVBoxLayout;
+    items->addWidget(m_categoryCaption);
+    items->addWidget(m_tab);
+    m_itemGrid = new CGridCtrl(1, 3, 1, 0);
+    m_itemGrid->setParent(this);
+    items->addWidget(m_itemGrid, 1);
+    auto *itemButtons = new QHBoxLayout;
+    itemButtons->addWidget(m_addItem);
+    itemButtons->addWidget(m_fillBatches);
+    itemButtons->addStretch();
+    items->addLayout(itemButtons);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(items, 2);
+
+    m_sheetGrid = new CGridCtrl(1, kColumns, 1, 0);
+    m_sheetGrid->setParent(this);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("条码"), this));
+    bottom->addWidget(m_barcode);
+    bottom->addWidget(new QLabel(QStringLiteral("总额"), this));
+    bottom->addWidget(m_total);
+    bottom->addWidget(m_chargeNow);
+    bottom->addStretch();
+    bottom->addWidget(m_cancelLine);
+    bottom->addWidget(m_save);
+    bottom->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(top, 1);
+    layout->addWidget(new QLabel(QStringLiteral("提示： 双击上面一条物品明细，可以再次进行修改"), this));
+    layout->addWidget(m_sheetGrid, 1);
+    layout->addLayout(bottom);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The item master joins the module later; until then only its right is checked.
+    connect(m_addItem, &QPushButton::clicked, this, [this] { CheckRight(m_context.busSend, kRightItemMaster, true); });
+    connect(m_cancelLine, &QPushButton::clicked, this, &CDlg_Store_Operate::OnCancelLine);
+    connect(m_fillBatches, &QPushButton::clicked, this, &CDlg_Store_Operate::OnFillBatches);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnCategoryChanged(); });
+    connect(m_tab, &QTabBar::currentChanged, this, [this] { OnCategoryChanged(); });
+    connect(m_search, &CPindlow::pindlowSelect, this, [this](int, const QString &id) { OnItemPicked(id); });
+    connect(m_itemGrid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == NM_DBLCLK)
+            OnItemDblClk(nm.iRow);
+    });
+    connect(m_sheetGrid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == NM_DBLCLK)
+            OnLineDblClk(nm.iRow, nm.iColumn);
+    });
+}
+
+int CDlg_Store_Operate::exec()
+{
+    if (!m_setUp && !Setup())
+        return 0;
+    return QDialog::exec();
+}
+
+bool CDlg_Store_Operate::IsDispensing() const
+{
+    return !m_prescriptionId.isEmpty() && m_type == STOCK_OP_OUT;
+}
+
+bool CDlg_Store_Operate::Setup()
+{
+    m_setUp = true;
+    const PFN_BUS_SEND busSend = m_context.busSend;
+    const bool prescription = !m_prescriptionId.isEmpty() || m_type == STOCK_OP_PRESCRIPTION;
+    if (prescription) {
+        PATIENT_ID_NAME patient;
+        if (!GetSelectedPatient(busSend, &patient, true))
+            return false;
+        m_patientId = patient.id;
+        m_patientName->setText(patient.name);
+        m_patientName->show();
+        m_patientLabel->show();
+        m_receiverLabel->setText(QStringLiteral("医 生"));
+    }
+    m_batchMode = Parameter(busSend, "StoreBatchMode").toInt();
+    m_chargeStandards = Parameter(busSend, "StoreStandard").toInt() != 0;
+    m_chargeOnSave = Parameter(busSend, "StoreCharge").toInt() != 0;
+    if (m_type == STOCK_OP_PRESCRIPTION) {
+        m_doctorStore = Parameter(busSend, "UseSmallInPres") == QLatin1String("1");
+        if (m_doctorStore) {
+            m_tab->addTab(m_chargeOnSave ? QStringLiteral("公共库房/治疗收费") : QStringLiteral("公共库房"));
+            m_tab->addTab(QStringLiteral("医生小库房"));
+            m_tab->show();
+        }
+    }
+    const bool document = !m_prescriptionId.isEmpty() || !m_requisitionId.isEmpty() || !m_purchaseId.isEmpty();
+    if (document && (m_type == STOCK_OP_IN || m_type == STOCK_OP_OUT) && m_batchMode)
+        m_fillBatches->show();
+
+    QString userId;
+    busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    m_operator->setText(GetWorkerName(busSend, userId));
+    QDateTime now = QDateTime::currentDateTime();
+    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    m_date->setDate(now.date());
+
+    if (m_type == STOCK_OP_PRESCRIPTION) {
+        setWindowTitle(QStringLiteral("处方操作"));
+    } else {
+        setWindowTitle(QStringLiteral("库存管理 >> ") + StoreFormat::StockOpName(m_type));
+        SuggestSheetNumber();
+    }
+    if (!FillReceivers())
+        return false;
+    if (prescription && !ReadPrescription())
+        return false;
+    if (m_type == STOCK_OP_PRESCRIPTION && m_editable && m_chargeOnSave)
+        m_chargeNow->show();
+    FillSuppliers();
+    SetUpGrids();
+    if (m_type == STOCK_OP_PRESCRIPTION)
+        LoadUsagePhrases();
+    TakeDocumentLines();
+    FillSearch();
+    auto *root = new QTreeWidgetItem(m_tree, QStringList{QStringLiteral("所有类别")});
+    FillCategoryTree(root, QString());
+    if (m_type == STOCK_OP_PRESCRIPTION && m_chargeStandards) {
+        auto *charge = new QTreeWidgetItem(root, QStringList{QStringLiteral("治疗收费")});
+        charge->setData(0, Qt::UserRole, QString::fromUtf8(kChargeRootId));
+        FillChargeCategories(charge);
+        charge->setExpanded(true);
+    }
+    root->setExpanded(true);
+    if (m_context.openDialog)
+        *m_context.openDialog = this;
+    return true;
+}
+
+void CDlg_Store_Operate::SuggestSheetNumber()
+{
+    qint64 number = 1;
+    CRecordsetLease recordset(m_context.busSend);
+    if (recordset && recordset.Query(QStringLiteral("select max(number) as BLH from store_sheet")) > 0)
+        number = recordset.Field("BLH").toLongLong() + 1;
+    m_number->setText(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
+}
+
+// Receivers of a sheet, or the doctor of a prescription; only the claimant
+// of a requisition when it names one.
+bool CDlg_Store_Operate::FillReceivers()
+{
+    if (m_type != STOCK_OP_OUT && m_type != STOCK_OP_RETURN && m_type != STOCK_OP_PRESCRIPTION) {
+        m_receiver->setEnabled(false);
+        return true;
+    }
+    QString claimant;
+    if (!m_requisitionId.isEmpty()) {
+        CRecordsetLease recordset(m_context.busSend);
+        if (!recordset)
+            return true;
+        if (recordset.Query(QStringLiteral("select claimant from requisition where id=%1").arg(SqlQuote(m_requisitionId))) <= 0) {
+            ShowMessageBox(QStringLiteral("意外：无法找到该申领单！"), windowTitle());
+            return false;
+        }
+        claimant = recordset.Field("claimant");
+    }
+    m_context.busSend(PM_STAFF_LIST_ACTIVE, m_type == STOCK_OP_PRESCRIPTION ? kDoctors : kStockRecipients,
+                      reinterpret_cast<intptr_t>(&m_staff));
+    for (WORKER_ITEM &worker : m_staff) {
+        if (!claimant.isEmpty() && worker.id != claimant)
+            continue;
+        m_receiver->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
+        m_receiver->setCurrentIndex(m_receiver->count() - 1);
+    }
+    if (claimant.isEmpty())
+        m_receiver->setCurrentIndex(-1);
+    return true;
+}
+
+bool CDlg_Store_Operate::ReadPrescription()
+{
+    QString doctor;
+    if (!m_prescriptionId.isEmpty()) {
+        CRecordsetLease recordset(m_context.busSend);
+        if (!recordset)
+            return true;
+        if (recordset.Query(QStringLiteral("select doctor,date,note,receipt from prescription where id=%1").arg(SqlQuote(m_prescriptionId))) <= 0) {
+            ShowMessageBox(QStringLiteral("意外：无法找到该处方！"), windowTitle());
+            return false;
+        }
+        m_editable = recordset.Field("receipt").isEmpty();
+        m_note->setText(recordset.Field("note"));
+        QString date = recordset.Field("date");
+        if (date.size() == 8)
+            date = date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
+        const QDate parsed = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        if (parsed.isValid())
+            m_date->setDate(parsed);
+        doctor = recordset.Field("doctor");
+    } else {
+        m_context.busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(&doctor));
+    }
+    if (!doctor.isEmpty()) {
+        for (int i = 0; i < m_receiver->count(); ++i) {
+            if (static_cast<WORKER_ITEM *>(m_receiver->itemData(i).value<void *>())->id == doctor) {
+                m_receiver->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    STANDARD_ITEM_LIST standards;
+    m_context.busSend(PM_CHARGE_LIST_STANDARD_DETAILS, 0, reinterpret_cast<intptr_t>(&standards));
+    m_standards = QList<STANDARD_ITEM>(standards.begin(), standards.end());
+    return true;
+}
+
+// Visible stock suppliers of the directory.
+void CDlg_Store_Operate::FillSuppliers()
+{
+    if (m_type != STOCK_OP_IN && m_type != STOCK_OP_RETURN_TO_VENDOR) {
+        m_supplier->setEnabled(false);
+        return;
+    }
+    DOMAIN_LIST *domains = nullptr;
+    m_context.busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+    if (domains) {
+        for (DOMAIN_ITEM *domain : *domains) {
+            if ((domain->kind >> 16) == kSupplierClass && !(domain->attribute & 1))
+                m_supplier->addItem(domain->name, QVariant::fromValue(static_cast<void *>(domain)));
+        }
+    }
+    m_supplier->setCurrentIndex(-1);
+}
+
+void CDlg_Store_Operate::SetUpGrids()
+{
+    const bool prescription = m_type == STOCK_OP_PRESCRIPTION;
+    m_itemMgr = new CGridMgr;
+    m_itemMgr->SetGridCtrl(m_itemGrid);
+    m_itemMgr->SetGridStyle(2);
+    m_itemGrid->SetGridMgr(m_itemMgr);
+    m_itemGrid->SetBkColor(Qt::white);
+    m_itemGrid->SetListMode(true);
+    m_itemGrid->SetEditable(false);
+    m_itemGrid->SetHeaderSort(true);
+    m_sheetMgr = new CGridMgr;
+    m_sheetMgr->SetGridCtrl(m_sheetGrid);
+    m_sheetMgr->SetGridStyle(2);
+    m_sheetGrid->SetGridMgr(m_sheetMgr);
+    m_sheetGrid->SetBkColor(Qt::white);
+    m_sheetGrid->SetListMode(true);
+    m_sheetGrid->SetDefCellHeight(21);
+    m_sheetGrid->SetEditable(prescription);
+    for (int col = 0; col < kColumns; ++col) {
+        const auto &column = kSheetColumns[col];
+        const char *title = prescription && column.prescriptionTitle ? column.prescriptionTitle : column.title;
+        m_sheetGrid->SetItemText(0, col, QString::fromUtf8(title));
+        m_sheetGrid->SetColumnWidth(col, prescription ? column.prescriptionWidth : column.width);
+        m_sheetGrid->SetItemFormat(0, col, kCentred);
+    }
+}
+
+void CDlg_Store_Operate::LoadUsagePhrases()
+{
+    TERM_LIST terms;
+    m_context.busSend(PM_TERM_LIST, kUsageTermClass, reinterpret_cast<intptr_t>(&terms));
+    for (const TERM_ITEM *term : terms)
+        m_usagePhrases << term->name;
+}
+
+// The lines of the purchase, requisition or prescription the sheet serves.
+void CDlg_Store_Operate::TakeDocumentLines()
+{
+    QString sql;
+    const char *itemColumn = "codeid";
+    if (!m_prescriptionId.isEmpty()) {
+        sql = QStringLiteral("select * from prescription_detail where prescription=%1").arg(SqlQuote(m_prescriptionId));
+        if (m_type != STOCK_OP_PRESCRIPTION)
+            sql += QStringLiteral(" and type=0");
+        itemColumn = "resid";
+    } else if (!m_requisitionId.isEmpty()) {
+        sql = QStringLiteral("select * from requisition_detail where requisition=%1").arg(SqlQuote(m_requisitionId));
+    } else if (!m_purchaseId.isEmpty()) {
+        sql = QStringLiteral("select * from purchase_detail where purchase=%1").arg(SqlQuote(m_purchaseId));
+    } else {
+        return;
+    }
+    const bool prescription = !m_prescriptionId.isEmpty();
+    CRecordsetLease recordset(m_context.busSend);
+    if (!recordset || recordset.Query(sql) <= 0)
+        return;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        const QString itemId = recordset.Field(itemColumn);
+        const StockItem item = m_context.cache.FindItem(itemId);
+        if (!item && !prescription)
+            continue;
+        SHEET_LINE line;
+        line.item = item;
+        line.itemId = itemId;
+        if (prescription) {
+            line.kind = recordset.Field("type").toInt();
+            line.lineId = recordset.Field("id");
+            line.useId = recordset.Field("useid");
+        }
+        const int row = AppendLine(line, recordset.Field("name"));
+        if (prescription) {
+            const std::pair<int, const char *> texts[] = {{kBatch, "batch"}, {kBrand, "package"}, {kValid, "validdate"},
+                                                          {kSrcBatch, "srcBatch"}, {kProducer, "producer"}, {kRegist, "regist"},
+                                                          {kLicence, "licence"}, {kUsage, "HowUse"}};
+            for (const auto &[col, column] : texts)
+                m_sheetGrid->SetItemText(row, col, recordset.Field(column));
+        }
+        m_sheetGrid->SetItemText(row, kSize, recordset.Field("size"));
+        m_sheetGrid->SetItemText(row, kUnit, recordset.Field("unit"));
+        if (!m_purchaseId.isEmpty() && m_prescriptionId.isEmpty() && m_requisitionId.isEmpty())
+            m_sheetGrid->SetItemText(row, kInPrice, StoreFormat::FormatMoney(recordset.Field("price").toDouble()));
+        const double price = prescription ? recordset.Field("price").toDouble() : (item ? item->GetPrice_out() : 0);
+        const double quantity = recordset.Field("quantity").toDouble();
+        m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(price));
+        m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, quantity));
+        m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(price * quantity));
+        if (m_type == STOCK_OP_PRESCRIPTION) {
+            m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage)->SetOptions(m_usagePhrases);
+            for (int col = 0; col < kColumns; ++col) {
+                if (!m_editable || (col != kQuantity && col != kUsage))
+                    m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
+            }
+        }
+    }
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+// Initials, then name, then size find an item; picking gives its id.
+void CDlg_Store_Operate::FillSearch()
+{
+    m_search->setFixedWidth(132);
+    m_search->SetNumOfReturn(5);
+    m_search->SetListHeightWidth(420, 420);
+    m_search->SetWidthString(QStringLiteral("200|80|140"));
+    m_search->SetSearchOrder(QStringLiteral("4|1|3"));
+    for (const StockItem &item : m_context.cache.GetItemCache(true)) {
+        if (item->GetBShow() == 0)
+            continue;
+        m_search->AddString(QStringLiteral("%1|%2|%3|%4|%5")
+                                .arg(item->GetName(), StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()),
+                                     item->GetSize(), item->GetSpell(), item->GetId()));
+    }
+}
+
+void CDlg_Store_Operate::FillCategoryTree(QTreeWidgetItem *parent, const QString &parentId)
+{
+    for (const StockCategory &category : m_context.cache.GetCategoryCache(true)) {
+        if (category->GetParent() != parentId || (category->GetState() & 1)
+            || (m_type == STOCK_OP_PRESCRIPTION && !(category->GetState() & 2)))
+            continue;
+        auto *node = new QTreeWidgetItem(parent, QStringList{category->GetName()});
+        node->setData(0, Qt::UserRole, category->GetId());
+        if (category->GetId() == parentId) {
+            ShowMessageBox(QStringLiteral("物品类别数据有异常，不能完全加载!"), windowTitle());
+            return;
+        }
+        FillCategoryTree(node, category->GetId());
+        node->setExpanded(true);
+    }
+}
+
+void CDlg_Store_Operate::FillChargeCategories(QTreeWidgetItem *parent)
+{
+    ID_NAME_LIST categories;
+    m_context.busSend(PM_CHARGE_LIST_CATEGORIES, 0, reinterpret_cast<intptr_t>(&categories));
+    for (const ID_NAME_REF &category : categories) {
+        auto *node = new QTreeWidgetItem(parent, QStringList{category.name});
+        node->setData(0, Qt::UserRole, category.id);
+    }
+}

@@ -1,0 +1,445 @@
+// Set-up, batch list and checks of the item line form.
+#include "cdlgstoredetail.h"
+
+#include "checkright.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "stockcompute.h"
+#include "storeformat.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCheckType = 5;
+constexpr int kPrescriptionType = 14;
+constexpr int kRightInPriceVisible = 935;
+constexpr double kTolerance = 0.0001;
+constexpr unsigned kCentred = 37;
+
+enum BatchColumn { kNo, kBrand, kSize, kUnit, kPrice, kPriceOut, kQuantity, kDate, kValid, kSrcBatch, kProducer, kRegist, kLicence };
+const struct {
+    const char *title;
+    int width;
+} kBatchColumns[] = {{"批次", 80}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"入库单价", 65}, {"出库单价", 65}, {"数量", 50},
+                     {"日期", 65}, {"有效期", 60}, {"厂商批号", 65}, {"生产厂商", 70}, {"注册证", 70}, {"许可证", 70}};
+
+QString UserId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+} // namespace
+
+CDlgStoreDetail::CDlgStoreDetail(PFN_BUS_SEND busSend, CStoreCache &cache, int type, StockItem item, double available,
+                                 QWidget *parent)
+    : QDialog(parent)
+    , m_busSend(busSend)
+    , m_cache(cache)
+    , m_type(type)
+    , m_item(std::move(item))
+    , m_available(available)
+    , m_newLine(true)
+{
+    BuildLayout();
+}
+
+CDlgStoreDetail::CDlgStoreDetail(PFN_BUS_SEND busSend, CStoreCache &cache, int type, StockItem item, const Fields &preset,
+                                 double available, QWidget *parent)
+    : CDlgStoreDetail(busSend, cache, type, std::move(item), available, parent)
+{
+    m_fields = preset;
+    m_newLine = false;
+}
+
+CDlgStoreDetail::~CDlgStoreDetail()
+{
+    delete m_batchMgr;
+}
+
+void CDlgStoreDetail::BuildLayout()
+{
+    auto edit = [this](const char *name) {
+        auto *line = new QLineEdit(this);
+        line->setObjectName(QString::fromUtf8(name));
+        return line;
+    };
+    m_batch = edit("batch");
+    m_srcBatch = edit("srcBatch");
+    m_inPrice = edit("inPrice");
+    m_outPrice = edit("outPrice");
+    m_quantity = edit("quantity");
+    m_validDate = edit("validDate");
+    m_card = edit("card");
+    m_producer = edit("producer");
+    m_regist = edit("regist");
+    m_licence = edit("licence");
+    m_unit = edit("unit");
+    m_size = edit("size");
+    m_brand = edit("brand");
+    m_gift = edit("gift");
+    m_validDate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_validDate));
+    m_card->installEventFilter(this);
+    m_name = new QLabel(this);
+    m_category = new QLabel(this);
+    m_note = new QLabel(this);
+    m_availableLabel = new QLabel(this);
+    m_hint = new QLabel(this);
+
+    auto *form = new QGridLayout;
+    const struct {
+        const char *label;
+        QWidget *widget;
+    } rows[] = {
+        {"物品名称", m_name},     {"类别", m_category},      {"备注", m_note},         {"库存量:", m_availableLabel},
+        {"批次", m_batch},        {"厂商批号", m_srcBatch},  {"入库单价", m_inPrice},  {"元  出库单价", m_outPrice},
+        {"元  数量", m_quantity}, {"赠品数量", m_gift},      {"有效期", m_validDate},  {"条码", m_card},
+        {"生产厂商", m_producer}, {"产品注册证", m_regist},  {"生产许可证", m_licence}, {"单位", m_unit},
+        {"规格", m_size},         {"品牌", m_brand},
+    };
+    int at = 0;
+    for (const auto &row : rows) {
+        form->addWidget(new QLabel(QString::fromUtf8(row.label), this), at / 2, (at % 2) * 2);
+        form->addWidget(row.widget, at / 2, (at % 2) * 2 + 1);
+        ++at;
+    }
+    m_validDate->setPlaceholderText(QStringLiteral("(格式：201406或20140608)"));
+    m_card->setPlaceholderText(QStringLiteral("扫描条码前，请将光标置于上面文本框上"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    ok->setDefault(false);
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &CDlgStoreDetail::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgStoreDetail::reject);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    layout->addWidget(m_hint);
+}
+
+QLineEdit *CDlgStoreDetail::Edit(const char *field) const
+{
+    return findChild<QLineEdit *>(QString::fromUtf8(field));
+}
+
+QString CDlgStoreDetail::AvailableText() const
+{
+    return m_availableLabel->text();
+}
+
+bool CDlgStoreDetail::Prepare()
+{
+    if (m_setUp)
+        return m_prepared;
+    m_setUp = true;
+    m_prepared = Setup();
+    return m_prepared;
+}
+
+int CDlgStoreDetail::exec()
+{
+    return Prepare() ? QDialog::exec() : 0;
+}
+
+bool CDlgStoreDetail::Setup()
+{
+    if (!m_item)
+        return Refuse("物品设置已经不存在了！");
+    QString batchMode;
+    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StoreBatchMode"), reinterpret_cast<intptr_t>(&batchMode));
+    m_batchMode = batchMode.toInt();
+    if (m_batchMode)
+        StockCompute::RecomputeItemStock(m_busSend, *m_item, true);
+    setWindowTitle(m_type == kPrescriptionType ? QStringLiteral("处方 >> 添加项目")
+                                               : QStringLiteral("库存操作 >> ") + StoreFormat::StockOpName(m_type));
+    m_name->setText(m_item->GetName());
+    m_category->setText(m_cache.GetCategoryName(m_item->GetClass()));
+    m_note->setText(m_item->GetNote());
+    PresetFields();
+    SetReadOnly();
+    if (m_type == kPrescriptionType && !m_batchMode)
+        m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, m_available));
+    if (m_batchMode && m_type != kCheckType)
+        FillBatches();
+    else
+        m_hint->hide();
+    return true;
+}
+
+void CDlgStoreDetail::PresetFields()
+{
+    if (m_newLine) {
+        m_fields = {};
+        m_fields.quantity = QStringLiteral("1");
+        m_fields.inPrice = StoreFormat::FormatMoney(m_item->GetPrice_in());
+        m_fields.outPrice = StoreFormat::FormatMoney(m_item->GetPrice_out());
+        m_fields.producer = m_item->GetPlant();
+        m_fields.unit = m_item->GetUnit();
+        m_fields.size = m_item->GetSize();
+    }
+    const Fields &f = m_fields;
+    const std::pair<QLineEdit *, QString> values[] = {
+        {m_batch, f.batch},       {m_inPrice, f.inPrice},   {m_quantity, f.quantity}, {m_validDate, f.validDate},
+        {m_srcBatch, f.srcBatch}, {m_card, f.card},         {m_producer, f.producer}, {m_regist, f.regist},
+        {m_licence, f.licence},   {m_unit, f.unit},         {m_size, f.size},         {m_outPrice, f.outPrice},
+        {m_brand, f.brand},       {m_gift, f.gift},
+    };
+    for (const auto &[edit, value] : values)
+        edit->setText(value);
+}
+
+// Only a stock-in or a count may change what describes a batch.
+void CDlgStoreDetail::SetReadOnly()
+{
+    const bool fixed = m_type != 1 && m_type != kCheckType;
+    m_batch->setReadOnly(!(m_type == 1 && m_batchMode));
+    m_validDate->setEnabled(!fixed && m_item->GetCheckDate() != 0);
+    m_gift->setEnabled(m_type == 1);
+    for (QLineEdit *edit : {m_srcBatch, m_size, m_unit, m_producer, m_card, m_regist, m_licence, m_brand, m_inPrice})
+        edit->setReadOnly(fixed);
+    m_outPrice->setReadOnly(fixed && m_type != 2);
+}
+
+void CDlgStoreDetail::FillBatches()
+{
+    m_batchGrid = new CGridCtrl(1, int(std::size(kBatchColumns)), 1, 0);
+    m_batchGrid->setParent(this);
+    m_batchMgr = new CGridMgr;
+    m_batchMgr->SetGridCtrl(m_batchGrid);
+    m_batchGrid->SetGridMgr(m_batchMgr);
+    m_batchGrid->SetEditable(false);
+    m_batchGrid->SetListMode(true);
+    for (int col = 0; col < int(std::size(kBatchColumns)); ++col) {
+        m_batchGrid->SetItemText(0, col, QString::fromUtf8(kBatchColumns[col].title));
+        m_batchGrid->SetColumnWidth(col, kBatchColumns[col].width);
+        m_batchGrid->SetItemFormat(0, col, kCentred);
+    }
+    layout()->addWidget(m_batchGrid);
+    connect(m_batchGrid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_SELCHANGED && nm.iRow >= 1)
+            OnBatchSelected(nm.iRow);
+    });
+    const bool history = m_type == 1 || m_type == 3;
+    m_hint->setText(history ? QStringLiteral("该物品入库历史记录，供参考，比如：可以点击一条相似记录，然后进行修改，加快录入。")
+                            : QStringLiteral("可以在下面列表中选择不同批次的物品"));
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    if (m_type == kPrescriptionType) {
+        FillHoldings(recordset);
+        return;
+    }
+    m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, m_item->GetQuantity()));
+    const QString sql = history ? QStringLiteral("select * from rescode_mx where resid=%1")
+                                : QStringLiteral("select * from rescode_mx where quantity>0 and resid=%1");
+    if (recordset.Query(sql.arg(SqlQuote(m_item->GetId()))) <= 0)
+        return;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        const int row = m_batchGrid->GetRowCount();
+        m_batchGrid->SetRowCount(row + 1);
+        const QString texts[] = {
+            recordset.Field("no"), recordset.Field("brand"), recordset.Field("size"), recordset.Field("unit"),
+            StoreFormat::FormatMoney(recordset.Field("price").toDouble()),
+            StoreFormat::FormatMoney(recordset.Field("price_out").toDouble()),
+            StoreFormat::FormatQuantity(m_busSend, recordset.Field("quantity").toDouble()),
+            recordset.Field("date"), recordset.Field("validdate"), recordset.Field("srcBatch"),
+            recordset.Field("producer"), recordset.Field("regist"), recordset.Field("licence"),
+        };
+        for (int col = 0; col < int(std::size(texts)); ++col)
+            m_batchGrid->SetItemText(row, col, texts[col]);
+        m_batchGrid->SetCellName(row, kUnit, recordset.Field("card"));
+    }
+}
+
+// What the prescribing user holds of the item, per batch: issued to him,
+// less returned, less used, plus uses undone.
+void CDlgStoreDetail::FillHoldings(CRecordsetLease &recordset)
+{
+    const QString user = SqlQuote(UserId(m_busSend));
+    const QString item = SqlQuote(m_item->GetId());
+    const QString issued = QStringLiteral("select resinfo.type as type,batch,sum(quantity) as quantity,brand,size,unit,price,price_out,resinfo.date as date,validdate,srcBatch,producer,regist,licence from resinfo,store_sheet where resinfo.sheet=store_sheet.id and (resinfo.type=2 or resinfo.type=3) and quantity>0.0001 and store_sheet.patient='' and resinfo.receiver=%1 and res=%2 group by resinfo.type,batch order by resinfo.type").arg(user, item);
+    if (recordset.Query(issued) <= 0)
+        return;
+    const bool inPriceVisible = CheckRight(m_busSend, kRightInPriceVisible, false) != 0;
+    QHash<QString, double> held;
+    QHash<QString, int> rows;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        const QString batch = recordset.Field("batch");
+        const double sum = recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 3 ? -1 : 1);
+        if (!rows.contains(batch)) {
+            const int row = m_batchGrid->GetRowCount();
+            m_batchGrid->SetRowCount(row + 1);
+            rows.insert(batch, row);
+            const std::pair<int, QString> texts[] = {
+                {kNo, batch}, {kBrand, recordset.Field("brand")}, {kSize, recordset.Field("size")}, {kUnit, recordset.Field("unit")},
+                {kPriceOut, StoreFormat::FormatMoney(recordset.Field("price_out").toDouble())}, {kDate, recordset.Field("date")},
+                {kValid, recordset.Field("validdate")}, {kSrcBatch, recordset.Field("srcBatch")},
+                {kProducer, recordset.Field("producer")}, {kRegist, recordset.Field("regist")}, {kLicence, recordset.Field("licence")},
+            };
+            for (const auto &[col, text] : texts)
+                m_batchGrid->SetItemText(row, col, text);
+            if (inPriceVisible)
+                m_batchGrid->SetItemText(row, kPrice, StoreFormat::FormatMoney(recordset.Field("price").toDouble()));
+        }
+        held[batch] += sum;
+    }
+    const QString used = QStringLiteral("select batch, type, sum(quantity) as quantity from resUse where (type=1 or type=2) and quantity>0.0001 and receiver=%1 and res=%2 group by batch,type").arg(user, item);
+    if (recordset.Query(used) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            const QString batch = recordset.Field("batch");
+            if (rows.contains(batch))
+                held[batch] += recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 1 ? -1 : 1);
+        }
+    }
+    double total = 0;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        m_batchGrid->SetItemText(it.value(), kQuantity, StoreFormat::FormatQuantity(m_busSend, held[it.key()]));
+        total += held[it.key()];
+    }
+    for (int row = m_batchGrid->GetRowCount() - 1; row >= 1; --row) {
+        if (held[m_batchGrid->GetItemText(row, kNo)] < kTolerance)
+            m_batchGrid->DeleteRow(row);
+    }
+    m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, total));
+}
+
+void CDlgStoreDetail::OnBatchSelected(int row)
+{
+    const std::pair<QLineEdit *, int> columns[] = {
+        {m_batch, kNo},     {m_brand, kBrand},       {m_inPrice, kPrice},      {m_outPrice, kPriceOut},
+        {m_size, kSize},    {m_unit, kUnit},         {m_validDate, kValid},    {m_srcBatch, kSrcBatch},
+        {m_producer, kProducer}, {m_regist, kRegist}, {m_licence, kLicence},
+    };
+    for (const auto &[edit, col] : columns)
+        edit->setText(m_batchGrid->GetItemText(row, col));
+    m_card->setText(m_batchGrid->GetCellName(row, kUnit));
+}
+
+void CDlgStoreDetail::ReadFields()
+{
+    m_fields = {m_batch->text(),    m_inPrice->text(), m_quantity->text(), m_validDate->text(), m_srcBatch->text(),
+                m_card->text(),     m_producer->text(), m_regist->text(),  m_licence->text(),   m_unit->text(),
+                m_size->text(),     m_outPrice->text(), m_brand->text(),   m_gift->text()};
+}
+
+bool CDlgStoreDetail::Refuse(const char *text)
+{
+    ShowMessageBox(QString::fromUtf8(text), windowTitle());
+    return false;
+}
+
+void CDlgStoreDetail::accept()
+{
+    ReadFields();
+    if (Check())
+        QDialog::accept();
+}
+
+bool CDlgStoreDetail::Check()
+{
+    if (m_type == kCheckType)
+        return true;
+    const double quantity = StoreFormat::ParseNumber(m_fields.quantity);
+    if (quantity < kTolerance)
+        return Refuse("请输入一个大于零的数量！");
+    if (m_batchMode && m_fields.batch.isEmpty())
+        return Refuse(m_type == 1 ? "物品批次不能为空！" : "请选择具体的批次！");
+    if (m_item->GetCheckDate() != 0 && m_fields.validDate.isEmpty())
+        return Refuse("请输入有效期！");
+    const bool taking = m_type == 2 || m_type == 4 || m_type == 6 || m_type == kPrescriptionType;
+    if (!m_batchMode) {
+        const double available = m_type == kPrescriptionType ? m_available : m_item->GetQuantity();
+        if (taking && quantity > available + kTolerance)
+            return Refuse("您填写的数量已大于当前库存量，请重新修改！");
+        return true;
+    }
+    int listed = -1;
+    for (int row = 1; m_batchGrid && row < m_batchGrid->GetRowCount(); ++row) {
+        if (m_batchGrid->GetItemText(row, kNo) == m_fields.batch) {
+            listed = row;
+            break;
+        }
+    }
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return false;
+    // What describes the batch: listed in the grid, or as stored.
+    QString brand, size, unit, validDate;
+    double available = 0;
+    bool stored = false;
+    if (listed >= 0) {
+        brand = m_batchGrid->GetItemText(listed, kBrand);
+        size = m_batchGrid->GetItemText(listed, kSize);
+        unit = m_batchGrid->GetItemText(listed, kUnit);
+        validDate = m_batchGrid->GetItemText(listed, kValid);
+        available = StoreFormat::ParseNumber(m_batchGrid->GetItemText(listed, kQuantity));
+    } else {
+        const QString sql = QStringLiteral("select quantity,validdate,unit,size,brand from rescode_mx where resid=%1 and no=%2")
+                                .arg(SqlQuote(m_item->GetId()), SqlQuote(m_fields.batch));
+        stored = recordset.Query(sql) > 0;
+        if (!stored && m_type != 1)
+            return Refuse("无法找到该批次的信息！");
+        if (stored) {
+            available = recordset.Field("quantity").toDouble();
+            validDate = recordset.Field("validdate");
+            unit = recordset.Field("unit");
+            size = recordset.Field("size");
+            brand = recordset.Field("brand");
+        }
+    }
+    if (taking && quantity > available + kTolerance)
+        return Refuse("您填写的数量已大于当前库存量，请重新修改！");
+    if (m_type != 1 || (listed < 0 && !stored))
+        return true;
+    const std::pair<QString, const char *> same[] = {
+        {brand, "品牌必须与原批次的相同！"}, {size, "规格必须与原批次的相同！"},
+        {unit, "单位必须与原批次的相同！"}, {validDate, "有效期必须与原批次的相同！"},
+    };
+    const QString entered[] = {m_fields.brand, m_fields.size, m_fields.unit, m_fields.validDate};
+    for (int i = 0; i < 4; ++i) {
+        if (entered[i] != same[i].first)
+            return Refuse(same[i].second);
+    }
+    return true;
+}
+
+void CDlgStoreDetail::CleanScannedCode(QLineEdit *edit)
+{
+    QString code = edit->text();
+    code.remove(QStringLiteral("；")).remove(QStringLiteral("？"));
+    code.replace(QStringLiteral("＝"), QStringLiteral("="));
+    code.remove(QLatin1Char('?')).remove(QLatin1Char(';'));
+    edit->setText(code);
+    edit->selectAll();
+}
+
+// Enter in the barcode edit cleans the scan and does not close the form.
+bool CDlgStoreDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CleanScannedCode(m_card);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,414 @@
+// The stock computations over the ledger.
+#include "stockcompute.h"
+
+#include "messagebox.h"
+#include "purchasedetailrecord.h"
+#include "purchaserecord.h"
+#include "recordsetlease.h"
+#include "requisitiondetailrecord.h"
+#include "requisitionrecord.h"
+#include "rescodemxrecord.h"
+#include "rescoderecord.h"
+#include "resinforecord.h"
+#include "sqlquote.h"
+#include "storecache.h"
+#include "trace.h"
+#include "transactionguard.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace StockCompute {
+
+namespace {
+
+constexpr double kTotalTolerance = 0.001;
+constexpr double kQuantityTolerance = 0.0001;
+const char kBatchRepairFailed[] = "修复批次数据不成功，请与软件供应商联系！";
+
+struct BATCH_SUMS {
+    double quantity = 0;
+    double inQuantity = 0;
+    double inAmount = 0;
+};
+
+// Ordered byte-wise, so the empty batch number comes first.
+using SumsMap = std::map<QByteArray, BATCH_SUMS>;
+
+QString Field(CRecordsetLease &recordset, const char *column)
+{
+    return recordset.Field(column);
+}
+
+double Number(CRecordsetLease &recordset, const char *column)
+{
+    return recordset.Field(column).toDouble();
+}
+
+// One grouped ledger row into its sums.
+void Accumulate(BATCH_SUMS &sums, int type, double quantity, double amount, double gift)
+{
+    if (type == 1)
+        quantity += gift;
+    const int sign = StockSign(type);
+    if (sign == 0)
+        return;
+    sums.quantity += sign * quantity;
+    if (type == 1) {
+        sums.inAmount += amount;
+        sums.inQuantity += quantity;
+    }
+}
+
+// The grouped sums of the ledger, keyed by the column given.
+SumsMap SumLedger(CRecordsetLease &recordset, const QString &sql, const char *keyColumn)
+{
+    SumsMap sums;
+    if (recordset.Query(sql) <= 0)
+        return sums;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        Accumulate(sums[QByteArray(recordset->GetField(keyColumn))], Field(recordset, "type").toInt(),
+                   Number(recordset, "quantity"), Number(recordset, "amount"), Number(recordset, "gift"));
+    }
+    return sums;
+}
+
+bool Differs(double a, double b)
+{
+    return std::fabs(a - b) > kTotalTolerance;
+}
+
+QString UpdateTotals(const QString &id, double quantity, double price)
+{
+    return QStringLiteral("update resCode set quantity=%1,price=%2 where id=%3")
+        .arg(QString::number(quantity, 'f', 6), QString::number(price, 'f', 6), SqlQuote(id));
+}
+
+void ReportBatchFailure(bool interactive)
+{
+    if (interactive)
+        ShowMessageBox(QString::fromUtf8(kBatchRepairFailed), QString());
+    else
+        Trace("_DB_:%s", kBatchRepairFailed);
+}
+
+struct BatchRow {
+    QString id;
+    double quantity;
+    double averagePrice;
+};
+
+QString NewId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+// Inserts the batch row a ledger batch lacks, with the attributes of its
+// latest stock line; false when the insert failed.
+bool CreateBatch(PFN_BUS_SEND busSend, CRecordsetLease &recordset, CResCodeRecord &item, const QString &itemId,
+                 const QString &number, double quantity, double average)
+{
+    CRescodeMxRecord batch(recordset.Get());
+    const QString sql = QStringLiteral("select size,unit,date,validdate,price,price_out,srcBatch,producer,regist,licence,brand from resinfo where res=%1 and section='' and batch=%2 and type!=5 and type!=7 order by date desc limit 1")
+                            .arg(SqlQuote(itemId), SqlQuote(number));
+    if (recordset.Query(sql) > 0) {
+        batch.CopyRow();
+    } else {
+        batch.SetSize(item.GetSize());
+        batch.SetPrice(item.GetPrice());
+        batch.SetPrice_out(item.GetPrice());
+    }
+    batch.m_pRecordset = recordset.Get();
+    batch.SetId(NewId(busSend));
+    batch.SetResid(itemId);
+    batch.SetQuantity(quantity);
+    batch.SetAverage_price(average);
+    batch.SetNo(number);
+    return batch.Insert();
+}
+
+// The item's batch rows and ledger batches made to agree.
+bool ReconcileBatches(PFN_BUS_SEND busSend, CRecordsetLease &recordset, CResCodeRecord &item, const QString &itemId,
+                      const SumsMap &ledger)
+{
+    QHash<QString, BatchRow> rows;
+    int maxNo = 0;
+    const QString select = QStringLiteral("select id,no,quantity,average_price from rescode_mx where resid=%1 and section='' for update").arg(SqlQuote(itemId));
+    if (recordset.Query(select) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            const QString no = Field(recordset, "no");
+            rows.insert(no, {Field(recordset, "id"), Number(recordset, "quantity"), Number(recordset, "average_price")});
+            maxNo = std::max(maxNo, no.toInt());
+        }
+    }
+    for (const auto &[key, sums] : ledger) {
+        const QString number = QString::fromUtf8(key);
+        const double average = std::fabs(sums.inQuantity) > kTotalTolerance ? sums.inAmount / sums.inQuantity : 0;
+        if (rows.contains(number)) {
+            const BatchRow &row = rows[number];
+            if (Differs(sums.quantity, row.quantity) || Differs(average, row.averagePrice)) {
+                recordset.Execute(QStringLiteral("update rescode_mx set quantity=%1,average_price=%2 where id=%3")
+                                      .arg(QString::number(sums.quantity, 'f', 6), QString::number(average, 'f', 6), SqlQuote(row.id)));
+            }
+            continue;
+        }
+        QString no = number;
+        if (number.isEmpty()) {
+            do
+                no = QString::number(++maxNo);
+            while (rows.contains(no));
+        }
+        if (!CreateBatch(busSend, recordset, item, itemId, no, sums.quantity, average))
+            return false;
+        rows.insert(no, {});
+        if (number.isEmpty()
+            && !recordset.Execute(QStringLiteral("update resinfo set batch=%1 where res=%2 and batch='' and section=''")
+                                      .arg(SqlQuote(no), SqlQuote(itemId))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int StockSign(int type)
+{
+    switch (type) {
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+        return 1;
+    case 2:
+    case 4:
+    case 6:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+ITEM_BALANCE_DATA MakeBalance(const QString &itemId, double quantity, double price)
+{
+    ITEM_BALANCE_DATA balance{};
+    const QByteArray id = itemId.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+    std::memcpy(balance.id, id.constData(), id.size());
+    balance.quantity = static_cast<float>(quantity);
+    balance.price = static_cast<float>(price);
+    return balance;
+}
+
+bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interactive)
+{
+    const QString itemId = item.GetId();
+    CRecordsetLease recordset(busSend);
+    if (!recordset || itemId.isEmpty())
+        return false;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return false;
+    if (recordset.Query(QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(SqlQuote(itemId))) <= 0)
+        return false;
+    const double storedQuantity = Number(recordset, "quantity");
+    const double storedPrice = Number(recordset, "price");
+
+    const SumsMap batches = SumLedger(recordset,
+        QStringLiteral("select type,batch,sum(quantity) as quantity,sum(quantity*price) as amount,sum(gift) as gift from resinfo where res=%1 and section='' group by type,batch")
+            .arg(SqlQuote(itemId)), "batch");
+    // Item-level sums in single precision, as the totals columns hold them.
+    float total = 0, inAmount = 0, inQuantity = 0;
+    for (const auto &[number, sums] : batches) {
+        total += static_cast<float>(sums.quantity);
+        inAmount += static_cast<float>(sums.inAmount);
+        inQuantity += static_cast<float>(sums.inQuantity);
+    }
+    const float average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0f;
+    const bool changed = Differs(total, storedQuantity) || Differs(average, storedPrice);
+    if (changed && !recordset.Execute(UpdateTotals(itemId, total, average)))
+        return false;
+    if (!ReconcileBatches(busSend, recordset, item, itemId, batches)) {
+        ReportBatchFailure(interactive);
+        return false;
+    }
+    if (!transaction.Commit())
+        return false;
+    if (changed) {
+        item.SetQuantity(total);
+        item.SetPrice(average);
+        if (interactive) {
+            const ITEM_BALANCE_DATA balance = MakeBalance(itemId, total, average);
+            const NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
+            BusSend<PM_NET_SEND>(busSend, &record, 0);
+        }
+    }
+    return true;
+}
+
+bool ApplyLedgerLineToItem(IDbRecordset *connection, CResInfoRecord &line, ITEM_BALANCE_DATA *balance)
+{
+    // The line may read through the same connection: take its values first.
+    const QString itemId = line.GetRes();
+    const int type = line.GetType();
+    const double lineQuantity = line.GetQuantity();
+    const double linePrice = line.GetPrice();
+    const double gift = line.GetGift();
+    if (!connection || itemId.isEmpty())
+        return false;
+    const QByteArray select = QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(SqlQuote(itemId)).toUtf8();
+    if (connection->Query(select.constData()) <= 0)
+        return false;
+    float quantity = QByteArray(connection->GetField("quantity")).toFloat();
+    float price = QByteArray(connection->GetField("price")).toFloat();
+    float amount = quantity * price;
+    const int sign = StockSign(type);
+    if (sign > 0) {
+        quantity += static_cast<float>(lineQuantity);
+        if (type == 1) {
+            amount += static_cast<float>(linePrice * lineQuantity);
+            quantity += static_cast<float>(gift);
+            if (quantity > kQuantityTolerance)
+                price = amount / quantity;
+        }
+    } else if (sign < 0) {
+        quantity -= static_cast<float>(lineQuantity);
+    }
+    if (!connection->Execute(UpdateTotals(itemId, quantity, price).toUtf8().constData()))
+        return false;
+    if (balance)
+        *balance = MakeBalance(itemId, quantity, price);
+    return true;
+}
+
+namespace {
+
+struct Totals {
+    double quantity;
+    double price;
+};
+
+// Every item's totals from the ledger in one transaction; the changed ones.
+QHash<QString, Totals> RepairTotals(CRecordsetLease &recordset)
+{
+    QHash<QString, Totals> changed;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return changed;
+    // Saves of any item wait until the totals are written.
+    recordset.Query(QStringLiteral("select id from resCode order by id for update"));
+    const SumsMap sums = SumLedger(recordset,
+        QStringLiteral("select res,type,sum(quantity) as quantity, sum(quantity*price) as amount, sum(gift) as gift from resinfo where section='' group by type,res"), "res");
+    QList<QPair<QString, Totals>> stored;
+    if (recordset.Query(QStringLiteral("select id,quantity,price from resCode order by id")) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            stored.append({Field(recordset, "id"), {Number(recordset, "quantity"), Number(recordset, "price")}});
+    }
+    for (const auto &[id, totals] : stored) {
+        const auto found = sums.find(id.toUtf8());
+        const BATCH_SUMS item = found == sums.end() ? BATCH_SUMS{} : found->second;
+        const double average = item.inQuantity > kTotalTolerance ? item.inAmount / item.inQuantity : 0;
+        if (!Differs(item.quantity, totals.quantity) && !Differs(average, totals.price))
+            continue;
+        if (recordset.Execute(UpdateTotals(id, item.quantity, average)))
+            changed.insert(id, {item.quantity, average});
+    }
+    if (!transaction.Commit())
+        changed.clear();
+    return changed;
+}
+
+// One old purchase request into the purchase tables, whole or not at all.
+void MoveRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition)
+{
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return;
+    CPurchaseRecord purchase(recordset.Get());
+    purchase.SetId(requisition.GetId());
+    purchase.SetNumber(requisition.GetNumber());
+    purchase.SetChecker(requisition.GetChecker());
+    purchase.SetClaimant(requisition.GetClaimant());
+    purchase.SetDate(requisition.GetDate());
+    purchase.SetNote(requisition.GetNote());
+    purchase.SetValue(QStringLiteral("section"), requisition.GetValue(QStringLiteral("section")));
+    purchase.SetChecktime(requisition.GetLastdate());
+    purchase.SetLastdate(requisition.GetLastdate());
+    purchase.SetState(requisition.GetState());
+    if (!purchase.Insert())
+        return;
+    const QString requisitionId = SqlQuote(requisition.GetId());
+    QList<std::shared_ptr<CRequisitionDetailRecord>> lines;
+    if (recordset.Query(QStringLiteral("select * from requisition_detail where requisition=%1").arg(requisitionId)) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            auto line = std::make_shared<CRequisitionDetailRecord>(recordset.Get());
+            line->CopyRow();
+            line->m_pRecordset = nullptr;
+            lines.append(line);
+        }
+    }
+    for (const auto &line : lines) {
+        CPurchaseDetailRecord detail(recordset.Get());
+        detail.SetPurchase(requisition.GetId());
+        detail.SetId(line->GetId());
+        detail.SetName(line->GetName());
+        detail.SetQuantity(line->GetQuantity());
+        detail.SetCodeid(line->GetCodeid());
+        detail.SetSize(line->GetSize());
+        detail.SetUnit(line->GetUnit());
+        detail.SetValue(QStringLiteral("section"), line->GetValue(QStringLiteral("section")));
+        if (!detail.Insert())
+            return;
+    }
+    if (!recordset.Execute(QStringLiteral("delete from requisition_detail where requisition=%1").arg(requisitionId))
+        || !recordset.Execute(QStringLiteral("delete from requisition where id=%1").arg(requisitionId)))
+        return;
+    transaction.Commit();
+}
+
+void MoveOldPurchaseRequests(CRecordsetLease &recordset)
+{
+    QList<std::shared_ptr<CRequisitionRecord>> requisitions;
+    if (recordset.Query(QStringLiteral("select * from requisition where type<>0")) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            auto requisition = std::make_shared<CRequisitionRecord>(recordset.Get());
+            requisition->CopyRow();
+            requisition->m_pRecordset = nullptr;
+            requisitions.append(requisition);
+        }
+    }
+    for (const auto &requisition : requisitions)
+        MoveRequisition(recordset, *requisition);
+}
+
+} // namespace
+
+void RepairStockQuantities(PFN_BUS_SEND busSend, CStoreCache &cache)
+{
+    int32_t headOffice = 0;
+    busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (headOffice)
+        return;
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return;
+    busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("修复当前库存量......"), 0);
+    const QHash<QString, Totals> changed = RepairTotals(recordset);
+    // The cache belongs to the user-interface thread: it takes the totals
+    // there, then reloads as the repair asks.
+    auto apply = [&cache, changed] {
+        for (auto it = changed.begin(); it != changed.end(); ++it)
+            cache.SetItemBalance(it.key(), it->quantity, it->price);
+        cache.GetItemCache(true, true);
+    };
+    cache.PostToOwnThread(apply);
+    MoveOldPurchaseRequests(recordset);
+}
+
+} // namespace StockCompute

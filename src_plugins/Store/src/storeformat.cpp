@@ -1,0 +1,69 @@
+#include "storeformat.h"
+
+#include <QLocale>
+
+namespace StoreFormat {
+
+namespace {
+
+constexpr int kMaxPrecision = 6;
+
+const char *const kOpNames[] = {"入库", "出库", "领用退库", "库损", "盘点", "退回厂商", "拆零"};
+const char *const kRequisitionStates[] = {"新申领", "审核通过", "审核驳回", "已领用"};
+const char *const kPurchaseStates[] = {"新采购", "审核通过", "审核驳回", "已入库", "总部已出库", "总部处理中"};
+
+template <std::size_t N>
+QString StateName(const char *const (&names)[N], int state)
+{
+    return state >= 0 && state < int(N) ? QString::fromUtf8(names[state]) : QString();
+}
+
+} // namespace
+
+QString FormatMoney(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString FormatQuantityWith(const QString &precision, double value)
+{
+    bool ok = false;
+    int decimals = precision.trimmed().toInt(&ok);
+    if (!ok || decimals < 0 || decimals > kMaxPrecision)
+        decimals = 0;
+    return QString::number(value, 'f', decimals);
+}
+
+QString FormatQuantity(PFN_BUS_SEND busSend, double value)
+{
+    QString precision;
+    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StorePrecision"), reinterpret_cast<intptr_t>(&precision));
+    return FormatQuantityWith(precision, value);
+}
+
+QString FormatWhole(double value)
+{
+    return QString::number(value, 'f', 0);
+}
+
+QString StockOpName(int type)
+{
+    return StateName(kOpNames, type - 1);
+}
+
+double ParseNumber(const QString &text)
+{
+    return QLocale::c().toDouble(text.trimmed());
+}
+
+QString GetRequisitionStateName(int state)
+{
+    return StateName(kRequisitionStates, state);
+}
+
+QString GetPurchaseStateName(int state)
+{
+    return StateName(kPurchaseStates, state);
+}
+
+} // namespace StoreFormat

@@ -1,0 +1,25 @@
+// The number formats of the stock screens and the names of requisition and
+// purchase states.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+namespace StoreFormat {
+
+QString FormatMoney(double value);   // two decimals
+// With the decimals of system parameter StorePrecision (0 to 6), read on
+// every call; any other text formats as 0 decimals.
+QString FormatQuantity(PFN_BUS_SEND busSend, double value);
+// The same with the parameter's text given.
+QString FormatQuantityWith(const QString &precision, double value);
+QString FormatWhole(double value);
+// The name of a ledger operation type (1 to 7), empty for others.
+QString StockOpName(int type);
+// A number the user typed, read in the C locale; 0 when it is none.
+double ParseNumber(const QString &text);
+QString GetRequisitionStateName(int state);
+QString GetPurchaseStateName(int state);
+
+} // namespace StoreFormat

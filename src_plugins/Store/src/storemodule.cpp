@@ -1,0 +1,195 @@
+// Start-up registrations, the menu-bar entries at login, the commands, the
+// workstation records and the table upgrade of the stock module.
+#include "storemodule.h"
+
+#include "cconfigsys.h"
+#include "cdlg_store_operate.h"
+#include "checkright.h"
+#include "navbutton.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "stockcompute.h"
+#include "storemenu.h"
+#include "storenetrecords.h"
+#include "storenetwindow.h"
+#include "storeremindtabs.h"
+#include "storeschema.h"
+#include "storetables.h"
+#include "trace.h"
+#include "transactionguard.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kUsageTermClass = 23;
+const char kPrescriptionPrintKind[] = "处方打印";
+constexpr char kPageGroupTab = 1;
+
+// A box face in a colour of its own for each picture number.
+QPixmap StorePicture(int bitmap)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 70, 40), 1.2));
+    p.setBrush(QColor::fromHsv((bitmap * 37) % 360, 90, 230));
+    p.drawRect(QRectF(5, 10, 22, 17));
+    p.drawLine(QPointF(5, 10), QPointF(10, 4));
+    p.drawLine(QPointF(27, 10), QPointF(22, 4));
+    p.drawLine(QPointF(10, 4), QPointF(22, 4));
+    return pixmap;
+}
+
+} // namespace
+
+CStoreModule *CStoreModule::s_instance = nullptr;
+
+CStoreModule::CStoreModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_cache(busSend)
+{
+    s_instance = this;
+    Trace("STORE.DLL Initializing!\n");
+}
+
+// The caches free their records as the last holder lets go.
+CStoreModule::~CStoreModule()
+{
+    Trace("STORE.DLL Terminating!\n");
+    s_instance = nullptr;
+}
+
+void CStoreModule::OnHostInit(uint8_t *)
+{
+    if (!m_configPage)
+        m_configPage = std::make_unique<CConfigSys>(m_busSend);
+    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 1);
+    RegisterServices();
+    RegisterRights();
+    m_busSend(PM_PRINT_REGISTER_KIND, reinterpret_cast<intptr_t>(kPrescriptionPrintKind), 0);
+    RegisterTables();
+}
+
+void CStoreModule::RegisterServices()
+{
+    const TERM_CLASS usage{kUsageTermClass, "用法用量(处方)"};
+    m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&usage), 0);
+}
+
+void CStoreModule::RegisterRights()
+{
+    for (const StoreMenu::Right &row : StoreMenu::Rights()) {
+        const RIGHT_ITEM right{row.id, row.name, StoreMenu::kRightGroup, StoreMenu::kRightGroupName};
+        ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    }
+}
+
+void CStoreModule::RegisterTables()
+{
+    for (TABLE_DESC *desc : NewStoreTableDescs())
+        ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
+}
+
+// The cache takes another workstation's item change before the open dialog
+// and the views hear of it, so they see the item as it now is.
+void CStoreModule::OnNetReceived(const NET_RECORD *record, bool echo)
+{
+    if (!record)
+        return;
+    const bool further = StoreNetRecords::Handle(m_busSend, m_cache, *record, echo);
+    if (m_storeDialog)
+        m_storeDialog->OnNetRecord(*record, echo);
+    if (!further)
+        return;
+    // The stock views join the module later.
+}
+
+void CStoreModule::OnUserLogin()
+{
+    PAGE_ITEM page{StoreMenu::kMenuGroupName, nullptr, nullptr, 0};
+    char kind = kPageGroupTab;
+    m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
+    const uint16_t group = static_cast<uint8_t>(kind);
+    if (CheckRight(m_busSend, StoreMenu::kRightExpiry, false))
+        m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(StoreRemindTabs::kExpiryTab), 0);
+    if (CheckRight(m_busSend, StoreMenu::kRightStockInfo, false))
+        m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(StoreRemindTabs::kLowStockTab), 0);
+    AddNavigation(group);
+}
+
+void CStoreModule::AddNavigation(uint16_t group)
+{
+    for (const StoreMenu::Entry &entry : StoreMenu::Entries()) {
+        if (!OffersNavEntry(m_busSend, entry.right))
+            continue;
+        const NAV_ITEM item{entry.text, entry.tooltip, nullptr, m_self, entry.hostGroup ? entry.hostGroup : group, entry.command};
+        AddNavButton(m_busSend, NAV_BAR_MENU, item, StorePicture(entry.bitmap));
+    }
+}
+
+// The stock operations open their dialog; the windows behind the other
+// commands join the module later, until then they only check their right.
+void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    const StoreMenu::Command *row = StoreMenu::FindCommand(command);
+    if (!row || !CheckRight(m_busSend, row->right, true))
+        return;
+    if (row->action == StoreMenu::Action::Operation) {
+        CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
+        dialog.exec();
+    }
+}
+
+void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
+{
+    StoreRemindTabs::Fill(m_busSend, m_cache, grid, tabName);
+}
+
+// The patient-bound views join the module later.
+void CStoreModule::OnPatientChanged()
+{
+}
+
+void CStoreModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !StoreSchema::IsStoreTable(table))
+        return;
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    *version = StoreSchema::Upgrade(recordset.Get(), table, *version);
+}
+
+// Every stock row of the old worker goes to the new one, all or none.
+void CStoreModule::OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement)
+{
+    if (what != 1 || !replacement || !replacement->oldId || !replacement->newId)
+        return;
+    CRecordsetLease recordset(m_busSend);
+    if (!recordset)
+        return;
+    const QString newId = SqlQuote(QString::fromUtf8(replacement->newId));
+    const QString oldId = SqlQuote(QString::fromUtf8(replacement->oldId));
+    const char *const statements[] = {
+        "update store_sheet set receiver=%1 where receiver=%2", "update resInfo set receiver=%1 where receiver=%2",
+        "update resInfo set operator=%1 where operator=%2",     "update prescription set doctor=%1 where doctor=%2",
+        "update requisition set claimant=%1 where claimant=%2", "update requisition set checker=%1 where checker=%2",
+        "update resuse set operator=%1 where operator=%2",      "update resuse set receiver=%1 where receiver=%2",
+    };
+    QStringList sql;
+    for (const char *statement : statements)
+        sql << QString::fromUtf8(statement).arg(newId, oldId);
+    CTransactionGuard::RunAll(recordset.Get(), sql);
+}
+
+// Runs on the data manager's repair thread.
+void CStoreModule::OnTableMaintain()
+{
+    StockCompute::RepairStockQuantities(m_busSend, m_cache);
+}

@@ -1,0 +1,363 @@
+// The stock operation dialog and its line form, offscreen, with the other
+// modules' answers (staff, patient, directory, charge) faked on the bus.
+#include "storefixture.h"
+
+#include "cdlg_store_operate.h"
+#include "cdlgstoredetail.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "storecache.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+class StoreDialogTest : public StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateAll();
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return QMessageBox::Ok;
+        });
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
+            for (const auto &[id, name, mask] : staff)
+                if (mask & a)
+                    reinterpret_cast<WORKER_LIST *>(b)->push_back({id, name});
+        });
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *reinterpret_cast<PATIENT_ID_NAME *>(b) = patient; });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("u1"); });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &domains; });
+        domains = {&supplier, &hiddenSupplier, &clinic};
+        staff = {{"d1", "王医生", WORKER_SORT_DOCTOR | WORKER_SORT_STOCK_RECIPIENT}, {"r1", "李护士", WORKER_SORT_STOCK_RECIPIENT}};
+        AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 5, 2);
+        ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set class='c1', bShow=1, CheckDate=0, price_out=3, unit='包' where id='i1'")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('c1',2,'耗材','',0),('c2',3,'处方药','',2)")));
+    }
+    void TearDown() override
+    {
+        CDlg_Store_Operate::SetFormRunner(nullptr);
+        SetMessageBoxAnswerer(nullptr);
+        StoreDatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<CDlg_Store_Operate> Open(int type, const char *prescription = nullptr, const char *requisition = nullptr)
+    {
+        auto dialog = std::make_unique<CDlg_Store_Operate>(StoreContext{&CTestBus::BusSend, cache, &open}, type, prescription,
+                                                           requisition, nullptr);
+        opened = dialog->Setup();
+        return dialog;
+    }
+
+    void AddBatch(const QString &id, const QString &item, const QString &no, double quantity, const QString &card = QString(),
+                  const QString &unit = QStringLiteral("包"))
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into rescode_mx(id,resid,no,quantity,card,unit,price,price_out) values('%1','%2','%3',%4,'%5','%6',2,3)")
+                                .arg(id, item, no).arg(quantity).arg(card, unit)));
+    }
+
+    // Answers every line form with the field values given.
+    void AnswerForms(std::function<void(CDlgStoreDetail &)> fill)
+    {
+        CDlg_Store_Operate::SetFormRunner([this, fill](CDlgStoreDetail &form) {
+            ++forms;
+            if (!form.Prepare())
+                return 0;
+            fill(form);
+            form.accept();
+            return form.result();
+        });
+    }
+
+    QStringList Row(CGridCtrl *grid, int row) { return grid->RowTexts(row); }
+
+    CStoreCache cache{&CTestBus::BusSend};
+    CStoreNetWindow *open = nullptr;
+    bool opened = false;
+    QStringList boxes;
+    int forms = 0;
+    PATIENT_ID_NAME patient;
+    std::vector<std::tuple<QString, QString, int>> staff;
+    DOMAIN_ITEM supplier{"s1", "", "康华医疗", 0x30001, 0, ""};
+    DOMAIN_ITEM hiddenSupplier{"s2", "", "旧供应商", 0x30001, 1, ""};
+    DOMAIN_ITEM clinic{"s3", "", "门诊部", 0x10000, 0, ""};
+    DOMAIN_LIST domains;
+};
+
+TEST_F(StoreDialogTest, StockInSetUpNumbersTheSheetAndOffersSuppliers)
+{
+    auto dialog = Open(STOCK_OP_IN);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("库存管理 >> 入库"));
+    EXPECT_EQ(dialog->Number()->text(), QStringLiteral("000001"));
+    EXPECT_EQ(open, dialog.get());
+    EXPECT_FALSE(dialog->Receiver()->isEnabled());
+    ASSERT_EQ(dialog->Supplier()->count(), 1);
+    EXPECT_EQ(dialog->Supplier()->itemText(0), QStringLiteral("康华医疗"));
+    EXPECT_EQ(dialog->Supplier()->currentIndex(), -1);
+    dialog->reject();
+    EXPECT_EQ(open, nullptr);
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial) values('x','000009')")));
+    EXPECT_EQ(Open(STOCK_OP_LOSS)->Number()->text(), QStringLiteral("000002"));
+}
+
+TEST_F(StoreDialogTest, ReceiversFollowTheRequisitionOrAreAllOffered)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition(id,claimant,note) values('q1','r1','')")));
+    auto claimed = Open(STOCK_OP_OUT, nullptr, "q1");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(claimed->Receiver()->count(), 1);
+    EXPECT_EQ(claimed->Receiver()->currentText(), QStringLiteral("李护士"));
+
+    auto free = Open(STOCK_OP_OUT);
+    EXPECT_EQ(free->Receiver()->count(), 2);
+    EXPECT_EQ(free->Receiver()->currentIndex(), -1);
+
+    Open(STOCK_OP_OUT, nullptr, "nothing");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(boxes, QStringList{"意外：无法找到该申领单！"});
+}
+
+TEST_F(StoreDialogTest, DispensingShowsThePatientDoctorAndPublicStoreLines)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription(id,doctor,date,receipt) values('rx1','d1','20150731',''),('rx2','d1','2015','')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription_detail(id,prescription,resid,name,quantity,price,type) values('l1','rx1','i1','纱布',2,3,0),('l2','rx1','std','洁牙',1,100,1)")));
+    auto dialog = Open(STOCK_OP_OUT, "rx1");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->PatientName()->text(), QStringLiteral("张三"));
+    EXPECT_EQ(dialog->ReceiverLabel()->text(), QStringLiteral("医 生"));
+    EXPECT_EQ(dialog->Receiver()->count(), 2);
+    EXPECT_EQ(dialog->Receiver()->currentText(), QStringLiteral("王医生"));
+    EXPECT_EQ(dialog->Date()->date(), QDate(2015, 7, 31));
+    ASSERT_EQ(dialog->Lines().size(), 1);
+    EXPECT_EQ(dialog->SheetGrid()->GetItemText(1, CDlg_Store_Operate::kName), QStringLiteral("纱布"));
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("6.00"));
+    EXPECT_EQ(Open(STOCK_OP_OUT, "rx2")->Date()->date(), QDate::currentDate());
+
+    patient = {};
+    Open(STOCK_OP_PRESCRIPTION);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(boxes, QStringList{"请选择一个患者！"});
+}
+
+TEST_F(StoreDialogTest, PrescriptionModeTabAndTreeFollowTheOptions)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    const auto topNames = [](CDlg_Store_Operate &dialog) {
+        QStringList names;
+        QTreeWidgetItem *root = dialog.Tree()->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            names << root->child(i)->text(0);
+        return names;
+    };
+    parameters[QStringLiteral("UseSmallInPres")] = QStringLiteral("1");
+    auto prescription = Open(STOCK_OP_PRESCRIPTION);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(prescription->windowTitle(), QStringLiteral("处方操作"));
+    ASSERT_EQ(prescription->Tab()->count(), 2);
+    EXPECT_EQ(prescription->Tab()->tabText(0), QStringLiteral("公共库房"));
+    EXPECT_EQ(prescription->Tab()->tabText(1), QStringLiteral("医生小库房"));
+    EXPECT_EQ(topNames(*prescription), QStringList{"处方药"});
+
+    parameters[QStringLiteral("UseSmallInPres")] = QStringLiteral("true");
+    EXPECT_EQ(Open(STOCK_OP_PRESCRIPTION)->Tab()->count(), 0);
+    EXPECT_EQ(topNames(*Open(STOCK_OP_OUT)), (QStringList{"药品", "耗材", "处方药"}));
+}
+
+TEST_F(StoreDialogTest, LineFormChecksQuantityBatchAndExpiry)
+{
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    AddLine(QStringLiteral("in1"), QStringLiteral("i1"), 1, 5, 2, 0, QStringLiteral("B1"));
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 5);
+    AddBatch(QStringLiteral("b0"), QStringLiteral("i1"), QStringLiteral("B0"), 0);
+    const StockItem item = cache.FindItem(QStringLiteral("i1"));
+    struct Case {
+        int type;
+        const char *batch, *quantity, *unit;
+        bool checkDate;
+        const char *refusal;   // null: accepted
+    };
+    const Case cases[] = {
+        {STOCK_OP_OUT, "B1", "5.00005", "包", false, nullptr},
+        {STOCK_OP_OUT, "B1", "5.0002", "包", false, "您填写的数量已大于当前库存量，请重新修改！"},
+        {STOCK_OP_OUT, "B1", "0", "包", false, "请输入一个大于零的数量！"},
+        {STOCK_OP_IN, "", "1", "包", false, "物品批次不能为空！"},
+        {STOCK_OP_OUT, "", "1", "包", false, "请选择具体的批次！"},
+        {STOCK_OP_IN, "B1", "1", "包", true, "请输入有效期！"},
+        {STOCK_OP_IN, "B1", "1", "盒", false, "单位必须与原批次的相同！"},
+        {STOCK_OP_IN, "B9", "1", "盒", false, nullptr},
+        {STOCK_OP_OUT, "B7", "1", "包", false, "无法找到该批次的信息！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.batch) + " " + c.quantity);
+        item->SetCheckDate(c.checkDate ? 1 : 0);
+        boxes.clear();
+        CDlgStoreDetail form(&CTestBus::BusSend, cache, c.type, item, 0);
+        ASSERT_TRUE(form.Prepare());
+        form.Edit("batch")->setText(QString::fromUtf8(c.batch));
+        form.Edit("quantity")->setText(QString::fromUtf8(c.quantity));
+        form.Edit("unit")->setText(QString::fromUtf8(c.unit));
+        form.Edit("validDate")->clear();
+        form.accept();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.refusal == nullptr);
+        EXPECT_EQ(boxes, c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
+    }
+    item->SetCheckDate(0);
+
+    CDlgStoreDetail giveBack(&CTestBus::BusSend, cache, STOCK_OP_RETURN, item, 0);
+    ASSERT_TRUE(giveBack.Prepare());
+    EXPECT_EQ(giveBack.BatchGrid()->GetRowCount(), 3);   // the empty batch too
+    EXPECT_TRUE(giveBack.Edit("batch")->isReadOnly());
+
+    CDlgStoreDetail gone(&CTestBus::BusSend, cache, STOCK_OP_OUT, nullptr, 0);
+    EXPECT_EQ(gone.exec(), 0);
+    EXPECT_EQ(boxes.last(), QStringLiteral("物品设置已经不存在了！"));
+
+    QLineEdit scanned;
+    scanned.setText(QStringLiteral("；12＝3？;"));
+    CDlgStoreDetail::CleanScannedCode(&scanned);
+    EXPECT_EQ(scanned.text(), QStringLiteral("12=3"));
+    EXPECT_EQ(scanned.selectedText(), QStringLiteral("12=3"));
+}
+
+// Issued 5 of batch A, 2 returned, 4 used: A is gone and the total shows 2.
+TEST_F(StoreDialogTest, PrescriptionFormListsWhatTheUserHolds)
+{
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,patient) values('s1','')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into resInfo(id,res,type,quantity,batch,receiver,sheet) values"
+                                       "('a1','i1',2,5,'A','u1','s1'),('a2','i1',3,2,'A','u1','s1'),('b1','i1',2,3,'B','u1','s1')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into resUse(id,res,type,quantity,batch,receiver) values('u1','i1',1,4,'A','u1')")));
+    CDlgStoreDetail form(&CTestBus::BusSend, cache, STOCK_OP_PRESCRIPTION, cache.FindItem(QStringLiteral("i1")), 0);
+    ASSERT_TRUE(form.Prepare());
+    ASSERT_EQ(form.BatchGrid()->GetRowCount(), 2);
+    EXPECT_EQ(form.BatchGrid()->GetItemText(1, 0), QStringLiteral("B"));
+    EXPECT_EQ(form.AvailableText(), QStringLiteral("2"));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("stock-line-form.png")));
+}
+
+TEST_F(StoreDialogTest, ScannedCodesAddLinesOfTheirBatch)
+{
+    AddItem(QStringLiteral("i2"), QStringLiteral("棉球"), 0, 0);
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 0.4, QStringLiteral("111"));
+    AddBatch(QStringLiteral("b2"), QStringLiteral("i1"), QStringLiteral("B2"), 7, QStringLiteral("222"));
+    AddBatch(QStringLiteral("b3"), QStringLiteral("gone"), QStringLiteral("B3"), 7, QStringLiteral("333"));
+    auto dialog = Open(STOCK_OP_OUT);
+    ASSERT_TRUE(opened);
+    for (const char *code : {"111", "222；", "222", "999", "333"}) {
+        dialog->Barcode()->setText(QString::fromUtf8(code));
+        dialog->OnScannedCode();
+    }
+    CGridCtrl *grid = dialog->SheetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kQuantity), QStringLiteral("0.40"));
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Store_Operate::kQuantity), QStringLiteral("1"));
+    EXPECT_EQ(grid->GetItemText(3, CDlg_Store_Operate::kBatch), QStringLiteral("B2"));
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Store_Operate::kAmount), QStringLiteral("3.00"));   // out-price for a stock-out
+    EXPECT_EQ(dialog->Lines()[1].card, QStringLiteral("222"));
+    EXPECT_EQ(boxes, (QStringList{"找不到与该条码符合的批次或批次数量已经为零！", "找不到与该条码符合的物品！"}));
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("7.20"));
+
+    // A return values a scanned line at the in-price, a line from the form at the out-price.
+    auto giveBack = Open(STOCK_OP_RETURN);
+    giveBack->Barcode()->setText(QStringLiteral("222"));
+    giveBack->OnScannedCode();
+    EXPECT_EQ(giveBack->SheetGrid()->GetItemText(1, CDlg_Store_Operate::kAmount), QStringLiteral("2.00"));
+    AnswerForms([](CDlgStoreDetail &form) { form.Edit("quantity")->setText(QStringLiteral("2")); });
+    giveBack->OnItemPicked(QStringLiteral("i1"));
+    EXPECT_EQ(giveBack->SheetGrid()->GetItemText(2, CDlg_Store_Operate::kAmount), QStringLiteral("6.00"));
+}
+
+TEST_F(StoreDialogTest, LinesComeFromTheItemGridChangeAndSplit)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription(id,doctor,receipt) values('rx1','d1','')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription_detail(id,prescription,resid,name,quantity,price,type) values('l1','rx1','i1','纱布',10,3,0)")));
+    auto dialog = Open(STOCK_OP_OUT, "rx1");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("30.00"));
+
+    AnswerForms([](CDlgStoreDetail &form) {
+        form.Edit("quantity")->setText(QStringLiteral("4"));
+        form.Edit("batch")->setText(QStringLiteral("B2"));
+    });
+    dialog->OnLineDblClk(1, CDlg_Store_Operate::kQuantity);
+    dialog->OnLineDblClk(1, CDlg_Store_Operate::kUsage);
+    EXPECT_EQ(forms, 0);
+    dialog->OnLineDblClk(1, CDlg_Store_Operate::kName);
+    EXPECT_EQ(forms, 1);
+    CGridCtrl *grid = dialog->SheetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kQuantity), QStringLiteral("6"));
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Store_Operate::kQuantity), QStringLiteral("4"));
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Store_Operate::kBatch), QStringLiteral("B2"));
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("30.00"));
+
+    // From the item grid of a category.
+    QTreeWidgetItem *root = dialog->Tree()->topLevelItem(0);
+    QTreeWidgetItem *supplies = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QStringLiteral("耗材"))
+            supplies = root->child(i);
+    ASSERT_TRUE(supplies);
+    dialog->Tree()->setCurrentItem(supplies);
+    ASSERT_EQ(dialog->ItemGrid()->GetRowCount(), 2);
+    EXPECT_EQ(Row(dialog->ItemGrid(), 1), (QStringList{"纱布", "耗材", "5"}));
+    dialog->OnItemDblClk(1);
+    EXPECT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(dialog->Lines().last().available, QStringLiteral("5"));
+
+    grid->SetFocusCell(3, 0);
+    dialog->OnCancelLine();
+    EXPECT_EQ(grid->GetRowCount(), 3);
+
+    // Another workstation's new item shows whatever category is chosen.
+    AddItem(QStringLiteral("i9"), QStringLiteral("新药"), 1, 1);
+    QByteArray id("i9");
+    const NET_RECORD added{NET_STOCK_ITEM_ADDED, id.constData(), uint32_t(id.size())};
+    cache.AppendItem(std::make_shared<CResCodeRecord>());
+    cache.GetItemCache(true, true);
+    dialog->OnNetRecord(added, false);
+    EXPECT_EQ(dialog->ItemGrid()->GetItemText(2, 0), QStringLiteral("新药"));
+
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("stock-operation.png")));
+}
+
+// Issued 5 and returned 5: the item stays listed with nothing held.
+TEST_F(StoreDialogTest, SmallStoreTabListsHoldingsEvenAtZero)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    parameters[QStringLiteral("UseSmallInPres")] = QStringLiteral("1");
+    ASSERT_TRUE(db.Exec(QStringLiteral("update store_term set state=2 where id='c1'")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,patient) values('s1','')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into resInfo(id,res,type,quantity,batch,receiver,sheet) values('a1','i1',2,5,'A','u1','s1'),('a2','i1',3,5,'A','u1','s1')")));
+    auto dialog = Open(STOCK_OP_PRESCRIPTION);
+    ASSERT_TRUE(opened);
+    dialog->Tab()->setCurrentIndex(1);
+    QTreeWidgetItem *root = dialog->Tree()->topLevelItem(0);
+    ASSERT_GE(root->childCount(), 1);
+    dialog->Tree()->setCurrentItem(root->child(0));
+    ASSERT_EQ(dialog->ItemGrid()->GetRowCount(), 2);
+    EXPECT_EQ(Row(dialog->ItemGrid(), 1), (QStringList{"纱布", "耗材", "0"}));
+}
+
+} // namespace

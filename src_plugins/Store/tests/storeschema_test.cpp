@@ -1,0 +1,78 @@
+// The stock tables from nothing and from the old drug module's tables, and
+// what the item record writes.
+#include "storefixture.h"
+
+#include "rescoderecord.h"
+
+#include "tablerecord.h"
+
+namespace {
+
+using StoreSchemaTest = StoreDatabaseTest;
+
+TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
+{
+    const struct {
+        const char *table;
+        int version;
+    } expected[] = {
+        {"RESCODE", 20},      {"resInfo", 16},     {"rescode_mx", 11},         {"store_sheet", 6},
+        {"store_term", 2},    {"prescription", 3}, {"prescription_detail", 5}, {"requisition", 1},
+        {"requisition_detail", 1}, {"resUse", 1},  {"purchase", 2},            {"purchase_detail", 2},
+    };
+    for (const auto &row : expected)
+        EXPECT_EQ(Upgrade(row.table, 0), row.version) << row.table;
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,name,code,parent from store_term")),
+              (QList<QStringList>{{"0", "药品", "1", ""}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA=database() and TABLE_NAME='resinfo'")),
+              QStringLiteral("InnoDB"));
+    EXPECT_FALSE(db.Value(QStringLiteral("show index from resInfo where Key_name='idx_res_batch'")).isEmpty());
+
+    // The registry stops asking once a table is past its registered version.
+    ASSERT_EQ(descriptors.size(), 12u);
+    EXPECT_EQ(QString(descriptors[1]->record->GetTableName()), QStringLiteral("resCode"));
+    EXPECT_EQ(descriptors[1]->version, 19);
+    EXPECT_EQ(descriptors[2]->version, 15);
+    EXPECT_EQ(descriptors[2]->addCode, NET_STOCK_LEDGER_ADDED);
+}
+
+// The old drug ledger is only copied once its version is known.
+TEST_F(StoreSchemaTest, OldLedgerRowsWaitForTheirVersionAndThenAreCopied)
+{
+    ASSERT_TRUE(Upgrade("resCode", 0) == 20);
+    ASSERT_TRUE(db.Exec(QStringLiteral("create table parameter(name char(50), intValue int)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("create table MedicineInfo(id char(32), resid char(32), name char(100) default '', unit char(20) default '', size char(40) default '', sheet char(32) default '', date char(20) default '', operator char(32) default '', doctor char(32) default '', type int, price float, quantity float, batch char(30) default '', validdate char(8) default '', provider char(20) default '', price_out float default 0, producer char(60) default '', srcBatch char(40) default '', regist char(60) default '', licence char(60) default '')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into MedicineInfo(id,resid,type,price,quantity) values('m1','r1',1,2,5)")));
+
+    EXPECT_EQ(Upgrade("resInfo", 0), 13);
+    EXPECT_TRUE(db.Rows(QStringLiteral("show columns from resInfo like 'gift'")).isEmpty());
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into parameter values('MedicineInfo', 8)")));
+    EXPECT_EQ(Upgrade("resInfo", 13), 16);
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,res,quantity from resInfo")), (QList<QStringList>{{"m1", "r1", "5"}}));
+}
+
+TEST_F(StoreSchemaTest, ItemRecordNeverWritesTheTotals)
+{
+    CreateAll();
+    AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 7, 3);
+    CResCodeRecord item;
+    item.SetId(QStringLiteral("i2"));
+    item.SetName(QStringLiteral("棉球"));
+    item.SetQuantity(99);
+    item.SetPrice(99);
+    ASSERT_TRUE(item.m_pRecordset == nullptr);
+    // Written through a connection of the database module.
+    IDbRecordset *recordset = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    ASSERT_NE(recordset, nullptr);
+    item.m_pRecordset = recordset;
+    EXPECT_TRUE(item.Insert());
+    item.SetId(QStringLiteral("i1"));
+    EXPECT_TRUE(item.Update());
+    recordset->Release();
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity,price from resCode order by id")),
+              (QList<QStringList>{{"i1", "7", "3"}, {"i2", "0", "0"}}));
+}
+
+} // namespace
