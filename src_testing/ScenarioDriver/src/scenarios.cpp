@@ -28,6 +28,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("find the record in 病历追踪"),
              QStringLiteral("count the day's records in 病历统计"),
              QStringLiteral("the setup menu offers 打印设置"),
+             QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("open 物品入库 and see the first sheet number"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),
