@@ -8,6 +8,7 @@
 #include "cformtrack.h"
 #include "cformtreatment.h"
 #include "cnumstat.h"
+#include "ckvdiagnoseview.h"
 #include "cconfigsys.h"
 #include "csearchbydiagnosis.h"
 #include "csearchbytreatment.h"
@@ -161,8 +162,8 @@ void CTreatmentModule::OnUserLogin()
     }
 }
 
-// The record page view and the phrase maintenance join the module later;
-// until then their commands only check the right.
+// The phrase maintenance joins the module later; until then its command
+// only checks the right.
 void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -173,8 +174,12 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     if (command == TreatmentMenu::kCommandRecords) {
+        // The browser in the new version, the record page in the classic one.
         if (m_settings.bNewVersion)
             m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTreatment::staticMetaObject),
+                      reinterpret_cast<intptr_t>("病历信息"));
+        else
+            m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvDiagnoseView::staticMetaObject),
                       reinterpret_cast<intptr_t>("病历信息"));
     } else if (command == TreatmentMenu::kCommandLog) {
         CDlg_TreatLog dialog(m_settings);
@@ -229,7 +234,10 @@ void CTreatmentModule::OnNetReceived(const NET_RECORD *record, bool localEcho)
 
 void CTreatmentModule::OnPatientChanged()
 {
-    if (!m_settings.bNewVersion || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    CKvDiagnoseView::LoadAll();
+    if (!m_settings.bNewVersion)
         return;
     if (CFormTreatment *browser = OpenBrowser())
         browser->LoadRecords();

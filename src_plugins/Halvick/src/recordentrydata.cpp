@@ -1,0 +1,76 @@
+#include "recordentrydata.h"
+
+#include "treatmentbus.h"
+#include "treatmentrecord.h"
+
+#include "sqlquote.h"
+
+namespace RecordEntryData {
+
+QString StoredText(const QString &text)
+{
+    QString stored = text;
+    stored.replace(u'#', QChar(0xFF03));
+    stored.replace(u'$', QChar(0xFFE5));
+    return stored;
+}
+
+bool SelectRecord(IDbRecordset *recordset, const char *columns, const QString &id)
+{
+    const QString sql = QStringLiteral("select %1 from treatment where id=%2").arg(QLatin1String(columns), SqlQuote(id));
+    return Query(recordset, sql) > 0 && !recordset->IsEOF();
+}
+
+bool Load(const QString &id, CTreatmentRecord &record)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return false;
+    if (!SelectRecord(recordset.Get(), "*", id))
+        return false;
+    record.m_pRecordset = recordset.Get();
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return true;
+}
+
+bool Write(CTreatmentRecord &record, bool isNew)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return false;
+    record.m_pRecordset = recordset.Get();
+    const bool written = isNew ? record.Insert() : record.Update();
+    record.m_pRecordset = nullptr;
+    return written;
+}
+
+QString ChangeLines(const Watched &before, const Watched &after)
+{
+    const struct {
+        const char *name;
+        const QString &old;
+        const QString &now;
+    } fields[] = {{"主述", before.zs, after.zs}, {"检查", before.jc, after.jc}, {"诊断", before.zd, after.zd},
+                  {"治疗", before.zl, after.zl}};
+    QString lines;
+    for (const auto &field : fields) {
+        if (field.old != field.now)
+            lines += QStringLiteral("\r\n%1被修改，原数据：%2，修改成：%3")
+                         .arg(QString::fromUtf8(field.name), field.old, field.now);
+    }
+    return lines;
+}
+
+// The announcement: the record id padded with NULs to 34 bytes, then the patient id.
+void Announce(const QString &recordId, const QString &patientId, bool isNew, const QString &note)
+{
+    const uint16_t token = isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED;
+    WriteOperationLog(isNew ? "新增" : "修改", "病历", recordId, note, token);
+    QByteArray data = recordId.toUtf8().left(34);
+    data.append(QByteArray(34 - data.size(), '\0'));
+    data.append(patientId.toUtf8());
+    SendNetRecord(token, data);
+}
+
+} // namespace RecordEntryData

@@ -1,0 +1,33 @@
+// What the record entry dialog reads and writes: one record by id, the
+// record written, and the log line and announcement of a saved record.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+class CTreatmentRecord;
+
+namespace RecordEntryData {
+
+// A typed text as stored: "#" and "$" become the full-width "＃" and "￥".
+QString StoredText(const QString &text);
+
+// Runs "select columns from treatment where id=..."; true when a row came back.
+bool SelectRecord(IDbRecordset *recordset, const char *columns, const QString &id);
+// The record with that id, detached; false when there is no connection or no row.
+bool Load(const QString &id, CTreatmentRecord &record);
+// Insert (isNew) or Update; false when there is no connection or the write fails.
+bool Write(CTreatmentRecord &record, bool isNew);
+
+// The texts whose change the log names: 主诉, 检查, 诊断, 治疗.
+struct Watched {
+    QString zs, jc, zd, zl;
+};
+// The change lines of an edited record, in the order 主诉, 检查, 诊断, 治疗.
+QString ChangeLines(const Watched &before, const Watched &after);
+
+// The log line and the announcement of a record just written.
+void Announce(const QString &recordId, const QString &patientId, bool isNew, const QString &note);
+
+} // namespace RecordEntryData
