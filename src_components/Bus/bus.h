@@ -703,7 +703,9 @@ struct REVIEW_REQUEST {
     QString date;            // YYYYMMDD
 };
 
-// One entry of the regions and partners directory's cache, owned by it.
+// One entry of the regions and partners directory's cache, owned by it: loaded
+// once, changed in place by the directory editor, valid until the editor
+// deletes that node.
 struct DOMAIN_ITEM {
     QString id;
     QString parent;
@@ -932,3 +934,9 @@ Q8_BUS_MESSAGE(PM_LOG_WRITE, const LOG_RECORD *, const char *);  // b: branch do
 Q8_BUS_MESSAGE(PM_NET_SEND, const NET_RECORD *, intptr_t);       // a: copied before the call returns
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled
+// regions and partners directory
+Q8_BUS_MESSAGE(PM_ORG_GET_DOMAINS, intptr_t, DOMAIN_LIST **);       // b out: the cached list itself; untouched when null
+Q8_BUS_MESSAGE(PM_ORG_GET_NAME, const char *, QString *);           // a: node id, "" = this branch's LocalDomainName; b out: "" when unknown
+Q8_BUS_MESSAGE(PM_ORG_GET_CLASS, const char *, int32_t *);          // a: node id, b out: packed class, 0 when unknown
+Q8_BUS_MESSAGE(PM_ORG_GET_PATH, const char *, QString *);           // a: node id, b out: "top/…/node/", at most 31 names
+Q8_BUS_MESSAGE(PM_ORG_IS_WITHIN, const DOMAIN_PAIR *, uint8_t *);   // b out: 1 when id equals or lies below ancestorId

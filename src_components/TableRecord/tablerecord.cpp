@@ -97,6 +97,14 @@ void CTableRecord::Clear()
     m_valueMap.clear();
 }
 
+void CTableRecord::CopyValues(CTableRecord *source)
+{
+    if (!source)
+        return;
+    for (auto it = source->m_valueMap.cbegin(); it != source->m_valueMap.cend(); ++it)
+        m_valueMap.insert(it.key(), it.value());
+}
+
 CTableRecord::WrittenColumns CTableRecord::CollectColumns(uint8_t excludedFlags)
 {
     WrittenColumns columns;

@@ -65,6 +65,8 @@ public:
     void SetFieldSkip(const QString &column, bool skip);
     void CopyRow();   // current row of the bound recordset into the map
     void Clear();
+    // Every column the other record holds, over this one's; the rest kept.
+    void CopyValues(CTableRecord *source);
 
     // A typed value as the record writers store it (apostrophe as back-quote,
     // backslash as slash): every lookup of a stored value by a typed one

@@ -44,6 +44,21 @@ QString IdField(const NET_RECORD &record, int offset)
     return QString::fromUtf8(end < 0 ? field : field.left(end));
 }
 
+} // namespace
+
+void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin)
+{
+    Broadcast(busSend, code, AppointmentRecord(id, begin));
+}
+
+void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
+              const QString *domain)
+{
+    Log(busSend, action, id, note, token, domain ? *domain : QString(), domain != nullptr);
+}
+
+namespace {
+
 bool DeleteRow(CRecordsetLease &recordset, const QString &id)
 {
     return recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)));

@@ -8,6 +8,7 @@
 #include "bookingschema.h"
 #include "bookingsms.h"
 #include "bookingtables.h"
+#include "cdlgbooking.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "recordsetlease.h"
@@ -134,6 +135,18 @@ void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
         return;
     if (const int right = BookingMenu::CommandRight(command))
         CheckRight(m_busSend, right, true);
+}
+
+void CBookingModule::OnBookingNew(const char *mobile, QString *name)
+{
+    std::unique_ptr<CDlgBooking> dialog;
+    if (mobile && *mobile)
+        dialog = std::make_unique<CDlgBooking>(*this, true, QString::fromUtf8(mobile), nullptr);
+    else
+        dialog = std::make_unique<CDlgBooking>(*this);
+    const bool saved = dialog->Run() == QDialog::Accepted;
+    if (name)
+        *name = saved ? dialog->Record().GetName() : QString();
 }
 
 void CBookingModule::OnItemNames(const char *tags, QString *names)

@@ -19,6 +19,10 @@ public:
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnItemNames(const char *tags, QString *names);
+    // The booking dialog for a caller's mobile (a temporary patient) or, with
+    // none, for the current patient; name gets the saved appointment's name,
+    // or is emptied on cancel.
+    void OnBookingNew(const char *mobile, QString *name);
     void OnNetReceived(const NET_RECORD *record, bool echo);
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
@@ -32,6 +36,7 @@ public:
     BookingOptions &Options() { return m_options; }
     bool SaveBookingOptions() const { return m_options.Save(); }
     CBookingItemCache &ItemCache() { return m_itemCache; }
+    PFN_BUS_SEND BusSend() const { return m_busSend; }
 
 private:
     bool LoadOptions();

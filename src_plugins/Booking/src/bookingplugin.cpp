@@ -6,6 +6,7 @@
 //   PM_HOST_COMMAND (4)          a = command, b = owner
 //   PM_PATIENT_DELETING (83)     a = const char* patient id
 //   PM_REMIND_FILL_TAB (8352)    a = CGridCtrl*, b = const char* tab name
+//   PM_BOOKING_NEW (8432)        a = const char* mobile or 0, b = QString* name of the saved appointment, "" on cancel
 //   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
 //   PM_TABLE_UPGRADE (550)       a = const char* table, b = int32_t* version in and out
 //   PM_STAFF_REPLACED (8234)     a = 1, b = STAFF_REPLACEMENT*
@@ -36,6 +37,7 @@ void FillBookingRemindTab(intptr_t a, intptr_t b)
 {
     module->OnRemindFillTab(reinterpret_cast<CGridCtrl *>(a), reinterpret_cast<const char *>(b));
 }
+void BookAppointment(intptr_t a, intptr_t b) { module->OnBookingNew(Arg<const char>(a), Arg<QString>(b)); }
 void NameBookingItems(intptr_t a, intptr_t b)
 {
     module->OnItemNames(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
@@ -64,6 +66,7 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
     busRegister(PM_PATIENT_DELETING, self, &DeletePatientBookings);
     busRegister(PM_REMIND_FILL_TAB, self, &FillBookingRemindTab);
+    busRegister(PM_BOOKING_NEW, self, &BookAppointment);
     busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
     busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
     busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);

@@ -3,6 +3,7 @@
 #include "cdlg_charge.h"
 
 #include "chargemodule.h"
+#include "controltext.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
 
@@ -296,34 +297,12 @@ void CDlg_Charge::BuildControls()
     cancel->setAutoDefault(false);
     cancelItem->setAutoDefault(false);
     whole->setAutoDefault(false);
+    BuildItemControls();
 }
 
-QString CDlg_Charge::Text(int id) const
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    if (auto *text = qobject_cast<QLabel *>(widget))
-        return text->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    return QString();
-}
+QString CDlg_Charge::Text(int id) const { return ControlText(m_controls.value(id)); }
 
-void CDlg_Charge::SetText(int id, const QString &text)
-{
-    QWidget *widget = m_controls.value(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setText(text);
-    else if (auto *combo = qobject_cast<QComboBox *>(widget))
-        combo->setEditText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        button->setText(text);
-}
+void CDlg_Charge::SetText(int id, const QString &text) { SetControlText(m_controls.value(id), text); }
 
 // ---- services ---------------------------------------------------------------
 
@@ -494,6 +473,7 @@ void CDlg_Charge::LoadReceipt()
     auto *root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("所有收费类别")));
     if (m_nType == 0)
         new QTreeWidgetItem(root, QStringList(QStringLiteral("收费组合")));
+    LoadCategoryTree(root, QString());
     root->setExpanded(true);
 
     const QRect query = Control(3125)->geometry();
@@ -513,6 +493,7 @@ void CDlg_Charge::LoadReceipt()
     m_gridStandards->SetHeaderSort(true);
     for (int col = 0; col < 2; ++col)
         m_gridStandards->SetItemFormat(0, col, 37);
+    connect(m_gridStandards, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnStandardsNotify(nm); });
 
     FillStaff();
     FillCashiers();
@@ -954,6 +935,8 @@ void CDlg_Charge::OnItemsNotify(const NM_GRIDVIEW &nm)
 {
     if (nm.code == GVN_ENDLABELEDIT)
         OnItemEndEdit(nm.iRow, nm.iColumn);
+    else if (nm.code == NM_CLICK)
+        OnItemsGridClick(nm.iRow, nm.iColumn);
 }
 
 void CDlg_Charge::OnDebtsNotify(const NM_GRIDVIEW &nm)

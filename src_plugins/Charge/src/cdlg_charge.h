@@ -29,6 +29,9 @@ class QComboBox;
 class QLineEdit;
 class QTabBar;
 class QTreeWidget;
+class QTreeWidgetItem;
+class CCategoryRecord;
+class CStandardRecord;
 struct ChargeSaveInput;
 struct NM_GRIDVIEW;
 
@@ -79,6 +82,25 @@ public:
     void OnPayMethodChanged(int row);
     void OnNetRecord(const NET_RECORD *record, intptr_t localEcho);
 
+    // What is charged: tree, standards and packages, lines, card and promotion.
+    void OnCategoryChanged();
+    void FillStandardsGrid(CCategoryRecord *category);
+    void FillPackagesGrid();
+    void AddStandardToGrid(CStandardRecord *standard);
+    void OnStandardSelected(int row);
+    void OnStandardDblClk(int row);
+    void OnShowDetails();
+    void AddStandardLine(CStandardRecord *standard, const QString &quantity);
+    void UpdateLineDiscount(int row);
+    void OnItemsGridClick(int row, int column);
+    void OnReadCard();
+    void OnPromotionChanged();
+    void OnShowDiscounts();
+    void OnCancelDiscount();
+    void ApplyDiscountContext();
+    // A package's detail "A,2;B;C,1" as (standard id, quantity) pairs: A 2, B 1.
+    static QList<QPair<QString, QString>> PackageEntries(const QString &detail);
+
     // The save button: checks, one transaction, then the announcements;
     // the dialog closes after a save.
     void OnSave();
@@ -88,6 +110,8 @@ public:
     QString Text(int id) const;
     void SetText(int id, const QString &text);
     CGridCtrl *Items() const { return m_gridItems; }
+    CGridCtrl *Standards() const { return m_gridStandards; }
+    QTreeWidget *Tree() const { return m_tree; }
     CGridCtrl *Debts() const { return m_gridDebts; }
     CGridCtrl *Repaid() const { return m_gridRepaid; }
     QTabBar *Tabs() const { return m_tab; }
@@ -97,8 +121,17 @@ public:
     CARD_CONTEXT &Card() { return m_card; }
     const QStringList &DeletedDetails() const { return m_deletedDetails; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void BuildControls();
+    void BuildItemControls();
+    void OnStandardsNotify(const NM_GRIDVIEW &nm);
+    bool CategoryOffered(CCategoryRecord *category) const;
+    // False when a category is its own parent (the walk stops there).
+    bool LoadCategoryTree(QTreeWidgetItem *parent, const QString &parentId);
+    void ClearDiscountContext();
     QLineEdit *AddEdit(int id, bool readOnly = false);
     QComboBox *AddCombo(int id, bool editable = false);
     void Place(QWidget *widget, int id, const QRect &rect);

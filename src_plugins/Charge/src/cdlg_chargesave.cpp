@@ -5,6 +5,7 @@
 
 #include "chargeevents.h"
 #include "chargemodule.h"
+#include "chargenotices.h"
 #include "chargesave.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
@@ -38,12 +39,7 @@ const WORKER_ITEM *Worker(QWidget *widget)
     return static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
 }
 
-QByteArray Field(const QString &text, int size)
-{
-    QByteArray field = text.toUtf8().left(size - 1);
-    field.resize(size, '\0');
-    return field;
-}
+using ChargeNotices::Field;
 
 } // namespace
 
@@ -255,11 +251,7 @@ void CDlg_Charge::OnSave()
     CChargeSave save(m_module);
     const CChargeSave::Failure failure = save.Run(input, [&] {
         CReceiptRecord &r = input.receipt;
-        QString note = QStringLiteral("患者:%1,票据号：%2,收款员：%3\r\n操作时间：%4,应付：%5,实收：%6\r\n现金：%7,会员卡：%8,银行卡：%9")
-                           .arg(m_patient.name, r.GetFid(), GetWorkerName(m_busSend, r.GetReceiver()), r.GetOperTime(),
-                                FormatAmount(r.GetFeeNeed()), FormatAmount(r.GetFeeFact()),
-                                FormatAmount(r.GetFactCash()), FormatAmount(r.GetFactCard()),
-                                FormatAmount(r.GetFactCreditcard()));
+        QString note = ChargeNotices::ReceiptNote(m_busSend, m_patient.name, r);
         for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
             if (method.enabled)
                 note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(r.GetValue(method.column).toDouble()));
@@ -324,10 +316,8 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
     m_card.receipt = receiptId;
     m_busSend(PM_CARD_COMMIT_PLAN_USAGE, reinterpret_cast<intptr_t>(&m_card), 0);
-    QByteArray data = Field(receiptId, 34) + Field(m_receipt.GetClient(), 34) + Field(m_receipt.GetServer(), 34)
-                      + Field(QString::number(m_receipt.GetType()), 4)
-                      + Field(QString::number(m_receipt.GetIspayed()), 2);
-    AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED, data);
+    AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
+                         ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;
     m_loadedIspayed = m_receipt.GetIspayed();
     m_loadedFeeNeed = m_receipt.GetFeeNeed();

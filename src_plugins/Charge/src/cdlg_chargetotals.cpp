@@ -78,11 +78,7 @@ void CDlg_Charge::ApplyCardDiscounts()
     m_busSend(PM_CARD_RESET_PLAN_CACHE, 0, 0);
     for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
         ApplyCardDiscountToRow(row);
-        const double amount = Cell(m_gridItems, row, kAmount);
-        const double after = Cell(m_gridItems, row, kAfter);
-        m_gridItems->SetItemText(row, kRatio,
-                                 std::fabs(amount) < kZero ? QStringLiteral("100.00") : Money(after / amount * 100));
-        m_gridItems->SetItemText(row, kDiscount, Money(amount - after));
+        UpdateLineDiscount(row);
     }
 }
 
@@ -176,15 +172,22 @@ void CDlg_Charge::OnDebtEndEdit(int row, int column)
     SumLinePayments();
 }
 
-// Adding the picked standard's line joins with the category tree.
 void CDlg_Charge::OnSearchPicked(int controlId, const QString &value)
 {
     if (controlId != 2000)
         return;
-    for (int row = 1; row < m_gridStandards->GetRowCount(); ++row) {
+    bool listed = false;
+    for (int row = 1; row < m_gridStandards->GetRowCount() && !listed; ++row) {
         if (m_gridStandards->GetCellName(row, 0) == value) {
             m_gridStandards->SetFocusCell(row, 0);
-            break;
+            listed = true;
+        }
+    }
+    if (m_bCanEditDetails) {
+        if (CStandardRecord *standard = m_module.Standards().FindStandard(value)) {
+            AddStandardLine(standard, QStringLiteral("1"));
+            if (!listed)
+                AddStandardToGrid(standard);
         }
     }
     m_gridStandards->Refresh();

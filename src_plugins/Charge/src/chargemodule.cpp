@@ -177,15 +177,15 @@ void CChargeModule::AddNavigation()
     }
 }
 
-// The windows behind the commands join the module later; until then a
-// command only checks its right.
+// A command opens its window when the user holds its right; the windows
+// that have not joined the module yet only check it.
 void CChargeModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
         return;
     const int right = ChargeMenu::CommandRight(command);
-    if (right != 0)
-        CheckRight(m_busSend, right, true);
+    if (right != 0 && CheckRight(m_busSend, right, true))
+        OpenView(command);
 }
 
 void CChargeModule::OnTableUpgrade(const char *table, int32_t *version)

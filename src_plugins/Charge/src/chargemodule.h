@@ -32,6 +32,12 @@ public:
     void OpenNewCharge();
     void OpenChargeFor(const CHARGE_REQUEST *request, const CHARGE_REQUEST_LIST *items);
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
+    // Frees the plan items the receipt charged; false when nothing could be changed.
+    bool ReleasePlanItems(const QString &receiptId);
+    // After PM_PATIENT_CHANGED: the open charge windows follow the current patient.
+    void RefreshChargeViews();
+    // Prints the receipts with a print kind ("收费收据", "收费收据2", "挂号费").
+    void PrintReceipt(const QStringList &receiptIds, const QString &kind);
 
     // Answers to the other modules (chargeservices.cpp).
     void IsReceiptPaid(const char *receiptId, bool *paid);
@@ -75,6 +81,8 @@ private:
     bool ConditionHolds(ChargeMenu::Condition condition) const;
     int32_t AskHost(int id);
     QList<CStandardRecord *> StandardsUnder(const char *categoryId);
+    void PassToViews(const NET_RECORD *record, intptr_t localEcho);
+    void OpenView(int command);
 
     static CChargeModule *s_instance;
 

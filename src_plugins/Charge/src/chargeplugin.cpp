@@ -5,6 +5,7 @@
 //   PM_HOST_INIT (1)              b = uint8_t* proceed flag, cleared when no XML document can be had
 //   PM_USER_LOGIN (602)           adds the menu-bar entries, reloads the user's item rights
 //   PM_HOST_COMMAND (4)           a = command, b = owner
+//   PM_PATIENT_CHANGED            the open charge windows follow the current patient
 //   PM_CHARGE_NEW (8272)          the charge dialog for a new receipt of the current patient
 //   PM_CHARGE_OPEN_REQUEST (8273) a = const CHARGE_REQUEST*, b = const CHARGE_REQUEST_LIST*
 //   PM_CHARGE_IS_PAID (8274)      a = const char* receipt id, b = bool* out
@@ -40,7 +41,7 @@ std::unique_ptr<CChargeSearchPages> searchPages;
 void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunChargeCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void RefreshChargeViews(intptr_t, intptr_t) {}
+void RefreshChargeViews(intptr_t, intptr_t) { module->RefreshChargeViews(); }
 void DeleteChargeData(intptr_t a, intptr_t)
 {
     if (const char *patient = Arg<const char>(a))

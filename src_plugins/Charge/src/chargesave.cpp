@@ -4,6 +4,7 @@
 #include "chargemodule.h"
 #include "chargetotalrecord.h"
 #include "detailrecord.h"
+#include "receiptnumberlock.h"
 #include "repaymentrecord.h"
 
 #include "recordsetlease.h"
@@ -55,6 +56,8 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     if (!lease)
         return Failure::NoConnection;
     IDbRecordset *rs = lease.Get();
+    CReceiptNumberLock numberLock(rs);
+    m_numberLock = &numberLock;
     Failure failure = Failure::None;
     {
         CTransactionGuard transaction(rs);
@@ -74,10 +77,8 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     }
     if (failure == Failure::None && afterCommit)
         afterCommit();
-    if (m_numberLocked) {
-        rs->Query("select RELEASE_LOCK(CONCAT('q8_receipt_no_', DATABASE())) as released");
-        m_numberLocked = false;
-    }
+    numberLock.Release();
+    m_numberLock = nullptr;
     if (failure != Failure::None) {
         for (ChargeSaveLine &line : input.lines)
             line.newId.clear();
@@ -219,10 +220,8 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
 bool CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (input.makeNumber) {
-        if (rs->Query("select GET_LOCK(CONCAT('q8_receipt_no_', DATABASE()), 30) as got") <= 0
-            || QString::fromUtf8(rs->GetField("got")) != QStringLiteral("1"))
+        if (!m_numberLock->Acquire())
             return false;
-        m_numberLocked = true;
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
             return false;

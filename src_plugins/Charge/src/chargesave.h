@@ -16,6 +16,7 @@
 #include <optional>
 
 class CChargeModule;
+class CReceiptNumberLock;
 
 // A line of the items grid as it is written.
 struct ChargeSaveLine {
@@ -78,7 +79,7 @@ private:
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
-    bool m_numberLocked = false;
+    CReceiptNumberLock *m_numberLock = nullptr;   // Run's, while it runs
 };
 
 // Recomputes the patient's charge_total row from his local receipts on the

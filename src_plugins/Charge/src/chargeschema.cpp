@@ -35,7 +35,7 @@ bool NumberPackages(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 34, {
+        {"receipt", 35, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -70,6 +70,8 @@ const CUpgradeSteps &Steps()
             At(32, {"ALTER Table receipt Add printnumber tinyint(1) NOT NULL default 0"}),
             At(33, {"update receipt set oper_time=CONCAT(Left(date,4),'-',Mid(date,5,2),'-',Right(date,2), ' 09:00:00') where oper_time='' and ispayed=1 and iscancel=0"}),
             At(34, {"ALTER Table receipt Add original2 char(32) NOT NULL default ''"}),
+            // A patient's receipts, the unpaid and today's paid lists, a cashier's takings.
+            At(35, {"ALTER TABLE receipt ADD KEY client (Client, date), ADD KEY paid (ispayed, oper_time), ADD KEY receiver (Receiver, oper_time)"}),
         }},
         {"detail", 20, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -123,7 +125,7 @@ const CUpgradeSteps &Steps()
             At(1, {"ALTER TABLE treat_plan MODIFY remark text NOT NULL default ''"}),
             At(2, {"ALTER TABLE treat_plan ADD section char(32) NOT NULL default ''"}),
         }},
-        {"tp_detail", 6, {
+        {"tp_detail", 7, {
             Create(1, 1, {"CREATE TABLE tp_detail(id char(32) NOT NULL default '' PRIMARY KEY, standard varchar(120) NOT NULL default '', cateid varchar(32) NOT NULL default '', tooth varchar(100) default '', unit varchar(20) default '', quantity TINYINT NOT NULL default 1, price float NOT NULL DEFAULT 0,sum float NOT NULL DEFAULT 0,receipt varchar(32) default NULL, state varchar(19) default '', tplan varchar(32) NOT NULL default '', code TINYINT NOT NULL default 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE tp_detail ADD alias char(100) NOT NULL default ''"}),
             At(2, {"ALTER TABLE tp_detail ADD finance char(32) NOT NULL default ''"}),
@@ -131,6 +133,7 @@ const CUpgradeSteps &Steps()
             At(4, {"ALTER TABLE tp_detail MODIFY price double NOT NULL default 0,MODIFY sum double NOT NULL default 0"}),
             At(5, {"ALTER TABLE tp_detail ADD section char(32) NOT NULL default ''"}),
             At(6, {"ALTER TABLE tp_detail ADD date char(10) NOT NULL default ''"}),
+            At(7, {"ALTER TABLE tp_detail ADD KEY receipt (receipt), ADD KEY tplan (tplan)"}),
         }},
         {"account_stand", 1, {
             Create(1, 1, {"CREATE TABLE account_stand(id char(20) NOT NULL , name char(30) default '',type int default 0,checked bool default 1)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -153,12 +156,13 @@ const CUpgradeSteps &Steps()
             At(3, {"ALTER TABLE charge_out ADD fee_bank float default 0.0,ADD fee_gift float default 0.0,ADD fee_other1 float default 0.0,ADD fee_other2 float default 0.0,ADD fee_other3 float default 0.0,ADD fee_other4 float default 0.0,ADD fee_other5 float default 0.0"}),
             At(4, {"ALTER TABLE charge_out MODIFY fee_remain1 double NOT NULL default 0,MODIFY fee_total double NOT NULL default 0,MODIFY fee_card double NOT NULL default 0,MODIFY fee_out double NOT NULL default 0,MODIFY fee_remain2 double NOT NULL default 0,MODIFY fee_ybcard double NOT NULL default 0,MODIFY fee_bank double NOT NULL default 0,MODIFY fee_gift double NOT NULL default 0,MODIFY fee_other1 double NOT NULL default 0,MODIFY fee_other2 double NOT NULL default 0,MODIFY fee_other3 double NOT NULL default 0,MODIFY fee_other4 double NOT NULL default 0,MODIFY fee_other5 double NOT NULL default 0"}),
         }},
-        {"repayment", 4, {
+        {"repayment", 5, {
             Create(1, 1, {"CREATE TABLE repayment(id char(32) NOT NULL default '' PRIMARY KEY, receipt varchar(32) NOT NULL default '', detail varchar(32) NOT NULL default '', name varchar(100) NOT NULL default '', category varchar(32) NOT NULL default '', finance varchar(32) NOT NULL default '', alias varchar(100) NOT NULL default '', repay varchar(32) NOT NULL default '', fact_pay float NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE repayment ADD section char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE repayment ADD finance2 char(32) NOT NULL default ''"}),
             At(3, {"ALTER TABLE repayment MODIFY fact_pay double NOT NULL default 0"}),
             At(4, {"ALTER TABLE repayment ADD inputdate char(20) NOT NULL default ''"}),
+            At(5, {"ALTER TABLE repayment ADD KEY receipt (receipt), ADD KEY detail (detail)"}),
         }},
         {"std_right", 0, {
             Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

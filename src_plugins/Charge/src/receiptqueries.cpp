@@ -103,4 +103,26 @@ QList<RepaidLine> Repayments(IDbRecordset *recordset, const QString &receiptId)
     return lines;
 }
 
+bool UnpaidReceipts(IDbRecordset *recordset, bool ascending, CRecordCache<CReceiptRecord> &receipts)
+{
+    return receipts.Append(recordset, QStringLiteral("select id,client,date,fee_need,payBefore,server,note,type from "
+                                                     "receipt where ispayed=0 and iscancel=0 and type<>%1 and "
+                                                     "section='' order by date%2")
+                                          .arg(kRefund)
+                                          .arg(ascending ? QString() : QStringLiteral(" desc")));
+}
+
+bool PaidReceipts(IDbRecordset *recordset, const QString &day, const QString &receiver,
+                  CRecordCache<CReceiptRecord> &receipts)
+{
+    QString sql = QStringLiteral("select id,client,oper_time,fee_fact,server,fid,receiver,Business,printnumber,type "
+                                 "from receipt where ispayed=1 and iscancel=0 and type<>%1 and section='' and "
+                                 "oper_time>=%2 and oper_time<=%3")
+                      .arg(kRefund)
+                      .arg(SqlQuote(day), SqlQuote(day + QLatin1Char('}')));
+    if (!receiver.isEmpty())
+        sql += QStringLiteral(" and receiver=%1").arg(SqlQuote(receiver));
+    return receipts.Append(recordset, sql);
+}
+
 } // namespace ReceiptQueries

@@ -49,4 +49,11 @@ QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, con
                           const QString &chargeDate);
 QList<RepaidLine> Repayments(IDbRecordset *recordset, const QString &receiptId);
 
+// The checkout desk's lists: every priced, unpaid receipt of this branch but
+// refunds, by pricing date; and the receipts paid on day ("YYYY-MM-DD"),
+// only those receiver took when receiver is not empty.
+bool UnpaidReceipts(IDbRecordset *recordset, bool ascending, CRecordCache<CReceiptRecord> &receipts);
+bool PaidReceipts(IDbRecordset *recordset, const QString &day, const QString &receiver,
+                  CRecordCache<CReceiptRecord> &receipts);
+
 } // namespace ReceiptQueries

@@ -20,7 +20,9 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -85,7 +87,7 @@ protected:
             }
         });
         bus.AddHandler(PM_CARD_FIND_FOR_PATIENT,
-                       [this](intptr_t, intptr_t b) { *reinterpret_cast<CARD_CONTEXT *>(b) = card; });
+                       [this](intptr_t, intptr_t b) { findCard(reinterpret_cast<CARD_CONTEXT *>(b)); });
         bus.AddHandler(PM_CARD_REOPEN_RECEIPT, [this](intptr_t a, intptr_t) {
             auto *context = reinterpret_cast<CARD_CONTEXT *>(a);
             const QString receipt = context->receipt;
@@ -127,6 +129,7 @@ protected:
     bool visited = true;
     bool canModify = true;
     CARD_CONTEXT card;
+    std::function<void(CARD_CONTEXT *)> findCard = [this](CARD_CONTEXT *context) { *context = card; };
     std::list<TERM_ITEM> terms;
     std::list<Worker> staff = {{kDoctor, "王医生", WORKER_SORT_DOCTOR},
                                {"D2", "挂号费", WORKER_SORT_DOCTOR},
@@ -458,6 +461,142 @@ TEST_F(ChargeDialogTest, ClosedDialogIsForgotten)
     EXPECT_EQ(Module().ChargeDialog(), nullptr);
     const NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, "R3", 3};
     Module().OnChargeNetEvent(&record, 0);
+}
+
+class ChargeItemsTest : public ChargeDialogTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(db.Exec("INSERT INTO category(id,name,code,type,parent) VALUES('K1','治疗',1,0,''),"
+                            "('K2','洁治',2,0,'K1'),('K3','挂号',3,1,''),('K4','停用',4,-1,'')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,unit,price,category,code,canedit,discount,section,state) "
+                            "VALUES('A','洁治',   '次',100,'K2',1,1,0,'','洗牙说明'),"
+                            "('B','拔牙',   '颗',50,'K1',2,1,1,'',''),"
+                            "('C','种植',   '颗',900,'K1',3,0,4,'',''),"
+                            "('G','挂号费', '次',5,'K3',4,1,0,'','')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO charge_package(id,name,detail,code) VALUES('PK','套餐','A,2;B;C,1',1)"));
+    }
+
+    static QStringList TreeTexts(QTreeWidget *tree)
+    {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    }
+
+    static QStringList Line(CGridCtrl *grid, int row)
+    {
+        return grid->RowTexts(row).mid(0, CDlg_Charge::kAfter + 1);
+    }
+};
+
+TEST_F(ChargeItemsTest, PackageEntriesEndWithASemicolon)
+{
+    using Entries = QList<QPair<QString, QString>>;
+    EXPECT_EQ(CDlg_Charge::PackageEntries("A,2;B;C,1"), Entries({{"A", "2"}, {"B", "1"}}));
+    EXPECT_EQ(CDlg_Charge::PackageEntries(""), Entries());
+    EXPECT_EQ(CDlg_Charge::PackageEntries("A;"), Entries({{"A", "1"}}));
+}
+
+TEST_F(ChargeItemsTest, TreeOffersTheCategoriesOfTheReceiptType)
+{
+    CDlg_Charge ordinary(Module(), 0);
+    ASSERT_TRUE(ordinary.Initialise());
+    EXPECT_EQ(TreeTexts(ordinary.Tree()), QStringList({"所有收费类别", "收费组合", "治疗", "洁治", "挂号"}));
+    ordinary.Tree()->setCurrentItem(ordinary.Tree()->topLevelItem(0)->child(1));
+    EXPECT_EQ(ordinary.Standards()->GetRowCount(), 1 + 3);   // 治疗 and what lies under it
+    ordinary.OnStandardSelected(1);
+    EXPECT_EQ(ordinary.Text(2029), "洗牙说明");
+
+    CDlg_Charge registration(Module(), 1);
+    ASSERT_TRUE(registration.Initialise());
+    EXPECT_EQ(TreeTexts(registration.Tree()), QStringList({"所有收费类别", "挂号"}));
+    registration.FillStandardsGrid(nullptr);
+    EXPECT_EQ(registration.Standards()->RowTexts(1).value(0), "挂号费");
+    EXPECT_EQ(registration.Standards()->GetRowCount(), 2);
+}
+
+TEST_F(ChargeItemsTest, PackageAddsItsLinesWithTheirFlags)
+{
+    card = CARD_CONTEXT{"PLAN", "金卡", "CARD", "001", "", "", 0, 0, false};
+    CDlg_Charge dialog(Module(), 0);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.FillPackagesGrid();
+    dialog.OnStandardDblClk(1);
+    CGridCtrl *grid = dialog.Items();
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    // The card's 80 % applies to the ordinary line only.
+    EXPECT_EQ(Line(grid, 1), QStringList({"洁治", "次", "100.00", "2", "200.00", "80.00", "40.00", "160.00"}));
+    EXPECT_EQ(Line(grid, 2), QStringList({"拔牙", "颗", "50.00", "1", "50.00", "100.00", "0.00", "50.00"}));
+    EXPECT_TRUE(grid->GetCellAs<CGridCellCheck>(2, CDlg_Charge::kLock)->GetCheck());
+    EXPECT_EQ(grid->GetItemData(2, CDlg_Charge::kDiscount), CDlg_Charge::kNoDiscount);
+    for (int col : {CDlg_Charge::kAmount, CDlg_Charge::kDiscount})
+        EXPECT_FALSE(Editable(grid, 2, col)) << col;
+    EXPECT_TRUE(Editable(grid, 1, CDlg_Charge::kAmount));
+    EXPECT_EQ(dialog.Text(3002), "210.00");
+
+    // A quantity set by the teeth starts at 0 and cannot be typed.
+    dialog.AddStandardLine(Module().Standards().FindStandard("C"), "3");
+    EXPECT_EQ(grid->GetItemText(3, CDlg_Charge::kQuantity), "0");
+    EXPECT_EQ(grid->GetItemText(3, CDlg_Charge::kAmount), "0.00");
+    EXPECT_FALSE(Editable(grid, 3, CDlg_Charge::kQuantity));
+    EXPECT_FALSE(Editable(grid, 3, CDlg_Charge::kPrice));
+
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-items.png")));
+}
+
+TEST_F(ChargeItemsTest, DiscountContextFollowsCardPromotionAndCancel)
+{
+    CDlg_Charge dialog(Module(), 0);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.AddStandardLine(Module().Standards().FindStandard("A"), "1");
+    dialog.AddStandardLine(Module().Standards().FindStandard("A"), "1");
+    CGridCtrl *grid = dialog.Items();
+    grid->SetItemText(2, CDlg_Charge::kAfter, "90.00");
+    grid->GetCellAs<CGridCellCheck>(2, CDlg_Charge::kLock)->SetCheck(true);
+    dialog.OnItemsGridClick(2, CDlg_Charge::kLock);
+
+    // The card found prices the unlocked line.
+    card = CARD_CONTEXT{"PLAN", "金卡", "CARD", "001", "", "正常", 0, 0, false};
+    dialog.SetText(3010, "001");
+    dialog.OnReadCard();
+    EXPECT_EQ(dialog.Text(3024), "金卡");
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kAfter), "80.00");
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kAfter), "90.00");
+
+    // A number that finds no card leaves no card behind.
+    findCard = [](CARD_CONTEXT *context) {
+        context->planName = "无";
+        context->statusText.clear();
+    };
+    dialog.SetText(3010, "999");
+    dialog.OnReadCard();
+    EXPECT_TRUE(dialog.Card().plan.isEmpty());
+    EXPECT_TRUE(dialog.Card().card.isEmpty());
+    EXPECT_EQ(dialog.Text(3024), "无");
+
+    // A promotion replaces the whole context, card number included.
+    CARD_CONTEXT promotion{"PROMO", "春季活动", "", "", "", "", 0, 0, false};
+    auto *combo = static_cast<QComboBox *>(dialog.Control(3021));
+    combo->addItem("春季活动", QVariant::fromValue(static_cast<void *>(&promotion)));
+    combo->setCurrentIndex(combo->count() - 1);
+    dialog.Card().cardCode = "001";
+    dialog.OnPromotionChanged();
+    EXPECT_EQ(dialog.Card().plan, "PROMO");
+    EXPECT_TRUE(dialog.Card().cardCode.isEmpty());
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kAfter), "80.00");
+
+    dialog.OnCancelDiscount();
+    EXPECT_EQ(dialog.Text(3024), "无");
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kAfter), "100.00");
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kAfter), "90.00");
+    EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kRatio), "90.00");
 }
 
 } // namespace

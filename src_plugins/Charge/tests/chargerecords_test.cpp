@@ -105,6 +105,21 @@ TEST(ChargeRecords, DetachedAccessorsReadAndWriteTheValueMap)
     EXPECT_EQ(detail.GetValue("bBlock"), QStringLiteral("5"));
 }
 
+TEST(ChargeRecords, CopyValuesOverwritesWhatTheSourceHoldsAndKeepsTheRest)
+{
+    CReceiptRecord source;
+    source.SetId("R1");
+    source.SetFeeNeed(30);
+    CReceiptRecord copy;
+    copy.SetId("R0");
+    copy.SetNote("kept");
+    copy.CopyValues(&source);
+    copy.CopyValues(nullptr);
+    EXPECT_EQ(copy.GetId(), "R1");
+    EXPECT_EQ(copy.GetFeeNeed(), 30);
+    EXPECT_EQ(copy.GetNote(), "kept");
+}
+
 TEST(ChargeRecords, ShowNamePrefersANonEmptyAliasWhenAsked)
 {
     CStandardRecord standard;

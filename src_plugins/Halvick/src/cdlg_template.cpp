@@ -1,5 +1,6 @@
 #include "cdlg_template.h"
 
+#include "cachedrows.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
@@ -118,28 +119,8 @@ bool CDlg_Template::Save()
     copy->SetSpell(m_spell->text());
     for (int i = 0; i < _DATA_ROW::kTexts; ++i)
         copy->SetValue(QString::fromLatin1(kColumns[i]), m_sections[i]->toPlainText());
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs)
+    if (!StoreCachedRow(copy, m_row, m_cache.GetTemplateCache(true), [this] { return m_cache.NextTemplateCode(); }))
         return false;
-    if (isNew)
-        copy->SetCode(m_cache.NextTemplateCode());
-    copy->m_pRecordset = rs.Get();
-    const bool saved = isNew ? copy->Insert() : copy->Update();
-    copy->m_pRecordset = nullptr;
-    if (!saved) {
-        ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
-                       QString());
-        return false;
-    }
-    // The cache holds what the table now holds.
-    for (QString &value : *copy->GetValueMap())
-        value = CTableRecord::StoredForm(value);
-    if (isNew) {
-        m_row = copy.release();
-        m_cache.GetTemplateCache(true).append(m_row);
-    } else {
-        *m_row->GetValueMap() = *copy->GetValueMap();
-    }
     accept();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "treatmentmodule.h"
 
 #include "cconfig.h"
+#include "cdlg_class.h"
 #include "cdlg_treatlog.h"
 #include "cformtrack.h"
 #include "cformtreatment.h"
@@ -185,6 +186,9 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
         dialog.exec();
     } else if (command == TreatmentMenu::kCommandStatistics) {
         CNumStat dialog;
+        dialog.exec();
+    } else if (command == TreatmentMenu::kCommandPhrases) {
+        CDlg_Class dialog(m_cache);
         dialog.exec();
     } else if (command == TreatmentMenu::kCommandTracking) {
         m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTrack::staticMetaObject),

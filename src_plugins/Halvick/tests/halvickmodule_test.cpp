@@ -168,7 +168,7 @@ TEST_F(HalvickModuleTest, EveryCommandChecksItsRightForItsOwnerOnly)
     for (int command = 1; command <= 5; ++command)
         bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(module));
     closer.stop();
-    EXPECT_EQ(opened, QStringList({"CFormTreatment 病历信息", "病历统计", "门诊日志", "CFormTrack 病历追踪"}));
+    EXPECT_EQ(opened, QStringList({"CFormTreatment 病历信息", "病历统计", "门诊日志", "病历短语维护", "CFormTrack 病历追踪"}));
     held.clear();
     bus.Send(PM_HOST_COMMAND, 5, 0);   // the host's own command 5
     bus.Send(PM_HOST_COMMAND, 99, reinterpret_cast<intptr_t>(module));

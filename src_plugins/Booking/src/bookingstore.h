@@ -1,0 +1,20 @@
+// Reading and storing one appointment for the booking dialog, each on a
+// recordset of its own.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+class CBookingRecord;
+
+namespace BookingStore {
+
+enum class Result { NoConnection, Failed, Done };
+
+// The stored appointment of that id into record, detached.
+Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
+// Insert for a new appointment, else update by id.
+Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew);
+
+} // namespace BookingStore

@@ -1,0 +1,228 @@
+// The booking dialog offscreen against the fixture server, with the patient,
+// staff, rights, directory and messaging modules faked: a caller's booking
+// through the bus, the time and length rules, the save with its broadcast and
+// logs, and a head-office move logged for the old branch only once stored.
+#include "bookingfixture.h"
+
+#include "bookingchanges.h"
+#include "bookingmodule.h"
+#include "cdlgbooking.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "testfakes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class BookingDialogTest : public BookingDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        BookingDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateAll();
+        ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('i1','洁牙','01',30,0),"
+                            "('i2','复诊','02',20,0),('i3','会议','03',60,1)"));
+        fakes.heldRights = {801};
+        fakes.Install(bus);
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
+            Arg<WORKER_LIST>(b)->push_back({"d1", "李医生"});
+            Arg<WORKER_LIST>(b)->push_back({"d2", "王医生"});
+        });
+        bus.AddHandler(PM_STAFF_LIST_BY_DOMAIN, [](intptr_t a, intptr_t b) {
+            Arg<WORKER_LIST>(b)->push_back({"d" + QString::fromUtf8(Arg<const STAFF_DOMAIN_QUERY>(a)->domainId), "店医生"});
+        });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *Arg<int32_t>(b) = headOffice; });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *Arg<DOMAIN_LIST *>(b) = &domains; });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
+            const auto *log = Arg<const LOG_RECORD>(a);
+            logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(log->oper)).arg(log->token).arg(b ? Arg<const char>(b) : "-");
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return QMessageBox::Ok;
+        });
+        module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
+    }
+
+    void TearDown() override
+    {
+        module.reset();
+        SetMessageBoxAnswerer({});
+        qDeleteAll(domains);
+        BookingDatabaseTest::TearDown();
+    }
+
+    template <typename T>
+    static T *Field(QWidget *dialog, const char *name)
+    {
+        return dialog->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    static void Times(QWidget *dialog, QTime start, QTime end)
+    {
+        Field<QTimeEdit>(dialog, "start")->setTime(start);
+        Field<QTimeEdit>(dialog, "end")->setTime(end);
+    }
+
+    static void Tick(CDlgBooking &dialog, int row)
+    {
+        dialog.Items()->GetCellAs<CGridCellCheck>(row, 0)->SetCheck(true);
+        dialog.OnItemsChanged();
+    }
+
+    CTestFakes fakes;
+    std::unique_ptr<CBookingModule> module;
+    DOMAIN_LIST domains;
+    int32_t headOffice = 0;
+    QStringList logs;
+    QStringList boxes;
+};
+
+} // namespace
+
+TEST_F(BookingDialogTest, CallerWithoutRecordIsBookedAsTemporaryPatientThroughTheBus)
+{
+    struct Run {
+        bool save;
+        QString name;   // what the sender gets back
+    };
+    for (const Run &run : {Run{true, QStringLiteral("来电者")}, Run{false, QString()}}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            // The module's own copy of the class: known by its caption.
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (dialog->windowTitle() != QStringLiteral("患者预约")) {
+                dialog->reject();
+                return;
+            }
+            seen = true;
+            EXPECT_TRUE(Field<QRadioButton>(dialog, "casual")->isChecked());
+            EXPECT_FALSE(Field<QRadioButton>(dialog, "casual")->isEnabled());
+            EXPECT_FALSE(Field<QRadioButton>(dialog, "registered")->isEnabled());
+            EXPECT_EQ(Field<QLineEdit>(dialog, "mobile")->text(), QStringLiteral("13800000000"));
+            Field<QLineEdit>(dialog, "name")->setText(QStringLiteral("来电者"));
+            Field<QComboBox>(dialog, "doctor")->setCurrentIndex(0);
+            Times(dialog, QTime(9, 0), QTime(9, 30));
+            if (run.save)
+                dialog->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QString name = QStringLiteral("stale");
+        bus.Send(PM_BOOKING_NEW, reinterpret_cast<intptr_t>("13800000000"), reinterpret_cast<intptr_t>(&name));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(name, run.name);
+    }
+    EXPECT_EQ(db.Value("select concat(patient,'|',name,'|',doctor,'|',mobile,'|',operator) from booking"),
+              QStringLiteral("0|来电者|d1|13800000000|u1"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(BookingDialogTest, EndMustFollowStartAndItemsSetTheLengthInEveryDialog)
+{
+    for (int dialogs = 0; dialogs < 2; ++dialogs) {
+        CDlgBooking dialog(*module);
+        ASSERT_TRUE(dialog.Init());
+        EXPECT_EQ(dialog.Items()->GetRowCount(), 3);   // the header, 洁牙 and 复诊: no meeting
+        EXPECT_TRUE(Field<QRadioButton>(&dialog, "casual")->isChecked());   // no current patient
+        Field<QTimeEdit>(&dialog, "start")->setTime(QTime(9, 0));
+        Tick(dialog, 1);
+        Tick(dialog, 2);
+        EXPECT_EQ(Field<QLineEdit>(&dialog, "length")->text(), QStringLiteral("50"));
+        EXPECT_EQ(Field<QTimeEdit>(&dialog, "end")->time(), QTime(9, 50));
+    }
+
+    CDlgBooking dialog(*module);
+    ASSERT_TRUE(dialog.Init());
+    Field<QLineEdit>(&dialog, "name")->setText(QStringLiteral("赵六"));
+    Field<QComboBox>(&dialog, "doctor")->setCurrentIndex(1);
+    Times(&dialog, QTime(9, 0), QTime(9, 0));
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("结束时间比开始时间至少迟一分钟！")});
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    Times(&dialog, QTime(9, 0), QTime(9, 1));
+    Tick(dialog, 2);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QString begin = db.Value("select begin from booking");
+    EXPECT_TRUE(begin.endsWith(QStringLiteral(" 09:00:00"))) << begin.toStdString();
+    EXPECT_EQ(db.Value("select concat(doctor,'|',aim) from booking"), QStringLiteral("d2|02;"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().event, NET_BOOKING_ADDED);
+    EXPECT_EQ(fakes.sent.first().data, BookingChanges::AppointmentRecord(dialog.Record().GetId(), begin));
+    EXPECT_EQ(logs, QStringList{QStringLiteral("新增|%1|-").arg(NET_BOOKING_ADDED)});
+}
+
+TEST_F(BookingDialogTest, FailedSaveLeavesTheDialogOpenWithoutPacketOrLog)
+{
+    CDlgBooking dialog(*module);
+    ASSERT_TRUE(dialog.Init());
+    Field<QLineEdit>(&dialog, "name")->setText(QStringLiteral("O'Neil"));
+    Field<QComboBox>(&dialog, "doctor")->setCurrentIndex(0);
+    Times(&dialog, QTime(10, 0), QTime(10, 30));
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+    dialog.accept();
+    EXPECT_EQ(db.Value("select name from booking"), QStringLiteral("O`Neil"));
+}
+
+TEST_F(BookingDialogTest, HeadOfficeMoveLogsTheOldBranchOnlyAfterTheSave)
+{
+    headOffice = 1;
+    CBookingRecord dictionary;   // as the module does at the head office
+    dictionary.SetFieldSkip(QStringLiteral("section"), false);
+    dictionary.SetFieldSkip(QStringLiteral("state"), false);
+    domains = {new DOMAIN_ITEM{"b1", "", "一店", (4 << 16) | 2, 0, ""}, new DOMAIN_ITEM{"b2", "", "二店", (4 << 16) | 2, 0, ""},
+               new DOMAIN_ITEM{"b3", "", "隐藏店", (4 << 16) | 2, 1, ""}, new DOMAIN_ITEM{"lab", "", "加工所", (1 << 16) | 2, 0, ""}};
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,date,begin,end,section) values"
+                        "('a1','0','孙七','db1','2024-03-05','2024-03-05 09:00:00','2024-03-05 09:30:00','b1')"));
+    CDlgBooking dialog(*module, QStringLiteral("a1"), nullptr);
+    ASSERT_TRUE(dialog.Init());
+    auto *branch = Field<QComboBox>(&dialog, "branch");
+    ASSERT_EQ(branch->count(), 2);
+    EXPECT_EQ(branch->currentText(), QStringLiteral("一店"));
+    EXPECT_EQ(Field<QLineEdit>(&dialog, "length")->text(), QStringLiteral("30"));
+    branch->setCurrentIndex(1);
+    dialog.OnBranchChanged();
+    Field<QComboBox>(&dialog, "doctor")->setCurrentIndex(0);
+
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
+    dialog.accept();
+    EXPECT_TRUE(logs.isEmpty());
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+    dialog.accept();
+    EXPECT_EQ(logs, QStringList({QStringLiteral("删除|%1|b1").arg(NET_BOOKING_DELETED),
+                                 QStringLiteral("修改|%1|-").arg(NET_BOOKING_CHANGED)}));
+    EXPECT_EQ(db.Value("select concat(section,'|',state,'|',doctor) from booking where id='a1'"), QStringLiteral("b2|4|db2"));
+    dictionary.SetFieldSkip(QStringLiteral("section"), true);
+    dictionary.SetFieldSkip(QStringLiteral("state"), true);
+}
+
+TEST_F(BookingDialogTest, Screenshot)
+{
+    CDlgBooking dialog(*module);
+    ASSERT_TRUE(dialog.Init());
+    Tick(dialog, 1);
+    dialog.show();
+    ASSERT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("booking-dialog.png")));
+}

@@ -1,0 +1,35 @@
+// The reads and the write of a cash-out: a cashier's previous cash-out, his
+// takings since then per payment way, and the charge_out row. Ids and times
+// reach SQL quoted; the recordset is the caller's.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <array>
+
+namespace CashOutQueries {
+
+// Takings other than cash, in the order bank card, member card, then the
+// seven configurable payment methods 1, 2, 4 ... 64.
+constexpr int kOtherWays = 9;
+
+struct Period {
+    QString prevDate;       // "" when the cashier never cashed out
+    double prevRemain = 0;  // cash left in the drawer then
+    double income = 0;      // cash taken since
+    std::array<double, kOtherWays> others{};
+};
+
+// Everything from zero, so one cashier's figures never stay with the next.
+Period LoadPeriod(IDbRecordset *recordset, const QString &cashier, const QString &now);
+
+struct CashOut {
+    Period period;
+    QString now, cashier, oper;
+    double out = 0, remain = 0;
+};
+bool Insert(IDbRecordset *recordset, const QString &id, const CashOut &cashOut);
+
+} // namespace CashOutQueries

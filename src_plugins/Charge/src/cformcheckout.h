@@ -1,0 +1,78 @@
+// The checkout desk "收银台": on the left every priced but unpaid receipt of
+// this branch, on the right the receipts charged today, with a splitter
+// between them. Selecting a row makes its patient current; opening a row
+// charges it in the charge dialog. Announced receipt changes move rows
+// between the lists at once.
+#pragma once
+
+#include "bus.h"
+
+#include <QMap>
+#include <QRect>
+#include <QWidget>
+
+class CChargeModule;
+class CGridCtrl;
+class CGridMgr;
+class CReceiptRecord;
+class QFrame;
+struct NM_GRIDVIEW;
+
+class CFormCheckout : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSplitterWidth = 5;
+
+    Q_INVOKABLE explicit CFormCheckout(QWidget *parent = nullptr);
+    ~CFormCheckout() override;
+
+    // Once, when the form first shows; lays out and loads the lists.
+    void OnInitialUpdate();
+    void LoadLists();
+    void SetUnpaidRow(CReceiptRecord &receipt, int row);
+    void SetPaidRow(CReceiptRecord &receipt, int row);
+    void SyncWithCurrentPatient();
+    void OnNetRecord(const NET_RECORD *record, intptr_t localEcho);
+
+    // The splitter released at x of the form: clamped, centred, laid out and stored.
+    void MoveSplitterTo(int x);
+    int SplitterLeft() const { return m_splitter.left(); }
+
+    void OnCharge();
+    void OnNewReceipt(int type);
+    void OnCashOut();
+    // "打 印" (second = false) and "打印牙片费" (second = true).
+    void OnPrint(bool second);
+    void OnListNotify(CGridCtrl *grid, const NM_GRIDVIEW &nm);
+
+    CGridCtrl *Unpaid() const { return m_unpaid; }
+    CGridCtrl *Paid() const { return m_paid; }
+    QWidget *Control(int id) const { return m_controls.value(id); }
+    QString Text(int id) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildControls();
+    CGridCtrl *CreateList(int id, CGridMgr *&mgr, const struct ListColumn *columns, int count);
+    void Layout();
+    void ShowPaidCount();
+    QString Today() const;
+    QString UserId() const;
+    static int FindRow(CGridCtrl *grid, const QString &receiptId);
+    void OpenReceipt(const QString &receiptId);
+
+    CChargeModule &m_module;
+    PFN_BUS_SEND m_busSend;
+    QMap<int, QWidget *> m_controls;
+    CGridCtrl *m_unpaid = nullptr;
+    CGridCtrl *m_paid = nullptr;
+    CGridMgr *m_unpaidMgr = nullptr;
+    CGridMgr *m_paidMgr = nullptr;
+    QFrame *m_splitterBar = nullptr;
+    QRect m_splitter;
+    int m_top = -1;
+};

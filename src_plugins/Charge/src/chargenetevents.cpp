@@ -1,0 +1,73 @@
+// What the charge module does with the changes workstations announce: the
+// registration fee to charge, a prescription to bill, the plan items of a
+// voided receipt, and every record passed on to the open charge windows.
+#include "cdlg_charge.h"
+#include "chargemodule.h"
+#include "planrelease.h"
+#include "prescriptionbilling.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+constexpr int kRegistrationFee = 1;
+constexpr int kNoAutomaticBilling = 8;   // ChargeCode bit
+
+QString PayloadText(const NET_RECORD *record)
+{
+    if (!record->data || record->len == 0)
+        return {};
+    const QByteArray bytes(static_cast<const char *>(record->data), static_cast<int>(record->len));
+    return QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+}
+
+} // namespace
+
+bool CChargeModule::ReleasePlanItems(const QString &receiptId)
+{
+    return CPlanRelease(m_busSend).Run(receiptId);
+}
+
+void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho)
+{
+    if (!record)
+        return;
+    // A worker's own echo is handed to the user-interface thread as a copy.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        const uint32_t flags = record->flags;
+        const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data),
+                                                          static_cast<int>(record->len))
+                                             : QByteArray();
+        QMetaObject::invokeMethod(
+            application,
+            [flags, data, localEcho] {
+                if (CChargeModule *module = CChargeModule::Instance()) {
+                    const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(),
+                                          static_cast<uint32_t>(data.size())};
+                    module->OnChargeNetEvent(&copy, localEcho);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const uint16_t code = NetEventCode(record->flags);
+    if (code == NET_PATIENT_REGISTRATION_CHARGE && localEcho != 0) {
+        if (ParameterText("ChargeLog") == QStringLiteral("1")) {
+            CDlg_Charge dialog(*this, kRegistrationFee);
+            dialog.DoModal();
+        }
+    }
+    if (code == NET_PRESCRIPTION_TO_BILL && localEcho != 0) {
+        if ((m_parameters.code & kNoAutomaticBilling) != 0)
+            return;
+        if (!CPrescriptionBilling(*this).Run(PayloadText(record)))
+            return;
+    }
+    if (code == NET_CHARGE_RECEIPT_VOIDED && localEcho != 0)
+        ReleasePlanItems(PayloadText(record));
+    if (code == NET_CHARGE_RECEIPT_CHANGED && localEcho == 0 && m_chargeDialog)
+        m_chargeDialog->OnNetRecord(record, localEcho);
+    PassToViews(record, localEcho);
+}

@@ -1,0 +1,49 @@
+// The charge module's windows in the host: opening them for their commands,
+// passing them announced changes and the change of the current patient.
+#include "cformcheckout.h"
+#include "chargemodule.h"
+#include "receiptprint.h"
+
+#include "trace.h"
+
+namespace {
+
+constexpr int kCommandCheckout = 16;
+const char kCheckoutTitle[] = "收银台";
+
+// A view of the given class open in the host, else nullptr.
+template <class View>
+View *FindView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<View *>(view);
+}
+
+} // namespace
+
+void CChargeModule::OpenView(int command)
+{
+    if (command == kCommandCheckout)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormCheckout::staticMetaObject),
+                  reinterpret_cast<intptr_t>(kCheckoutTitle));
+}
+
+// The charge history, plan and refund views join this list as they come.
+void CChargeModule::PassToViews(const NET_RECORD *record, intptr_t localEcho)
+{
+    if (CFormCheckout *checkout = FindView<CFormCheckout>(m_busSend))
+        checkout->OnNetRecord(record, localEcho);
+}
+
+void CChargeModule::RefreshChargeViews()
+{
+    if (CFormCheckout *checkout = FindView<CFormCheckout>(m_busSend))
+        checkout->SyncWithCurrentPatient();
+}
+
+void CChargeModule::PrintReceipt(const QStringList &receiptIds, const QString &kind)
+{
+    TraceText(QStringLiteral("PrintReceipt %1 %2").arg(kind, receiptIds.join(QLatin1Char(','))));
+    ReceiptPrint::PrintReceipt(m_busSend, m_cache, receiptIds, kind);
+}

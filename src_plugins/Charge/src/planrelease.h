@@ -1,0 +1,32 @@
+// Frees the treatment-plan items a receipt charged and recomputes the state
+// of every plan they belong to, in one transaction; the announcements
+// follow the commit.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QString>
+
+class CPlanRelease {
+public:
+    explicit CPlanRelease(PFN_BUS_SEND busSend);
+
+    // False when there is no connection or a statement failed (nothing is
+    // then changed); true also when the receipt charged no plan item.
+    bool Run(const QString &receiptId);
+
+private:
+    struct Item {
+        QString id, plan;
+    };
+    struct PlanChange {
+        QString plan, patient;
+    };
+    bool Store(IDbRecordset *rs, const QString &receiptId);
+    bool RecomputePlan(IDbRecordset *rs, const QString &plan);
+
+    PFN_BUS_SEND m_busSend;
+    QList<Item> m_items;
+    QList<PlanChange> m_plans;
+};

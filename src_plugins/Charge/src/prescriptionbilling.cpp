@@ -1,0 +1,131 @@
+// Billing a prescription in one transaction.
+#include "prescriptionbilling.h"
+
+#include "chargemodule.h"
+#include "chargeevents.h"
+#include "chargenotices.h"
+#include "chargesave.h"
+#include "chargetexts.h"
+#include "detailrecord.h"
+#include "receiptnumberlock.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kBlockPrescription = 6;   // lines come priced from the prescription
+constexpr int kFullRatio = 100;
+constexpr int kPriceListItem = 1;
+
+} // namespace
+
+CPrescriptionBilling::CPrescriptionBilling(CChargeModule &module)
+    : m_module(module)
+    , m_busSend(module.BusSend())
+{
+}
+
+QString CPrescriptionBilling::NewId()
+{
+    QString id;
+    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+bool CPrescriptionBilling::Run(const QString &prescriptionId)
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    const QString id = SqlQuote(prescriptionId);
+    if (rs.Query(QStringLiteral("select patient, doctor, date from prescription where id=%1").arg(id)) <= 0)
+        return false;
+    m_receipt.Clear();
+    m_receipt.SetClient(rs.Field("patient"));
+    m_receipt.SetServer(rs.Field("doctor"));
+    // Receipts keep eight digits; a prescription's "2026-03-10" would be cut short.
+    m_receipt.SetDate(rs.Field("date").remove(QLatin1Char('-')));
+    m_receipt.SetId(NewId());
+
+    QList<Line> lines;
+    if (rs.Query(QStringLiteral("select resid, name, unit, quantity, price, type from prescription_detail "
+                                "where prescription=%1")
+                     .arg(id))
+        <= 0)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        lines.push_back({rs.Field("resid"), rs.Field("name"), rs.Field("unit"), ChargeTexts::LeadingInt(rs.Field("type")),
+                         rs.Field("quantity").toDouble(), rs.Field("price").toDouble()});
+    }
+
+    CReceiptNumberLock numberLock(rs.Get());
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !numberLock.Acquire() || !Store(rs.Get(), lines)
+            || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend) || !transaction.Commit())
+            return false;
+    }
+    // The log entry counts the number, so it is written before the lock goes.
+    QString patientName;
+    const QByteArray patient = m_receipt.GetClient().toUtf8();
+    m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(patient.constData()),
+              reinterpret_cast<intptr_t>(&patientName));
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
+                            ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
+    LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
+                       ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED);
+    numberLock.Release();
+    AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_ADDED, ChargeNotices::ReceiptData(m_receipt));
+    return true;
+}
+
+bool CPrescriptionBilling::Store(IDbRecordset *rs, const QList<Line> &lines)
+{
+    double sum = 0;
+    CDetailRecord detail(rs);
+    for (const Line &line : lines) {
+        detail.Clear();
+        detail.SetId(NewId());
+        detail.SetReceipt(m_receipt.GetId());
+        detail.SetName(line.name);
+        detail.SetUnit(line.unit);
+        detail.SetPrice(line.price);
+        detail.SetQuantity(line.quantity);
+        const double fee = line.price * line.quantity;
+        detail.SetFee(fee);
+        detail.SetRatio(kFullRatio);
+        detail.SetDiscountFee(fee);
+        detail.SetBBlock(kBlockPrescription);
+        sum += fee;
+        if (line.type == kPriceListItem) {
+            // An item no longer in the price list keeps the columns' defaults.
+            if (CStandardRecord *standard = m_module.Standards().FindStandard(line.resid)) {
+                detail.SetCategory(m_module.Cache().GetTopCategoryId(standard->GetCategory()));
+                detail.SetFinance2(standard->GetCategory());
+                detail.SetAlias(standard->GetAlias());
+            }
+        } else {
+            detail.SetCategory(QStringLiteral("0"));
+            detail.SetFinance2(QStringLiteral("0"));
+            detail.SetAlias(QString());
+        }
+        if (!detail.Insert())
+            return false;
+    }
+    m_receipt.SetFeeTotal(sum);
+    m_receipt.SetFeeNeed(sum);
+    const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
+    if (!number)
+        return false;
+    m_receipt.SetFid(*number);
+    m_receipt.SetIspayed(0);
+    m_receipt.SetType(0);
+    m_receipt.m_pRecordset = rs;
+    const bool written = m_receipt.Insert();
+    m_receipt.m_pRecordset = nullptr;
+    return written;
+}

@@ -1,0 +1,34 @@
+// An unpaid receipt made from a prescription of the stock module: its lines
+// priced as written, the receipt numbered, the patient's charge total
+// recomputed, all in one transaction. The log entry and the announcements
+// follow the commit, so a failed billing leaves no trace.
+#pragma once
+
+#include "bus.h"
+#include "receiptrecord.h"
+
+#include <QString>
+
+class CChargeModule;
+
+class CPrescriptionBilling {
+public:
+    explicit CPrescriptionBilling(CChargeModule &module);
+
+    // False when nothing was billed: no connection, no such prescription,
+    // no lines, or a statement failed (then nothing is stored).
+    bool Run(const QString &prescriptionId);
+
+private:
+    struct Line {
+        QString resid, name, unit;
+        int type = 0;
+        double quantity = 0, price = 0;
+    };
+    bool Store(IDbRecordset *rs, const QList<Line> &lines);
+    QString NewId();
+
+    CChargeModule &m_module;
+    PFN_BUS_SEND m_busSend;
+    CReceiptRecord m_receipt;
+};

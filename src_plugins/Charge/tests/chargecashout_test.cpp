@@ -1,0 +1,152 @@
+// The cash-out dialog against the fixture server: a cashier's period, the
+// row it writes, the operator without the right, and the printed voucher.
+#include "chargefixture.h"
+
+#include "cdlg_charge_out.h"
+#include "flowtext.h"
+#include "messagebox.h"
+#include "testcapture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class ChargeCashOutTest : public ChargeDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UpgradeAll();
+        now = QDateTime(QDate(2026, 3, 10), QTime(18, 0));
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t a, intptr_t b) {
+            if (a & WORKER_SORT_CASHIER) {
+                auto *list = reinterpret_cast<WORKER_LIST *>(b);
+                list->push_back({"A", "收款员甲"});
+                list->push_back({"B", "收款员乙"});
+            }
+        });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
+            if (QString::fromUtf8(reinterpret_cast<const char *>(a)) == "OP")
+                *reinterpret_cast<QString *>(b) = "主管";
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return QMessageBox::Yes;
+        });
+        // Cashier A handed over at 08:00 and kept 30.00.
+        ASSERT_TRUE(db.Exec("INSERT INTO charge_out SET id='O1', client='A', date='2026-03-10 08:00:00', fee_remain2=30"));
+        const char *receipts[] = {
+            "'R1','A','2026-03-10 09:00:00',50,10,0,1", "'R2','A','2026-03-10 17:59:59',30,0,0,1",
+            "'R3','A','2026-03-10 18:00:00',99,0,0,1",  // the cash-out's own second: the next period's
+            "'R4','A','2026-03-10 10:00:00',99,0,1,1",  // voided
+            "'R5','A','2026-03-10 10:00:00',99,0,0,0",  // unpaid
+            "'R6','A','2026-03-10 07:00:00',99,0,0,1",  // before the previous cash-out
+            "'R7','B','2026-03-10 11:00:00',7,0,0,1"};
+        for (const char *values : receipts)
+            ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Receiver,oper_time,fact_cash,fact_creditcard,"
+                                               "iscancel,ispayed) VALUES(%1)")
+                                    .arg(values)));
+    }
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        ChargeDatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<CDlg_Charge_Out> Open(bool canCashOut, const QString &cashier)
+    {
+        auto dialog = std::make_unique<CDlg_Charge_Out>(Module());
+        dialog->m_bCanCashOut = canCashOut;
+        dialog->m_strCashier = cashier;
+        dialog->m_strOperator = "OP";
+        dialog->Initialise();
+        return dialog;
+    }
+
+    QStringList boxes;
+};
+
+TEST_F(ChargeCashOutTest, PeriodSinceThePreviousCashOutIsHandedOver)
+{
+    auto dialog = Open(true, "A");
+    EXPECT_EQ(dialog->Text(1003), "2026-03-10 08:00:00");
+    EXPECT_EQ(dialog->Text(2016), "30.00");
+    EXPECT_EQ(dialog->Text(2015), "80.00");
+    EXPECT_EQ(dialog->Text(1005), "10.00");
+    EXPECT_EQ(dialog->Text(2010), "110.00");
+    EXPECT_EQ(dialog->Text(2013), "0.00");
+    EXPECT_EQ(dialog->Text(2012), "主管");
+    EXPECT_FALSE(dialog->Control(1143)->isEnabled());
+    dialog->SetText(2010, "100.00");
+    EXPECT_EQ(dialog->Text(2013), "10.00");
+
+    dialog->OnCashOut();
+    EXPECT_EQ(boxes, QStringList("本次出款 100.00,剩余 10.00,确定吗？"));
+    EXPECT_EQ(db.Rows("select predate, date, fee_remain1, fee_total, fee_out, fee_remain2, client, oper, fee_bank "
+                      "from charge_out where id<>'O1'"),
+              QList<QStringList>({{"2026-03-10 08:00:00", "2026-03-10 18:00:00", "30", "80", "100", "10", "A", "OP",
+                                   "10"}}));
+    EXPECT_FALSE(dialog->Control(1187)->isEnabled());
+    EXPECT_TRUE(dialog->Control(1143)->isEnabled());
+}
+
+TEST_F(ChargeCashOutTest, NextCashierStartsFromNothing)
+{
+    auto dialog = Open(true, "A");
+    static_cast<QComboBox *>(dialog->Control(2011))->setCurrentIndex(1);
+    EXPECT_EQ(dialog->Text(1003), "");
+    EXPECT_EQ(dialog->Text(2016), "0.00");
+    EXPECT_EQ(dialog->Text(2015), "7.00");
+    EXPECT_EQ(dialog->Text(1005), "0.00");
+    EXPECT_EQ(dialog->Text(2010), "7.00");
+}
+
+TEST_F(ChargeCashOutTest, OperatorWithoutTheRightCannotCashOut)
+{
+    auto dialog = Open(false, "A");
+    EXPECT_EQ(dialog->Text(1187), "没有出款权限");
+    EXPECT_FALSE(dialog->Control(1187)->isEnabled());
+    static_cast<QComboBox *>(dialog->Control(2011))->setCurrentIndex(1);
+    EXPECT_FALSE(dialog->Control(1187)->isEnabled());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &enter);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from charge_out"), "1");
+    EXPECT_FALSE(dialog->isHidden() && dialog->result() == QDialog::Accepted);
+}
+
+TEST_F(ChargeCashOutTest, VoucherPrintsAndLongTextWraps)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("voucher.pdf"));
+    auto dialog = Open(true, "A");
+    ASSERT_TRUE(dialog->PrintTo(printer));
+    EXPECT_GT(QFileInfo(dir.filePath("voucher.pdf")).size(), 1000);
+
+    QImage image(400, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 12));
+    const QRect page(20, 20, 360, 160);
+    QRect line(page.left(), page.top(), 0, 30);
+    // Continues on the next line at the left margin.
+    ASSERT_TRUE(DrawFlowText(painter, QString(60, QChar(u'现')), line, page));
+    EXPECT_GT(line.top(), page.top());
+    EXPECT_EQ(line.left(), page.left());
+    // What would pass the page bottom is not drawn.
+    EXPECT_FALSE(DrawFlowText(painter, QString(400, QChar(u'现')), line, page));
+    EXPECT_LE(line.bottom(), page.bottom());
+}
+
+} // namespace

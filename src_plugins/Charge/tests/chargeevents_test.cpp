@@ -1,0 +1,141 @@
+// What the charge module does with announced changes, against the fixture
+// server: a prescription billed in one transaction, the plan items of a
+// voided receipt released with every touched plan's state recomputed.
+#include "chargefixture.h"
+
+#include <QStringList>
+
+namespace {
+
+class ChargeEventsTest : public ChargeDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UpgradeAll();
+        CreateOperlog();
+        now = QDateTime(QDate(2026, 3, 10), QTime(9, 30));
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logs << QStringLiteral("%1 %2 %3 %4").arg(log->oper, log->obj).arg(log->token).arg(QString::fromUtf8(log->note));
+            LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            const QByteArray data(static_cast<const char *>(record->data), static_cast<int>(record->len));
+            sent << QStringLiteral("%1:%2:%3")
+                        .arg(NetEventCode(record->flags), 0, 16)
+                        .arg(record->len)
+                        .arg(QString::fromUtf8(data.left(data.indexOf('\0'))));
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "张三"; });
+    }
+
+    void CreatePrescription()
+    {
+        ASSERT_TRUE(db.Exec("CREATE TABLE prescription (id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL "
+                            "default '', doctor char(32) default '', date char(10) default '')"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE prescription_detail (id char(32) NOT NULL PRIMARY KEY, prescription "
+                            "char(32) NOT NULL default '', resid char(32) default '', name char(60) default '', "
+                            "unit char(20) default '', quantity float default 0, price double default 0, "
+                            "type int default 0)"));
+        ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO prescription_detail VALUES('L1','RX1','S9','阿莫西林','盒',2,12.5,1),"
+                            "('L2','RX1','','棉签','包',1,3,0)"));
+    }
+
+    void Send(uint16_t code, const char *text, intptr_t localEcho = 1)
+    {
+        const NET_RECORD record{code, text, static_cast<uint32_t>(qstrlen(text))};
+        Module().OnChargeNetEvent(&record, localEcho);
+    }
+
+    int Count(const QString &table) { return db.Value(QStringLiteral("select count(*) from %1").arg(table)).toInt(); }
+
+    QStringList logs;
+    QStringList sent;
+};
+
+TEST_F(ChargeEventsTest, PrescriptionBecomesAnUnpaidReceipt)
+{
+    CreatePrescription();
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    const QList<QStringList> receipts =
+        db.Rows("select id, fid, Client, Server, date, fee_total, fee_need, ispayed, type from receipt");
+    ASSERT_EQ(receipts.size(), 1);
+    const QString id = receipts[0][0];
+    EXPECT_EQ(receipts[0].mid(1), QStringList({"000001", "P1", "D1", "20260310", "28", "28", "0", "0"}));
+    // The price-list item no longer cached keeps the columns' defaults.
+    EXPECT_EQ(db.Rows("select name, price, quantity, fee, discount_fee, ratio, bBlock, category, finance2 from detail "
+                      "order by name"),
+              QList<QStringList>({{"棉签", "3", "1", "3", "3", "100", "6", "0", "0"},
+                                  {"阿莫西林", "12.5", "2", "25", "25", "100", "6", "", ""}}));
+    EXPECT_EQ(db.Value("select balance from charge_total where client='P1'"), "-28");
+    EXPECT_EQ(sent, QStringList({QStringLiteral("5079:37:%1").arg(id), QStringLiteral("5071:108:%1").arg(id)}));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith("新增 收费单 20593 患者:张三,票据号：000001,")) << logs[0].toStdString();
+}
+
+TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
+{
+    CreatePrescription();
+    params["ChargeCode"] = "9";
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    EXPECT_EQ(Count("receipt"), 0);
+
+    params["ChargeCode"] = "1";
+    module.reset();
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON detail FOR EACH ROW "
+                        "IF NEW.name='棉签' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    Send(NET_PRESCRIPTION_TO_BILL, "unknown");
+    EXPECT_EQ(Count("receipt"), 0);
+    EXPECT_EQ(Count("detail"), 0);
+    EXPECT_EQ(Count("charge_total"), 0);
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+class PlanReleaseTest : public ChargeEventsTest {
+protected:
+    void SetUp() override
+    {
+        ChargeEventsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Plan A: one item of the voided receipt, two of another; plan B: both of the voided one.
+        ASSERT_TRUE(db.Exec("INSERT INTO treat_plan(id, patient, state) VALUES('A','P1',2),('B','P1',2)"));
+        ASSERT_TRUE(db.Exec("INSERT INTO tp_detail(id, tplan, receipt, state) VALUES('a1','A','R1','2026-03-01'),"
+                            "('a2','A','R2','x'),('a3','A','R2','x'),('b1','B','R1','x'),('b2','B','R1','x')"));
+    }
+
+    QList<QStringList> States() { return db.Rows("select id, state from treat_plan order by id"); }
+};
+
+TEST_F(PlanReleaseTest, VoidedReceiptReleasesItsItemsInEveryPlan)
+{
+    Send(NET_CHARGE_RECEIPT_VOIDED, "R1");
+    EXPECT_EQ(db.Rows("select id, ifnull(receipt,'-'), state from tp_detail order by id"),
+              QList<QStringList>({{"a1", "-", ""}, {"a2", "R2", "x"}, {"a3", "R2", "x"}, {"b1", "-", ""}, {"b2", "-", ""}}));
+    EXPECT_EQ(States(), QList<QStringList>({{"A", "1"}, {"B", "0"}}));
+    EXPECT_EQ(sent, QStringList({"5134:35:a1", "5134:35:b1", "5134:35:b2", "5135:36:A", "5135:36:B"}));
+    // A foreign workstation's void is its own to handle.
+    sent.clear();
+    Send(NET_CHARGE_RECEIPT_VOIDED, "R2", 0);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(PlanReleaseTest, FailedItemUpdateChangesNothing)
+{
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tp_detail FOR EACH ROW "
+                        "IF OLD.id='b2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    EXPECT_FALSE(Module().ReleasePlanItems("R1"));
+    EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
+    EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(Module().ReleasePlanItems("none"));
+}
+
+} // namespace

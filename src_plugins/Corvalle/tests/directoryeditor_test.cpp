@@ -1,0 +1,300 @@
+// The directory editor offscreen on a database of its own: new nodes, the
+// organisation fields and their checks, cut and paste with its refusals,
+// delete and the leave question; tables, cache and tree stay together.
+#include "directoryfixture.h"
+
+#include "cdlg_machinner.h"
+#include "corvallemodule.h"
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kFailedPaste = QStringLiteral("无法剪切：目标条目是源条目的子条目！");
+const QString kRegionUnderOrganisation = QStringLiteral("机构/单位下面不能建地区！");
+const QString kModified = QStringLiteral("内容已被修改，需要保存吗？");
+
+class DirectoryEditorTest : public DirectoryTest {
+protected:
+    void SetUp() override
+    {
+        DirectoryTest::SetUp();
+        Start();
+        UpgradeBoth();
+        // R1 > R2 > O1, and O2 at the top level.
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into domain(id,parent,name,class) values('R1','','华东',1),"
+                                           "('R2','R1','上海',1),('O1','R2','浦东店',%1),('O2','','义齿加工所',%2)")
+                                .arg((4 << 16) | 2)
+                                .arg((1 << 16) | 2)));
+        ASSERT_TRUE(db.Exec("insert into plant(id,name,class,phone) values('O1','浦东店',4,'021-1'),"
+                            "('O2','义齿加工所',1,'')"));
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return answer;
+        });
+        module = std::make_unique<CCorvalleModule>(&CTestBus::BusSend, nullptr);
+        dialog = std::make_unique<CDlg_Machinner>(*module);
+        dialog->show();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        module.reset();
+        SetMessageBoxAnswerer({});
+        DirectoryTest::TearDown();
+    }
+
+    void Select(const QString &id)
+    {
+        QTreeWidgetItem *item = id.isEmpty() ? dialog->TopItem() : dialog->FindItem(id);
+        ASSERT_NE(item, nullptr) << id.toStdString();
+        dialog->Tree()->setCurrentItem(item);
+    }
+
+    // Ends the open label edit as the user would: typed text and Enter, or Esc.
+    void EndLabel(const QString *text)
+    {
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *open : dialog->Tree()->viewport()->findChildren<QLineEdit *>()) {
+            if (open->isVisible())
+                editor = open;
+        }
+        ASSERT_NE(editor, nullptr);
+        if (text)
+            editor->setText(*text);
+        QKeyEvent key(QEvent::KeyPress, text ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &key);
+        QApplication::processEvents();
+    }
+
+    template <typename T>
+    T *Field(const char *name)
+    {
+        return dialog->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    QString ParentOf(const QString &id)
+    {
+        return db.Value(QStringLiteral("select parent from domain where id='%1'").arg(id));
+    }
+
+    std::unique_ptr<CCorvalleModule> module;
+    std::unique_ptr<CDlg_Machinner> dialog;
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+};
+
+} // namespace
+
+TEST_F(DirectoryEditorTest, NewRegionAndOrganisationAreStoredAndCached)
+{
+    ASSERT_EQ(dialog->TopItem()->childCount(), 3);   // 本地, 华东, 义齿加工所
+    Select("");
+    dialog->OnNewRegion();
+    const QString south = QStringLiteral("华南");
+    EndLabel(&south);
+    QTreeWidgetItem *region = dialog->Tree()->currentItem();
+    const DOMAIN_ITEM *regionNode = CDlg_Machinner::NodeOf(region);
+    ASSERT_NE(regionNode, nullptr);
+    EXPECT_EQ(regionNode->id.size(), 32);
+    EXPECT_EQ(db.Value(QStringLiteral("select concat(parent,'|',name,'|',class) from domain where id='%1'")
+                           .arg(regionNode->id)),
+              QStringLiteral("|华南|1"));
+
+    // A cancelled label still makes the organisation, under the region.
+    dialog->OnNewOrganisation();
+    EndLabel(nullptr);
+    QTreeWidgetItem *organisation = dialog->Tree()->currentItem();
+    const DOMAIN_ITEM *node = CDlg_Machinner::NodeOf(organisation);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(organisation->text(0), QStringLiteral("新建分类"));
+    EXPECT_EQ(db.Value(QStringLiteral("select concat(parent,'|',name,'|',class) from domain where id='%1'").arg(node->id)),
+              regionNode->id + QStringLiteral("|新建分类|2"));
+    EXPECT_EQ(Field<QLineEdit>("name")->text(), QStringLiteral("新建分类"));
+    EXPECT_TRUE(Field<QLineEdit>("phone")->isEnabled());
+    EXPECT_FALSE(Field<QPushButton>("save")->isEnabled());
+    EXPECT_EQ(module->GetDomainList().Find(node->id), node);
+
+    // A rename of a stored node is written and shown; a cancelled one changes nothing.
+    dialog->OnRename();
+    const QString renamed = QStringLiteral("广州店");
+    EndLabel(&renamed);
+    EXPECT_EQ(node->name, renamed);
+    EXPECT_EQ(db.Value(QStringLiteral("select name from domain where id='%1'").arg(node->id)), renamed);
+    dialog->OnRename();
+    EndLabel(nullptr);
+    EXPECT_EQ(organisation->text(0), renamed);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(DirectoryEditorTest, FailedInsertIsReportedAndTriedAgainAtTheNextEdit)
+{
+    ASSERT_TRUE(db.Exec("RENAME TABLE domain TO domain_away"));
+    Select("R1");
+    dialog->OnNewRegion();
+    const QString first = QStringLiteral("浙江");
+    EndLabel(&first);
+    QTreeWidgetItem *item = dialog->Tree()->currentItem();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！")});
+    EXPECT_EQ(CDlg_Machinner::NodeOf(item), nullptr);
+    EXPECT_EQ(item->text(0), first);
+
+    ASSERT_TRUE(db.Exec("RENAME TABLE domain_away TO domain"));
+    dialog->OnRename();
+    const QString second = QStringLiteral("江苏");
+    EndLabel(&second);
+    const DOMAIN_ITEM *node = CDlg_Machinner::NodeOf(item);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent, QStringLiteral("R1"));
+    EXPECT_EQ(db.Value("select count(*) from domain where parent='R1' and name='江苏'"), QStringLiteral("1"));
+}
+
+TEST_F(DirectoryEditorTest, OrganisationFieldsAreCheckedAndSavedWithQuotes)
+{
+    Select("O1");
+    EXPECT_EQ(Field<QLineEdit>("phone")->text(), QStringLiteral("021-1"));
+    EXPECT_EQ(Field<QComboBox>("class")->currentText(), QStringLiteral("医院/门诊"));
+    EXPECT_FALSE(Field<QPushButton>("save")->isEnabled());
+
+    struct Check {
+        QString name;
+        int classIndex;
+        QString box;
+    };
+    for (const Check &check : {Check{"", 1, "名称不能为空！"}, Check{"x", -1, "请选择类别！"}}) {
+        Field<QLineEdit>("name")->setText(check.name);
+        Field<QComboBox>("class")->setCurrentIndex(check.classIndex);
+        boxes.clear();
+        EXPECT_FALSE(dialog->OnSave());
+        EXPECT_EQ(boxes, QStringList{check.box});
+    }
+
+    const QString name = QStringLiteral("O'Brien\\ 加工所");
+    Field<QLineEdit>("name")->setText(name);
+    Field<QLineEdit>("code")->setText(QStringLiteral("AB12"));   // three characters fit the column
+    Field<QComboBox>("class")->setCurrentIndex(1);                // 加工所
+    ASSERT_TRUE(dialog->OnSave());
+    EXPECT_FALSE(Field<QPushButton>("save")->isEnabled());
+    EXPECT_EQ(db.Value("select concat(name,'|',class,'|',code) from domain where id='O1'"),
+              name + QStringLiteral("|%1|AB1").arg((1 << 16) | 2));
+    EXPECT_EQ(db.Value("select concat(name,'|',class,'|',code,'|',phone) from plant where id='O1'"),
+              QStringLiteral("O`Brien/ 加工所|1|AB1|021-1"));
+    EXPECT_EQ(dialog->FindItem("O1")->text(0), name);
+    QString found;
+    module->GetName("O1", &found);
+    EXPECT_EQ(found, name);
+    int32_t packed = 0;
+    module->GetClass("O1", &packed);
+    EXPECT_EQ(packed, (1 << 16) | 2);
+    QString path;
+    module->GetPath("O1", &path);
+    EXPECT_EQ(path, QStringLiteral("华东/上海/") + name + "/");
+}
+
+TEST_F(DirectoryEditorTest, PasteRefusesLoopsAndRegionsUnderOrganisations)
+{
+    struct Case {
+        const char *cut;
+        const char *target;   // "" = 全部
+        QString box;          // empty: moved
+        QString parent;       // stored parent of the cut node afterwards
+    };
+    const QList<Case> cases = {
+        {"R1", "R1", kFailedPaste, ""},
+        {"R1", "O1", kFailedPaste, ""},
+        {"R2", "O2", kRegionUnderOrganisation, "R1"},
+        {"R2", "", "", ""},
+        {"O1", "O2", "", "O2"},
+    };
+    for (const Case &c : cases) {
+        Select(c.cut);
+        dialog->OnCut();
+        Select(c.target);
+        boxes.clear();
+        dialog->OnPaste();
+        EXPECT_EQ(boxes.join(""), c.box) << c.cut << " onto " << c.target;
+        EXPECT_EQ(ParentOf(c.cut), c.parent) << c.cut << " onto " << c.target;
+        EXPECT_EQ(module->GetDomainList().Find(c.cut)->parent, c.parent);
+    }
+    // The moved region took nothing along after O1 left, but sits at the top now.
+    EXPECT_EQ(dialog->FindItem("R2")->parent(), dialog->TopItem());
+    EXPECT_EQ(dialog->FindItem("O1")->parent(), dialog->FindItem("O2"));
+}
+
+TEST_F(DirectoryEditorTest, MovedRegionKeepsItsSubtreeAndMenusFollowTheNode)
+{
+    Select("R2");
+    dialog->OnCut();
+    Select("");
+    std::unique_ptr<QMenu> top(dialog->NewContextMenu(dialog->TopItem()));
+    QStringList entries;
+    for (QAction *action : top->actions())
+        entries << action->text() + (action->isEnabled() ? "" : "-");
+    EXPECT_EQ(entries, QStringList({"新建地区", "新建机构/单位", "粘贴"}));
+    dialog->OnPaste();
+    QTreeWidgetItem *moved = dialog->FindItem("R2");
+    EXPECT_EQ(moved->parent(), dialog->TopItem());
+    ASSERT_EQ(moved->childCount(), 1);
+    EXPECT_EQ(moved->child(0), dialog->FindItem("O1"));
+    EXPECT_EQ(dialog->Tree()->currentItem(), moved);
+
+    // An organisation's menu: hidden is checked once toggled, and stored.
+    Select("O2");
+    dialog->OnToggleHidden();
+    std::unique_ptr<QMenu> menu(dialog->NewContextMenu(dialog->FindItem("O2")));
+    entries.clear();
+    for (QAction *action : menu->actions())
+        entries << action->text() + (action->isChecked() ? "+" : "") + (action->isEnabled() ? "" : "-");
+    EXPECT_EQ(entries, QStringList({"新建机构/单位", "设置为隐藏+", "删除", "修改", "剪切", "粘贴-"}));
+    EXPECT_EQ(db.Value("select attribute from domain where id='O2'"), QStringLiteral("1"));
+}
+
+TEST_F(DirectoryEditorTest, LeavingWithNoDiscardsAndDeleteRemovesRowsAndNode)
+{
+    Select("O1");
+    Field<QLineEdit>("phone")->setText(QStringLiteral("999"));
+    answer = QMessageBox::No;
+    Select("O2");
+    EXPECT_EQ(boxes, QStringList{kModified});
+    EXPECT_EQ(db.Value("select phone from plant where id='O1'"), QStringLiteral("021-1"));
+    Select("O1");
+    EXPECT_EQ(Field<QLineEdit>("phone")->text(), QStringLiteral("021-1"));
+
+    // A parent is refused; a leaf goes from both tables, the cache and the tree.
+    answer = QMessageBox::Yes;
+    Select("R2");
+    boxes.clear();
+    dialog->OnDelete();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("该条目存在子项，不能被删除！")});
+    Select("O1");
+    boxes.clear();
+    dialog->OnDelete();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("的确要删除：“浦东店”吗？")});
+    EXPECT_EQ(db.Value("select count(*) from domain where id='O1'"), QStringLiteral("0"));
+    EXPECT_EQ(db.Value("select count(*) from plant where id='O1'"), QStringLiteral("0"));
+    EXPECT_EQ(module->GetDomainList().Find("O1"), nullptr);
+    EXPECT_EQ(dialog->FindItem("O1"), nullptr);
+
+    // Leaving with Yes saves first.
+    Select("O2");
+    Field<QLineEdit>("phone")->setText(QStringLiteral("0755"));
+    dialog->reject();
+    EXPECT_EQ(db.Value("select phone from plant where id='O2'"), QStringLiteral("0755"));
+}
+
+TEST_F(DirectoryEditorTest, Screenshot)
+{
+    Select("O1");
+    dialog->Tree()->expandAll();
+    const QString path = QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("directory-editor.png");
+    ASSERT_TRUE(dialog->grab().save(path));
+}

@@ -1,0 +1,174 @@
+// The phrase category tree and the classic phrase maintenance dialog against
+// the phrase and template tables.
+#include "halvickfixture.h"
+
+#include "ashgrove.h"
+#include "cdlg_class.h"
+#include "cdlg_class_new.h"
+#include "cphrasetree.h"
+#include "treatmentcache.h"
+
+#include "testcapture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class PhraseMaintenanceTest : public HalvickDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        HalvickDatabaseTest::SetUp();
+        BindModuleCode();
+        ASSERT_TRUE(db.Exec("DELETE FROM treat_term"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent,spell) VALUES"
+                            "('m1',1,'牙体',-1,'',''),('m2',2,'牙周',-1,'',''),('n1',3,'龋病',-2,'m1',''),"
+                            "('p1',1,'牙痛',4,'',''),('p2',2,'冷痛',4,'',''),('p3',1,'深龋',14,'n1',''),"
+                            "('p4',1,'片',8,'','')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO template(id,name,code,parent) VALUES('t1','根管',1,'m1'),('t2','通用',2,'')"));
+        bus.AddHandler(PM_DB_NEW_ID, [this](intptr_t, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = forcedId.isEmpty() ? QStringLiteral("new%1").arg(++newIds) : forcedId;
+        });
+        SetMessageBoxAnswerer([](const MessageBoxRequest &) { return QMessageBox::Yes; });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        HalvickDatabaseTest::TearDown();
+    }
+
+    QTreeWidgetItem *Find(CPhraseTree &tree, const QString &caption)
+    {
+        const QList<QTreeWidgetItem *> found = tree.findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+    // The list as "category:text" lines, headers left out.
+    QStringList Listed(CAshgrove *list)
+    {
+        QStringList lines;
+        for (int c = 0; c < list->GetCategoryCount(); ++c) {
+            const QString caption = list->GetCategoryName(c, false);
+            for (int i = 0; i < list->GetCategoryItemCount(caption); ++i)
+                lines << caption + ":" + list->GetCategoryItemName(caption, i);
+        }
+        return lines;
+    }
+
+    int newIds = 0;
+    QString forcedId;
+    CTreatmentCache cache;
+};
+
+TEST_F(PhraseMaintenanceTest, TreeMakesRenamesMarksDeletes)
+{
+    CPhraseTree tree(cache, QStringLiteral("病历短语、模板"));
+    ASSERT_EQ(tree.Root()->childCount(), 2);
+    EXPECT_EQ(tree.Root()->child(0)->child(0)->text(0), QStringLiteral("龋病"));
+    EXPECT_EQ(tree.MenuEntries(tree.Root()->child(0)->child(0)).size(), 3);
+    EXPECT_FALSE(tree.MenuEntries(tree.Root()->child(0)->child(0)).join("").contains("新增"));
+    EXPECT_TRUE(tree.MenuEntries(tree.Root()->child(0)).last().startsWith("新增疾病小类"));
+    EXPECT_EQ(tree.HitItem(QPoint(5, tree.viewport()->height() - 2)), nullptr);
+
+    // Escape on a new minor class still makes it.
+    tree.setCurrentItem(tree.Root()->child(1));
+    QTreeWidgetItem *fresh = tree.NewCategory();
+    EXPECT_EQ(fresh->parent(), tree.Root()->child(1));
+    tree.EndLabelEdit(fresh, QString(), true);
+    EXPECT_EQ(db.Rows("select name,class,parent from treat_term where id='new1'"),
+              QList<QStringList>({{"新建分类", "-2", "m2"}}));
+    EXPECT_EQ(CPhraseTree::Row(fresh), cache.GetTreatTermCache(true).last());
+
+    // A rename with an apostrophe is stored as the record base stores texts.
+    EXPECT_TRUE(tree.EndLabelEdit(fresh, QStringLiteral("it's"), false));
+    EXPECT_EQ(db.Rows("select name from treat_term where id='new1'").value(0).value(0), "it`s");
+    EXPECT_EQ(fresh->text(0), "it`s");
+
+    tree.setCurrentItem(fresh);
+    ASSERT_TRUE(tree.ToggleUsual());
+    EXPECT_EQ(CPhraseTree::Row(fresh)->GetSpell(), "usual");
+    ASSERT_TRUE(tree.ToggleUsual());
+    EXPECT_EQ(db.Rows("select spell from treat_term where id='new1'").value(0).value(0), "");
+
+    // An item whose insert failed (an id taken) only leaves the tree.
+    forcedId = "m1";
+    tree.setCurrentItem(tree.Root());
+    QTreeWidgetItem *orphan = tree.NewCategory();
+    tree.EndLabelEdit(orphan, QStringLiteral("孤"), false);
+    EXPECT_EQ(CPhraseTree::Row(orphan), nullptr);
+    EXPECT_EQ(orphan->text(0), QStringLiteral("孤"));
+    const qsizetype rows = cache.GetTreatTermCache(true).size();
+    ASSERT_TRUE(tree.DeleteSelected());
+    EXPECT_EQ(cache.GetTreatTermCache(true).size(), rows);
+    EXPECT_EQ(db.Rows("select id from treat_term where id='m1'").size(), 1);
+    EXPECT_EQ(tree.Root()->childCount(), 2);
+}
+
+TEST_F(PhraseMaintenanceTest, MajorDeleteTakesMinorsAndTemplates)
+{
+    CPhraseTree tree(cache, QStringLiteral("病历短语分类"));
+    const qsizetype before = cache.GetTreatTermCache(true).size();
+    tree.setCurrentItem(Find(tree, "牙体"));
+    ASSERT_TRUE(tree.DeleteSelected());
+    EXPECT_EQ(db.Rows("select id from treat_term where id in ('m1','n1')").size(), 0);
+    EXPECT_EQ(db.Rows("select id from template where id='t1'").size(), 0);
+    EXPECT_EQ(db.Rows("select id from treat_term where id='p3'").size(), 1);   // one level only
+    EXPECT_EQ(cache.GetTreatTermCache(true).size(), before - 2);
+    EXPECT_EQ(cache.GetTemplateCache(true).size(), 1);
+    EXPECT_EQ(tree.Root()->childCount(), 1);
+}
+
+TEST_F(PhraseMaintenanceTest, ClassicListsSelected)
+{
+    CDlg_Class dialog(cache);
+    EXPECT_EQ(dialog.list()->GetCount(), 0);
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    EXPECT_EQ(Listed(dialog.list()), QStringList({"主诉:牙痛", "主诉:冷痛", "病历模板:通用"}));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("未分类短语、模板"));
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    EXPECT_EQ(Listed(dialog.list()), QStringList({"病历模板:根管"}));
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    EXPECT_EQ(Listed(dialog.list()), QStringList({"诊断:深龋", "病历模板:根管"}));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("牙体 -> 龋病"));
+}
+
+TEST_F(PhraseMaintenanceTest, ClassicDialogMovesAndDeletes)
+{
+    CDlg_Class dialog(cache);
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    dialog.list()->SetCurSel(QStringLiteral("主诉"), 0);
+    EXPECT_FALSE(dialog.Move(true));   // the first item stays
+    ASSERT_TRUE(dialog.Move(false));
+    EXPECT_EQ(db.Rows("select id from treat_term where class=4 order by code"), QList<QStringList>({{"p2"}, {"p1"}}));
+    EXPECT_EQ(Listed(dialog.list()).mid(0, 2), QStringList({"主诉:冷痛", "主诉:牙痛"}));
+    EXPECT_EQ(dialog.list()->GetCategoryItemIndex(dialog.list()->GetCurSel()), 1);
+    ASSERT_TRUE(dialog.OnDelete());
+    EXPECT_EQ(db.Rows("select id from treat_term where id='p1'").size(), 0);
+    EXPECT_EQ(Listed(dialog.list()).mid(0, 2), QStringList({"主诉:冷痛", "病历模板:通用"}));
+}
+
+TEST_F(PhraseMaintenanceTest, PhraseFormStores)
+{
+    CTestCapture capture;
+    CDlg_Class dialog(cache);
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    CDlg_Class_New form(cache, nullptr, dialog.tree()->MajorCaption(), dialog.tree()->MinorCaption(), "");
+    EXPECT_EQ(form.majorClass()->currentText(), QStringLiteral("牙体"));
+    EXPECT_EQ(form.minorClass()->count(), 1);
+    EXPECT_FALSE(form.Save());
+    form.kind()->setCurrentIndex(4);   // 辅助检查
+    form.minorClass()->setCurrentIndex(-1);
+    EXPECT_FALSE(form.Save());
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"请选择分类！", "请选择疾病小类！"}));
+    form.majorClass()->setCurrentIndex(form.majorClass()->count() - 1);   // 未分类
+    form.name()->setText(QStringLiteral("牙片"));
+    EXPECT_FALSE(form.spell()->text().isEmpty());
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(db.Rows("select class,parent,col,code from treat_term where name='牙片'"),
+              QList<QStringList>({{"8", "", "-1", "2"}}));
+    // Stored, yet not listed: its kind has no category here.
+    EXPECT_FALSE(dialog.ShowPhrase(form.savedRow()));
+}
+
+} // namespace

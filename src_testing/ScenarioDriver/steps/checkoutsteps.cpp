@@ -1,0 +1,37 @@
+// The checkout desk "收银台", opened from its menu entry: both lists and the
+// count of today's paid receipts are shown, and "新收费" opens the charge
+// dialog for a new receipt.
+#include "driver.h"
+#include "stepparts.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+const QString kDesk = QStringLiteral("收银台");
+const QString kCharge = QStringLiteral("收费");
+
+const StepRegistrar checkout("open 收银台 and start a new receipt from it", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kDesk);
+    s.waitFor(QStringLiteral("the view ") + kDesk, [](CDriver &d) { return d.findView(kDesk); });
+    s.waitFor(QStringLiteral("the unpaid and today's paid lists"), [](CDriver &d) {
+        QWidget *desk = d.findView(kDesk);
+        const QString count = d.child<QWidget>(desk, "5002")->property("text").toString();
+        const int paidRows = CDriver::rowCount(d.child<QWidget>(desk, "20005")) - 1;   // below the header
+        d.note(QStringLiteral("%1 unpaid, %2 paid today, count shown %3")
+                   .arg(CDriver::rowCount(d.child<QWidget>(desk, "2121")) - 1)
+                   .arg(paidRows)
+                   .arg(count));
+        return d.shows(desk, QStringLiteral("未收费列表")) && d.shows(desk, QStringLiteral("今日收费列表"))
+               && count == QString::number(paidRows);
+    });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-7b-checkout-desk"));
+        d.clickLater(d.button(d.findView(kDesk), QStringLiteral("新收费")));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kCharge, [](CDriver &d) { return d.findWindow(kCharge); });
+    s.act([](CDriver &d) { d.keyLater(d.window(kCharge), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCharge); });
+});
+
+} // namespace
