@@ -687,6 +687,15 @@ struct SMS_TEXT {
     const char *sendTime;   // "%Y-%m-%d %H:%M"
 };
 
+// A follow-up call to prefill (a of PM_REVIEW_NEW), sender-owned for the call.
+struct REVIEW_REQUEST {
+    QString patient;
+    QString doctor;
+    QString source;          // id of the record it follows
+    int32_t sourceKind = 0;  // 2 a receipt, 3 a treatment record
+    QString date;            // YYYYMMDD
+};
+
 // One entry of the regions and partners directory's cache, owned by it.
 struct DOMAIN_ITEM {
     QString id;
@@ -915,3 +924,4 @@ Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT, intptr_t, PATIENT_ID_NAME *);   // b out
 Q8_BUS_MESSAGE(PM_LOG_WRITE, const LOG_RECORD *, const char *);  // b: branch domain or null
 Q8_BUS_MESSAGE(PM_NET_SEND, const NET_RECORD *, intptr_t);       // a: copied before the call returns
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
+Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled

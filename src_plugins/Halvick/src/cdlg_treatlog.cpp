@@ -2,6 +2,7 @@
 
 #include "treatlogdata.h"
 #include "treatmentbus.h"
+#include "treatmenthelpers.h"
 #include "treatmentsettings.h"
 
 #include "checkright.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int kRightTodayOnly = 1880;   // statistics limited to the current day
 constexpr unsigned kColumnFormat = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
-
-QString TitleDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("yyyy年MM月dd日"));
-}
 
 } // namespace
 

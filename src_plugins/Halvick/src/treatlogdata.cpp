@@ -13,7 +13,7 @@ struct Record {
     QString doctor, patient, date, illdate, origin, zs, xbs, jc, zd, zl, note;
 };
 
-// What a cell is made of: the record, the patient row (current on its recordset) and this year.
+// What a cell is made of: the record, the joined row with the patient's columns and this year.
 using CellValue = QString (*)(const Record &, IDbRecordset *, int);
 
 struct ColumnDef {
@@ -93,15 +93,15 @@ bool Rows(const QString &from, const QString &to, const QString &doctorId, int b
     CRecordsetLease records(TreatmentBus());
     if (!records)
         return false;
-    CRecordsetLease patients(TreatmentBus());
-    if (!patients)
-        return false;
-    QString sql = QStringLiteral("select doctor, patient, date, illdate, bOrigin, ZS, XBS,JC, ZD, ZL, note from treatment "
-                                 "where date >= %1 and date <= %2")
+    // One statement for the year: the join leaves out records whose patient is gone.
+    QString sql = QStringLiteral("select t.doctor, t.patient, t.date, t.illdate, t.bOrigin, t.ZS, t.XBS, t.JC, t.ZD, t.ZL, "
+                                 "t.note, p.str1, p.name, p.sex, p.birthday, p.birthdaydate, p.occupation, p.address, "
+                                 "p.phone, p.mobile, p.work_unit, p.first_doctor from treatment t join patient p on "
+                                 "p.id=t.patient where t.date >= %1 and t.date <= %2")
                       .arg(SqlQuote(from), SqlQuote(to));
     if (!doctorId.isEmpty())
-        sql += QStringLiteral(" and doctor=%1").arg(SqlQuote(doctorId));
-    sql += QStringLiteral(" order by date");
+        sql += QStringLiteral(" and t.doctor=%1").arg(SqlQuote(doctorId));
+    sql += QStringLiteral(" order by t.date");
     rows.clear();
     if (Query(records.Get(), sql) <= 0)
         return true;
@@ -109,15 +109,10 @@ bool Rows(const QString &from, const QString &to, const QString &doctorId, int b
         const auto r = [&records](const char *name) { return Field(records.Get(), name); };
         const Record record{r("doctor"), r("patient"), r("date"), r("illdate"), r("bOrigin"), r("ZS"),
                             r("XBS"),    r("JC"),      r("ZD"),   r("ZL"),      r("note")};
-        const QString patientSql = QStringLiteral("select str1,name,sex,birthday,birthdaydate,occupation,address,phone,"
-                                                  "mobile,work_unit,first_doctor from patient where id=%1")
-                                       .arg(SqlQuote(record.patient));
-        if (Query(patients.Get(), patientSql) <= 0)
-            continue;   // a record without its patient is left out
         QStringList cells;
         for (const ColumnDef &column : kColumns) {
             if (Shown(column, bits))
-                cells << column.value(record, patients.Get(), thisYear);
+                cells << column.value(record, records.Get(), thisYear);
         }
         rows.append(cells);
     }

@@ -78,17 +78,17 @@ QString NewRowId()
     return id;
 }
 
-QString PatientText(int message, const QString &patientId)
+QString AskText(int message, const QString &id)
 {
     QString text;
-    const QByteArray raw = patientId.toUtf8();
+    const QByteArray raw = id.toUtf8();
     BusSend(message, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&text));
     return text;
 }
 
 QString PatientName(const QString &patientId)
 {
-    return PatientText(PM_PATIENT_GET_NAME, patientId);
+    return AskText(PM_PATIENT_GET_NAME, patientId);
 }
 
 void SendNetRecord(uint32_t flags, const QByteArray &data)

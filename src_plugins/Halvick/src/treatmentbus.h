@@ -29,8 +29,8 @@ bool IsHeadOffice();
 QString CurrentUserId();
 // A new row id from the database module (empty when nobody answers).
 QString NewRowId();
-// The text a patient service answers for a = the patient id (b = QString* out).
-QString PatientText(int message, const QString &patientId);
+// The text a service answers for a = an id (patient, branch...), b = QString* out.
+QString AskText(int message, const QString &id);
 // PM_PATIENT_GET_NAME; empty for an unknown id.
 QString PatientName(const QString &patientId);
 // PM_NET_SEND of one workstation record (no data pointer when data is empty).

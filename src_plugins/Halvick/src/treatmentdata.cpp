@@ -1,6 +1,7 @@
 #include "treatmentdata.h"
 
 #include "treatmentbus.h"
+#include "treatmentrecord.h"
 
 #include "sqlquote.h"
 #include "statmonthrows.h"
@@ -162,6 +163,53 @@ QList<SearchHit> FindVisits(const QString &start, const QString &end)
         QStringLiteral("select patient,date,doctor from treatment where %1 and date >=%2 and date <=%3 order by date")
             .arg(DoctorScope(), SqlQuote(start), SqlQuote(end));
     return ReadHits(sql, "date");
+}
+
+bool ForEachRecord(const QString &sql, const std::function<void(CTreatmentRecord &)> &each)
+{
+    CRecordsetLease rs(TreatmentBus());
+    if (!rs)
+        return false;
+    if (rs.Query(sql) <= 0)
+        return true;
+    CTreatmentRecord record(rs.Get());
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        record.CopyRow();
+        each(record);
+    }
+    return true;
+}
+
+bool ForEachPatientRecord(const QString &patientId, bool outer, const std::function<void(CTreatmentRecord &)> &each)
+{
+    QString sql = QStringLiteral("select * from treatment where patient=%1").arg(SqlQuote(patientId));
+    if (!outer)
+        sql += QStringLiteral(" and section=''");
+    return ForEachRecord(sql + QStringLiteral(" order by date"), each);
+}
+
+bool ForOneRecord(const QString &recordId, const std::function<void(CTreatmentRecord &)> &each)
+{
+    return ForEachRecord(QStringLiteral("select * from treatment where id=%1").arg(SqlQuote(recordId)), each);
+}
+
+bool ReadPatientDetails(const QString &patientId, PatientDetails &details)
+{
+    CRecordsetLease rs(TreatmentBus());
+    if (!rs)
+        return false;
+    if (rs.Query(QStringLiteral("select sex,birthday,address,phone,mobile,birthdaydate from patient where id=%1")
+                     .arg(SqlQuote(patientId))) <= 0)
+        return false;
+    details = {rs.Field("sex"),    rs.Field("birthday"), rs.Field("address"),
+               rs.Field("phone"), rs.Field("mobile"),   rs.Field("birthdaydate")};
+    return true;
+}
+
+bool DeleteRemoteRecord(const QString &recordId)
+{
+    CRecordsetLease rs(TreatmentBus());
+    return rs && rs.Execute(QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(recordId)));
 }
 
 } // namespace TreatmentData

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class CTreatmentRecord;
+
 namespace TreatmentData {
 
 // The module's one delete road for records: every record of the patient
@@ -33,5 +37,22 @@ struct SearchHit {
 QList<SearchHit> FindByText(const char *column, const QString &text, const QString &start, const QString &end);
 // Records in the visit range by date, the text being the stored date.
 QList<SearchHit> FindVisits(const QString &start, const QString &end);
+
+// Runs a statement over treatment and calls each with the record of every
+// row, the row current. False without a connection.
+bool ForEachRecord(const QString &sql, const std::function<void(CTreatmentRecord &)> &each);
+// The patient's records in date order; other branches' rows only with outer.
+bool ForEachPatientRecord(const QString &patientId, bool outer, const std::function<void(CTreatmentRecord &)> &each);
+// The one record with that id (no call when there is none).
+bool ForOneRecord(const QString &recordId, const std::function<void(CTreatmentRecord &)> &each);
+
+// The patient's details a record card shows.
+struct PatientDetails {
+    QString sex, birthday, address, phone, mobile, birthdaydate;
+};
+bool ReadPatientDetails(const QString &patientId, PatientDetails &details);
+
+// Deletes another branch's record: no log line, no broadcast.
+bool DeleteRemoteRecord(const QString &recordId);
 
 } // namespace TreatmentData

@@ -41,3 +41,8 @@ QString BuildSectionCondition(Nettleby *tree)
     }
     return ids.isEmpty() ? QString() : QStringLiteral("section IN(%1)").arg(ids.join(u','));
 }
+
+QString TitleDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy年MM月dd日"));
+}

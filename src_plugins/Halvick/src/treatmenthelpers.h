@@ -1,8 +1,9 @@
-// Checks and conditions the treatment windows share: whether a staff id is
+// Checks, conditions and formats the treatment windows share: whether a staff id is
 // the logged-in user, whether the user is the current patient's return-visit
 // doctor, and the branch condition of a branch picker.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class Nettleby;
@@ -15,3 +16,5 @@ bool IsReturnVisitDoctor(bool prompt);
 // "1=1" with the root checked, "section IN('a','b')" with the checked
 // branches (directory class other than 1), "" when nothing qualifies.
 QString BuildSectionCondition(Nettleby *tree);
+// "2024年01月05日", as the report titles show dates.
+QString TitleDate(const QDate &date);

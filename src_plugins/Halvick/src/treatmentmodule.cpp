@@ -4,6 +4,9 @@
 
 #include "cconfig.h"
 #include "cdlg_treatlog.h"
+#include "cformtrack.h"
+#include "cformtreatment.h"
+#include "cnumstat.h"
 #include "cconfigsys.h"
 #include "csearchbydiagnosis.h"
 #include "csearchbytreatment.h"
@@ -24,6 +27,7 @@
 #include "xmldomopt.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace {
 
@@ -156,8 +160,8 @@ void CTreatmentModule::OnUserLogin()
     }
 }
 
-// The record views, the statistics, the phrase maintenance and the tracking
-// view join the module later; until then their commands only check the right.
+// The record page view and the phrase maintenance join the module later;
+// until then their commands only check the right.
 void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -165,16 +169,67 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const int right = TreatmentMenu::CommandRight(command);
     if (right == 0 || !CheckRight(m_busSend, right, true))
         return;
-    if (command == TreatmentMenu::kCommandLog && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (command == TreatmentMenu::kCommandRecords) {
+        if (m_settings.bNewVersion)
+            m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTreatment::staticMetaObject),
+                      reinterpret_cast<intptr_t>("病历信息"));
+    } else if (command == TreatmentMenu::kCommandLog) {
         CDlg_TreatLog dialog(m_settings);
         dialog.exec();
+    } else if (command == TreatmentMenu::kCommandStatistics) {
+        CNumStat dialog;
+        dialog.exec();
+    } else if (command == TreatmentMenu::kCommandTracking) {
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTrack::staticMetaObject),
+                  reinterpret_cast<intptr_t>("病历追踪"));
     }
 }
 
-// The record views that take received records and follow the current
-// patient join the module with their windows.
-void CTreatmentModule::OnNetReceived(const NET_RECORD *, bool) {}
-void CTreatmentModule::OnPatientChanged() {}
+namespace {
+
+CFormTreatment *OpenBrowser()
+{
+    QWidget *view = nullptr;
+    BusSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormTreatment::staticMetaObject),
+            reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<CFormTreatment *>(view);
+}
+
+} // namespace
+
+// Records of other workstations arrive on the messaging thread: the open
+// browser gets a copy on its own thread; the messaging thread never waits on the screen.
+void CTreatmentModule::OnNetReceived(const NET_RECORD *record, bool localEcho)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!record || !qobject_cast<QApplication *>(application))
+        return;
+    if (QThread::currentThread() != application->thread()) {
+        const uint32_t flags = record->flags;
+        const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len))
+                                             : QByteArray();
+        QMetaObject::invokeMethod(
+            application,
+            [this, flags, data, localEcho] {
+                const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
+                OnNetReceived(&copy, localEcho);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (CFormTreatment *browser = OpenBrowser())
+        browser->OnNetRecord(record, localEcho ? 1 : 0);
+}
+
+void CTreatmentModule::OnPatientChanged()
+{
+    if (!m_settings.bNewVersion || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (CFormTreatment *browser = OpenBrowser())
+        browser->LoadRecords();
+}
 
 void CTreatmentModule::OnPatientDeleting(const char *patientId)
 {

@@ -118,17 +118,44 @@ void TreatmentSettings::Load(CXmlDomOpt &xml, bool headOffice)
     read.Integer("Treatment/bTreatLog", bTreatLog);
 }
 
-bool TreatmentSettings::Save() const
+namespace {
+
+// Config.xml beside the program, made with its root when missing.
+bool OpenConfig(CXmlDomOpt &xml, const QString &path)
 {
-    CXmlDomOpt xml;
     if (!CXmlDomOpt::IsInitialComSuccess()) {
         Trace("xmlopt.IsInitialComSuccess() not success!\n");
         return false;
     }
-    const QString path = ConfigXmlPath();
     if (!xml.LoadFile(path))
         xml.CreateDocument(path);
     xml.GetOrCreateRoot(QStringLiteral("Root"));
+    return true;
+}
+
+} // namespace
+
+bool TreatmentSettings::SaveShowOuter() const
+{
+    CXmlDomOpt xml;
+    const QString path = ConfigXmlPath();
+    if (!OpenConfig(xml, path))
+        return false;
+    const QString group = QStringLiteral("Treatment");
+    if (!xml.NodeExists(group))
+        xml.AddRootChild(group);
+    Put(xml, group, QStringLiteral("bShowOuter"), FlagText(bShowOuter));
+    const bool saved = xml.SaveFile(path);
+    xml.Close();
+    return saved;
+}
+
+bool TreatmentSettings::Save() const
+{
+    CXmlDomOpt xml;
+    const QString path = ConfigXmlPath();
+    if (!OpenConfig(xml, path))
+        return false;
     // This module never creates the SysConfig group.
     const QString sys = QStringLiteral("SysConfig");
     if (xml.NodeExists(sys)) {

@@ -43,4 +43,6 @@ struct TreatmentSettings {
     // Writes the keys into Config.xml beside the program (bShowOuter excepted);
     // false when the file cannot be written.
     bool Save() const;
+    // Writes Treatment/bShowOuter alone.
+    bool SaveShowOuter() const;
 };

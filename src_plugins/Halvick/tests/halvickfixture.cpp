@@ -2,6 +2,7 @@
 #include "halvickfixture.h"
 
 #include "tablerecord.h"
+#include "treatmentbus.h"
 
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ void HalvickDatabaseTest::SetUp()
 
 void HalvickDatabaseTest::TearDown()
 {
+    if (codeBound) {
+        BindTreatmentBus(nullptr, nullptr);
+        qunsetenv("Q8_CONFIG_XML");
+    }
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {
         delete desc->record;
@@ -86,4 +91,21 @@ void HalvickDatabaseTest::AddRecord(const QString &id, const QString &patient, c
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO treatment(id,patient,doctor,date,section) "
                                        "VALUES('%1','%2','%3','%4','%5')")
                             .arg(id, patient, doctor, date, section)));
+}
+
+void HalvickDatabaseTest::BindModuleCode()
+{
+    UpgradeAll();
+    qputenv("Q8_CONFIG_XML", configDir.filePath("Config.xml").toUtf8());
+    BindTreatmentBus(&CTestBus::BusSend, nullptr);
+    codeBound = true;
+}
+
+void HalvickDatabaseTest::CreatePatientTable()
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY, str1 char(20) default '',"
+                        "name char(40) default '', sex char(4) default '', birthday int default 0,"
+                        "birthdaydate char(8) default '', occupation char(20) default '', address char(100) "
+                        "default '', phone char(20) default '', mobile char(20) default '', work_unit char(50) "
+                        "default '', first_doctor char(32) default '')"));
 }

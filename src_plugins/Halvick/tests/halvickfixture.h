@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,17 @@ protected:
     void UpgradeAll();
     QStringList Columns(const QString &table);
     // A record row with only the columns given (id, patient, doctor, date, section).
+    // The module's code linked into the test, on the test bus, tables made,
+    // with its Config.xml in configDir.
+    void BindModuleCode();
+    // Table patient with the columns the record windows read.
+    void CreatePatientTable();
     void AddRecord(const QString &id, const QString &patient, const QString &doctor, const QString &date,
                    const QString &section = QString());
 
     CTestDatabase db;
+    QTemporaryDir configDir;
+    bool codeBound = false;
     CTestBus &bus = CTestBus::Instance();
     MODULE_HANDLE module = nullptr;
     std::vector<TABLE_DESC *> descriptors;

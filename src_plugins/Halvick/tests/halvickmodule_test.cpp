@@ -152,16 +152,23 @@ TEST_F(HalvickModuleTest, EveryCommandChecksItsRightForItsOwnerOnly)
         bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(module));
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList(5, QStringLiteral("对不起，您无此权限!")));
     held = {120, 121, 122, 711, 132};
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
-            opened = dialog->windowTitle();
+            opened << dialog->windowTitle();
             dialog->close();
         }
     });
+    closer.start(10);
+    bus.AddHandler(PM_VIEW_OPEN, [&opened](intptr_t a, intptr_t b) {
+        opened << QString::fromUtf8(reinterpret_cast<const QMetaObject *>(a)->className()) + u' '
+                      + QString::fromUtf8(reinterpret_cast<const char *>(b));
+    });
     for (int command = 1; command <= 5; ++command)
         bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(module));
-    EXPECT_EQ(opened, QStringLiteral("门诊日志"));
+    closer.stop();
+    EXPECT_EQ(opened, QStringList({"CFormTreatment 病历信息", "病历统计", "门诊日志", "CFormTrack 病历追踪"}));
     held.clear();
     bus.Send(PM_HOST_COMMAND, 5, 0);   // the host's own command 5
     bus.Send(PM_HOST_COMMAND, 99, reinterpret_cast<intptr_t>(module));

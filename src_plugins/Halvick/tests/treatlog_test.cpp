@@ -27,14 +27,8 @@ protected:
     void SetUp() override
     {
         HalvickDatabaseTest::SetUp();
-        UpgradeAll();
-        qputenv("Q8_CONFIG_XML", dir.filePath("Config.xml").toUtf8());
-        BindTreatmentBus(&CTestBus::BusSend, nullptr);
-        ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY, str1 char(20) default '',"
-                            "name char(40) default '', sex char(4) default '', birthday int default 0,"
-                            "birthdaydate char(8) default '', occupation char(20) default '', address char(100) "
-                            "default '', phone char(20) default '', mobile char(20) default '', work_unit char(50) "
-                            "default '', first_doctor char(32) default '')"));
+        BindModuleCode();
+        CreatePatientTable();
         const int year = QDate::currentDate().year();
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,str1,name,sex,birthday,first_doctor) VALUES"
                                            "('p1','0001','张三','男',%1,'d2'),('p2','0002','李四','女',0,'')")
@@ -57,12 +51,6 @@ protected:
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 1, 6), QTime(9, 0));
         });
     }
-    void TearDown() override
-    {
-        BindTreatmentBus(nullptr, nullptr);
-        qunsetenv("Q8_CONFIG_XML");
-        HalvickDatabaseTest::TearDown();
-    }
     void Range(CDlg_TreatLog &dialog, const QDate &from, const QDate &to)
     {
         dialog.fromDate()->setDate(from);
@@ -76,7 +64,6 @@ protected:
         return cells;
     }
 
-    QTemporaryDir dir;
     TreatmentSettings settings;
     QSet<int> held;
 };
@@ -131,7 +118,7 @@ TEST_F(TreatLogTest, TodayOnlyRightAndColumnSwitches)
     EXPECT_EQ(dialog.grid()->GetItemText(0, 3), QStringLiteral("性别"));
     TreatmentSettings saved;
     CXmlDomOpt xml;
-    ASSERT_TRUE(xml.LoadFile(dir.filePath("Config.xml")));
+    ASSERT_TRUE(xml.LoadFile(configDir.filePath("Config.xml")));
     saved.Load(xml, false);
     EXPECT_EQ(saved.bTreatLog, 2);
 }
@@ -141,7 +128,7 @@ TEST_F(TreatLogTest, ExportsAndPrintsTheGrid)
     CDlg_TreatLog dialog(settings);
     Range(dialog, QDate(2024, 1, 1), QDate(2024, 1, 31));
     dialog.Query();
-    const QString xlsx = dir.filePath("log.xlsx");
+    const QString xlsx = configDir.filePath("log.xlsx");
     CGridMgr::SetExportFileChooser([xlsx] { return xlsx; });
     dialog.ExportToExcel();
     CGridMgr::SetExportFileChooser({});
@@ -152,9 +139,9 @@ TEST_F(TreatLogTest, ExportsAndPrintsTheGrid)
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("log.pdf"));
+    printer.setOutputFileName(configDir.filePath("log.pdf"));
     EXPECT_TRUE(dialog.Print(&printer));
-    EXPECT_GT(QFileInfo(dir.filePath("log.pdf")).size(), 1000);
+    EXPECT_GT(QFileInfo(configDir.filePath("log.pdf")).size(), 1000);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "trackdata.h"
+
+#include "treatmentdata.h"
+
+#include "sqlquote.h"
+
+namespace TrackData {
+
+namespace {
+
+// Each value once, quoted: two classes of one caption are one value.
+QString InList(const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values) {
+        const QString text = SqlQuote(value);
+        if (!quoted.contains(text))
+            quoted << text;
+    }
+    return quoted.join(u',');
+}
+
+} // namespace
+
+QString Statement(const Filter &filter)
+{
+    QString sql = QStringLiteral("select * from treatment where 1=1");
+    if (!filter.doctors.isEmpty())
+        sql += QStringLiteral(" and doctor IN(%1)").arg(InList(filter.doctors));
+    if (!filter.categories.isEmpty())
+        sql += QStringLiteral(" and type IN(%1)").arg(InList(filter.categories));
+    if (filter.origin == 0 || filter.origin == 1)
+        sql += QStringLiteral(" and bOrigin=%1").arg(filter.origin);
+    sql += QStringLiteral(" and date >=%1 and date <=%2 order by date desc").arg(SqlQuote(filter.from), SqlQuote(filter.to));
+    return sql;
+}
+
+bool ForEach(const Filter &filter, const std::function<void(CTreatmentRecord &)> &each)
+{
+    return TreatmentData::ForEachRecord(Statement(filter), each);
+}
+
+} // namespace TrackData

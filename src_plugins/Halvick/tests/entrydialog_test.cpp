@@ -1,0 +1,250 @@
+// The record entry dialog, its phrase windows and the record class picker
+// against phrases, templates and records on the server.
+#include "halvickfixture.h"
+
+#include "cdlg_diagnose2.h"
+#include "cdlginput.h"
+#include "cdlgtype.h"
+#include "templaterecord.h"
+#include "treatmentcache.h"
+#include "treatmentsettings.h"
+
+#include "gridctrl.h"
+#include "testcapture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The dialog with the class picker answered by the test.
+class EntryDialog : public CDlg_Diagnose2 {
+public:
+    EntryDialog(const QString &id, CTreatmentCache &cache, TreatmentSettings &settings)
+        : CDlg_Diagnose2(id, cache, settings, nullptr)
+    {
+        loaded = Load(id);
+    }
+    bool PickClass(QString &name) override
+    {
+        ++picks;
+        name = pickAnswer;
+        return !pickAnswer.isEmpty();
+    }
+    bool loaded = false;
+    int picks = 0;
+    QString pickAnswer;
+};
+
+class EntryDialogTest : public HalvickDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        HalvickDatabaseTest::SetUp();
+        BindModuleCode();
+        ASSERT_TRUE(db.Exec("DELETE FROM treat_term"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent,col) VALUES"
+                            "('m1',1,'牙体',-1,'',0),('m2',2,'牙周',-1,'',0),('n1',3,'龋病',-2,'m1',0),"
+                            "('n2',4,'牙髓病',-2,'m1',0),('k1',5,'牙痛',4,'n1',0),('k2',6,'冷痛',4,'n1',1),"
+                            "('k3',7,'不显示',4,'n1',4),('k4',8,'也不显示',4,'n1',-1),('k5',9,'无类',4,'',0),"
+                            "('k6',10,'龋齿',14,'n1',0),('k7',11,'跳痛',4,'n2',2)"));
+        ASSERT_TRUE(db.Exec("INSERT INTO template(id,name,code,parent,p1,XBS,JWS,p2,FZJC,p3,p4,p5) VALUES"
+                            "('t1','深龋',1,'m1','主','现','既','查','辅','诊','治','嘱')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,date,ZS,JC,ZD,ZL,bOrigin) VALUES"
+                            "('r1','p1','d1','20240105','牙痛','叩痛','龋','充填',0)"));
+        workerNames = {{"d1", "王医生"}};
+        bus.AddHandler(PM_PATIENT_GET_CURRENT,
+                       [this](intptr_t, intptr_t b) { *reinterpret_cast<PATIENT_ID_NAME *>(b) = patient; });
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t a, intptr_t b) {
+            auto *list = reinterpret_cast<WORKER_LIST *>(b);
+            if (a == WORKER_SORT_DOCTOR)
+                list->push_back({"d1", "王医生"});
+            else if (a == WORKER_SORT_NURSE)
+                list->push_back({"s1", "李护士"});
+        });
+        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR,
+                       [](intptr_t, intptr_t b) { reinterpret_cast<QString *>(b)[0] = QStringLiteral("d1"); });
+        bus.AddHandler(PM_PATIENT_IS_FIRST_VISIT, [](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = true; });
+        bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+            *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+        });
+        bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "rnew"; });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
+            if (QByteArray(reinterpret_cast<const char *>(a)) == "TreatMustType")
+                *reinterpret_cast<QString *>(b) = mustType;
+        });
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            if (a == 47)
+                reinterpret_cast<TERM_LIST *>(b)->push_back(&upperLeft);
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            sent << qMakePair(record->flags, QByteArray(static_cast<const char *>(record->data), int(record->len)));
+        });
+    }
+    static void Click(QPlainTextEdit *edit, QEvent::Type type)
+    {
+        QMouseEvent event(type, QPointF(5, 5), edit->viewport()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &event);
+    }
+    QStringList Column(CDlgInput *window, int col)
+    {
+        QStringList texts;
+        for (int row = 1; row < window->column(col)->GetRowCount(); ++row)
+            texts << window->column(col)->GetItemText(row, 0);
+        return texts;
+    }
+
+    CTreatmentCache cache;
+    TreatmentSettings settings;
+    PATIENT_ID_NAME patient{"p1", "张三"};
+    QString mustType = "No";
+    TERM_ITEM upperLeft{"x", "左上", "zs", 47, 1};
+    QList<QPair<uint32_t, QByteArray>> sent;
+    CTestCapture capture;
+};
+
+TEST_F(EntryDialogTest, NewRecordFromATemplateAlsoFinishesTheVisit)
+{
+    settings.treatOver = 1;
+    EntryDialog dialog("", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("张三 -> 病历"));
+    EXPECT_EQ(dialog.doctor()->currentText(), QStringLiteral("王医生"));
+    EXPECT_TRUE(dialog.finished()->isChecked());
+    EXPECT_EQ(dialog.phraseCombo(47)->count(), 1);
+    EXPECT_FALSE(dialog.isModified());
+    // The first tab's templates; a template fills the eight sections.
+    ASSERT_EQ(dialog.templates()->count(), 1);
+    dialog.field(CDlg_Diagnose2::ZS)->setPlainText(QStringLiteral("已有"));
+    dialog.ApplyTemplate(cache.GetTemplateCache(true).value(0));
+    EXPECT_EQ(dialog.field(CDlg_Diagnose2::ZS)->toPlainText(), QStringLiteral("已有 主"));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(dialog.picks, 0);
+    EXPECT_EQ(db.Rows("select patient,doctor,date,bOrigin,type,ZS,XBS,JWS,JC,FZJC,ZD,ZL,note from treatment "
+                      "where id='rnew'"),
+              QList<QStringList>(
+                  {{"p1", "d1", "20240305", "1", "", "已有 主", "现", "既", "查", "辅", "诊", "治", "嘱"}}));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].first, uint32_t(NET_TREAT_ADDED));
+    EXPECT_EQ(sent[0].second, QByteArray("rnew").leftJustified(34, '\0') + "p1");
+    EXPECT_EQ(sent[1].first, uint32_t(NET_TREAT_FINISHED));
+    EXPECT_EQ(sent[1].second,
+              QByteArray("p1").leftJustified(34, '\0') + QByteArray("d1").leftJustified(34, '\0') + "20240305");
+    EXPECT_EQ(logLines, QStringList({QStringLiteral("新增|病历|rnew|患者：张三,就诊日期：20240305,就诊医生：王医生|%1")
+                                         .arg(NET_TREAT_ADDED)}));
+}
+
+TEST_F(EntryDialogTest, ChangedRecordLogsItsChangesAndNeverFinishes)
+{
+    settings.treatOver = 1;
+    EntryDialog dialog("r1", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    EXPECT_FALSE(dialog.finished()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.field(CDlg_Diagnose2::JC)->toPlainText(), QStringLiteral("叩痛"));
+    dialog.field(CDlg_Diagnose2::ZS)->setPlainText(QStringLiteral("肿痛"));
+    dialog.field(CDlg_Diagnose2::ZD)->setPlainText(QStringLiteral("牙髓炎"));
+    ASSERT_TRUE(dialog.Save());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, uint32_t(NET_TREAT_CHANGED));
+    EXPECT_EQ(logLines.value(0).section(u'|', 3, 3),
+              QStringLiteral("患者：张三,就诊日期：20240105,就诊医生：王医生\r\n主述被修改，原数据：牙痛，修改成：肿痛"
+                             "\r\n诊断被修改，原数据：龋，修改成：牙髓炎"));
+    EXPECT_EQ(db.Rows("select ZS,JC,bOrigin from treatment where id='r1'"),
+              QList<QStringList>({{"肿痛", "叩痛", "0"}}));
+
+    // A record that is gone, and no patient at all.
+    EntryDialog gone("rX", cache, settings);
+    EXPECT_FALSE(gone.loaded);
+    patient = {};
+    EXPECT_EQ(CDlg_Diagnose2::Open("", cache, settings), nullptr);
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"意外: 无法找到该病历记录!", "请选择一个患者！"}));
+}
+
+TEST_F(EntryDialogTest, RecordClassWhenRequired)
+{
+    {
+        EntryDialog dialog("", cache, settings);
+        ASSERT_TRUE(dialog.Save());
+        EXPECT_EQ(dialog.picks, 0);
+    }
+    EXPECT_EQ(db.Rows("select type from treatment where id='rnew'"), QList<QStringList>({{""}}));
+    ASSERT_TRUE(db.Exec("DELETE FROM treatment WHERE id='rnew'"));
+    mustType = "Yes";
+    sent.clear();
+    EntryDialog dialog("", cache, settings);
+    EXPECT_FALSE(dialog.Save());   // the picker cancelled: nothing, silently
+    EXPECT_EQ(dialog.picks, 1);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(capture.Boxes().isEmpty());
+    dialog.pickAnswer = QStringLiteral("龋病");
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(db.Rows("select type from treatment where id='rnew'"), QList<QStringList>({{"龋病"}}));
+}
+
+TEST_F(EntryDialogTest, PhraseWindowsAndQuickFind)
+{
+    EntryDialog dialog("", cache, settings);
+    dialog.show();
+    QPlainTextEdit *complaint = dialog.field(CDlg_Diagnose2::ZS);
+    // The quick-find lists the field's classified phrases; a field without phrases empties it.
+    Click(complaint, QEvent::MouseButtonPress);
+    EXPECT_EQ(dialog.quickFindRecords().size(), 5);
+    EXPECT_FALSE(dialog.quickFindRecords().join(u',').contains(QStringLiteral("无类")));
+    Click(dialog.field(CDlg_Diagnose2::DocNote), QEvent::MouseButtonPress);
+    EXPECT_TRUE(dialog.quickFindRecords().isEmpty());
+
+    // The tab's major class gives the first minor class; col 4 and -1 nowhere.
+    Click(complaint, QEvent::MouseButtonDblClick);
+    Click(complaint, QEvent::MouseButtonDblClick);
+    ASSERT_EQ(dialog.phraseWindows().size(), 1);
+    CDlgInput *window = dialog.phraseWindows().value(0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("张三 -> 主诉"));
+    EXPECT_EQ(window->minorClass()->currentText(), QStringLiteral("龋病"));
+    EXPECT_EQ(Column(window, 0), QStringList({"牙痛"}));
+    EXPECT_EQ(Column(window, 1), QStringList({"冷痛"}));
+    EXPECT_TRUE(Column(window, 2).isEmpty() && Column(window, 3).isEmpty());
+    complaint->clear();
+    window->composeLine()->setText(QStringLiteral("两天"));
+    window->InsertComposed();
+    EXPECT_EQ(complaint->toPlainText(), QStringLiteral("两天"));
+    // A minor class chosen here is where the next window starts.
+    window->minorClass()->setCurrentIndex(1);
+    EXPECT_EQ(Column(window, 2), QStringList({"跳痛"}));
+    Click(dialog.field(CDlg_Diagnose2::ZD), QEvent::MouseButtonDblClick);
+    ASSERT_EQ(dialog.phraseWindows().size(), 2);
+    EXPECT_EQ(dialog.phraseWindows().value(1)->minorClass()->currentText(), QStringLiteral("牙髓病"));
+    dialog.close();
+}
+
+TEST_F(EntryDialogTest, ClassPickerTakesAMajorOrMinorClass)
+{
+    struct Case {
+        int major, minor;   // -1: none chosen; minor 0 is "未选择"
+        bool accepted;
+        QString result;
+    };
+    const Case cases[] = {{-1, -1, false, ""}, {0, -1, true, "牙体"}, {0, 0, true, "牙体"}, {0, 2, true, "牙髓病"}};
+    for (const Case &c : cases) {
+        QString result;
+        CDlgType picker(&result, cache);
+        EXPECT_EQ(picker.majorClass()->count(), 2);
+        picker.majorClass()->setCurrentIndex(c.major);
+        if (c.minor >= 0)
+            picker.minorClass()->setCurrentIndex(c.minor);
+        picker.accept();
+        EXPECT_EQ(picker.result() == QDialog::Accepted, c.accepted) << c.major << c.minor;
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"请选择病历分类！"}));
+}
+
+} // namespace
