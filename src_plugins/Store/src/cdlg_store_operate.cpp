@@ -191,6 +191,7 @@ void CDlg_Store_Operate::BuildLayout()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // The item master joins the module later; until then only its right is checked.
     connect(m_addItem, &QPushButton::clicked, this, [this] { CheckRight(m_context.busSend, kRightItemMaster, true); });
+    connect(m_save, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_cancelLine, &QPushButton::clicked, this, &CDlg_Store_Operate::OnCancelLine);
     connect(m_fillBatches, &QPushButton::clicked, this, &CDlg_Store_Operate::OnFillBatches);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnCategoryChanged(); });

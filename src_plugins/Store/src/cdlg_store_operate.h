@@ -86,6 +86,8 @@ public:
     void OnFillBatches();
     void OnCancelLine();
     void RecomputeTotal();
+    // The save; the refusal shown, empty when saved, cancelled or not possible.
+    QString OnOK();
 
     // For test drivers: the controls as the user reaches them.
     CGridCtrl *SheetGrid() const { return m_sheetGrid; }

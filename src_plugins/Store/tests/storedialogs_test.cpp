@@ -361,3 +361,42 @@ TEST_F(StoreDialogTest, SmallStoreTabListsHoldingsEvenAtZero)
 }
 
 } // namespace
+
+namespace {
+
+// The save button: refusals in order, then the sheet stored and the dialog closed.
+TEST_F(StoreDialogTest, SaveChecksTheHeaderThenStoresTheSheet)
+{
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 5, QStringLiteral("111"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial,type) values('old','USED',2)")));
+    auto dialog = Open(STOCK_OP_OUT);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("物品明细不能为空，请至少包含一种物品！"));
+    for (int i = 0; i < 2; ++i) {
+        dialog->Barcode()->setText(QStringLiteral("111"));
+        dialog->OnScannedCode();
+    }
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("请选择领用人！"));
+    dialog->Receiver()->setCurrentIndex(1);
+    dialog->Number()->setText(QString());
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("请填写单据号"));
+    dialog->Number()->setText(QStringLiteral("USED"));
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("单号重复，请重新填写单号"));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resInfo")), QStringLiteral("0"));
+
+    dialog->Number()->setText(QStringLiteral("S1"));
+    boxes.clear();
+    EXPECT_EQ(dialog->OnOK(), QString());
+    EXPECT_EQ(boxes, QStringList{"请仔细检查物品操作填写正确，一旦保存后，该操作单将不能被修改！"});
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(db.Rows(QStringLiteral("select serial,receiver,type from store_sheet where serial='S1'")),
+              (QList<QStringList>{{"S1", "r1", "2"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resInfo where batch='B1' and quantity=1 and sheet<>''")), QStringLiteral("2"));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from rescode_mx where id='b1'")), QStringLiteral("3"));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("3"));
+    ASSERT_EQ(fakes.sent.size(), 2);
+    EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);
+}
+
+} // namespace

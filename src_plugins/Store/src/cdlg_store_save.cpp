@@ -1,0 +1,111 @@
+// The save button of the stock operation dialog: the checks and the
+// confirmation on screen, then one transaction (stocksheetsave.cpp).
+#include "cdlg_store_operate.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "stocksheetsave.h"
+#include "storeformat.h"
+#include "workername.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace {
+
+QString Refuse(const QString &text, const QString &caption)
+{
+    ShowMessageBox(text, caption);
+    return text;
+}
+
+} // namespace
+
+QString CDlg_Store_Operate::OnOK()
+{
+    // Prescriptions are written elsewhere; this is the sheet of the other types.
+    if (m_type == STOCK_OP_PRESCRIPTION)
+        return QString();
+    const QString caption = windowTitle();
+    if (m_lines.isEmpty())
+        return Refuse(QStringLiteral("物品明细不能为空，请至少包含一种物品！"), caption);
+    const bool document = !m_prescriptionId.isEmpty() || !m_requisitionId.isEmpty() || !m_purchaseId.isEmpty();
+    if (document && m_batchMode) {
+        for (int row = 1; row <= m_lines.size(); ++row) {
+            if (m_sheetGrid->GetItemText(row, kBatch).isEmpty())
+                return Refuse(QStringLiteral("存在批号未填写的条目！请双击并补充完整！"), caption);
+        }
+    }
+    STOCK_SHEET sheet;
+    sheet.type = m_type;
+    if (m_type == STOCK_OP_IN || m_type == STOCK_OP_RETURN_TO_VENDOR) {
+        if (m_supplier->currentIndex() < 0)
+            return Refuse(QStringLiteral("请选择供应商！"), caption);
+        sheet.provider = static_cast<DOMAIN_ITEM *>(m_supplier->currentData().value<void *>())->id;
+    }
+    if (m_type == STOCK_OP_OUT || m_type == STOCK_OP_RETURN) {
+        if (m_receiver->currentIndex() < 0)
+            return Refuse(QStringLiteral("请选择领用人！"), caption);
+        sheet.receiver = static_cast<WORKER_ITEM *>(m_receiver->currentData().value<void *>())->id;
+    }
+    sheet.serial = m_number->text();
+    if (sheet.serial.isEmpty())
+        return Refuse(QStringLiteral("请填写单据号"), caption);
+    CStockSheetSave save(m_context.busSend);
+    if (save.IsNumberUsed(sheet.serial)) {
+        m_number->setFocus();
+        return Refuse(save.Message(CStockSheetSave::Failure::NumberUsed), caption);
+    }
+    if (ShowMessageBox(QStringLiteral("请仔细检查物品操作填写正确，一旦保存后，该操作单将不能被修改！"), QStringLiteral("物品操作"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information)
+        != QMessageBox::Ok)
+        return QString();
+
+    sheet.date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
+    sheet.note = m_note->text();
+    if (!m_prescriptionId.isEmpty())
+        sheet.patient = m_patientId;
+    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&sheet.operatorId));
+    sheet.total = StoreFormat::ParseNumber(m_total->text());
+    sheet.prescriptionId = m_prescriptionId;
+    sheet.requisitionId = m_requisitionId;
+    sheet.purchaseId = m_purchaseId;
+    sheet.batchMode = m_batchMode != 0;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const SHEET_LINE &shown = m_lines[i];
+        if (!shown.item)
+            continue;
+        const int row = i + 1;
+        auto text = [&](int col) { return m_sheetGrid->GetItemText(row, col); };
+        STOCK_SHEET_LINE line;
+        line.itemId = shown.item->GetId();
+        line.name = text(kName);
+        line.batch = text(kBatch);
+        line.brand = text(kBrand);
+        line.size = text(kSize);
+        line.unit = text(kUnit);
+        line.price = StoreFormat::ParseNumber(text(kInPrice));
+        line.priceOut = StoreFormat::ParseNumber(text(kOutPrice));
+        line.quantity = StoreFormat::ParseNumber(text(kQuantity));
+        line.validdate = text(kValid);
+        line.srcBatch = text(kSrcBatch);
+        line.producer = text(kProducer);
+        line.regist = text(kRegist);
+        line.licence = text(kLicence);
+        line.card = shown.card;
+        line.gift = StoreFormat::ParseNumber(shown.gift);
+        sheet.lines << line;
+    }
+    const CStockSheetSave::Failure failure = save.Run(sheet);
+    if (failure == CStockSheetSave::Failure::NoConnection)
+        return QString();
+    if (failure != CStockSheetSave::Failure::None) {
+        if (failure == CStockSheetSave::Failure::NumberUsed)
+            m_number->setFocus();
+        return Refuse(save.Message(failure), caption);
+    }
+    save.Announce(sheet, GetWorkerName(m_context.busSend, sheet.operatorId));
+    accept();
+    return QString();
+}

@@ -1,0 +1,367 @@
+// The writing half of a stock sheet's save, in one transaction.
+#include "stocksheetsave.h"
+
+#include "rescodemxrecord.h"
+#include "resinforecord.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "stockcompute.h"
+#include "storeformat.h"
+#include "storesheetrecord.h"
+#include "transactionguard.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+constexpr double kTolerance = 0.001;
+const char kNumberLock[] = "CONCAT('q8_store_sheet_no_', DATABASE())";
+
+int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
+bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
+QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
+QString Number(double value) { return QString::number(value, 'f', 6); }
+// Records are filled detached (a bound record reads through the connection)
+// and bound only for their insert.
+bool InsertOn(IDbRecordset *rs, CTableRecord &record)
+{
+    record.m_pRecordset = rs;
+    const bool inserted = record.Insert();
+    record.m_pRecordset = nullptr;
+    return inserted;
+}
+
+QString BatchKey(const QString &item, const QString &batch) { return item + QLatin1Char('\n') + batch; }
+
+bool Adds(int type) { return type == 1 || type == 3; }
+bool Takes(int type) { return type == 2 || type == 4 || type == 6; }
+
+void Send(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+} // namespace
+
+CStockSheetSave::CStockSheetSave(PFN_BUS_SEND busSend)
+    : m_busSend(busSend)
+{
+}
+
+QString CStockSheetSave::NewId()
+{
+    QString id;
+    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+QString CStockSheetSave::Message(Failure failure) const
+{
+    switch (failure) {
+    case Failure::NumberUsed:
+        return QStringLiteral("单号重复，请重新填写单号");
+    case Failure::ShortStock:
+        return m_shortItem + QLatin1Char('\n') + QStringLiteral("您填写的数量已大于当前库存量，请重新修改！");
+    case Failure::BatchMissing:
+        return QStringLiteral("物品批次不存在！");
+    case Failure::AlreadyServed:
+        return QStringLiteral("该单据已被处理过，不能再次保存！");
+    case Failure::Database:
+        return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    default:
+        return QString();
+    }
+}
+
+bool CStockSheetSave::IsNumberUsed(const QString &serial)
+{
+    CRecordsetLease rs(m_busSend);
+    return rs && rs.Query(QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(serial))) > 0;
+}
+
+CStockSheetSave::Failure CStockSheetSave::Run(STOCK_SHEET &sheet)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return Failure::NoConnection;
+    IDbRecordset *rs = lease.Get();
+    // Sheets are saved one at a time: the number check cannot race, and the
+    // named lock is always taken before any row lock.
+    if (Query(rs, QStringLiteral("select GET_LOCK(%1, 30) as got").arg(QLatin1String(kNumberLock))) <= 0
+        || Field(rs, "got") != QStringLiteral("1"))
+        return Failure::Database;
+    QStringList lineIds;
+    QString sheetId;
+    Failure failure = Failure::Database;
+    {
+        CTransactionGuard transaction(rs);
+        if (transaction.IsOpen()) {
+            failure = Write(rs, sheet, lineIds, sheetId);
+            if (failure == Failure::None && !transaction.Commit())
+                failure = Failure::Database;
+        }
+    }
+    Query(rs, QStringLiteral("select RELEASE_LOCK(%1) as released").arg(QLatin1String(kNumberLock)));
+    if (failure != Failure::None)
+        return failure;
+    sheet.id = sheetId;
+    for (int i = 0, n = 0; i < sheet.lines.size(); ++i) {
+        if (!sheet.lines[i].itemId.isEmpty())
+            sheet.lines[i].id = lineIds.value(n++);
+    }
+    return Failure::None;
+}
+
+CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, STOCK_SHEET &sheet, QStringList &lineIds,
+                                               QString &sheetId)
+{
+    if (Query(rs, QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(sheet.serial))) > 0)
+        return Failure::NumberUsed;
+    if (const Failure stock = CheckStock(rs, sheet); stock != Failure::None)
+        return stock;
+    if (const Failure served = MarkServed(rs, sheet); served != Failure::None)
+        return served;
+
+    CStoreSheetRecord header;
+    sheetId = NewId();
+    header.SetId(sheetId);
+    header.SetSerial(sheet.serial);
+    header.SetReceiver(sheet.receiver);
+    header.SetProvider(sheet.provider);
+    header.SetDate(sheet.date);
+    header.SetNote(sheet.note);
+    header.SetPatient(sheet.patient);
+    header.SetOperator(sheet.operatorId);
+    header.SetType(sheet.type);
+    header.SetTotal(sheet.total);
+    if (!InsertOn(rs, header))
+        return Failure::Database;
+
+    // Batches as locked, changed line by line in memory and written absolutely.
+    QMap<QString, Batch> batches;
+    if (sheet.batchMode) {
+        QSet<QString> keys;
+        for (const STOCK_SHEET_LINE &line : sheet.lines) {
+            if (!line.itemId.isEmpty())
+                keys.insert(BatchKey(line.itemId, line.batch));
+        }
+        QStringList sorted(keys.begin(), keys.end());
+        sorted.sort();
+        for (const QString &key : sorted) {
+            const QStringList parts = key.split(QLatin1Char('\n'));
+            if (Query(rs, QStringLiteral("select id,quantity,average_price from rescode_mx where section='' and resid=%1 "
+                                         "and no=%2 order by id limit 1 for update")
+                              .arg(SqlQuote(parts[0]), SqlQuote(parts[1])))
+                > 0)
+                batches.insert(key, {Field(rs, "id"), QByteArray(rs->GetField("quantity")).toFloat(),
+                                     QByteArray(rs->GetField("average_price")).toFloat()});
+        }
+    }
+
+    for (const STOCK_SHEET_LINE &line : sheet.lines) {
+        if (line.itemId.isEmpty())
+            continue;
+        CResInfoRecord ledger;
+        const QString lineId = NewId();
+        ledger.SetId(lineId);
+        ledger.SetRes(line.itemId);
+        ledger.SetName(line.name);
+        ledger.SetBatch(line.batch);
+        ledger.SetBrand(line.brand);
+        ledger.SetSize(line.size);
+        ledger.SetUnit(line.unit);
+        ledger.SetPrice(line.price);
+        ledger.SetPrice_out(line.priceOut);
+        ledger.SetQuantity(line.quantity);
+        ledger.SetValiddate(line.validdate);
+        ledger.SetSrcBatch(line.srcBatch);
+        ledger.SetProducer(line.producer);
+        ledger.SetRegist(line.regist);
+        ledger.SetLicence(line.licence);
+        if (sheet.type == 1)
+            ledger.SetGift(line.gift);
+        ledger.SetSheet(sheetId);
+        ledger.SetOperator(sheet.operatorId);
+        ledger.SetReceiver(sheet.receiver);
+        ledger.SetDate(sheet.date);
+        ledger.SetProvider(sheet.provider);
+        ledger.SetType(sheet.type);
+        if (!InsertOn(rs, ledger))
+            return Failure::Database;
+        lineIds << lineId;
+
+        if (sheet.batchMode) {
+            const QString key = BatchKey(line.itemId, line.batch);
+            auto found = batches.find(key);
+            const double gift = sheet.type == 1 ? line.gift : 0;
+            if (found == batches.end()) {
+                if (!Adds(sheet.type))
+                    return Failure::BatchMissing;
+                CRescodeMxRecord batch;
+                const QString batchId = NewId();
+                batch.SetId(batchId);
+                batch.SetResid(line.itemId);
+                batch.SetNo(line.batch);
+                batch.SetBrand(line.brand);
+                batch.SetDate(sheet.date);
+                batch.SetValiddate(line.validdate);
+                batch.SetQuantity(line.quantity + gift);
+                batch.SetPrice(line.price);
+                batch.SetAverage_price(line.price);
+                batch.SetPrice_out(line.priceOut);
+                batch.SetSrcBatch(line.srcBatch);
+                batch.SetProducer(line.producer);
+                batch.SetRegist(line.regist);
+                batch.SetLicence(line.licence);
+                batch.SetUnit(line.unit);
+                batch.SetSize(line.size);
+                batch.SetCard(line.card);
+                if (!InsertOn(rs, batch))
+                    return Failure::Database;
+                batches.insert(key, {batchId, line.quantity + gift, line.price});
+            } else {
+                Batch &batch = found.value();
+                QString sql;
+                if (sheet.type == 1) {
+                    const float q0 = static_cast<float>(batch.quantity);
+                    const float a0 = static_cast<float>(batch.average);
+                    const float value = q0 * a0 + static_cast<float>(line.price * line.quantity);
+                    const float q = q0 + static_cast<float>(line.quantity + gift);
+                    batch.quantity = q;
+                    if (q > kTolerance)
+                        batch.average = value / q;
+                    sql = QStringLiteral("update rescode_mx set quantity=%1,average_price=%2,card=%3,price=%4,price_out=%5 where id=%6")
+                              .arg(Number(batch.quantity), Number(batch.average), SqlQuote(line.card),
+                                   QString::number(line.price, 'f', 2), QString::number(line.priceOut, 'f', 2),
+                                   SqlQuote(batch.id));
+                } else {
+                    batch.quantity += Adds(sheet.type) ? line.quantity : -line.quantity;
+                    sql = QStringLiteral("update rescode_mx set quantity=%1%2 where id=%3")
+                              .arg(Number(batch.quantity),
+                                   sheet.type == 2 ? QStringLiteral(",price_out=%1").arg(line.priceOut, 0, 'f', 2) : QString(),
+                                   SqlQuote(batch.id));
+                }
+                if (!Exec(rs, sql))
+                    return Failure::Database;
+            }
+        }
+        if (!StockCompute::ApplyLedgerLineToItem(rs, ledger, nullptr))
+            return Failure::Database;
+    }
+    return Failure::None;
+}
+
+// The items are locked in id order, then each taking line is checked against
+// what is left after the sheet's earlier lines.
+CStockSheetSave::Failure CStockSheetSave::CheckStock(IDbRecordset *rs, const STOCK_SHEET &sheet)
+{
+    QStringList ids;
+    for (const STOCK_SHEET_LINE &line : sheet.lines) {
+        if (!line.itemId.isEmpty() && !ids.contains(line.itemId))
+            ids << SqlQuote(line.itemId);
+    }
+    if (ids.isEmpty())
+        return Failure::None;
+    ids.removeDuplicates();
+    QMap<QString, double> left;
+    if (Query(rs, QStringLiteral("select id,quantity from resCode where id in (%1) order by id for update").arg(ids.join(QLatin1Char(','))))
+        > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            left.insert(Field(rs, "id"), QByteArray(rs->GetField("quantity")).toDouble());
+    }
+    if (!Takes(sheet.type))
+        return Failure::None;
+    for (const STOCK_SHEET_LINE &line : sheet.lines) {
+        if (line.itemId.isEmpty())
+            continue;
+        QString key = line.itemId;
+        if (sheet.batchMode) {
+            key = BatchKey(line.itemId, line.batch);
+            if (!left.contains(key)) {
+                if (Query(rs, QStringLiteral("select quantity from rescode_mx where section='' and resid=%1 and no=%2 "
+                                             "order by id limit 1 for update")
+                                  .arg(SqlQuote(line.itemId), SqlQuote(line.batch)))
+                    <= 0)
+                    return Failure::BatchMissing;
+                left.insert(key, QByteArray(rs->GetField("quantity")).toDouble());
+            }
+        }
+        double &rest = left[key];
+        if (line.quantity > rest + kTolerance) {
+            m_shortItem = line.name;
+            return Failure::ShortStock;
+        }
+        rest -= line.quantity;
+    }
+    return Failure::None;
+}
+
+// The served document takes its new state once; a second serving is refused.
+CStockSheetSave::Failure CStockSheetSave::MarkServed(IDbRecordset *rs, const STOCK_SHEET &sheet)
+{
+    m_shippedPurchase = false;
+    QString update;
+    if (!sheet.prescriptionId.isEmpty()) {
+        if (Query(rs, QStringLiteral("select isGive from prescription where id=%1 for update").arg(SqlQuote(sheet.prescriptionId))) <= 0)
+            return Failure::Database;
+        if (Field(rs, "isGive").toInt() != 0)
+            return Failure::AlreadyServed;
+        update = QStringLiteral("update prescription set isGive=1 where id=%1").arg(SqlQuote(sheet.prescriptionId));
+    } else if (!sheet.requisitionId.isEmpty() && sheet.type == 2) {
+        if (Query(rs, QStringLiteral("select state from requisition where id=%1 for update").arg(SqlQuote(sheet.requisitionId))) <= 0)
+            return Failure::Database;
+        if (Field(rs, "state").toInt() == 3)
+            return Failure::AlreadyServed;
+        update = QStringLiteral("update requisition set state=3 where id=%1").arg(SqlQuote(sheet.requisitionId));
+    } else if (!sheet.purchaseId.isEmpty() && (sheet.type == 1 || sheet.type == 2)) {
+        if (Query(rs, QStringLiteral("select state from purchase where id=%1 for update").arg(SqlQuote(sheet.purchaseId))) <= 0)
+            return Failure::Database;
+        const int state = Field(rs, "state").toInt();
+        if (state == 3 || (sheet.type == 2 && state == 4))
+            return Failure::AlreadyServed;
+        m_shippedPurchase = sheet.type == 1 && state == 4;
+        QDateTime now = QDateTime::currentDateTime();
+        m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        update = QStringLiteral("update purchase set state=%1, lastdate=%2 where id=%3")
+                     .arg(sheet.type == 1 ? 3 : 4)
+                     .arg(SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), SqlQuote(sheet.purchaseId));
+    }
+    if (!update.isEmpty() && !Exec(rs, update))
+        return Failure::Database;
+    return Failure::None;
+}
+
+void CStockSheetSave::Announce(const STOCK_SHEET &sheet, const QString &operatorName)
+{
+    const QByteArray oper = StoreFormat::StockOpName(sheet.type).left(19).toUtf8();
+    for (const STOCK_SHEET_LINE &line : sheet.lines) {
+        if (line.id.isEmpty())
+            continue;
+        Send(m_busSend, NET_STOCK_LEDGER_ADDED, line.id);
+        const QByteArray id = line.id.toUtf8();
+        const QByteArray note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5\r\n数量：%6, 有效期：%7, 经办人：%8")
+                                    .arg(line.name, line.batch, line.brand, line.size, line.unit,
+                                         QString::number(line.quantity, 'f', 1), line.validdate, operatorName)
+                                    .toUtf8();
+        LOG_RECORD log{oper.constData(), "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED};
+        m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    }
+    if (!sheet.prescriptionId.isEmpty()) {
+        Send(m_busSend, NET_PRESCRIPTION_DISPENSED, sheet.prescriptionId);
+    } else if (!sheet.requisitionId.isEmpty() && sheet.type == 2) {
+        Send(m_busSend, NET_STOCK_REQUISITION_ISSUED, sheet.requisitionId);
+    } else if (!sheet.purchaseId.isEmpty() && sheet.type == 1) {
+        if (m_shippedPurchase) {
+            const QByteArray purchase = sheet.purchaseId.toUtf8();
+            int code = NET_STOCK_PURCHASE_RECEIVED;
+            m_busSend(PM_SYNC_QUEUE_SILENT, reinterpret_cast<intptr_t>(purchase.constData()), reinterpret_cast<intptr_t>(&code));
+        }
+        Send(m_busSend, NET_STOCK_PURCHASE_RECEIVED, sheet.purchaseId);
+    } else if (!sheet.purchaseId.isEmpty() && sheet.type == 2) {
+        Send(m_busSend, NET_STOCK_PURCHASE_SHIPPED, sheet.purchaseId);
+    }
+}

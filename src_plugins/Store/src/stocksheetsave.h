@@ -1,0 +1,57 @@
+// The writing half of a stock sheet's save: header, ledger lines, batch rows,
+// item totals and the served document in one transaction, then the
+// announcements and log entries once it is committed.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QString>
+
+struct STOCK_SHEET_LINE {
+    QString itemId, name, batch, brand, size, unit, validdate, srcBatch, producer, regist, licence, card;
+    double price = 0, priceOut = 0, quantity = 0, gift = 0;
+    QString id;   // set after the commit
+};
+
+struct STOCK_SHEET {
+    int type = 0;
+    QString serial, receiver, provider, date, note, patient, operatorId;
+    double total = 0;
+    QString prescriptionId, requisitionId, purchaseId;   // the document served, if any
+    bool batchMode = false;
+    QList<STOCK_SHEET_LINE> lines;
+    QString id;   // set after the commit
+};
+
+class CStockSheetSave {
+public:
+    enum class Failure { None, NoConnection, NumberUsed, ShortStock, BatchMissing, AlreadyServed, Database };
+
+    explicit CStockSheetSave(PFN_BUS_SEND busSend);
+
+    // The number alone, before the user confirms; no lock is held.
+    bool IsNumberUsed(const QString &serial);
+    // Everything or nothing; ids reach the sheet only after the commit.
+    Failure Run(STOCK_SHEET &sheet);
+    // Announcements, log entries and the branch queue of a committed sheet.
+    void Announce(const STOCK_SHEET &sheet, const QString &operatorName);
+
+    // The user's message for a failure; the short item's name for ShortStock.
+    QString Message(Failure failure) const;
+
+private:
+    struct Batch {
+        QString id;
+        double quantity = 0, average = 0;
+        bool written = false;
+    };
+    Failure Write(IDbRecordset *rs, STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId);
+    Failure CheckStock(IDbRecordset *rs, const STOCK_SHEET &sheet);
+    Failure MarkServed(IDbRecordset *rs, const STOCK_SHEET &sheet);
+    QString NewId();
+
+    PFN_BUS_SEND m_busSend;
+    QString m_shortItem;
+    bool m_shippedPurchase = false;   // state 4 before this stock-in
+};
