@@ -8,17 +8,26 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class CDlgSearchBalance : public CChargeSearchPage {
+// Stand-ins named as the pages are: the dispatch knows a page by its class.
+class CFakeSearchPage : public CChargeSearchPage {
+    Q_OBJECT
 public:
     void Run(int page) override { runs << page; }
     void FillOptions() override { ++filled; }
     QList<int> runs;
     int filled = 0;
 };
-class CDlgSearchChargeOut : public CDlgSearchBalance {};
-class CDlgSearchVoid : public CDlgSearchBalance {};
+class CDlgSearchBalance : public CFakeSearchPage {
+    Q_OBJECT
+};
+class CDlgSearchChargeOut : public CFakeSearchPage {
+    Q_OBJECT
+};
+class CDlgSearchVoid : public CFakeSearchPage {
+    Q_OBJECT
+};
+
+namespace {
 
 TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
 {
@@ -61,3 +70,5 @@ TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
 }
 
 } // namespace
+
+#include "chargesearchpages_test.moc"
