@@ -421,6 +421,7 @@ enum : uint16_t {
 // Records travel by pointer in a or b. Texts are UTF-8. Unless a record says
 // otherwise it belongs to the sender and lives for the call only.
 class CTableRecord;
+class CXmlDomOpt;
 class QPixmap;
 class QObject;
 class QWidget;
@@ -940,3 +941,8 @@ Q8_BUS_MESSAGE(PM_ORG_GET_NAME, const char *, QString *);           // a: node i
 Q8_BUS_MESSAGE(PM_ORG_GET_CLASS, const char *, int32_t *);          // a: node id, b out: packed class, 0 when unknown
 Q8_BUS_MESSAGE(PM_ORG_GET_PATH, const char *, QString *);           // a: node id, b out: "top/…/node/", at most 31 names
 Q8_BUS_MESSAGE(PM_ORG_IS_WITHIN, const DOMAIN_PAIR *, uint8_t *);   // b out: 1 when id equals or lies below ancestorId
+// print service
+Q8_BUS_MESSAGE(PM_PRINT_NEW_DATA_FILE, CXmlDomOpt *, QString *);   // a: filled with a new data file's document, b out: its path, "" when none
+Q8_BUS_MESSAGE(PM_PRINT_BATCH, PRINT_BATCH *, intptr_t);           // a: done set when printing ran
+// head-office synchronisation
+Q8_BUS_MESSAGE(PM_SYNC_QUEUE_SILENT, const char *, int32_t *);   // a: record id, b in: its NET_ code, out: 1 queued, 2 already sent, 0 failed

@@ -313,7 +313,7 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
     for (int p = 0; p < pages; ++p) {
         CXmlDomOpt doc;
         QString path;
-        busSend(PM_PRINT_NEW_DATA_FILE, reinterpret_cast<intptr_t>(&doc), reinterpret_cast<intptr_t>(&path));
+        BusSend<PM_PRINT_NEW_DATA_FILE>(busSend, &doc, &path);
         const XmlNode project = path.isEmpty() ? XmlNode() : doc.FindChild(doc.GetRoot(), QStringLiteral("Project"));
         if (project.isNull()) {
             // A receipt with a page missing must not be printed.
@@ -397,7 +397,7 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
     }
 
     PRINT_BATCH batch{files.join(u';') + u';', kind, false};
-    busSend(PM_PRINT_BATCH, reinterpret_cast<intptr_t>(&batch), 0);
+    BusSend<PM_PRINT_BATCH>(busSend, &batch, 0);
     if (!batch.done)
         return false;
     if (counted.isEmpty())

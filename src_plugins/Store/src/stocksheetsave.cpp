@@ -357,8 +357,8 @@ void CStockSheetSave::Announce(const STOCK_SHEET &sheet, const QString &operator
     } else if (!sheet.purchaseId.isEmpty() && sheet.type == 1) {
         if (m_shippedPurchase) {
             const QByteArray purchase = sheet.purchaseId.toUtf8();
-            int code = NET_STOCK_PURCHASE_RECEIVED;
-            m_busSend(PM_SYNC_QUEUE_SILENT, reinterpret_cast<intptr_t>(purchase.constData()), reinterpret_cast<intptr_t>(&code));
+            int32_t code = NET_STOCK_PURCHASE_RECEIVED;
+            BusSend<PM_SYNC_QUEUE_SILENT>(m_busSend, purchase.constData(), &code);
         }
         Send(m_busSend, NET_STOCK_PURCHASE_RECEIVED, sheet.purchaseId);
     } else if (!sheet.purchaseId.isEmpty() && sheet.type == 2) {
