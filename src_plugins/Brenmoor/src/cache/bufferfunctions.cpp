@@ -93,16 +93,22 @@ QByteArray RecordOfRow(IDbRecordset *rs)
 }
 
 // The id of a record: the text after its last '|', without trailing spaces.
-QByteArray RecordKey(const char *record)
+std::string_view RecordKeyView(const char *record)
 {
     const char *bar = strrchr(record, '|');
     if (!bar)
-        return QByteArray();
+        return {};
     ++bar;
     const char *end = bar + strlen(bar);
     while (end > bar && end[-1] == ' ')
         --end;
-    return QByteArray(bar, end - bar);
+    return {bar, size_t(end - bar)};
+}
+
+QByteArray RecordKey(const char *record)
+{
+    const std::string_view key = RecordKeyView(record);
+    return QByteArray(key.data(), qsizetype(key.size()));
 }
 
 bool IsBlank(const char *record)
@@ -551,10 +557,15 @@ void BuildQuickIndex()
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
         return;
-    for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
-        if (!IsBlank(record))
-            QuickBuffer.index.Set(RecordKey(record), OffsetOf(record));
+    // The id index fills beside the text index's own threads.
+    std::thread ids([] {
+        QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)));
+        for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
+            if (!IsBlank(record))
+                QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
+    });
     QuickBuffer.text.Build(QuickBuffer.records);
+    ids.join();
 }
 
 void CloseQuickBuffer()

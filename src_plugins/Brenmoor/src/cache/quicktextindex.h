@@ -1,11 +1,14 @@
-// The text index of the quick-lookup block: for every three bytes (ASCII
-// letters lowered) found inside a searched field of a record, the offsets of
-// the records that hold them, ascending. A text of three bytes or more is
-// then looked for only in the records that hold all its triples, plus the
-// records written since the index was built; the search checks each as it
-// would on a walk, so stale entries (a blanked or rewritten record) cost a
-// check and nothing more.
+// The text index of the quick-lookup block: two gram tables over the
+// searched fields of every record, triples at every byte for texts of three
+// to five bytes and five-byte grams at every second byte for longer ones,
+// whose common triples ("000" in most record numbers) say little. A text is
+// looked for only in the records the table answering its length names, plus
+// the records written since the index was built; the search checks each as
+// it would on a walk, so stale entries (a blanked or rewritten record) cost
+// a check and nothing more.
 #pragma once
+
+#include "gramtable.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +24,7 @@ public:
 
     void Build(const char *records);
     void Clear();
-    bool IsBuilt() const { return !m_starts.empty(); }
+    bool IsBuilt() const { return m_short.IsBuilt(); }
     // A record written at this offset since the build.
     void Note(uint32_t offset);
     size_t RecentCount() const { return m_recent.size(); }
@@ -33,7 +36,8 @@ public:
                     const std::function<bool(const char *)> &visit) const;
 
 private:
-    std::vector<uint32_t> m_starts;     // bucket b: m_postings[m_starts[b] .. m_starts[b + 1])
-    std::vector<uint32_t> m_postings;
-    std::vector<uint32_t> m_recent;     // ascending
+    GramTable m_short{3, 1, 21};
+    GramTable m_long{5, 2, 21};
+    std::vector<uint32_t> m_offsets;   // record ordinal to its offset in the block
+    std::vector<uint32_t> m_recent;    // ascending
 };
