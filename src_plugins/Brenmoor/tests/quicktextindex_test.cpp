@@ -80,15 +80,16 @@ std::string Record(std::mt19937 &random, int n)
            name + "|0571" + Digits(random, 7, "00019") + "|139" + Digits(random, 8, "0009") + "|doctor|0";
 }
 
-// Texts cut from records at every offset and length, plus texts found nowhere.
+// Texts cut from records at every offset and of every length, plus texts
+// found nowhere.
 std::vector<std::string> Texts(const std::vector<std::string> &records, std::mt19937 &random)
 {
     std::vector<std::string> texts = {"0000000", "00000000", "1390000", "wqzw", "xyzzy", "欧阳王", "0571000",
-                                      "|0571", "ab|", "00|00"};
+                                      "|0571", "ab|", "00|00", "x", "q", "zz", "wq", "9", "é", "k", "kx", "y", "yo"};
     for (int i = 0; i < 300; ++i) {
         const QString record = QString::fromStdString(records[random() % records.size()]);
         const int from = int(random() % record.size());
-        const QString cut = record.mid(from, 3 + int(random() % 10)).toLower();
+        const QString cut = record.mid(from, 1 + int(random() % 12)).toLower();
         texts.push_back(cut.toStdString());
     }
     return texts;
@@ -117,11 +118,17 @@ TEST(QuickTextIndexTest, FindsWhatTheWalkFinds)
     std::vector<std::string> records;
     std::string block;
     for (int n = 0; n < 20000; ++n) {
-        records.push_back(Record(random, n));
+        // Now and then letters no other record has, for the one- and two-byte texts.
+        records.push_back(n % 997 ? Record(random, n) : "rare|0009|Kx|Yo|0571|139|doctor|0");
         block += records.back() + '\0';
     }
     IndexedBlock indexed(block);
     indexed.BuildIndex();
+    // A rare pair is answered from the index, a common one left to the walk.
+    int rare = 0;
+    EXPECT_TRUE(indexed.Candidates("kx", {1, 2, 3, 4, 5}, [&rare](const char *) { return ++rare; }));
+    EXPECT_EQ(rare, 21);
+    EXPECT_FALSE(indexed.Candidates("00", {1, 2, 3, 4, 5}, [](const char *) { return true; }));
     const std::vector<std::string> texts = Texts(records, random);
     ExpectSameAsWalk(indexed, texts);
 

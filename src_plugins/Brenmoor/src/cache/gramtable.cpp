@@ -33,13 +33,34 @@ void RunSplit(uint32_t count, int threads, Work &&work)
 
 } // namespace
 
-GramTable::GramTable(int gram, int step, int bucketBits) : m_gram(gram), m_step(step), m_bucketBits(bucketBits) {}
+GramTable::GramTable(int gram, int step, int bucketBits) : GramTable(gram, step, bucketBits, false) {}
+
+GramTable::GramTable(int gram, int step, int bucketBits, bool capped)
+    : m_gram(gram), m_step(step), m_bucketBits(bucketBits), m_capped(capped)
+{
+}
+
+bool GramTable::Answerable(std::string_view text) const
+{
+    if (!IsBuilt() || !Answers(text.size()))
+        return false;
+    if (!m_capped)
+        return true;
+    for (size_t at = 0; at + size_t(m_gram) <= text.size(); ++at) {
+        if (std::any_of(text.begin() + at, text.begin() + at + m_gram, [](char c) { return c & 0x80; }) ||
+            Dropped(Bucket(text.data() + at)))
+            return false;
+    }
+    return true;
+}
 
 uint32_t GramTable::Bucket(const char *at) const
 {
     uint64_t key = 0;
     for (int i = 0; i < m_gram; ++i)
         key = (key << 8) | Lower(static_cast<unsigned char>(at[i]));
+    if (m_capped)
+        return uint32_t(key);   // a bucket for every gram
     return uint32_t((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bucketBits));
 }
 
@@ -60,7 +81,8 @@ void GramTable::RecordBuckets(const char *record, std::vector<uint32_t> &buckets
         const char *fieldEnd = bar ? bar : end;
         if (n >= kFirstField)
             for (const char *at = field; at + m_gram <= fieldEnd; at += m_step)
-                buckets.push_back(Bucket(at));
+                if (!m_capped || std::none_of(at, at + m_gram, [](char c) { return c & 0x80; }))
+                    buckets.push_back(Bucket(at));
         if (!bar)
             break;
         field = bar + 1;
@@ -86,6 +108,20 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
                 ++slots[size_t(t)][b];
         }
     });
+    if (m_capped) {
+        const uint32_t cap = std::max<uint32_t>(1024, count / 64);
+        m_dropped.assign(buckets, 0);
+        for (uint32_t b = 0; b < buckets; ++b) {
+            uint64_t holders = 0;
+            for (const std::vector<uint32_t> &counts : slots)
+                holders += counts[b];
+            if (holders > cap) {
+                m_dropped[b] = 1;
+                for (std::vector<uint32_t> &counts : slots)
+                    counts[b] = 0;
+            }
+        }
+    }
     m_starts.assign(size_t(buckets) + 1, 0);
     uint32_t run = 0;
     for (uint32_t b = 0; b < buckets; ++b) {
@@ -103,6 +139,8 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
         for (uint32_t i = from; i < to; ++i) {
             RecordBuckets(records[i], mine);
             for (uint32_t b : mine) {
+                if (Dropped(b))
+                    continue;
                 uint8_t *p = m_postings.data() + size_t(slots[size_t(t)][b]++) * 3;
                 p[0] = uint8_t(i);
                 p[1] = uint8_t(i >> 8);
@@ -118,13 +156,15 @@ void GramTable::Clear()
     m_starts.shrink_to_fit();
     m_postings.clear();
     m_postings.shrink_to_fit();
+    m_dropped.clear();
+    m_dropped.shrink_to_fit();
 }
 
 GramTable::Cursor GramTable::Find(std::string_view text) const
 {
     Cursor cursor;
     cursor.m_table = this;
-    if (!IsBuilt() || !Answers(text.size()))
+    if (!Answerable(text))
         return cursor;
     for (int a = 0; a < m_step; ++a) {
         Cursor::Alignment alignment;

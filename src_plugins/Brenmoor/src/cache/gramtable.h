@@ -6,6 +6,11 @@
 // for one of its step alignments; the records holding every such gram of
 // one alignment are its candidates. Ordinals take three bytes, so a table
 // holds at most 2^24 records (a larger block is walked).
+//
+// A table of one- or two-byte grams holds ASCII grams only, keyed directly,
+// and only those held by at most `cap` records: a text made of common grams
+// finds its matches early in a walk, a rare one is what the walk would read
+// the whole block for.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +23,18 @@ public:
     static constexpr uint32_t kMaxRecords = 1u << 24;
 
     GramTable(int gram, int step, int bucketBits);
+    // A short table: grams of one or two bytes, each held by at most cap records.
+    static GramTable Short(int gram) { return GramTable(gram, 1, 8 * gram, true); }
 
     // records: the first byte of each record, in block order.
     void Build(const std::vector<const char *> &records, int threads);
     void Clear();
     bool IsBuilt() const { return !m_starts.empty(); }
     bool Answers(size_t textLength) const { return textLength >= size_t(m_gram + m_step - 1); }
-    size_t Bytes() const { return m_starts.capacity() * sizeof(uint32_t) + m_postings.capacity(); }
+    size_t Bytes() const
+    {
+        return m_starts.capacity() * sizeof(uint32_t) + m_postings.capacity() + m_dropped.capacity();
+    }
 
     // The ordinals of the records that may hold the text, ascending, each once.
     class Cursor
@@ -49,9 +59,15 @@ public:
         std::vector<Alignment> m_alignments;
         bool m_started = false;
     };
+    // Empty when the table cannot name the records (see Answerable).
     Cursor Find(std::string_view text) const;
+    // False when a walk must decide: no table, a text too short, or a short
+    // table without the text's grams.
+    bool Answerable(std::string_view text) const;
 
 private:
+    GramTable(int gram, int step, int bucketBits, bool capped);
+    bool Dropped(uint32_t bucket) const { return !m_dropped.empty() && m_dropped[bucket]; }
     uint32_t Bucket(const char *at) const;
     uint32_t Posting(uint32_t i) const;
     void RecordBuckets(const char *record, std::vector<uint32_t> &buckets) const;
@@ -59,6 +75,8 @@ private:
     int m_gram;
     int m_step;
     int m_bucketBits;
+    bool m_capped = false;
+    std::vector<uint8_t> m_dropped;   // capped tables: the buckets held by too many records
     std::vector<uint32_t> m_starts;   // bucket b: postings [m_starts[b], m_starts[b + 1])
     std::vector<uint8_t> m_postings;  // three bytes each, one byte of padding behind
 };

@@ -18,14 +18,14 @@ void QuickTextIndex::Build(const char *records)
     for (const char *record : starts)
         m_offsets.push_back(uint32_t(record - records));
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    m_short.Build(starts, threads);
-    m_long.Build(starts, threads);
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        table->Build(starts, threads);
 }
 
 void QuickTextIndex::Clear()
 {
-    m_short.Clear();
-    m_long.Clear();
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        table->Clear();
     m_offsets.clear();
     m_offsets.shrink_to_fit();
     m_recent.clear();
@@ -40,16 +40,27 @@ void QuickTextIndex::Note(uint32_t offset)
 
 size_t QuickTextIndex::Bytes() const
 {
-    return m_short.Bytes() + m_long.Bytes() + (m_offsets.capacity() + m_recent.capacity()) * sizeof(uint32_t);
+    return m_one.Bytes() + m_two.Bytes() + m_short.Bytes() + m_long.Bytes() + (m_offsets.capacity() + m_recent.capacity()) * sizeof(uint32_t);
+}
+
+const GramTable &QuickTextIndex::TableFor(std::string_view text) const
+{
+    if (m_long.IsBuilt() && m_long.Answers(text.size()))
+        return m_long;
+    if (m_short.Answers(text.size()))
+        return m_short;
+    return text.size() == 2 ? m_two : m_one;
 }
 
 bool QuickTextIndex::Candidates(const char *records, std::string_view text, const std::vector<int> &fields,
                                 const std::function<bool(const char *)> &visit) const
 {
-    if (!IsBuilt() || !records || !m_short.Answers(text.size()) || fields.empty() ||
-        !std::all_of(fields.begin(), fields.end(), Covers))
+    if (!IsBuilt() || !records || text.empty() || fields.empty() || !std::all_of(fields.begin(), fields.end(), Covers))
         return false;
-    GramTable::Cursor indexed = (m_long.IsBuilt() && m_long.Answers(text.size()) ? m_long : m_short).Find(text);
+    const GramTable &table = TableFor(text);
+    if (!table.Answerable(text))
+        return false;
+    GramTable::Cursor indexed = table.Find(text);
     const auto nextIndexed = [&] {
         const uint32_t ordinal = indexed.Next();
         return ordinal < m_offsets.size() ? m_offsets[ordinal] : UINT32_MAX;

@@ -1,7 +1,8 @@
-// The text index of the quick-lookup block: two gram tables over the
-// searched fields of every record, triples at every byte for texts of three
-// to five bytes and five-byte grams at every second byte for longer ones,
-// whose common triples ("000" in most record numbers) say little. A text is
+// The text index of the quick-lookup block: gram tables over the searched
+// fields of every record: the rarer single letters and pairs for texts of
+// one and two bytes, triples at every byte for texts of three to five bytes,
+// and five-byte grams at every second byte for longer ones, whose common
+// triples ("000" in most record numbers) say little. A text is
 // looked for only in the records the table answering its length names, plus
 // the records written since the index was built; the search checks each as
 // it would on a walk, so stale entries (a blanked or rewritten record) cost
@@ -30,12 +31,16 @@ public:
     size_t RecentCount() const { return m_recent.size(); }
     size_t Bytes() const;
 
-    // See RecordBlock::Candidates; false for a text shorter than a triple,
-    // a field not held, or no index.
+    // See RecordBlock::Candidates; false for a text no table answers, a
+    // field not held, or no index.
     bool Candidates(const char *records, std::string_view text, const std::vector<int> &fields,
                     const std::function<bool(const char *)> &visit) const;
 
 private:
+    const GramTable &TableFor(std::string_view text) const;
+
+    GramTable m_one = GramTable::Short(1);
+    GramTable m_two = GramTable::Short(2);
     GramTable m_short{3, 1, 21};
     GramTable m_long{5, 2, 21};
     std::vector<uint32_t> m_offsets;   // record ordinal to its offset in the block
