@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <random>
@@ -23,6 +25,11 @@ public:
     explicit IndexedBlock(const std::string &records) : m_block(records) { m_block.append(2, '\0'); }
 
     void BuildIndex() { m_index.Build(m_block.data()); }
+    bool SaveIndex(const QString &path, const QByteArray &stamp) const { return m_index.Save(path, stamp); }
+    bool LoadIndex(const QString &path, const QByteArray &stamp)
+    {
+        return m_index.Load(path, stamp, uint32_t(m_block.size()));
+    }
     // A record rewritten in place, padded with blanks to its old length as
     // the cache does, or appended.
     void Rewrite(size_t offset, const std::string &record)
@@ -142,6 +149,38 @@ TEST(QuickTextIndexTest, FindsWhatTheWalkFinds)
         indexed.Append(Record(random, 30000 + i));
     ExpectSameAsWalk(indexed, texts);
     ExpectSameAsWalk(indexed, {"00000000", "新", "zz|", "x|0"});
+}
+
+// A restart reads the saved index instead of building it, but only under the
+// stamp it was saved with and only when the file is whole.
+TEST(QuickTextIndexTest, SavedIndexIsReadBackOnlyWhenItFits)
+{
+    std::mt19937 random(11);
+    std::vector<std::string> records;
+    std::string block;
+    for (int n = 0; n < 5000; ++n) {
+        records.push_back(Record(random, n));
+        block += records.back() + '\0';
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pat.idx"));
+    IndexedBlock saved(block);
+    saved.BuildIndex();
+    saved.Append("late|00000000|Kx|新|0|1");   // noted after the build, saved with it
+    ASSERT_TRUE(saved.SaveIndex(path, "stamp 1"));
+
+    IndexedBlock restarted(block);
+    restarted.Append("late|00000000|Kx|新|0|1");
+    EXPECT_FALSE(restarted.LoadIndex(path, "stamp 2"));
+    EXPECT_FALSE(restarted.Candidates("00000000", {1}, [](const char *) { return true; }));
+    ASSERT_TRUE(restarted.LoadIndex(path, "stamp 1"));
+    ExpectSameAsWalk(restarted, Texts(records, random));
+    ExpectSameAsWalk(restarted, {"00000000", "kx", "新"});
+
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() - 100));
+    EXPECT_FALSE(restarted.LoadIndex(path, "stamp 1"));
+    EXPECT_FALSE(restarted.Candidates("00000000", {1}, [](const char *) { return true; }));
 }
 
 TEST(QuickTextIndexTest, EmptyBlockLeavesTheWalk)

@@ -58,6 +58,33 @@ QString FilePath()
     return QuickFileFolder() + QStringLiteral("/pat.dat");
 }
 
+// The text index saved beside pat.dat when the store closes.
+QString TextIndexPath()
+{
+    return QuickFileFolder() + QStringLiteral("/pat.idx");
+}
+
+// What the saved text index must have been built over: the block's length,
+// count and refresh time, and a hash of its bytes.
+QByteArray TextIndexStamp()
+{
+    const QUICK_BUFFER &b = QuickBuffer;
+    uint64_t hash = 0x243F6A8885A308D3ull;
+    size_t at = 0;
+    for (; at + 8 <= b.used; at += 8) {
+        uint64_t word;
+        memcpy(&word, b.records + at, 8);
+        hash = (hash ^ word) * 0x100000001B3ull;
+        hash ^= hash >> 31;
+    }
+    for (; at < b.used; ++at)
+        hash = (hash ^ static_cast<unsigned char>(b.records[at])) * 0x100000001B3ull;
+    QByteArray stamp;
+    for (uint64_t value : {uint64_t(b.used), uint64_t(uint32_t(b.count)), hash})
+        stamp.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return stamp.append(b.refreshTime, qsizetype(strnlen(b.refreshTime, sizeof b.refreshTime)));
+}
+
 void ShowPlainMessage(const char *text)
 {
     ShowMessageBox(QString::fromUtf8(text), QString());
@@ -222,6 +249,11 @@ void ReleaseStores(bool keepHeap)
 {
     QUICK_BUFFER &b = QuickBuffer;
     if (b.view) {
+        // The index goes first, so a header on disk finds its index there. A
+        // crash (keepHeap) writes none: a saved index that no longer fits the
+        // block fails its stamp.
+        if (!keepHeap && (b.status != 0 || !b.text.Save(TextIndexPath(), TextIndexStamp())))
+            QFile::remove(TextIndexPath());
         memset(b.view, 0, kQuickHeaderSize);
         b.view[0] = static_cast<char>(kQuickFileVersion);
         b.view[1] = static_cast<char>(b.status);
@@ -531,7 +563,7 @@ void OpenQuickIndexFile()
         while (b.used > 1 && b.records[b.used - 2] == '\0')
             --b.used;
     }
-    BuildQuickIndex();
+    BuildQuickIndex(!rebuild);
 }
 
 bool LoadQuickBuffer()
@@ -552,7 +584,7 @@ bool LoadQuickBuffer()
     return true;
 }
 
-void BuildQuickIndex()
+void BuildQuickIndex(bool savedTextIndex)
 {
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
@@ -564,7 +596,8 @@ void BuildQuickIndex()
             if (!IsBlank(record))
                 QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
     });
-    QuickBuffer.text.Build(QuickBuffer.records);
+    if (!savedTextIndex || !QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used))
+        QuickBuffer.text.Build(QuickBuffer.records);
     ids.join();
 }
 
@@ -575,8 +608,10 @@ void CloseQuickBuffer()
     RemoveCrashDumpHandler();
     ReleaseStores(false);
     g_refreshContext.reset();
-    if (QuickBuffer.deleteOnClose)
+    if (QuickBuffer.deleteOnClose) {
         QFile::remove(FilePath());
+        QFile::remove(TextIndexPath());
+    }
 }
 
 void CloseQuickStores()

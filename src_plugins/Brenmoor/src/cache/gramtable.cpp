@@ -1,9 +1,10 @@
 // Built like a counting sort split over threads: each thread counts the
 // buckets of its own run of records, the counts become each thread's write
 // positions (thread order keeps every bucket ascending), and each thread
-// fills its own slots. Lookups leapfrog the lists of one alignment with a
+// fills its own positions. Lookups leapfrog the lists of one alignment with a
 // galloping search and merge the alignments.
 #include "gramtable.h"
+#include "indexfileio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,13 +100,13 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
         return;
     threads = std::clamp<int>(threads, 1, int(count / 4096) + 1);
     const uint32_t buckets = 1u << m_bucketBits;
-    std::vector<std::vector<uint32_t>> slots(size_t(threads), std::vector<uint32_t>(buckets, 0));
+    std::vector<std::vector<uint32_t>> positions(size_t(threads), std::vector<uint32_t>(buckets, 0));
     RunSplit(count, threads, [&](int t, uint32_t from, uint32_t to) {
         std::vector<uint32_t> mine;
         for (uint32_t i = from; i < to; ++i) {
             RecordBuckets(records[i], mine);
             for (uint32_t b : mine)
-                ++slots[size_t(t)][b];
+                ++positions[size_t(t)][b];
         }
     });
     if (m_capped) {
@@ -113,11 +114,11 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
         m_dropped.assign(buckets, 0);
         for (uint32_t b = 0; b < buckets; ++b) {
             uint64_t holders = 0;
-            for (const std::vector<uint32_t> &counts : slots)
+            for (const std::vector<uint32_t> &counts : positions)
                 holders += counts[b];
             if (holders > cap) {
                 m_dropped[b] = 1;
-                for (std::vector<uint32_t> &counts : slots)
+                for (std::vector<uint32_t> &counts : positions)
                     counts[b] = 0;
             }
         }
@@ -126,7 +127,7 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
     uint32_t run = 0;
     for (uint32_t b = 0; b < buckets; ++b) {
         m_starts[b] = run;
-        for (std::vector<uint32_t> &counts : slots) {
+        for (std::vector<uint32_t> &counts : positions) {
             const uint32_t n = counts[b];
             counts[b] = run;
             run += n;
@@ -141,7 +142,7 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
             for (uint32_t b : mine) {
                 if (Dropped(b))
                     continue;
-                uint8_t *p = m_postings.data() + size_t(slots[size_t(t)][b]++) * 3;
+                uint8_t *p = m_postings.data() + size_t(positions[size_t(t)][b]++) * 3;
                 p[0] = uint8_t(i);
                 p[1] = uint8_t(i >> 8);
                 p[2] = uint8_t(i >> 16);
@@ -158,6 +159,29 @@ void GramTable::Clear()
     m_postings.shrink_to_fit();
     m_dropped.clear();
     m_dropped.shrink_to_fit();
+}
+
+bool GramTable::Write(QIODevice &file) const
+{
+    return IndexFileIO::WriteArray(file, m_starts) && IndexFileIO::WriteArray(file, m_postings) &&
+           IndexFileIO::WriteArray(file, m_dropped);
+}
+
+bool GramTable::Read(QIODevice &file, uint32_t records)
+{
+    Clear();
+    const size_t buckets = size_t(1) << m_bucketBits;
+    bool sound = IndexFileIO::ReadArray(file, m_starts) && IndexFileIO::ReadArray(file, m_postings) &&
+                 IndexFileIO::ReadArray(file, m_dropped);
+    sound = sound && (m_starts.empty() || (m_starts.size() == buckets + 1 && m_postings.size() == size_t(m_starts.back()) * 3 + 1 &&
+                                           std::is_sorted(m_starts.begin(), m_starts.end())));
+    sound = sound && (m_dropped.empty() || (m_capped && m_dropped.size() == buckets));
+    // Every ordinal names a record of the block.
+    for (uint32_t i = 0; sound && !m_starts.empty() && i < m_starts.back(); ++i)
+        sound = Posting(i) < records;
+    if (!sound)
+        Clear();
+    return sound;
 }
 
 GramTable::Cursor GramTable::Find(std::string_view text) const

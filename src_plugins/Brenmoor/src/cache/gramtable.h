@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+class QIODevice;
+
 class GramTable
 {
 public:
@@ -59,6 +61,11 @@ public:
         std::vector<Alignment> m_alignments;
         bool m_started = false;
     };
+    // The table as saved beside the block, and read back; Read leaves the
+    // table empty on any inconsistency.
+    bool Write(QIODevice &file) const;
+    bool Read(QIODevice &file, uint32_t records);
+
     // Empty when the table cannot name the records (see Answerable).
     Cursor Find(std::string_view text) const;
     // False when a walk must decide: no table, a text too short, or a short

@@ -1,4 +1,8 @@
 #include "quicktextindex.h"
+#include "indexfileio.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +33,50 @@ void QuickTextIndex::Clear()
     m_offsets.clear();
     m_offsets.shrink_to_fit();
     m_recent.clear();
+}
+
+namespace {
+
+constexpr char kIndexMagic[] = "Q8TEXTINDEX1";
+
+} // namespace
+
+bool QuickTextIndex::Save(const QString &path, const QByteArray &stamp) const
+{
+    QSaveFile file(path);
+    if (!IsBuilt() || !file.open(QIODevice::WriteOnly))
+        return false;
+    const std::vector<char> stampBytes(stamp.begin(), stamp.end());
+    bool written = file.write(kIndexMagic, sizeof kIndexMagic) == qint64(sizeof kIndexMagic) &&
+                   IndexFileIO::WriteArray(file, stampBytes) && IndexFileIO::WriteArray(file, m_offsets) &&
+                   IndexFileIO::WriteArray(file, m_recent);
+    for (const GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        written = written && table->Write(file);
+    return written && file.commit();
+}
+
+bool QuickTextIndex::Load(const QString &path, const QByteArray &stamp, uint32_t blockLength)
+{
+    Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char magic[sizeof kIndexMagic] = {};
+    std::vector<char> stampBytes;
+    bool sound = file.read(magic, sizeof magic) == qint64(sizeof magic) &&
+                 std::memcmp(magic, kIndexMagic, sizeof magic) == 0 && IndexFileIO::ReadArray(file, stampBytes) &&
+                 QByteArray(stampBytes.data(), qsizetype(stampBytes.size())) == stamp &&
+                 IndexFileIO::ReadArray(file, m_offsets) && IndexFileIO::ReadArray(file, m_recent);
+    // Offsets inside the block, ascending, as the merge with the recent records needs.
+    const auto inBlock = [blockLength](const std::vector<uint32_t> &offsets) {
+        return std::is_sorted(offsets.begin(), offsets.end()) && (offsets.empty() || offsets.back() < blockLength);
+    };
+    sound = sound && !m_offsets.empty() && inBlock(m_offsets) && inBlock(m_recent);
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        sound = sound && table->Read(file, uint32_t(m_offsets.size())) && table->IsBuilt();
+    if (!sound)
+        Clear();
+    return sound;
 }
 
 void QuickTextIndex::Note(uint32_t offset)

@@ -11,6 +11,9 @@
 
 #include "gramtable.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -30,6 +33,11 @@ public:
     void Note(uint32_t offset);
     size_t RecentCount() const { return m_recent.size(); }
     size_t Bytes() const;
+
+    // The index saved beside the block with a stamp of the block it indexes,
+    // and read back only under the same stamp, so a restart skips the build.
+    bool Save(const QString &path, const QByteArray &stamp) const;
+    bool Load(const QString &path, const QByteArray &stamp, uint32_t blockLength);
 
     // See RecordBlock::Candidates; false for a text no table answers, a
     // field not held, or no index.
