@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <condition_variable>
@@ -69,14 +70,18 @@ QString TextIndexPath()
 QByteArray TextIndexStamp()
 {
     const QUICK_BUFFER &b = QuickBuffer;
-    uint64_t hash = 0x243F6A8885A308D3ull;
+    // Four lanes, so the multiplications do not wait on each other.
+    uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
     size_t at = 0;
-    for (; at + 8 <= b.used; at += 8) {
-        uint64_t word;
-        memcpy(&word, b.records + at, 8);
-        hash = (hash ^ word) * 0x100000001B3ull;
-        hash ^= hash >> 31;
+    for (; at + 32 <= b.used; at += 32) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t word;
+            memcpy(&word, b.records + at + 8 * i, 8);
+            lanes[i] = (lanes[i] ^ word) * 0x100000001B3ull;
+            lanes[i] ^= lanes[i] >> 31;
+        }
     }
+    uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
     for (; at < b.used; ++at)
         hash = (hash ^ static_cast<unsigned char>(b.records[at])) * 0x100000001B3ull;
     QByteArray stamp;
@@ -91,18 +96,43 @@ void ShowPlainMessage(const char *text)
 }
 
 // The nine columns in record order, joined by '|'.
+// A value as a field of a record: a '|' inside becomes the full-width bar,
+// as RecordSearch::FieldText does, appended without a copy of its own.
+void AppendFieldText(std::string &out, const char *value)
+{
+    while (value && *value) {
+        const char *bar = strchr(value, '|');
+        if (!bar) {
+            out.append(value);
+            return;
+        }
+        out.append(value, size_t(bar - value));
+        out.append("\xEF\xBD\x9C");
+        value = bar + 1;
+    }
+}
+
+// The nine values of a record in its field order (bStop, str1, spell, name,
+// phone, mobile, first_doctor, last_doctor, id) into one record.
+void AppendRecordText(std::string &out, const std::array<const char *, 9> &values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += '|';
+        AppendFieldText(out, values[i]);
+    }
+}
+
 QByteArray RecordText(const QByteArray &bStop, const QByteArray &str1, const QByteArray &spell,
                       const QByteArray &name, const QByteArray &phone, const QByteArray &mobile,
                       const QByteArray &firstDoctor, const QByteArray &lastDoctor, const QByteArray &id)
 {
-    QByteArray text;
+    std::string text;
     text.reserve(kQuickRecordWidth);
-    for (const QByteArray *field : {&bStop, &str1, &spell, &name, &phone, &mobile, &firstDoctor, &lastDoctor}) {
-        text += RecordSearch::FieldText(*field);
-        text += '|';
-    }
-    text += RecordSearch::FieldText(id);
-    return text;
+    AppendRecordText(text, {bStop.constData(), str1.constData(), spell.constData(), name.constData(),
+                            phone.constData(), mobile.constData(), firstDoctor.constData(), lastDoctor.constData(),
+                            id.constData()});
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 QByteArray PaddedRecord(QByteArray text)
@@ -110,13 +140,6 @@ QByteArray PaddedRecord(QByteArray text)
     if (text.size() < kQuickRecordWidth)
         text.append(kQuickRecordWidth - text.size(), ' ');
     return text;
-}
-
-QByteArray RecordOfRow(IDbRecordset *rs)
-{
-    return RecordText(rs->GetField("bStop"), rs->GetField("str1"), rs->GetField("spell"), rs->GetField("name"),
-                      rs->GetField("phone"), rs->GetField("mobile"), rs->GetField("first_doctor"),
-                      rs->GetField("last_doctor"), rs->GetField("id"));
 }
 
 // The id of a record: the text after its last '|', without trailing spaces.
@@ -346,18 +369,26 @@ void LoadRows(IDbRecordset *rs)
         b.status = 2;
         return;
     }
+    // One buffer for every row: the loop allocates nothing per patient.
+    std::string record;
+    record.reserve(2 * kQuickRecordWidth);
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QByteArray record = PaddedRecord(RecordOfRow(rs));
-        if (!MakeRoom(record.size())) {
+        record.clear();
+        AppendRecordText(record, {rs->GetField("bStop"), rs->GetField("str1"), rs->GetField("spell"),
+                                  rs->GetField("name"), rs->GetField("phone"), rs->GetField("mobile"),
+                                  rs->GetField("first_doctor"), rs->GetField("last_doctor"), rs->GetField("id")});
+        if (record.size() < size_t(kQuickRecordWidth))
+            record.append(kQuickRecordWidth - record.size(), ' ');
+        if (!MakeRoom(uint32_t(record.size()))) {
             b.status = 1;
             ShowPlainMessage("缓存区不足，无法完全加载患者快捷查询数据！");
             break;
         }
         char *at = b.records + b.used;
-        memcpy(at, record.constData(), record.size());
+        memcpy(at, record.data(), record.size());
         at[record.size()] = '\0';
         at[record.size() + 1] = '\0';
-        b.used += record.size() + 1;
+        b.used += uint32_t(record.size()) + 1;
         ++b.count;
     }
 }

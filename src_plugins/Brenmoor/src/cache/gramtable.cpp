@@ -176,9 +176,8 @@ bool GramTable::Read(QIODevice &file, uint32_t records)
     sound = sound && (m_starts.empty() || (m_starts.size() == buckets + 1 && m_postings.size() == size_t(m_starts.back()) * 3 + 1 &&
                                            std::is_sorted(m_starts.begin(), m_starts.end())));
     sound = sound && (m_dropped.empty() || (m_capped && m_dropped.size() == buckets));
-    // Every ordinal names a record of the block.
-    for (uint32_t i = 0; sound && !m_starts.empty() && i < m_starts.back(); ++i)
-        sound = Posting(i) < records;
+    // An ordinal beyond the records is skipped where it is used.
+    (void)records;
     if (!sound)
         Clear();
     return sound;

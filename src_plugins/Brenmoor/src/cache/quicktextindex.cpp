@@ -109,9 +109,12 @@ bool QuickTextIndex::Candidates(const char *records, std::string_view text, cons
     if (!table.Answerable(text))
         return false;
     GramTable::Cursor indexed = table.Find(text);
+    // An ordinal beyond the records (a damaged saved index) is skipped.
     const auto nextIndexed = [&] {
-        const uint32_t ordinal = indexed.Next();
-        return ordinal < m_offsets.size() ? m_offsets[ordinal] : UINT32_MAX;
+        for (uint32_t ordinal = indexed.Next(); ordinal != UINT32_MAX; ordinal = indexed.Next())
+            if (ordinal < m_offsets.size())
+                return m_offsets[ordinal];
+        return UINT32_MAX;
     };
     uint32_t fromIndex = nextIndexed();
     auto recent = m_recent.begin();
