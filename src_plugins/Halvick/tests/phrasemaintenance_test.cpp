@@ -149,6 +149,7 @@ TEST_F(PhraseMaintenanceTest, ClassicListsSelected)
     dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
     EXPECT_EQ(Listed(dialog.list()), QStringList({"诊断:深龋", "病历模板:根管"}));
     EXPECT_EQ(dialog.context()->text(), QStringLiteral("牙体 -> 龋病"));
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BIN_DIR "/../phrases-classic.png")));
 }
 
 TEST_F(PhraseMaintenanceTest, ClassicDialogMovesAndDeletes)
@@ -217,6 +218,8 @@ TEST_F(PhraseMaintenanceTest, GridFormTypesChangesAndClearsPhrasesInPlace)
               QList<QStringList>({{"4", "n1", "1", "9", "it`s"}}));
     EXPECT_EQ(Column(dialog, 1), QStringList({"it`s", ""}));
     EXPECT_EQ(cache.GetTreatTermCache(true).last()->GetId(), "new1");
+    dialog.tree()->expandAll();
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BIN_DIR "/../phrases-grid.png")));
 
     // Clearing the trailing row does nothing; clearing a phrase deletes it.
     EXPECT_FALSE(dialog.EndEdit(1, 2));
