@@ -1,7 +1,8 @@
 // The charge dialog "收费": F4 on the work list opens it for the current
 // patient in the mode the user's rights give. The cashier types what is due
 // into "本次应收" (no items yet) and the cash received, sees the change and
-// saves; the test then reads the receipt and the patient's totals.
+// saves; the work list marks the visit paid, and the test then reads the
+// receipt and the patient's totals.
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
@@ -65,6 +66,11 @@ const StepRegistrar charge("charge 欧'阳娜 with F4 and save the receipt", [](
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
         return !d.findWindow(kCharge);
+    });
+    s.waitFor(QStringLiteral("the work list to mark the visit paid"), [](CDriver &d) {
+        const QString paid = TodayCell(d, Shown(kPatients[1].name), QStringLiteral("￥"));
+        d.note(QStringLiteral("￥: \"%1\"").arg(paid));
+        return paid == QStringLiteral("√");
     });
 });
 
