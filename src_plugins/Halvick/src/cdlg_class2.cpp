@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 struct KindTab {
@@ -98,8 +100,7 @@ CDlg_Class2::CDlg_Class2(CTreatmentCache &cache, QWidget *parent)
             else if (nm.code == NM_DBLCLK && g == kTemplateGrid)
                 ChangeTemplate(nm.iRow);
             else if (nm.code == GVN_ENDLABELEDIT && g != kTemplateGrid)
-                // After the grid has finished with its editor: the row may go.
-                QTimer::singleShot(0, this, [this, g, row = nm.iRow] { EndEdit(g, row); });
+                PostEndEdit(g, nm.iRow);
         });
     }
     for (int col = 0; col < kTemplateColumns; ++col)
@@ -211,16 +212,37 @@ void CDlg_Class2::ShowTemplate(int row, CTemplateRecord *record)
     grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(record));
 }
 
+// The grid calls back from inside its editor, where its rows must not
+// change: the edit is handled once the grid is done, or before a refill.
+void CDlg_Class2::PostEndEdit(int g, int row)
+{
+    m_pendingEdits.append({g, row});
+    if (m_pendingEdits.size() == 1)
+        QTimer::singleShot(0, this, [this] { EndPendingEdits(); });
+}
+
+void CDlg_Class2::EndPendingEdits()
+{
+    const QList<QPair<int, int>> edits = std::exchange(m_pendingEdits, {});
+    for (const auto &[g, row] : edits)
+        EndEdit(g, row);
+}
+
 void CDlg_Class2::FillPhrases()
 {
     CTreatTermRecord *minor = m_tree->MinorRow();
     const int height = QFontMetrics(font()).height();
+    for (CGridCtrl *grid : m_grids)
+        grid->EndEditing();
+    EndPendingEdits();
     for (int g = 0; g < kPhraseGrids; ++g) {
-        m_grids[g]->EndEditing();
         m_grids[g]->DeleteNonFixedRows();
         // Without a minor class there is nothing to type into.
         m_grids[g]->SetEditable(minor != nullptr);
     }
+    // What the grids show now, which their edits belong to.
+    m_shownMinor = minor;
+    m_shownKind = m_kind;
     if (minor) {
         for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
             const int col = term->GetCol();
@@ -251,7 +273,8 @@ CTreatTermRecord *CDlg_Class2::Phrase(int g, int row) const
 bool CDlg_Class2::EndEdit(int g, int row)
 {
     CGridCtrl *grid = m_grids[g];
-    CTreatTermRecord *minor = m_tree->MinorRow();
+    CTreatTermRecord *minor = m_shownMinor;
+    const int kind = m_shownKind;
     if (row < 1 || row >= grid->GetRowCount() || !minor)
         return false;
     CTreatTermRecord *term = Phrase(g, row);
@@ -278,14 +301,14 @@ bool CDlg_Class2::EndEdit(int g, int row)
         *copy->GetValueMap() = *term->GetValueMap();
     } else {
         copy->SetId(NewRowId());
-        copy->SetClass(m_kind);
+        copy->SetClass(kind);
         copy->SetParent(minor->GetId());
         copy->SetCol(g);
     }
     copy->SetName(text);
     const bool isNew = term == nullptr;
     if (!StoreCachedRow(copy, term, m_cache.GetTreatTermCache(true),
-                        [this] { return m_cache.NextTreatTermCode(m_kind); }))
+                        [this, kind] { return m_cache.NextTreatTermCode(kind); }))
         return restore();
     grid->SetItemText(row, 0, term->GetName());
     grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(term));

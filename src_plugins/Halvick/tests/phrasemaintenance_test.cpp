@@ -244,6 +244,16 @@ TEST_F(PhraseMaintenanceTest, GridFormTypesChangesAndClearsPhrasesInPlace)
     EXPECT_EQ(capture.TakeBoxTexts(),
               QStringList({"此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"}));
 
+    // An edit the grid reports just before another class is chosen belongs to the class shown.
+    forcedId.clear();
+    dialog.grid(3)->SetItemText(1, 0, QStringLiteral("后到"));
+    emit dialog.grid(3)->notify(NM_GRIDVIEW{7009, GVN_ENDLABELEDIT, 1, 0});
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙周"));
+    EXPECT_EQ(db.Rows("select parent,class,col from treat_term where name='后到'"),
+              QList<QStringList>({{"n1", "4", "3"}}));
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    EXPECT_EQ(Column(dialog, 3), QStringList({"后到", ""}));
+
     // Another kind's tab shows that kind only.
     dialog.tabs()->setCurrentIndex(3);
     EXPECT_EQ(dialog.kind(), 5);
