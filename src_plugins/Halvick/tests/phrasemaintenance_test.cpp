@@ -6,6 +6,7 @@
 #include "cdlg_class.h"
 #include "cdlg_class_new.h"
 #include "cdlg_class2.h"
+#include "cdlg_template.h"
 #include "cphrasetree.h"
 #include "treatmentcache.h"
 
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -65,6 +68,11 @@ protected:
         ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent,col,spell) VALUES"
                             "('g1',5,'咬合痛',4,'n1',0,''),('g2',6,'夜间痛',4,'n1',0,''),('g3',7,'隐痛',4,'n1',2,''),"
                             "('g4',8,'不显示',4,'n1',-1,''),('g5',9,'别类',5,'n1',0,'')"));
+    }
+    // The name and 主诉 of a row of the template grid.
+    static QStringList TemplateCells(const CDlg_Class2 &dialog, int row)
+    {
+        return {dialog.grid(4)->GetItemText(row, 0), dialog.grid(4)->GetItemText(row, 1)};
     }
     static QStringList Column(const CDlg_Class2 &dialog, int g)
     {
@@ -290,12 +298,36 @@ TEST_F(PhraseMaintenanceTest, GridFormMovesWithinAGridAndListsTemplates)
     dialog.tree()->setCurrentItem(dialog.tree()->Root());
     EXPECT_EQ(dialog.grid(4)->GetRowCount(), 1);
 
+    // Through the template form: a changed row shows its new cells, a new template joins the list.
     dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    const auto fillForm = [&dialog](const QString &name) {
+        QTimer::singleShot(0, &dialog, [&dialog, name] {
+            auto *form = dialog.findChild<CDlg_Template *>();
+            ASSERT_NE(form, nullptr);
+            form->name()->setText(name);
+            form->section(0)->setPlainText(QStringLiteral("牙痛"));
+            form->Save();
+        });
+    };
+    fillForm(QStringLiteral("根管治疗"));
+    dialog.ChangeTemplate(1);
+    EXPECT_EQ(TemplateCells(dialog, 1), QStringList({"根管治疗", "牙痛"}));
+    fillForm(QStringLiteral("新模板"));
+    dialog.NewTemplate();
+    ASSERT_EQ(dialog.grid(4)->GetRowCount(), 3);
+    EXPECT_EQ(TemplateCells(dialog, 2), QStringList({"新模板", "牙痛"}));
+    EXPECT_EQ(db.Rows("select parent from template where name='新模板'"), QList<QStringList>({{"m1"}}));
+
     dialog.grid(4)->SetFocusCell(1, 0);
     ASSERT_TRUE(dialog.DeleteTemplate());
     EXPECT_TRUE(db.Rows("select id from template where id='t1'").isEmpty());
-    EXPECT_EQ(dialog.grid(4)->GetRowCount(), 1);
-    EXPECT_EQ(cache.GetTemplateCache(true).size(), 1);
+    EXPECT_EQ(dialog.grid(4)->GetRowCount(), 2);
+    EXPECT_EQ(cache.GetTemplateCache(true).size(), 2);
+
+    CTestCapture capture;
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    dialog.NewTemplate();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"请选择病历短语分类!"}));
 }
 
 } // namespace
