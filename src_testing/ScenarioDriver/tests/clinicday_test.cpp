@@ -66,6 +66,13 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "JOIN worker w ON w.id = t.doctor WHERE p.name = '欧`阳娜' ORDER BY t.ZS")),
               QList<QStringList>({{QStringLiteral("右下后牙咬合不适一周"), QStringLiteral("李医生")},
                                   {QStringLiteral("左下后牙冷热刺激痛三天"), QStringLiteral("李医生")}}));
+    // The phrase typed into the grid form, under the classes made in its tree.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.col, minor.name, major.name FROM treat_term t "
+                                     "JOIN treat_term minor ON minor.id = t.parent AND minor.class = -2 "
+                                     "JOIN treat_term major ON major.id = minor.parent AND major.class = -1 "
+                                     "WHERE t.name = '夜间自发痛'")),
+              QList<QStringList>({{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("牙髓炎"),
+                                   QStringLiteral("牙体牙髓")}}));
     // She paid 120.00 of 150.00 cash: one numbered, paid receipt, the cash
     // less the change, and her totals.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.ispayed, r.fid <> '', "
