@@ -21,12 +21,15 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("accept and finish 王小明 from the work list"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("fill and save the oral-examination page"),
-             QStringLiteral("open 收费 with F4 and type the cash"),
+             QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
              QStringLiteral("open 收银台 and start a new receipt from it"),
              QStringLiteral("open the outpatient log"),
              QStringLiteral("write a visit record of 欧'阳娜 in 病历"),
              QStringLiteral("find the record in 病历追踪"),
              QStringLiteral("count the day's records in 病历统计"),
+             QStringLiteral("write a record of 欧'阳娜 on the classic record page"),
+             QStringLiteral("type a phrase into the phrase grids of 病历短语"),
+             QStringLiteral("see the new phrase offered when writing a record"),
              QStringLiteral("the setup menu offers 打印设置"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("open 物品入库 and see the first sheet number"),
@@ -44,11 +47,16 @@ QStringList ScenarioSteps(const QString &scenario)
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
         // Two workstations on one database: the second desk is logged in
-        // before the first registers, and learns of it only by messaging.
+        // before the first registers, and learns of it only by messaging;
+        // a record the first writes shows in the second's open browser.
         {QStringLiteral("first-desk"),
          {
              QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("wait for the other workstation's browser"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("write a visit record of 王小明 in 病历"),
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("second-desk"),
@@ -57,6 +65,9 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("tell the other workstation it is ready"),
              QStringLiteral("see 王小明 arrive in the work list"),
              QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("open 病历 of 王小明"),
+             QStringLiteral("tell the other workstation its browser is open"),
+             QStringLiteral("see the record of 王小明 arrive in 病历信息"),
              QStringLiteral("close through the close dialog"),
          }},
     };
