@@ -136,18 +136,19 @@ bool ExpiringBatches(PFN_BUS_SEND busSend, const QString &until, QList<ExpiringB
     return true;
 }
 
-int SheetsInRange(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, int type, QList<Sheet> *sheets)
+bool SheetsInRange(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, int type, QList<Sheet> *sheets)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
-        return -1;
+        return false;
     QString sql = QStringLiteral("select * from store_sheet where date >= %1 and date <= %2").arg(Day(from), Day(to));
     if (type)
         sql += QStringLiteral(" and type=%1").arg(type);
-    const int count = recordset.Query(sql);
-    for (int row = 0; row < count && !recordset->IsEOF(); ++row, recordset->MoveNext())
+    if (recordset.Query(sql) <= 0)
+        return true;
+    for (; !recordset->IsEOF(); recordset->MoveNext())
         sheets->append(ReadSheet(recordset));
-    return count;
+    return true;
 }
 
 bool SheetsOfPatient(PFN_BUS_SEND busSend, const QString &patientId, QList<Sheet> *sheets)

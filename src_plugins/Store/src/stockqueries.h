@@ -47,8 +47,8 @@ struct Sheet {
     int type = 0;
     double total = 0;
 };
-// type 0: every type. -1 when the query failed.
-int SheetsInRange(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, int type, QList<Sheet> *sheets);
+// type 0: every type. False without a connection; a failed query finds none.
+bool SheetsInRange(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, int type, QList<Sheet> *sheets);
 bool SheetsOfPatient(PFN_BUS_SEND busSend, const QString &patientId, QList<Sheet> *sheets);
 
 struct SheetLine {

@@ -4,13 +4,17 @@
 
 #include "cdlgstatistic.h"
 #include "cdlgvaliddatequery.h"
+#include "cformsheet.h"
 #include "cformsheetdoctor.h"
+#include "cformsheetpatient.h"
 
 namespace StoreQueryWindows {
 
 namespace {
 
+constexpr int kSheetCommand = 2;
 constexpr int kExpiryCommand = 8;
+constexpr int kPatientDrugCommand = 12;
 constexpr int kDoctorStoreCommand = 14;
 constexpr int kSupplierCommand = 16;
 
@@ -43,6 +47,12 @@ bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
         dialog.exec();
         return true;
     }
+    case kSheetCommand:
+        OpenView<CFormSheet>(busSend, "库存单据");
+        return true;
+    case kPatientDrugCommand:
+        OpenView<CFormSheetPatient>(busSend, "患者用药");
+        return true;
     case kDoctorStoreCommand:
         OpenView<CFormSheetDoctor>(busSend, "医生库房");
         return true;
@@ -57,8 +67,10 @@ void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record)
         doctorStore->OnNetRecord(record);
 }
 
-void RefreshPatientViews(PFN_BUS_SEND)
+void RefreshPatientViews(PFN_BUS_SEND busSend)
 {
+    if (CFormSheetPatient *patientDrugs = FindView<CFormSheetPatient>(busSend))
+        patientDrugs->ShowPatient();
 }
 
 } // namespace StoreQueryWindows
