@@ -12,12 +12,15 @@
 #include "pindlow.h"
 #include "storecache.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -304,6 +307,8 @@ TEST_F(DoctorStoreTest, ExpiryFilterKeepsTheMonthsDaysAndUndatedBatches)
         batches << view->Grid()->GetItemText(row, 4);
     batches.sort();
     EXPECT_EQ(batches, (QStringList{QStringLiteral("B1"), QStringLiteral("B3")}));
+    view->resize(900, 420);
+    EXPECT_TRUE(view->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("doctor-store.png")));
 }
 
 TEST_F(DoctorStoreTest, UseCommandRefusesNothingLeftAndOpensTheFormOtherwise)
@@ -357,6 +362,39 @@ TEST_F(DoctorStoreTest, UseNoticeChangesTheShownRecipientsListedItemOnly)
     Use(QStringLiteral("u_c"), QStringLiteral("i1"), 2, 2);
     notify(QStringLiteral("u_c"), QStringLiteral("d1"));
     EXPECT_EQ(Holdings(*view), QStringList{QStringLiteral("纱布/5.0/5.0")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DoctorStoreTest, QueryCommandsOpenTheirViewsAndDialogs)
+{
+    QStringList opened;
+    bus.AddHandler(PM_VIEW_OPEN, [&opened](intptr_t a, intptr_t b) {
+        opened << QString::fromUtf8(reinterpret_cast<const QMetaObject *>(a)->className()) + QLatin1Char(' ')
+                      + QString::fromUtf8(reinterpret_cast<const char *>(b));
+    });
+    fakes.heldRights = {460, 945, 473, 470, 641};
+    for (int command : {14, 2, 12})
+        bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(store));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("CFormSheetDoctor 医生库房"), QStringLiteral("CFormSheet 库存单据"),
+                                   QStringLiteral("CFormSheetPatient 患者用药")}));
+    for (const auto &[command, title] : {std::pair{8, "物品有效期查询"}, std::pair{16, "供应商统计"}}) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                shown = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        bus.Send(PM_HOST_COMMAND, command, reinterpret_cast<intptr_t>(store));
+        EXPECT_EQ(shown, QString::fromUtf8(title)) << command;
+    }
+    fakes.heldRights.clear();
+    opened.clear();
+    bus.Send(PM_HOST_COMMAND, 14, reinterpret_cast<intptr_t>(store));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace
