@@ -9,6 +9,7 @@
 #include "doctorstoredata.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "nettleby.h"
 #include "pindlow.h"
 #include "storecache.h"
 
@@ -289,6 +290,32 @@ TEST_F(DoctorStoreTest, UsesWithoutReceiptsShowOnlyBesideAReceipt)
     QStringList rows = Holdings(*view);
     rows.sort();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("手套//-2.0"), QStringLiteral("纱布/3.0/3.0")}));
+}
+
+TEST_F(DoctorStoreTest, CategorySearchAndHiddenItemsShapeTheList)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('c1',1,'耗材','',0),('c2',2,'手术','c1',0),('c3',3,'药品','',0)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set class='c2' where id='i1'")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set class='c3' where id='i2'")));
+    AddItem(QStringLiteral("i3"), QStringLiteral("旧针"), 0, 0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set bShow=0 where id='i3'")));   // hidden
+    Issue(QStringLiteral("l1"), QStringLiteral("i1"), 2, 2);
+    Issue(QStringLiteral("l2"), QStringLiteral("i2"), 2, 3);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into resInfo(id,res,name,type,quantity,receiver,sheet) values('l3','i3','旧针',2,4,'d1','s1')")));
+    auto view = OpenView();
+    QStringList rows = Holdings(*view);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("手套/3.0/3.0"), QStringLiteral("纱布/2.0/2.0")}));
+
+    view->Categories()->SelectString(QStringLiteral("全部/耗材"));
+    view->FillStore();
+    EXPECT_EQ(Holdings(*view), QStringList{QStringLiteral("纱布/2.0/2.0")});
+    // A searched item ignores the category; without receipts it shows as nothing held.
+    view->FillStore(QStringLiteral("i2"));
+    EXPECT_EQ(Holdings(*view), QStringList{QStringLiteral("手套/3.0/3.0")});
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from resInfo where res='i2'")));
+    view->FillStore(QStringLiteral("i2"));
+    EXPECT_EQ(Holdings(*view), QStringList{QStringLiteral("手套/0.0/0.0")});
 }
 
 TEST_F(DoctorStoreTest, ExpiryFilterKeepsTheMonthsDaysAndUndatedBatches)
