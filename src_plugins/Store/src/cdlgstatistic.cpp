@@ -33,13 +33,7 @@ CDlgStatistic::CDlgStatistic(PFN_BUS_SEND busSend, QWidget *parent)
     , m_busSend(busSend)
 {
     setWindowTitle(QStringLiteral("供应商统计"));
-    const QDate today = QDate::currentDate();
-    m_from = new QDateEdit(today.isValid() ? QDate(today.year(), today.month(), 1) : QDate(2000, 1, 1), this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit *edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    StoreListGrid::PeriodPickers(this, &m_from, &m_to);
     m_kind = new QComboBox(this);
     m_kind->addItem(QStringLiteral("合并统计"), kMerged);
     m_kind->addItem(QStringLiteral("明细统计"), kDetailed);

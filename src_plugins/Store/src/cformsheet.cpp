@@ -54,13 +54,7 @@ CFormSheet::CFormSheet(PFN_BUS_SEND busSend, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("库存单据"));
     StoreListGrid::PaintForm(this);
-    const QDate today = QDate::currentDate();
-    m_from = new QDateEdit(today.isValid() ? QDate(today.year(), today.month(), 1) : QDate(2000, 1, 1), this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit *edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    StoreListGrid::PeriodPickers(this, &m_from, &m_to);
     m_types = new QComboBox(this);
     for (const auto &entry : kEntries)
         m_types->addItem(QString::fromUtf8(entry.text));

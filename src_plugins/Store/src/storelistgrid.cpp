@@ -4,6 +4,7 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 
+#include <QDateEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -65,6 +66,17 @@ int AppendRow(CGridCtrl *grid, const QStringList &texts, int height)
     for (int col = 0; col < texts.size(); ++col)
         grid->SetItemText(row, col, texts[col]);
     return row;
+}
+
+void PeriodPickers(QWidget *parent, QDateEdit **from, QDateEdit **to)
+{
+    const QDate today = QDate::currentDate();
+    *from = new QDateEdit(today.isValid() ? QDate(today.year(), today.month(), 1) : QDate(2000, 1, 1), parent);
+    *to = new QDateEdit(today, parent);
+    for (QDateEdit *edit : {*from, *to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
 }
 
 void PaintForm(QWidget *form)

@@ -1,5 +1,6 @@
 // The read-only list grids of the stock query windows: one centred header
-// row, white, whole rows selected, no editing, managed in grid style 2; and
+// row, white, whole rows selected, no editing, managed in grid style 2; the
+// period pickers of the queries by date; and
 // the white-and-blue look of the stock query forms.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 class CGridCtrl;
 class CGridMgr;
+class QDateEdit;
 class QWidget;
 
 namespace StoreListGrid {
@@ -23,6 +25,8 @@ CGridCtrl *Create(QWidget *parent, int id, const QList<Column> &columns, bool he
 void SetColumns(CGridCtrl *grid, const QList<Column> &columns);
 // Adds a row of the texts at the end; its number.
 int AppendRow(CGridCtrl *grid, const QStringList &texts, int height = 0);
+// The from and to pickers of a period: this month up to today.
+void PeriodPickers(QWidget *parent, QDateEdit **from, QDateEdit **to);
 // The white background and blue text of the stock query forms.
 void PaintForm(QWidget *form);
 
