@@ -49,6 +49,13 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_self(self)
     , m_itemCache(busSend)
 {
+    s_instance = this;
+}
+
+CBookingModule::~CBookingModule()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 void CBookingModule::OnHostInit(int32_t *proceed)

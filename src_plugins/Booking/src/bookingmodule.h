@@ -12,6 +12,7 @@ class QString;
 class CBookingModule {
 public:
     CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CBookingModule();
     CBookingModule(const CBookingModule &) = delete;
     CBookingModule &operator=(const CBookingModule &) = delete;
 
@@ -33,12 +34,17 @@ public:
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();
 
+    // The one module object of this run, for the views the host creates by class.
+    static CBookingModule *Instance() { return s_instance; }
+
     BookingOptions &Options() { return m_options; }
     bool SaveBookingOptions() const { return m_options.Save(); }
     CBookingItemCache &ItemCache() { return m_itemCache; }
     PFN_BUS_SEND BusSend() const { return m_busSend; }
 
 private:
+    static inline CBookingModule *s_instance = nullptr;
+
     bool LoadOptions();
     void RegisterRights();
     void RegisterServices();
