@@ -7,6 +7,7 @@
 #include "bus.h"
 
 class CGridCtrl;
+class CKvBookingForm;
 class QString;
 
 class CBookingModule {
@@ -25,6 +26,8 @@ public:
     // or is emptied on cancel.
     void OnBookingNew(const char *mobile, QString *name);
     void OnNetReceived(const NET_RECORD *record, bool echo);
+    // The list form takes the new current patient into its entry panel.
+    void OnPatientChanged();
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
@@ -50,6 +53,7 @@ private:
     void RegisterServices();
     void RegisterTables();
     void CarryBranchFieldsAtHeadOffice();
+    CKvBookingForm *FindBookingForm() const;
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -44,7 +44,8 @@ QPair<int, int> SpanRows(const QDateTime &firstDay, const QDateTime &begin, cons
 
 int DayColumn(const QDateTime &firstDay, const QDateTime &begin)
 {
-    return int(firstDay.secsTo(begin) / 86400) + 1;
+    // By calendar days: a start before the first day's start hour stays on its day.
+    return int(firstDay.date().daysTo(begin.date())) + 1;
 }
 
 QPair<QDateTime, QDateTime> CellTimes(const QDateTime &firstDay, int col, int top, int bottom, int precision)
@@ -93,6 +94,13 @@ void BuildRows(CGridCtrl *grid, int beginHour, int endHour, int precision)
         const int row = grid->InsertRow(label);
         grid->SetRowHeight(row, kSlotHeight);
     }
+}
+
+void FitColumns(CGridCtrl *grid)
+{
+    const int width = qMax(40, (grid->width() - 120) / 7);
+    for (int c = 1; c <= 7; ++c)
+        grid->SetColumnWidth(c, width);
 }
 
 void ClearCells(CGridCtrl *grid)

@@ -26,7 +26,7 @@ QStringList SlotLabels(int beginHour, int endHour, int precision);
 // start before the first slot counts from it, both are capped at lastRow.
 QPair<int, int> SpanRows(const QDateTime &firstDay, const QDateTime &begin, const QDateTime &end,
                          int precision, int lastRow);
-// The column of a dated span: whole days from firstDay to begin, + 1 (may be outside 1-7).
+// The column of a dated span: days from firstDay's date to begin's, + 1 (may be outside 1-7).
 int DayColumn(const QDateTime &firstDay, const QDateTime &begin);
 // Begin and end of rows top-bottom of column col (1 = firstDay).
 QPair<QDateTime, QDateTime> CellTimes(const QDateTime &firstDay, int col, int top, int bottom, int precision);
@@ -37,6 +37,8 @@ void Setup(CGridCtrl *grid);
 void FillHeader(CGridCtrl *grid, const QDate &firstDay, bool dated);
 // Drops the slot rows and appends one per label.
 void BuildRows(CGridCtrl *grid, int beginHour, int endHour, int precision);
+// The day columns share the grid's width after the label column.
+void FitColumns(CGridCtrl *grid);
 // Unmerges and clears every slot cell.
 void ClearCells(CGridCtrl *grid);
 

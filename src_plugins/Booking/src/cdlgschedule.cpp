@@ -311,3 +311,9 @@ void CDlgSchedule::OnDatePicked(const QDate &date)
     if (date.isValid() && date != m_firstDay.date())
         GoToWeek(QDateTime(date, QTime(m_module.Options().bookingBegin, 0)));
 }
+
+void CDlgSchedule::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    BookingWeekGrid::FitColumns(m_grid);
+}

@@ -43,6 +43,9 @@ public:
     void OnDeleteSelected();
     void MoveStaff(int step); // -1 up, +1 down
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     bool Dated() const { return m_kind == PublicDated || m_kind == PersonalDated; }
     bool Personal() const { return m_kind == PersonalWeekly || m_kind == PersonalDated; }

@@ -1,16 +1,14 @@
 // The temporary patient dialog; see cdlgtmppatient.h.
 #include "cdlgtmppatient.h"
 
+#include "bookingbus.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kPhraseClass = 25;
-}
 
 CDlgTmpPatient::CDlgTmpPatient(PFN_BUS_SEND busSend, QWidget *parent)
     : QDialog(parent)
@@ -31,20 +29,14 @@ CDlgTmpPatient::CDlgTmpPatient(PFN_BUS_SEND busSend, QWidget *parent)
     layout->addWidget(m_note);
     layout->addWidget(ok, 0, Qt::AlignRight);
 
-    TERM_LIST phrases;
-    busSend(PM_TERM_LIST, kPhraseClass, reinterpret_cast<intptr_t>(&phrases));
-    for (const TERM_ITEM *phrase : phrases)
-        m_phrases->addItem(phrase->name);
-    m_phrases->setCurrentIndex(-1);
+    BookingBus::FillPhrases(busSend, m_phrases);
     connect(m_phrases, &QComboBox::activated, this, &CDlgTmpPatient::OnPhrase);
     connect(ok, &QPushButton::clicked, this, &CDlgTmpPatient::accept);
 }
 
 void CDlgTmpPatient::OnPhrase(int index)
 {
-    m_note->setPlainText(m_note->toPlainText() + m_phrases->itemText(index));
-    m_note->setFocus();
-    m_note->moveCursor(QTextCursor::End);
+    BookingBus::AppendPhrase(m_phrases, index, m_note);
 }
 
 void CDlgTmpPatient::accept()
