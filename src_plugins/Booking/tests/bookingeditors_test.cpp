@@ -2,15 +2,12 @@
 // fixture server: the tag and length rules, the rename question, the row
 // switch with pending edits, the week grid's rows and blocks, which duty
 // states a doctor may get, an apply that fails half-way, the doctors' order.
-#include "bookingfixture.h"
+#include "bookingviewsfixture.h"
 
-#include "bookingmodule.h"
 #include "bookingweekgrid.h"
 #include "cdlgbookingitem.h"
 #include "cdlgschedule.h"
 #include "gridctrl.h"
-#include "messagebox.h"
-#include "testfakes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,49 +15,24 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <memory>
 
 namespace {
 
-class BookingEditorsTest : public BookingDatabaseTest {
+class BookingEditorsTest : public BookingViewsTest {
 protected:
     void SetUp() override
     {
-        BookingDatabaseTest::SetUp();
+        BookingViewsTest::SetUp();
         if (HasFatalFailure())
             return;
-        CreateAll();
         ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,color,type) values"
                             "('i1','洁牙','01',30,255,0),('i2','复诊','02',20,0,0)"));
         ASSERT_TRUE(db.Exec("create table worker(id varchar(32), sequence int, bActive int)"));
         ASSERT_TRUE(db.Exec("insert into worker values('d1',1,1),('d2',2,1),('d3',2,1)"));
-        fakes.Install(bus);
-        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
-            Arg<WORKER_LIST>(b)->push_back({"d1", "李医生"});
-            Arg<WORKER_LIST>(b)->push_back({"d2", "王医生"});
-            Arg<WORKER_LIST>(b)->push_back({"d3", "赵医生"});
-        });
+        doctors.push_back({QStringLiteral("d3"), QStringLiteral("赵医生")});
         bus.AddHandler(PM_STAFF_GET_SORT, [this](intptr_t a, intptr_t b) {
             *Arg<int32_t>(b) = fullTime.contains(QString::fromUtf8(Arg<const char>(a))) ? 0x401 : 1;
         });
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return answer;
-        });
-        module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
-    }
-
-    void TearDown() override
-    {
-        module.reset();
-        SetMessageBoxAnswerer({});
-        BookingDatabaseTest::TearDown();
-    }
-
-    template <typename T>
-    static T *Field(QWidget *dialog, const char *name)
-    {
-        return dialog->findChild<T *>(QString::fromUtf8(name));
     }
 
     static void Type(QWidget *dialog, const char *name, const QString &text)
@@ -69,11 +41,7 @@ protected:
         emit Field<QLineEdit>(dialog, name)->textEdited(text);
     }
 
-    CTestFakes fakes;
-    std::unique_ptr<CBookingModule> module;
     QSet<QString> fullTime;
-    QStringList boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
 };
 
 } // namespace
@@ -250,14 +218,8 @@ TEST_F(BookingEditorsTest, PersonalWeeklyStatesFollowTheDoctorsWorkType)
         dialog.OnTabChanged(c.tab);
         ASSERT_EQ(dialog.Doctors()->count(), 3);
         dialog.Doctors()->setCurrentRow(c.doctorRow);
-        auto button = [&](const char *text) {
-            for (QPushButton *b : dialog.findChildren<QPushButton *>())
-                if (b->text() == QString::fromUtf8(text))
-                    return b->isEnabled();
-            return false;
-        };
-        EXPECT_EQ(button("设为上班"), c.on) << c.tab << c.doctorRow;
-        EXPECT_EQ(button("设为不上班"), c.off) << c.tab << c.doctorRow;
+        EXPECT_EQ(Button(&dialog, "设为上班")->isEnabled(), c.on) << c.tab << c.doctorRow;
+        EXPECT_EQ(Button(&dialog, "设为不上班")->isEnabled(), c.off) << c.tab << c.doctorRow;
     }
 }
 

@@ -2,15 +2,12 @@
 // patient, staff, rights and messaging modules faked: the week's blocks, a
 // save that moves only the same patient's appointment, temporary patients
 // from booking to registration, and which packets reload the week.
-#include "bookingfixture.h"
+#include "bookingviewsfixture.h"
 
 #include "bookingchanges.h"
-#include "bookingmodule.h"
 #include "cdlgtmppatient.h"
 #include "ckvbookingform.h"
 #include "gridctrl.h"
-#include "messagebox.h"
-#include "testfakes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,20 +23,14 @@ namespace {
 
 const QDate kMonday(2026, 3, 2);
 
-class BookingFormTest : public BookingDatabaseTest {
+class BookingFormTest : public BookingViewsTest {
 protected:
     void SetUp() override
     {
-        BookingDatabaseTest::SetUp();
+        BookingViewsTest::SetUp();
         if (HasFatalFailure())
             return;
-        CreateAll();
         fakes.heldRights = {801, 802};
-        fakes.Install(bus);
-        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
-            Arg<WORKER_LIST>(b)->push_back({"d1", "李医生"});
-            Arg<WORKER_LIST>(b)->push_back({"d2", "王医生"});
-        });
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *Arg<PATIENT_ID_NAME>(b) = current; });
         bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
             *Arg<QString>(b) = patientNames.value(QString::fromUtf8(Arg<const char>(a)));
@@ -60,11 +51,6 @@ protected:
             if (a)
                 *Arg<QString>(b) = QStringLiteral("pNew");
         });
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return QMessageBox::Yes;
-        });
-        module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
         module->Options().precision = 30;
         module->Options().bTodayFirst = false;
         terms = {{"t1", "初诊", "", 25, 1}, {"t2", "带片子", "", 25, 2}};
@@ -73,9 +59,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        module.reset();
-        SetMessageBoxAnswerer({});
-        BookingDatabaseTest::TearDown();
+        BookingViewsTest::TearDown();
     }
 
     void Open()
@@ -104,14 +88,12 @@ protected:
 
     QString PatientShown() const { return form->findChild<QLineEdit *>(QStringLiteral("patient"))->text(); }
 
-    CTestFakes fakes;
-    std::unique_ptr<CBookingModule> module;
     std::unique_ptr<CKvBookingForm> form;
     PATIENT_ID_NAME current{QStringLiteral("p1"), QStringLiteral("张三")};
     QMap<QString, QString> patientNames{{"p1", "张三"}, {"p2", "李四"}, {"p9", "张三"}};
     QDateTime now{kMonday.addDays(1), QTime(8, 0)};
     std::vector<TERM_ITEM> terms;
-    QStringList boxes, logs, selected, registered;
+    QStringList logs, selected, registered;
 };
 
 } // namespace

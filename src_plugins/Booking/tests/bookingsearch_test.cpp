@@ -2,15 +2,12 @@
 // the fixture server: the statement each search scope builds and what it
 // finds, a refresh answered, answered empty or not at all, and a block moved
 // in the week dialog reaching the list view's chart through its owner.
-#include "bookingfixture.h"
+#include "bookingviewsfixture.h"
 
-#include "bookingmodule.h"
 #include "cdlgremoterefresh.h"
 #include "cdlgsearch.h"
 #include "cdlgsingletable.h"
 #include "lurovin.h"
-#include "messagebox.h"
-#include "testfakes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,60 +19,27 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <memory>
 
 namespace {
 
-class BookingSearchTest : public BookingDatabaseTest {
+class BookingSearchTest : public BookingViewsTest {
 protected:
     void SetUp() override
     {
-        BookingDatabaseTest::SetUp();
+        BookingViewsTest::SetUp();
         if (HasFatalFailure())
             return;
-        CreateAll();
         ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,mobile,doctor,date,begin,end,section,confirmed,missed) values"
                             "('b1','p1','','','d1','2026-03-03','2026-03-03 08:00:00','2026-03-03 09:00:00','',0,1),"
                             "('b2','0','临客','139','d2','2026-03-04','2026-03-04 10:00:00','2026-03-04 10:30:00','s1',1,0),"
                             "('b3','','会议','','d1','2026-03-05','2026-03-05 10:00:00','2026-03-05 11:00:00','s1',0,1)"));
-        fakes.Install(bus);
         fakes.staffNames["d1"] = QStringLiteral("李医生");
-        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
-            Arg<WORKER_LIST>(b)->push_back({"d1", "李医生"});
-            Arg<WORKER_LIST>(b)->push_back({"d2", "王医生"});
-        });
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *Arg<PATIENT_ID_NAME>(b) = current; });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             if (QByteArray(Arg<const char>(a)) == "p1")
                 *Arg<QString>(b) = QStringLiteral("张三");
         });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d2"); });
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return QMessageBox::Ok;
-        });
-        module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
-    }
-
-    void TearDown() override
-    {
-        module.reset();
-        SetMessageBoxAnswerer({});
-        BookingDatabaseTest::TearDown();
-    }
-
-    template <typename T>
-    static T *Field(QWidget *dialog, const char *name)
-    {
-        return dialog->findChild<T *>(QString::fromUtf8(name));
-    }
-
-    static QPushButton *Button(QWidget *dialog, const char *text)
-    {
-        for (QPushButton *button : dialog->findChildren<QPushButton *>())
-            if (button->text() == QString::fromUtf8(text))
-                return button;
-        return nullptr;
     }
 
     QStringList Found(const QString &sql)
@@ -86,10 +50,7 @@ protected:
         return ids;
     }
 
-    CTestFakes fakes;
-    std::unique_ptr<CBookingModule> module;
     PATIENT_ID_NAME current{QStringLiteral("p1"), QStringLiteral("张三")};
-    QStringList boxes;
 };
 
 } // namespace
@@ -287,6 +248,8 @@ TEST_F(BookingSearchTest, BlockMovedInTheWeekDialogReachesTheListViewsChart)
     main.viewport()->repaint();
     ListViewOwner owner;
     owner.main = &main;
+    // A full-time doctor: his week is open unless the schedule closes it.
+    bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = 0x401; });
 
     CDlgSingleTable dialog(nullptr, QStringLiteral("d1"), QDate(2026, 3, 2), &main, &owner);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("李医生"));
@@ -313,4 +276,5 @@ TEST_F(BookingSearchTest, BlockMovedInTheWeekDialogReachesTheListViewsChart)
     EXPECT_NE(moved, QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
     ASSERT_EQ(main.GetItems()->size(), 1);
     EXPECT_EQ(main.GetItems()->first()->begin, moved);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(' ').toStdString();
 }
