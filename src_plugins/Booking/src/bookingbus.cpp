@@ -18,6 +18,13 @@ QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument)
     return out;
 }
 
+QString LastDoctor(PFN_BUS_SEND busSend)
+{
+    QString idAndName[2];
+    busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(idAndName));
+    return idAndName[0];
+}
+
 void FillPhrases(PFN_BUS_SEND busSend, QComboBox *combo)
 {
     TERM_LIST phrases;

@@ -80,6 +80,7 @@ void CKvBookingForm::BuildControls()
     m_patient->setReadOnly(true);
     m_patient->setObjectName(QStringLiteral("patient"));
     m_doctor = new QComboBox;
+    m_doctor->setObjectName(QStringLiteral("doctor"));
     m_phrases = new QComboBox;
     m_note = new QPlainTextEdit;
     m_note->setFixedHeight(50);
@@ -248,9 +249,7 @@ void CKvBookingForm::ResetEntry()
     PATIENT_ID_NAME current;
     BusSend<PM_PATIENT_GET_CURRENT>(m_busSend, 0, &current);
     m_patient->setText(current.name);
-    QString last;
-    m_busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(&last));
-    SelectDoctor(m_doctor, last);
+    SelectDoctor(m_doctor, BookingBus::LastDoctor(m_busSend));
     if (m_module.Options().bSwitch && m_reacting) {
         m_doctorFilter->setCurrentIndex(-1);
         LoadAppointments(current.id);
@@ -292,9 +291,7 @@ void CKvBookingForm::OnCellSelected(int row, int col)
         BusSend<PM_PATIENT_GET_CURRENT>(m_busSend, 0, &current);
         m_patient->setText(current.name);
         if (!current.id.isEmpty()) {
-            QString last;
-            m_busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(&last));
-            const int index = m_doctor->findData(last);
+            const int index = m_doctor->findData(BookingBus::LastDoctor(m_busSend));
             if (index >= 0)
                 m_doctor->setCurrentIndex(index);
         }

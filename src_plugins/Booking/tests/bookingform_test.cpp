@@ -35,7 +35,11 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
             *Arg<QString>(b) = patientNames.value(QString::fromUtf8(Arg<const char>(a)));
         });
-        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d1"); });
+        // Id and name, as the patient module answers.
+        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [](intptr_t, intptr_t b) {
+            Arg<QString>(b)[0] = QStringLiteral("d1");
+            Arg<QString>(b)[1] = QStringLiteral("李医生");
+        });
         bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) { selected << QString::fromUtf8(Arg<const char>(a)); });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *Arg<QDateTime>(a) = now; });
