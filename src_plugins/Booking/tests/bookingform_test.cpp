@@ -252,7 +252,7 @@ TEST_F(BookingFormTest, OnlyPacketsAboutTheShownWeekReloadIt)
     }
 }
 
-TEST_F(BookingFormTest, MenuCommandOpensTheFormAndPatientChangesReachIt)
+TEST_F(BookingFormTest, MenuCommandOpensTheFormAndPatientChangesAndRecordsReachIt)
 {
     QList<QString> opened;
     bus.AddHandler(PM_VIEW_OPEN, [&](intptr_t a, intptr_t b) {
@@ -270,6 +270,12 @@ TEST_F(BookingFormTest, MenuCommandOpensTheFormAndPatientChangesReachIt)
     current = {QStringLiteral("p2"), QStringLiteral("李四")};
     module->OnPatientChanged();
     EXPECT_EQ(PatientShown(), QStringLiteral("李四"));
+    // Other workstations' records reach the open form through the module.
+    Book("n1", "p2", "", "2026-03-05 10:00", "10:30");
+    const QByteArray data = BookingChanges::AppointmentRecord(QStringLiteral("n1"), QStringLiteral("2026-03-05 10:00:00"));
+    const NET_RECORD record{NET_BOOKING_CHANGED, data.constData(), uint32_t(data.size())};
+    module->OnNetReceived(&record, false);
+    EXPECT_EQ(form->Grid()->GetCellName(8, 4), QStringLiteral("n1"));
 }
 
 TEST_F(BookingFormTest, Screenshot)
