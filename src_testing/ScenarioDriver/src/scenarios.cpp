@@ -21,6 +21,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("accept and finish 王小明 from the work list"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("fill and save the oral-examination page"),
+             QStringLiteral("book the current patient into a slot of 预约编排"),
              QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
              QStringLiteral("open 收银台 and start a new receipt from it"),
              QStringLiteral("open the outpatient log"),

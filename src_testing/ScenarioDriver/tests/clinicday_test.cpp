@@ -85,6 +85,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
                                      "WHERE p.name = '欧`阳娜'")),
               QList<QStringList>({{QStringLiteral("120"), QStringLiteral("0")}}));
+    // 欧'阳娜 was booked with 李医生 in 预约编排, by the user of the day.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.name, b.operator <> '', b.time_mark <> '', b.date = SUBSTR(b.begin, 1, 10) "
+                                     "FROM booking b JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "
+                                     "WHERE p.name = '欧`阳娜'")),
+              (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
