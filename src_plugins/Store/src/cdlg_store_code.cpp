@@ -156,7 +156,10 @@ void CDlg_Store_Code::BuildLayout()
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_new, m_delete, m_save, m_check, m_bulk, close})
         buttons->addWidget(button);
-    auto *right = new QVBoxLayout;
+    auto *formPanel = new QWidget(this);
+    formPanel->setFixedWidth(470);
+    auto *right = new QVBoxLayout(formPanel);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addLayout(form);
     right->addStretch();
     right->addLayout(buttons);
@@ -174,7 +177,7 @@ void CDlg_Store_Code::BuildLayout()
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(middle, 1);
-    layout->addLayout(right);
+    layout->addWidget(formPanel);
 
     connect(close, &QPushButton::clicked, this, &CDlg_Store_Code::reject);
     connect(m_new, &QPushButton::clicked, this, &CDlg_Store_Code::OnNewItem);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -141,6 +142,7 @@ TEST_F(StockTakingTest, BatchCountsAgainstTheExactBook)
     Type(*window, 1, CDlgCheck::kQuantity, QStringLiteral("3"));
     window->OnSave();
     EXPECT_EQ(Value(QStringLiteral("select round(sum(quantity),3) from resInfo where type=5")), QStringLiteral("0.655"));
+    EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("stock-taking.png")));
 }
 
 TEST_F(StockTakingTest, ItemModeGainsLossesAndEqualCounts)

@@ -11,6 +11,7 @@
 #include "storecache.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,8 @@ TEST_F(ItemMasterTest, NewItemIsStoredExactlyAsTypedAndAnnounced)
     EXPECT_EQ(master.Grid()->GetItemText(master.Grid()->GetRowCount() - 1, 0), QStringLiteral("医用'胶\\带"));
     EXPECT_EQ(SentCodes(), QList<uint16_t>{NET_STOCK_ITEM_ADDED});
     EXPECT_EQ(logs, QStringList{"新增 库存物品"});
+    master.resize(1100, 600);
+    EXPECT_TRUE(master.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("item-master.png")));
 }
 
 TEST_F(ItemMasterTest, RenameQuestionAndSameNameQuestion)
