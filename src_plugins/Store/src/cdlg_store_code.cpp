@@ -824,8 +824,7 @@ void CDlg_Store_Code::OnNetRecord(const NET_RECORD &record, bool echo)
     const StockItem item = m_context.cache.FindItem(id);
     if (!item)
         return;
-    if (code == NET_STOCK_ITEM_ADDED)
+    // The master's own saves are in the search already; their echo must not add them twice.
+    if (!m_search->ModifyString(SearchRecord(item), id, 6) && code == NET_STOCK_ITEM_ADDED)
         m_search->AddString(SearchRecord(item));
-    else
-        m_search->ModifyString(SearchRecord(item), id, 6);
 }

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <cstring>
+
 #include <memory>
 
 namespace {
@@ -292,6 +294,46 @@ TEST_F(ItemMasterTest, SearchRecordsUseTheInitialsWhenSpellIsEmpty)
     ASSERT_TRUE(master.CurrentItem());
     EXPECT_EQ(master.NameEdit()->text(), QStringLiteral("纱布"));
     EXPECT_TRUE(master.Search()->ModifyString(QStringLiteral("x"), QStringLiteral("i1"), 6));
+}
+
+// Records of the workstations reach the open master, and through it the
+// operation dialog that opened it.
+TEST_F(ItemMasterTest, WorkstationRecordsAndThePriceSameOption)
+{
+    struct Previous : CStoreNetWindow {
+        QList<uint16_t> heard;
+        void OnNetRecord(const NET_RECORD &record, bool) override { heard << NetEventCode(record.flags); }
+    } previous;
+    open = &previous;
+    Item(QStringLiteral("i1"), QStringLiteral("纱布"), 3);
+    CDlg_Store_Code &master = Open();
+    EXPECT_EQ(open, &master);
+    master.SelectCategoryNode(master.RootNode());
+    Choose(QStringLiteral("纱布"));
+    ITEM_BALANCE_DATA balance{};
+    std::memcpy(balance.id, "i1", 2);
+    balance.quantity = 7;
+    balance.price = 2;
+    master.OnNetRecord(NET_RECORD{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance}, false);
+    EXPECT_EQ(master.QuantityLabel()->text(), QStringLiteral("7"));
+    EXPECT_EQ(master.Grid()->GetItemText(1, 4), QStringLiteral("7"));
+    // An echo of an item the search holds replaces its record.
+    master.OnNetRecord(NET_RECORD{NET_STOCK_ITEM_ADDED, "i1", 2}, true);
+    EXPECT_TRUE(master.Search()->RemoveString(QStringLiteral("i1"), 6));
+    EXPECT_FALSE(master.Search()->RemoveString(QStringLiteral("i1"), 6));
+    master.OnNetRecord(NET_RECORD{NET_STOCK_ITEM_ADDED, "i1", 2}, true);
+    master.OnNetRecord(NET_RECORD{NET_STOCK_ITEM_DELETED, "i1", 2}, false);
+    EXPECT_FALSE(master.Search()->ModifyString(QStringLiteral("x"), QStringLiteral("i1"), 6));
+    EXPECT_EQ(previous.heard,
+              (QList<uint16_t>{NET_STOCK_ITEM_BALANCE, NET_STOCK_ITEM_ADDED, NET_STOCK_ITEM_ADDED, NET_STOCK_ITEM_DELETED}));
+
+    master.PriceSameCheck()->setChecked(true);
+    dialog.reset();
+    EXPECT_EQ(open, &previous);
+    EXPECT_TRUE(Open().PriceSameCheck()->isChecked());
+    dialog->PriceSameCheck()->setChecked(false);
+    dialog.reset();
+    EXPECT_FALSE(Open().PriceSameCheck()->isChecked());
 }
 
 class CategoryTreeTest : public ItemMasterTest {
