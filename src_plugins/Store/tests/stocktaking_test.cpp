@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -143,6 +144,42 @@ TEST_F(StockTakingTest, BatchCountsAgainstTheExactBook)
     window->OnSave();
     EXPECT_EQ(Value(QStringLiteral("select round(sum(quantity),3) from resInfo where type=5")), QStringLiteral("0.655"));
     EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("stock-taking.png")));
+}
+
+// The details form rewrites the row; its quantity counts as typed.
+TEST_F(StockTakingTest, DetailsFormWritesBackIntoTheRow)
+{
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    Item(QStringLiteral("i1"), 4);
+    AddLine(QStringLiteral("l0"), QStringLiteral("i1"), 1, 4, 2, 0, QStringLiteral("b1"));
+    Batch(QStringLiteral("b1"), QStringLiteral("i1"), 4);
+    auto window = Check(QStringLiteral("i1"));
+    window->OnDetails();   // no row chosen: nothing
+    EXPECT_TRUE(boxes.isEmpty());
+    window->Grid()->SetFocusCell(1, CDlgCheck::kBrand);
+    CDlgCheck::SetFormRunner([](CDlgStoreDetail &form) {
+        if (!form.Prepare())
+            return 0;
+        form.Edit("quantity")->setText(QStringLiteral("6"));
+        form.Edit("brand")->setText(QStringLiteral("好牌"));
+        form.Edit("validDate")->setText(QStringLiteral("2030-01-01"));
+        form.accept();
+        return form.result();
+    });
+    window->OnDetails();
+    CDlgCheck::SetFormRunner(nullptr);
+    EXPECT_EQ(window->Grid()->GetItemText(1, CDlgCheck::kBrand), QStringLiteral("好牌"));
+    ASSERT_TRUE(window->SaveButton()->isEnabled()) << boxes.join(QLatin1Char('/')).toStdString();
+    window->OnSave();
+    EXPECT_EQ(Lines().last(), (QStringList{"i1", "5", "2.0000", "b1"}));
+    EXPECT_EQ(Value(QStringLiteral("select concat(quantity,' ',brand,' ',validdate) from rescode_mx where id='b1'")),
+              QStringLiteral("6 好牌 2030-01-01"));
+
+    // A row whose item has gone cannot open the form.
+    cache.RemoveItem(cache.FindItem(QStringLiteral("i1")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from resCode")));
+    window->OnDetails();
+    EXPECT_EQ(boxes.last(), QStringLiteral("无法找到对应的物品！"));
 }
 
 TEST_F(StockTakingTest, ItemModeGainsLossesAndEqualCounts)
