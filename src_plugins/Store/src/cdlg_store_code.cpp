@@ -224,6 +224,7 @@ bool CDlg_Store_Code::Setup()
     m_images = CategoryIcons();
     m_root = new QTreeWidgetItem(m_tree, QStringList{QStringLiteral("所有类别")});
     m_root->setIcon(0, m_images.value(0));
+    m_root->setFlags(m_root->flags() & ~Qt::ItemIsDragEnabled);
     FillTree(m_root, QString());
     m_root->setExpanded(true);
     SetUpTreeEditing();
@@ -245,7 +246,6 @@ bool CDlg_Store_Code::Setup()
 
     RebuildBox();
     FillSearch();
-    ClearForm(false);
     m_new->setEnabled(false);
     if (m_context.openDialog) {
         m_previousDialog = *m_context.openDialog;
@@ -599,7 +599,7 @@ bool CDlg_Store_Code::OnSave()
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return false;
     }
-    m_save->setEnabled(false);
+    ShowItem();   // as stored, with its totals; Save is off again
     return true;
 }
 
