@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -386,6 +387,35 @@ TEST_F(CategoryTreeTest, NewCategoriesTakeCodesAfterTheirSiblingsOrParent)
     master.LabelEditClosed(cancelled);
     EXPECT_EQ(first->childCount(), 1);
     EXPECT_EQ(Value(QStringLiteral("select count(*) from store_term")).toInt(), 3);
+}
+
+// The in-place editor as the user works it: Enter stores the name, Esc drops the new node.
+TEST_F(CategoryTreeTest, LabelEditorStoresOrDropsTheNewNode)
+{
+    CDlg_Store_Code &master = Open();
+    master.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&master));
+    const struct {
+        Qt::Key key;
+        int children;
+    } cases[] = {{Qt::Key_Return, 1}, {Qt::Key_Escape, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_Return ? "enter" : "escape");
+        master.SelectCategoryNode(Node(QStringLiteral("c1")));
+        QTreeWidgetItem *node = master.OnNewCategory();
+        ASSERT_TRUE(node);
+        QLineEdit *editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            editor = master.Tree()->viewport()->findChild<QLineEdit *>();
+            return editor != nullptr;
+        }));
+        editor->setText(QStringLiteral("敷料"));
+        QTest::keyClick(editor, c.key);
+        QTest::qWait(50);
+        EXPECT_EQ(Node(QStringLiteral("c1"))->childCount(), c.children);
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from store_term where name='敷料' and parent='c1'")), QStringLiteral("1"));
+    EXPECT_EQ(Node(QStringLiteral("c1"))->child(0)->text(0), QStringLiteral("敷料"));
 }
 
 TEST_F(CategoryTreeTest, MovesAmongSiblingsChangeOnlyTheMovedCode)
