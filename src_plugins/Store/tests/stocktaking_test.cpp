@@ -6,6 +6,7 @@
 #include "cdlgcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "nettleby.h"
 #include "storecache.h"
 
 #include <QCheckBox>
@@ -187,8 +188,15 @@ TEST_F(StockTakingTest, ItemModeGainsLossesAndEqualCounts)
     Item(QStringLiteral("i1"), 10);
     Item(QStringLiteral("i2"), 5);
     Item(QStringLiteral("i3"), 0.0001);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('h1',9,'停用','',1),('h2',10,'停用子类','h1',0)")));
     auto window = Check();
     ASSERT_FALSE(window->BatchMode());
+    // A hidden category is left out with everything below it.
+    QStringList offered;
+    NettlebyDropList *tree = window->CategoryBox()->GetTree();
+    for (QStandardItem *node = tree->GetNextItem(nullptr); node; node = tree->GetNextItem(node))
+        offered << node->text();
+    EXPECT_EQ(offered, (QStringList{"全部", "药品", "耗材"}));   // with the schema's top category
     EXPECT_EQ(window->Grid()->GetRowCount(), 1);   // nothing until a choice
 
     for (int condition : {1, 2}) {
