@@ -3,7 +3,9 @@
 #include "storemodule.h"
 
 #include "cconfigsys.h"
+#include "cdlg_store_code.h"
 #include "cdlg_store_operate.h"
+#include "cdlgcheck.h"
 #include "checkright.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
@@ -132,8 +134,8 @@ void CStoreModule::AddNavigation(uint16_t group)
     }
 }
 
-// The stock operations open their dialog; the windows behind the other
-// commands join the module later, until then they only check their right.
+// The stock operations, the item master and stock-taking open their dialogs;
+// the other commands open their query windows.
 void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -141,9 +143,19 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const StoreMenu::Command *row = StoreMenu::FindCommand(command);
     if (!row || !CheckRight(m_busSend, row->right, true))
         return;
+    const StoreContext context{m_busSend, m_cache, &m_storeDialog};
     if (row->action == StoreMenu::Action::Operation) {
-        CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
+        CDlg_Store_Operate dialog(context, row->operationType, nullptr, nullptr, nullptr);
         dialog.exec();
+        return;
+    }
+    if (row->action == StoreMenu::Action::ItemMaster) {
+        CDlg_Store_Code dialog(context);
+        dialog.exec();
+        return;
+    }
+    if (row->action == StoreMenu::Action::StockTaking) {
+        CDlgCheck::Open(context, nullptr, nullptr);
         return;
     }
     StoreQueryWindows::Open(m_busSend, m_cache, command);

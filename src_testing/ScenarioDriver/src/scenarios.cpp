@@ -34,6 +34,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("the setup menu offers 打印设置"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("open 物品入库 and see the first sheet number"),
+             QStringLiteral("create the item 纱布 in 物品设置"),
              QStringLiteral("open 库存单据 and list the month's sheets"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),

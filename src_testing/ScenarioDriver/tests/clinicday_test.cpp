@@ -90,6 +90,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "FROM booking b JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "
                                      "WHERE p.name = '欧`阳娜'")),
               (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
+    // The item made in the item master, filed under the top category.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
+              (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
