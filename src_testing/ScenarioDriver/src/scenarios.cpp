@@ -23,6 +23,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("fill and save the oral-examination page"),
              QStringLiteral("open 收费 with F4 and type the cash"),
              QStringLiteral("open 收银台 and start a new receipt from it"),
+             QStringLiteral("open 收费信息 for the current patient"),
              QStringLiteral("open the outpatient log"),
              QStringLiteral("write a visit record of 欧'阳娜 in 病历"),
              QStringLiteral("find the record in 病历追踪"),
