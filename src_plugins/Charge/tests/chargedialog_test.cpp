@@ -776,4 +776,53 @@ TEST_F(ChargeAdjustTest, ChangeMadeMeanwhileIsNotOverwritten)
     EXPECT_EQ(Stored("C", "fact_card").toDouble(), 50);
 }
 
+TEST_F(ChargeAdjustTest, SaveChecksStaffAndMethodsBeforeWriting)
+{
+    struct Case {
+        int type;
+        std::function<void(CDlgChargeLess &)> change;
+        const char *refusal;
+    };
+    auto combo = [](CDlgChargeLess &dialog, int id) { return static_cast<QComboBox *>(dialog.Control(id)); };
+    const Case cases[] = {
+        {0, [&](CDlgChargeLess &d) { combo(d, 3043)->setCurrentIndex(-1); }, "请选择就诊医生！"},
+        {2, [&](CDlgChargeLess &d) { combo(d, 3045)->setCurrentIndex(0); }, "请选择护士！"},
+        {0, [&](CDlgChargeLess &d) { combo(d, 3060)->setCurrentIndex(-1); }, "请选择收款员！"},
+        {0, [&](CDlgChargeLess &d) {
+             combo(d, 3062)->setCurrentIndex(0);
+             combo(d, 3063)->setCurrentIndex(0);
+         }, "有重复的支付方式，请重新选择！"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString id = QStringLiteral("S%1").arg(++n);
+        Paid(id, "fact_cash=100, Business='N1', note='旧'");
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET type=%1 WHERE id='%2'").arg(c.type).arg(id)));
+        CDlgChargeLess dialog(Module(), id);
+        ASSERT_TRUE(dialog.Initialise());
+        c.change(dialog);
+        dialog.SetText(3046, "新");
+        dialog.OnSave();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList(c.refusal)) << n;
+        EXPECT_EQ(Stored(id, "note"), "旧") << n;
+    }
+
+    // A quick charge saves without a doctor; the log lists the methods.
+    Paid("Q", "fact_cash=100, Business='N1'");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET type=2 WHERE id='Q'"));
+    QStringList notes;
+    bus.AddHandler(PM_LOG_WRITE, [&notes](intptr_t a, intptr_t) {
+        notes << QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note);
+    });
+    CDlgChargeLess dialog(Module(), "Q");
+    ASSERT_TRUE(dialog.Initialise());
+    static_cast<QComboBox *>(dialog.Control(3043))->setCurrentIndex(-1);
+    dialog.OnSave();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("Q", "Server"), "");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].startsWith("患者:张三,票据号：Q,收款员：收款员甲")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].endsWith("银行卡：0.00,医保卡：0.00,其他2：0.00")) << notes[0].toStdString();
+}
+
 } // namespace
