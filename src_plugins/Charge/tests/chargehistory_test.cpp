@@ -5,9 +5,11 @@
 
 #include "cdlg_nopay.h"
 #include "cformcharge.h"
+#include "configxml.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "testcapture.h"
+#include "xmldomopt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +146,11 @@ TEST_F(ChargeHistoryTest, GridListsLocalReceiptsTotalsAndBalance)
     // Voided receipts only with their box, coloured and never summed.
     static_cast<QCheckBox *>(form->Control(2002))->click();
     EXPECT_TRUE(Module().Options().bShowCanceled);
+    CXmlDomOpt xml;
+    ASSERT_TRUE(xml.LoadFile(ConfigXmlPath()));
+    QString stored;
+    ASSERT_TRUE(xml.GetValue(stored, "Root/Charge/bShowCanceled"));
+    EXPECT_EQ(stored, "true");
     EXPECT_EQ(Ids(), QStringList({"R1", "R3", "R2", "R4"}));
     EXPECT_EQ(Background("R3"), QColor(250, 207, 130));
     EXPECT_EQ(Totals(), QStringList({"  合  计", "130.00", "80.00"}));
@@ -290,6 +297,12 @@ TEST_F(ChargeHistoryTest, ItemsOfTheFocusedReceiptAndWhatCommandsWorkOn)
     EXPECT_EQ(form->SelectedReceiptIds(), QStringList({"R1", "R4"}));
     form->Grid()->SetFocusCell(2, 1);
     EXPECT_EQ(form->FocusedReceiptId(), "R2");
+    QStringList shown;
+    bus.AddHandler(PM_LOG_SHOW_OBJECT, [&shown](intptr_t a, intptr_t) {
+        shown << QString::fromUtf8(reinterpret_cast<const char *>(a));
+    });
+    form->OnShowLog();
+    EXPECT_EQ(shown, QStringList("R2"));
     form->Grid()->SetFocusCell(form->TotalsRow(), 1);
     EXPECT_EQ(form->FocusedReceiptId(), "");
     EXPECT_EQ(form->CurrentPatientId(), "A");
