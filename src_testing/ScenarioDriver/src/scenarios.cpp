@@ -24,6 +24,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("book the current patient into a slot of 预约编排"),
              QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
              QStringLiteral("open 收银台 and start a new receipt from it"),
+             QStringLiteral("open 收费信息 for the current patient"),
              QStringLiteral("open the outpatient log"),
              QStringLiteral("write a visit record of 欧'阳娜 in 病历"),
              QStringLiteral("find the record in 病历追踪"),
