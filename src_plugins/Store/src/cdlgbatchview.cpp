@@ -1,5 +1,6 @@
 // Set-up and filling of the batch view.
 #include "cdlgbatchview.h"
+#include "cdlghistory.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -27,14 +28,7 @@ const struct {
                 {"均价", 60}, {"日期", 65}, {"有效期", 65}, {"厂商批号", 65}, {"生产厂商", 70}, {"注册证", 70}, {"许可证", 70}};
 constexpr int kColumnCount = 14;
 
-CDlgBatchView::HistoryOpener g_historyOpener;
-
 } // namespace
-
-void CDlgBatchView::SetHistoryOpener(HistoryOpener opener)
-{
-    g_historyOpener = std::move(opener);
-}
 
 CDlgBatchView::CDlgBatchView(QWidget *parent, const QString &itemId)
     : QDialog(parent)
@@ -144,10 +138,12 @@ void CDlgBatchView::FillBatches()
     m_grid->Refresh();
 }
 
+// The history of the batch in the row: batch number, brand, size, unit.
 void CDlgBatchView::OnRowDblClk(int row)
 {
-    if (row < 1 || row >= m_grid->GetRowCount() || !g_historyOpener || !m_item)
+    if (row < 1 || row >= m_grid->GetRowCount() || !m_item || !m_cache)
         return;
-    g_historyOpener(this, m_item, {m_grid->GetItemText(row, 0), m_grid->GetItemText(row, 1), m_grid->GetItemText(row, 2),
-                                   m_grid->GetItemText(row, 3)});
+    CDlgHistory history(m_busSend, *m_cache, m_item->GetId(), m_grid->GetItemText(row, 0), m_grid->GetItemText(row, 1),
+                        m_grid->GetItemText(row, 2), m_grid->GetItemText(row, 3), this);
+    history.exec();
 }

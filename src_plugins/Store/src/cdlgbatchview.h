@@ -23,10 +23,6 @@ public:
     CDlgBatchView(const StoreContext &context, const QString &itemId, QWidget *parent = nullptr);
     ~CDlgBatchView() override;
 
-    // The history of one batch: item, batch number, brand, size, unit.
-    using HistoryOpener = std::function<void(QWidget *parent, const StockItem &item, const QStringList &batch)>;
-    static void SetHistoryOpener(HistoryOpener opener);
-
     void FillBatches();
     void OnRowDblClk(int row);
 
