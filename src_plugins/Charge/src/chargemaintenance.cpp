@@ -5,6 +5,8 @@
 
 #include "chargeevents.h"
 #include "chargeparameters.h"
+#include "planrelease.h"
+#include "receiptvoid.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -82,6 +84,33 @@ void CChargeMaintenance::Repair()
     parameters.LoadNumbering(m_busSend);
     if (parameters.compact != 0)
         RepairDebts(rs, second);
+    CheckVoids(rs, second);
+}
+
+// A voided receipt is checked once its counter-receipt exists and the card
+// module has given back its card side; until then each pass asks again.
+void CChargeMaintenance::CheckVoids(CRecordsetLease &rs, CRecordsetLease &second)
+{
+    const auto voided = Rows(rs,
+                             QStringLiteral("select id from receipt where bCheck=0 and iscancel=1 and original='' "
+                                            "and section=''"),
+                             {QStringLiteral("id")});
+    for (const auto &row : voided) {
+        const QString id = row.value(QStringLiteral("id"));
+        int32_t result = 0;
+        if (second.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(id))) > 0) {
+            const QByteArray voidedId = id.toUtf8();
+            const QByteArray counterId = second.Field("id").toUtf8();
+            const CARD_VOID cardVoid{voidedId.constData(), counterId.constData()};
+            BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &result);
+            if (result != 0)
+                result = CPlanRelease(m_busSend).Run(id) ? 1 : 0;
+        } else {
+            result = CancelReceipt(m_busSend, id, false) ? 1 : 0;
+        }
+        if (result != 0)
+            rs.Execute(QStringLiteral("update receipt set bCheck=%1 where id=%2").arg(result).arg(SqlQuote(id)));
+    }
 }
 
 void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
