@@ -23,6 +23,9 @@ public:
     bool DeletePlan(const QString &planId);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
+    // The repaid sums (strict mode) and the voids of one patient's receipts,
+    // as the repair pass mends everyone's.
+    void RepairPatient(const QString &patientId);
 
 private:
     struct PlanRow {
@@ -34,8 +37,9 @@ private:
     void RepairStandardCodes(CRecordsetLease &rs);
     void DeleteOrphans(CRecordsetLease &rs, const char *table, const char *object, const char *note, uint16_t code,
                        uint16_t token);
-    void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second);
-    void CheckVoids(CRecordsetLease &rs, CRecordsetLease &second);
+    // patientId "": every patient's.
+    void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
+    void CheckVoids(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
     void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
     bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
     QString PatientName(const QString &patientId);

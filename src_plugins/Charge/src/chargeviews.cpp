@@ -1,6 +1,7 @@
 // The charge module's windows in the host: opening them for their commands,
 // passing them announced changes and the change of the current patient.
 #include "cformcheckout.h"
+#include "cformrefund.h"
 #include "chargemodule.h"
 #include "receiptprint.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kCommandCheckout = 16;
 const char kCheckoutTitle[] = "收银台";
+constexpr int kCommandRefunds = 18;
+const char kRefundsTitle[] = "退费管理";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -27,6 +30,9 @@ void CChargeModule::OpenView(int command)
     if (command == kCommandCheckout)
         m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormCheckout::staticMetaObject),
                   reinterpret_cast<intptr_t>(kCheckoutTitle));
+    else if (command == kCommandRefunds)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormRefund::staticMetaObject),
+                  reinterpret_cast<intptr_t>(kRefundsTitle));
 }
 
 // The charge history, plan and refund views join this list as they come.
@@ -34,6 +40,8 @@ void CChargeModule::PassToViews(const NET_RECORD *record, intptr_t localEcho)
 {
     if (CFormCheckout *checkout = FindView<CFormCheckout>(m_busSend))
         checkout->OnNetRecord(record, localEcho);
+    if (CFormRefund *refunds = FindView<CFormRefund>(m_busSend))
+        refunds->OnNetRecord(record, localEcho);
 }
 
 void CChargeModule::RefreshChargeViews()
