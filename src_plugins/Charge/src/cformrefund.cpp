@@ -5,6 +5,7 @@
 #include "chargemodule.h"
 #include "chargerefunds.h"
 #include "chargetexts.h"
+#include "receiptcopy.h"
 #include "receiptrecord.h"
 #include "recordcache.h"
 
@@ -58,14 +59,6 @@ QString ShownDate(QString date)
     if (date.size() >= 8)
         date.insert(7, QLatin1Char('-'));
     return date;
-}
-
-QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
-{
-    QString name;
-    const QByteArray id = patientId.toUtf8();
-    busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
-    return name;
 }
 
 } // namespace
@@ -338,7 +331,7 @@ void CFormRefund::SetRefundRow(CReceiptRecord &receipt, int row)
                              FormatAmount(receipt.GetFeeNeed()),
                              FormatAmount(receipt.GetPayBefore()),
                              FormatAmount(receipt.GetFeeFact()),
-                             PatientName(m_busSend, receipt.GetClient()),
+                             ReceiptCopy::PatientName(m_busSend, receipt.GetClient()),
                              GetWorkerName(m_busSend, receipt.GetServer()),
                              GetWorkerName(m_busSend, receipt.GetBusiness()),
                              GetWorkerName(m_busSend, receipt.GetReceiver()),

@@ -6,6 +6,7 @@
 
 #include "chargefixture.h"
 
+#include <QMap>
 #include <QStringList>
 
 class ChargeReversalTest : public ChargeTablesTest {
@@ -48,18 +49,24 @@ protected:
         });
     }
 
-    // A paid receipt with the given amounts; its lines are added by the test.
+    // A paid receipt of today with the given amounts; extra names more
+    // columns ("a, b") and their values ("1, 'x'"), over the defaults.
     void AddReceipt(const QString &id, const QString &client, double need, double fact, const QString &extra = {},
                     const QString &extraValues = {})
     {
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (id, fid, Client, Server, date, oper_time, fee_total, "
-                                           "fee_need, fee_fact, fact_cash, ispayed, section%1) VALUES (%2, %3, %4, 'D1', "
-                                           "'20260310', '2026-03-10 09:00:00', %5, %5, %6, %6, 1, ''%7)")
-                                .arg(extra.isEmpty() ? QString() : "," + extra, "'" + id + "'", "'F" + id + "'",
-                                     "'" + client + "'")
-                                .arg(need)
-                                .arg(fact)
-                                .arg(extraValues.isEmpty() ? QString() : "," + extraValues)));
+        QMap<QString, QString> values{{"id", "'" + id + "'"},      {"fid", "'F" + id + "'"},
+                                      {"Client", "'" + client + "'"}, {"Server", "'D1'"},
+                                      {"date", "'20260310'"},      {"oper_time", "'2026-03-10 09:00:00'"},
+                                      {"fee_total", QString::number(need)}, {"fee_need", QString::number(need)},
+                                      {"fee_fact", QString::number(fact)}, {"fact_cash", QString::number(fact)},
+                                      {"ispayed", "1"},            {"section", "''"}};
+        const QStringList names = extra.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList given = extraValues.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        ASSERT_EQ(names.size(), given.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            values.insert(names[i].trimmed(), given[i].trimmed());
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (%1) VALUES (%2)")
+                                .arg(values.keys().join(QLatin1Char(',')), values.values().join(QLatin1Char(',')))));
     }
 
     QStringList announced;
