@@ -12,6 +12,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -362,6 +365,47 @@ TEST_F(ChargeRefundTest, ReviewListsRefundsOfTheRange)
     static_cast<QComboBox *>(review.Control(1062))->setCurrentIndex(0);
     review.Query();
     EXPECT_EQ(Column(0), QStringList({"F1", "F2", "合计"}));
+}
+
+TEST_F(ChargeRefundTest, HeadOfficeFiltersByBranch)
+{
+    for (const char *values : {"'L','FL',''", "'S','FS','d1'", "'B','FB','d2'"})
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (id, fid, section, type, date, original) VALUES "
+                                           "(%1, 3, '20260310', 'X')")
+                                .arg(values)));
+    headOffice = 1;
+    hasDirectory = true;
+    domains = {new DOMAIN_ITEM{"d1", "", "上海", 4 << 16, 0, ""}, new DOMAIN_ITEM{"d2", "", "北京", 4 << 16, 0, ""},
+               new DOMAIN_ITEM{"d3", "", "技工所", 5 << 16, 0, ""}, new DOMAIN_ITEM{"d4", "", "停用", 4 << 16, 1, ""}};
+    QSet<QString> allowed;
+    bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [&allowed](intptr_t a, intptr_t b) {
+        *reinterpret_cast<int32_t *>(b) = allowed.contains(QString::fromUtf8(reinterpret_cast<const char *>(a))) ? 1 : 0;
+    });
+    auto branches = [this] {
+        QStringList names;
+        auto *combo = static_cast<QComboBox *>(form->Control(2041));
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+    CFormRefund &review = OpenReview();
+    EXPECT_EQ(branches(), QStringList({"全部", "上海", "北京"}));
+    QStringList all = Column(0);
+    std::sort(all.begin(), all.end() - 1);
+    EXPECT_EQ(all, QStringList({"FB", "FL", "FS", "合计"}));
+    static_cast<QComboBox *>(review.Control(2041))->setCurrentIndex(2);
+    review.Query();
+    EXPECT_EQ(Column(0), QStringList({"FB", "合计"}));
+
+    // Right 1882: the branches this user may see, and with none nothing.
+    held.insert(1882);
+    allowed = {"d1"};
+    OpenReview();
+    EXPECT_EQ(branches(), QStringList({"全部", "上海"}));
+    EXPECT_EQ(Column(0), QStringList({"FS", "合计"}));
+    allowed.clear();
+    OpenReview();
+    EXPECT_EQ(Column(0), QStringList({"合计"}));
 }
 
 TEST_F(ChargeRefundTest, VoidRefusalsAndVoid)
