@@ -830,6 +830,14 @@ struct CARD_PAYMENT {
     IDbRecordset *connection = nullptr;
 };
 
+// a of PM_CARD_VOID_RECEIPT (b = int32_t* out, preset 0, non-zero when the
+// card side of the receipt was given back): a voided or refunded receipt and
+// the receipt that reverses it.
+struct CARD_VOID {
+    const char *receiptId = nullptr;
+    const char *voidId = nullptr;
+};
+
 // Entries the charge module appends to the sender's lists: b of
 // PM_CHARGE_LIST_STANDARDS and PM_CHARGE_LIST_CATEGORIES (ID_NAME_LIST) and
 // of PM_CHARGE_LIST_STANDARD_DETAILS (STANDARD_ITEM_LIST). Copies: they stay
@@ -935,6 +943,8 @@ Q8_BUS_MESSAGE(PM_LOG_WRITE, const LOG_RECORD *, const char *);  // b: branch do
 Q8_BUS_MESSAGE(PM_NET_SEND, const NET_RECORD *, intptr_t);       // a: copied before the call returns
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled
+// member cards
+Q8_BUS_MESSAGE(PM_CARD_VOID_RECEIPT, const CARD_VOID *, int32_t *);   // b out: preset 0 by the sender
 // regions and partners directory
 Q8_BUS_MESSAGE(PM_ORG_GET_DOMAINS, intptr_t, DOMAIN_LIST **);       // b out: the cached list itself; untouched when null
 Q8_BUS_MESSAGE(PM_ORG_GET_NAME, const char *, QString *);           // a: node id, "" = this branch's LocalDomainName; b out: "" when unknown

@@ -5,6 +5,8 @@
 
 #include "chargeevents.h"
 #include "chargeparameters.h"
+#include "planrelease.h"
+#include "receiptvoid.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -82,6 +84,52 @@ void CChargeMaintenance::Repair()
     parameters.LoadNumbering(m_busSend);
     if (parameters.compact != 0)
         RepairDebts(rs, second);
+    CheckVoids(rs, second);
+}
+
+void CChargeMaintenance::RepairPatient(const QString &patientId)
+{
+    if (patientId.isEmpty())
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    CRecordsetLease second(m_busSend);
+    if (!second)
+        return;
+    ChargeParameters parameters;
+    parameters.LoadNumbering(m_busSend);
+    if (parameters.compact != 0)
+        RepairDebts(rs, second, patientId);
+    CheckVoids(rs, second, patientId);
+}
+
+// A voided receipt is checked once its counter-receipt exists and the card
+// module has given back its card side; until then each pass asks again.
+void CChargeMaintenance::CheckVoids(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId)
+{
+    const QString onePatient = patientId.isEmpty() ? QString() : QStringLiteral(" and client=%1").arg(SqlQuote(patientId));
+    const auto voided = Rows(rs,
+                             QStringLiteral("select id from receipt where bCheck=0 and iscancel=1 and original='' "
+                                            "and section=''%1")
+                                 .arg(onePatient),
+                             {QStringLiteral("id")});
+    for (const auto &row : voided) {
+        const QString id = row.value(QStringLiteral("id"));
+        int32_t result = 0;
+        if (second.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(id))) > 0) {
+            const QByteArray voidedId = id.toUtf8();
+            const QByteArray counterId = second.Field("id").toUtf8();
+            const CARD_VOID cardVoid{voidedId.constData(), counterId.constData()};
+            BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &result);
+            if (result != 0)
+                result = CPlanRelease(m_busSend).Run(id) ? 1 : 0;
+        } else {
+            result = CancelReceipt(m_busSend, id, false) ? 1 : 0;
+        }
+        if (result != 0)
+            rs.Execute(QStringLiteral("update receipt set bCheck=%1 where id=%2").arg(result).arg(SqlQuote(id)));
+    }
 }
 
 void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
@@ -141,18 +189,29 @@ void CChargeMaintenance::DeleteOrphans(CRecordsetLease &rs, const char *table, c
 }
 
 // In strict mode a line's debt column holds what was repaid against it.
-void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &second)
+void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId)
 {
-    const auto details = Rows(rs,
-                              QStringLiteral("select id,debt from detail where section='' and "
-                                             "discount_fee-fact_pay > 0.0001"),
-                              {QStringLiteral("id"), QStringLiteral("debt")});
+    const QString detailQuery =
+        patientId.isEmpty()
+            ? QStringLiteral("select id,debt from detail where section='' and discount_fee-fact_pay > 0.0001")
+            : QStringLiteral("select detail.id,debt from detail , receipt where detail.receipt = receipt.id and "
+                             "receipt.client=%1 and detail.section='' and discount_fee-fact_pay > 0.0001")
+                  .arg(SqlQuote(patientId));
+    const auto details = Rows(rs, detailQuery, {QStringLiteral("id"), QStringLiteral("debt")});
     if (details.isEmpty())
         return;
+    QString onlyThese;
+    if (!patientId.isEmpty()) {
+        QStringList ids;
+        for (const auto &row : details)
+            ids << SqlQuote(row.value(QStringLiteral("id")));
+        onlyThese = QStringLiteral(" and detail in (%1)").arg(ids.join(QLatin1Char(',')));
+    }
     QHash<QString, double> repaid;
     for (const auto &row : Rows(second,
-                                QStringLiteral("select detail, sum(fact_pay) as sum from repayment where section='' "
-                                               "group by detail"),
+                                QStringLiteral("select detail, sum(fact_pay) as sum from repayment where section=''%1 "
+                                               "group by detail")
+                                    .arg(onlyThese),
                                 {QStringLiteral("detail"), QStringLiteral("sum")}))
         repaid.insert(row.value(QStringLiteral("detail")), row.value(QStringLiteral("sum")).toDouble());
     for (const auto &row : details) {

@@ -1,5 +1,5 @@
 // Charge data changed in bulk for other modules: the data manager's repair
-// pass (balances, standard codes, orphan lines, strict-mode debts), the
+// pass (balances, standard codes, orphan lines, strict-mode debts, voids), the
 // cascade before a patient is deleted, deleting one treatment plan, and the
 // rewrite of staff ids when one employee replaces another. Rows of other
 // branches (a non-empty section) are changed but never logged or announced.
@@ -23,6 +23,9 @@ public:
     bool DeletePlan(const QString &planId);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
+    // The repaid sums (strict mode) and the voids of one patient's receipts,
+    // as the repair pass mends everyone's.
+    void RepairPatient(const QString &patientId);
 
 private:
     struct PlanRow {
@@ -34,7 +37,9 @@ private:
     void RepairStandardCodes(CRecordsetLease &rs);
     void DeleteOrphans(CRecordsetLease &rs, const char *table, const char *object, const char *note, uint16_t code,
                        uint16_t token);
-    void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second);
+    // patientId "": every patient's.
+    void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
+    void CheckVoids(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
     void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
     bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
     QString PatientName(const QString &patientId);

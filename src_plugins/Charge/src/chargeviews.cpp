@@ -3,6 +3,7 @@
 #include "cdlg_charge_out.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
+#include "cformrefund.h"
 #include "chargemodule.h"
 #include "receiptprint.h"
 
@@ -15,6 +16,8 @@ constexpr int kCommandCheckout = 16;
 constexpr int kRightCashOut = 211;
 const char kHistoryTitle[] = "收费信息";
 const char kCheckoutTitle[] = "收银台";
+constexpr int kCommandRefunds = 18;
+const char kRefundsTitle[] = "退费管理";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -35,6 +38,9 @@ void CChargeModule::OpenView(int command)
     if (command == kCommandCheckout)
         m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormCheckout::staticMetaObject),
                   reinterpret_cast<intptr_t>(kCheckoutTitle));
+    else if (command == kCommandRefunds)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormRefund::staticMetaObject),
+                  reinterpret_cast<intptr_t>(kRefundsTitle));
 }
 
 // The charge history, plan and refund views join this list as they come.
@@ -44,6 +50,8 @@ void CChargeModule::PassToViews(const NET_RECORD *record, intptr_t localEcho)
         checkout->OnNetRecord(record, localEcho);
     if (CFormCharge *history = FindView<CFormCharge>(m_busSend))
         history->OnNetRecord(record, localEcho);
+    if (CFormRefund *refunds = FindView<CFormRefund>(m_busSend))
+        refunds->OnNetRecord(record, localEcho);
 }
 
 void CChargeModule::RefreshChargeViews()

@@ -1,0 +1,452 @@
+// The refund review tab: its filters, its list and its commands.
+#include "cformrefund.h"
+
+#include "cdlg_charge.h"
+#include "chargemodule.h"
+#include "chargerefunds.h"
+#include "chargetexts.h"
+#include "receiptcopy.h"
+#include "receiptrecord.h"
+#include "recordcache.h"
+
+#include "checkright.h"
+#include "formatamount.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kRefund = 3;
+constexpr int kRowHeight = 25;
+constexpr int kClinic = 4;
+constexpr int kRightTodayOnly = 1880;
+constexpr int kRightOwnBranches = 1882;
+const QColor kTextColour(29, 83, 129);
+const QColor kRequested(172, 214, 255);
+const QColor kRejected(250, 207, 130);
+const QColor kOtherBranch(224, 224, 224);
+
+struct RefundColumn {
+    const char *header;
+    int width;
+    unsigned format;
+};
+constexpr unsigned kLeft = GridFormat::Left | GridFormat::VCenter | GridFormat::SingleLine;
+constexpr unsigned kRight = GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine;
+constexpr unsigned kCentre = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
+const RefundColumn kColumns[] = {
+    {"票据号", 110, 0},  {"退费日期", 80, 0}, {"原单收费日期", 80, 0}, {"应付金额", 70, kRight},
+    {"补交欠费", 70, kRight}, {"实收金额", 70, kRight}, {"患者", 60, kCentre}, {"医生", 60, kCentre},
+    {"护士", 60, kCentre}, {"收款员", 60, kCentre}, {"备注", 180, kLeft}, {"状态", 80, 0},
+    {"所属诊所", 80, 0}};
+const char *const kStates[] = {"全部", "新申请", "审核通过", "审核驳回"};
+const char *const kStateFilters[] = {"", " and ispayed=0 and iscancel = 0", " and ispayed=1 and iscancel = 0",
+                                     " and ispayed=0 and iscancel = 1"};
+
+// "20260310" as "2026-03-10".
+QString ShownDate(QString date)
+{
+    if (date.size() >= 5)
+        date.insert(4, QLatin1Char('-'));
+    if (date.size() >= 8)
+        date.insert(7, QLatin1Char('-'));
+    return date;
+}
+
+} // namespace
+
+CFormRefund::CFormRefund(QWidget *parent)
+    : QWidget(parent)
+    , m_module(*CChargeModule::Instance())
+    , m_busSend(m_module.BusSend())
+    , m_refunds(new CChargeRefunds(m_module))
+{
+    setWindowTitle(QStringLiteral("退费管理"));
+    BuildControls();
+}
+
+CFormRefund::~CFormRefund()
+{
+    delete m_gridMgr;
+    delete m_refunds;
+}
+
+void CFormRefund::BuildControls()
+{
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, kTextColour);
+    colours.setColor(QPalette::ButtonText, kTextColour);
+    setPalette(colours);
+    auto place = [this](QWidget *widget, int id, const QRect &rect) {
+        widget->setGeometry(rect);
+        if (id != 0) {
+            widget->setObjectName(QString::number(id));
+            m_controls.insert(id, widget);
+        }
+        return widget;
+    };
+    place(new QDateEdit(this), 2072, QRect(10, 8, 110, 24));
+    place(new QLabel(QStringLiteral("到"), this), 0, QRect(124, 8, 16, 24));
+    place(new QDateEdit(this), 2073, QRect(142, 8, 110, 24));
+    for (int id : {2072, 2073}) {
+        static_cast<QDateEdit *>(Control(id))->setCalendarPopup(true);
+        static_cast<QDateEdit *>(Control(id))->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    place(new QLabel(QStringLiteral("状态"), this), 0, QRect(262, 8, 30, 24));
+    place(new QComboBox(this), 1062, QRect(294, 8, 90, 24));
+    place(new QLabel(QStringLiteral("门店"), this), 12043, QRect(392, 8, 30, 24));
+    place(new QComboBox(this), 2041, QRect(424, 8, 120, 24));
+    struct ButtonDef {
+        int id;
+        const char *caption;
+        void (CFormRefund::*action)();
+        QRect rect;
+    };
+    const ButtonDef buttons[] = {
+        {2092, "查 询", &CFormRefund::Query, QRect(552, 6, 70, 28)},
+        {2187, "通 过", &CFormRefund::OnApprove, QRect(627, 6, 70, 28)},
+        {2188, "驳 回", &CFormRefund::OnReject, QRect(702, 6, 70, 28)},
+        {1004, "查看原始单据", &CFormRefund::OnOpenOriginal, QRect(10, 0, 100, 26)},
+        {2193, "查看操作日志", &CFormRefund::OnShowLog, QRect(115, 0, 100, 26)},
+        {2151, "导出Excel", &CFormRefund::OnExport, QRect(220, 0, 90, 26)},
+    };
+    for (const ButtonDef &def : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        place(button, def.id, def.rect);
+        connect(button, &QPushButton::clicked, this, def.action);
+    }
+    place(new QLabel(QStringLiteral("退费列表"), this), 3053, QRect(780, 8, 80, 24));
+}
+
+void CFormRefund::CreateGrid()
+{
+    const int columns = m_chainMode ? 13 : 12;
+    m_grid = new CGridCtrl(1, columns, 1, 0);
+    m_gridMgr = new CGridMgr;
+    m_gridMgr->SetGridCtrl(m_grid);
+    m_grid->SetGridMgr(m_gridMgr);
+    m_gridMgr->SetGridStyle(2);
+    m_grid->Create(QRect(), this, 2121);
+    m_grid->setObjectName(QStringLiteral("2121"));
+    m_controls.insert(2121, m_grid);
+    m_grid->SetBkColor(Qt::white);
+    m_grid->SetEditable(false);
+    m_grid->SetListMode(true);
+    m_grid->SetSingleRowSelection(true);
+    for (int col = 0; col < columns; ++col) {
+        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].header));
+        m_grid->SetColumnWidth(col, kColumns[col].width);
+        m_grid->SetItemFormat(0, col, kCentre);
+    }
+    connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnListNotify(nm); });
+    m_grid->show();
+}
+
+QDateTime CFormRefund::Now() const
+{
+    QDateTime now = QDateTime::currentDateTime();
+    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now;
+}
+
+void CFormRefund::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+}
+
+void CFormRefund::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CFormRefund::Layout()
+{
+    if (!m_grid)
+        return;
+    const int height = rect().height();
+    for (int id : {1004, 2193, 2151}) {
+        QWidget *button = Control(id);
+        button->move(button->x(), height - 2 - button->height());
+    }
+    m_grid->setGeometry(QRect(QPoint(10, 40), QPoint(rect().width() - 10 - 1, height - 30 - 1)));
+}
+
+void CFormRefund::OnInitialUpdate()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_chainMode = m_module.ParameterText("IsChainMode").toInt() != 0;
+    CreateGrid();
+    auto *states = static_cast<QComboBox *>(Control(1062));
+    for (const char *state : kStates)
+        states->addItem(QString::fromUtf8(state));
+    states->setCurrentIndex(0);
+    const QDate today = Now().date();
+    static_cast<QDateEdit *>(Control(2072))->setDate(today);
+    static_cast<QDateEdit *>(Control(2073))->setDate(today);
+    int32_t headOffice = 0;
+    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    m_headOffice = headOffice != 0;
+    Control(2041)->setVisible(m_headOffice);
+    Control(12043)->setVisible(m_headOffice);
+    if (m_headOffice)
+        FillBranches();
+    Layout();
+    Query();
+}
+
+void CFormRefund::FillBranches()
+{
+    auto *branches = static_cast<QComboBox *>(Control(2041));
+    branches->addItem(QStringLiteral("全部"));
+    DOMAIN_LIST *domains = nullptr;
+    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
+    if (!domains)
+        return;
+    const bool ownOnly = CheckRight(m_busSend, kRightOwnBranches, false) != 0;
+    for (const DOMAIN_ITEM *domain : *domains) {
+        if (!domain || (domain->kind >> 16) != kClinic || (domain->attribute & 1))
+            continue;
+        if (ownOnly) {
+            const QByteArray id = domain->id.toUtf8();
+            int32_t allowed = 0;
+            m_busSend(PM_STAFF_SECTION_ALLOWED, reinterpret_cast<intptr_t>(id.constData()),
+                      reinterpret_cast<intptr_t>(&allowed));
+            if (allowed == 0)
+                continue;
+        }
+        branches->addItem(domain->name, domain->id);
+    }
+    branches->setCurrentIndex(0);
+}
+
+void CFormRefund::Query()
+{
+    QDate from = static_cast<QDateEdit *>(Control(2072))->date();
+    QDate to = static_cast<QDateEdit *>(Control(2073))->date();
+    if (CheckRight(m_busSend, kRightTodayOnly, false)) {
+        from = to = Now().date();
+    }
+    m_grid->DeleteNonFixedRows();
+    m_grid->Refresh();
+    const int state = qMax(0, static_cast<QComboBox *>(Control(1062))->currentIndex());
+    QString branchFilter = QStringLiteral(" and section=''");
+    if (m_headOffice) {
+        auto *branches = static_cast<QComboBox *>(Control(2041));
+        branchFilter.clear();
+        if (branches->currentIndex() > 0) {
+            branchFilter = QStringLiteral(" and section=%1").arg(SqlQuote(branches->currentData().toString()));
+        } else if (CheckRight(m_busSend, kRightOwnBranches, false)) {
+            QStringList ids;
+            for (int i = 1; i < branches->count(); ++i)
+                ids << SqlQuote(branches->itemData(i).toString());
+            // No branch this user may see: nothing to list.
+            if (ids.isEmpty()) {
+                AppendTotals();
+                return;
+            }
+            branchFilter = QStringLiteral(" and section IN (%1)").arg(ids.join(QLatin1Char(',')));
+        }
+    }
+    CRecordsetLease rs(m_busSend);
+    if (!rs) {
+        AppendTotals();
+        return;
+    }
+    const QString sql = QStringLiteral("select * from receipt where type=%1 %2 and date>=%3 and date<=%4 and original<>'' "
+                                       "%5 order by date desc")
+                            .arg(kRefund)
+                            .arg(QString::fromUtf8(kStateFilters[state]),
+                                 SqlQuote(from.toString(QStringLiteral("yyyyMMdd"))),
+                                 SqlQuote(to.toString(QStringLiteral("yyyyMMdd"))), branchFilter);
+    CRecordCache<CReceiptRecord> refunds;
+    QStringList originals;
+    if (rs.Query(sql) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            CReceiptRecord receipt(rs.Get());
+            receipt.CopyRow();
+            receipt.m_pRecordset = nullptr;
+            SetRefundRow(receipt, -1);
+            originals << SqlQuote(receipt.GetOriginal());
+        }
+    }
+    if (!originals.isEmpty()
+        && rs.Query(QStringLiteral("select id,date from receipt where id IN(%1)").arg(originals.join(QLatin1Char(','))))
+               > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString id = rs.Field("id");
+            for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+                if (m_grid->GetCellName(row, 2) == id)
+                    m_grid->SetItemText(row, 2, ShownDate(rs.Field("date")));
+            }
+        }
+    }
+    AppendTotals();
+}
+
+void CFormRefund::AppendTotals()
+{
+    double need = 0;
+    double fact = 0;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        need += m_grid->GetItemText(row, 3).toDouble();
+        fact += m_grid->GetItemText(row, 5).toDouble();
+    }
+    const int row = m_grid->InsertRow(QString());
+    m_grid->SetRowHeight(row, kRowHeight);
+    m_grid->SetItemText(row, 0, QStringLiteral("合计"));
+    m_grid->SetItemText(row, 3, FormatAmount(need));
+    m_grid->SetItemText(row, 5, FormatAmount(fact));
+    m_grid->SetItemFormat(row, 3, kRight);
+    m_grid->SetItemFormat(row, 5, kRight);
+    m_grid->Refresh();
+}
+
+void CFormRefund::SetRefundRow(CReceiptRecord &receipt, int row)
+{
+    if (row < 0)
+        row = m_grid->InsertRow(QString());
+    m_grid->SetRowHeight(row, kRowHeight);
+    m_grid->SetCellName(row, 0, receipt.GetId());
+    m_grid->SetCellName(row, 1, receipt.GetClient());
+    m_grid->SetCellName(row, 2, receipt.GetOriginal());
+    const bool otherBranch = !receipt.GetSection().isEmpty();
+    m_grid->SetItemData(row, 10, otherBranch ? 1 : 0);
+    const QString texts[] = {receipt.GetFid(),
+                             ShownDate(receipt.GetDate()),
+                             QString(),
+                             FormatAmount(receipt.GetFeeNeed()),
+                             FormatAmount(receipt.GetPayBefore()),
+                             FormatAmount(receipt.GetFeeFact()),
+                             ReceiptCopy::PatientName(m_busSend, receipt.GetClient()),
+                             GetWorkerName(m_busSend, receipt.GetServer()),
+                             GetWorkerName(m_busSend, receipt.GetBusiness()),
+                             GetWorkerName(m_busSend, receipt.GetReceiver()),
+                             receipt.GetNote(),
+                             ChargeTexts::GetReceiptStateText(receipt)};
+    QColor colour = Qt::white;
+    if (otherBranch) {
+        if (!m_headOffice)
+            colour = kOtherBranch;
+    } else if (receipt.GetIscancel() != 0) {
+        colour = kRejected;
+    } else if (receipt.GetIspayed() == 0) {
+        colour = kRequested;
+    }
+    for (int col = 0; col < m_grid->GetColumnCount(); ++col) {
+        if (col != 2 && col < static_cast<int>(std::size(texts)))
+            m_grid->SetItemText(row, col, texts[col]);
+        if (kColumns[col].format)
+            m_grid->SetItemFormat(row, col, kColumns[col].format);
+        m_grid->SetItemBkColour(row, col, colour);
+    }
+    if (m_chainMode) {
+        QString name;
+        const QByteArray section = receipt.GetSection().toUtf8();
+        BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &name);
+        m_grid->SetItemText(row, 12, name);
+    }
+}
+
+void CFormRefund::OnNetRecord(const NET_RECORD *record, intptr_t)
+{
+    if (!m_grid || NetEventCode(record->flags) != NET_CHARGE_RECEIPT_CHANGED || !record->data)
+        return;
+    const QByteArray data(static_cast<const char *>(record->data), static_cast<int>(record->len));
+    const QString id = QString::fromUtf8(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->GetCellName(row, 0) != id)
+            continue;
+        CRecordsetLease rs(m_busSend);
+        if (!rs || rs.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(id))) <= 0)
+            return;
+        CReceiptRecord receipt(rs.Get());
+        receipt.CopyRow();
+        receipt.m_pRecordset = nullptr;
+        SetRefundRow(receipt, row);
+        m_grid->Refresh();
+        return;
+    }
+}
+
+namespace {
+
+// The focused data row, 0 when none (the totals row is no data row).
+int FocusedDataRow(CGridCtrl *grid)
+{
+    const int row = grid->FocusRow();
+    return row >= 1 && row < grid->GetRowCount() - 1 ? row : 0;
+}
+
+} // namespace
+
+void CFormRefund::OnApprove()
+{
+    const int row = FocusedDataRow(m_grid);
+    if (row == 0)
+        return;
+    m_refunds->ApproveRefund({m_grid->GetCellName(row, 0), m_grid->GetCellName(row, 1), m_grid->GetCellName(row, 2),
+                              m_grid->GetItemText(row, 0), m_grid->GetItemText(row, 9)});
+}
+
+void CFormRefund::OnReject()
+{
+    const int row = FocusedDataRow(m_grid);
+    if (row == 0)
+        return;
+    m_refunds->RejectRefund({m_grid->GetCellName(row, 0), m_grid->GetCellName(row, 1), m_grid->GetCellName(row, 2),
+                             m_grid->GetItemText(row, 0), m_grid->GetItemText(row, 9)});
+}
+
+void CFormRefund::OpenReceipt(const QString &receiptId)
+{
+    CDlg_Charge dialog(m_module, receiptId);
+    dialog.DoModal();
+}
+
+void CFormRefund::OnOpenOriginal()
+{
+    const int row = FocusedDataRow(m_grid);
+    if (row != 0 && !m_grid->GetCellName(row, 2).isEmpty())
+        OpenReceipt(m_grid->GetCellName(row, 2));
+}
+
+void CFormRefund::OnShowLog()
+{
+    const int row = FocusedDataRow(m_grid);
+    if (row == 0)
+        return;
+    const QByteArray id = m_grid->GetCellName(row, 0).toUtf8();
+    m_busSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+}
+
+void CFormRefund::OnExport()
+{
+    m_gridMgr->ExportToExcel();
+}
+
+void CFormRefund::OnListNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow <= 0)
+        return;
+    if (nm.code == GVN_SELCHANGED) {
+        const QByteArray patient = m_grid->GetCellName(nm.iRow, 1).toUtf8();
+        if (!patient.isEmpty())
+            m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+    } else if (nm.code == NM_DBLCLK && !m_grid->GetCellName(nm.iRow, 0).isEmpty()) {
+        OpenReceipt(m_grid->GetCellName(nm.iRow, 0));
+    }
+}

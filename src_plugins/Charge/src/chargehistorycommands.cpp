@@ -1,0 +1,312 @@
+// The charge history's commands on stored receipts.
+#include "chargehistorycommands.h"
+
+#include "cdlgnewrefund.h"
+#include "chargeevents.h"
+#include "chargemaintenance.h"
+#include "chargemodule.h"
+#include "chargenotices.h"
+#include "chargerefunds.h"
+#include "chargesave.h"
+#include "receiptrecord.h"
+#include "receiptvoid.h"
+
+#include "checkright.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "selectedpatient.h"
+#include "sqlquote.h"
+#include "systemtexts.h"
+#include "transactionguard.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRightNewRefund = 213;
+constexpr int kRightVoid = 208;
+constexpr int kRegistrationFee = 1;
+constexpr int kReceiptSource = 2;
+constexpr double kBonusSlack = 0.0001;
+const char kCaption[] = "票据作废（冲正）提示";
+
+} // namespace
+
+CChargeHistoryCommands::CChargeHistoryCommands(CChargeModule &module, QWidget *parent)
+    : askReason([parent](QString &reason) {
+        CDlgNewRefund dialog(parent);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        reason = dialog.m_strReason;
+        return true;
+    })
+    , m_module(module)
+    , m_busSend(module.BusSend())
+    , m_parent(parent)
+{
+}
+
+QString CChargeHistoryCommands::CurrentPatient(bool prompt)
+{
+    PATIENT_ID_NAME patient;
+    return GetSelectedPatient(m_busSend, &patient, prompt) ? patient.id : QString();
+}
+
+bool CChargeHistoryCommands::HeadOffice()
+{
+    int32_t answer = 0;
+    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&answer));
+    return answer != 0;
+}
+
+QString CChargeHistoryCommands::ReceiptNumber(const QString &receiptId)
+{
+    CRecordsetLease rs(m_busSend);
+    if (rs && rs.Query(QStringLiteral("select fid from receipt where id=%1").arg(SqlQuote(receiptId))) > 0)
+        return rs.Field("fid");
+    return QString();
+}
+
+bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
+{
+    if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightNewRefund, true))
+        return false;
+    if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kCaption)))
+        return false;
+    CChargeRefunds refunds(m_module);
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs)
+            return false;
+        const QString refusal = refunds.Refusal(rs.Get(), focusedId);
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, QString());
+            return false;
+        }
+    }
+    QString reason;
+    if (!askReason(reason))
+        return false;
+    return refunds.CreateRefundRequest(focusedId, reason, true);
+}
+
+// The void's refusals, each with its message; true when refused.
+bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return true;
+    const QString id = SqlQuote(receiptId);
+    if (rs.Query(QStringLiteral("select * from receipt where id=%1").arg(id)) <= 0) {
+        ShowMessageBox(QStringLiteral("查询数据出错!"), QString());
+        return true;
+    }
+    CReceiptRecord receipt(rs.Get());
+    receipt.CopyRow();
+    receipt.m_pRecordset = nullptr;
+    const char *refusal = nullptr;
+    if (!HeadOffice() && !receipt.GetSection().isEmpty())
+        refusal = "无法作废其他门店的收费票据！";
+    else if (receipt.GetIscancel() != 0)
+        refusal = "该数据收费记录已经被作废了!";
+    else if (m_module.Parameters().refund != 0 && receipt.GetIspayed() != 0)
+        refusal = "该数据收费记录已经收费，不能作废，请选择退费!";
+    else if (rs.Query(QStringLiteral("select receipt.id from receipt,detail where receipt.id=detail.receipt and "
+                                     "debt > 0.001 and receipt.id=%1")
+                          .arg(id))
+             > 0)
+        refusal = "该收费单已被还款，不能作废！";
+    if (refusal) {
+        ShowMessageBox(QString::fromUtf8(refusal), QString());
+        return true;
+    }
+    const QByteArray owner = receipt.GetServer().toUtf8();
+    const QByteArray date = receipt.GetDate().toUtf8();
+    const RECORD_STAMP stamp{owner.constData(), date.constData()};
+    int32_t allowed = 0;
+    m_busSend(PM_STAFF_CAN_DELETE, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&allowed));
+    if (allowed == 0) {
+        ShowMessageBox(QStringLiteral("该操作超出您的权限范围!"), QStringLiteral("权限检查"));
+        return true;
+    }
+    return false;
+}
+
+bool CChargeHistoryCommands::Void(const QString &focusedId)
+{
+    if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightVoid, true))
+        return false;
+    if (!AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kCaption))
+        || VoidRefused(focusedId))
+        return false;
+    CancelReceipt(m_busSend, focusedId, true);
+    return true;
+}
+
+// Another branch's copy goes with its lines and repayments, after a question
+// and with the void right; it is neither logged nor announced.
+bool CChargeHistoryCommands::DeleteRemote(const QString &focusedId)
+{
+    if (focusedId.isEmpty())
+        return false;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    const QString id = SqlQuote(focusedId);
+    if (rs.Query(QStringLiteral("select fid, section from receipt where id=%1").arg(id)) <= 0
+        || rs.Field("section").isEmpty()) {
+        ShowMessageBox(QStringLiteral("不能删除本地收费记录！"), QString());
+        return false;
+    }
+    const QString fid = rs.Field("fid");
+    if (!AskYesNo(QStringLiteral("确定要删除其他门店的收费记录 %1 吗?").arg(fid), QString::fromUtf8(kCaption))
+        || !CheckRight(m_busSend, kRightVoid, true))
+        return false;
+    if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from detail where receipt=%1").arg(id),
+                                              QStringLiteral("delete from repayment where receipt=%1").arg(id),
+                                              QStringLiteral("delete from receipt where id=%1").arg(id)})) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        return false;
+    }
+    return true;
+}
+
+bool CChargeHistoryCommands::Print(const QStringList &checkedIds, const QString &focusedId, bool second)
+{
+    if (CurrentPatient(true).isEmpty())
+        return false;
+    QStringList ids;
+    for (const QString &id : checkedIds) {
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    if (!focusedId.isEmpty() && !ids.contains(focusedId))
+        ids << focusedId;
+    if (ids.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请至少选中一个收费单，或者通过复选框选中多个收费单，进行打印！"), QString());
+        return false;
+    }
+    // The kind follows the last receipt added to the list.
+    bool registrationFee = false;
+    CRecordsetLease rs(m_busSend);
+    if (rs && rs.Query(QStringLiteral("select type from receipt where id=%1").arg(SqlQuote(ids.last()))) > 0)
+        registrationFee = rs.Field("type").toInt() == kRegistrationFee;
+    const char *kind = second ? "收费收据2" : registrationFee ? "挂号费" : "收费收据";
+    m_module.PrintReceipt(ids, QString::fromUtf8(kind));
+    return false;
+}
+
+bool CChargeHistoryCommands::Points(const QString &focusedId)
+{
+    if (focusedId.isEmpty())
+        return false;
+    double amount = 0;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1").arg(SqlQuote(focusedId))) <= 0)
+            return false;
+        if (rs.Field("score").toInt() >= 1) {
+            ShowMessageBox(QStringLiteral("该收费单已经有积分，不能再进行积分操作！"), QString());
+            return false;
+        }
+        // As the list shows it: two decimals.
+        amount = QString::number(rs.Field("fee_fact").toDouble(), 'f', 2).toDouble();
+    }
+    if (amount < 0.001) {
+        ShowMessageBox(QStringLiteral("无实收金额，不能进行积分操作！"), QString());
+        return false;
+    }
+    const QByteArray receipt = focusedId.toUtf8();
+    const QByteArray patient = CurrentPatient(false).toUtf8();
+    CARD_PAYMENT payment;
+    payment.amount = amount;
+    payment.receiptId = receipt.constData();
+    payment.patientId = patient.isEmpty() ? nullptr : patient.constData();
+    int32_t done = 0;
+    m_busSend(PM_CARD_ADD_POINTS, reinterpret_cast<intptr_t>(&done), reinterpret_cast<intptr_t>(&payment));
+    if (done == 0)
+        return false;
+    if (!CRecordsetLease::ExecuteOne(m_busSend, QStringLiteral("update receipt set score=%1 where id=%2")
+                                                    .arg(payment.points)
+                                                    .arg(SqlQuote(focusedId)))) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        return false;
+    }
+    return true;
+}
+
+bool CChargeHistoryCommands::Revisit(const QString &focusedId)
+{
+    if (focusedId.isEmpty())
+        return false;
+    REVIEW_REQUEST request;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs || rs.Query(QStringLiteral("select * from receipt where id = %1").arg(SqlQuote(focusedId))) <= 0
+            || rs.Field("iscancel").toInt() == 1) {
+            ShowMessageBox(QStringLiteral("收费不存在，或者收费已作废，无法生成回访记录！"), QString());
+            return false;
+        }
+        request.patient = rs.Field("Client");
+        request.doctor = rs.Field("Server");
+        request.source = focusedId;
+        request.sourceKind = kReceiptSource;
+        request.date = rs.Field("date");
+    }
+    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+    return false;
+}
+
+bool CChargeHistoryCommands::CheckPatientCharges(const QString &patientId)
+{
+    const QString patient = patientId.isEmpty() ? CurrentPatient(true) : patientId;
+    if (patient.isEmpty())
+        return false;
+    CChargeMaintenance(m_busSend).RepairPatient(patient);
+    RepairBonus(patient);
+    {
+        CRecordsetLease rs(m_busSend);
+        if (rs)
+            UpdateChargeTotal(rs.Get(), patient, m_busSend);
+    }
+    ShowMessageBox(QStringLiteral("已完成！"), QString());
+    return true;
+}
+
+// The bonus money a receipt took from a member card, as the card's own
+// consume operations record it.
+void CChargeHistoryCommands::RepairBonus(const QString &patientId)
+{
+    CRecordsetLease rs(m_busSend);
+    CRecordsetLease second(m_busSend);
+    if (!rs || !second)
+        return;
+    if (rs.Query(QStringLiteral("select id,fact_bonus,Server, Client, type, ispayed from receipt where fact_card>0 and "
+                                "iscancel = 0 and section='' and client=%1")
+                     .arg(SqlQuote(patientId)))
+        <= 0)
+        return;
+    QList<CReceiptRecord> receipts;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        CReceiptRecord receipt;
+        for (const char *column : {"id", "fact_bonus", "Server", "Client", "type", "ispayed"})
+            receipt.SetValue(QString::fromUtf8(column), rs.Field(column));
+        receipts << receipt;
+    }
+    for (CReceiptRecord &receipt : receipts) {
+        if (second.Query(QStringLiteral("select sum(operbonus) as sum from tessimoroper where opertype=3 and receipt=%1")
+                             .arg(SqlQuote(receipt.GetId())))
+            <= 0)
+            continue;
+        const double sum = second.Field("sum").toDouble();
+        if (std::fabs(receipt.GetFactBonus() - sum) <= kBonusSlack + 1e-9)
+            continue;
+        if (!rs.Execute(QStringLiteral("update receipt set fact_bonus = %1 where id=%2")
+                            .arg(QString::number(sum, 'f', 6), SqlQuote(receipt.GetId()))))
+            continue;
+        LogChargeChange(m_busSend, "修改", "收费单", receipt.GetId(),
+                        QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(receipt.GetId()),
+                        NET_CHARGE_RECEIPT_CHANGED);
+        AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_CHANGED, ChargeNotices::ReceiptData(receipt));
+    }
+}

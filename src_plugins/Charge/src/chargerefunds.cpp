@@ -1,0 +1,237 @@
+// The refund request, the payment that approves it and the rejection.
+#include "chargerefunds.h"
+
+#include "cdlgrefundpayment.h"
+#include "chargeevents.h"
+#include "chargemodule.h"
+#include "chargesave.h"
+#include "receiptcopy.h"
+#include "receiptnumberlock.h"
+#include "receiptrecord.h"
+
+#include "checkright.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "systemtexts.h"
+#include "transactionguard.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr int kRefund = 3;
+constexpr int kRightAnyDay = 260;
+const char kCaption[] = "票据作废（冲正）提示";
+
+} // namespace
+
+CChargeRefunds::CChargeRefunds(CChargeModule &module)
+    : runPayment([&module](const QString &refundId) {
+        CDlgRefundPayment dialog(module, refundId);
+        return dialog.DoModal();
+    })
+    , m_module(module)
+    , m_busSend(module.BusSend())
+{
+}
+
+QString CChargeRefunds::Now(const char *format)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now.toString(QString::fromUtf8(format));
+}
+
+QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
+{
+    const QString id = SqlQuote(receiptId);
+    if (Recordset::Query(rs, QStringLiteral("select oper_time,iscancel, ispayed, type, section from receipt where id=%1 "
+                                            "FOR UPDATE")
+                                 .arg(id))
+        <= 0)
+        return QStringLiteral("查询数据出错!");
+    auto field = [rs](const char *column) { return Recordset::Field(rs, column); };
+    int32_t headOffice = 0;
+    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (headOffice == 0 && !field("section").isEmpty())
+        return QStringLiteral("无法将其他门店的收费票据退费！");
+    if (field("iscancel").toInt() == 1)
+        return QStringLiteral("该收费已作废，不能退费!");
+    if (field("ispayed").toInt() == 0)
+        return QStringLiteral("该收费还未收费，不能退费!");
+    if (field("type").toInt() == kRefund)
+        return QStringLiteral("该收费是退费记录，不能退费!");
+    if (!CheckRight(m_busSend, kRightAnyDay, false) && field("oper_time").left(10) != Now("yyyy-MM-dd"))
+        return QStringLiteral("该收费非今日收费，您无权限退费!");
+    if (Recordset::Query(rs, QStringLiteral("select id from receipt where original=%1 and iscancel=0").arg(id)) > 0)
+        return QStringLiteral("该收费单已有退费申请或者退费记录，不能再次被退费！");
+    if (Recordset::Query(rs, QStringLiteral("select receipt.id from receipt,detail where receipt.id=detail.receipt and "
+                                            "debt > 0.001 and receipt.id=%1")
+                                 .arg(id))
+        > 0)
+        return QStringLiteral("该收费单已被还款，不能退费，请先对还款记录进行退费/作废操作！");
+    return QString();
+}
+
+bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return false;
+    IDbRecordset *rs = lease.Get();
+    CReceiptNumberLock numberLock(rs);
+    CReceiptRecord refund(rs);
+    ReceiptCopy::WrittenLines lines;
+    QString patientName;
+    QString failure = [&]() -> QString {
+        CTransactionGuard transaction(rs);
+        if (!transaction.IsOpen())
+            return QStringLiteral("保存退费单据出错!");
+        // Checked again under the lock: another desk may have filed one meanwhile.
+        const QString refusal = Refusal(rs, refundedId);
+        if (!refusal.isEmpty())
+            return refusal;
+        if (lease.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(refundedId))) <= 0)
+            return QStringLiteral("查询数据出错!");
+        refund.CopyRow();
+        refund.m_pRecordset = nullptr;
+        const QString refundedFid = refund.GetFid();
+        patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+        QString refundId;
+        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&refundId));
+        QString user;
+        m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+        ReceiptCopy::NegateAmounts(refund);
+        refund.SetId(refundId);
+        refund.SetIspayed(0);
+        refund.SetIscancel(0);
+        refund.SetBCheck(0);
+        refund.SetNote(QStringLiteral("退费原票据号：%1，退费原因：%2").arg(refundedFid, reason));
+        refund.SetOriginal(refundedId);
+        refund.SetReceiver(user);
+        refund.SetPlan(QString());
+        refund.SetOperTime(Now("yyyy-MM-dd HH:mm:ss"));
+        refund.SetDate(Now("yyyyMMdd"));
+        refund.SetType(kRefund);
+        if (!numberLock.Acquire())
+            return QStringLiteral("保存退费单据出错!");
+        refund.SetFid(m_module.Numbering().MakeReceiptNo(m_module.Parameters().code).value_or(QString()));
+        refund.m_pRecordset = rs;
+        const bool written = ReceiptCopy::WriteNegatedLines(rs, m_busSend, refundedId, refundId, lines)
+                             && ReceiptCopy::InsertWithSection(refund);
+        refund.m_pRecordset = nullptr;
+        if (!written)
+            return QStringLiteral("保存退费单据出错!");
+        // The entry the numbering counts, before the commit: a log that
+        // cannot be written cancels the request.
+        const QByteArray objectId = refundId.toUtf8();
+        const QByteArray note =
+            QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid).toUtf8();
+        LOG_RECORD log{"新增", "退费单", objectId.constData(), note.constData(), NET_CHARGE_RECEIPT_ADDED};
+        m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+        if (!log.objId || !*log.objId)
+            return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
+        return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
+    }();
+    numberLock.Release();
+    if (!failure.isEmpty()) {
+        if (showErrors)
+            ShowMessageBox(failure, QString());
+        return false;
+    }
+    ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_ADDED, refund.GetId(), refund.GetClient());
+    ReceiptCopy::AnnounceLines(m_busSend, lines, patientName, refund.GetFid());
+    return true;
+}
+
+bool CChargeRefunds::Undecided(const QString &refundId, const char *decidedText)
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    if (rs.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1").arg(SqlQuote(refundId))) <= 0) {
+        ShowMessageBox(QStringLiteral("意外：未找到该退费单！"), QString());
+        return false;
+    }
+    if (rs.Field("ispayed") == QLatin1String("1") || rs.Field("iscancel") == QLatin1String("1")) {
+        ShowMessageBox(QString::fromUtf8(decidedText), QString());
+        return false;
+    }
+    return true;
+}
+
+bool CChargeRefunds::ApproveRefund(const RefundRow &row)
+{
+    if (row.refundId.isEmpty()
+        || !AskYesNo(QStringLiteral("确定要审核通过该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kCaption))
+        || !Undecided(row.refundId, "该退费已审核，不能再次通过！"))
+        return false;
+    if (runPayment(row.refundId) != QDialog::Accepted)
+        return false;
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
+    ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundId, row.patientId);
+    LogChargeChange(m_busSend, "退费成功", "退费单", row.refundId,
+                    QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
+                    NET_CHARGE_RECEIPT_CHANGED);
+    const QByteArray refunded = row.refundedId.toUtf8();
+    const QByteArray refundId = row.refundId.toUtf8();
+    const CARD_VOID cardVoid{refunded.constData(), refundId.constData()};
+    int32_t handled = 0;
+    BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &handled);
+    ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundedId, row.patientId);
+    LogChargeChange(m_busSend, "退费", "收费单", row.refundedId,
+                    QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
+                        .arg(patientName, row.refundId, row.refundedId),
+                    NET_CHARGE_RECEIPT_CHANGED);
+    return true;
+}
+
+CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return Stored::Failed;
+    CTransactionGuard transaction(lease.Get());
+    if (!transaction.IsOpen())
+        return Stored::Failed;
+    if (lease.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1 FOR UPDATE")
+                        .arg(SqlQuote(refund.GetId())))
+        <= 0)
+        return Stored::Failed;
+    if (lease.Field("ispayed").toInt() != 0 || lease.Field("iscancel").toInt() != 0)
+        return Stored::Decided;
+    refund.m_pRecordset = lease.Get();
+    const bool updated = refund.Update();
+    refund.m_pRecordset = nullptr;
+    if (!updated
+        || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefund).arg(SqlQuote(refund.GetOriginal())))
+        || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend) || !transaction.Commit())
+        return Stored::Failed;
+    return Stored::Done;
+}
+
+bool CChargeRefunds::RejectRefund(const RefundRow &row)
+{
+    if (row.refundId.isEmpty()
+        || !AskYesNo(QStringLiteral("确定要【驳回】该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kCaption))
+        || !Undecided(row.refundId, "该退费已审核，不能再次驳回！"))
+        return false;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    // Only an undecided refund: a reviewer elsewhere may have decided it meanwhile.
+    if (!rs.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1 and ispayed=0 and iscancel=0")
+                        .arg(SqlQuote(row.refundId))))
+        return false;
+    if (rs->GetAffectedRows() == 0) {
+        ShowMessageBox(QStringLiteral("该退费已审核，不能再次驳回！"), QString());
+        return false;
+    }
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
+    ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundId, row.patientId);
+    LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
+                    QStringLiteral("退费失败，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
+                    NET_CHARGE_RECEIPT_CHANGED);
+    return true;
+}

@@ -1,0 +1,56 @@
+// Refunds: a paid receipt is given back in two steps. The request writes a
+// refund receipt (type 3) that mirrors the receipt with negated amounts and
+// waits; a reviewer then approves it, choosing how the money goes back, or
+// rejects it. Each step is one transaction that checks the stored state
+// again under a row lock, so two desks cannot both refund or both decide.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <functional>
+
+class CChargeModule;
+class CReceiptRecord;
+
+class CChargeRefunds {
+public:
+    // The review list's focused row.
+    struct RefundRow {
+        QString refundId;
+        QString patientId;
+        QString refundedId;
+        QString fid;       // the refund's number
+        QString cashier;   // the name in its cashier column
+    };
+    enum class Stored { Done, Decided, Failed };
+
+    explicit CChargeRefunds(CChargeModule &module);
+
+    // Why the receipt may not be refunded now, "" when it may; the row is
+    // locked when the connection is inside a transaction.
+    QString Refusal(IDbRecordset *rs, const QString &receiptId);
+    // Writes the refund receipt with its lines and repayments; false with a
+    // message (when showErrors) when nothing was written.
+    bool CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors);
+    // "通 过" and "驳 回" of the review list.
+    bool ApproveRefund(const RefundRow &row);
+    bool RejectRefund(const RefundRow &row);
+    // The payment dialog's confirmation: the refund as paid, the refunded
+    // receipt marked refunded and the patient's totals, in one transaction
+    // and only while the refund is still undecided.
+    Stored StorePayment(CReceiptRecord &refund);
+
+    // Runs the payment dialog on the refund and returns its result (tests
+    // put their own in).
+    std::function<int(const QString &refundId)> runPayment;
+
+private:
+    // The refund's state; false with the message when it cannot be decided.
+    bool Undecided(const QString &refundId, const char *decidedText);
+    QString Now(const char *format);
+
+    CChargeModule &m_module;
+    PFN_BUS_SEND m_busSend;
+};

@@ -1,0 +1,128 @@
+// A void: the counter-receipt, the reopened debts and the patient's totals
+// in one transaction on one connection, numbered under the numbering lock.
+#include "receiptvoid.h"
+
+#include "chargeevents.h"
+#include "chargeparameters.h"
+#include "chargetotalrecord.h"
+#include "receiptcopy.h"
+#include "receiptnumbering.h"
+#include "receiptnumberlock.h"
+#include "receiptrecord.h"
+
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace {
+
+QString Money(double value) { return QString::number(value, 'f', 6); }
+
+void Tell(bool show, const char *text)
+{
+    if (show)
+        ShowMessageBox(QString::fromUtf8(text), QString());
+}
+
+// The patient's totals without the voided receipt.
+bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided)
+{
+    const QString client = voided.GetClient();
+    double balance = voided.GetFeeNeed() - voided.GetFeeFact();
+    double sum = -voided.GetFeeFact();
+    if (Recordset::Query(rs, QStringLiteral("select id,balance,sum from charge_total where client=%1").arg(SqlQuote(client)))
+        > 0) {
+        const QString id = Recordset::Field(rs, "id");
+        balance += Recordset::Field(rs, "balance").toDouble();
+        sum += Recordset::Field(rs, "sum").toDouble();
+        return Recordset::Execute(rs, QStringLiteral("update charge_total set balance=%1,sum=%2 where id=%3")
+                                          .arg(Money(balance), Money(sum), SqlQuote(id)));
+    }
+    QString id;
+    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    CChargeTotalRecord total(rs);
+    total.SetId(id);
+    total.SetClient(client);
+    total.SetBalance(balance);
+    total.SetSum(sum);
+    return total.Insert();
+}
+
+} // namespace
+
+bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return false;
+    IDbRecordset *rs = lease.Get();
+    CReceiptNumberLock numberLock(rs);
+    CReceiptRecord voided(rs);
+    CReceiptRecord counter;
+    ReceiptCopy::WrittenLines lines;
+    QString patientName;
+    // The failure's message, or nullptr once committed; the transaction is
+    // rolled back before the user sees the message.
+    const char *failure = [&]() -> const char * {
+        CTransactionGuard transaction(rs);
+        if (!transaction.IsOpen()
+            || lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
+            return "查询数据出错!";
+        voided.CopyRow();
+        voided.m_pRecordset = nullptr;
+        // Two desks voiding at once: the second finds the first's counter-receipt.
+        if (voided.GetIscancel() != 0
+            && lease.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(receiptId))) > 0)
+            return "该数据收费记录已经被作废了!";
+        patientName = ReceiptCopy::PatientName(busSend, voided.GetClient());
+        QString counterId;
+        busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&counterId));
+        if (!ReceiptCopy::WriteNegatedLines(rs, busSend, receiptId, counterId, lines)
+            || !AdjustTotals(rs, busSend, voided)
+            || !lease.Execute(QStringLiteral("update receipt set iscancel=1, bCheck=0 where id=%1").arg(SqlQuote(receiptId))))
+            return "操作数据出错!";
+        counter.CopyValues(&voided);
+        counter.GetValueMap()->remove(QStringLiteral("printnumber"));
+        ReceiptCopy::NegateAmounts(counter);
+        counter.SetScore(voided.GetScore());
+        counter.SetId(counterId);
+        counter.SetIscancel(1);
+        counter.SetNote(QStringLiteral("原票据号：%1").arg(voided.GetFid()));
+        if (!numberLock.Acquire())
+            return "保存作废单据出错!";
+        ChargeParameters parameters;
+        parameters.LoadNumbering(busSend);
+        counter.SetFid(CReceiptNumbering(busSend).MakeReceiptNo(parameters.code).value_or(QString()));
+        counter.SetOriginal(receiptId);
+        counter.SetBCheck(0);
+        counter.m_pRecordset = rs;
+        const bool stored = ReceiptCopy::InsertWithSection(counter) && transaction.Commit();
+        counter.m_pRecordset = nullptr;
+        return stored ? nullptr : "保存作废单据出错!";
+    }();
+    if (failure) {
+        numberLock.Release();
+        Tell(showMessages, failure);
+        return false;
+    }
+    ReceiptCopy::AnnounceLines(busSend, lines, patientName, voided.GetFid());
+    ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_CHANGED, receiptId, voided.GetClient());
+    LogChargeChange(busSend, "作废", "收费单", receiptId,
+                    QStringLiteral("患者：%1,应付：%2,实收：%3")
+                        .arg(patientName, QString::number(voided.GetFeeNeed(), 'f', 2),
+                             QString::number(voided.GetFeeFact(), 'f', 2)),
+                    NET_CHARGE_RECEIPT_CHANGED);
+    ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_ADDED, counter.GetId(), counter.GetClient());
+    LogChargeChange(busSend, "新增", "收费单", counter.GetId(),
+                    QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(patientName, counter.GetFid()),
+                    NET_CHARGE_RECEIPT_ADDED);
+    numberLock.Release();
+    AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_VOIDED, receiptId.toUtf8());
+    const QByteArray voidedId = receiptId.toUtf8();
+    const QByteArray counterId = counter.GetId().toUtf8();
+    const CARD_VOID cardVoid{voidedId.constData(), counterId.constData()};
+    int32_t handled = 0;
+    BusSend<PM_CARD_VOID_RECEIPT>(busSend, &cardVoid, &handled);
+    return handled != 0;
+}

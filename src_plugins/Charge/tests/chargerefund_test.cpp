@@ -1,0 +1,543 @@
+// Refunds and the charge history's commands against the fixture server:
+// the request's refusals and rows, the payment dialog, approval and
+// rejection, the review tab, and void, print, points, revisit and check.
+#include "reversalfixture.h"
+
+#include "cdlgrefundpayment.h"
+#include "cformrefund.h"
+#include "chargehistorycommands.h"
+#include "chargerefunds.h"
+#include "gridctrl.h"
+#include "testcapture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+class ChargeRefundTest : public ChargeReversalTest {
+protected:
+    void SetUp() override
+    {
+        ChargeReversalTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        params["ChargeRefund"] = "1";
+        params["ChargePayment"] = "127";
+        held = {213, 208};
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
+            *reinterpret_cast<PATIENT_ID_NAME *>(b) = PATIENT_ID_NAME{"P1", "x"};
+        });
+        bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
+        bus.AddHandler(PM_STAFF_CAN_DELETE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = mayDelete; });
+        bus.AddHandler(PM_CARD_ADD_POINTS, [this](intptr_t a, intptr_t b) {
+            ++pointsAsked;
+            reinterpret_cast<CARD_PAYMENT *>(b)->points = 12;
+            *reinterpret_cast<int32_t *>(a) = 1;
+        });
+        bus.AddHandler(PM_REVIEW_NEW, [this](intptr_t a, intptr_t) {
+            const auto *r = reinterpret_cast<const REVIEW_REQUEST *>(a);
+            reviews << QStringList{r->patient, r->doctor, r->source, QString::number(r->sourceKind), r->date};
+        });
+        bus.AddHandler(PM_VIEW_FIND, [this](intptr_t a, intptr_t b) {
+            if (reinterpret_cast<const QMetaObject *>(a) == &CFormRefund::staticMetaObject)
+                *reinterpret_cast<QWidget **>(b) = form.get();
+        });
+        // This workstation's own announcements come back to its windows.
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            if (form)
+                form->OnNetRecord(reinterpret_cast<const NET_RECORD *>(a), 1);
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &box) {
+            boxes << box.text;
+            if (box.buttons & QMessageBox::Yes)
+                return yes ? QMessageBox::Yes : QMessageBox::No;
+            return QMessageBox::Ok;
+        });
+        Module();
+        commands = std::make_unique<CChargeHistoryCommands>(Module(), nullptr);
+        commands->askReason = [](QString &reason) {
+            reason = QStringLiteral("牙疼未治");
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        commands.reset();
+        SetMessageBoxAnswerer({});
+        ChargeReversalTest::TearDown();
+    }
+
+    QStringList TakeBoxes()
+    {
+        QStringList taken = boxes;
+        boxes.clear();
+        return taken;
+    }
+    QString RefundOf(const char *id)
+    {
+        return db.Value(QStringLiteral("SELECT id FROM receipt WHERE original='%1' AND iscancel=0").arg(id));
+    }
+    // The refund's payment dialog: the test sets it up and confirms.
+    void PayWith(std::function<void(CDlgRefundPayment &)> fill)
+    {
+        form->Refunds().runPayment = [this, fill](const QString &id) {
+            CDlgRefundPayment dialog(Module(), id);
+            if (!dialog.Initialise())
+                return 0;
+            fill(dialog);
+            dialog.OnConfirm();
+            return dialog.result();
+        };
+    }
+    CFormRefund &OpenReview()
+    {
+        form = std::make_unique<CFormRefund>();
+        form->resize(1100, 500);
+        form->OnInitialUpdate();
+        return *form;
+    }
+    void Focus(int row) { form->Grid()->SetFocusCell(row, 0); }
+    QStringList Column(int col)
+    {
+        QStringList texts;
+        for (int row = 1; row < form->Grid()->GetRowCount(); ++row)
+            texts << form->Grid()->GetItemText(row, col);
+        return texts;
+    }
+
+    CTestCapture capture;
+    std::unique_ptr<CChargeHistoryCommands> commands;
+    std::unique_ptr<CFormRefund> form;
+    QStringList boxes;
+    QList<QStringList> reviews;
+    bool yes = true;
+    int32_t headOffice = 0;
+    int32_t mayDelete = 1;
+    int pointsAsked = 0;
+};
+
+TEST_F(ChargeRefundTest, RequestRefusalsComeInOrder)
+{
+    AddReceipt("BR", "P1", 10, 10, "section, iscancel", "'B2', 1");   // branch before voided
+    AddReceipt("VO", "P1", 10, 10, "iscancel, ispayed", "1, 0");       // voided before unpaid
+    AddReceipt("UP", "P1", 10, 10, "type", "0");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0, type=3 WHERE id='UP'"));   // unpaid before refund
+    AddReceipt("RF", "P1", 10, 10, "type, oper_time", "3, '2026-03-01 09:00:00'");
+    AddReceipt("OLD", "P1", 10, 10, "oper_time", "'2026-03-09 23:59:59'");
+    AddReceipt("PEND", "P1", 10, 10);
+    AddReceipt("PR", "P1", -10, -10, "type, original", "3, 'PEND'");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0 WHERE id='PR'"));
+    AddReceipt("REP", "P1", 10, 10);
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, debt, section) VALUES ('RL', 'REP', 5, '')"));
+
+    const struct {
+        const char *id;
+        const char *message;
+    } cases[] = {
+        {"BR", "无法将其他门店的收费票据退费！"},
+        {"VO", "该收费已作废，不能退费!"},
+        {"UP", "该收费还未收费，不能退费!"},
+        {"RF", "该收费是退费记录，不能退费!"},
+        {"OLD", "该收费非今日收费，您无权限退费!"},
+        {"PEND", "该收费单已有退费申请或者退费记录，不能再次被退费！"},
+        {"REP", "该收费单已被还款，不能退费，请先对还款记录进行退费/作废操作！"},
+    };
+    const QString receipts = db.Value("SELECT COUNT(*) FROM receipt");
+    for (const auto &c : cases) {
+        EXPECT_FALSE(commands->RequestRefund(c.id)) << c.id;
+        EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要将收费记录 F%1 进行退费吗?").arg(c.id),
+                                            QString::fromUtf8(c.message)}))
+            << c.id;
+    }
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt"), receipts);
+
+    // The head office may refund a branch's receipt as far as the branch goes;
+    // right 260 lifts the day.
+    headOffice = 1;
+    commands->RequestRefund("BR");
+    EXPECT_EQ(TakeBoxes().last(), "该收费已作废，不能退费!");
+    held.insert(260);
+    EXPECT_TRUE(commands->RequestRefund("OLD"));
+    EXPECT_FALSE(RefundOf("OLD").isEmpty());
+
+    // Without the right nothing is asked.
+    held.remove(213);
+    EXPECT_FALSE(commands->RequestRefund("PEND"));
+}
+
+TEST_F(ChargeRefundTest, RequestWritesTheNegatedRefund)
+{
+    LogReceipt("2026-03-10 08:00:00");
+    AddReceipt("OLD", "P1", 100, 20);
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, discount_fee, fact_pay, debt, section) VALUES "
+                        "('OLDL', 'OLD', 100, 20, 80, '')"));
+    AddReceipt("R", "P1", 100, 150, "payBefore, score", "50, 9");
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, quantity, fee, discount_fee, fact_pay, ratio, section) "
+                        "VALUES ('RL', 'R', '洗牙', 2, 100, 100, 100, 0.8, '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, repay, fact_pay, section) VALUES "
+                        "('RP', 'R', 'OLDL', 'OLD', 50, '')"));
+    userId = "CASHIER";
+
+    ASSERT_TRUE(commands->RequestRefund("R"));
+
+    const QString refund = RefundOf("R");
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT fid, ROUND(fee_fact, 2), ROUND(fact_cash, 2), ROUND(payBefore, 2), score, "
+                                     "type, ispayed, iscancel, note, Receiver, date FROM receipt WHERE id='%1'")
+                          .arg(refund)),
+              (QList<QStringList> {{"000002", "-150.00", "-150.00", "-50.00", "-9", "3", "0", "0",
+                                    "退费原票据号：FR，退费原因：牙疼未治", "CASHIER", "20260310"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT ROUND(quantity, 2), ROUND(fee, 2), ROUND(fact_pay, 2), ROUND(ratio, 2) "
+                                     "FROM detail WHERE receipt='%1'")
+                          .arg(refund)),
+              (QList<QStringList> {{"-2.00", "-100.00", "-100.00", "0.80"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT ROUND(fact_pay, 2) FROM repayment WHERE receipt='%1'").arg(refund)), "-50.00");
+    EXPECT_EQ(db.Value("SELECT ROUND(debt, 2) FROM detail WHERE id='OLDL'"), "30.00");
+    // The refunded receipt waits unchanged.
+    EXPECT_EQ(db.Value("SELECT type FROM receipt WHERE id='R'"), "0");
+    EXPECT_EQ(logged.first(), QStringLiteral("新增 退费单 %1 新增退费申请，患者：患者P1,退费原票据号：FR。 20593").arg(refund));
+    EXPECT_EQ(announced.first(), QStringLiteral("%1 %2").arg(NET_CHARGE_RECEIPT_ADDED).arg(refund));
+    EXPECT_EQ(lengths.first(), 104);
+    // The next receipt's number follows the refund's.
+    EXPECT_EQ(Module().Numbering().MakeReceiptNo(1).value_or(""), "000003");
+
+    // A pending refund blocks a second; a rejected one does not.
+    EXPECT_FALSE(commands->RequestRefund("R"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET iscancel=1 WHERE id='%1'").arg(refund)));
+    boxes.clear();
+    EXPECT_TRUE(commands->RequestRefund("R"));
+    EXPECT_NE(RefundOf("R"), refund);
+}
+
+TEST_F(ChargeRefundTest, FailedLogOrInsertWritesNothing)
+{
+    AddReceipt("R", "P1", 100, 100);
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, fee, section) VALUES ('RL', 'R', 100, '')"));
+    bus.AddHandler(PM_LOG_WRITE, [](intptr_t a, intptr_t) { reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr; });
+    EXPECT_FALSE(commands->RequestRefund("R"));
+    EXPECT_EQ(TakeBoxes().last(), "新退费日志生成失败，新退费失败，请重新退费！");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt"), "1");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail"), "1");
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
+{
+    AddReceipt("R", "P1", 100, 100, "fact_gift, other1, other2, other3, giftnote",
+               "1, 2, 3, 4, '券'");
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString refund = RefundOf("R");
+    CDlgRefundPayment dialog(Module(), refund);
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_EQ(dialog.Text(3028), "-100.00");
+    // Four methods paid: the first three are shown.
+    EXPECT_EQ(QStringList({dialog.Text(3062), dialog.Text(3063), dialog.Text(3064)}),
+              QStringList({"赠  券", "其他1", "其他2"}));
+    EXPECT_EQ(QStringList({dialog.Text(3068), dialog.Text(3069), dialog.Text(3070)}),
+              QStringList({"-1.00", "-2.00", "-3.00"}));
+    EXPECT_EQ(dialog.Text(3065), "券");
+    for (int id : {3062, 3063, 3064}) {
+        auto *combo = static_cast<QComboBox *>(dialog.Control(id));
+        combo->setCurrentIndex(combo->findText("无"));
+        EXPECT_FALSE(dialog.Control(id + 6)->isEnabled());
+    }
+    dialog.SetText(3007, "-40");
+    EXPECT_EQ(dialog.Text(3005), "-60.00");
+    dialog.SetText(3005, "5");   // typed cash is replaced
+    EXPECT_EQ(dialog.Text(3005), "-60.00");
+
+    // Two rows on "无" are duplicates.
+    dialog.OnConfirm();
+    EXPECT_EQ(TakeBoxes().last(), "有重复的支付方式，请重新选择！");
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT ispayed FROM receipt WHERE id='%1'").arg(refund)), "0");
+}
+
+TEST_F(ChargeRefundTest, ApprovalStoresPaymentAndMarksReceipt)
+{
+    AddReceipt("R", "P1", 100, 100);
+    AddReceipt("K", "P1", 30, 20);
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString refund = RefundOf("R");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET Receiver='C1' WHERE type=3"));
+    CFormRefund &review = OpenReview();
+    ASSERT_EQ(review.Grid()->GetRowCount(), 3);
+    EXPECT_EQ(review.Grid()->GetItemText(1, 11), "退费申请");
+    EXPECT_EQ(review.Grid()->GetItemBkColour(1, 0), QColor(172, 214, 255));
+    EXPECT_EQ(review.Grid()->GetItemText(1, 2), "2026-03-10");
+
+    // A failing store: the module's message, nothing approved.
+    ASSERT_TRUE(db.Exec("ALTER TABLE charge_total RENAME TO charge_total_gone"));
+    PayWith([](CDlgRefundPayment &dialog) {
+        dialog.SetText(3007, "-40");
+        static_cast<QComboBox *>(dialog.Control(3061))->addItem("工行");
+        static_cast<QComboBox *>(dialog.Control(3061))->setCurrentIndex(1);
+    });
+    Focus(1);
+    boxes.clear();
+    review.OnApprove();
+    EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要审核通过该退费记录：000001 吗?"),
+                                        "请确认退费方式填写是否正确？",
+                                        "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.ispayed, o.type FROM receipt r, receipt o WHERE r.id='%1' AND o.id='R'").arg(refund)),
+              (QList<QStringList> {{"0", "0"}}));
+    EXPECT_TRUE(cardVoids.isEmpty());
+
+    ASSERT_TRUE(db.Exec("ALTER TABLE charge_total_gone RENAME TO charge_total"));
+    announced.clear();
+    review.OnApprove();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT ispayed, ROUND(fact_cash, 2), ROUND(fact_creditcard, 2), banknote "
+                                     "FROM receipt WHERE id='%1'")
+                          .arg(refund)),
+              (QList<QStringList> {{"1", "-60.00", "-40.00", "工行"}}));
+    EXPECT_EQ(db.Value("SELECT type FROM receipt WHERE id='R'"), "3");
+    EXPECT_EQ(db.Rows("SELECT ROUND(sum, 2), ROUND(balance, 2) FROM charge_total WHERE client='P1'"),
+              (QList<QStringList> {{"20.00", "-10.00"}}));
+    EXPECT_EQ(cardVoids, QStringList({"R>" + refund}));
+    EXPECT_TRUE(logged.contains(QStringLiteral("退费成功 退费单 %1 退费成功，患者：患者P1, 退费单:000001, 员工C1 20594").arg(refund)));
+    // The announcement turns the row at once.
+    EXPECT_EQ(review.Grid()->GetItemText(1, 11), "已退费");
+    EXPECT_EQ(review.Grid()->GetItemBkColour(1, 0), QColor(Qt::white));
+
+    // Decided: neither approved again nor rejected.
+    boxes.clear();
+    review.OnApprove();
+    review.OnReject();
+    EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要审核通过该退费记录：000001 吗?"), "该退费已审核，不能再次通过！",
+                                        QStringLiteral("确定要【驳回】该退费记录：000001 吗?"), "该退费已审核，不能再次驳回！"}));
+}
+
+TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
+{
+    AddReceipt("R", "P1", 100, 100);
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString refund = RefundOf("R");
+    CDlgRefundPayment dialog(Module(), refund);
+    ASSERT_TRUE(dialog.Initialise());
+    // Another reviewer approves while this dialog is open.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET ispayed=1 WHERE id='%1'").arg(refund)));
+    boxes.clear();
+    dialog.OnConfirm();
+    EXPECT_EQ(TakeBoxes().last(), "该退费已审核，不能再次通过！");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("SELECT type FROM receipt WHERE id='R'"), "0");
+
+    // Rejection of an undecided refund.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET ispayed=0 WHERE id='%1'").arg(refund)));
+    CChargeRefunds refunds(Module());
+    EXPECT_TRUE(refunds.RejectRefund({refund, "P1", "R", "000001", "x"}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT iscancel FROM receipt WHERE id='%1'").arg(refund)), "1");
+    EXPECT_EQ(logged.last(), QStringLiteral("退费失败 退费单 %1 退费失败，患者：患者P1, 退费单:000001, x 20594").arg(refund));
+}
+
+TEST_F(ChargeRefundTest, ReviewListsRefundsOfTheRange)
+{
+    const char *rows[] = {
+        "'A','F1','P1',-10,-10,0,0,'20260310','X1',''",
+        "'B','F2','P2',-20,-20,0,1,'20260310','X2',''",   // rejected: counted in the totals
+        "'C','F3','P1',-30,-30,1,0,'20260301','X3',''",   // an earlier day
+        "'D','F4','P1',-40,-40,0,0,'20260310','X4','B2'", // another branch
+        "'E','F5','P1',-50,-50,1,0,'20260310','',''",     // a refunded receipt, not a refund
+    };
+    for (const char *values : rows)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (id, fid, Client, fee_need, fee_fact, ispayed, iscancel, "
+                                           "date, original, section) VALUES (%1)")
+                                .arg(values)));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET type=3"));
+    CFormRefund &review = OpenReview();
+    EXPECT_EQ(Column(0), QStringList({"F1", "F2", "合计"}));
+    EXPECT_EQ(Column(3).last(), "-30.00");
+    EXPECT_EQ(Column(11).mid(0, 2), QStringList({"退费申请", "退费失败"}));
+    EXPECT_EQ(review.Grid()->GetItemBkColour(2, 0), QColor(250, 207, 130));
+
+    static_cast<QDateEdit *>(review.Control(2072))->setDate(QDate(2026, 3, 1));
+    review.Query();
+    EXPECT_EQ(Column(0), QStringList({"F1", "F2", "F3", "合计"}));
+    static_cast<QComboBox *>(review.Control(1062))->setCurrentIndex(2);
+    review.Query();
+    EXPECT_EQ(Column(0), QStringList({"F3", "合计"}));
+    // Right 1880: today only, whatever the pickers say.
+    held.insert(1880);
+    static_cast<QComboBox *>(review.Control(1062))->setCurrentIndex(0);
+    review.Query();
+    EXPECT_EQ(Column(0), QStringList({"F1", "F2", "合计"}));
+}
+
+TEST_F(ChargeRefundTest, HeadOfficeFiltersByBranch)
+{
+    for (const char *values : {"'L','FL',''", "'S','FS','d1'", "'B','FB','d2'"})
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (id, fid, section, type, date, original) VALUES "
+                                           "(%1, 3, '20260310', 'X')")
+                                .arg(values)));
+    headOffice = 1;
+    hasDirectory = true;
+    domains = {new DOMAIN_ITEM{"d1", "", "上海", 4 << 16, 0, ""}, new DOMAIN_ITEM{"d2", "", "北京", 4 << 16, 0, ""},
+               new DOMAIN_ITEM{"d3", "", "技工所", 5 << 16, 0, ""}, new DOMAIN_ITEM{"d4", "", "停用", 4 << 16, 1, ""}};
+    QSet<QString> allowed;
+    bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [&allowed](intptr_t a, intptr_t b) {
+        *reinterpret_cast<int32_t *>(b) = allowed.contains(QString::fromUtf8(reinterpret_cast<const char *>(a))) ? 1 : 0;
+    });
+    auto branches = [this] {
+        QStringList names;
+        auto *combo = static_cast<QComboBox *>(form->Control(2041));
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+    CFormRefund &review = OpenReview();
+    EXPECT_EQ(branches(), QStringList({"全部", "上海", "北京"}));
+    QStringList all = Column(0);
+    std::sort(all.begin(), all.end() - 1);
+    EXPECT_EQ(all, QStringList({"FB", "FL", "FS", "合计"}));
+    static_cast<QComboBox *>(review.Control(2041))->setCurrentIndex(2);
+    review.Query();
+    EXPECT_EQ(Column(0), QStringList({"FB", "合计"}));
+
+    // Right 1882: the branches this user may see, and with none nothing.
+    held.insert(1882);
+    allowed = {"d1"};
+    OpenReview();
+    EXPECT_EQ(branches(), QStringList({"全部", "上海"}));
+    EXPECT_EQ(Column(0), QStringList({"FS", "合计"}));
+    allowed.clear();
+    OpenReview();
+    EXPECT_EQ(Column(0), QStringList({"合计"}));
+}
+
+TEST_F(ChargeRefundTest, VoidRefusalsAndVoid)
+{
+    AddReceipt("BR", "P1", 10, 10, "section", "'B2'");
+    AddReceipt("VO", "P1", 10, 10, "iscancel", "1");
+    AddReceipt("PD", "P1", 10, 10);
+    AddReceipt("REP", "P1", 10, 10, "ispayed", "0");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0 WHERE id='REP'"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, debt, section) VALUES ('RL', 'REP', 5, '')"));
+    AddReceipt("NR", "P1", 10, 10);
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0 WHERE id='NR'"));
+    const struct {
+        const char *id;
+        const char *message;
+        int mayDelete;
+    } cases[] = {
+        {"BR", "无法作废其他门店的收费票据！", 1},
+        {"VO", "该数据收费记录已经被作废了!", 1},
+        {"PD", "该数据收费记录已经收费，不能作废，请选择退费!", 1},
+        {"REP", "该收费单已被还款，不能作废！", 1},
+        {"NR", "该操作超出您的权限范围!", 0},
+    };
+    for (const auto &c : cases) {
+        mayDelete = c.mayDelete;
+        EXPECT_FALSE(commands->Void(c.id)) << c.id;
+        EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要作废收费记录 F%1 ?").arg(c.id), QString::fromUtf8(c.message)}))
+            << c.id;
+    }
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original<>''"), "0");
+    mayDelete = 1;
+    EXPECT_TRUE(commands->Void("NR"));
+    EXPECT_EQ(db.Value("SELECT iscancel FROM receipt WHERE id='NR'"), "1");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original='NR'"), "1");
+    // Without refunds a paid receipt may be voided.
+    params["ChargeRefund"] = "0";
+    module.reset();
+    commands = std::make_unique<CChargeHistoryCommands>(Module(), nullptr);
+    EXPECT_TRUE(commands->Void("PD"));
+    EXPECT_EQ(db.Value("SELECT iscancel FROM receipt WHERE id='PD'"), "1");
+}
+
+TEST_F(ChargeRefundTest, PrintPointsRevisitAndBranchCopies)
+{
+    AddReceipt("A", "P1", 10, 10);
+    AddReceipt("G", "P1", 10, 10, "type", "1");
+    AddReceipt("Z", "P1", 0, 0);
+    AddReceipt("S", "P1", 10, 10, "score", "1");
+    AddReceipt("X", "P1", 10, 10, "iscancel", "1");
+    AddReceipt("BR", "P1", 10, 10, "section", "'B2'");
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('BL', 'BR', 'B2')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, section) VALUES ('BP', 'BR', 'B2')"));
+
+    const struct {
+        QStringList checked;
+        const char *focused;
+        bool second;
+        const char *line;
+    } prints[] = {
+        {{"A", "G"}, "", false, "PrintReceipt 挂号费 A,G"},
+        {{"A"}, "A", false, "PrintReceipt 收费收据 A"},
+        {{"G"}, "A", false, "PrintReceipt 收费收据 G,A"},
+        {{}, "G", true, "PrintReceipt 收费收据2 G"},
+    };
+    for (const auto &p : prints) {
+        capture.Clear();
+        commands->Print(p.checked, p.focused, p.second);
+        EXPECT_EQ(capture.LinesStartingWith("PrintReceipt"), QStringList({p.line}));
+    }
+    capture.Clear();
+    commands->Print({}, "", false);
+    EXPECT_TRUE(capture.LinesStartingWith("PrintReceipt").isEmpty());
+    EXPECT_EQ(TakeBoxes().last(), "请至少选中一个收费单，或者通过复选框选中多个收费单，进行打印！");
+
+    // Points: refused before the card module is asked.
+    EXPECT_FALSE(commands->Points("Z"));
+    EXPECT_FALSE(commands->Points("S"));
+    EXPECT_EQ(TakeBoxes(), QStringList({"无实收金额，不能进行积分操作！", "该收费单已经有积分，不能再进行积分操作！"}));
+    EXPECT_EQ(pointsAsked, 0);
+    EXPECT_TRUE(commands->Points("A"));
+    EXPECT_EQ(db.Value("SELECT score FROM receipt WHERE id='A'"), "12");
+
+    // Revisit.
+    commands->Revisit("A");
+    EXPECT_EQ(reviews, (QList<QStringList> {{"P1", "D1", "A", "2", "20260310"}}));
+    for (const char *id : {"X", "GONE"}) {
+        commands->Revisit(id);
+        EXPECT_EQ(TakeBoxes().last(), "收费不存在，或者收费已作废，无法生成回访记录！") << id;
+    }
+    EXPECT_EQ(reviews.size(), 1);
+
+    // Another branch's copy goes with its lines and repayments; a local one stays.
+    EXPECT_FALSE(commands->DeleteRemote("A"));
+    EXPECT_EQ(TakeBoxes(), QStringList({"不能删除本地收费记录！"}));
+    EXPECT_TRUE(commands->DeleteRemote("BR"));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE id='BR'"), "0");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail WHERE receipt='BR'"), "0");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment WHERE receipt='BR'"), "0");
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+TEST_F(ChargeRefundTest, CheckRepairsOnePatient)
+{
+    params["ChargeCompact"] = "1";
+    ASSERT_TRUE(db.Exec("CREATE TABLE tessimoroper (id int auto_increment PRIMARY KEY, receipt char(32), opertype int, "
+                        "operbonus double)"));
+    AddReceipt("NEAR", "P1", 10, 10, "fact_card, fact_bonus", "10, 5.0001");
+    AddReceipt("FAR", "P1", 10, 10, "fact_card, fact_bonus", "10, 5.0002");
+    AddReceipt("NONE", "P1", 10, 10, "fact_card, fact_bonus", "10, 3");
+    AddReceipt("OTHER", "P2", 10, 10, "fact_card, fact_bonus", "10, 3");
+    ASSERT_TRUE(db.Exec("INSERT INTO tessimoroper (receipt, opertype, operbonus) VALUES ('NEAR', 3, 5), ('FAR', 3, 5), "
+                        "('FAR', 1, 7)"));
+    AddReceipt("V", "P1", 10, 10, "iscancel", "1");
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, discount_fee, fact_pay, debt, section) VALUES "
+                        "('DL', 'NEAR', 10, 5, 3, ''), ('DO', 'OTHER', 10, 5, 3, '')"));
+
+    EXPECT_TRUE(commands->CheckPatientCharges("P1"));
+    EXPECT_EQ(TakeBoxes(), QStringList({"已完成！"}));
+    EXPECT_EQ(db.Rows("SELECT id, ROUND(fact_bonus, 4) FROM receipt WHERE fact_card>0 ORDER BY id"),
+              (QList<QStringList> {{"FAR", "5.0000"}, {"NEAR", "5.0001"}, {"NONE", "0.0000"}, {"OTHER", "3.0000"}}));
+    EXPECT_EQ(db.Rows("SELECT id, ROUND(debt, 2) FROM detail WHERE id IN ('DL','DO') ORDER BY id"),
+              (QList<QStringList> {{"DL", "0.00"}, {"DO", "3.00"}}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original='V'"), "1");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM charge_total WHERE client='P1'"), "1");
+    EXPECT_TRUE(announced.contains(QStringLiteral("%1 FAR").arg(NET_CHARGE_RECEIPT_CHANGED)));
+
+    // A second run changes nothing.
+    const QList<QStringList> before = db.Rows("SELECT id, fact_bonus, iscancel FROM receipt ORDER BY id");
+    announced.clear();
+    commands->CheckPatientCharges("P1");
+    EXPECT_EQ(db.Rows("SELECT id, fact_bonus, iscancel FROM receipt ORDER BY id"), before);
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// Tables made, the clock, the user and the patient names answered, and
+// every announcement and log line a void or refund sends kept as text. The
+// log lines of new receipts go into the operation log too, so that the
+// numbering counts them as the real log would.
+#pragma once
+
+#include "chargefixture.h"
+
+#include <QMap>
+#include <QStringList>
+
+class ChargeReversalTest : public ChargeTablesTest {
+protected:
+    void SetUp() override
+    {
+        ChargeTablesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateOperlog();
+        now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
+            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
+        });
+        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            const QByteArray data(static_cast<const char *>(record->data), record->len);
+            announced << QStringLiteral("%1 %2").arg(record->flags).arg(QString::fromUtf8(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'))));
+            lengths << static_cast<int>(record->len);
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logged << QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
+                               QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
+                          .arg(log->token);
+            if (log->token == NET_CHARGE_RECEIPT_ADDED)
+                LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"));
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + QString::fromUtf8(reinterpret_cast<const char *>(a));
+        });
+        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = QStringLiteral("员工") + QString::fromUtf8(reinterpret_cast<const char *>(a));
+        });
+        bus.AddHandler(PM_CARD_VOID_RECEIPT, [this](intptr_t a, intptr_t b) {
+            const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
+            cardVoids << QStringLiteral("%1>%2").arg(QString::fromUtf8(cardVoid->receiptId), QString::fromUtf8(cardVoid->voidId));
+            *reinterpret_cast<int32_t *>(b) = cardAnswer;
+        });
+    }
+
+    // A paid receipt of today with the given amounts; extra names more
+    // columns ("a, b") and their values ("1, 'x'"), over the defaults.
+    void AddReceipt(const QString &id, const QString &client, double need, double fact, const QString &extra = {},
+                    const QString &extraValues = {})
+    {
+        QMap<QString, QString> values{{"id", "'" + id + "'"},      {"fid", "'F" + id + "'"},
+                                      {"Client", "'" + client + "'"}, {"Server", "'D1'"},
+                                      {"date", "'20260310'"},      {"oper_time", "'2026-03-10 09:00:00'"},
+                                      {"fee_total", QString::number(need)}, {"fee_need", QString::number(need)},
+                                      {"fee_fact", QString::number(fact)}, {"fact_cash", QString::number(fact)},
+                                      {"ispayed", "1"},            {"section", "''"}};
+        const QStringList names = extra.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList given = extraValues.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        ASSERT_EQ(names.size(), given.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            values.insert(names[i].trimmed(), given[i].trimmed());
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (%1) VALUES (%2)")
+                                .arg(values.keys().join(QLatin1Char(',')), values.values().join(QLatin1Char(',')))));
+    }
+
+    QStringList announced;
+    QList<int> lengths;
+    QStringList logged;
+    QStringList cardVoids;
+    int32_t cardAnswer = 0;
+};
