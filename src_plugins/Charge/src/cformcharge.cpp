@@ -1,6 +1,7 @@
 // The charge history tab: its grid, item list, balance, option boxes, the
 // commands that open other windows, announced receipts and the remote refresh.
 #include "cformcharge.h"
+#include "chargehistorycommands.h"
 
 #include "cdlg_charge.h"
 #include "cdlg_nopay.h"
@@ -656,11 +657,50 @@ void CFormCharge::OnShowLog()
     m_busSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(bytes.constData()), 0);
 }
 
-void CFormCharge::OnPrint() {}
-void CFormCharge::OnPrintSecond() {}
-void CFormCharge::OnVoid() {}
-void CFormCharge::OnNewRefund() {}
-void CFormCharge::OnRevisit() {}
-void CFormCharge::OnDeleteRemote() {}
-void CFormCharge::OnPoints() {}
-void CFormCharge::OnCheckPatientCharges() {}
+// The commands on stored receipts; the list reloads after those that changed it.
+void CFormCharge::RunCommand(const std::function<bool(CChargeHistoryCommands &)> &command)
+{
+    CChargeHistoryCommands commands(m_module, this);
+    if (command(commands))
+        Reload();
+}
+
+void CFormCharge::OnPrint()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.Print(SelectedReceiptIds(), FocusedReceiptId(), false); });
+}
+
+void CFormCharge::OnPrintSecond()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.Print(SelectedReceiptIds(), FocusedReceiptId(), true); });
+}
+
+void CFormCharge::OnVoid()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.Void(FocusedReceiptId()); });
+}
+
+void CFormCharge::OnNewRefund()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.RequestRefund(FocusedReceiptId()); });
+}
+
+void CFormCharge::OnRevisit()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.Revisit(FocusedReceiptId()); });
+}
+
+void CFormCharge::OnDeleteRemote()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.DeleteRemote(FocusedReceiptId()); });
+}
+
+void CFormCharge::OnPoints()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.Points(FocusedReceiptId()); });
+}
+
+void CFormCharge::OnCheckPatientCharges()
+{
+    RunCommand([this](CChargeHistoryCommands &c) { return c.CheckPatientCharges(CurrentPatientId()); });
+}

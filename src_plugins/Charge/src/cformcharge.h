@@ -5,6 +5,8 @@
 // Config.xml.
 #pragma once
 
+#include <functional>
+
 #include "bus.h"
 
 #include <QMap>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 class CChargeModule;
+class CChargeHistoryCommands;
 class CGridCtrl;
 class CGridMgr;
 class CReceiptRecord;
@@ -67,6 +70,9 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void RunCommand(const std::function<bool(CChargeHistoryCommands &)> &command);
 
 private slots:
     // The commands that change stored receipts join here.
