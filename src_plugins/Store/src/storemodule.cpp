@@ -4,6 +4,7 @@
 
 #include "cconfigsys.h"
 #include "cdlg_store_operate.h"
+#include "cstoreform.h"
 #include "checkright.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
@@ -26,6 +27,16 @@ namespace {
 constexpr int kUsageTermClass = 23;
 const char kPrescriptionPrintKind[] = "处方打印";
 constexpr char kPageGroupTab = 1;
+constexpr int kCommandStockQuery = 1;
+
+// A view of the given class open in the host, else nullptr.
+template <class View>
+View *FindView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<View *>(view);
+}
 
 // A box face in a colour of its own for each picture number.
 QPixmap StorePicture(int bitmap)
@@ -105,7 +116,8 @@ void CStoreModule::OnNetReceived(const NET_RECORD *record, bool echo)
         m_storeDialog->OnNetRecord(*record, echo);
     if (!further)
         return;
-    // The stock views join the module later.
+    if (CStoreForm *view = FindView<CStoreForm>(m_busSend))
+        view->OnNetRecord(*record);
 }
 
 void CStoreModule::OnUserLogin()
@@ -143,6 +155,8 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     if (row->action == StoreMenu::Action::Operation) {
         CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
         dialog.exec();
+    } else if (row->action == StoreMenu::Action::View && row->command == kCommandStockQuery) {
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CStoreForm::staticMetaObject), reinterpret_cast<intptr_t>(row->view));
     }
 }
 
