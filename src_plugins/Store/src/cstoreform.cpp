@@ -140,7 +140,6 @@ void CStoreForm::BuildControls()
     m_domain = new QComboBox(this);
     m_domain->setGeometry(946, 22, 100, 24);
     m_status = new QLabel(this);
-    m_status->setGeometry(660, 54, 500, 21);
 
     m_grid = new CGridCtrl(1, kStockColumns, 1, 0);
     m_mgr = new CGridMgr;
@@ -155,11 +154,15 @@ void CStoreForm::BuildControls()
 
     m_tabs = new QTabBar(this);
     m_tabs->setFont(QFont());
-    m_tabs->setGeometry(m_start->x(), m_start->geometry().bottom() + 8, m_categories->geometry().right() - m_start->x(), 21);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 68px; height: 21px; }"));
+    m_tabs->setExpanding(false);
     for (const TabDef &tab : kTabs)
         m_tabs->setTabData(m_tabs->addTab(QString::fromUtf8(tab.text)), tab.type);
     m_tabs->setCurrentIndex(0);
+    // All nine tabs stay in sight; the status text follows them.
+    const int tabsWidth = qMax(m_categories->geometry().right() - m_start->x(), m_tabs->sizeHint().width());
+    m_tabs->setGeometry(m_start->x(), m_start->geometry().bottom() + 8, tabsWidth, 21);
+    m_status->setGeometry(m_tabs->geometry().right() + 12, m_tabs->y(), 520, 21);
 
     m_search = new CPindlow(this);
     if (!m_search->Create(QRect(10, 24, 80, 20), this, kSearchId))

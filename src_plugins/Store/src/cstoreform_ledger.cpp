@@ -121,8 +121,12 @@ void CStoreForm::BuildHeader()
         for (int i = 0; i < closing - kStatFirst; ++i)
             SetFixed(m_grid, 1, kStatFirst + i, amounts ? kPeriodAmountTitles[i] : kPeriodQuantityTitles[i]);
         SetFixed(m_grid, 1, closing, "数量");
-        if (amounts)
+        if (amounts) {
             m_grid->AutoSize();
+            m_grid->SetColumnWidth(0, qMax(m_grid->GetColumnWidth(0), 120));
+            for (int col : {3, closing})
+                m_grid->SetColumnWidth(col, qMax(m_grid->GetColumnWidth(col), 70));
+        }
     } else if (m_tabType == kRecipients) {
         m_grid->SetColumnCount(9);
         m_grid->SetRowCount(2);

@@ -29,15 +29,8 @@ protected:
         if (HasFatalFailure())
             return;
         CreateAll();
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return QMessageBox::Ok;
-        });
-        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
-            for (const auto &[id, name, mask] : staff)
-                if (mask & a)
-                    reinterpret_cast<WORKER_LIST *>(b)->push_back({id, name});
-        });
+        AnswerBoxes();
+        FakeStaffLists();
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *reinterpret_cast<PATIENT_ID_NAME *>(b) = patient; });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &domains; });
@@ -50,7 +43,6 @@ protected:
     void TearDown() override
     {
         CDlg_Store_Operate::SetFormRunner(nullptr);
-        SetMessageBoxAnswerer(nullptr);
         StoreDatabaseTest::TearDown();
     }
 
@@ -87,10 +79,8 @@ protected:
     CStoreCache cache{&CTestBus::BusSend};
     CStoreNetWindow *open = nullptr;
     bool opened = false;
-    QStringList boxes;
     int forms = 0;
     PATIENT_ID_NAME patient;
-    std::vector<std::tuple<QString, QString, int>> staff;
     DOMAIN_ITEM supplier{"s1", "", "康华医疗", 0x30001, 0, ""};
     DOMAIN_ITEM hiddenSupplier{"s2", "", "旧供应商", 0x30001, 1, ""};
     DOMAIN_ITEM clinic{"s3", "", "门诊部", 0x10000, 0, ""};
