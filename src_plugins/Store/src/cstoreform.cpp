@@ -140,12 +140,14 @@ void CStoreForm::BuildControls()
     m_domain = new QComboBox(this);
     m_domain->setGeometry(946, 22, 100, 24);
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("1195"));
 
     m_grid = new CGridCtrl(1, kStockColumns, 1, 0);
     m_mgr = new CGridMgr;
     m_mgr->SetGridCtrl(m_grid);
     m_grid->SetGridMgr(m_mgr);
     m_grid->Create(QRect(10, 80, 510, 320), this, kGridId);
+    m_grid->setObjectName(QString::number(kGridId));
     m_grid->SetListMode(true);
     m_grid->SetEditable(false);
     m_grid->SetBkColor(Qt::white);

@@ -30,6 +30,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("the setup menu offers 打印设置"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("open 物品入库 and see the first sheet number"),
+             QStringLiteral("open 库存查询 and see the stock list with its totals"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),
