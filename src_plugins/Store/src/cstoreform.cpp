@@ -445,6 +445,8 @@ void CStoreForm::RefreshStock()
     double value = 0;
     for (int i = 0; i < shown.size(); ++i) {
         SetStockRow(i + 1, shown[i]);
+        if (IsLow(shown[i]))
+            ColourStockRow(i + 1, shown[i]);
         quantity += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kQuantity));
         if (m_showMoney)
             value += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kValue));
@@ -470,7 +472,6 @@ void CStoreForm::SetStockRow(int row, const StockItem &item)
     m_grid->SetItemText(row, kAverage, Money(item->GetPrice()));
     m_grid->SetItemText(row, kValue, Money(item->GetPrice() * item->GetQuantity()));
     m_grid->SetItemText(row, kNote, item->GetNote());
-    ColourStockRow(row, item);
 }
 
 void CStoreForm::ColourStockRow(int row, const StockItem &item)
@@ -518,6 +519,7 @@ void CStoreForm::OnNetRecord(const NET_RECORD &record)
             return;
         m_grid->InsertRow(QString(), 1);
         SetStockRow(1, item);
+        ColourStockRow(1, item);
         m_grid->Refresh();
         return;
     }
