@@ -303,7 +303,8 @@ void CStoreForm::RefreshStatistics(const QString &start, const QString &end)
 
     QHash<QString, int> rows;
     std::vector<double> periodSums(closing, 0.0);
-    for (const StoreViewData::GroupSum &sum : reader.PeriodSums(start, end, filter)) {
+    const QList<StoreViewData::GroupSum> period = reader.PeriodSums(start, end, filter);
+    for (const StoreViewData::GroupSum &sum : period) {
         const int row = StatisticRow(rows, sum);
         if (sum.type < 1 || sum.type > 6)
             continue;
@@ -327,8 +328,11 @@ void CStoreForm::RefreshStatistics(const QString &start, const QString &end)
         for (auto it = stock.constBegin(); it != stock.constEnd(); ++it)
             m_grid->SetItemText(it.key(), col, Quantity(it.value()));
     };
-    fold(reader.SumsUntil(start, false, filter), 3);
-    fold(reader.SumsUntil(end, true, filter), closing);
+    // The closing stock is the opening one plus the period's lines: one scan
+    // of the ledger before the period instead of two.
+    const QList<StoreViewData::GroupSum> opening = reader.SumsUntil(start, false, filter);
+    fold(opening, 3);
+    fold(opening + period, closing);
 
     AddTotalsRow(QStringLiteral("本期合计"));
     const int periodRow = m_grid->GetRowCount() - 1;
