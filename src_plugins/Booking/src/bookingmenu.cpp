@@ -22,7 +22,7 @@ const std::vector<Entry> &Entries()
 {
     static const std::vector<Entry> entries = {
         {2, "预约排班", kRightChart},
-        {1, "预约编排", kRightList},
+        {kCommandForm, "预约编排", kRightList},
     };
     return entries;
 }

@@ -10,6 +10,7 @@ namespace BookingMenu {
 constexpr int kRightGroup = 17;
 constexpr int kRightList = 800;  // the appointment list form
 constexpr int kRightChart = 806; // the appointment chart view
+constexpr int kCommandForm = 1;  // the appointment list form
 
 struct Right {
     int id;

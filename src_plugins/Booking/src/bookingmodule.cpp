@@ -9,6 +9,7 @@
 #include "bookingsms.h"
 #include "bookingtables.h"
 #include "cdlgbooking.h"
+#include "ckvbookingform.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "recordsetlease.h"
@@ -49,6 +50,13 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_self(self)
     , m_itemCache(busSend)
 {
+    s_instance = this;
+}
+
+CBookingModule::~CBookingModule()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 void CBookingModule::OnHostInit(int32_t *proceed)
@@ -127,14 +135,31 @@ void CBookingModule::CarryBranchFieldsAtHeadOffice()
     dictionary.SetFieldSkip(QStringLiteral("state"), false);
 }
 
-// The views behind the commands join the module later; until then a command
-// only checks its right.
+// The views behind the commands join the module as they come; a command
+// without one only checks its right.
 void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
         return;
-    if (const int right = BookingMenu::CommandRight(command))
-        CheckRight(m_busSend, right, true);
+    const int right = BookingMenu::CommandRight(command);
+    if (!right || !CheckRight(m_busSend, right, true))
+        return;
+    if (command == BookingMenu::kCommandForm)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject),
+                  reinterpret_cast<intptr_t>("预约编排"));
+}
+
+CKvBookingForm *CBookingModule::FindBookingForm() const
+{
+    QWidget *view = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<CKvBookingForm *>(view);
+}
+
+void CBookingModule::OnPatientChanged()
+{
+    if (CKvBookingForm *form = FindBookingForm())
+        form->ResetEntry();
 }
 
 void CBookingModule::OnBookingNew(const char *mobile, QString *name)
@@ -155,12 +180,16 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
         *names = m_itemCache.Names(QString::fromUtf8(tags));
 }
 
-// The appointment views join the module later; until then only this
-// workstation's own echoes are handled: a registered patient has arrived, an
-// appointment booked here is confirmed to its patient.
+// Every record goes to the open list form; this workstation's own echoes
+// also mean a registered patient has arrived or an appointment booked here
+// is confirmed to its patient.
 void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
-    if (!record || !echo)
+    if (!record)
+        return;
+    if (CKvBookingForm *form = FindBookingForm())
+        form->OnNetRecord(record);
+    if (!echo)
         return;
     switch (record->flags & NET_EVENT_MASK) {
     case NET_PATIENT_REGISTRATION_CHANGED:

@@ -7,11 +7,13 @@
 #include "bus.h"
 
 class CGridCtrl;
+class CKvBookingForm;
 class QString;
 
 class CBookingModule {
 public:
     CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CBookingModule();
     CBookingModule(const CBookingModule &) = delete;
     CBookingModule &operator=(const CBookingModule &) = delete;
 
@@ -24,6 +26,8 @@ public:
     // or is emptied on cancel.
     void OnBookingNew(const char *mobile, QString *name);
     void OnNetReceived(const NET_RECORD *record, bool echo);
+    // The list form takes the new current patient into its entry panel.
+    void OnPatientChanged();
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
@@ -33,17 +37,23 @@ public:
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();
 
+    // The one module object of this run, for the views the host creates by class.
+    static CBookingModule *Instance() { return s_instance; }
+
     BookingOptions &Options() { return m_options; }
     bool SaveBookingOptions() const { return m_options.Save(); }
     CBookingItemCache &ItemCache() { return m_itemCache; }
     PFN_BUS_SEND BusSend() const { return m_busSend; }
 
 private:
+    static inline CBookingModule *s_instance = nullptr;
+
     bool LoadOptions();
     void RegisterRights();
     void RegisterServices();
     void RegisterTables();
     void CarryBranchFieldsAtHeadOffice();
+    CKvBookingForm *FindBookingForm() const;
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -8,6 +8,7 @@
 #include "cformcheckout.h"
 #include "chargemodule.h"
 #include "chargeschema.h"
+#include "receiptkeys.h"
 
 #include "gridctrl.h"
 #include "testbus.h"
@@ -87,13 +88,7 @@ World *Keys(benchmark::State &state)
         state.SkipWithError("no fixture server");
         return nullptr;
     }
-    const bool wanted = state.range(0) != 0;
-    if (w->keys != wanted) {
-        w->db->Exec(wanted ? "ALTER TABLE receipt ADD KEY client (Client, date), ADD KEY paid (ispayed, oper_time), "
-                             "ADD KEY receiver (Receiver, oper_time)"
-                           : "ALTER TABLE receipt DROP KEY client, DROP KEY paid, DROP KEY receiver");
-        w->keys = wanted;
-    }
+    SetReceiptKeys(*w->db, w->keys, state.range(0) != 0);
     return w;
 }
 

@@ -1,6 +1,7 @@
 // The charge dialog: its controls, the three ways to open it, and all it
 // reads before it is shown.
 #include "cdlg_charge.h"
+#include "paymentcontrols.h"
 
 #include "chargemodule.h"
 #include "controltext.h"
@@ -287,6 +288,7 @@ void CDlg_Charge::BuildControls()
     connect(cancelItem, &QPushButton::clicked, this, [this] { OnCancelItem(); });
     auto *whole = new QPushButton(QStringLiteral("折"), this);
     Place(whole, 3030, QRect(1150, 420, 30, 28));
+    connect(whole, &QPushButton::clicked, this, [this] { OnWholeDiscount(); });
     auto *save = new QPushButton(QStringLiteral("收  费"), this);
     Place(save, 1181, QRect(1020, 580, 120, 30));
     connect(save, &QPushButton::clicked, this, [this] { OnSave(); });
@@ -542,16 +544,7 @@ void CDlg_Charge::LoadReceipt()
 void CDlg_Charge::FillStaffCombo(int id, WORKER_LIST &list, const QString &selectedId, bool withNone,
                                  const QString &alsoName)
 {
-    auto *combo = static_cast<QComboBox *>(Control(id));
-    combo->clear();
-    if (withNone)
-        combo->addItem(QString::fromUtf8(kNone));
-    combo->setCurrentIndex(withNone ? 0 : -1);
-    for (WORKER_ITEM &worker : list) {
-        combo->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
-        if ((!selectedId.isEmpty() && worker.id == selectedId) || (!alsoName.isEmpty() && worker.name == alsoName))
-            combo->setCurrentIndex(combo->count() - 1);
-    }
+    PaymentControls::FillStaffCombo(static_cast<QComboBox *>(Control(id)), list, selectedId, withNone, alsoName);
 }
 
 void CDlg_Charge::FillStaff()
@@ -569,38 +562,14 @@ void CDlg_Charge::FillStaff()
 
 void CDlg_Charge::FillCashiers()
 {
-    auto *combo = static_cast<QComboBox *>(Control(3060));
-    if (Right(kRightPickCashier)) {
-        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_CASHIER, reinterpret_cast<intptr_t>(&m_cashiers));
-        const QString receiver = m_receipt.GetReceiver();
-        FillStaffCombo(3060, m_cashiers, receiver, false);
-        if (combo->currentIndex() < 0 && !receiver.isEmpty()) {
-            m_cashiers.push_back({receiver, GetWorkerName(m_busSend, receiver)});
-            combo->addItem(m_cashiers.back().name, QVariant::fromValue(static_cast<void *>(&m_cashiers.back())));
-            combo->setCurrentIndex(combo->count() - 1);
-        }
-        return;
-    }
-    const QString user = UserId();
-    m_cashiers.push_back({user, GetWorkerName(m_busSend, user)});
-    combo->clear();
-    combo->addItem(m_cashiers.back().name, QVariant::fromValue(static_cast<void *>(&m_cashiers.back())));
-    combo->setCurrentIndex(0);
-    Control(3059)->hide();
+    PaymentControls::FillCashiers(m_busSend, static_cast<QComboBox *>(Control(3060)), Control(3059), m_cashiers,
+                                  m_receipt.GetReceiver(), Right(kRightPickCashier), UserId());
 }
 
 void CDlg_Charge::FillPaymentRows()
 {
     for (int k = 0; k < 3; ++k) {
-        auto *combo = static_cast<QComboBox *>(Control(3062 + k));
-        QSignalBlocker quiet(combo);
-        combo->clear();
-        combo->addItem(QString::fromUtf8(kNone), 0);
-        for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
-            if (method.enabled)
-                combo->addItem(method.name, method.id);
-        }
-        combo->setCurrentIndex(-1);
+        PaymentControls::FillMethods(static_cast<QComboBox *>(Control(3062 + k)), m_module.Cache());
         OnPayMethodChanged(k);
     }
     auto *bankNotes = static_cast<QComboBox *>(Control(3061));
@@ -608,17 +577,14 @@ void CDlg_Charge::FillPaymentRows()
     FillTerms(bankNotes, kBankNoteTerms, true);
 }
 
+PaymentControls::PaymentRow CDlg_Charge::PaymentRow(int k) const
+{
+    return {static_cast<QComboBox *>(Control(3062 + k)), Control(3068 + k), static_cast<QComboBox *>(Control(3065 + k))};
+}
+
 void CDlg_Charge::FillTerms(QComboBox *combo, int termClass, bool emptyFirst)
 {
-    if (emptyFirst)
-        combo->addItem(QString());
-    TERM_LIST terms;
-    m_busSend(PM_TERM_LIST, termClass, reinterpret_cast<intptr_t>(&terms));
-    for (const TERM_ITEM *term : terms) {
-        if (term)
-            combo->addItem(term->name);
-    }
-    combo->setCurrentIndex(-1);
+    PaymentControls::FillTerms(m_busSend, combo, termClass, emptyFirst);
 }
 
 void CDlg_Charge::CreateItemsGrid()
@@ -868,17 +834,7 @@ void CDlg_Charge::FillSearchBox()
     }
 }
 
-void CDlg_Charge::SelectNote(QComboBox *combo, const QString &note)
-{
-    if (note.isEmpty())
-        return;
-    int index = combo->findText(note);
-    if (index < 0) {
-        combo->addItem(note);
-        index = combo->count() - 1;
-    }
-    combo->setCurrentIndex(index);
-}
+void CDlg_Charge::SelectNote(QComboBox *combo, const QString &note) { PaymentControls::SelectNote(combo, note); }
 
 void CDlg_Charge::ShowLoadedAmounts(double loadedTotal)
 {
@@ -899,29 +855,8 @@ void CDlg_Charge::ShowLoadedAmounts(double loadedTotal)
     SetAmount(3055, m_receipt.GetFactBonus());
     SetAmount(3007, m_receipt.GetFactCreditcard());
     SelectNote(static_cast<QComboBox *>(Control(3061)), m_receipt.GetBanknote());
-    int row = 0;
-    for (int methodId : {1, 2, 4, 8, 16, 32, 64}) {
-        if (row >= 3)
-            break;
-        const PAY_METHOD method = m_module.Cache().GetPaymentMethod(methodId);
-        if (method.column.isEmpty())
-            continue;
-        const double amount = m_receipt.GetValue(method.column).toDouble();
-        if (amount <= 0.001 && amount >= -0.001)
-            continue;
-        auto *combo = static_cast<QComboBox *>(Control(3062 + row));
-        int index = combo->findData(methodId);
-        if (index < 0) {
-            // A method switched off since keeps its row, so its amount is not lost.
-            combo->addItem(method.name, methodId);
-            index = combo->count() - 1;
-        }
-        combo->setCurrentIndex(index);
-        OnPayMethodChanged(row);
-        SetAmount(3068 + row, amount);
-        SelectNote(static_cast<QComboBox *>(Control(3065 + row)), m_receipt.GetValue(method.noteColumn));
-        ++row;
-    }
+    const PaymentControls::PaymentRow rows[] = {PaymentRow(0), PaymentRow(1), PaymentRow(2)};
+    PaymentControls::ShowRows(m_busSend, m_module.Cache(), m_receipt, rows);
     SetAmount(3048, m_receipt.GetDividend());
     SetText(3046, m_receipt.GetNote());
     SetAmount(3028, m_receipt.GetFeeFact());

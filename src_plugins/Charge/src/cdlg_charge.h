@@ -11,6 +11,7 @@
 
 #include "bus.h"
 #include "detailrecord.h"
+#include "paymentcontrols.h"
 #include "receiptrecord.h"
 #include "recordcache.h"
 
@@ -97,6 +98,10 @@ public:
     void OnPromotionChanged();
     void OnShowDiscounts();
     void OnCancelDiscount();
+    // Button "折": a percentage (ratioText) or an amount spread over the lines
+    // that may be discounted; false when refused or nothing changed.
+    void OnWholeDiscount();
+    bool ApplyWholeDiscount(const QString &ratioText, const QString &amountText);
     void ApplyDiscountContext();
     // A package's detail "A,2;B;C,1" as (standard id, quantity) pairs: A 2, B 1.
     static QList<QPair<QString, QString>> PackageEntries(const QString &detail);
@@ -151,6 +156,7 @@ private:
     void FillSearchBox();
     void ShowLoadedAmounts(double loadedTotal);
     void SelectNote(QComboBox *combo, const QString &note);
+    PaymentControls::PaymentRow PaymentRow(int k) const;
     int Flags(int row) const;
     void SetFlags(int row, int flags);
     double Cell(CGridCtrl *grid, int row, int column) const;

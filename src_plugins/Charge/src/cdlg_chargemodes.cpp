@@ -3,6 +3,7 @@
 // charging, the distribution of the paid amount over the lines, and a
 // change of the same receipt made on another workstation.
 #include "cdlg_charge.h"
+#include "paymentcontrols.h"
 
 #include "chargemodule.h"
 
@@ -283,22 +284,7 @@ void CDlg_Charge::DistributePaid()
 
 void CDlg_Charge::OnPayMethodChanged(int row)
 {
-    auto *combo = static_cast<QComboBox *>(Control(3062 + row));
-    auto *notes = static_cast<QComboBox *>(Control(3065 + row));
-    auto *amount = Control(3068 + row);
-    if (!combo || !notes || !amount || combo->currentIndex() < 0)
-        return;
-    notes->clear();
-    const int methodId = combo->currentData().toInt();
-    if (methodId == 0) {
-        amount->setEnabled(false);
-        notes->setEnabled(false);
-        SetText(3068 + row, QString());
-        return;
-    }
-    amount->setEnabled(true);
-    notes->setEnabled(true);
-    FillTerms(notes, m_module.Cache().GetPaymentMethod(methodId).number, true);
+    PaymentControls::PrepareRow(m_busSend, m_module.Cache(), PaymentRow(row));
 }
 
 void CDlg_Charge::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)

@@ -2,6 +2,7 @@
 // the receipt read back from the controls, the one-transaction save, and
 // after its commit the grid's new ids, the log entries and announcements.
 #include "cdlg_charge.h"
+#include "paymentcontrols.h"
 
 #include "chargeevents.h"
 #include "chargemodule.h"
@@ -148,23 +149,8 @@ void CDlg_Charge::ReadReceipt()
     m_receipt.SetFactCreditcard(Amount(3007));
     if (Amount(3007) > 0.0001 && static_cast<QComboBox *>(Control(3061))->currentIndex() >= 0)
         m_receipt.SetBanknote(Text(3061));
-    for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
-        m_receipt.SetValue(method.column, QStringLiteral("0.000000"));
-        m_receipt.SetValue(method.noteColumn, QString());
-    }
-    for (int k = 0; k < 3; ++k) {
-        auto *combo = static_cast<QComboBox *>(Control(3062 + k));
-        const int methodId = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
-        const double amount = Amount(3068 + k);
-        if (methodId == 0 || qAbs(amount) < 0.0001)
-            continue;
-        const PAY_METHOD method = m_module.Cache().GetPaymentMethod(methodId);
-        m_receipt.SetValue(method.column, QString::number(amount, 'f', 6));
-        auto *notes = static_cast<QComboBox *>(Control(3065 + k));
-        m_receipt.SetValue(method.noteColumn, notes->currentIndex() >= 0 || !notes->currentText().isEmpty()
-                                                  ? notes->currentText()
-                                                  : QString());
-    }
+    const PaymentControls::PaymentRow rows[] = {PaymentRow(0), PaymentRow(1), PaymentRow(2)};
+    PaymentControls::WriteRows(m_module.Cache(), m_receipt, rows);
     m_receipt.SetDividend(Amount(3048));
     m_receipt.SetNote(Text(3046));
     m_receipt.SetPlan(Text(3024));
@@ -251,11 +237,8 @@ void CDlg_Charge::OnSave()
     CChargeSave save(m_module);
     const CChargeSave::Failure failure = save.Run(input, [&] {
         CReceiptRecord &r = input.receipt;
-        QString note = ChargeNotices::ReceiptNote(m_busSend, m_patient.name, r);
-        for (const PAY_METHOD &method : m_module.Cache().GetPaymentMethods(false)) {
-            if (method.enabled)
-                note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(r.GetValue(method.column).toDouble()));
-        }
+        const QString note = ChargeNotices::ReceiptNoteWithMethods(m_busSend, m_patient.name, r,
+                                                                   m_module.Cache().GetPaymentMethods(false));
         LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
     });
     if (failure == CChargeSave::Failure::NoConnection)

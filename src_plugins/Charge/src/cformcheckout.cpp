@@ -3,7 +3,6 @@
 #include "cformcheckout.h"
 
 #include "cdlg_charge.h"
-#include "cdlg_charge_out.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "receiptqueries.h"
@@ -39,8 +38,6 @@ constexpr int kRightKeep = 30;
 constexpr int kRegistrationFee = 1;
 constexpr int kRightNewCharge = 210;
 constexpr int kRightNewPricing = 214;
-constexpr int kRightCashOut = 211;
-const QColor kTextColour(29, 83, 129);
 const int kButtonOrder[] = {2008, 1004, 1182, 2139, 2200, 1187, 4200, 4201};
 
 const ListColumn kUnpaidColumns[] = {{"患者", 60},   {"划价日期", 75}, {"应付金额", 80},
@@ -141,17 +138,8 @@ CGridCtrl *CFormCheckout::CreateList(int id, CGridMgr *&mgr, const ListColumn *c
 
 void CFormCheckout::BuildControls()
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    colours.setColor(QPalette::WindowText, kTextColour);
-    colours.setColor(QPalette::ButtonText, kTextColour);
-    setPalette(colours);
-    auto place = [this](QWidget *widget, int id, const QRect &rect) {
-        widget->setGeometry(rect);
-        widget->setObjectName(QString::number(id));
-        m_controls.insert(id, widget);
-    };
+    ApplyChargeViewLook(this);
+    auto place = [this](QWidget *widget, int id, const QRect &rect) { PlaceControl(m_controls, widget, id, rect); };
     struct ButtonDef {
         int id;
         const char *caption;
@@ -476,24 +464,7 @@ void CFormCheckout::OnNewReceipt(int type)
     dialog.DoModal();
 }
 
-void CFormCheckout::OnCashOut()
-{
-    const QString cashier = UserId();
-    int32_t authorised = 0;
-    m_busSend(PM_USER_AUTHORIZE, 0, reinterpret_cast<intptr_t>(&authorised));
-    if (authorised == 0)
-        return;
-    QString authoriser;
-    m_busSend(PM_USER_GET_AUTHORIZER_ID, 0, reinterpret_cast<intptr_t>(&authoriser));
-    int32_t mayCashOut = 0;
-    m_busSend(PM_USER_AUTHORIZER_HAS_RIGHT, kRightCashOut, reinterpret_cast<intptr_t>(&mayCashOut));
-    m_busSend(PM_USER_CLEAR_AUTHORIZER, 0, 0);
-    CDlg_Charge_Out dialog(m_module, this);
-    dialog.m_bCanCashOut = mayCashOut != 0;
-    dialog.m_strCashier = cashier;
-    dialog.m_strOperator = authoriser;
-    dialog.DoModal();
-}
+void CFormCheckout::OnCashOut() { m_module.CashOutWithAuthoriser(this); }
 
 void CFormCheckout::OnPrint(bool second)
 {

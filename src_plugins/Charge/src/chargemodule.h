@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class CDlg_Charge;
+class QWidget;
 
 class CChargeModule {
 public:
@@ -38,6 +39,9 @@ public:
     void RefreshChargeViews();
     // Prints the receipts with a print kind ("收费收据", "收费收据2", "挂号费").
     void PrintReceipt(const QStringList &receiptIds, const QString &kind);
+    // The cash-out dialog after another user authorised it; his right decides
+    // whether the takings may be handed out.
+    void CashOutWithAuthoriser(QWidget *parent);
 
     // Answers to the other modules (chargeservices.cpp).
     void IsReceiptPaid(const char *receiptId, bool *paid);

@@ -30,4 +30,15 @@ QString ReceiptNote(PFN_BUS_SEND busSend, const QString &patientName, CReceiptRe
              FormatAmount(r.GetFactCard()), FormatAmount(r.GetFactCreditcard()));
 }
 
+QString ReceiptNoteWithMethods(PFN_BUS_SEND busSend, const QString &patientName, CReceiptRecord &receipt,
+                               const QList<PAY_METHOD> &methods)
+{
+    QString note = ReceiptNote(busSend, patientName, receipt);
+    for (const PAY_METHOD &method : methods) {
+        if (method.enabled)
+            note += QStringLiteral(",%1：%2").arg(method.name, FormatAmount(receipt.GetValue(method.column).toDouble()));
+    }
+    return note;
+}
+
 } // namespace ChargeNotices

@@ -5,6 +5,7 @@
 #include "bus.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class CReceiptRecord;
@@ -17,5 +18,8 @@ QByteArray Field(const QString &text, int size);
 QByteArray ReceiptData(CReceiptRecord &receipt);
 // The log note of a receipt, without the configurable payment methods.
 QString ReceiptNote(PFN_BUS_SEND busSend, const QString &patientName, CReceiptRecord &receipt);
+// The same followed by each enabled payment method with its amount.
+QString ReceiptNoteWithMethods(PFN_BUS_SEND busSend, const QString &patientName, CReceiptRecord &receipt,
+                               const QList<PAY_METHOD> &methods);
 
 } // namespace ChargeNotices

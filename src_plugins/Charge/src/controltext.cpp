@@ -2,6 +2,8 @@
 #include "controltext.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPalette>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,4 +31,22 @@ void SetControlText(QWidget *widget, const QString &text)
         label->setText(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(widget))
         button->setText(text);
+}
+
+void PlaceControl(QMap<int, QWidget *> &controls, QWidget *widget, int id, const QRect &rect)
+{
+    widget->setGeometry(rect);
+    widget->setObjectName(QString::number(id));
+    controls.insert(id, widget);
+}
+
+void ApplyChargeViewLook(QWidget *view)
+{
+    const QColor text(29, 83, 129);
+    view->setAutoFillBackground(true);
+    QPalette colours = view->palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, text);
+    colours.setColor(QPalette::ButtonText, text);
+    view->setPalette(colours);
 }

@@ -5,6 +5,7 @@
 #include "chargefixture.h"
 
 #include "cdlg_charge.h"
+#include "cdlgchargeless.h"
 #include "chargemodule.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -597,6 +598,231 @@ TEST_F(ChargeItemsTest, DiscountContextFollowsCardPromotionAndCancel)
     EXPECT_EQ(grid->GetItemText(1, CDlg_Charge::kAfter), "100.00");
     EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kAfter), "90.00");
     EXPECT_EQ(grid->GetItemText(2, CDlg_Charge::kRatio), "90.00");
+}
+
+// The whole-receipt discount spreads over the lines that may be discounted.
+TEST_F(ChargeDialogTest, WholeDiscountSpreadsOverDiscountableLines)
+{
+    struct Line {
+        const char *name;
+        double amount;
+        int flags;
+        const char *after;     // expected, "" when refused
+        const char *discount;
+    };
+    struct Case {
+        const char *ratio;
+        const char *amount;
+        std::vector<Line> lines;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"90", "", {{"A", 100, 0, "90.00", "10.00"}, {"B", 50, 0, "45.00", "5.00"}}, ""},
+        {"", "30", {{"A", 100, 0, "80.00", "20.00"}, {"B", 50, 0, "40.00", "10.00"}, {"C", 20, 1, "20.00", "0.00"}}, ""},
+        {"", "160", {{"A", 100, 0, "100.00", "0.00"}, {"B", 50, 0, "50.00", "0.00"}}, "优惠金额已超过总应付金额，请重新填写！"},
+        {"", "140", {{"A", 120, 0, "120.00", "0.00"}, {"B", 30, 16, "30.00", "0.00"}}, "优惠金额已经超过了可打折金额，请重新填写！"},
+        {"", "0", {{"A", 100, 1, "100.00", "0.00"}}, ""},   // nothing to share over
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString receipt = QStringLiteral("W%1").arg(++n);
+        double due = 0;
+        for (const Line &line : c.lines) {
+            Detail(receipt + line.name, receipt,
+                   QStringLiteral("name='%1', price=%2, quantity=1, fee=%2, ratio=100, discount_fee=%2, bBlock=%3")
+                       .arg(line.name)
+                       .arg(line.amount)
+                       .arg(line.flags));
+            due += line.amount;
+        }
+        Receipt(receipt, QStringLiteral("fid='%1', date='20260310', ispayed=0, type=0, fee_total=%2, fee_need=%2")
+                             .arg(receipt)
+                             .arg(due));
+        CDlg_Charge dialog(Module(), receipt);
+        ASSERT_TRUE(dialog.Initialise());
+        capture.TakeBoxTexts();
+        dialog.ApplyWholeDiscount(c.ratio, c.amount);
+        EXPECT_EQ(capture.TakeBoxTexts(), *c.refusal ? QStringList(c.refusal) : QStringList()) << n;
+        CGridCtrl *grid = dialog.Items();
+        for (int row = 1; row < grid->GetRowCount(); ++row) {
+            const QString name = grid->GetItemText(row, CDlg_Charge::kName);
+            for (const Line &line : c.lines) {
+                if (name != line.name)
+                    continue;
+                EXPECT_EQ(grid->GetItemText(row, CDlg_Charge::kAfter), line.after) << n << line.name;
+                EXPECT_EQ(grid->GetItemText(row, CDlg_Charge::kDiscount), line.discount) << n << line.name;
+            }
+        }
+    }
+}
+
+class ChargeAdjustTest : public ChargeDialogTest {
+protected:
+    void SetUp() override
+    {
+        ChargeDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bus.AddHandler(PM_CARD_PAY, [this](intptr_t a, intptr_t b) {
+            auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+            cardPaid += payment->amount;
+            payment->points = 3;
+            payment->bonus = 1;
+            *reinterpret_cast<int32_t *>(a) = 1;
+        });
+        params["ChargePayment"] = "9";   // methods 1 and 8
+    }
+
+    void Paid(const QString &id, const QString &columns)
+    {
+        Receipt(id, QStringLiteral("fid='%1', date='20260310', oper_time='2026-03-10 10:00:00', ispayed=1, type=0, "
+                                   "fee_need=100, fee_fact=100, Server='D1', Receiver='C1', %2")
+                        .arg(id, columns));
+    }
+
+    QString Stored(const QString &id, const char *column)
+    {
+        return db.Value(QStringLiteral("SELECT %1 FROM receipt WHERE id='%2'").arg(column, id));
+    }
+
+    double cardPaid = 0;
+};
+
+TEST_F(ChargeAdjustTest, OpeningRefusesReceiptsItMayNotChange)
+{
+    Paid("V", "iscancel=1");
+    Paid("U", "iscancel=0");
+    Paid("T", "iscancel=0");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0 WHERE id='U'"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET type=3 WHERE id='T'"));
+    Paid("O", "iscancel=0");
+    Receipt("OR", "original='O', type=3, ispayed=0, iscancel=0");
+    Paid("M", "iscancel=0");
+    const struct {
+        const char *id;
+        bool canModify;
+        const char *text;
+    } cases[] = {{"V", true, "该收费无法修改!"},
+                 {"U", true, "该收费未付费，无法修改!"},
+                 {"T", true, "该收费无法修改!"},
+                 {"O", true, "该收费已有退费申请，无法修改! 请先审核退费申请！"},
+                 {"M", false, "该收费单无权限修改！"},
+                 {"NONE", true, "意外: 无法找到该收费对象!"}};
+    for (const auto &c : cases) {
+        canModify = c.canModify;
+        CDlgChargeLess dialog(Module(), c.id);
+        EXPECT_FALSE(dialog.Initialise()) << c.id;
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList(c.text)) << c.id;
+    }
+}
+
+TEST_F(ChargeAdjustTest, RaisingTheCardPartChargesTheCardAndLowersCash)
+{
+    Paid("R", "fact_card=50, fact_cash=50, score=0, fact_bonus=0");
+    CDlgChargeLess dialog(Module(), "R");
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_EQ(dialog.Text(3028), "100.00");
+    dialog.SetText(3004, "40");
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList("会员卡消费不能小于已消费金额!"));
+    EXPECT_EQ(dialog.Text(3004), "50.00");
+    dialog.SetText(3004, "80");
+    EXPECT_EQ(dialog.Text(3005), "20.00");
+    dialog.OnSave();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(cardPaid, 30);
+    EXPECT_EQ(Stored("R", "fact_card").toDouble(), 80);
+    EXPECT_EQ(Stored("R", "fact_cash").toDouble(), 20);
+    EXPECT_EQ(Stored("R", "fee_fact").toDouble(), 100);
+    EXPECT_EQ(Stored("R", "score").toInt(), 3);
+}
+
+TEST_F(ChargeAdjustTest, PaymentRowsKeepTheirNotesAndSwitchedOffMethods)
+{
+    for (const char *enabled : {"9", "1"}) {   // both methods on; method 8 switched off since
+        params["ChargePayment"] = enabled;
+        module.reset();
+        const QString id = QStringLiteral("K%1").arg(enabled);
+        Paid(id, "fact_cash=70, fact_ybcard=10, ybcardnote='', other2=20, other2note='说明X'");
+        CDlgChargeLess dialog(Module(), id);
+        ASSERT_TRUE(dialog.Initialise());
+        auto *row0 = static_cast<QComboBox *>(dialog.Control(3062));
+        auto *row1 = static_cast<QComboBox *>(dialog.Control(3063));
+        EXPECT_EQ(row0->currentData().toInt(), 1) << enabled;
+        EXPECT_EQ(dialog.Text(3065), "") << enabled;
+        EXPECT_EQ(row1->currentData().toInt(), 8) << enabled;
+        EXPECT_EQ(dialog.Text(3069), "20.00") << enabled;
+        EXPECT_EQ(dialog.Text(3066), "说明X") << enabled;
+        dialog.OnSave();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << enabled;
+        EXPECT_EQ(Stored(id, "other2").toDouble(), 20) << enabled;
+        EXPECT_EQ(Stored(id, "other2note"), "说明X") << enabled;
+        EXPECT_EQ(Stored(id, "fact_ybcard").toDouble(), 10) << enabled;
+        EXPECT_EQ(Stored(id, "fact_cash").toDouble(), 70) << enabled;
+    }
+}
+
+TEST_F(ChargeAdjustTest, ChangeMadeMeanwhileIsNotOverwritten)
+{
+    Paid("C", "fact_card=50, fact_cash=50");
+    CDlgChargeLess dialog(Module(), "C");
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.SetText(3004, "80");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET iscancel=1 WHERE id='C'"));
+    capture.TakeBoxTexts();
+    dialog.OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList({"请确认收费信息记录填写是否正确？", "本收费单已被修改，无法收费！"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("C", "fact_card").toDouble(), 50);
+}
+
+TEST_F(ChargeAdjustTest, SaveChecksStaffAndMethodsBeforeWriting)
+{
+    struct Case {
+        int type;
+        std::function<void(CDlgChargeLess &)> change;
+        const char *refusal;
+    };
+    auto combo = [](CDlgChargeLess &dialog, int id) { return static_cast<QComboBox *>(dialog.Control(id)); };
+    const Case cases[] = {
+        {0, [&](CDlgChargeLess &d) { combo(d, 3043)->setCurrentIndex(-1); }, "请选择就诊医生！"},
+        {2, [&](CDlgChargeLess &d) { combo(d, 3045)->setCurrentIndex(0); }, "请选择护士！"},
+        {0, [&](CDlgChargeLess &d) { combo(d, 3060)->setCurrentIndex(-1); }, "请选择收款员！"},
+        {0, [&](CDlgChargeLess &d) {
+             combo(d, 3062)->setCurrentIndex(0);
+             combo(d, 3063)->setCurrentIndex(0);
+         }, "有重复的支付方式，请重新选择！"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString id = QStringLiteral("S%1").arg(++n);
+        Paid(id, "fact_cash=100, Business='N1', note='旧'");
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET type=%1 WHERE id='%2'").arg(c.type).arg(id)));
+        CDlgChargeLess dialog(Module(), id);
+        ASSERT_TRUE(dialog.Initialise());
+        c.change(dialog);
+        dialog.SetText(3046, "新");
+        dialog.OnSave();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList(c.refusal)) << n;
+        EXPECT_EQ(Stored(id, "note"), "旧") << n;
+    }
+
+    // A quick charge saves without a doctor; the log lists the methods.
+    Paid("Q", "fact_cash=100, Business='N1'");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET type=2 WHERE id='Q'"));
+    QStringList notes;
+    bus.AddHandler(PM_LOG_WRITE, [&notes](intptr_t a, intptr_t) {
+        notes << QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note);
+    });
+    CDlgChargeLess dialog(Module(), "Q");
+    ASSERT_TRUE(dialog.Initialise());
+    static_cast<QComboBox *>(dialog.Control(3043))->setCurrentIndex(-1);
+    dialog.OnSave();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("Q", "Server"), "");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].startsWith("患者:张三,票据号：Q,收款员：收款员甲")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].endsWith("银行卡：0.00,医保卡：0.00,其他2：0.00")) << notes[0].toStdString();
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "chargefixture.h"
 
 #include "cdlg_charge.h"
+#include "cdlg_nopay.h"
 #include "chargemodule.h"
 #include "gridctrl.h"
 #include "testcapture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 
@@ -210,6 +213,34 @@ TEST_F(ChargeSaveTest, ReceiptPaidElsewhereAfterLoadingIsRefused) {
   EXPECT_EQ(capture.TakeBoxTexts().last(), "本收费单已被修改，无法收费！");
   EXPECT_EQ(db.Value("select Receiver from receipt"), "");
   EXPECT_TRUE(logs.isEmpty());
+}
+
+TEST_F(ChargeSaveTest, ReceiptChargedFromThePickerLeavesIt) {
+  ASSERT_TRUE(db.Exec(
+      QStringLiteral("INSERT INTO receipt SET id='R1', fid='1', Client='%1', "
+                     "Server='D1', section='', date='20260310', "
+                     "ispayed=0, type=0, fee_need=30, fee_total=30")
+          .arg(kPatient)));
+  ASSERT_TRUE(db.Exec("INSERT INTO detail SET id='L1', receipt='R1', name='洁治', "
+                      "price=30, quantity=1, fee=30, ratio=100, discount_fee=30"));
+  CDlg_NoPay picker(Module());
+  ASSERT_EQ(picker.Grid()->GetRowCount(), 2);
+  picker.Grid()->SetFocusCell(1, 0);
+  bool charged = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<CDlg_Charge *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    dialog->SetText(3005, "30");
+    dialog->OnSave();
+    charged = dialog->result() == QDialog::Accepted;
+    if (!charged)
+      dialog->reject();
+  });
+  picker.OnCharge();
+  EXPECT_TRUE(charged) << capture.TakeBoxTexts().join('|').toStdString();
+  EXPECT_EQ(db.Value("select ispayed from receipt where id='R1'"), "1");
+  EXPECT_EQ(picker.Grid()->GetRowCount(), 1);
 }
 
 } // namespace

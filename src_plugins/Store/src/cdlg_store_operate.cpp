@@ -2,6 +2,7 @@
 // entry is in cdlg_store_lines.cpp.
 #include "cdlg_store_operate.h"
 
+#include "cdlg_store_code.h"
 #include "checkright.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
@@ -189,8 +190,14 @@ void CDlg_Store_Operate::BuildLayout()
     layout->addLayout(bottom);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The item master joins the module later; until then only its right is checked.
-    connect(m_addItem, &QPushButton::clicked, this, [this] { CheckRight(m_context.busSend, kRightItemMaster, true); });
+    connect(m_addItem, &QPushButton::clicked, this, [this] {
+        if (!CheckRight(m_context.busSend, kRightItemMaster, true))
+            return;
+        CDlg_Store_Code master(m_context, this);
+        if (master.Setup())
+            master.OnNewItem();
+        master.exec();
+    });
     connect(m_save, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_cancelLine, &QPushButton::clicked, this, &CDlg_Store_Operate::OnCancelLine);
     connect(m_fillBatches, &QPushButton::clicked, this, &CDlg_Store_Operate::OnFillBatches);

@@ -270,3 +270,35 @@ void CStoreCache::RepositionCategory(const StockCategory &category)
     }
     m_categories.insert(at, category);
 }
+
+void CStoreCache::RemoveItem(const StockItem &item)
+{
+    QMutexLocker lock(&m_mutex);
+    m_items.removeAll(item);
+    const QString id = item->GetId();
+    if (m_itemIndex.value(id) != item)
+        return;
+    m_itemIndex.remove(id);
+    for (const StockItem &other : m_items) {
+        if (other->GetId() == id) {
+            m_itemIndex.insert(id, other);
+            break;
+        }
+    }
+}
+
+void CStoreCache::AppendCategory(const StockCategory &category)
+{
+    GetCategoryCache(true);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_categories.append(category);
+    }
+    RepositionCategory(category);
+}
+
+void CStoreCache::RemoveCategory(const StockCategory &category)
+{
+    QMutexLocker lock(&m_mutex);
+    m_categories.removeAll(category);
+}

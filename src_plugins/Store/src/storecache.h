@@ -56,6 +56,11 @@ public:
     // Moves the category before the first sibling with a larger code.
     void RepositionCategory(const StockCategory &category);
 
+    // The item master's own changes, after the database took them.
+    void RemoveItem(const StockItem &item);
+    void AppendCategory(const StockCategory &category);
+    void RemoveCategory(const StockCategory &category);
+
 private:
     bool LoadItems();
     bool LoadCategories();

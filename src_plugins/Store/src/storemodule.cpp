@@ -3,8 +3,9 @@
 #include "storemodule.h"
 
 #include "cconfigsys.h"
+#include "cdlg_store_code.h"
 #include "cdlg_store_operate.h"
-#include "cstoreform.h"
+#include "cdlgcheck.h"
 #include "checkright.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
@@ -13,6 +14,7 @@
 #include "storemenu.h"
 #include "storenetrecords.h"
 #include "storenetwindow.h"
+#include "storequerywindows.h"
 #include "storeremindtabs.h"
 #include "storeschema.h"
 #include "storetables.h"
@@ -27,16 +29,6 @@ namespace {
 constexpr int kUsageTermClass = 23;
 const char kPrescriptionPrintKind[] = "处方打印";
 constexpr char kPageGroupTab = 1;
-constexpr int kCommandStockQuery = 1;
-
-// A view of the given class open in the host, else nullptr.
-template <class View>
-View *FindView(PFN_BUS_SEND busSend)
-{
-    QWidget *view = nullptr;
-    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
-    return qobject_cast<View *>(view);
-}
 
 // A box face in a colour of its own for each picture number.
 QPixmap StorePicture(int bitmap)
@@ -116,8 +108,7 @@ void CStoreModule::OnNetReceived(const NET_RECORD *record, bool echo)
         m_storeDialog->OnNetRecord(*record, echo);
     if (!further)
         return;
-    if (CStoreForm *view = FindView<CStoreForm>(m_busSend))
-        view->OnNetRecord(*record);
+    StoreQueryWindows::PassNetRecord(m_busSend, *record);
 }
 
 void CStoreModule::OnUserLogin()
@@ -143,8 +134,8 @@ void CStoreModule::AddNavigation(uint16_t group)
     }
 }
 
-// The stock operations open their dialog; the windows behind the other
-// commands join the module later, until then they only check their right.
+// The stock operations, the item master and stock-taking open their dialogs;
+// the other commands open their query windows.
 void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -152,12 +143,22 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const StoreMenu::Command *row = StoreMenu::FindCommand(command);
     if (!row || !CheckRight(m_busSend, row->right, true))
         return;
+    const StoreContext context{m_busSend, m_cache, &m_storeDialog};
     if (row->action == StoreMenu::Action::Operation) {
-        CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
+        CDlg_Store_Operate dialog(context, row->operationType, nullptr, nullptr, nullptr);
         dialog.exec();
-    } else if (row->action == StoreMenu::Action::View && row->command == kCommandStockQuery) {
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CStoreForm::staticMetaObject), reinterpret_cast<intptr_t>(row->view));
+        return;
     }
+    if (row->action == StoreMenu::Action::ItemMaster) {
+        CDlg_Store_Code dialog(context);
+        dialog.exec();
+        return;
+    }
+    if (row->action == StoreMenu::Action::StockTaking) {
+        CDlgCheck::Open(context, nullptr, nullptr);
+        return;
+    }
+    StoreQueryWindows::Open(m_busSend, m_cache, command);
 }
 
 void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
@@ -165,9 +166,10 @@ void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
     StoreRemindTabs::Fill(m_busSend, m_cache, grid, tabName);
 }
 
-// The patient-bound views join the module later.
+// The patient drug list follows the current patient.
 void CStoreModule::OnPatientChanged()
 {
+    StoreQueryWindows::RefreshPatientViews(m_busSend);
 }
 
 void CStoreModule::OnTableUpgrade(const char *table, int32_t *version)
