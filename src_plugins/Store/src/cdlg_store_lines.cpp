@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -200,9 +201,15 @@ void CDlg_Store_Operate::OnItemDblClk(int row)
     if (!m_editable || row < 1 || row > m_itemKinds.size())
         return;
     const int kind = m_itemKinds[row - 1];
-    if (kind == LINE_CHARGE_STANDARD || (kind == LINE_PUBLIC_STORE && m_type == STOCK_OP_PRESCRIPTION))
-        return;   // prescription lines join with the prescription mode
     const StockItem item = m_itemRecords[row - 1];
+    if (kind == LINE_CHARGE_STANDARD) {
+        AddChargeLine(m_itemGrid->GetCellName(row, 0));
+        return;
+    }
+    if (kind == LINE_PUBLIC_STORE && m_type == STOCK_OP_PRESCRIPTION) {
+        AddPrescriptionLine(item);
+        return;
+    }
     const QString available = m_itemGrid->GetItemText(row, 2);
     CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, ToNumber(available), this);
     if (RunForm(form) != QDialog::Accepted)
@@ -216,8 +223,12 @@ void CDlg_Store_Operate::OnItemPicked(const QString &itemId)
     if (!m_editable || itemId.isEmpty())
         return;
     const StockItem item = m_context.cache.FindItem(itemId);
-    if (!item || m_type == STOCK_OP_PRESCRIPTION)
+    if (!item)
         return;
+    if (m_type == STOCK_OP_PRESCRIPTION) {
+        AddPrescriptionLine(item);
+        return;
+    }
     CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, 0, this);
     if (RunForm(form) == QDialog::Accepted)
         PutLine(form, item, LINE_PUBLIC_STORE, -1);
@@ -283,14 +294,9 @@ void CDlg_Store_Operate::PutLine(const CDlgStoreDetail &form, const StockItem &i
         line.item = item;
         line.itemId = item ? item->GetId() : QString();
         row = AppendLine(line, item ? item->GetName() : QString());
-        auto *usage = m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
-        if (kind == LINE_DOCTOR_STORE) {
-            usage->SetOptions(m_usagePhrases);
-            for (int col = 0; col < kColumns; ++col) {
-                if (col != kQuantity && col != kUsage)
-                    m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
-            }
-        }
+        m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
+        if (kind == LINE_DOCTOR_STORE)
+            LockPrescriptionRow(row);
         m_sheetGrid->SetItemText(row, kUsage, item ? item->GetHowuse() : QString());
     }
     const CDlgStoreDetail::Fields &f = form.GetFields();
@@ -317,6 +323,64 @@ void CDlg_Store_Operate::PutLine(const CDlgStoreDetail &form, const StockItem &i
             }
         }
     }
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+void CDlg_Store_Operate::LockPrescriptionRow(int row)
+{
+    auto *usage = m_sheetGrid->GetCell(row, kUsage) ? dynamic_cast<CGridCellCombo *>(m_sheetGrid->GetCell(row, kUsage)) : nullptr;
+    if (!usage)
+        usage = m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
+    usage->SetOptions(m_usagePhrases);
+    for (int col = 0; col < kColumns; ++col) {
+        if (!m_editable || (col != kQuantity && col != kUsage))
+            m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
+    }
+}
+
+void CDlg_Store_Operate::AddPrescriptionLine(const StockItem &item)
+{
+    if (!m_editable || !item)
+        return;
+    SHEET_LINE line;
+    line.kind = LINE_PUBLIC_STORE;
+    line.item = item;
+    line.itemId = item->GetId();
+    const int row = AppendLine(line, item->GetName());
+    m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
+    m_sheetGrid->SetItemText(row, kSize, item->GetSize());
+    m_sheetGrid->SetItemText(row, kUnit, item->GetUnit());
+    m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(item->GetPrice_out()));
+    m_sheetGrid->SetItemText(row, kQuantity, QStringLiteral("1"));
+    m_sheetGrid->SetItemText(row, kUsage, item->GetHowuse());
+    LockPrescriptionRow(row);
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+void CDlg_Store_Operate::AddChargeLine(const QString &standardId)
+{
+    const auto standard = std::find_if(m_standards.cbegin(), m_standards.cend(),
+                                       [&](const STANDARD_ITEM &entry) { return entry.id == standardId; });
+    if (m_editable && standard != m_standards.cend()) {
+        SHEET_LINE line;
+        line.kind = LINE_CHARGE_STANDARD;
+        line.itemId = standard->id;
+        const int row = AppendLine(line, standard->name);
+        m_sheetGrid->SetItemText(row, kUnit, standard->unit);
+        m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(standard->price));
+        m_sheetGrid->SetItemText(row, kQuantity, QStringLiteral("1"));
+        LockPrescriptionRow(row);
+    }
+    m_sheetGrid->Refresh();
+    RecomputeTotal();
+}
+
+void CDlg_Store_Operate::OnLineEdited(int, int col)
+{
+    if (col != kQuantity)
+        return;
     m_sheetGrid->Refresh();
     RecomputeTotal();
 }

@@ -211,6 +211,8 @@ void CDlg_Store_Operate::BuildLayout()
     connect(m_sheetGrid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)
             OnLineDblClk(nm.iRow, nm.iColumn);
+        else if (nm.code == GVN_ENDLABELEDIT)
+            OnLineEdited(nm.iRow, nm.iColumn);
     });
 }
 
@@ -478,13 +480,8 @@ void CDlg_Store_Operate::TakeDocumentLines()
         m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(price));
         m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, quantity));
         m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(price * quantity));
-        if (m_type == STOCK_OP_PRESCRIPTION) {
-            m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage)->SetOptions(m_usagePhrases);
-            for (int col = 0; col < kColumns; ++col) {
-                if (!m_editable || (col != kQuantity && col != kUsage))
-                    m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
-            }
-        }
+        if (m_type == STOCK_OP_PRESCRIPTION)
+            LockPrescriptionRow(row);
     }
     m_sheetGrid->Refresh();
     RecomputeTotal();

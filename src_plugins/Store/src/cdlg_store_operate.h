@@ -86,6 +86,11 @@ public:
     void OnFillBatches();
     void OnCancelLine();
     void RecomputeTotal();
+    // Prescription mode: a public-store item or a charge standard as a new
+    // line, and the total after an in-place edit.
+    void AddPrescriptionLine(const StockItem &item);
+    void AddChargeLine(const QString &standardId);
+    void OnLineEdited(int row, int col);
     // The save; the refusal shown, empty when saved, cancelled or not possible.
     QString OnOK();
 
@@ -133,6 +138,9 @@ private:
     // The form's preset texts of a sheet row.
     CDlgStoreDetail::Fields LineFields(int row) const;
     bool IsDispensing() const;
+    // Read-only cells but quantity and usage; the usage a phrase drop-down.
+    void LockPrescriptionRow(int row);
+    QString SavePrescription();
 
     StoreContext m_context;
     int m_type;

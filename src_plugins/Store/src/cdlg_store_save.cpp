@@ -4,11 +4,15 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "prescriptionsave.h"
 #include "stocksheetsave.h"
 #include "storeformat.h"
 #include "workername.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -24,9 +28,8 @@ QString Refuse(const QString &text, const QString &caption)
 
 QString CDlg_Store_Operate::OnOK()
 {
-    // Prescriptions are written elsewhere; this is the sheet of the other types.
     if (m_type == STOCK_OP_PRESCRIPTION)
-        return QString();
+        return SavePrescription();
     const QString caption = windowTitle();
     if (m_lines.isEmpty())
         return Refuse(QStringLiteral("物品明细不能为空，请至少包含一种物品！"), caption);
@@ -106,6 +109,72 @@ QString CDlg_Store_Operate::OnOK()
         return Refuse(save.Message(failure), caption);
     }
     save.Announce(sheet, GetWorkerName(m_context.busSend, sheet.operatorId));
+    accept();
+    return QString();
+}
+
+// The prescription with its lines, use rows and removed lines, all or none;
+// the dialog keeps its lines when the save fails.
+QString CDlg_Store_Operate::SavePrescription()
+{
+    const QString caption = windowTitle();
+    if (!m_editable)
+        return Refuse(CPrescriptionSave::Message(CPrescriptionSave::Failure::Billed), caption);
+    if (m_lines.isEmpty())
+        return Refuse(QStringLiteral("物品明细不能为空，请至少包含一种物品！"), caption);
+    if (m_receiver->currentIndex() < 0)
+        return Refuse(QStringLiteral("请选择医生！"), caption);
+    PRESCRIPTION_SHEET sheet;
+    sheet.id = m_prescriptionId;
+    sheet.doctor = static_cast<WORKER_ITEM *>(m_receiver->currentData().value<void *>())->id;
+    sheet.date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
+    sheet.note = m_note->text();
+    sheet.patient = m_patientId;
+    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&sheet.userId));
+    QDateTime now = QDateTime::currentDateTime();
+    m_context.busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    sheet.now = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString smallStore;
+    m_context.busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("UseSmallInPres"), reinterpret_cast<intptr_t>(&smallStore));
+    sheet.useSmallStore = smallStore == QLatin1String("1");
+    sheet.toBill = !m_chargeNow->isHidden() && m_chargeNow->isChecked();
+    sheet.removedLineIds = m_removedLineIds;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const SHEET_LINE &shown = m_lines[i];
+        auto text = [&](int col) { return m_sheetGrid->GetItemText(i + 1, col); };
+        PRESCRIPTION_LINE line;
+        line.kind = shown.kind;
+        line.lineId = shown.lineId;
+        line.useId = shown.useId;
+        line.itemId = shown.itemId;
+        line.name = text(kName);
+        line.package = text(kBrand);
+        line.size = text(kSize);
+        line.unit = text(kUnit);
+        line.price = StoreFormat::ParseNumber(text(kOutPrice));
+        line.quantity = StoreFormat::ParseNumber(text(kQuantity));
+        line.howUse = text(kUsage);
+        line.batch = text(kBatch);
+        line.validdate = text(kValid);
+        line.srcBatch = text(kSrcBatch);
+        line.producer = text(kProducer);
+        line.regist = text(kRegist);
+        line.licence = text(kLicence);
+        sheet.lines << line;
+    }
+    CPrescriptionSave save(m_context.busSend);
+    const CPrescriptionSave::Failure failure = save.Run(sheet);
+    if (failure == CPrescriptionSave::Failure::NoConnection)
+        return QString();
+    if (failure != CPrescriptionSave::Failure::None)
+        return Refuse(CPrescriptionSave::Message(failure), caption);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        m_lines[i].lineId = sheet.lines[i].lineId;
+        m_lines[i].useId = sheet.lines[i].useId;
+    }
+    m_prescriptionId = sheet.id;
+    m_removedLineIds.clear();
+    save.Announce(sheet, m_patientName->text(), m_receiver->currentText());
     accept();
     return QString();
 }

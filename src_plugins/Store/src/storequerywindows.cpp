@@ -7,11 +7,13 @@
 #include "cformsheet.h"
 #include "cformsheetdoctor.h"
 #include "cformsheetpatient.h"
+#include "cstoreform.h"
 
 namespace StoreQueryWindows {
 
 namespace {
 
+constexpr int kStockQueryCommand = 1;
 constexpr int kSheetCommand = 2;
 constexpr int kExpiryCommand = 8;
 constexpr int kPatientDrugCommand = 12;
@@ -47,6 +49,9 @@ bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
         dialog.exec();
         return true;
     }
+    case kStockQueryCommand:
+        OpenView<CStoreForm>(busSend, "库存查询");
+        return true;
     case kSheetCommand:
         OpenView<CFormSheet>(busSend, "库存单据");
         return true;
@@ -65,6 +70,8 @@ void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record)
 {
     if (CFormSheetDoctor *doctorStore = FindView<CFormSheetDoctor>(busSend))
         doctorStore->OnNetRecord(record);
+    if (CStoreForm *stockQuery = FindView<CStoreForm>(busSend))
+        stockQuery->OnNetRecord(record);
 }
 
 void RefreshPatientViews(PFN_BUS_SEND busSend)

@@ -260,4 +260,29 @@ TEST_F(StockSheetSaveTest, DesksSavingAtOnce)
     EXPECT_EQ(Batch(QStringLiteral("b1")), QStringLiteral("5@1"));
 }
 
+TEST_F(StockSheetSaveTest, OnePrescriptionDispensedTwiceAtOnceGivesOneStockOut)
+{
+    AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 10, 1);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription(id,doctor,isGive) values('rx1','d1',0)")));
+    std::atomic<int> saved = 0;
+    std::vector<Failure> outcome(2, Failure::None);
+    auto dispense = [&](int desk) {
+        STOCK_SHEET sheet = Sheet(2, QStringLiteral("R%1").arg(desk), false);
+        sheet.prescriptionId = QStringLiteral("rx1");
+        sheet.lines << Line(QStringLiteral("i1"), QString(), 2);
+        outcome[desk] = Save(sheet);
+        if (outcome[desk] == Failure::None)
+            ++saved;
+    };
+    std::thread a(dispense, 0), b(dispense, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(outcome[0] == Failure::AlreadyServed || outcome[1] == Failure::AlreadyServed);
+    EXPECT_EQ(Count("store_sheet"), QStringLiteral("1"));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resInfo where type=2")), QStringLiteral("1"));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("8"));
+    EXPECT_EQ(db.Value(QStringLiteral("select isGive from prescription where id='rx1'")), QStringLiteral("1"));
+}
+
 } // namespace

@@ -29,15 +29,8 @@ protected:
         if (HasFatalFailure())
             return;
         CreateAll();
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return QMessageBox::Ok;
-        });
-        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
-            for (const auto &[id, name, mask] : staff)
-                if (mask & a)
-                    reinterpret_cast<WORKER_LIST *>(b)->push_back({id, name});
-        });
+        AnswerBoxes();
+        FakeStaffLists();
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *reinterpret_cast<PATIENT_ID_NAME *>(b) = patient; });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &domains; });
@@ -50,7 +43,6 @@ protected:
     void TearDown() override
     {
         CDlg_Store_Operate::SetFormRunner(nullptr);
-        SetMessageBoxAnswerer(nullptr);
         StoreDatabaseTest::TearDown();
     }
 
@@ -87,10 +79,8 @@ protected:
     CStoreCache cache{&CTestBus::BusSend};
     CStoreNetWindow *open = nullptr;
     bool opened = false;
-    QStringList boxes;
     int forms = 0;
     PATIENT_ID_NAME patient;
-    std::vector<std::tuple<QString, QString, int>> staff;
     DOMAIN_ITEM supplier{"s1", "", "康华医疗", 0x30001, 0, ""};
     DOMAIN_ITEM hiddenSupplier{"s2", "", "旧供应商", 0x30001, 1, ""};
     DOMAIN_ITEM clinic{"s3", "", "门诊部", 0x10000, 0, ""};
@@ -397,6 +387,43 @@ TEST_F(StoreDialogTest, SaveChecksTheHeaderThenStoresTheSheet)
     EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("3"));
     ASSERT_EQ(fakes.sent.size(), 2);
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);
+}
+
+TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    bus.AddHandler(PM_CHARGE_LIST_STANDARD_DETAILS, [](intptr_t, intptr_t b) {
+        reinterpret_cast<STANDARD_ITEM_LIST *>(b)->push_back({"s1", "洁牙", "", "", "次", 100});
+    });
+    QStringList logs;
+    bus.AddHandler(PM_LOG_WRITE, [&](intptr_t a, intptr_t) {
+        logs << QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->obj);
+    });
+    auto dialog = Open(STOCK_OP_PRESCRIPTION);
+    ASSERT_TRUE(opened);
+    dialog->OnItemPicked(QStringLiteral("i1"));
+    dialog->AddChargeLine(QStringLiteral("s1"));
+    dialog->AddChargeLine(QStringLiteral("unknown"));
+    ASSERT_EQ(dialog->Lines().size(), 2);
+    CGridCtrl *grid = dialog->SheetGrid();
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kOutPrice), QStringLiteral("3.00"));
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kQuantity), QStringLiteral("1"));
+    EXPECT_TRUE(grid->GetItemState(1, CDlg_Store_Operate::kName) & GVIS_READONLY);
+    EXPECT_FALSE(grid->GetItemState(1, CDlg_Store_Operate::kQuantity) & GVIS_READONLY);
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("103.00"));
+    grid->SetItemText(1, CDlg_Store_Operate::kQuantity, QStringLiteral("3"));
+    dialog->OnLineEdited(1, CDlg_Store_Operate::kQuantity);
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("109.00"));
+
+    dialog->Receiver()->setCurrentIndex(-1);
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("请选择医生！"));
+    dialog->Receiver()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->OnOK(), QString());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(db.Rows(QStringLiteral("select patient,doctor from prescription")), (QList<QStringList>{{"p1", "d1"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,quantity,price from prescription_detail order by type")),
+              (QList<QStringList>{{"0", "i1", "3", "3"}, {"1", "s1", "1", "100"}}));
+    EXPECT_EQ(logs, (QStringList{"处方明细", "处方明细", "处方"}));
 }
 
 } // namespace

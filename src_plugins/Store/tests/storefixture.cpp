@@ -1,6 +1,7 @@
 // The shared fixture of the stock database tests.
 #include "storefixture.h"
 
+#include "messagebox.h"
 #include "tablerecord.h"
 
 #include <unistd.h>
@@ -40,6 +41,7 @@ void StoreDatabaseTest::SetUp()
 
 void StoreDatabaseTest::TearDown()
 {
+    SetMessageBoxAnswerer(nullptr);
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {
         delete desc->record;
@@ -76,4 +78,21 @@ void StoreDatabaseTest::AddLine(const QString &id, const QString &item, int type
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into resInfo(id,res,type,quantity,price,gift,batch) values('%1','%2',%3,%4,%5,%6,'%7')")
                             .arg(id, item).arg(type).arg(quantity).arg(price).arg(gift).arg(batch)))
         << db.LastError().toStdString();
+}
+
+void StoreDatabaseTest::AnswerBoxes()
+{
+    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+}
+
+void StoreDatabaseTest::FakeStaffLists()
+{
+    bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
+        for (const auto &[id, name, mask] : staff)
+            if (mask & a)
+                reinterpret_cast<WORKER_LIST *>(b)->push_back({id, name});
+    });
 }

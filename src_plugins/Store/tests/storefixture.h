@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 class StoreDatabaseTest : public ::testing::Test {
@@ -29,6 +30,10 @@ protected:
     // A ledger line: type, quantity, price, gift and batch.
     void AddLine(const QString &id, const QString &item, int type, double quantity, double price, double gift = 0,
                  const QString &batch = QString());
+    // Message boxes answered Ok, their texts kept in boxes (until TearDown).
+    void AnswerBoxes();
+    // PM_STAFF_LIST_ACTIVE answered from staff: (id, name, category bits).
+    void FakeStaffLists();
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();
@@ -38,4 +43,6 @@ protected:
     QStringList rights;                     // "id name group"
     QMap<QString, QString> parameters;      // PM_SETTING_GET / PM_SETTING_SET
     QStringList parameterWrites;            // "name=value" in order
+    QStringList boxes;
+    std::vector<std::tuple<QString, QString, int>> staff;
 };

@@ -28,15 +28,7 @@ protected:
         if (HasFatalFailure())
             return;
         CreateAll();
-        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            boxes << request.text;
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxAnswerer(nullptr);
-        StoreDatabaseTest::TearDown();
+        AnswerBoxes();
     }
 
     // Sends a workstation record with a text (or raw) payload.
@@ -55,8 +47,6 @@ protected:
             rows << grid.RowTexts(row);
         return rows;
     }
-
-    QStringList boxes;
 };
 
 TEST_F(StoreModuleTest, RegistersHandlersRightsAndTablesInOrder)

@@ -37,6 +37,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("open 物品入库 and see the first sheet number"),
              QStringLiteral("create the item 纱布 in 物品设置"),
              QStringLiteral("open 库存单据 and list the month's sheets"),
+             QStringLiteral("open 库存查询 and see the stock list with its totals"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),

@@ -1,0 +1,183 @@
+// The writing half of a prescription's save, in one transaction.
+#include "prescriptionsave.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace {
+
+constexpr int kDoctorStoreLine = 2;
+constexpr int kUsed = 1;
+
+int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
+bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
+QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
+QString Number(double value) { return QString::number(value, 'f', 6); }
+
+void Send(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note, uint16_t code)
+{
+    const QByteArray objId = id.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
+    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+}
+
+// Column list and quoted values of a line, in one order.
+QStringList LineValues(const PRESCRIPTION_LINE &line, const QString &prescription)
+{
+    return {SqlQuote(prescription), SqlQuote(line.itemId), SqlQuote(line.name), SqlQuote(line.package),
+            SqlQuote(line.size), SqlQuote(line.unit), Number(line.price), Number(line.quantity), SqlQuote(line.howUse),
+            QString::number(line.kind), SqlQuote(line.batch), SqlQuote(line.validdate), SqlQuote(line.useId),
+            SqlQuote(line.srcBatch), SqlQuote(line.producer), SqlQuote(line.regist), SqlQuote(line.licence)};
+}
+const QStringList kLineColumns = {"prescription", "resid", "name", "package", "size", "unit", "price", "quantity", "HowUse",
+                                  "type", "batch", "validdate", "useid", "srcBatch", "producer", "regist", "licence"};
+
+QStringList UseValues(const PRESCRIPTION_LINE &line, const PRESCRIPTION_SHEET &sheet)
+{
+    return {SqlQuote(line.itemId), SqlQuote(line.name), SqlQuote(line.size), SqlQuote(line.unit), SqlQuote(line.batch),
+            SqlQuote(line.validdate), Number(line.quantity), SqlQuote(sheet.patient), SqlQuote(sheet.userId),
+            SqlQuote(sheet.userId), QString::number(kUsed), SqlQuote(sheet.now)};
+}
+const QStringList kUseColumns = {"res", "name", "size", "unit", "batch", "validdate", "quantity", "patient", "receiver",
+                                 "operator", "type", "date"};
+
+QString Assignments(const QStringList &columns, const QStringList &values)
+{
+    QStringList pairs;
+    for (int i = 0; i < columns.size(); ++i)
+        pairs << columns[i] + QLatin1Char('=') + values[i];
+    return pairs.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString CPrescriptionSave::NewId()
+{
+    QString id;
+    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    return id;
+}
+
+QString CPrescriptionSave::Message(Failure failure)
+{
+    switch (failure) {
+    case Failure::Billed:
+        return QStringLiteral("该处方已生成收费单，不能再修改！");
+    case Failure::Database:
+        return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    default:
+        return QString();
+    }
+}
+
+CPrescriptionSave::Failure CPrescriptionSave::Run(PRESCRIPTION_SHEET &sheet)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return Failure::NoConnection;
+    // Written to a copy: a failed save leaves the sheet as it was, so a
+    // retry inserts each new line once.
+    PRESCRIPTION_SHEET written = sheet;
+    Failure failure = Failure::Database;
+    {
+        CTransactionGuard transaction(lease.Get());
+        if (transaction.IsOpen()) {
+            failure = Write(lease.Get(), written);
+            if (failure == Failure::None && !transaction.Commit())
+                failure = Failure::Database;
+        }
+    }
+    if (failure == Failure::None)
+        sheet = written;
+    return failure;
+}
+
+CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTION_SHEET &sheet)
+{
+    const QStringList header = {SqlQuote(sheet.doctor), SqlQuote(sheet.date), SqlQuote(sheet.note), SqlQuote(sheet.patient)};
+    const QStringList headerColumns = {"doctor", "date", "note", "patient"};
+    sheet.added = sheet.id.isEmpty();
+    if (sheet.added) {
+        sheet.id = NewId();
+        if (!Exec(rs, QStringLiteral("insert into prescription(id,%1,receipt) values(%2,%3,'')")
+                          .arg(headerColumns.join(QLatin1Char(',')), SqlQuote(sheet.id), header.join(QLatin1Char(',')))))
+            return Failure::Database;
+    } else {
+        // A receipt made meanwhile on another desk freezes the prescription.
+        if (Query(rs, QStringLiteral("select receipt from prescription where id=%1 for update").arg(SqlQuote(sheet.id))) <= 0)
+            return Failure::Database;
+        if (!Field(rs, "receipt").isEmpty())
+            return Failure::Billed;
+        if (!Exec(rs, QStringLiteral("update prescription set %1 where id=%2")
+                          .arg(Assignments(headerColumns, header), SqlQuote(sheet.id))))
+            return Failure::Database;
+    }
+
+    for (PRESCRIPTION_LINE &line : sheet.lines) {
+        line.added = line.lineId.isEmpty();
+        if (line.added) {
+            line.lineId = NewId();
+            if (line.kind == kDoctorStoreLine)
+                line.useId = NewId();
+        }
+        const QStringList values = LineValues(line, sheet.id);
+        const bool written = line.added
+                                 ? Exec(rs, QStringLiteral("insert into prescription_detail(id,%1) values(%2,%3)")
+                                                .arg(kLineColumns.join(QLatin1Char(',')), SqlQuote(line.lineId),
+                                                     values.join(QLatin1Char(','))))
+                                 : Exec(rs, QStringLiteral("update prescription_detail set %1 where id=%2")
+                                                .arg(Assignments(kLineColumns, values), SqlQuote(line.lineId)));
+        if (!written)
+            return Failure::Database;
+        if (line.kind != kDoctorStoreLine || line.useId.isEmpty())
+            continue;
+        const QStringList use = UseValues(line, sheet);
+        const bool used = line.added ? Exec(rs, QStringLiteral("insert into resuse(id,%1) values(%2,%3)")
+                                                    .arg(kUseColumns.join(QLatin1Char(',')), SqlQuote(line.useId),
+                                                         use.join(QLatin1Char(','))))
+                                     : Exec(rs, QStringLiteral("update resuse set %1 where id=%2")
+                                                    .arg(Assignments(kUseColumns, use), SqlQuote(line.useId)));
+        if (!used)
+            return Failure::Database;
+    }
+
+    for (const QString &lineId : sheet.removedLineIds) {
+        const QString id = SqlQuote(lineId);
+        if (sheet.useSmallStore
+            && Query(rs, QStringLiteral("select useid from prescription_detail where id=%1 and useid!=''").arg(id)) > 0
+            && !Exec(rs, QStringLiteral("delete from resuse where id=%1").arg(SqlQuote(Field(rs, "useid")))))
+            return Failure::Database;
+        if (!Exec(rs, QStringLiteral("delete from prescription_detail where id=%1").arg(id)))
+            return Failure::Database;
+    }
+    return Failure::None;
+}
+
+void CPrescriptionSave::Announce(const PRESCRIPTION_SHEET &sheet, const QString &patientName, const QString &doctorName)
+{
+    for (const PRESCRIPTION_LINE &line : sheet.lines) {
+        const uint16_t code = line.added ? NET_PRESCRIPTION_ITEM_ADDED : NET_PRESCRIPTION_ITEM_CHANGED;
+        Send(m_busSend, code, line.lineId);
+        Log(m_busSend, line.added ? "新增" : "修改", "处方明细", line.lineId,
+            QStringLiteral("名称：%1, 品牌：%2, 规格：%3, 单位：%4\r\n数量：%5, 医生：%6")
+                .arg(line.name, line.package, line.size, line.unit, QString::number(line.quantity, 'f', 1), doctorName),
+            code);
+    }
+    for (const QString &lineId : sheet.removedLineIds)
+        Send(m_busSend, NET_PRESCRIPTION_ITEM_DELETED, lineId);
+    const uint16_t code = sheet.added ? NET_PRESCRIPTION_ADDED : NET_PRESCRIPTION_CHANGED;
+    Send(m_busSend, code, sheet.id);
+    Log(m_busSend, sheet.added ? "新增" : "修改", "处方", sheet.id,
+        QStringLiteral("患者：%1,医生：%2").arg(patientName, doctorName), code);
+    if (sheet.toBill)
+        Send(m_busSend, NET_PRESCRIPTION_TO_BILL, sheet.id);
+}

@@ -1,0 +1,141 @@
+// A prescription's save: each kind of line with its use row, removed lines,
+// a receipt made meanwhile, and a failure that leaves nothing behind.
+#include "storefixture.h"
+
+#include "prescriptionsave.h"
+
+namespace {
+
+using Failure = CPrescriptionSave::Failure;
+
+class PrescriptionSaveTest : public StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateAll();
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            logs << QStringLiteral("%1 %2").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj));
+        });
+    }
+
+    static PRESCRIPTION_LINE Line(int kind, const char *item, double quantity)
+    {
+        PRESCRIPTION_LINE line;
+        line.kind = kind;
+        line.itemId = QString::fromUtf8(item);
+        line.name = QStringLiteral("名") + line.itemId;
+        line.quantity = quantity;
+        line.price = 2;
+        line.batch = QStringLiteral("B1");
+        line.validdate = QStringLiteral("20271231");
+        return line;
+    }
+
+    static PRESCRIPTION_SHEET Sheet()
+    {
+        PRESCRIPTION_SHEET sheet;
+        sheet.doctor = QStringLiteral("d1");
+        sheet.date = QStringLiteral("20261214");
+        sheet.patient = QStringLiteral("p1");
+        sheet.userId = QStringLiteral("u1");
+        sheet.now = QStringLiteral("2026-12-14 09:30:00");
+        return sheet;
+    }
+
+    QList<uint16_t> Sent() const
+    {
+        QList<uint16_t> codes;
+        for (const CTestFakes::SentRecord &record : fakes.sent)
+            codes << record.event;
+        return codes;
+    }
+
+    QString Count(const char *table) { return db.Value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
+
+    QStringList logs;
+};
+
+TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
+{
+    PRESCRIPTION_SHEET sheet = Sheet();
+    sheet.lines << Line(0, "i1", 2) << Line(1, "std1", 1) << Line(2, "i2", 3);
+    sheet.toBill = true;
+    CPrescriptionSave save(&CTestBus::BusSend);
+    ASSERT_EQ(save.Run(sheet), Failure::None);
+    save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
+    ASSERT_FALSE(sheet.id.isEmpty());
+    EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,batch from prescription_detail where prescription='%1' order by type").arg(sheet.id)),
+              (QList<QStringList>{{"0", "i1", "B1"}, {"1", "std1", "B1"}, {"2", "i2", "B1"}}));
+    EXPECT_FALSE(sheet.lines[2].useId.isEmpty());
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,res,quantity,patient,receiver,operator,type,date from resuse")),
+              (QList<QStringList>{{sheet.lines[2].useId, "i2", "3", "p1", "u1", "u1", "1", "2026-12-14 09:30:00"}}));
+    EXPECT_EQ(Sent(), (QList<uint16_t>{NET_PRESCRIPTION_ITEM_ADDED, NET_PRESCRIPTION_ITEM_ADDED, NET_PRESCRIPTION_ITEM_ADDED,
+                                       NET_PRESCRIPTION_ADDED, NET_PRESCRIPTION_TO_BILL}));
+    EXPECT_EQ(logs, (QStringList{"新增 处方明细", "新增 处方明细", "新增 处方明细", "新增 处方"}));
+
+    // Saved again unchanged: the same rows, now as changes.
+    fakes.sent.clear();
+    sheet.toBill = false;
+    ASSERT_EQ(save.Run(sheet), Failure::None);
+    save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("3"));
+    EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
+    EXPECT_EQ(Sent().last(), NET_PRESCRIPTION_CHANGED);
+}
+
+TEST_F(PrescriptionSaveTest, RemovedOwnStoreLineTakesItsUseRowOnlyWhenTheSettingIsOn)
+{
+    for (const bool smallStore : {true, false}) {
+        SCOPED_TRACE(smallStore);
+        PRESCRIPTION_SHEET sheet = Sheet();
+        sheet.lines << Line(2, "i2", 1);
+        CPrescriptionSave save(&CTestBus::BusSend);
+        ASSERT_EQ(save.Run(sheet), Failure::None);
+        const QString lineId = sheet.lines[0].lineId;
+        const QString useId = sheet.lines[0].useId;
+        sheet.lines.clear();
+        sheet.removedLineIds = {lineId};
+        sheet.useSmallStore = smallStore;
+        fakes.sent.clear();
+        ASSERT_EQ(save.Run(sheet), Failure::None);
+        save.Announce(sheet, QString(), QString());
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription_detail where id='%1'").arg(lineId)), QStringLiteral("0"));
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resuse where id='%1'").arg(useId)),
+                  smallStore ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(Sent().first(), NET_PRESCRIPTION_ITEM_DELETED);
+    }
+}
+
+TEST_F(PrescriptionSaveTest, RefusalsAndFailuresLeaveNothing)
+{
+    // A receipt made on another desk after the dialog opened.
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into prescription(id,doctor,receipt) values('rx1','d1','r9')")));
+    PRESCRIPTION_SHEET billed = Sheet();
+    billed.id = QStringLiteral("rx1");
+    billed.lines << Line(0, "i1", 1);
+    CPrescriptionSave save(&CTestBus::BusSend);
+    EXPECT_EQ(save.Run(billed), Failure::Billed);
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
+
+    // A use row that cannot be written fails the whole save; the sheet keeps
+    // no ids, so the retry writes each line once.
+    ASSERT_TRUE(db.Exec(QStringLiteral("rename table resuse to resuse_away")));
+    PRESCRIPTION_SHEET sheet = Sheet();
+    sheet.lines << Line(0, "i1", 1) << Line(2, "i2", 1);
+    EXPECT_EQ(save.Run(sheet), Failure::Database);
+    EXPECT_EQ(Count("prescription"), QStringLiteral("1"));
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
+    EXPECT_TRUE(sheet.id.isEmpty());
+    EXPECT_TRUE(sheet.lines[0].lineId.isEmpty());
+    ASSERT_TRUE(db.Exec(QStringLiteral("rename table resuse_away to resuse")));
+    ASSERT_EQ(save.Run(sheet), Failure::None);
+    EXPECT_EQ(Count("prescription"), QStringLiteral("2"));
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("2"));
+    EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
+}
+
+} // namespace
