@@ -14,3 +14,11 @@ bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt)
         ShowMessageBox(QStringLiteral("请选择一个患者！"), QString());
     return false;
 }
+
+QString SelectedPatientLastDoctor(PFN_BUS_SEND busSend)
+{
+    QString idAndName[2];
+    if (busSend)
+        busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(idAndName));
+    return idAndName[0];
+}

@@ -7,3 +7,7 @@
 // True exactly when a patient is current; out then holds his id and name.
 // False for a null out, and on a bus where nobody answers.
 bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt);
+
+// The id of the current patient's last doctor; empty without one. The patient
+// module answers with two strings, id and name, so the room is made here once.
+QString SelectedPatientLastDoctor(PFN_BUS_SEND busSend);

@@ -1,5 +1,6 @@
 // Asking other modules for texts; see bookingbus.h.
 #include "bookingbus.h"
+#include "selectedpatient.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -20,9 +21,7 @@ QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument)
 
 QString LastDoctor(PFN_BUS_SEND busSend)
 {
-    QString idAndName[2];
-    busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(idAndName));
-    return idAndName[0];
+    return SelectedPatientLastDoctor(busSend);
 }
 
 void FillPhrases(PFN_BUS_SEND busSend, QComboBox *combo)

@@ -385,9 +385,7 @@ bool CDlg_Charge::Initialise()
         if (m_pRequest)
             m_receipt.SetServer(QString::fromUtf8(m_pRequest->doctorId ? m_pRequest->doctorId : ""));
         else if (m_nType != kQuick) {
-            QString lastDoctor[2];
-            m_busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(lastDoctor));
-            m_receipt.SetServer(lastDoctor[0]);
+            m_receipt.SetServer(SelectedPatientLastDoctor(m_busSend));
         }
         if (!manualNumbers)
             SetText(3041, QStringLiteral("自动编号"));

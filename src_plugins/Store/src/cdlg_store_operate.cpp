@@ -359,7 +359,7 @@ bool CDlg_Store_Operate::ReadPrescription()
             m_date->setDate(parsed);
         doctor = recordset.Field("doctor");
     } else {
-        m_context.busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(&doctor));
+        doctor = SelectedPatientLastDoctor(m_context.busSend);
     }
     if (!doctor.isEmpty()) {
         for (int i = 0; i < m_receiver->count(); ++i) {

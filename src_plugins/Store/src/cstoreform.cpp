@@ -2,6 +2,8 @@
 // of other workstations' item changes. The date-bound tabs are in
 // cstoreform_ledger.cpp.
 #include "cstoreform.h"
+#include "cdlgbatchview.h"
+#include "cdlghistory.h"
 
 #include "checkright.h"
 #include "gridctrl.h"
@@ -498,8 +500,17 @@ void CStoreForm::OnGridDblClk(int row, int)
         return;
     const QString id = m_grid->GetCellName(row, kCode);
     const StockItem item = id.isEmpty() ? nullptr : m_context.cache.FindItem(id);
-    if (item && Opener())
+    if (!item)
+        return;
+    if (Opener()) {
         Opener()(this, item, m_batchMode);
+    } else if (m_batchMode) {
+        CDlgBatchView batches(m_context, item->GetId(), this);
+        batches.exec();
+    } else {
+        CDlgHistory history(m_context.busSend, m_context.cache, item->GetId(), this);
+        history.exec();
+    }
 }
 
 void CStoreForm::OnNetRecord(const NET_RECORD &record)

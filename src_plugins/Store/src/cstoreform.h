@@ -54,8 +54,8 @@ public:
     void OnGridDblClk(int row, int col);
     void OnNetRecord(const NET_RECORD &record);
 
-    // What a double click on an item row opens (its batches in batch mode,
-    // else its history); nothing until set.
+    // A double click on an item row opens its batches in batch mode, else its
+    // history; tests put their own opener in.
     using ItemOpener = std::function<void(QWidget *parent, const StockItem &item, bool batchMode)>;
     static void SetItemOpener(ItemOpener opener);
 
