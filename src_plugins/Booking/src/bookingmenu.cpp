@@ -21,8 +21,8 @@ const std::vector<Right> &Rights()
 const std::vector<Entry> &Entries()
 {
     static const std::vector<Entry> entries = {
-        {2, "预约排班", kRightChart},
-        {1, "预约编排", kRightList},
+        {kCommandChart, "预约排班", kRightChart},
+        {kCommandList, "预约编排", kRightList},
     };
     return entries;
 }

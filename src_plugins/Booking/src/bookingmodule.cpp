@@ -8,7 +8,10 @@
 #include "bookingschema.h"
 #include "bookingsms.h"
 #include "bookingtables.h"
+#include "cchildframe.h"
+#include "cconfigpage.h"
 #include "cdlgbooking.h"
+#include "cformbookinglist.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "recordsetlease.h"
@@ -16,11 +19,13 @@
 #include "transactionguard.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
 namespace {
 
+CBookingModule *current = nullptr;
 constexpr int kRepairDays = 90;
 constexpr int kRightOnlyHeld = 1; // the user sees only the buttons of rights held
 constexpr intptr_t kMenuBar = 1;
@@ -49,6 +54,18 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_self(self)
     , m_itemCache(busSend)
 {
+    current = this;
+}
+
+CBookingModule::~CBookingModule()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+CBookingModule *CBookingModule::Current()
+{
+    return current;
 }
 
 void CBookingModule::OnHostInit(int32_t *proceed)
@@ -57,6 +74,11 @@ void CBookingModule::OnHostInit(int32_t *proceed)
         if (proceed)
             *proceed = 0;
         return;
+    }
+    // A host without a user interface gets no settings page.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_configPage = std::make_unique<CConfigPage>(*this);
+        m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
     }
     RegisterRights();
     RegisterServices();
@@ -73,6 +95,7 @@ bool CBookingModule::LoadOptions()
     xml.LoadFile(ConfigXmlPath());
     m_options.Load(xml);
     xml.Close();
+    m_pendingNotices = CClockNotice::ReadPending();
     return true;
 }
 
@@ -112,6 +135,21 @@ void CBookingModule::OnUserLogin()
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
         m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
     }
+    AddClockNotice();
+}
+
+// Made once per run; the host takes it into its menu bar at every login.
+void CBookingModule::AddClockNotice()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_clockNotice)
+        m_clockNotice = new CClockNotice(m_busSend, m_pendingNotices);
+    PAGE_ITEM page{nullptr, m_clockNotice, NewButtonPicture("提醒"), 0};
+    char kind = PAGE_PANE;
+    m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
+    if (!kind)
+        delete page.icon;
 }
 
 // Every save made at the head office names the branch and its state, from
@@ -127,14 +165,39 @@ void CBookingModule::CarryBranchFieldsAtHeadOffice()
     dictionary.SetFieldSkip(QStringLiteral("state"), false);
 }
 
-// The views behind the commands join the module later; until then a command
+// The appointment list form joins the module later; until then its command
 // only checks its right.
 void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
         return;
-    if (const int right = BookingMenu::CommandRight(command))
-        CheckRight(m_busSend, right, true);
+    const int right = BookingMenu::CommandRight(command);
+    if (!right || !CheckRight(m_busSend, right, true))
+        return;
+    if (command == BookingMenu::kCommandChart)
+        OpenBookingWindow();
+}
+
+// One booking window: at a branch beside the missed-appointments panel, at
+// the head office alone.
+void CBookingModule::OpenBookingWindow()
+{
+    QWidget *open = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&open));
+    if (open) {
+        m_busSend(PM_VIEW_ACTIVATE, reinterpret_cast<intptr_t>(open), 0);
+        return;
+    }
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (headOffice) {
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject),
+                  reinterpret_cast<intptr_t>("预约排班"));
+        return;
+    }
+    VIEW_OPEN view{&CFormBookingList::staticMetaObject, &CChildFrame::staticMetaObject, "预约排班", 0};
+    QWidget *opened = nullptr;
+    m_busSend(PM_VIEW_OPEN_EX, reinterpret_cast<intptr_t>(&view), reinterpret_cast<intptr_t>(&opened));
 }
 
 void CBookingModule::OnBookingNew(const char *mobile, QString *name)
@@ -155,23 +218,29 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
         *names = m_itemCache.Names(QString::fromUtf8(tags));
 }
 
-// The appointment views join the module later; until then only this
-// workstation's own echoes are handled: a registered patient has arrived, an
-// appointment booked here is confirmed to its patient.
+// This workstation's own echoes first change the stored appointments (a
+// registered patient has arrived, a booking is confirmed to its patient);
+// then every record goes to the open booking window.
 void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
-    if (!record || !echo)
+    if (!record)
         return;
-    switch (record->flags & NET_EVENT_MASK) {
-    case NET_PATIENT_REGISTRATION_CHANGED:
-        BookingChanges::MarkArrived(m_busSend, *record);
-        break;
-    case NET_BOOKING_ADDED:
-        BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
-        break;
-    default:
-        break;
+    if (echo) {
+        switch (record->flags & NET_EVENT_MASK) {
+        case NET_PATIENT_REGISTRATION_CHANGED:
+            BookingChanges::MarkArrived(m_busSend, *record);
+            break;
+        case NET_BOOKING_ADDED:
+            BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
+            break;
+        default:
+            break;
+        }
     }
+    QWidget *view = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    if (auto *list = qobject_cast<CFormBookingList *>(view))
+        list->OnNetRecord(*record);
 }
 
 void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)

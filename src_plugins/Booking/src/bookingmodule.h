@@ -5,13 +5,22 @@
 #include "bookingitemcache.h"
 #include "bookingoptions.h"
 #include "bus.h"
+#include "cclocknotice.h"
 
+#include <QPointer>
+
+#include <memory>
+
+class CConfigPage;
 class CGridCtrl;
 class QString;
 
 class CBookingModule {
 public:
     CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CBookingModule();
+    // The module the windows the host builds by class serve: the last made.
+    static CBookingModule *Current();
     CBookingModule(const CBookingModule &) = delete;
     CBookingModule &operator=(const CBookingModule &) = delete;
 
@@ -38,15 +47,31 @@ public:
     CBookingItemCache &ItemCache() { return m_itemCache; }
     PFN_BUS_SEND BusSend() const { return m_busSend; }
 
+    // The head office's chosen branch in the list view (a copy of its id); empty: none.
+    const QString &SelectedBranch() const { return m_selectedBranch; }
+    void SetSelectedBranch(const QString &branch) { m_selectedBranch = branch; }
+    // On while the list view announces a change its chart already shows.
+    bool OwnChartEdit() const { return m_ownChartEdit; }
+    void SetOwnChartEdit(bool on) { m_ownChartEdit = on; }
+    CClockNotice *ClockNotice() const { return m_clockNotice; }
+    const QList<NOTICE_ITEM> &PendingNotices() const { return m_pendingNotices; }
+
 private:
     bool LoadOptions();
     void RegisterRights();
     void RegisterServices();
     void RegisterTables();
     void CarryBranchFieldsAtHeadOffice();
+    void AddClockNotice();
+    void OpenBookingWindow();
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     BookingOptions m_options;
     CBookingItemCache m_itemCache;
+    QString m_selectedBranch;
+    bool m_ownChartEdit = false;
+    QList<NOTICE_ITEM> m_pendingNotices;   // read at start-up, handed to the pane
+    QPointer<CClockNotice> m_clockNotice;  // the host's menu bar owns it once added
+    std::unique_ptr<CConfigPage> m_configPage;
 };
