@@ -11,6 +11,7 @@
 #include "cchildframe.h"
 #include "cconfigpage.h"
 #include "cdlgbooking.h"
+#include "cdlgsmsconfig.h"
 #include "cformbookinglist.h"
 #include "checkright.h"
 #include "configxml.h"
@@ -252,6 +253,14 @@ void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
 void CBookingModule::OnSmsRunTask(const SMS_TASK *task)
 {
     BookingSms::RunTask(m_busSend, task);
+}
+
+void CBookingModule::OnSmsEditTask(SMS_TASK *task, int kind)
+{
+    if (!CDlgSmsConfig::IsBookingKind(kind))
+        return;
+    CDlgSmsConfig dialog(m_busSend, task, kind);
+    dialog.exec();
 }
 
 void CBookingModule::OnPatientDeleting(const char *patientId)

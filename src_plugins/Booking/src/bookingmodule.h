@@ -35,6 +35,8 @@ public:
     void OnNetReceived(const NET_RECORD *record, bool echo);
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
+    // The settings dialog of a task of this module's kinds; others are not ours.
+    void OnSmsEditTask(SMS_TASK *task, int kind);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
     // The one routine by which appointments are deleted; true when one was.
     bool DeleteBookings(const char *patientId, const char *id);
