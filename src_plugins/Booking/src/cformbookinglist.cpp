@@ -15,7 +15,6 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "lurovin.h"
-#include "trace.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -28,6 +27,8 @@
 
 namespace {
 
+constexpr int kRightItemTypes = 804;
+constexpr int kRightSchedule = 805;
 constexpr int kRightOwnOnly = 807;
 constexpr int kBranchType = 4;
 constexpr int kHiddenBit = 1;
@@ -484,16 +485,30 @@ void CFormBookingList::OnPickDoctor()
         OnDoctorChanged();
 }
 
-// Their dialogs are added with the rest of the module's dialogs; until then
-// each command checks its right only.
-void CFormBookingList::OnSearch() {}
+void CFormBookingList::OnSearch()
+{
+    OpenSearch();
+}
+
 void CFormBookingList::OnItemTypes()
 {
-    CheckRight(m_busSend, 804, true);
+    if (CheckRight(m_busSend, kRightItemTypes, true))
+        OpenItemTypes();
 }
+
 void CFormBookingList::OnSchedule()
 {
-    CheckRight(m_busSend, 805, true);
+    if (CheckRight(m_busSend, kRightSchedule, true))
+        OpenSchedule();
 }
-void CFormBookingList::OnRemoteRefresh() {}
-void CFormBookingList::OnOpenWeek(const QString &) {}
+
+void CFormBookingList::OnRemoteRefresh()
+{
+    OpenRemoteRefresh();
+}
+
+void CFormBookingList::OpenSearch() {}
+void CFormBookingList::OpenItemTypes() {}
+void CFormBookingList::OpenSchedule() {}
+void CFormBookingList::OpenRemoteRefresh() {}
+void CFormBookingList::OpenWeek(const QString &) {}

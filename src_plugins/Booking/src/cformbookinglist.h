@@ -61,6 +61,10 @@ public:
     void OnDeleteBooking();
     void OnRegister();
     void OnSendSms();
+    void OnSearch();
+    void OnItemTypes();
+    void OnSchedule();
+    void OnRemoteRefresh();
     int OnLurovinNotify(const LUROVIN_NOTIFY &notify) override;
     void OnNetRecord(const NET_RECORD &record);
     void SelectBooking(const QString &id);
@@ -76,12 +80,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private slots:
-    // Their dialogs join the module separately.
-    void OnSearch();
-    void OnItemTypes();
-    void OnSchedule();
-    void OnRemoteRefresh();
-    void OnOpenWeek(const QString &rowId);
+    // The dialogs behind these commands join the module separately; each
+    // command has checked its right before it calls its slot.
+    void OpenSearch();
+    void OpenItemTypes();
+    void OpenSchedule();
+    void OpenRemoteRefresh();
+    void OpenWeek(const QString &rowId);
 
 private:
     void Build();

@@ -187,7 +187,7 @@ int CFormBookingList::OnLurovinNotify(const LUROVIN_NOTIFY &notify)
     case LUROVIN_ITEM_CLICK:
         return notify.item ? OnChartItemClick(notify.item) : 0;
     case LUROVIN_ROW_CLICK:
-        OnOpenWeek(notify.rowId);
+        OpenWeek(notify.rowId);
         return 0;
     default:
         return 0;

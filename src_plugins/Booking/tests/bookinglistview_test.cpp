@@ -183,6 +183,8 @@ TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
         EXPECT_EQ(Column(grid, 3), (QStringList{QStringLiteral("名字a4"), QStringLiteral("名字a2"), QStringLiteral("名p0000000001")}));
         EXPECT_EQ(grid->GetItemText(1, 6), QStringLiteral("洁牙"));
         EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("3"));
+        if (mode.columns == 11)
+            EXPECT_TRUE(view->grab().save(QStringLiteral(Q8_BUILD_DIR "/booking-window.png")));
         view->OnNextDay();
         EXPECT_EQ(Column(grid, 0, true), QStringList{QStringLiteral("a5")});
     }
@@ -520,4 +522,23 @@ TEST_F(BookingViewTest, PatientFreeDialogStoresNoDoctorWhenOneInsertFails)
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_FALSE(dialog.Saved());
+}
+
+TEST_F(BookingViewTest, ItemTypeAndScheduleCommandsNeedTheirRights)
+{
+    auto view = OpenView();
+    struct Case {
+        void (CFormBookingList::*command)();
+        int right;
+    };
+    for (const Case &c : {Case{&CFormBookingList::OnItemTypes, 804}, Case{&CFormBookingList::OnSchedule, 805}}) {
+        boxes.clear();
+        fakes.heldRights.remove(c.right);
+        (view.get()->*c.command)();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("对不起，您无此权限!")}) << c.right;
+        boxes.clear();
+        fakes.heldRights << c.right;
+        (view.get()->*c.command)();
+        EXPECT_TRUE(boxes.isEmpty()) << c.right;
+    }
 }
