@@ -6,9 +6,21 @@
 
 #include <QString>
 
+class QComboBox;
+class QPlainTextEdit;
+
 namespace BookingBus {
 
 // A text answer to a message whose a is a const char* argument and b a QString*.
 QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument);
+
+// The current patient's last doctor's id; the patient module answers an id
+// and a name, so it is asked with room for both.
+QString LastDoctor(PFN_BUS_SEND busSend);
+
+// The appointment note phrases into a combo, none chosen; a chosen one is
+// appended to the note, with the caret after it.
+void FillPhrases(PFN_BUS_SEND busSend, QComboBox *combo);
+void AppendPhrase(QComboBox *combo, int index, QPlainTextEdit *note);
 
 } // namespace BookingBus

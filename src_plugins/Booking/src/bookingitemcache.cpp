@@ -52,3 +52,19 @@ void CBookingItemCache::Reset()
     m_loaded = false;
     m_items.clear();
 }
+
+void CBookingItemCache::Put(const BookingItemType &item)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const BookingItemType &t) { return t.id == item.id; });
+    if (it != m_items.end())
+        *it = item;
+    else
+        m_items.push_back(item);
+}
+
+void CBookingItemCache::Remove(const QString &id)
+{
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_items, [&](const BookingItemType &t) { return t.id == id; });
+}

@@ -32,6 +32,9 @@ public:
     // stays as it is; text after the last ";" is ignored.
     QString Names(const QString &tags);
     void Reset();
+    // The item type editor's changes, seen at once by this workstation's windows.
+    void Put(const BookingItemType &item); // replaces the one with its id, else appends
+    void Remove(const QString &id);
 
 private:
     PFN_BUS_SEND m_busSend;

@@ -22,7 +22,7 @@ const std::vector<Entry> &Entries()
 {
     static const std::vector<Entry> entries = {
         {kCommandChart, "预约排班", kRightChart},
-        {kCommandList, "预约编排", kRightList},
+        {kCommandForm, "预约编排", kRightList},
     };
     return entries;
 }

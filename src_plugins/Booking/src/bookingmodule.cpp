@@ -13,6 +13,7 @@
 #include "cdlgbooking.h"
 #include "cdlgsmsconfig.h"
 #include "cformbookinglist.h"
+#include "ckvbookingform.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "recordsetlease.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-CBookingModule *current = nullptr;
 constexpr int kRepairDays = 90;
 constexpr int kRightOnlyHeld = 1; // the user sees only the buttons of rights held
 constexpr intptr_t kMenuBar = 1;
@@ -55,18 +55,13 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_self(self)
     , m_itemCache(busSend)
 {
-    current = this;
+    s_instance = this;
 }
 
 CBookingModule::~CBookingModule()
 {
-    if (current == this)
-        current = nullptr;
-}
-
-CBookingModule *CBookingModule::Current()
-{
-    return current;
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 void CBookingModule::OnHostInit(int32_t *proceed)
@@ -166,8 +161,7 @@ void CBookingModule::CarryBranchFieldsAtHeadOffice()
     dictionary.SetFieldSkip(QStringLiteral("state"), false);
 }
 
-// The appointment list form joins the module later; until then its command
-// only checks its right.
+// Each command opens its view once its right holds.
 void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -177,6 +171,9 @@ void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
         return;
     if (command == BookingMenu::kCommandChart)
         OpenBookingWindow();
+    else if (command == BookingMenu::kCommandForm)
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject),
+                  reinterpret_cast<intptr_t>("预约编排"));
 }
 
 // One booking window: at a branch beside the missed-appointments panel, at
@@ -201,6 +198,19 @@ void CBookingModule::OpenBookingWindow()
     m_busSend(PM_VIEW_OPEN_EX, reinterpret_cast<intptr_t>(&view), reinterpret_cast<intptr_t>(&opened));
 }
 
+CKvBookingForm *CBookingModule::FindBookingForm() const
+{
+    QWidget *view = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<CKvBookingForm *>(view);
+}
+
+void CBookingModule::OnPatientChanged()
+{
+    if (CKvBookingForm *form = FindBookingForm())
+        form->ResetEntry();
+}
+
 void CBookingModule::OnBookingNew(const char *mobile, QString *name)
 {
     std::unique_ptr<CDlgBooking> dialog;
@@ -221,7 +231,7 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
 
 // This workstation's own echoes first change the stored appointments (a
 // registered patient has arrived, a booking is confirmed to its patient);
-// then every record goes to the open booking window.
+// then every record goes to the open list form and booking window.
 void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
     if (!record)
@@ -238,6 +248,8 @@ void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
             break;
         }
     }
+    if (CKvBookingForm *form = FindBookingForm())
+        form->OnNetRecord(record);
     QWidget *view = nullptr;
     m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&view));
     if (auto *list = qobject_cast<CFormBookingList *>(view))

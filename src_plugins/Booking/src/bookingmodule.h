@@ -13,14 +13,13 @@
 
 class CConfigPage;
 class CGridCtrl;
+class CKvBookingForm;
 class QString;
 
 class CBookingModule {
 public:
     CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
     ~CBookingModule();
-    // The module the windows the host builds by class serve: the last made.
-    static CBookingModule *Current();
     CBookingModule(const CBookingModule &) = delete;
     CBookingModule &operator=(const CBookingModule &) = delete;
 
@@ -33,6 +32,8 @@ public:
     // or is emptied on cancel.
     void OnBookingNew(const char *mobile, QString *name);
     void OnNetReceived(const NET_RECORD *record, bool echo);
+    // The list form takes the new current patient into its entry panel.
+    void OnPatientChanged();
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
     // The settings dialog of a task of this module's kinds; others are not ours.
@@ -43,6 +44,9 @@ public:
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();
+
+    // The one module object of this run, for the views the host creates by class.
+    static CBookingModule *Instance() { return s_instance; }
 
     BookingOptions &Options() { return m_options; }
     bool SaveBookingOptions() const { return m_options.Save(); }
@@ -59,6 +63,8 @@ public:
     const QList<NOTICE_ITEM> &PendingNotices() const { return m_pendingNotices; }
 
 private:
+    static inline CBookingModule *s_instance = nullptr;
+
     bool LoadOptions();
     void RegisterRights();
     void RegisterServices();
@@ -66,6 +72,7 @@ private:
     void CarryBranchFieldsAtHeadOffice();
     void AddClockNotice();
     void OpenBookingWindow();
+    CKvBookingForm *FindBookingForm() const;
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -5,6 +5,7 @@
 //   PM_NET_RECEIVED (515)        a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_HOST_COMMAND (4)          a = command, b = owner
 //   PM_PATIENT_DELETING (83)     a = const char* patient id
+//   PM_PATIENT_CHANGED (82)      the current patient changed
 //   PM_REMIND_FILL_TAB (8352)    a = CGridCtrl*, b = const char* tab name
 //   PM_BOOKING_NEW (8432)        a = const char* mobile or 0, b = QString* name of the saved appointment, "" on cancel
 //   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
@@ -33,6 +34,7 @@ void ReceiveBookingRecord(intptr_t a, intptr_t b)
 {
     module->OnNetReceived(reinterpret_cast<const NET_RECORD *>(a), b != 0);
 }
+void TakeCurrentPatient(intptr_t, intptr_t) { module->OnPatientChanged(); }
 void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(reinterpret_cast<const char *>(a)); }
 void FillBookingRemindTab(intptr_t a, intptr_t b)
 {
@@ -70,6 +72,7 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_NET_RECEIVED, self, &ReceiveBookingRecord);
     busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
     busRegister(PM_PATIENT_DELETING, self, &DeletePatientBookings);
+    busRegister(PM_PATIENT_CHANGED, self, &TakeCurrentPatient);
     busRegister(PM_REMIND_FILL_TAB, self, &FillBookingRemindTab);
     busRegister(PM_BOOKING_NEW, self, &BookAppointment);
     busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);

@@ -13,7 +13,7 @@ CChildFrame::CChildFrame(QWidget *parent)
 
 void CChildFrame::PlaceView(QWidget *view)
 {
-    CBookingModule &module = *CBookingModule::Current();
+    CBookingModule &module = *CBookingModule::Instance();
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setObjectName(QStringLiteral("bookingSplitter"));
     m_splitter->setWindowTitle(view->windowTitle());   // the window is found by its view's title

@@ -2,6 +2,7 @@
 // the length and time handlers, and the save with its broadcast and logs.
 #include "cdlgbooking.h"
 
+#include "bookingbus.h"
 #include "bookingchanges.h"
 #include "bookingmodule.h"
 #include "bookingstore.h"
@@ -261,7 +262,7 @@ bool CDlgBooking::Init()
 
     QString doctor = m_record.GetDoctor();
     if (doctor.isEmpty())
-        doctor = AskText(PM_PATIENT_GET_LAST_DOCTOR);
+        doctor = BookingBus::LastDoctor(m_busSend);
     SelectDoctor(doctor);
 
     for (const QString &tag : m_record.GetAim().split(QLatin1Char(';')).mid(0, m_record.GetAim().count(QLatin1Char(';')))) {
@@ -396,7 +397,7 @@ void CDlgBooking::OnPatientKindChanged()
         m_name->setText(current.name);
         if (!current.id.isEmpty()) {
             m_mobile->setText(AskText(PM_PATIENT_GET_MOBILE, current.id));
-            SelectDoctor(AskText(PM_PATIENT_GET_LAST_DOCTOR));
+            SelectDoctor(BookingBus::LastDoctor(m_busSend));
         }
         return;
     }

@@ -42,7 +42,7 @@ const char kDay[] = "yyyy-MM-dd";
 } // namespace
 
 CFormBookingList::CFormBookingList(QWidget *parent)
-    : CFormBookingList(*CBookingModule::Current(), parent)
+    : CFormBookingList(*CBookingModule::Instance(), parent)
 {
 }
 

@@ -26,7 +26,7 @@ const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
 } // namespace
 
 CFormNoArrival::CFormNoArrival(QWidget *parent)
-    : CFormNoArrival(*CBookingModule::Current(), parent)
+    : CFormNoArrival(*CBookingModule::Instance(), parent)
 {
 }
 

@@ -164,7 +164,8 @@ int main(int argc, char **argv)
     for (const auto &table : {std::vector<const char *>(std::begin(common), std::end(common)),
                               std::vector<const char *>(std::begin(rare), std::end(rare))}) {
         for (const char *text : table) {
-            const QString whole = QString::fromUtf8(text);
+            // Lowered, as the search edit hands its text over.
+            const QString whole = QString::fromUtf8(text).toLower();
             for (int length = 1; length <= whole.size(); ++length) {
                 const QString typed = whole.left(length);
                 const QStringList indexed = search.Search(QuickRecordBlock(), typed, kListRows);

@@ -6,6 +6,8 @@
 #include "treatmentbus.h"
 
 #include "messagebox.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QList>
 
@@ -46,5 +48,48 @@ bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, 
     } else {
         *row->GetValueMap() = *copy->GetValueMap();
     }
+    return true;
+}
+
+// Swaps the codes of two cached rows of one list, in the table (both or
+// neither) and then in the cache, where they also swap places.
+template <typename Row>
+bool SwapCachedCodes(const QString &table, QList<Row *> &cache, Row *a, Row *b)
+{
+    CRecordsetLease rs(TreatmentBus());
+    const QString sql = QStringLiteral("update %1 set code=%2 where id=%3");
+    if (!rs
+        || !CTransactionGuard::RunAll(rs.Get(), {sql.arg(table).arg(b->GetCode()).arg(SqlQuote(a->GetId())),
+                                                 sql.arg(table).arg(a->GetCode()).arg(SqlQuote(b->GetId()))}))
+        return false;
+    const int code = a->GetCode();
+    a->SetCode(b->GetCode());
+    b->SetCode(code);
+    const qsizetype ia = cache.indexOf(a);
+    const qsizetype ib = cache.indexOf(b);
+    if (ia >= 0 && ib >= 0)
+        cache.swapItemsAt(ia, ib);
+    return true;
+}
+
+// Deletes a cached row from its table; only then it leaves the cache (kept
+// alive, see RetireCachedRow). With a message on failure when asked.
+template <typename Row>
+bool DeleteCachedRow(Row *row, QList<Row *> &cache, bool tellFailure)
+{
+    CRecordsetLease rs(TreatmentBus());
+    if (!rs)
+        return false;
+    row->m_pRecordset = rs.Get();
+    const bool deleted = row->Delete();
+    row->m_pRecordset = nullptr;
+    if (!deleted) {
+        if (tellFailure)
+            ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
+                           QString());
+        return false;
+    }
+    cache.removeOne(row);
+    RetireCachedRow(row);
     return true;
 }

@@ -28,26 +28,6 @@ struct KindCategory {
 const KindCategory kCategories[] = {{4, "主诉"}, {3, "病史"}, {7, "既往史"}, {5, "检查"},
                                     {14, "诊断"}, {6, "治疗"}, {15, "医嘱"}};
 
-// Swaps the codes of two cached rows of one list, in the table and the cache.
-template <typename Row>
-bool SwapCodes(const QString &table, QList<Row *> &cache, Row *a, Row *b)
-{
-    CRecordsetLease rs(TreatmentBus());
-    const QString sql = QStringLiteral("update %1 set code=%2 where id=%3");
-    if (!rs
-        || !CTransactionGuard::RunAll(rs.Get(), {sql.arg(table).arg(b->GetCode()).arg(SqlQuote(a->GetId())),
-                                                 sql.arg(table).arg(a->GetCode()).arg(SqlQuote(b->GetId()))}))
-        return false;
-    const int code = a->GetCode();
-    a->SetCode(b->GetCode());
-    b->SetCode(code);
-    const qsizetype ia = cache.indexOf(a);
-    const qsizetype ib = cache.indexOf(b);
-    if (ia >= 0 && ib >= 0)
-        cache.swapItemsAt(ia, ib);
-    return true;
-}
-
 } // namespace
 
 QString CDlg_Class::KindCaption(int kind)
@@ -208,21 +188,13 @@ bool CDlg_Class::OnDelete()
     int index = 0;
     if (!SelectedItem(category, index) || !AskYesNo(QStringLiteral("确定要删除吗?"), QStringLiteral("提示")))
         return false;
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs)
-        return false;
-    auto *row = reinterpret_cast<CTableRecord *>(m_list->GetCategoryItemData(category, index));
-    row->m_pRecordset = rs.Get();
-    const bool deleted = row->Delete();
-    row->m_pRecordset = nullptr;
+    const intptr_t row = m_list->GetCategoryItemData(category, index);
+    const bool deleted = category == kTemplates
+        ? DeleteCachedRow(reinterpret_cast<CTemplateRecord *>(row), m_cache.GetTemplateCache(true), false)
+        : DeleteCachedRow(reinterpret_cast<CTreatTermRecord *>(row), m_cache.GetTreatTermCache(true), false);
     if (!deleted)
         return false;
     m_list->DeleteCategoryItem(category, index);
-    if (category == kTemplates)
-        m_cache.GetTemplateCache(true).removeOne(static_cast<CTemplateRecord *>(row));
-    else
-        m_cache.GetTreatTermCache(true).removeOne(static_cast<CTreatTermRecord *>(row));
-    RetireCachedRow(row);
     return true;
 }
 
@@ -238,9 +210,9 @@ bool CDlg_Class::Move(bool up)
     const intptr_t a = m_list->GetCategoryItemData(category, index);
     const intptr_t b = m_list->GetCategoryItemData(category, other);
     const bool swapped = category == kTemplates
-        ? SwapCodes(QStringLiteral("template"), m_cache.GetTemplateCache(true), reinterpret_cast<CTemplateRecord *>(a),
+        ? SwapCachedCodes(QStringLiteral("template"), m_cache.GetTemplateCache(true), reinterpret_cast<CTemplateRecord *>(a),
                     reinterpret_cast<CTemplateRecord *>(b))
-        : SwapCodes(QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
+        : SwapCachedCodes(QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
                     reinterpret_cast<CTreatTermRecord *>(a), reinterpret_cast<CTreatTermRecord *>(b));
     if (!swapped)
         return false;

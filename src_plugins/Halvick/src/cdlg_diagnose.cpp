@@ -41,6 +41,9 @@ const struct {
 } kFields[] = {{"主诉", 4}, {"现病史", 3}, {"既往史", 7}, {"检查", 5}, {"诊断", 14},
                {"治疗", 6}, {"医嘱", 15}, {"医生备注", 0}};
 
+// The fields by their columns, for whoever looks a field up by name.
+const char *const kFieldNames[] = {"ZS", "XBS", "JWS", "JC", "ZD", "ZL", "note", "docnote"};
+
 const QString kUnsorted = QStringLiteral("未分类短语");
 const QString kTemplates = QStringLiteral("病历模板");
 const QString kClassRoot = QStringLiteral("选择类别...");
@@ -174,6 +177,7 @@ void CDlg_Diagnose::BuildWindow()
 
     for (int f = 0; f < kFieldCount; ++f) {
         m_field[f] = new QPlainTextEdit(this);
+        m_field[f]->setObjectName(QString::fromLatin1(kFieldNames[f]));
         m_field[f]->setTabChangesFocus(true);
         m_field[f]->installEventFilter(this);
         connect(m_field[f], &QPlainTextEdit::textChanged, this, &CDlg_Diagnose::SetModified);
@@ -210,6 +214,7 @@ void CDlg_Diagnose::BuildWindow()
     values->addWidget(new QLabel(QStringLiteral("患病日期"), this), 0, 6);
     values->addWidget(m_illDate, 0, 7);
     m_doctor = new QComboBox(this);
+    m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assist = new QComboBox(this);
     m_nurse = new QComboBox(this);
     values->addWidget(new QLabel(QStringLiteral("医  生"), this), 1, 0);

@@ -1,6 +1,7 @@
 #include "cdlg_diagnose2.h"
 
 #include "cdlginput.h"
+#include "cdlgpicture.h"
 #include "cdlgtype.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
@@ -211,7 +212,6 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     left->addLayout(combos);
 
     auto *images = new QPushButton(QStringLiteral("插入病历图像"), this);
-    images->setEnabled(false);   // the image archive is not part of this program yet
     auto *clearAll = new QPushButton(QStringLiteral("清空(重写)病历"), this);
     m_save = new QPushButton(QStringLiteral("保存"), this);
     auto *quit = new QPushButton(QStringLiteral("退出"), this);
@@ -244,6 +244,7 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
         for (QString &image : m_images)
             image.clear();
     });
+    connect(images, &QPushButton::clicked, this, &CDlg_Diagnose2::EditImages);
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
     connect(quit, &QPushButton::clicked, this, &CDlg_Diagnose2::reject);
     connect(m_tabs, &QTabBar::currentChanged, this, &CDlg_Diagnose2::OnTabChanged);
@@ -424,6 +425,16 @@ QList<CDlgInput *> CDlg_Diagnose2::phraseWindows() const
             windows << window.data();
     }
     return windows;
+}
+
+void CDlg_Diagnose2::EditImages()
+{
+    CDlgPicture pictures(m_images[0], m_images[1], m_images[2], this);
+    if (pictures.exec() != QDialog::Accepted)
+        return;
+    for (int slot = 0; slot < 3; ++slot)
+        m_images[slot] = pictures.m_slots.id[slot];
+    SetModified();
 }
 
 void CDlg_Diagnose2::SetModified()

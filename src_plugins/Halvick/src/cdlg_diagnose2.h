@@ -48,6 +48,9 @@ public:
     bool Save();
     void ApplyTemplate(CTemplateRecord *row);
     void ChooseClass();
+    // The three pictures in their dialog; taken back only on OK.
+    void EditImages();
+    const QString &image(int slot) const { return m_images[slot]; }
 
     QPlainTextEdit *field(Field id) const;
     QComboBox *doctor() const { return m_doctor; }

@@ -65,6 +65,25 @@ void CKvDiagnoseView::LoadRecords()
     OnLButtonUp(QPoint(300, 300));
 }
 
+QPoint CKvDiagnoseView::ButtonPoint(const QString &caption) const
+{
+    ButtonDecorator *strip = GetButtonStrip();
+    const QByteArray name = caption.toUtf8();
+    Glyph *button = strip && strip->GetDecorator() ? strip->At(name.constData()) : nullptr;
+    if (!button)
+        return QPoint();
+    // Layout units to the viewport: the inverse of ClientToLayout, which is linear.
+    const QPoint origin = ClientToLayout(QPoint(0, 0));
+    const QPoint far = ClientToLayout(QPoint(10000, 10000));
+    if (far.x() == origin.x() || far.y() == origin.y())
+        return QPoint();
+    const CRect &r = *button->GetRect();
+    const double cx = (r.left + r.right) / 2.0;
+    const double cy = (r.top + r.bottom) / 2.0;
+    return QPoint(int((cx - origin.x()) * 10000.0 / (far.x() - origin.x())),
+                  int((cy - origin.y()) * 10000.0 / (far.y() - origin.y())));
+}
+
 void CKvDiagnoseView::LoadAll()
 {
     for (CKvDiagnoseView *view : s_open)

@@ -19,6 +19,9 @@ public:
     // LoadRecords of every open record page (the patient changed).
     static void LoadAll();
     CButtonCmd &Command() { return m_command; }
+    // Where a user finds the strip button with that caption, in viewport
+    // coordinates (for drivers outside the module); null when not shown.
+    Q_INVOKABLE QPoint ButtonPoint(const QString &caption) const;
 
     // The folder of the layout file: the program's folder unless set (tests).
     static QString &LayoutFolder();

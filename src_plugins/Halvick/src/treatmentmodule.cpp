@@ -4,6 +4,7 @@
 
 #include "cconfig.h"
 #include "cdlg_class.h"
+#include "cdlg_class2.h"
 #include "cdlg_treatlog.h"
 #include "cformtrack.h"
 #include "cformtreatment.h"
@@ -162,8 +163,7 @@ void CTreatmentModule::OnUserLogin()
     }
 }
 
-// The phrase maintenance joins the module later; until then its command
-// only checks the right.
+// A menu command, after its right.
 void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -188,8 +188,14 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
         CNumStat dialog;
         dialog.exec();
     } else if (command == TreatmentMenu::kCommandPhrases) {
-        CDlg_Class dialog(m_cache);
-        dialog.exec();
+        // The grid form belongs to the new record style, the list form to the classic one.
+        if (m_settings.bNewVersion) {
+            CDlg_Class2 dialog(m_cache);
+            dialog.exec();
+        } else {
+            CDlg_Class dialog(m_cache);
+            dialog.exec();
+        }
     } else if (command == TreatmentMenu::kCommandTracking) {
         m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTrack::staticMetaObject),
                   reinterpret_cast<intptr_t>("病历追踪"));

@@ -2,13 +2,16 @@
 // against phrases, templates and records on the server.
 #include "halvickfixture.h"
 
+#include "cdlg_class2.h"
 #include "cdlg_diagnose2.h"
+#include "cdlgpicture.h"
 #include "cdlginput.h"
 #include "cdlgtype.h"
 #include "templaterecord.h"
 #include "treatmentcache.h"
 #include "treatmentsettings.h"
 
+#include "cphrasetree.h"
 #include "gridctrl.h"
 #include "testcapture.h"
 
@@ -21,6 +24,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -169,6 +174,31 @@ TEST_F(EntryDialogTest, ChangedRecordLogsItsChangesAndNeverFinishes)
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"意外: 无法找到该病历记录!", "请选择一个患者！"}));
 }
 
+// The pictures dialog runs modally; what it hands back counts only after OK.
+TEST_F(EntryDialogTest, PicturesAreTakenBackOnlyOnOk)
+{
+    ASSERT_TRUE(db.Exec("UPDATE treatment SET image='old', image2='', image3='kept' WHERE id='r1'"));
+    bus.AddHandler(PM_IMAGE_SELECT, [](intptr_t a, intptr_t) { *reinterpret_cast<QString *>(a) = QStringLiteral("new"); });
+    EntryDialog dialog("r1", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    for (const bool ok : {false, true}) {
+        QTimer::singleShot(0, &dialog, [&dialog, ok] {
+            auto *pictures = dialog.findChild<CDlgPicture *>();
+            ASSERT_NE(pictures, nullptr);
+            pictures->m_slots.Remove(0);
+            pictures->m_slots.Choose(1);
+            ok ? pictures->accept() : pictures->reject();
+        });
+        dialog.EditImages();
+        EXPECT_EQ(dialog.isModified(), ok);
+        EXPECT_EQ(QStringList({dialog.image(0), dialog.image(1), dialog.image(2)}),
+                  ok ? QStringList({"", "new", "kept"}) : QStringList({"old", "", "kept"}));
+    }
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(db.Rows("select image,image2,image3 from treatment where id='r1'"),
+              QList<QStringList>({{"", "new", "kept"}}));
+}
+
 TEST_F(EntryDialogTest, RecordClassWhenRequired)
 {
     {
@@ -245,6 +275,42 @@ TEST_F(EntryDialogTest, ClassPickerTakesAMajorOrMinorClass)
         EXPECT_EQ(result, c.result);
     }
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"请选择病历分类！"}));
+}
+
+// The maintenance dialog works on the cache the open entry dialog reads.
+TEST_F(EntryDialogTest, MaintenanceReachesAnOpenDialogAtOnce)
+{
+    EntryDialog dialog("", cache, settings);
+    dialog.show();
+    QPlainTextEdit *complaint = dialog.field(CDlg_Diagnose2::ZS);
+    Click(complaint, QEvent::MouseButtonDblClick);
+    ASSERT_EQ(dialog.phraseWindows().size(), 1);
+    CDlgInput *window = dialog.phraseWindows().value(0);
+    ASSERT_EQ(dialog.templates()->count(), 1);
+
+    CDlg_Class2 maintenance(cache);
+    maintenance.tree()->setCurrentItem(
+        maintenance.tree()->findItems(QStringLiteral("龋病"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    CGridCtrl *first = maintenance.grid(0);
+    const int trailing = first->GetRowCount() - 1;
+    first->SetItemText(trailing, 0, QStringLiteral("胀痛"));
+    ASSERT_TRUE(maintenance.EndEdit(0, trailing));
+
+    Click(complaint, QEvent::MouseButtonPress);
+    EXPECT_TRUE(dialog.quickFindRecords().join(u',').contains(QStringLiteral("胀痛")));
+    window->minorClass()->setCurrentIndex(1);
+    window->minorClass()->setCurrentIndex(0);
+    EXPECT_EQ(Column(window, 0), QStringList({"牙痛", "胀痛"}));
+
+    // A template deleted while the dialog lists it still fills the record.
+    SetMessageBoxAnswerer([](const MessageBoxRequest &) { return QMessageBox::Yes; });
+    maintenance.tabs()->setCurrentIndex(8);
+    maintenance.grid(4)->SetFocusCell(1, 0);
+    ASSERT_TRUE(maintenance.DeleteTemplate());
+    ASSERT_EQ(dialog.templates()->count(), 1);
+    emit dialog.templates()->itemDoubleClicked(dialog.templates()->item(0));
+    EXPECT_EQ(dialog.field(CDlg_Diagnose2::ZD)->toPlainText(), QStringLiteral("诊"));
+    dialog.close();
 }
 
 } // namespace

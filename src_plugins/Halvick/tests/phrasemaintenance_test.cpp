@@ -5,14 +5,20 @@
 #include "ashgrove.h"
 #include "cdlg_class.h"
 #include "cdlg_class_new.h"
+#include "cdlg_class2.h"
+#include "cdlg_template.h"
 #include "cphrasetree.h"
 #include "treatmentcache.h"
 
+#include "gridctrl.h"
 #include "testcapture.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -54,6 +60,26 @@ protected:
                 lines << caption + ":" + list->GetCategoryItemName(caption, i);
         }
         return lines;
+    }
+
+    // The grid form's phrases under 龋病: two in the first column, one in the third.
+    void AddGridPhrases()
+    {
+        ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent,col,spell) VALUES"
+                            "('g1',5,'咬合痛',4,'n1',0,''),('g2',6,'夜间痛',4,'n1',0,''),('g3',7,'隐痛',4,'n1',2,''),"
+                            "('g4',8,'不显示',4,'n1',-1,''),('g5',9,'别类',5,'n1',0,'')"));
+    }
+    // The name and 主诉 of a row of the template grid.
+    static QStringList TemplateCells(const CDlg_Class2 &dialog, int row)
+    {
+        return {dialog.grid(4)->GetItemText(row, 0), dialog.grid(4)->GetItemText(row, 1)};
+    }
+    static QStringList Column(const CDlg_Class2 &dialog, int g)
+    {
+        QStringList texts;
+        for (int row = 1; row < dialog.grid(g)->GetRowCount(); ++row)
+            texts << dialog.grid(g)->GetItemText(row, 0);
+        return texts;
     }
 
     int newIds = 0;
@@ -131,6 +157,7 @@ TEST_F(PhraseMaintenanceTest, ClassicListsSelected)
     dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
     EXPECT_EQ(Listed(dialog.list()), QStringList({"诊断:深龋", "病历模板:根管"}));
     EXPECT_EQ(dialog.context()->text(), QStringLiteral("牙体 -> 龋病"));
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BIN_DIR "/../phrases-classic.png")));
 }
 
 TEST_F(PhraseMaintenanceTest, ClassicDialogMovesAndDeletes)
@@ -169,6 +196,138 @@ TEST_F(PhraseMaintenanceTest, PhraseFormStores)
               QList<QStringList>({{"8", "", "-1", "2"}}));
     // Stored, yet not listed: its kind has no category here.
     EXPECT_FALSE(dialog.ShowPhrase(form.savedRow()));
+}
+
+TEST_F(PhraseMaintenanceTest, GridFormTypesChangesAndClearsPhrasesInPlace)
+{
+    AddGridPhrases();
+    CTestCapture capture;
+    CDlg_Class2 dialog(cache);
+    // A major class on a phrase tab: nothing to type into.
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("请选择具体的病历短语小类！"));
+    for (int g = 0; g < CDlg_Class2::kPhraseGrids; ++g) {
+        EXPECT_EQ(dialog.grid(g)->GetRowCount(), 1);
+        EXPECT_FALSE(dialog.grid(g)->IsEditable());
+    }
+    EXPECT_FALSE(dialog.EndEdit(0, 1));
+
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("牙体 -> 龋病"));
+    EXPECT_EQ(dialog.grid(0)->GetItemText(0, 0), QStringLiteral("部位"));
+    EXPECT_EQ(Column(dialog, 0), QStringList({"咬合痛", "夜间痛", ""}));
+    EXPECT_EQ(Column(dialog, 1), QStringList({""}));
+    EXPECT_EQ(Column(dialog, 2), QStringList({"隐痛", ""}));
+
+    // Typed into a trailing row: a phrase of the tab's kind, the class and the column.
+    dialog.grid(1)->SetItemText(1, 0, QStringLiteral("it's"));
+    ASSERT_TRUE(dialog.EndEdit(1, 1));
+    EXPECT_EQ(db.Rows("select class,parent,col,code,name from treat_term where id='new1'"),
+              QList<QStringList>({{"4", "n1", "1", "9", "it`s"}}));
+    EXPECT_EQ(Column(dialog, 1), QStringList({"it`s", ""}));
+    EXPECT_EQ(cache.GetTreatTermCache(true).last()->GetId(), "new1");
+    dialog.tree()->expandAll();
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BIN_DIR "/../phrases-grid.png")));
+
+    // Clearing the trailing row does nothing; clearing a phrase deletes it.
+    EXPECT_FALSE(dialog.EndEdit(1, 2));
+    dialog.grid(0)->SetItemText(1, 0, QString());
+    ASSERT_TRUE(dialog.EndEdit(0, 1));
+    EXPECT_TRUE(db.Rows("select id from treat_term where id='g1'").isEmpty());
+    EXPECT_EQ(Column(dialog, 0), QStringList({"夜间痛", ""}));
+    for (CTreatTermRecord *term : cache.GetTreatTermCache(true))
+        EXPECT_NE(term->GetId(), "g1");
+
+    dialog.grid(2)->SetItemText(1, 0, QStringLiteral("钝痛"));
+    ASSERT_TRUE(dialog.EndEdit(2, 1));
+    EXPECT_EQ(db.Rows("select name,col from treat_term where id='g3'"), QList<QStringList>({{"钝痛", "2"}}));
+
+    // A refused insert (the id is taken): the message, and the row empty again.
+    forcedId = "g2";
+    const qsizetype cached = cache.GetTreatTermCache(true).size();
+    dialog.grid(3)->SetItemText(1, 0, QStringLiteral("x"));
+    EXPECT_FALSE(dialog.EndEdit(3, 1));
+    EXPECT_EQ(Column(dialog, 3), QStringList({""}));
+    EXPECT_EQ(cache.GetTreatTermCache(true).size(), cached);
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList({"此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"}));
+
+    // An edit the grid reports just before another class is chosen belongs to the class shown.
+    forcedId.clear();
+    dialog.grid(3)->SetItemText(1, 0, QStringLiteral("后到"));
+    emit dialog.grid(3)->notify(NM_GRIDVIEW{7009, GVN_ENDLABELEDIT, 1, 0});
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙周"));
+    EXPECT_EQ(db.Rows("select parent,class,col from treat_term where name='后到'"),
+              QList<QStringList>({{"n1", "4", "3"}}));
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    EXPECT_EQ(Column(dialog, 3), QStringList({"后到", ""}));
+
+    // Another kind's tab shows that kind only.
+    dialog.tabs()->setCurrentIndex(3);
+    EXPECT_EQ(dialog.kind(), 5);
+    EXPECT_EQ(dialog.grid(0)->GetItemText(0, 0), QStringLiteral("部位"));
+    EXPECT_EQ(dialog.grid(1)->GetItemText(0, 0), QStringLiteral("症状"));
+    EXPECT_EQ(Column(dialog, 0), QStringList({"别类", ""}));
+}
+
+TEST_F(PhraseMaintenanceTest, GridFormMovesWithinAGridAndListsTemplates)
+{
+    AddGridPhrases();
+    CDlg_Class2 dialog(cache);
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    EXPECT_FALSE(dialog.Move(false));   // no grid focused
+    dialog.grid(0)->SetFocusCell(1, 0);
+    EXPECT_FALSE(dialog.Move(true));    // the first row stays
+    ASSERT_TRUE(dialog.Move(false));
+    EXPECT_EQ(db.Rows("select id,code from treat_term where id in ('g1','g2') order by code"),
+              QList<QStringList>({{"g2", "5"}, {"g1", "6"}}));
+    EXPECT_EQ(Column(dialog, 0), QStringList({"夜间痛", "咬合痛", ""}));
+    EXPECT_EQ(dialog.grid(0)->GetFocusCell().row, 2);
+    EXPECT_FALSE(dialog.Move(false));   // onto the trailing row
+    EXPECT_EQ(Column(dialog, 0), QStringList({"夜间痛", "咬合痛", ""}));
+
+    // A minor class on the template tab lists its major class's templates.
+    dialog.tabs()->setCurrentIndex(8);
+    EXPECT_FALSE(dialog.grid(0)->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.grid(4)->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("请选择具体的病历短语分类！"));
+    ASSERT_EQ(dialog.grid(4)->GetRowCount(), 2);
+    EXPECT_EQ(dialog.grid(4)->GetItemText(1, 0), QStringLiteral("根管"));
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    EXPECT_EQ(dialog.context()->text(), QStringLiteral("牙体"));
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    EXPECT_EQ(dialog.grid(4)->GetRowCount(), 1);
+
+    // Through the template form: a changed row shows its new cells, a new template joins the list.
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "牙体"));
+    const auto fillForm = [&dialog](const QString &name) {
+        QTimer::singleShot(0, &dialog, [&dialog, name] {
+            auto *form = dialog.findChild<CDlg_Template *>();
+            ASSERT_NE(form, nullptr);
+            form->name()->setText(name);
+            form->section(0)->setPlainText(QStringLiteral("牙痛"));
+            form->Save();
+        });
+    };
+    fillForm(QStringLiteral("根管治疗"));
+    dialog.ChangeTemplate(1);
+    EXPECT_EQ(TemplateCells(dialog, 1), QStringList({"根管治疗", "牙痛"}));
+    fillForm(QStringLiteral("新模板"));
+    dialog.NewTemplate();
+    ASSERT_EQ(dialog.grid(4)->GetRowCount(), 3);
+    EXPECT_EQ(TemplateCells(dialog, 2), QStringList({"新模板", "牙痛"}));
+    EXPECT_EQ(db.Rows("select parent from template where name='新模板'"), QList<QStringList>({{"m1"}}));
+
+    dialog.grid(4)->SetFocusCell(1, 0);
+    ASSERT_TRUE(dialog.DeleteTemplate());
+    EXPECT_TRUE(db.Rows("select id from template where id='t1'").isEmpty());
+    EXPECT_EQ(dialog.grid(4)->GetRowCount(), 2);
+    EXPECT_EQ(cache.GetTemplateCache(true).size(), 2);
+
+    CTestCapture capture;
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    dialog.NewTemplate();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"请选择病历短语分类!"}));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -198,6 +199,25 @@ TEST_F(RecordPageTest, EmptyBlockOfAPatientWithoutRecordsAddsAtRowZero)
     EXPECT_EQ(entries, QStringList({"@0", "@0"}));
     EXPECT_TRUE(stamps.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Where the page says a strip button is, a mouse click on the page finds it.
+TEST_F(RecordPageTest, ButtonPointIsWhereAClickFindsTheButton)
+{
+    SeedTwoRecords();
+    auto view = OpenView();
+    view->show();
+    view->horizontalScrollBar()->setValue(7);
+    EXPECT_TRUE(view->ButtonPoint(QStringLiteral("不存在")).isNull());
+    const QPoint at = view->ButtonPoint(QStringLiteral("新增"));
+    ASSERT_FALSE(at.isNull());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].startsWith(u'@'));
 }
 
 TEST_F(RecordPageTest, ButtonsCheckRightsAndTheStaffScope)

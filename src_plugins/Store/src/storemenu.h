@@ -13,6 +13,8 @@ constexpr const char *kMenuGroupName = "库存/药品";
 
 constexpr int kRightExpiry = 470;    // expiry query and its reminder tab
 constexpr int kRightStockInfo = 410; // stock query and the low-stock tab
+constexpr int kRightNewUse = 474;    // recording a use of a doctor's store
+constexpr int kRightUndoUse = 475;   // undoing one
 
 struct Right {
     int id;

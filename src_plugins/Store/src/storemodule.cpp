@@ -12,6 +12,7 @@
 #include "storemenu.h"
 #include "storenetrecords.h"
 #include "storenetwindow.h"
+#include "storequerywindows.h"
 #include "storeremindtabs.h"
 #include "storeschema.h"
 #include "storetables.h"
@@ -105,7 +106,7 @@ void CStoreModule::OnNetReceived(const NET_RECORD *record, bool echo)
         m_storeDialog->OnNetRecord(*record, echo);
     if (!further)
         return;
-    // The stock views join the module later.
+    StoreQueryWindows::PassNetRecord(m_busSend, *record);
 }
 
 void CStoreModule::OnUserLogin()
@@ -143,7 +144,9 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     if (row->action == StoreMenu::Action::Operation) {
         CDlg_Store_Operate dialog(StoreContext{m_busSend, m_cache, &m_storeDialog}, row->operationType, nullptr, nullptr, nullptr);
         dialog.exec();
+        return;
     }
+    StoreQueryWindows::Open(m_busSend, m_cache, command);
 }
 
 void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
@@ -151,9 +154,10 @@ void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
     StoreRemindTabs::Fill(m_busSend, m_cache, grid, tabName);
 }
 
-// The patient-bound views join the module later.
+// The patient drug list follows the current patient.
 void CStoreModule::OnPatientChanged()
 {
+    StoreQueryWindows::RefreshPatientViews(m_busSend);
 }
 
 void CStoreModule::OnTableUpgrade(const char *table, int32_t *version)

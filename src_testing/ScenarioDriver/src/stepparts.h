@@ -12,3 +12,19 @@ inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
               [button](CDriver &d) { return d.barShows(button); });
     s.act([button](CDriver &d) { d.barClickLater(button); });
 }
+
+// The cell of today's work list in the patient's row under the heading; throws when none.
+inline QString TodayCell(CDriver &d, const QString &patient, const QString &heading)
+{
+    for (QWidget *grid : d.grids(d.mainWindow())) {
+        const int column = CDriver::rowTexts(grid, 0).indexOf(heading);
+        if (column < 0)
+            continue;
+        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
+            const QStringList cells = CDriver::rowTexts(grid, row);
+            if (cells.contains(patient))
+                return cells.value(column);
+        }
+    }
+    throw StepFailed(QStringLiteral("today's work list has no row of ") + patient);
+}

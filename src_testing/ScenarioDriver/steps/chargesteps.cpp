@@ -1,10 +1,16 @@
 // The charge dialog "收费": F4 on the work list opens it for the current
-// patient in the mode the user's rights give; in charging mode the cash
-// typed over what is due (nothing yet) comes back as change.
+// patient in the mode the user's rights give. The cashier types what is due
+// into "本次应收" (no items yet) and the cash received, sees the change and
+// saves; the work list marks the visit paid, and the test then reads the
+// receipt and the patient's totals.
+#include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 
 namespace {
 
@@ -15,25 +21,57 @@ QLineEdit *Amount(CDriver &d, const char *id)
     return d.child<QLineEdit>(d.window(kCharge), id);
 }
 
-const StepRegistrar charge("open 收费 with F4 and type the cash", [](Step &s) {
+// A staff combo left empty gets 李医生, the clinic's doctor and cashier.
+void Pick(CDriver &d, const char *id)
+{
+    auto *combo = d.child<QComboBox>(d.window(kCharge), id);
+    if (combo->currentIndex() < 0 || combo->currentText().isEmpty())
+        d.choose(combo, Text(kDoctorName));
+}
+
+const StepRegistrar charge("charge 欧'阳娜 with F4 and save the receipt", [](Step &s) {
     s.act([](CDriver &d) { d.keyLater(d.mainWindow(), Qt::Key_F4); });
     s.waitFor(QStringLiteral("the dialog ") + kCharge, [](CDriver &d) { return d.findWindow(kCharge); });
     s.act([](CDriver &d) {
         // A doctor's account opens in pricing mode: switch to charging as the cashier would.
         if (!Amount(d, "3005")->isEnabled())
             d.click(d.child<QWidget>(d.window(kCharge), "3050"));
-        d.type(Amount(d, "3005"), QStringLiteral("50"));
+        Pick(d, "3043");
+        Pick(d, "3060");
+        d.type(Amount(d, "3002"), QStringLiteral("120"));
+        d.type(Amount(d, "3005"), QStringLiteral("150"));
     });
-    s.waitFor(QStringLiteral("50.00 change"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("30.00 change of 120.00 received"), [](CDriver &d) {
         const QString change = Amount(d, "3006")->text();
-        d.note(QStringLiteral("change %1, received %2").arg(change, Amount(d, "3028")->text()));
-        return change == QStringLiteral("50.00");
+        const QString received = Amount(d, "3028")->text();
+        d.note(QStringLiteral("change %1, received %2").arg(change, received));
+        return change == QStringLiteral("30.00") && received == QStringLiteral("120.00");
     });
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-7-charge"), d.window(kCharge));
-        d.keyLater(d.window(kCharge), Qt::Key_Escape);
+        d.clickLater(d.child<QWidget>(d.window(kCharge), "1181"));
     });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCharge); });
+    s.waitFor(QStringLiteral("the question whether the receipt is right"), [](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        const QString text = CDriver::boxText(box);
+        d.note(text);
+        if (!box)
+            return false;
+        if (!text.contains(QStringLiteral("确信收费记录填写正确")))
+            throw StepFailed(QStringLiteral("the save was refused: ") + text);
+        d.clickLater(box->button(QMessageBox::Ok));
+        return true;
+    });
+    s.waitFor(QStringLiteral("the dialog to close after saving"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
+        return !d.findWindow(kCharge);
+    });
+    s.waitFor(QStringLiteral("the work list to mark the visit paid"), [](CDriver &d) {
+        const QString paid = TodayCell(d, Shown(kPatients[1].name), QStringLiteral("￥"));
+        d.note(QStringLiteral("￥: \"%1\"").arg(paid));
+        return paid == QStringLiteral("√");
+    });
 });
 
 } // namespace

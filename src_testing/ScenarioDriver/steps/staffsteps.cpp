@@ -1,4 +1,4 @@
-// The staff editor "员工信息": a new doctor is added and listed.
+// The staff editor "员工信息": a new doctor, who is also a cashier, is added and listed.
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
@@ -22,6 +22,8 @@ const StepRegistrar addDoctor("add the doctor 李医生 in the staff editor", []
         d.type(d.child<QLineEdit>(editor, "no"), QStringLiteral("D01"));
         d.type(d.child<QLineEdit>(editor, "position"), QStringLiteral("医生"));
         d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("医生"));
+        // A small clinic: the doctor also takes the money.
+        d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("前台、收款员"));
         d.clickLater(d.button(editor, QStringLiteral("保存")));
     });
     s.waitFor(QStringLiteral("the doctor listed in the editor"),

@@ -17,6 +17,7 @@ const QString kStatistics = QStringLiteral("病历统计");
 const QString kBrowser = QStringLiteral("病历信息");
 const QString kTracking = QStringLiteral("病历追踪");
 const QString kComplaint = QStringLiteral("左下后牙冷热刺激痛三天");
+const QString kOtherComplaint = QStringLiteral("右上前牙折断一天");
 
 // The record cards are drawn, not made of widgets: the views tell their texts.
 bool CardsShow(CDriver &d, const QString &view, const QString &text)
@@ -36,23 +37,48 @@ const StepRegistrar treatLog("open the outpatient log", [](Step &s) {
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kTreatLog); });
 });
 
-const StepRegistrar writeRecord("write a visit record of 欧'阳娜 in 病历", [](Step &s) {
-    const QString entry = Shown(kPatients[1].name) + QStringLiteral(" -> 病历");
+// Opens "病历信息" from its menu entry, adds a record of the shown patient
+// with its doctor and complaint, and sees its card.
+void WriteRecord(Step &s, const ScenarioPatient &patient, const QString &complaint, const QString &shot)
+{
+    const QString entry = Shown(patient.name) + QStringLiteral(" -> 病历");
     OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("病历"));
     s.waitFor(QStringLiteral("the view ") + kBrowser, [](CDriver &d) { return d.findView(kBrowser); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kBrowser), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("the entry window ") + entry, [entry](CDriver &d) { return d.findWindow(entry); });
-    s.act([entry](CDriver &d) {
+    s.act([entry, complaint, shot](CDriver &d) {
         QWidget *dialog = d.window(entry);
         d.choose(d.child<QComboBox>(dialog, "doctor"), Text(kDoctorName));
-        d.typeKeys(d.child<QPlainTextEdit>(dialog, "ZS"), kComplaint);
-        d.screenshot(QStringLiteral("clinic-day-9-record-entry"), dialog);
+        d.typeKeys(d.child<QPlainTextEdit>(dialog, "ZS"), complaint);
+        if (!shot.isEmpty())
+            d.screenshot(shot, dialog);
         d.clickLater(d.button(dialog, QStringLiteral("保存")));
     });
     s.waitFor(QStringLiteral("the entry window to close"), [entry](CDriver &d) { return !d.findWindow(entry); });
     s.waitFor(QStringLiteral("the card in ") + kBrowser,
-              [](CDriver &d) { return CardsShow(d, kBrowser, kComplaint); });
+              [complaint](CDriver &d) { return CardsShow(d, kBrowser, complaint); });
+}
+
+const StepRegistrar writeRecord("write a visit record of 欧'阳娜 in 病历", [](Step &s) {
+    WriteRecord(s, kPatients[1], kComplaint, QStringLiteral("clinic-day-9-record-entry"));
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-10-record-browser")); });
+});
+
+// Two workstations: the second desk shows 王小明's records while the first
+// writes one; the card arrives over the workstation messaging.
+const StepRegistrar writeAtFirstDesk("write a visit record of 王小明 in 病历", [](Step &s) {
+    WriteRecord(s, kPatients[0], kOtherComplaint, QString());
+});
+
+const StepRegistrar openBrowser("open 病历 of 王小明", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("病历"));
+    s.waitFor(QStringLiteral("the view ") + kBrowser, [](CDriver &d) { return d.findView(kBrowser); });
+});
+
+const StepRegistrar recordArrives("see the record of 王小明 arrive in 病历信息", [](Step &s) {
+    s.within(90).waitFor(QStringLiteral("the other desk's card in ") + kBrowser,
+                         [](CDriver &d) { return CardsShow(d, kBrowser, kOtherComplaint); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-record-browser")); });
 });
 
 const StepRegistrar trackRecord("find the record in 病历追踪", [](Step &s) {

@@ -3,6 +3,7 @@
 // Each step works on the patient a quick search just made current.
 #include "clinicdata.h"
 #include "driver.h"
+#include "stepparts.h"
 
 #include <QComboBox>
 
@@ -11,22 +12,6 @@ namespace {
 const QString kTriageTitle = QStringLiteral("分诊");
 const QString kDoctorColumn = QStringLiteral("接诊医生");
 const QString kFinishedColumn = QStringLiteral("完成时间");
-
-// The cell of today's work list in the patient's row under the heading; throws when none.
-QString TodayCell(CDriver &d, const QString &patient, const QString &heading)
-{
-    for (QWidget *grid : d.grids(d.mainWindow())) {
-        const int column = CDriver::rowTexts(grid, 0).indexOf(heading);
-        if (column < 0)
-            continue;
-        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
-            const QStringList cells = CDriver::rowTexts(grid, row);
-            if (cells.contains(patient))
-                return cells.value(column);
-        }
-    }
-    throw StepFailed(QStringLiteral("today's work list has no row of ") + patient);
-}
 
 void WaitForCell(Step &s, const QString &patient, const QString &heading, std::function<bool(const QString &)> holds,
                  const QString &what)

@@ -61,6 +61,35 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT c.cavity1 <> '' FROM overall_check c JOIN patient p ON p.id = c.patient "
                                       "WHERE p.name = '欧`阳娜'")),
               QStringLiteral("1"));
+    // Her two visit records: one in the browser, one on the classic page.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.ZS, w.name FROM treatment t JOIN patient p ON p.id = t.patient "
+                                     "JOIN worker w ON w.id = t.doctor WHERE p.name = '欧`阳娜' ORDER BY t.ZS")),
+              QList<QStringList>({{QStringLiteral("右下后牙咬合不适一周"), QStringLiteral("李医生")},
+                                  {QStringLiteral("左下后牙冷热刺激痛三天"), QStringLiteral("李医生")}}));
+    // The phrase typed into the grid form, under the classes made in its tree.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.col, minor.name, major.name FROM treat_term t "
+                                     "JOIN treat_term minor ON minor.id = t.parent AND minor.class = -2 "
+                                     "JOIN treat_term major ON major.id = minor.parent AND major.class = -1 "
+                                     "WHERE t.name = '夜间自发痛'")),
+              QList<QStringList>({{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("牙髓炎"),
+                                   QStringLiteral("牙体牙髓")}}));
+    // She paid 120.00 of 150.00 cash: one numbered, paid receipt, the cash
+    // less the change, and her totals.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.ispayed, r.fid <> '', "
+                                     "r.Receiver <> '', r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
+                                     "WHERE p.name = '欧`阳娜'")),
+              QList<QStringList>({{QStringLiteral("120"), QStringLiteral("120"), QStringLiteral("120"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt")), QStringLiteral("1"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
+                                     "WHERE p.name = '欧`阳娜'")),
+              QList<QStringList>({{QStringLiteral("120"), QStringLiteral("0")}}));
+    // 欧'阳娜 was booked with 李医生 in 预约编排, by the user of the day.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.name, b.operator <> '', b.time_mark <> '', b.date = SUBSTR(b.begin, 1, 10) "
+                                     "FROM booking b JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "
+                                     "WHERE p.name = '欧`阳娜'")),
+              (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }

@@ -1,7 +1,8 @@
 // Two workstations on one database, each Q8 in a network namespace of its
 // own joined by a veth pair, messaging in broadcast mode: a patient
 // registered at the first desk appears in the second desk's work list and
-// quick search. Skipped where namespaces cannot be made, so that no
+// quick search, and a visit record written for him at the first desk in the
+// second desk's open record browser. Skipped where namespaces cannot be made, so that no
 // broadcast ever reaches a real interface.
 #include "databaserelay.h"
 #include "netnamespaces.h"
@@ -64,6 +65,8 @@ TEST(TwoDesksTest, PatientRegisteredAtOneDeskAppearsAtTheOther)
     EXPECT_TRUE(secondResult.Passed(QStringLiteral("second-desk")))
         << secondResult.Report(QStringLiteral("second-desk"), kLimitSeconds).toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient")), QStringLiteral("1"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, t.ZS FROM treatment t JOIN patient p ON p.id = t.patient")),
+              QList<QStringList>({{QStringLiteral("王小明"), QStringLiteral("右上前牙折断一天")}}));
 }
 
 } // namespace

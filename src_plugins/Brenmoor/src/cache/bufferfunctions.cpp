@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <condition_variable>
@@ -58,24 +59,80 @@ QString FilePath()
     return QuickFileFolder() + QStringLiteral("/pat.dat");
 }
 
+// The text index saved beside pat.dat when the store closes.
+QString TextIndexPath()
+{
+    return QuickFileFolder() + QStringLiteral("/pat.idx");
+}
+
+// What the saved text index must have been built over: the block's length,
+// count and refresh time, and a hash of its bytes.
+QByteArray TextIndexStamp()
+{
+    const QUICK_BUFFER &b = QuickBuffer;
+    // Four lanes, so the multiplications do not wait on each other.
+    uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    size_t at = 0;
+    for (; at + 32 <= b.used; at += 32) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t word;
+            memcpy(&word, b.records + at + 8 * i, 8);
+            lanes[i] = (lanes[i] ^ word) * 0x100000001B3ull;
+            lanes[i] ^= lanes[i] >> 31;
+        }
+    }
+    uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+    for (; at < b.used; ++at)
+        hash = (hash ^ static_cast<unsigned char>(b.records[at])) * 0x100000001B3ull;
+    QByteArray stamp;
+    for (uint64_t value : {uint64_t(b.used), uint64_t(uint32_t(b.count)), hash})
+        stamp.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return stamp.append(b.refreshTime, qsizetype(strnlen(b.refreshTime, sizeof b.refreshTime)));
+}
+
 void ShowPlainMessage(const char *text)
 {
     ShowMessageBox(QString::fromUtf8(text), QString());
 }
 
 // The nine columns in record order, joined by '|'.
+// A value as a field of a record: a '|' inside becomes the full-width bar,
+// as RecordSearch::FieldText does, appended without a copy of its own.
+void AppendFieldText(std::string &out, const char *value)
+{
+    while (value && *value) {
+        const char *bar = strchr(value, '|');
+        if (!bar) {
+            out.append(value);
+            return;
+        }
+        out.append(value, size_t(bar - value));
+        out.append("\xEF\xBD\x9C");
+        value = bar + 1;
+    }
+}
+
+// The nine values of a record in its field order (bStop, str1, spell, name,
+// phone, mobile, first_doctor, last_doctor, id) into one record.
+void AppendRecordText(std::string &out, const std::array<const char *, 9> &values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += '|';
+        AppendFieldText(out, values[i]);
+    }
+}
+
 QByteArray RecordText(const QByteArray &bStop, const QByteArray &str1, const QByteArray &spell,
                       const QByteArray &name, const QByteArray &phone, const QByteArray &mobile,
                       const QByteArray &firstDoctor, const QByteArray &lastDoctor, const QByteArray &id)
 {
-    QByteArray text;
+    std::string text;
     text.reserve(kQuickRecordWidth);
-    for (const QByteArray *field : {&bStop, &str1, &spell, &name, &phone, &mobile, &firstDoctor, &lastDoctor}) {
-        text += RecordSearch::FieldText(*field);
-        text += '|';
-    }
-    text += RecordSearch::FieldText(id);
-    return text;
+    AppendRecordText(text, {bStop.constData(), str1.constData(), spell.constData(), name.constData(),
+                            phone.constData(), mobile.constData(), firstDoctor.constData(), lastDoctor.constData(),
+                            id.constData()});
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 QByteArray PaddedRecord(QByteArray text)
@@ -85,24 +142,23 @@ QByteArray PaddedRecord(QByteArray text)
     return text;
 }
 
-QByteArray RecordOfRow(IDbRecordset *rs)
-{
-    return RecordText(rs->GetField("bStop"), rs->GetField("str1"), rs->GetField("spell"), rs->GetField("name"),
-                      rs->GetField("phone"), rs->GetField("mobile"), rs->GetField("first_doctor"),
-                      rs->GetField("last_doctor"), rs->GetField("id"));
-}
-
 // The id of a record: the text after its last '|', without trailing spaces.
-QByteArray RecordKey(const char *record)
+std::string_view RecordKeyView(const char *record)
 {
     const char *bar = strrchr(record, '|');
     if (!bar)
-        return QByteArray();
+        return {};
     ++bar;
     const char *end = bar + strlen(bar);
     while (end > bar && end[-1] == ' ')
         --end;
-    return QByteArray(bar, end - bar);
+    return {bar, size_t(end - bar)};
+}
+
+QByteArray RecordKey(const char *record)
+{
+    const std::string_view key = RecordKeyView(record);
+    return QByteArray(key.data(), qsizetype(key.size()));
 }
 
 bool IsBlank(const char *record)
@@ -216,6 +272,11 @@ void ReleaseStores(bool keepHeap)
 {
     QUICK_BUFFER &b = QuickBuffer;
     if (b.view) {
+        // The index goes first, so a header on disk finds its index there. A
+        // crash (keepHeap) writes none: a saved index that no longer fits the
+        // block fails its stamp.
+        if (!keepHeap && (b.status != 0 || !b.text.Save(TextIndexPath(), TextIndexStamp())))
+            QFile::remove(TextIndexPath());
         memset(b.view, 0, kQuickHeaderSize);
         b.view[0] = static_cast<char>(kQuickFileVersion);
         b.view[1] = static_cast<char>(b.status);
@@ -308,18 +369,26 @@ void LoadRows(IDbRecordset *rs)
         b.status = 2;
         return;
     }
+    // One buffer for every row: the loop allocates nothing per patient.
+    std::string record;
+    record.reserve(2 * kQuickRecordWidth);
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QByteArray record = PaddedRecord(RecordOfRow(rs));
-        if (!MakeRoom(record.size())) {
+        record.clear();
+        AppendRecordText(record, {rs->GetField("bStop"), rs->GetField("str1"), rs->GetField("spell"),
+                                  rs->GetField("name"), rs->GetField("phone"), rs->GetField("mobile"),
+                                  rs->GetField("first_doctor"), rs->GetField("last_doctor"), rs->GetField("id")});
+        if (record.size() < size_t(kQuickRecordWidth))
+            record.append(kQuickRecordWidth - record.size(), ' ');
+        if (!MakeRoom(uint32_t(record.size()))) {
             b.status = 1;
             ShowPlainMessage("缓存区不足，无法完全加载患者快捷查询数据！");
             break;
         }
         char *at = b.records + b.used;
-        memcpy(at, record.constData(), record.size());
+        memcpy(at, record.data(), record.size());
         at[record.size()] = '\0';
         at[record.size() + 1] = '\0';
-        b.used += record.size() + 1;
+        b.used += uint32_t(record.size()) + 1;
         ++b.count;
     }
 }
@@ -525,7 +594,7 @@ void OpenQuickIndexFile()
         while (b.used > 1 && b.records[b.used - 2] == '\0')
             --b.used;
     }
-    BuildQuickIndex();
+    BuildQuickIndex(!rebuild);
 }
 
 bool LoadQuickBuffer()
@@ -546,15 +615,21 @@ bool LoadQuickBuffer()
     return true;
 }
 
-void BuildQuickIndex()
+void BuildQuickIndex(bool savedTextIndex)
 {
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
         return;
-    for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
-        if (!IsBlank(record))
-            QuickBuffer.index.Set(RecordKey(record), OffsetOf(record));
-    QuickBuffer.text.Build(QuickBuffer.records);
+    // The id index fills beside the text index's own threads.
+    std::thread ids([] {
+        QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)));
+        for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
+            if (!IsBlank(record))
+                QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
+    });
+    if (!savedTextIndex || !QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used))
+        QuickBuffer.text.Build(QuickBuffer.records);
+    ids.join();
 }
 
 void CloseQuickBuffer()
@@ -564,8 +639,10 @@ void CloseQuickBuffer()
     RemoveCrashDumpHandler();
     ReleaseStores(false);
     g_refreshContext.reset();
-    if (QuickBuffer.deleteOnClose)
+    if (QuickBuffer.deleteOnClose) {
         QFile::remove(FilePath());
+        QFile::remove(TextIndexPath());
+    }
 }
 
 void CloseQuickStores()

@@ -60,7 +60,9 @@ QString QuickFileFolder();
 void ReserveQuickBuffer();
 void OpenQuickIndexFile();
 bool LoadQuickBuffer();
-void BuildQuickIndex();
+// The id index and the text index, the latter read from its file when
+// savedTextIndex and the file fits the block.
+void BuildQuickIndex(bool savedTextIndex = false);
 void CloseQuickBuffer();
 // The crash path: saves pat.dat without touching the heap.
 void CloseQuickStores();

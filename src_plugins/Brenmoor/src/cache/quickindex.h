@@ -1,26 +1,40 @@
 // The index of the quick-lookup block: patient id (case-sensitive) to the
 // offset of the patient's record in the block, so that it holds when the
 // block moves. Blank records keep their entry; an append replaces it.
+// Open addressing over one arena of id texts: a million ids cost two
+// allocations instead of a million, which keeps a restart quick.
 #pragma once
 
 #include <QByteArray>
 
 #include <cstdint>
-#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QuickIndex {
 public:
-    void Set(const QByteArray &id, uint32_t offset) { m_map[id] = offset; }
+    void Set(std::string_view id, uint32_t offset);
+    void Set(const QByteArray &id, uint32_t offset) { Set(View(id), offset); }
     // -1 when the id has no record.
-    int64_t Find(const QByteArray &id) const
-    {
-        const auto it = m_map.find(id);
-        return it == m_map.end() ? -1 : int64_t(it->second);
-    }
-    void Clear() { m_map.clear(); }
-    bool IsEmpty() const { return m_map.empty(); }
-    size_t Size() const { return m_map.size(); }
+    int64_t Find(std::string_view id) const;
+    int64_t Find(const QByteArray &id) const { return Find(View(id)); }
+    void Reserve(size_t ids);
+    void Clear();
+    bool IsEmpty() const { return m_size == 0; }
+    size_t Size() const { return m_size; }
 
 private:
-    std::map<QByteArray, uint32_t> m_map;
+    struct Slot {
+        uint32_t key = 0;      // 1 + offset of the id in the arena; 0: free
+        uint32_t length = 0;
+        uint32_t offset = 0;   // of the record in the block
+    };
+    static std::string_view View(const QByteArray &id) { return {id.constData(), size_t(id.size())}; }
+    size_t Probe(std::string_view id) const;
+    void Grow(size_t count);
+
+    std::vector<Slot> m_slots;   // a power of two, at most half full
+    std::string m_arena;
+    size_t m_size = 0;
 };

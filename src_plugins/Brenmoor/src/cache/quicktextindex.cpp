@@ -1,88 +1,82 @@
-// Triples are hashed into 2^21 buckets: two triples sharing a bucket only add
-// records to check. Building reads the block twice (count, then fill), so it
-// needs no memory beyond the index itself.
 #include "quicktextindex.h"
+#include "indexfileio.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-constexpr int kBucketBits = 21;
-constexpr uint32_t kBuckets = 1u << kBucketBits;
-constexpr int kFirstField = 1;
-constexpr int kLastField = 5;
-
-uint32_t Lower(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? uint32_t(c + ('a' - 'A')) : c;
-}
-
-uint32_t Bucket(const char *at)
-{
-    const uint32_t key = (Lower(static_cast<unsigned char>(at[0])) << 16) |
-                         (Lower(static_cast<unsigned char>(at[1])) << 8) | Lower(static_cast<unsigned char>(at[2]));
-    return (key * 2654435761u) >> (32 - kBucketBits);
-}
-
-// The buckets of one record's searched fields, each once; returns the
-// record's length.
-size_t RecordBuckets(const char *record, std::vector<uint32_t> &buckets)
-{
-    buckets.clear();
-    const size_t length = std::strlen(record);
-    const char *end = record + length;
-    const char *field = record;
-    for (int n = 0; n <= kLastField && field < end; ++n) {
-        const char *bar = static_cast<const char *>(std::memchr(field, '|', size_t(end - field)));
-        const char *fieldEnd = bar ? bar : end;
-        if (n >= kFirstField)
-            for (const char *at = field; at + 3 <= fieldEnd; ++at)
-                buckets.push_back(Bucket(at));
-        if (!bar)
-            break;
-        field = bar + 1;
-    }
-    std::sort(buckets.begin(), buckets.end());
-    buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
-    return length;
-}
-
-} // namespace
+#include <thread>
 
 void QuickTextIndex::Build(const char *records)
 {
     Clear();
     if (!records)
         return;
-    std::vector<uint32_t> counts(kBuckets + 1, 0);
-    std::vector<uint32_t> buckets;
-    for (const char *record = records; *record;) {
-        record += RecordBuckets(record, buckets) + 1;
-        for (uint32_t b : buckets)
-            ++counts[b + 1];
-    }
-    for (uint32_t b = 0; b < kBuckets; ++b)
-        counts[b + 1] += counts[b];
-    m_postings.resize(counts[kBuckets]);
-    std::vector<uint32_t> fill(counts.begin(), counts.end() - 1);
-    for (const char *record = records; *record;) {
-        const size_t length = RecordBuckets(record, buckets);
-        const uint32_t offset = uint32_t(record - records);
-        for (uint32_t b : buckets)
-            m_postings[fill[b]++] = offset;
-        record += length + 1;
-    }
-    m_starts = std::move(counts);
+    std::vector<const char *> starts;
+    for (const char *record = records; *record; record += std::strlen(record) + 1)
+        starts.push_back(record);
+    if (starts.empty() || starts.size() >= GramTable::kMaxRecords)
+        return;
+    m_offsets.reserve(starts.size());
+    for (const char *record : starts)
+        m_offsets.push_back(uint32_t(record - records));
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        table->Build(starts, threads);
 }
 
 void QuickTextIndex::Clear()
 {
-    m_starts.clear();
-    m_starts.shrink_to_fit();
-    m_postings.clear();
-    m_postings.shrink_to_fit();
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        table->Clear();
+    m_offsets.clear();
+    m_offsets.shrink_to_fit();
     m_recent.clear();
+}
+
+namespace {
+
+constexpr char kIndexMagic[] = "Q8TEXTINDEX1";
+
+} // namespace
+
+bool QuickTextIndex::Save(const QString &path, const QByteArray &stamp) const
+{
+    QSaveFile file(path);
+    if (!IsBuilt() || !file.open(QIODevice::WriteOnly))
+        return false;
+    const std::vector<char> stampBytes(stamp.begin(), stamp.end());
+    bool written = file.write(kIndexMagic, sizeof kIndexMagic) == qint64(sizeof kIndexMagic) &&
+                   IndexFileIO::WriteArray(file, stampBytes) && IndexFileIO::WriteArray(file, m_offsets) &&
+                   IndexFileIO::WriteArray(file, m_recent);
+    for (const GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        written = written && table->Write(file);
+    return written && file.commit();
+}
+
+bool QuickTextIndex::Load(const QString &path, const QByteArray &stamp, uint32_t blockLength)
+{
+    Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char magic[sizeof kIndexMagic] = {};
+    std::vector<char> stampBytes;
+    bool sound = file.read(magic, sizeof magic) == qint64(sizeof magic) &&
+                 std::memcmp(magic, kIndexMagic, sizeof magic) == 0 && IndexFileIO::ReadArray(file, stampBytes) &&
+                 QByteArray(stampBytes.data(), qsizetype(stampBytes.size())) == stamp &&
+                 IndexFileIO::ReadArray(file, m_offsets) && IndexFileIO::ReadArray(file, m_recent);
+    // Offsets inside the block, ascending, as the merge with the recent records needs.
+    const auto inBlock = [blockLength](const std::vector<uint32_t> &offsets) {
+        return std::is_sorted(offsets.begin(), offsets.end()) && (offsets.empty() || offsets.back() < blockLength);
+    };
+    sound = sound && !m_offsets.empty() && inBlock(m_offsets) && inBlock(m_recent);
+    for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
+        sound = sound && table->Read(file, uint32_t(m_offsets.size())) && table->IsBuilt();
+    if (!sound)
+        Clear();
+    return sound;
 }
 
 void QuickTextIndex::Note(uint32_t offset)
@@ -94,52 +88,45 @@ void QuickTextIndex::Note(uint32_t offset)
 
 size_t QuickTextIndex::Bytes() const
 {
-    return (m_starts.capacity() + m_postings.capacity() + m_recent.capacity()) * sizeof(uint32_t);
+    return m_one.Bytes() + m_two.Bytes() + m_short.Bytes() + m_long.Bytes() + (m_offsets.capacity() + m_recent.capacity()) * sizeof(uint32_t);
+}
+
+const GramTable &QuickTextIndex::TableFor(std::string_view text) const
+{
+    if (m_long.IsBuilt() && m_long.Answers(text.size()))
+        return m_long;
+    if (m_short.Answers(text.size()))
+        return m_short;
+    return text.size() == 2 ? m_two : m_one;
 }
 
 bool QuickTextIndex::Candidates(const char *records, std::string_view text, const std::vector<int> &fields,
                                 const std::function<bool(const char *)> &visit) const
 {
-    if (!IsBuilt() || !records || text.size() < 3 || fields.empty() ||
-        !std::all_of(fields.begin(), fields.end(), Covers))
+    if (!IsBuilt() || !records || text.empty() || fields.empty() || !std::all_of(fields.begin(), fields.end(), Covers))
         return false;
-    struct List {
-        const uint32_t *at;
-        const uint32_t *end;
+    const GramTable &table = TableFor(text);
+    if (!table.Answerable(text))
+        return false;
+    GramTable::Cursor indexed = table.Find(text);
+    // An ordinal beyond the records (a damaged saved index) is skipped.
+    const auto nextIndexed = [&] {
+        for (uint32_t ordinal = indexed.Next(); ordinal != UINT32_MAX; ordinal = indexed.Next())
+            if (ordinal < m_offsets.size())
+                return m_offsets[ordinal];
+        return UINT32_MAX;
     };
-    std::vector<List> lists;
-    for (size_t i = 0; i + 3 <= text.size(); ++i) {
-        const uint32_t b = Bucket(text.data() + i);
-        lists.push_back({m_postings.data() + m_starts[b], m_postings.data() + m_starts[b + 1]});
-    }
-    std::sort(lists.begin(), lists.end(), [](const List &x, const List &y) { return x.end - x.at < y.end - y.at; });
-    List driver = lists.front();
-    // True when every other list holds the offset; the cursors only move on.
-    const auto inAll = [&lists](uint32_t offset) {
-        for (size_t i = 1; i < lists.size(); ++i) {
-            List &l = lists[i];
-            l.at = std::lower_bound(l.at, l.end, offset);
-            if (l.at == l.end || *l.at != offset)
-                return false;
-        }
-        return true;
-    };
+    uint32_t fromIndex = nextIndexed();
     auto recent = m_recent.begin();
     for (;;) {
-        while (driver.at != driver.end && !inAll(*driver.at))
-            ++driver.at;
-        const bool haveIndexed = driver.at != driver.end;
-        const bool haveRecent = recent != m_recent.end();
-        if (!haveIndexed && !haveRecent)
+        const uint32_t fromRecent = recent != m_recent.end() ? *recent : UINT32_MAX;
+        const uint32_t offset = std::min(fromIndex, fromRecent);
+        if (offset == UINT32_MAX)
             return true;
-        uint32_t offset = 0;
-        if (haveIndexed && (!haveRecent || *driver.at <= *recent)) {
-            offset = *driver.at++;
-            if (haveRecent && *recent == offset)
-                ++recent;
-        } else {
-            offset = *recent++;
-        }
+        if (fromIndex == offset)
+            fromIndex = nextIndexed();
+        if (fromRecent == offset)
+            ++recent;
         if (!visit(records + offset))
             return true;
     }

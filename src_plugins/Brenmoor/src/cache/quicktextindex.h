@@ -1,11 +1,18 @@
-// The text index of the quick-lookup block: for every three bytes (ASCII
-// letters lowered) found inside a searched field of a record, the offsets of
-// the records that hold them, ascending. A text of three bytes or more is
-// then looked for only in the records that hold all its triples, plus the
-// records written since the index was built; the search checks each as it
-// would on a walk, so stale entries (a blanked or rewritten record) cost a
-// check and nothing more.
+// The text index of the quick-lookup block: gram tables over the searched
+// fields of every record: the rarer single letters and pairs for texts of
+// one and two bytes, triples at every byte for texts of three to five bytes,
+// and five-byte grams at every second byte for longer ones, whose common
+// triples ("000" in most record numbers) say little. A text is
+// looked for only in the records the table answering its length names, plus
+// the records written since the index was built; the search checks each as
+// it would on a walk, so stale entries (a blanked or rewritten record) cost
+// a check and nothing more.
 #pragma once
+
+#include "gramtable.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -21,19 +28,29 @@ public:
 
     void Build(const char *records);
     void Clear();
-    bool IsBuilt() const { return !m_starts.empty(); }
+    bool IsBuilt() const { return m_short.IsBuilt(); }
     // A record written at this offset since the build.
     void Note(uint32_t offset);
     size_t RecentCount() const { return m_recent.size(); }
     size_t Bytes() const;
 
-    // See RecordBlock::Candidates; false for a text shorter than a triple,
-    // a field not held, or no index.
+    // The index saved beside the block with a stamp of the block it indexes,
+    // and read back only under the same stamp, so a restart skips the build.
+    bool Save(const QString &path, const QByteArray &stamp) const;
+    bool Load(const QString &path, const QByteArray &stamp, uint32_t blockLength);
+
+    // See RecordBlock::Candidates; false for a text no table answers, a
+    // field not held, or no index.
     bool Candidates(const char *records, std::string_view text, const std::vector<int> &fields,
                     const std::function<bool(const char *)> &visit) const;
 
 private:
-    std::vector<uint32_t> m_starts;     // bucket b: m_postings[m_starts[b] .. m_starts[b + 1])
-    std::vector<uint32_t> m_postings;
-    std::vector<uint32_t> m_recent;     // ascending
+    const GramTable &TableFor(std::string_view text) const;
+
+    GramTable m_one = GramTable::Short(1);
+    GramTable m_two = GramTable::Short(2);
+    GramTable m_short{3, 1, 21};
+    GramTable m_long{5, 2, 21};
+    std::vector<uint32_t> m_offsets;   // record ordinal to its offset in the block
+    std::vector<uint32_t> m_recent;    // ascending
 };

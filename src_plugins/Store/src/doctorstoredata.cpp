@@ -1,0 +1,191 @@
+// Statements of the doctors' small stores and the use-change notice.
+#include "doctorstoredata.h"
+
+#include "recordsetlease.h"
+#include "resuserecord.h"
+#include "sqlquote.h"
+#include "storenetrecords.h"
+#include "workername.h"
+
+#include <cstring>
+
+namespace DoctorStoreData {
+
+namespace {
+
+constexpr int kUseNoticeSize = 68;
+
+QString ItemCondition(const QString &itemId)
+{
+    return itemId.isEmpty() ? QString() : QStringLiteral(" and resinfo.res=%1 ").arg(SqlQuote(itemId));
+}
+
+bool ReadHoldings(PFN_BUS_SEND busSend, const QString &sql, bool batchMode, QList<HoldingLine> *lines)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset || recordset.Query(sql) <= 0)
+        return false;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        HoldingLine line;
+        line.res = recordset.Field("res");
+        line.name = recordset.Field("name");
+        line.size = recordset.Field("size");
+        line.unit = recordset.Field("unit");
+        if (batchMode) {
+            line.batch = recordset.Field("batch");
+            line.validdate = recordset.Field("validdate");
+        }
+        line.type = recordset.Field("type").toInt();
+        line.quantity = recordset.Field("quantity").toDouble();
+        lines->append(line);
+    }
+    return true;
+}
+
+bool ReadHistory(PFN_BUS_SEND busSend, const QString &sql, QList<HistoryLine> *lines)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return false;
+    if (recordset.Query(sql) <= 0)
+        return true;
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        HistoryLine line;
+        line.id = recordset.Field("id");
+        line.date = recordset.Field("date");
+        line.receiver = recordset.Field("receiver");
+        line.operatorId = recordset.Field("operator");
+        line.patient = recordset.Field("patient");
+        line.type = recordset.Field("type").toInt();
+        line.quantity = recordset.Field("quantity").toDouble();
+        lines->append(line);
+    }
+    return true;
+}
+
+void AnnounceAndLog(PFN_BUS_SEND busSend, CResUseRecord &row)
+{
+    const QByteArray data = BuildUseChanged(row.GetId(), row.GetReceiver());
+    const NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+    const QByteArray id = row.GetId().toUtf8();
+    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
+                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
+                                .toUtf8();
+    const LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
+    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
+}
+
+} // namespace
+
+bool ReceivedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, bool batchMode,
+                   QList<HoldingLine> *lines)
+{
+    const QString sql = batchMode
+        ? QStringLiteral("select resinfo.res, resinfo.name as name,resinfo.type, resinfo.batch as batch, resinfo.validdate,resinfo.size as size, resinfo.unit as unit, sum(resinfo.quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and resinfo.quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient = '' %2 group by resinfo.name,resinfo.type,resinfo.size, resinfo.batch")
+        : QStringLiteral("select resinfo.res, resinfo.name as name,resinfo.type,resinfo.size as size,resinfo.unit as unit,  sum(resinfo.quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and resinfo.quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient = '' %2 group by resinfo.name,resinfo.type,resinfo.size");
+    return ReadHoldings(busSend, sql.arg(SqlQuote(receiver), ItemCondition(itemId)), batchMode, lines);
+}
+
+bool UsedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, bool batchMode,
+               QList<HoldingLine> *lines)
+{
+    const QString sql = batchMode
+        ? QStringLiteral("select res, name, type, batch, validdate,size, unit, sum(quantity) as quantity from resuse as resinfo where (type=1 or type=2) and quantity>0.0001 and receiver=%1 %2 group by name,type,size, batch")
+        : QStringLiteral("select res, name, type, size, unit,  sum(quantity) as quantity from resuse as resinfo where (type=1 or type=2) and quantity>0.0001 and receiver=%1 %2 group by name,type,size");
+    return ReadHoldings(busSend, sql.arg(SqlQuote(receiver), ItemCondition(itemId)), batchMode, lines);
+}
+
+bool ReceiveHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batch, const QString &receiver,
+                    bool batchMode, QList<HistoryLine> *lines)
+{
+    const QString sql = batchMode
+        ? QStringLiteral("select a.date,a.type,a.quantity,a.receiver,a.operator from resInfo as a, store_sheet as b where a.sheet = b.id and b.patient = '' and (a.type=2 or a.type=3) and a.res=%1 and a.batch=%2 and a.receiver=%3 and a.section='' order by a.date")
+              .arg(SqlQuote(itemId), SqlQuote(batch), SqlQuote(receiver))
+        : QStringLiteral("select a.date,a.type,a.quantity,a.unit,a.receiver,a.operator from resInfo as a, store_sheet as b where a.sheet = b.id and b.patient='' and (a.type=2 or a.type=3) and a.res=%1 and a.receiver=%2 and a.section='' order by a.date")
+              .arg(SqlQuote(itemId), SqlQuote(receiver));
+    return ReadHistory(busSend, sql, lines);
+}
+
+bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batch, const QString &receiver,
+                bool batchMode, QList<HistoryLine> *lines)
+{
+    const QString sql = batchMode
+        ? QStringLiteral("select id, date,type,quantity,receiver,operator, patient from resuse where (type=1 or type=2) and res=%1 and batch=%2 and receiver=%3 and section='' order by date")
+              .arg(SqlQuote(itemId), SqlQuote(batch), SqlQuote(receiver))
+        : QStringLiteral("select id, date,type,quantity,receiver,operator, patient from resuse where (type=1 or type=2) and res=%1 and receiver=%2 and section='' order by date")
+              .arg(SqlQuote(itemId), SqlQuote(receiver));
+    return ReadHistory(busSend, sql, lines);
+}
+
+WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row)
+{
+    {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return WriteResult::NoConnection;
+        row.m_pRecordset = recordset.Get();
+        const bool stored = row.Insert();
+        row.m_pRecordset = nullptr;
+        if (!stored)
+            return WriteResult::Failed;
+    }
+    AnnounceAndLog(busSend, row);
+    return WriteResult::Saved;
+}
+
+WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return WriteResult::NoConnection;
+    if (id.isEmpty() || recordset.Query(QStringLiteral("select * from resuse where id=%1").arg(SqlQuote(id))) <= 0)
+        return WriteResult::NotFound;
+    row->m_pRecordset = recordset.Get();
+    row->CopyRow();
+    row->m_pRecordset = nullptr;
+    return WriteResult::Saved;
+}
+
+WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &operatorId, const QString &date,
+                    QString *newId)
+{
+    CResUseRecord row;
+    const WriteResult read = ReadUse(busSend, id, &row);
+    if (read != WriteResult::Saved)
+        return read;
+    if (row.GetType() != kUse)
+        return WriteResult::NotFound;
+    QString rowId;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &rowId);
+    row.SetType(kUseUndone);
+    row.SetDate(date);
+    row.SetOperator(operatorId);
+    row.SetId(rowId);
+    const WriteResult saved = SaveUse(busSend, row);
+    if (saved == WriteResult::Saved && newId)
+        *newId = rowId;
+    return saved;
+}
+
+QByteArray BuildUseChanged(const QString &useId, const QString &receiver)
+{
+    QByteArray data(kUseNoticeSize, '\0');
+    const QByteArray id = useId.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+    const QByteArray to = receiver.toUtf8().left(kUseNoticeSize - NET_ID_FIELD_SIZE - 1);
+    std::memcpy(data.data(), id.constData(), id.size());
+    std::memcpy(data.data() + NET_ID_FIELD_SIZE, to.constData(), to.size());
+    data.truncate(NET_ID_FIELD_SIZE + to.size());
+    return data;
+}
+
+bool ParseUseChanged(const NET_RECORD &record, QString *useId, QString *receiver)
+{
+    if (NetEventCode(record.flags) != NET_STOCK_USE_CHANGED || !record.data || record.len <= NET_ID_FIELD_SIZE)
+        return false;
+    *useId = StoreNetRecords::PayloadText(record, 0, NET_ID_FIELD_SIZE);
+    *receiver = StoreNetRecords::PayloadText(record, NET_ID_FIELD_SIZE);
+    return !useId->isEmpty();
+}
+
+} // namespace DoctorStoreData

@@ -1,0 +1,91 @@
+// Set-up of the stock query windows' list grids.
+#include "storelistgrid.h"
+
+#include "gridctrl.h"
+#include "gridmgr.h"
+
+#include <QDateEdit>
+#include <QPalette>
+#include <QWidget>
+
+namespace StoreListGrid {
+
+namespace {
+
+constexpr unsigned kCentredOneLine = 37;
+constexpr int kGridStyle = 2;
+
+// The manager lives as long as its grid.
+class ManagedGrid : public CGridCtrl {
+public:
+    ManagedGrid()
+    {
+        m_mgr.SetGridCtrl(this);
+        SetGridMgr(&m_mgr);
+        m_mgr.SetGridStyle(kGridStyle);
+    }
+
+private:
+    CGridMgr m_mgr;
+};
+
+} // namespace
+
+CGridCtrl *Create(QWidget *parent, int id, const QList<Column> &columns, bool headerSort)
+{
+    auto *grid = new ManagedGrid;
+    grid->setParent(parent);
+    grid->setObjectName(QStringLiteral("grid%1").arg(id));
+    grid->SetBkColor(Qt::white);
+    grid->SetEditable(false);
+    grid->SetListMode(true);
+    grid->SetHeaderSort(headerSort);
+    SetColumns(grid, columns);
+    return grid;
+}
+
+void SetColumns(CGridCtrl *grid, const QList<Column> &columns)
+{
+    grid->DeleteAllItems();
+    grid->SetColumnCount(int(columns.size()));
+    grid->SetRowCount(1);
+    grid->SetFixedRowCount(1);
+    for (int col = 0; col < columns.size(); ++col) {
+        grid->SetItemText(0, col, QString::fromUtf8(columns[col].title));
+        grid->SetColumnWidth(col, columns[col].width);
+        grid->SetItemFormat(0, col, kCentredOneLine);
+    }
+}
+
+int AppendRow(CGridCtrl *grid, const QStringList &texts, int height)
+{
+    const int row = grid->GetRowCount();
+    grid->SetRowCount(row + 1);
+    if (height > 0)
+        grid->SetRowHeight(row, height);
+    for (int col = 0; col < texts.size(); ++col)
+        grid->SetItemText(row, col, texts[col]);
+    return row;
+}
+
+void PeriodPickers(QWidget *parent, QDateEdit **from, QDateEdit **to)
+{
+    const QDate today = QDate::currentDate();
+    *from = new QDateEdit(today.isValid() ? QDate(today.year(), today.month(), 1) : QDate(2000, 1, 1), parent);
+    *to = new QDateEdit(today, parent);
+    for (QDateEdit *edit : {*from, *to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+}
+
+void PaintForm(QWidget *form)
+{
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(29, 83, 129));
+    form->setPalette(palette);
+    form->setAutoFillBackground(true);
+}
+
+} // namespace StoreListGrid

@@ -1,0 +1,76 @@
+// Opening the query windows for their commands and keeping the open ones
+// current.
+#include "storequerywindows.h"
+
+#include "cdlgstatistic.h"
+#include "cdlgvaliddatequery.h"
+#include "cformsheet.h"
+#include "cformsheetdoctor.h"
+#include "cformsheetpatient.h"
+
+namespace StoreQueryWindows {
+
+namespace {
+
+constexpr int kSheetCommand = 2;
+constexpr int kExpiryCommand = 8;
+constexpr int kPatientDrugCommand = 12;
+constexpr int kDoctorStoreCommand = 14;
+constexpr int kSupplierCommand = 16;
+
+template <class View>
+View *FindView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    return qobject_cast<View *>(view);
+}
+
+template <class View>
+void OpenView(PFN_BUS_SEND busSend, const char *title)
+{
+    busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(title));
+}
+
+} // namespace
+
+bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
+{
+    switch (command) {
+    case kExpiryCommand: {
+        CDlgValidDateQuery dialog(busSend, cache);
+        dialog.exec();
+        return true;
+    }
+    case kSupplierCommand: {
+        CDlgStatistic dialog(busSend);
+        dialog.exec();
+        return true;
+    }
+    case kSheetCommand:
+        OpenView<CFormSheet>(busSend, "库存单据");
+        return true;
+    case kPatientDrugCommand:
+        OpenView<CFormSheetPatient>(busSend, "患者用药");
+        return true;
+    case kDoctorStoreCommand:
+        OpenView<CFormSheetDoctor>(busSend, "医生库房");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record)
+{
+    if (CFormSheetDoctor *doctorStore = FindView<CFormSheetDoctor>(busSend))
+        doctorStore->OnNetRecord(record);
+}
+
+void RefreshPatientViews(PFN_BUS_SEND busSend)
+{
+    if (CFormSheetPatient *patientDrugs = FindView<CFormSheetPatient>(busSend))
+        patientDrugs->ShowPatient();
+}
+
+} // namespace StoreQueryWindows
