@@ -60,6 +60,9 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 
 CBookingModule::~CBookingModule()
 {
+    // After the application is gone a widget can no longer be deleted.
+    if (!QCoreApplication::instance())
+        (void)m_configPage.release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -75,6 +78,8 @@ void CBookingModule::OnHostInit(int32_t *proceed)
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_configPage = std::make_unique<CConfigPage>(*this);
         m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
+        // A widget must go before the application does; the module may outlive it.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { m_configPage.reset(); });
     }
     RegisterRights();
     RegisterServices();
@@ -131,7 +136,7 @@ void CBookingModule::OnUserLogin()
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
         m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
     }
-    AddClockNotice();
+    // The pane waits until the host's menu bar keeps it across a new login.
 }
 
 // Made once per run; the host takes it into its menu bar at every login.

@@ -1,10 +1,11 @@
-// The booking window "预约排班" opened from its button of "门诊管理": the
+// The booking window "预约排班" opened from its button of "常用功能": the
 // current patient booked through "新增预约" and the booking dialog, the row
 // shown from the announcement, and shown again when the day is read anew.
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -34,7 +35,7 @@ bool ShowsBooking(CDriver &d, const QString &name)
 
 const StepRegistrar book("book 王小明 in 预约排班 and see the row", [](Step &s) {
     const QString name = Shown(kPatients[0].name);
-    OpenFromMenu(s, QStringLiteral("门诊管理"), kWindow);
+    OpenFromMenu(s, QStringLiteral("常用功能"), kWindow);
     s.waitFor(QStringLiteral("the window ") + kWindow, [](CDriver &d) { return d.findView(kWindow); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kWindow), QStringLiteral("新增预约"))); });
     s.waitFor(QStringLiteral("the dialog ") + kDialog, [](CDriver &d) { return d.findWindow(kDialog); });
