@@ -78,8 +78,6 @@ void CBookingModule::OnHostInit(int32_t *proceed)
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_configPage = std::make_unique<CConfigPage>(*this);
         m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
-        // A widget must go before the application does; the module may outlive it.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { m_configPage.reset(); });
     }
     RegisterRights();
     RegisterServices();
