@@ -694,6 +694,12 @@ struct SMS_TEXT {
     const char *text;
     const char *sendTime;   // "%Y-%m-%d %H:%M"
 };
+// b of PM_SMS_COMPOSE_CHOICE (a = SMS_RECIPIENT*): what the compose window
+// offers for that recipient; sender-owned for the call.
+struct SMS_CHOICE_TEXT {
+    const char *salutation; // null: none
+    const char *text;
+};
 
 // A follow-up call to prefill (a of PM_REVIEW_NEW), sender-owned for the call.
 struct REVIEW_REQUEST {

@@ -66,7 +66,10 @@ QWidget *CViewRegistry::createView(const QMetaObject *viewClass, const QMetaObje
         delete frame;
         return nullptr;
     }
-    frame->setWidget(view);
+    // A module's frame may place the view itself (beside a panel of its own).
+    if (frame->metaObject()->indexOfMethod("PlaceView(QWidget*)") < 0
+        || !QMetaObject::invokeMethod(frame, "PlaceView", Qt::DirectConnection, Q_ARG(QWidget *, view)))
+        frame->setWidget(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     m_area->addSubWindow(frame, Qt::FramelessWindowHint);
     track(view, frame);

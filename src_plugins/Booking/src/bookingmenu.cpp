@@ -21,7 +21,7 @@ const std::vector<Right> &Rights()
 const std::vector<Entry> &Entries()
 {
     static const std::vector<Entry> entries = {
-        {2, "预约排班", kRightChart},
+        {kCommandChart, "预约排班", kRightChart},
         {kCommandForm, "预约编排", kRightList},
     };
     return entries;

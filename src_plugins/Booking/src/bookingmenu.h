@@ -10,7 +10,8 @@ namespace BookingMenu {
 constexpr int kRightGroup = 17;
 constexpr int kRightList = 800;  // the appointment list form
 constexpr int kRightChart = 806; // the appointment chart view
-constexpr int kCommandForm = 1;  // the appointment list form
+constexpr uint16_t kCommandForm = 1;  // the appointment list form
+constexpr uint16_t kCommandChart = 2; // the booking window
 
 struct Right {
     int id;

@@ -8,7 +8,11 @@
 #include "bookingschema.h"
 #include "bookingsms.h"
 #include "bookingtables.h"
+#include "cchildframe.h"
+#include "cconfigpage.h"
 #include "cdlgbooking.h"
+#include "cdlgsmsconfig.h"
+#include "cformbookinglist.h"
 #include "ckvbookingform.h"
 #include "checkright.h"
 #include "configxml.h"
@@ -17,6 +21,7 @@
 #include "transactionguard.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -55,6 +60,9 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 
 CBookingModule::~CBookingModule()
 {
+    // After the application is gone a widget can no longer be deleted.
+    if (!QCoreApplication::instance())
+        (void)m_configPage.release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -65,6 +73,11 @@ void CBookingModule::OnHostInit(int32_t *proceed)
         if (proceed)
             *proceed = 0;
         return;
+    }
+    // A host without a user interface gets no settings page.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_configPage = std::make_unique<CConfigPage>(*this);
+        m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
     }
     RegisterRights();
     RegisterServices();
@@ -81,6 +94,7 @@ bool CBookingModule::LoadOptions()
     xml.LoadFile(ConfigXmlPath());
     m_options.Load(xml);
     xml.Close();
+    m_pendingNotices = CClockNotice::ReadPending();
     return true;
 }
 
@@ -120,6 +134,21 @@ void CBookingModule::OnUserLogin()
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
         m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
     }
+    // The pane waits until the host's menu bar keeps it across a new login.
+}
+
+// Made once per run; the host takes it into its menu bar at every login.
+void CBookingModule::AddClockNotice()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_clockNotice)
+        m_clockNotice = new CClockNotice(m_busSend, m_pendingNotices);
+    PAGE_ITEM page{nullptr, m_clockNotice, NewButtonPicture("提醒"), 0};
+    char kind = PAGE_PANE;
+    m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
+    if (!kind)
+        delete page.icon;
 }
 
 // Every save made at the head office names the branch and its state, from
@@ -135,8 +164,7 @@ void CBookingModule::CarryBranchFieldsAtHeadOffice()
     dictionary.SetFieldSkip(QStringLiteral("state"), false);
 }
 
-// The views behind the commands join the module as they come; a command
-// without one only checks its right.
+// Each command opens its view once its right holds.
 void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -144,9 +172,33 @@ void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const int right = BookingMenu::CommandRight(command);
     if (!right || !CheckRight(m_busSend, right, true))
         return;
-    if (command == BookingMenu::kCommandForm)
+    if (command == BookingMenu::kCommandChart)
+        OpenBookingWindow();
+    else if (command == BookingMenu::kCommandForm)
         m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject),
                   reinterpret_cast<intptr_t>("预约编排"));
+}
+
+// One booking window: at a branch beside the missed-appointments panel, at
+// the head office alone.
+void CBookingModule::OpenBookingWindow()
+{
+    QWidget *open = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&open));
+    if (open) {
+        m_busSend(PM_VIEW_ACTIVATE, reinterpret_cast<intptr_t>(open), 0);
+        return;
+    }
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    if (headOffice) {
+        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject),
+                  reinterpret_cast<intptr_t>("预约排班"));
+        return;
+    }
+    VIEW_OPEN view{&CFormBookingList::staticMetaObject, &CChildFrame::staticMetaObject, "预约排班", 0};
+    QWidget *opened = nullptr;
+    m_busSend(PM_VIEW_OPEN_EX, reinterpret_cast<intptr_t>(&view), reinterpret_cast<intptr_t>(&opened));
 }
 
 CKvBookingForm *CBookingModule::FindBookingForm() const
@@ -180,27 +232,31 @@ void CBookingModule::OnItemNames(const char *tags, QString *names)
         *names = m_itemCache.Names(QString::fromUtf8(tags));
 }
 
-// Every record goes to the open list form; this workstation's own echoes
-// also mean a registered patient has arrived or an appointment booked here
-// is confirmed to its patient.
+// This workstation's own echoes first change the stored appointments (a
+// registered patient has arrived, a booking is confirmed to its patient);
+// then every record goes to the open list form and booking window.
 void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
     if (!record)
         return;
+    if (echo) {
+        switch (record->flags & NET_EVENT_MASK) {
+        case NET_PATIENT_REGISTRATION_CHANGED:
+            BookingChanges::MarkArrived(m_busSend, *record);
+            break;
+        case NET_BOOKING_ADDED:
+            BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
+            break;
+        default:
+            break;
+        }
+    }
     if (CKvBookingForm *form = FindBookingForm())
         form->OnNetRecord(record);
-    if (!echo)
-        return;
-    switch (record->flags & NET_EVENT_MASK) {
-    case NET_PATIENT_REGISTRATION_CHANGED:
-        BookingChanges::MarkArrived(m_busSend, *record);
-        break;
-    case NET_BOOKING_ADDED:
-        BookingSms::Confirm(m_busSend, BookingChanges::AppointmentId(*record));
-        break;
-    default:
-        break;
-    }
+    QWidget *view = nullptr;
+    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    if (auto *list = qobject_cast<CFormBookingList *>(view))
+        list->OnNetRecord(*record);
 }
 
 void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
@@ -212,6 +268,14 @@ void CBookingModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
 void CBookingModule::OnSmsRunTask(const SMS_TASK *task)
 {
     BookingSms::RunTask(m_busSend, task);
+}
+
+void CBookingModule::OnSmsEditTask(SMS_TASK *task, int kind)
+{
+    if (!CDlgSmsConfig::IsBookingKind(kind))
+        return;
+    CDlgSmsConfig dialog(m_busSend, task, kind);
+    dialog.exec();
 }
 
 void CBookingModule::OnPatientDeleting(const char *patientId)

@@ -5,7 +5,13 @@
 #include "bookingitemcache.h"
 #include "bookingoptions.h"
 #include "bus.h"
+#include "cclocknotice.h"
 
+#include <QPointer>
+
+#include <memory>
+
+class CConfigPage;
 class CGridCtrl;
 class CKvBookingForm;
 class QString;
@@ -30,6 +36,8 @@ public:
     void OnPatientChanged();
     void OnPatientDeleting(const char *patientId);
     void OnSmsRunTask(const SMS_TASK *task);
+    // The settings dialog of a task of this module's kinds; others are not ours.
+    void OnSmsEditTask(SMS_TASK *task, int kind);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
     // The one routine by which appointments are deleted; true when one was.
     bool DeleteBookings(const char *patientId, const char *id);
@@ -45,6 +53,15 @@ public:
     CBookingItemCache &ItemCache() { return m_itemCache; }
     PFN_BUS_SEND BusSend() const { return m_busSend; }
 
+    // The head office's chosen branch in the list view (a copy of its id); empty: none.
+    const QString &SelectedBranch() const { return m_selectedBranch; }
+    void SetSelectedBranch(const QString &branch) { m_selectedBranch = branch; }
+    // On while the list view announces a change its chart already shows.
+    bool OwnChartEdit() const { return m_ownChartEdit; }
+    void SetOwnChartEdit(bool on) { m_ownChartEdit = on; }
+    CClockNotice *ClockNotice() const { return m_clockNotice; }
+    const QList<NOTICE_ITEM> &PendingNotices() const { return m_pendingNotices; }
+
 private:
     static inline CBookingModule *s_instance = nullptr;
 
@@ -53,10 +70,17 @@ private:
     void RegisterServices();
     void RegisterTables();
     void CarryBranchFieldsAtHeadOffice();
+    void AddClockNotice();
+    void OpenBookingWindow();
     CKvBookingForm *FindBookingForm() const;
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     BookingOptions m_options;
     CBookingItemCache m_itemCache;
+    QString m_selectedBranch;
+    bool m_ownChartEdit = false;
+    QList<NOTICE_ITEM> m_pendingNotices;   // read at start-up, handed to the pane
+    QPointer<CClockNotice> m_clockNotice;  // the host's menu bar owns it once added
+    std::unique_ptr<CConfigPage> m_configPage;
 };

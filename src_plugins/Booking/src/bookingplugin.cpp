@@ -11,6 +11,7 @@
 //   PM_BOOKING_ITEM_NAMES (8433) a = const char* tag list, b = QString* names
 //   PM_TABLE_UPGRADE (550)       a = const char* table, b = int32_t* version in and out
 //   PM_STAFF_REPLACED (8234)     a = 1, b = STAFF_REPLACEMENT*
+//   PM_SMS_EDIT_TASK (8292)     a = SMS_TASK* or 0 for a new task, b = its kind
 //   PM_SMS_RUN_TASK (8294)      a = SMS_TASK*, b = 0; on the sender thread
 //   PM_TABLE_MAINTAIN (552)      the repair pass, on the repair thread
 #include "bookingmodule.h"
@@ -52,6 +53,10 @@ void ReplaceBookingStaff(intptr_t a, intptr_t b)
 {
     module->OnStaffReplaced(static_cast<int>(a), reinterpret_cast<const STAFF_REPLACEMENT *>(b));
 }
+void EditBookingSmsTask(intptr_t a, intptr_t b)
+{
+    module->OnSmsEditTask(reinterpret_cast<SMS_TASK *>(a), static_cast<int>(b));
+}
 void RunBookingSmsTask(intptr_t a, intptr_t) { module->OnSmsRunTask(reinterpret_cast<const SMS_TASK *>(a)); }
 void RepairBookingTables(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
@@ -73,6 +78,7 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
     busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
     busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
     busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);
+    busRegister(PM_SMS_EDIT_TASK, self, &EditBookingSmsTask);
     busRegister(PM_SMS_RUN_TASK, self, &RunBookingSmsTask);
     busRegister(PM_TABLE_MAINTAIN, self, &RepairBookingTables);
 }

@@ -6,11 +6,14 @@
 #include "bookingchanges.h"
 #include "bookingmodule.h"
 #include "bookingstore.h"
+#include "bookingtimes.h"
 
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "pindlow.h"
+#include "systemtexts.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -36,16 +39,6 @@ constexpr int kHiddenBit = 1;
 constexpr int kMovedToBranch = 4;   // state of a row the head office wrote
 const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
 const char kDateTime[] = "yyyy-MM-dd HH:mm:ss";
-
-// The leading decimal number of a text, as the length field is read; 0 when none.
-int LeadingNumber(const QString &text)
-{
-    int end = 0;
-    const QString trimmed = text.trimmed();
-    while (end < trimmed.size() && (trimmed[end].isDigit() || (end == 0 && (trimmed[0] == '-' || trimmed[0] == '+'))))
-        ++end;
-    return trimmed.left(end).toInt();
-}
 
 } // namespace
 
@@ -77,6 +70,31 @@ CDlgBooking::CDlgBooking(CBookingModule &module, bool temporary, const QString &
     m_record.SetMobile(mobile);
 }
 
+CDlgBooking::CDlgBooking(CBookingModule &module, _BOOKING_ITEM *item, const QString &branch, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+    , m_busSend(module.BusSend())
+    , m_new(item->id.isEmpty())
+    , m_chartItem(item)
+{
+    BuildControls();
+    if (!m_new) {
+        m_record.SetId(item->id);
+        return;
+    }
+    QString id;
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+    item->id = id;
+    m_record.SetId(id);
+    m_record.SetDoctor(item->rowId);
+    m_record.SetDate(item->begin.toString(QStringLiteral("yyyy-MM-dd")));
+    m_record.SetBegin(item->begin.toString(QString::fromUtf8(kDateTime)));
+    m_record.SetEnd(item->end.toString(QString::fromUtf8(kDateTime)));
+    m_record.SetAim(item->kind);
+    if (!branch.isEmpty())
+        m_record.SetSection(branch);
+}
+
 void CDlgBooking::BuildControls()
 {
     setWindowTitle(QStringLiteral("患者预约"));
@@ -88,6 +106,9 @@ void CDlgBooking::BuildControls()
     m_casual = new QRadioButton(QStringLiteral("临时患者预约"));
     named(m_registered, "registered");
     named(m_casual, "casual");
+    m_search = new CPindlow;
+    m_search->setFixedHeight(20);
+    named(m_search, "patientSearch");
     m_name = new QLineEdit;
     named(m_name, "name");
     m_mobile = new QLineEdit;
@@ -132,6 +153,8 @@ void CDlgBooking::BuildControls()
     kinds->addWidget(m_casual);
     auto *form = new QFormLayout;
     form->addRow(kinds);
+    form->addRow(new QLabel(QStringLiteral("快捷查询其他患者")));
+    form->addRow(m_search);
     form->addRow(QStringLiteral("预约患者"), m_name);
     form->addRow(QStringLiteral("患者手机"), m_mobile);
     form->addRow(QStringLiteral("预约医生"), m_doctor);
@@ -165,6 +188,7 @@ void CDlgBooking::BuildControls()
     layout->addLayout(form, 1);
     layout->addLayout(right);
 
+    connect(m_search, &CPindlow::pindlowSelect, this, [this](int, const QString &value) { OnPatientPicked(value); });
     connect(m_registered, &QRadioButton::clicked, this, &CDlgBooking::OnPatientKindChanged);
     connect(m_casual, &QRadioButton::clicked, this, &CDlgBooking::OnPatientKindChanged);
     connect(m_branch, &QComboBox::activated, this, &CDlgBooking::OnBranchChanged);
@@ -230,6 +254,10 @@ bool CDlgBooking::Init()
         FillDoctors(std::move(workers));
     }
     FillItems();
+    void *quickSearch = nullptr;
+    m_busSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&quickSearch));
+    if (quickSearch)
+        m_search->Assign(static_cast<const CPindlow *>(quickSearch));
     FillPatient();
 
     QString doctor = m_record.GetDoctor();
@@ -351,6 +379,7 @@ void CDlgBooking::FillPatient()
     m_casual->setChecked(casual);
     m_registered->setChecked(!casual);
     m_name->setReadOnly(!casual);
+    m_search->setEnabled(!casual);
     if (m_temporary) {
         m_registered->setEnabled(false);
         m_casual->setEnabled(false);
@@ -359,6 +388,7 @@ void CDlgBooking::FillPatient()
 
 void CDlgBooking::OnPatientKindChanged()
 {
+    m_search->setEnabled(m_registered->isChecked());
     if (m_registered->isChecked()) {
         m_name->setReadOnly(true);
         PATIENT_ID_NAME current;
@@ -375,6 +405,18 @@ void CDlgBooking::OnPatientKindChanged()
     m_name->clear();
     m_mobile->clear();
     m_record.SetPatient(QStringLiteral("0"));
+}
+
+void CDlgBooking::OnPatientPicked(const QString &patientId)
+{
+    const QString name = AskText(PM_PATIENT_GET_NAME, patientId);
+    if (name.isEmpty()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kPatientNotFound), windowTitle());
+        return;
+    }
+    m_record.SetPatient(patientId);
+    m_name->setText(name);
+    m_mobile->setText(AskText(PM_PATIENT_GET_MOBILE, patientId));
 }
 
 // Each dialog keeps its own last total, so a second dialog with the same
@@ -395,9 +437,7 @@ void CDlgBooking::OnItemsChanged()
 
 void CDlgBooking::OnLengthChanged()
 {
-    const int minutes = LeadingNumber(m_length->text());
-    if (minutes >= 0)
-        m_end->setTime(m_start->time().addSecs(minutes * 60));
+    BookingTimes::OnLengthChanged({m_start, m_end, m_length});
 }
 
 void CDlgBooking::OnStartChanged()
@@ -407,11 +447,7 @@ void CDlgBooking::OnStartChanged()
 
 void CDlgBooking::OnEndChanged()
 {
-    const int minutes = m_start->time().secsTo(m_end->time()) / 60;
-    if (minutes >= 0) {
-        const QSignalBlocker blocker(m_length);
-        m_length->setText(QString::number(minutes));
-    }
+    BookingTimes::OnEndChanged({m_start, m_end, m_length});
 }
 
 bool CDlgBooking::Check(bool ok, const char *message)
@@ -473,6 +509,18 @@ void CDlgBooking::accept()
     if (saved != BookingStore::Result::Done)
         return;
 
+    if (m_chartItem) {
+        m_chartItem->id = m_record.GetId();
+        m_chartItem->rowId = m_record.GetDoctor();
+        m_chartItem->patientId = m_record.GetPatient();
+        m_chartItem->title = m_record.GetName();
+        m_chartItem->begin = QDateTime::fromString(m_record.GetBegin(), QString::fromUtf8(kDateTime));
+        m_chartItem->end = QDateTime::fromString(m_record.GetEnd(), QString::fromUtf8(kDateTime));
+        m_chartItem->kind = m_record.GetAim();
+        m_chartItem->note = m_record.GetNote();
+        if (m_record.GetConfirmed() == 1)
+            m_chartItem->flags |= ITEM_CONFIRMED;
+    }
     const uint16_t code = m_new ? NET_BOOKING_ADDED : NET_BOOKING_CHANGED;
     const QString doctorName = m_doctor->currentText();
     // The old branch deletes its copy only once the new one is stored.

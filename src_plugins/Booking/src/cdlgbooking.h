@@ -5,11 +5,13 @@
 
 #include "bookingrecord.h"
 #include "bus.h"
+#include "lurovinrecords.h"
 
 #include <QDialog>
 
 class CBookingModule;
 class CGridCtrl;
+class CPindlow;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -28,6 +30,11 @@ public:
     CDlgBooking(CBookingModule &module, const QString &appointmentId, QWidget *parent);
     // A new appointment with the mobile preset; temporary: a caller without a patient record.
     CDlgBooking(CBookingModule &module, bool temporary, const QString &mobile, QWidget *parent);
+    // From the chart: an item without id is a new appointment of its range,
+    // row and kinds (it gets the new id at once), else its appointment is
+    // edited. The item follows a successful save. branch: the head office's
+    // chosen branch, or empty.
+    CDlgBooking(CBookingModule &module, _BOOKING_ITEM *item, const QString &branch, QWidget *parent);
 
     // Fills the controls; false when the stored appointment could not be read
     // (then the dialog is not shown).
@@ -40,6 +47,8 @@ public:
 
     // The user's actions.
     void OnPatientKindChanged();
+    // A patient chosen in the quick search.
+    void OnPatientPicked(const QString &patientId);
     void OnBranchChanged();
     void OnItemsChanged();   // a row of the item grid was (un)ticked
     void OnLengthChanged();
@@ -67,6 +76,7 @@ private:
     int m_lastTotal = 0;       // the last total of default lengths written into the length
     bool m_headOffice = false;
     WORKER_LIST m_workers;
+    _BOOKING_ITEM *m_chartItem = nullptr;   // the caller's, updated after a save
 
     QRadioButton *m_registered = nullptr;
     QRadioButton *m_casual = nullptr;
@@ -83,4 +93,5 @@ private:
     QPlainTextEdit *m_note = nullptr;
     QCheckBox *m_confirmed = nullptr;
     CGridCtrl *m_items = nullptr;
+    CPindlow *m_search = nullptr;
 };

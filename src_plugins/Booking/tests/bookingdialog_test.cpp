@@ -226,3 +226,21 @@ TEST_F(BookingDialogTest, Screenshot)
     dialog.show();
     ASSERT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("booking-dialog.png")));
 }
+
+TEST_F(BookingDialogTest, QuickSearchPickTakesOnlyAKnownPatient)
+{
+    bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+        if (QByteArray(Arg<const char>(a)) == "p1")
+            *Arg<QString>(b) = QStringLiteral("周八");
+    });
+    bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("137"); });
+    CDlgBooking dialog(*module);
+    ASSERT_TRUE(dialog.Init());
+    dialog.OnPatientPicked(QStringLiteral("gone"));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("没有找到患者！请重新输入!")});
+    EXPECT_EQ(Field<QLineEdit>(&dialog, "name")->text(), QString());
+    dialog.OnPatientPicked(QStringLiteral("p1"));
+    EXPECT_EQ(Field<QLineEdit>(&dialog, "name")->text(), QStringLiteral("周八"));
+    EXPECT_EQ(Field<QLineEdit>(&dialog, "mobile")->text(), QStringLiteral("137"));
+    EXPECT_EQ(dialog.Record().GetPatient(), QStringLiteral("p1"));
+}

@@ -18,6 +18,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("find 王晓梅 by initials wxm"),
              QStringLiteral("triage 王晓梅 to 李医生"),
              QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("accept and finish 王小明 from the work list"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("fill and save the oral-examination page"),

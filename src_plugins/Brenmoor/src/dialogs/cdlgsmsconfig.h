@@ -1,16 +1,9 @@
 // The settings of a birthday or after-treatment message task (kinds 200 and 201).
 #pragma once
 
-#include <QDialog>
+#include "smstaskdialog.h"
 
-#include "bus.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-
-class CDlgSmsConfig : public QDialog {
+class CDlgSmsConfig : public CSmsTaskDialog {
     Q_OBJECT
 
 public:
@@ -21,25 +14,7 @@ public:
     // number ends at the first non-digit, anything else counts as 0.
     static int DaysValue(const QString &text);
 
-public slots:
-    void accept() override;
-
-private:
-    void BuildControls();
-    void ShowKindTexts();
-    void ShowTask();
-    bool Save(SMS_TASK &task);
-
-    SMS_TASK *m_task;   // null for a new task
-    bool m_new;
-    int m_kind;
-    QLineEdit *m_name = nullptr;
-    QPlainTextEdit *m_text = nullptr;
-    QLineEdit *m_hour = nullptr;
-    QLineEdit *m_minute = nullptr;
-    QLabel *m_daysBefore = nullptr;
-    QLineEdit *m_days = nullptr;
-    QLabel *m_daysAfter = nullptr;
-    QLabel *m_hint = nullptr;
-    QComboBox *m_active = nullptr;
+protected:
+    bool CheckDays(const QString &days) override;
+    void StoreDays(const QString &days, SMS_TASK &task) override;
 };

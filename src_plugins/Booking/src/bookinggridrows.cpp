@@ -1,0 +1,161 @@
+// See bookinggridrows.h.
+#include "bookinggridrows.h"
+
+#include "bookingchanges.h"
+#include "bookinglistdata.h"
+
+#include "checkright.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "systemtexts.h"
+
+#include <QDateTime>
+
+namespace BookingGridRows {
+
+namespace {
+
+constexpr int kRightBook = 801;
+constexpr int kIdField = 34;
+const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
+
+bool Checked(CGridCtrl *grid, int row)
+{
+    const auto *check = grid->GetCellAs<CGridCellCheck>(row, 0);
+    return check && check->GetCheck();
+}
+
+void SetChecked(CGridCtrl *grid, int row, bool checked)
+{
+    if (auto *check = grid->GetCellAs<CGridCellCheck>(row, 0))
+        check->SetCheck(checked);
+}
+
+// The confirmation record: id, the state, the time mark with its NUL, the operator.
+void Announce(PFN_BUS_SEND busSend, const QString &id, bool confirmed, const QString &timeMark, const QString &user)
+{
+    QByteArray data = id.toUtf8().left(kIdField - 1);
+    data.resize(kIdField, '\0');
+    data += char(confirmed ? 1 : 0);
+    data += timeMark.toUtf8();
+    data += '\0';
+    data += user.toUtf8();
+    NET_RECORD record{NET_BOOKING_CONFIRMED, data.constData(), uint32_t(data.size())};
+    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+} // namespace
+
+CGridCtrl *NewGrid(QWidget *parent, std::initializer_list<Column> columns, int count)
+{
+    if (count < 0)
+        count = int(columns.size());
+    auto *grid = new CGridCtrl(1, count, 1, 0);
+    grid->Create(QRect(0, 0, 100, 100), parent, 2000);
+    grid->SetEditable(false);
+    grid->SetHeaderSort(true);
+    grid->SetListMode(true);
+    grid->SetDefCellHeight(24);
+    int col = 0;
+    for (const Column &column : columns) {
+        // A width is set for every column listed, a header only for those made.
+        grid->SetColumnWidth(col, column.width);
+        if (col < count) {
+            grid->SetItemText(0, col, QString::fromUtf8(column.header));
+            grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
+        }
+        ++col;
+    }
+    return grid;
+}
+
+void SetConfirmCell(CGridCtrl *grid, int row, const QString &id, int confirmed)
+{
+    grid->SetItemFormat(row, 0, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
+    grid->SetCellName(row, 0, id);
+    auto *check = grid->GetCellAs<CGridCellCheck>(row, 0);
+    if (!check)
+        check = grid->SetCellType<CGridCellCheck>(row, 0);
+    check->SetCheck(confirmed != 0);
+    grid->SetItemData(row, 0, confirmed);
+}
+
+// The confirmation box and the selection of the row's patient; the panel's
+// grid is handled alike.
+void ConfirmRow(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColumn)
+{
+    if (row < 1 || row >= grid->GetRowCount())
+        return;
+    const bool shown = Checked(grid, row);
+    const bool stored = grid->GetItemData(row, 0) != 0;
+    if (shown != stored) {
+        if (!CheckRight(busSend, kRightBook, true)) {
+            SetChecked(grid, row, stored);
+            grid->Refresh();
+            return;
+        }
+        QString user;
+        busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+        QDateTime now = QDateTime::currentDateTime();
+        busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QString timeMark = now.toString(QLatin1String(kStamp));
+        const QString id = grid->GetCellName(row, 0);
+        // A box the database did not take goes back, also without a connection.
+        const BookingListData::Result saved = BookingListData::SetConfirmed(busSend, id, shown ? 1 : 0, timeMark, user);
+        if (saved != BookingListData::Result::Done) {
+            SetChecked(grid, row, stored);
+            grid->Refresh();
+        }
+        if (saved == BookingListData::Result::NoConnection)
+            return;
+        if (saved == BookingListData::Result::Done)
+            Announce(busSend, id, shown, timeMark, user);
+    }
+    const QByteArray patient = grid->GetCellName(row, patientColumn).toUtf8();
+    if (!patient.isEmpty())
+        busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+}
+
+// Registers the row's patient; a temporary patient becomes a new patient
+// with the row's name and mobile. The new patient's id, or empty.
+QString RegisterRowVisit(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int nameColumn, int mobileColumn,
+                         int patientColumn)
+{
+    QString patient;
+    if (grid->GetCellName(row, patientColumn).size() > 1) {
+        busSend(PM_PATIENT_REGISTER_VISIT, 0, reinterpret_cast<intptr_t>(&patient));
+        return QString();
+    }
+    const NEW_PATIENT_SEED seed{grid->GetItemText(row, nameColumn), grid->GetItemText(row, mobileColumn)};
+    busSend(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&patient));
+    return patient;
+}
+
+// The new patient goes into the appointment; only a stored change is
+// shown and announced.
+bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColumn, const QString &patient,
+                         const QString &beginText)
+{
+    const QString id = grid->GetCellName(row, 0);
+    const BookingListData::Result stored = BookingListData::SetArrivedPatient(busSend, id, patient);
+    if (stored == BookingListData::Result::NoConnection)
+        return false;
+    if (stored == BookingListData::Result::Failed) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("预约"));
+        return false;
+    }
+    grid->SetCellName(row, patientColumn, patient);
+    QString begin;
+    if (beginText.size() >= 16) {
+        begin = beginText.left(16) + QStringLiteral(":00");
+    } else {
+        QDateTime now = QDateTime::currentDateTime();
+        busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        begin = now.toString(QLatin1String(kStamp));
+    }
+    BookingChanges::Announce(busSend, NET_BOOKING_CHANGED, id, begin);
+    return true;
+}
+
+} // namespace BookingGridRows

@@ -1,0 +1,219 @@
+// See bookinglistdata.h.
+#include "bookinglistdata.h"
+
+#include "bookingbus.h"
+#include "bookingrecord.h"
+
+#include "lurovin.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace BookingListData {
+
+namespace {
+
+const char kDay[] = "yyyy-MM-dd";
+const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
+
+QString DoctorCondition(const QString &onlyDoctor)
+{
+    return onlyDoctor.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("doctor=%1").arg(SqlQuote(onlyDoctor));
+}
+
+Result Run(PFN_BUS_SEND busSend, const QString &sql)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    return rs.Execute(sql) ? Result::Done : Result::Failed;
+}
+
+} // namespace
+
+bool ForEachBooking(PFN_BUS_SEND busSend, const QString &sql, const RowFunc &each)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    if (rs.Query(sql) <= 0)
+        return true;
+    CBookingRecord record(rs.Get());
+    for (; !rs->IsEOF(); rs->MoveNext())
+        each(record);
+    return true;
+}
+
+QString DaySql(const QDate &day, const QString &onlyDoctor)
+{
+    return QStringLiteral("select * from booking where date=%1 and %2 and patient!='' order by begin")
+        .arg(SqlQuote(day.toString(QLatin1String(kDay))), DoctorCondition(onlyDoctor));
+}
+
+QString NotArrivedSql(const QDate &day, const QString &onlyDoctor)
+{
+    return QStringLiteral("select * from booking where date=%1 and %2 and missed=true and patient !='' order by begin")
+        .arg(SqlQuote(day.toString(QLatin1String(kDay))), DoctorCondition(onlyDoctor));
+}
+
+QString ByIdSql(const QString &id)
+{
+    return QStringLiteral("select * from booking where id=%1").arg(SqlQuote(id));
+}
+
+unsigned char ChartFlags(CBookingRecord &record)
+{
+    return static_cast<unsigned char>((record.GetConfirmed() ? ITEM_CONFIRMED : 0) |
+                                      (record.GetMissed() == 0 ? ITEM_ARRIVED : 0) | record.GetState());
+}
+
+int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &dated, const QString &from,
+                   const QString &to, const QString *rowId, const QString &branch)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return 0;
+    QString sql = QStringLiteral("select * from booking where date >=%1 and date <=%2").arg(SqlQuote(from), SqlQuote(to));
+    if (rowId)
+        sql += QStringLiteral(" and doctor=%1").arg(SqlQuote(*rowId));
+    if (!branch.isEmpty())
+        sql += QStringLiteral(" and section=%1").arg(SqlQuote(branch));
+    if (rs.Query(sql) > 0) {
+        CBookingRecord record(rs.Get());
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString id = record.GetId();
+            BookingItemPtr item;
+            for (const BookingItemPtr &candidate : std::as_const(items)) {
+                if (candidate->id == id) {
+                    item = candidate;
+                    break;
+                }
+            }
+            const QDateTime begin = QDateTime::fromString(record.GetBegin(), QLatin1String(kStamp));
+            const QDateTime end = QDateTime::fromString(record.GetEnd(), QLatin1String(kStamp));
+            if (!begin.isValid() || !end.isValid())
+                continue;
+            if (!item) {
+                item = std::make_shared<_BOOKING_ITEM>();
+                item->id = id;
+                items.append(item);
+            }
+            item->begin = begin;
+            item->end = end;
+            item->rowId = record.GetDoctor();
+            const QString patient = record.GetPatient();
+            item->title = patient.size() > 1 ? BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient) : record.GetName();
+            item->patientId = patient;
+            item->kind = record.GetAim();
+            item->note = record.GetNote();
+            item->flags = static_cast<unsigned char>((item->flags & ~(ITEM_CONFIRMED | ITEM_ARRIVED)) | ChartFlags(record));
+        }
+    }
+    const QString schedules = QStringLiteral("select * from schedule where (type=%1 or type=%2) and begin>=%3 and end<=%4")
+                                  .arg(SCHEDULE_DATED)
+                                  .arg(SCHEDULE_ROW_DATED)
+                                  .arg(SqlQuote(from), SqlQuote(to + QStringLiteral(" 23:59:59")));
+    if (rs.Query(schedules) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString id = rs.Field("id");
+            SchedulePtr entry;
+            for (const SchedulePtr &candidate : std::as_const(dated)) {
+                if (candidate->id == id) {
+                    entry = candidate;
+                    break;
+                }
+            }
+            if (!entry) {
+                entry = std::make_shared<_SCHEDULE>();
+                entry->id = id;
+                dated.append(entry);
+            }
+            entry->type = rs.Field("type").toInt();
+            entry->weekday = rs.Field("dayofweek").toInt();
+            entry->available = rs.Field("valid").toInt() != 0;
+            entry->rowId = rs.Field("worker");
+            entry->begin = CLurovin::ParseDateTime(rs.Field("begin"));
+            entry->end = CLurovin::ParseDateTime(rs.Field("end"));
+        }
+    }
+    return 1;
+}
+
+bool ForEachWeeklySchedule(PFN_BUS_SEND busSend,
+                           const std::function<void(const QString &, int, int, bool, const QString &, const QString &,
+                                                    const QString &)> &each)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    if (rs.Query(QStringLiteral("select * from schedule where type=%1 or type=%2").arg(SCHEDULE_WEEKLY).arg(SCHEDULE_ROW_WEEKLY)) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            each(rs.Field("id"), rs.Field("type").toInt(), rs.Field("dayofweek").toInt(), rs.Field("valid").toInt() != 0,
+                 rs.Field("worker"), rs.Field("begin"), rs.Field("end"));
+    }
+    return true;
+}
+
+bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, const RowFunc &changed,
+          const std::function<void(const QString &id)> &deleted)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    // A head office that has no branch to show polls nothing.
+    if (query.headOffice && query.branch.isEmpty())
+        return true;
+    QString sql;
+    QString deletedSince;
+    if (query.headOffice) {
+        const QString today = SqlQuote(stamp.toString(QLatin1String(kDay)));
+        sql = QStringLiteral("select * from booking where section=%1 and date>=%2").arg(SqlQuote(query.branch), today);
+        deletedSince = today;
+    } else {
+        deletedSince = SqlQuote(query.since.toString(QLatin1String(kStamp)));
+        sql = QStringLiteral("select * from booking where time_mark>=%1").arg(deletedSince);
+        if (!query.onlyDoctor.isEmpty())
+            sql += QStringLiteral(" and doctor=%1").arg(SqlQuote(query.onlyDoctor));
+    }
+    if (rs.Query(sql) > 0) {
+        CBookingRecord record(rs.Get());
+        for (; !rs->IsEOF(); rs->MoveNext())
+            changed(record);
+    }
+    QStringList ids;
+    if (rs.Query(QStringLiteral("select obj_id from operlog where token=%1 and date>=%2").arg(NET_BOOKING_DELETED).arg(deletedSince)) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            ids << rs.Field("obj_id");
+    }
+    for (const QString &id : std::as_const(ids))
+        deleted(id);
+    return true;
+}
+
+Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark, const QString &user)
+{
+    return Run(busSend, QStringLiteral("update booking set confirmed=%1, time_mark=%2,operator=%3 where id=%4")
+                            .arg(confirmed)
+                            .arg(SqlQuote(timeMark), SqlQuote(user), SqlQuote(id)));
+}
+
+Result Move(PFN_BUS_SEND busSend, const QString &id, const QDateTime &begin, const QDateTime &end, const QString &doctor,
+            const QString &user, const QString &timeMark)
+{
+    return Run(busSend, QStringLiteral("update booking set begin=%1,end=%2,doctor=%3,date=%4,operator=%5,time_mark=%6 where id=%7")
+                            .arg(SqlQuote(begin.toString(QLatin1String(kStamp))), SqlQuote(end.toString(QLatin1String(kStamp))),
+                                 SqlQuote(doctor), SqlQuote(begin.toString(QLatin1String(kDay))), SqlQuote(user),
+                                 SqlQuote(timeMark), SqlQuote(id)));
+}
+
+Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient)
+{
+    return Run(busSend,
+               QStringLiteral("update booking set missed=0, patient=%1 where id=%2").arg(SqlQuote(patient), SqlQuote(id)));
+}
+
+Result DeleteRow(PFN_BUS_SEND busSend, const QString &id)
+{
+    return Run(busSend, QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)));
+}
+
+} // namespace BookingListData

@@ -1,0 +1,60 @@
+// The statements of the appointment views (the list view, its chart and the
+// missed-appointments panel): what they read of table booking and schedule
+// and the few single-row writes they make themselves.
+#pragma once
+
+#include "bookingstore.h"
+#include "bus.h"
+#include "lurovinrecords.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class CBookingRecord;
+
+namespace BookingListData {
+
+using Result = BookingStore::Result;
+using RowFunc = std::function<void(CBookingRecord &record)>;
+
+// Runs a select on booking and hands each row, bound, to each; false without a connection.
+bool ForEachBooking(PFN_BUS_SEND busSend, const QString &sql, const RowFunc &each);
+// The appointments of a day that concern a patient, by begin; onlyDoctor may be empty.
+QString DaySql(const QDate &day, const QString &onlyDoctor);
+// Today's appointments whose patient has not arrived, by begin.
+QString NotArrivedSql(const QDate &day, const QString &onlyDoctor);
+QString ByIdSql(const QString &id);
+
+// The chart's loader: blocks and dated schedule entries of a day range; 0
+// without a connection. branch: only that branch's appointments when not empty.
+int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &dated, const QString &from,
+                   const QString &to, const QString *rowId, const QString &branch);
+// The weekly schedule entries, one call per row; false without a connection.
+bool ForEachWeeklySchedule(PFN_BUS_SEND busSend,
+                           const std::function<void(const QString &id, int type, int weekday, bool valid,
+                                                    const QString &worker, const QString &begin,
+                                                    const QString &end)> &each);
+
+// Changes since a stamp: each changed appointment, then each deleted id.
+struct PollQuery {
+    QString branch;        // head office: the chosen branch (empty: none chosen)
+    bool headOffice = false;
+    QDateTime since;       // elsewhere: the previous poll's stamp
+    QString onlyDoctor;
+};
+bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, const RowFunc &changed,
+          const std::function<void(const QString &id)> &deleted);
+
+Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark,
+                    const QString &user);
+Result Move(PFN_BUS_SEND busSend, const QString &id, const QDateTime &begin, const QDateTime &end,
+            const QString &doctor, const QString &user, const QString &timeMark);
+Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient);
+Result DeleteRow(PFN_BUS_SEND busSend, const QString &id);
+
+// The flags a chart block shows for a stored appointment.
+unsigned char ChartFlags(CBookingRecord &record);
+
+} // namespace BookingListData

@@ -1,0 +1,514 @@
+// The appointment list view: building it, filling the grid and the chart,
+// the refresh poll, the splitter bar and the head office's branch and
+// doctor choice. Commands, chart notices and change records are in
+// cformbookinglistactions.cpp.
+#include "cformbookinglist.h"
+
+#include "bookingbus.h"
+#include "bookinggridrows.h"
+#include "bookinglistdata.h"
+#include "bookingmodule.h"
+#include "bookingrecord.h"
+
+#include "checkright.h"
+#include "configxml.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "lurovin.h"
+#include "workername.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRightItemTypes = 804;
+constexpr int kRightSchedule = 805;
+constexpr int kRightOwnOnly = 807;
+constexpr int kBranchType = 4;
+constexpr int kHiddenBit = 1;
+constexpr int kHeadOfficeState = 4;
+constexpr int kBarHeight = 5;
+constexpr int kTopRoom = 30;       // the branch and doctor row at the head office
+constexpr int kButtonRow = 5;      // below the bar
+constexpr int kGridTop = 35;
+const char kDay[] = "yyyy-MM-dd";
+
+} // namespace
+
+CFormBookingList::CFormBookingList(QWidget *parent)
+    : CFormBookingList(*CBookingModule::Instance(), parent)
+{
+}
+
+CFormBookingList::CFormBookingList(CBookingModule &module, QWidget *parent)
+    : QWidget(parent)
+    , m_module(module)
+    , m_busSend(module.BusSend())
+{
+    setWindowTitle(QStringLiteral("预约排班"));
+    setMouseTracking(true);
+    Build();
+}
+
+CFormBookingList::~CFormBookingList()
+{
+    if (m_timer)
+        m_timer->stop();
+    m_module.SetSelectedBranch(QString());
+}
+
+QPushButton *CFormBookingList::AddButton(const char *name, const char *text, void (CFormBookingList::*handler)())
+{
+    auto *button = new QPushButton(QString::fromUtf8(text), this);
+    button->setObjectName(QString::fromUtf8(name));
+    button->resize(button->sizeHint().width(), 24);
+    connect(button, &QPushButton::clicked, this, handler);
+    m_buttons << button;
+    return button;
+}
+
+void CFormBookingList::Build()
+{
+    QString chainMode;
+    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));
+    m_chainMode = chainMode.toInt() != 0;
+
+    m_picker = new QDateEdit(QDate::currentDate(), this);
+    m_picker->setObjectName(QStringLiteral("day"));
+    m_picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_picker->setCalendarPopup(true);
+    m_picker->resize(110, 24);
+    m_buttons << m_picker;
+    connect(m_picker, &QDateEdit::dateChanged, this, &CFormBookingList::ShowDay);
+    AddButton("prevDay", "上一天", &CFormBookingList::OnPrevDay);
+    AddButton("nextDay", "下一天", &CFormBookingList::OnNextDay);
+    AddButton("newBooking", "新增预约", &CFormBookingList::OnNewBooking);
+    AddButton("deleteBooking", "删除预约", &CFormBookingList::OnDeleteBooking);
+    AddButton("register", "挂号", &CFormBookingList::OnRegister);
+    AddButton("sendSms", "发短信", &CFormBookingList::OnSendSms);
+    AddButton("search", "查询", &CFormBookingList::OnSearch);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("count"));
+    m_count->resize(40, 24);
+    m_buttons << m_count;
+    AddButton("itemTypes", "预约事项", &CFormBookingList::OnItemTypes);
+    AddButton("schedule", "排班管理", &CFormBookingList::OnSchedule);
+    QPushButton *remote = AddButton("remoteRefresh", "远程刷新", &CFormBookingList::OnRemoteRefresh);
+    remote->setVisible(m_chainMode);
+
+    BuildGrid();
+    ShowDay();
+
+    m_chart = new CLurovin(this);
+    m_chart->Create(this, 4005);
+    const BookingOptions &options = m_module.Options();
+    m_chart->SetBeginEndHour(options.bookingBegin, options.bookingEnd);
+    LoadSchedules();
+    LoadTabs();
+    m_chart->SetCallbackFunc([this](BookingItemList &items, ScheduleList &dated, QString &from, QString &to,
+                                    const QString *rowId) {
+        return BookingListData::LoadChartRange(m_busSend, items, dated, from, to, rowId, m_module.SelectedBranch());
+    });
+
+    int32_t headOffice = 0;
+    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    m_headOffice = headOffice != 0;
+    if (m_headOffice) {
+        auto *branchLabel = new QLabel(QStringLiteral("门店"), this);
+        m_branch = new QComboBox(this);
+        m_branch->setObjectName(QStringLiteral("branch"));
+        auto *doctorLabel = new QLabel(QStringLiteral("医生"), this);
+        m_doctor = new QComboBox(this);
+        m_doctor->setObjectName(QStringLiteral("doctor"));
+        auto *pick = new QPushButton(QStringLiteral("选"), this);
+        branchLabel->setGeometry(5, 5, 30, 20);
+        m_branch->setGeometry(35, 3, 150, 24);
+        doctorLabel->setGeometry(195, 5, 30, 20);
+        m_doctor->setGeometry(225, 3, 120, 24);
+        pick->setGeometry(350, 3, 24, 24);
+        m_headOfficeControls = {branchLabel, m_branch, doctorLabel, m_doctor, pick};
+        connect(m_branch, &QComboBox::activated, this, &CFormBookingList::OnBranchChanged);
+        connect(m_doctor, &QComboBox::activated, this, &CFormBookingList::OnDoctorChanged);
+        connect(pick, &QPushButton::clicked, this, &CFormBookingList::OnPickDoctor);
+        DOMAIN_LIST *domains = nullptr;
+        m_busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+        if (domains) {
+            // Copies: the directory may reload its cache while the view is open.
+            for (const DOMAIN_ITEM *domain : *domains) {
+                if ((domain->kind >> 16) == kBranchType && !(domain->attribute & kHiddenBit))
+                    m_branch->addItem(domain->name, domain->id);
+            }
+        }
+        if (m_branch->count() > 0) {
+            m_branch->setCurrentIndex(0);
+            OnBranchChanged();
+        }
+    } else if (CheckRight(m_busSend, kRightOwnOnly, false)) {
+        const QString user = UserId();
+        m_chart->SetProperties(static_cast<unsigned long>(options.HintValue) | LUROVIN_WEEK_VIEW);
+        m_chart->InitChart(user, GetWorkerName(m_busSend, user), Blocked(user), QDate::currentDate());
+    } else {
+        WORKER_LIST doctors;
+        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&doctors));
+        for (const WORKER_ITEM &doctor : doctors)
+            m_chart->InsertRow(doctor.name, doctor.id, Blocked(doctor.id));
+        m_chart->SetProperties(static_cast<unsigned long>(options.HintValue));
+    }
+
+    resize(900, 640);
+    if (m_module.Options().MainHeight < 0)
+        m_module.Options().MainHeight = height() * 8 / 10;
+    const int top = m_module.Options().MainHeight;
+    m_split = QRect(0, top, 5000, kBarHeight);
+    RecalcLayout();
+
+    m_lastPoll = HostNow();
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CFormBookingList::OnTimer);
+    m_timer->start(m_headOffice ? 5000 : 10000);
+}
+
+void CFormBookingList::BuildGrid()
+{
+    m_grid = BookingGridRows::NewGrid(this,
+                                      {{"确认", 40}, {"已到", 40}, {"预约时间", 200}, {"患者姓名", 65}, {"病历号", 65},
+                                       {"医生", 60}, {"事项", 70}, {"患者手机", 80}, {"备注", 120}, {"操作人", 55},
+                                       {"最后修改时间", 130}, {"域", 80}},
+                                      m_chainMode ? 12 : 11);
+    m_grid->setObjectName(QStringLiteral("bookings"));
+    connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == NM_DBLCLK)
+            OnGridDblClk(nm.iRow);
+        else if (nm.code == GVN_SELCHANGING)
+            OnGridSelChanging(nm.iRow);
+    });
+}
+
+QString CFormBookingList::UserId() const
+{
+    QString user;
+    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    return user;
+}
+
+QString CFormBookingList::OnlyOwnDoctor() const
+{
+    return CheckRight(m_busSend, kRightOwnOnly, false) ? UserId() : QString();
+}
+
+QDateTime CFormBookingList::HostNow() const
+{
+    QDateTime now = QDateTime::currentDateTime();
+    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    return now;
+}
+
+// A worker's row is blocked time except where the schedule frees it, unless
+// the worker is employed full time.
+bool CFormBookingList::Blocked(const QString &workerId) const
+{
+    int32_t sort = 0;
+    const QByteArray id = workerId.toUtf8();
+    m_busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+    return !(sort & WORKER_SORT_FULL_TIME);
+}
+
+void CFormBookingList::ShowDay()
+{
+    m_shownDay = m_picker->date();
+    FillGrid(BookingListData::DaySql(m_shownDay, OnlyOwnDoctor()));
+}
+
+void CFormBookingList::OnPrevDay()
+{
+    if (m_shownDay.isValid())
+        m_picker->setDate(m_shownDay.addDays(-1));
+}
+
+void CFormBookingList::OnNextDay()
+{
+    if (m_shownDay.isValid())
+        m_picker->setDate(m_shownDay.addDays(1));
+}
+
+void CFormBookingList::FillGrid(const QString &sql)
+{
+    bool cleared = false;
+    const bool lent = BookingListData::ForEachBooking(m_busSend, sql, [&](CBookingRecord &record) {
+        if (!cleared) {
+            m_grid->DeleteNonFixedRows();
+            cleared = true;
+        }
+        AddRow(record, -1);
+    });
+    if (!lent)
+        return;
+    if (!cleared)
+        m_grid->DeleteNonFixedRows();
+    m_grid->Refresh();
+    ShowCount();
+}
+
+void CFormBookingList::ShowCount()
+{
+    m_count->setText(QString::number(m_grid->GetRowCount() - 1));
+}
+
+int CFormBookingList::AddRow(CBookingRecord &record, int row)
+{
+    const int columns = m_grid->GetColumnCount();
+    const bool added = row < 0;
+    if (added)
+        row = m_grid->GetRowCount() <= 1 ? m_grid->InsertRow(QString()) : m_grid->InsertRow(QString(), 1);
+    const int state = record.GetState();
+    const QString section = record.GetSection();
+    if (added && (state & kHeadOfficeState)) {
+        for (int col = 0; col < columns; ++col)
+            m_grid->SetItemBkColour(row, col, QColor(170, 255, 170));
+    }
+    BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
+    m_grid->SetItemText(row, 1, record.GetMissed() == 0 ? QStringLiteral("√") : QString());
+    const QDateTime begin = QDateTime::fromString(record.GetBegin(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime end = QDateTime::fromString(record.GetEnd(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_grid->SetItemText(row, 2, begin.isValid() && end.isValid()
+                                    ? QStringLiteral("%1-%2(%3分钟)")
+                                          .arg(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                               end.toString(QStringLiteral("HH:mm")))
+                                          .arg(begin.secsTo(end) / 60)
+                                    : QString());
+    const QString patient = record.GetPatient();
+    if (patient.size() >= 2) {
+        m_grid->SetCellName(row, 1, patient);
+        m_grid->SetItemText(row, 3, BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
+        m_grid->SetItemText(row, 4, BookingBus::AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
+    } else {
+        m_grid->SetCellName(row, 1, QString());
+        m_grid->SetItemText(row, 3, record.GetName());
+        m_grid->SetItemText(row, 4, QString());
+    }
+    m_grid->SetItemText(row, 5, GetWorkerName(m_busSend, record.GetDoctor()));
+    m_grid->SetCellName(row, 4, record.GetDoctor());
+    m_grid->SetItemText(row, 6, m_module.ItemCache().Names(record.GetAim()));
+    m_grid->SetItemText(row, 7, record.GetMobile());
+    m_grid->SetItemText(row, 8, record.GetNote());
+    m_grid->SetItemText(row, 9, GetWorkerName(m_busSend, record.GetOperator()));
+    m_grid->SetItemText(row, 10, record.GetTimeMark());
+    if (!section.isEmpty()) {
+        m_grid->SetItemData(row, 4, 1);
+        if (columns == 12)
+            m_grid->SetItemText(row, 11, BookingBus::AskText(m_busSend, PM_ORG_GET_NAME, section));
+        if (!(state & kHeadOfficeState)) {
+            for (int col = 0; col < columns; ++col)
+                m_grid->SetItemBkColour(row, col, QColor(224, 224, 224));
+        }
+    } else {
+        m_grid->SetItemData(row, 4, 0);
+    }
+    return row;
+}
+
+void CFormBookingList::LoadSchedules()
+{
+    m_chart->ResetContent(LUROVIN_RESET_SCHEDULES);
+    BookingListData::ForEachWeeklySchedule(m_busSend, [this](const QString &id, int type, int weekday, bool valid,
+                                                             const QString &worker, const QString &begin,
+                                                             const QString &end) {
+        m_chart->AddSchedule(id, type, weekday, valid, worker, begin, end);
+    });
+    m_chart->Refresh();
+}
+
+void CFormBookingList::LoadTabs()
+{
+    m_chart->ResetContent(LUROVIN_RESET_TABS);
+    for (const BookingItemType &item : m_module.ItemCache().Items(true))
+        m_chart->AddTab(item.tag, item.name, static_cast<unsigned long>(item.color), item.defLong);
+    m_chart->Refresh();
+}
+
+// The poll reads what changed since the previous one by the server's clock,
+// so a workstation whose own clock runs ahead misses nothing.
+void CFormBookingList::OnTimer()
+{
+    const QDateTime stamp = HostNow();
+    BookingListData::PollQuery query;
+    query.headOffice = m_headOffice;
+    query.branch = m_module.SelectedBranch();
+    query.since = m_lastPoll;
+    if (!m_headOffice)
+        query.onlyDoctor = OnlyOwnDoctor();
+    const bool lent = BookingListData::Poll(
+        m_busSend, query, stamp,
+        [this](CBookingRecord &record) {
+            m_chart->ImportItem(record.GetId(), record.GetDoctor(), record.GetPatient(), record.GetName(),
+                                record.GetAim(), record.GetBegin(), record.GetEnd(), record.GetNote(),
+                                BookingListData::ChartFlags(record));
+        },
+        [this](const QString &id) { m_chart->DeleteItem(id); });
+    if (lent)
+        m_lastPoll = stamp;
+}
+
+void CFormBookingList::RecalcLayout()
+{
+    if (m_split.top() < 0)
+        return;
+    const QRect client = rect();
+    m_chart->setGeometry(QRect(QPoint(0, m_headOffice ? kTopRoom : 0), QPoint(client.right(), m_split.top() - 1)));
+    int x = 5;
+    const int buttonsTop = m_split.bottom() + 1 + kButtonRow;
+    for (QWidget *button : std::as_const(m_buttons)) {
+        if (button->isHidden() && button->objectName() == QLatin1String("remoteRefresh"))
+            continue;
+        button->move(x, buttonsTop);
+        x += button->width() + 5;
+    }
+    m_grid->setGeometry(QRect(QPoint(0, m_split.bottom() + 1 + kGridTop), client.bottomRight()));
+    BookingOptions &options = m_module.Options();
+    options.MainWidth = client.width();
+    options.MainHeight = m_split.top();
+    WriteConfigValues(QStringLiteral("Booking"), {{QStringLiteral("MainWidth"), QString::number(options.MainWidth)},
+                                                   {QStringLiteral("MainHeight"), QString::number(options.MainHeight)}});
+}
+
+void CFormBookingList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CFormBookingList::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect bar(0, m_split.top(), width(), kBarHeight);
+    painter.fillRect(bar, palette().button());
+    painter.setPen(palette().light().color());
+    painter.drawLine(bar.topLeft(), bar.topRight());
+    painter.setPen(palette().dark().color());
+    painter.drawLine(bar.bottomLeft(), bar.bottomRight());
+    if (m_tracking && m_trackerY >= 0)
+        painter.fillRect(QRect(0, m_trackerY - 2, width(), kBarHeight), QBrush(Qt::gray, Qt::Dense4Pattern));
+}
+
+void CFormBookingList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_split.contains(event->position().toPoint())) {
+        m_tracking = true;
+        m_trackerY = event->position().toPoint().y();
+        grabMouse();
+        update();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CFormBookingList::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_tracking && (event->buttons() & Qt::LeftButton)) {
+        m_trackerY = pos.y();
+        update();
+        return;
+    }
+    setCursor(m_split.contains(pos) ? Qt::SplitVCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CFormBookingList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_tracking) {
+        releaseMouse();
+        DropSplitter(event->position().toPoint().y());
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CFormBookingList::DropSplitter(int y)
+{
+    y = qMin(qMax(y, 10), rect().bottom() - 30);
+    m_split = QRect(0, y - 2, 5000, kBarHeight);
+    m_tracking = false;
+    m_trackerY = -1;
+    RecalcLayout();
+    update();
+}
+
+void CFormBookingList::OnBranchChanged()
+{
+    if (!m_branch || m_branch->currentIndex() < 0)
+        return;
+    m_module.SetSelectedBranch(m_branch->currentData().toString());
+    m_doctor->clear();
+    m_staff.clear();
+    m_doctor->addItem(QStringLiteral("全部"));
+    m_doctor->setCurrentIndex(0);
+    const QByteArray branch = m_module.SelectedBranch().toUtf8();
+    const STAFF_DOMAIN_QUERY query{branch.constData(), WORKER_SORT_DOCTOR};
+    m_busSend(PM_STAFF_LIST_BY_DOMAIN, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&m_staff));
+    for (WORKER_ITEM &worker : m_staff)
+        m_doctor->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
+    OnDoctorChanged();
+}
+
+void CFormBookingList::OnDoctorChanged()
+{
+    if (!m_doctor || m_doctor->currentIndex() < 0)
+        return;
+    m_chart->ResetContent(LUROVIN_RESET_ITEMS | LUROVIN_RESET_ROWS);
+    const unsigned long hints = static_cast<unsigned long>(m_module.Options().HintValue);
+    const auto *doctor = static_cast<const WORKER_ITEM *>(m_doctor->currentData().value<void *>());
+    if (doctor) {
+        m_chart->SetProperties(hints | LUROVIN_WEEK_VIEW);
+        m_chart->InitChart(doctor->id, doctor->name, Blocked(doctor->id), QDate::currentDate());
+    } else {
+        m_chart->SetProperties(hints);
+        m_chart->SetBeginEndHour(m_module.Options().bookingBegin, m_module.Options().bookingEnd);
+        for (const WORKER_ITEM &worker : std::as_const(m_staff))
+            m_chart->InsertRow(worker.name, worker.id, Blocked(worker.id));
+    }
+    m_chart->Refresh();
+}
+
+void CFormBookingList::OnPickDoctor()
+{
+    if (!m_doctor)
+        return;
+    const int before = m_doctor->currentIndex();
+    m_busSend(PM_STAFF_PICK_IN_COMBO, 0x1000, reinterpret_cast<intptr_t>(m_doctor));
+    if (m_doctor->currentIndex() != before)
+        OnDoctorChanged();
+}
+
+void CFormBookingList::OnSearch()
+{
+    OpenSearch();
+}
+
+void CFormBookingList::OnItemTypes()
+{
+    if (CheckRight(m_busSend, kRightItemTypes, true))
+        OpenItemTypes();
+}
+
+void CFormBookingList::OnSchedule()
+{
+    if (CheckRight(m_busSend, kRightSchedule, true))
+        OpenSchedule();
+}
+
+void CFormBookingList::OnRemoteRefresh()
+{
+    OpenRemoteRefresh();
+}
+
+void CFormBookingList::OpenSearch() {}
+void CFormBookingList::OpenItemTypes() {}
+void CFormBookingList::OpenSchedule() {}
+void CFormBookingList::OpenRemoteRefresh() {}
+void CFormBookingList::OpenWeek(const QString &) {}

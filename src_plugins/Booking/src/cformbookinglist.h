@@ -1,0 +1,132 @@
+// The appointment list view "预约排班": the appointment chart above a bar the
+// user drags, a row of buttons, and the grid of one day's appointments
+// below. It keeps the chart fresh by polling, answers the chart's notices,
+// and follows the change records of every workstation (its own echo too),
+// keeping the missed-appointments panel beside it current.
+#pragma once
+
+#include "bus.h"
+#include "lurovinrecords.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QWidget>
+
+class CBookingModule;
+class CBookingRecord;
+class CFormNoArrival;
+class CGridCtrl;
+class CLurovin;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTimer;
+struct NM_GRIDVIEW;
+
+class CFormBookingList : public QWidget, public ILurovinOwner {
+    Q_OBJECT
+public:
+    // The host builds it through its class; it serves the running module.
+    Q_INVOKABLE explicit CFormBookingList(QWidget *parent = nullptr);
+    CFormBookingList(CBookingModule &module, QWidget *parent);
+    ~CFormBookingList() override;
+
+    // What the one-doctor week dialog clones.
+    CLurovin *Chart() const { return m_chart; }
+    QDate ShownDay() const { return m_shownDay; }
+    CGridCtrl *Grid() const { return m_grid; }
+
+    void ShowDay();
+    void OnPrevDay();
+    void OnNextDay();
+    void FillGrid(const QString &sql);
+    int AddRow(CBookingRecord &record, int row);
+    void LoadSchedules();
+    void LoadTabs();
+    void OnTimer();
+    void RecalcLayout();
+    int SplitTop() const { return m_split.top(); }
+    // Ends a splitter drag at y, as a mouse release there does.
+    void DropSplitter(int y);
+
+    void OnBranchChanged();
+    void OnDoctorChanged();
+    void OnPickDoctor();
+
+    // Commands.
+    void OnGridDblClk(int row);
+    void OnGridSelChanging(int row);
+    void OnNewBooking();
+    void OnDeleteBooking();
+    void OnRegister();
+    void OnSendSms();
+    void OnSearch();
+    void OnItemTypes();
+    void OnSchedule();
+    void OnRemoteRefresh();
+    int OnLurovinNotify(const LUROVIN_NOTIFY &notify) override;
+    void OnNetRecord(const NET_RECORD &record);
+    void SelectBooking(const QString &id);
+
+    // Rounds a drawn range's begin to the half or full hour nearby, keeping its length.
+    static void RoundNewRange(_BOOKING_ITEM &item);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private slots:
+    // The dialogs behind these commands join the module separately; each
+    // command has checked its right before it calls its slot.
+    void OpenSearch();
+    void OpenItemTypes();
+    void OpenSchedule();
+    void OpenRemoteRefresh();
+    void OpenWeek(const QString &rowId);
+
+private:
+    void Build();
+    void BuildGrid();
+    QPushButton *AddButton(const char *name, const char *text, void (CFormBookingList::*handler)());
+    int OnChartNewRange(_BOOKING_ITEM *item);
+    int OnChartItemChanged(const LUROVIN_NOTIFY &notify);
+    int OnChartDelete(const LUROVIN_NOTIFY &notify);
+    int OnChartItemDblClk(_BOOKING_ITEM *item);
+    int OnChartItemClick(_BOOKING_ITEM *item);
+    void OnBookingChanged(const QString &id, bool changed);
+    void OnRegistration(const QString &patient);
+    void OnDeleted(const QString &id);
+    void OnConfirmed(const NET_RECORD &record);
+    CFormNoArrival *Panel() const;
+    int FindRow(CGridCtrl *grid, int column, const QString &name) const;
+    void ShowCount();
+    QString UserId() const;
+    QString OnlyOwnDoctor() const;   // the user id when the user sees only own appointments
+    QDateTime HostNow() const;
+    bool Blocked(const QString &workerId) const;
+    QString RegisterVisit(int row, int nameColumn, int mobileColumn);
+
+    CBookingModule &m_module;
+    PFN_BUS_SEND m_busSend;
+    bool m_chainMode = false;
+    bool m_headOffice = false;
+    CLurovin *m_chart = nullptr;
+    CGridCtrl *m_grid = nullptr;
+    QDateEdit *m_picker = nullptr;
+    QLabel *m_count = nullptr;
+    QList<QWidget *> m_buttons;      // the row under the splitter bar
+    QList<QWidget *> m_headOfficeControls;
+    QComboBox *m_branch = nullptr;
+    QComboBox *m_doctor = nullptr;
+    WORKER_LIST m_staff;
+    QDate m_shownDay;
+    QDateTime m_lastPoll;
+    QRect m_split;
+    bool m_tracking = false;
+    int m_trackerY = -1;
+    QTimer *m_timer = nullptr;
+};

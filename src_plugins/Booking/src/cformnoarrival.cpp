@@ -1,0 +1,160 @@
+// The missed-appointments panel; see cformnoarrival.h.
+#include "cformnoarrival.h"
+
+#include "bookingclock.h"
+#include "bookinggridrows.h"
+#include "bookinglistdata.h"
+#include "bookingmodule.h"
+#include "bookingrecord.h"
+#include "cdlgbooking.h"
+
+#include "checkright.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "workername.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRightOwnOnly = 807;
+const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
+
+} // namespace
+
+CFormNoArrival::CFormNoArrival(QWidget *parent)
+    : CFormNoArrival(*CBookingModule::Instance(), parent)
+{
+}
+
+CFormNoArrival::CFormNoArrival(CBookingModule &module, QWidget *parent)
+    : QWidget(parent)
+    , m_module(module)
+{
+    setWindowTitle(QStringLiteral("今日未到预约"));
+    Build();
+}
+
+void CFormNoArrival::Build()
+{
+    PFN_BUS_SEND busSend = m_module.BusSend();
+    auto *title = new QLabel(QStringLiteral("今日未到预约"), this);
+    title->setGeometry(5, 5, 90, 20);
+    auto *registerButton = new QPushButton(QStringLiteral("挂号"), this);
+    registerButton->setObjectName(QStringLiteral("register"));
+    registerButton->setGeometry(100, 3, 50, 24);
+    connect(registerButton, &QPushButton::clicked, this, &CFormNoArrival::OnRegister);
+    m_clock = new QLabel(this);
+    m_clock->setObjectName(QStringLiteral("clock"));
+    m_clock->setGeometry(155, 5, 90, 20);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("count"));
+    m_count->setGeometry(250, 5, 40, 20);
+
+    m_grid = BookingGridRows::NewGrid(this, {{"确认", 35}, {"时间", 50}, {"患者", 60}, {"患者手机", 85},
+                                             {"医生", 60}, {"事项", 70}, {"备注", 120}});
+    m_grid->setObjectName(QStringLiteral("notArrived"));
+    connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == NM_DBLCLK)
+            OnGridDblClk(nm.iRow);
+        else if (nm.code == GVN_SELCHANGING)
+            OnGridSelChanging(nm.iRow);
+    });
+
+    QString onlyDoctor;
+    if (CheckRight(busSend, kRightOwnOnly, false))
+        busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&onlyDoctor));
+    const bool lent = BookingListData::ForEachBooking(
+        busSend, BookingListData::NotArrivedSql(BookingClock::Now().date(), onlyDoctor),
+        [this](CBookingRecord &record) { AddRow(record, -1); });
+    m_grid->Refresh();
+    if (!lent)
+        return;
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CFormNoArrival::OnTimer);
+    m_timer->start(5000);
+}
+
+bool CFormNoArrival::ClockRuns() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+int CFormNoArrival::AddRow(CBookingRecord &record, int row)
+{
+    PFN_BUS_SEND busSend = m_module.BusSend();
+    if (row < 0)
+        row = m_grid->InsertRow(QString());
+    BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
+    const QString beginText = record.GetBegin();
+    const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kStamp));
+    if (begin.isValid())
+        m_grid->SetItemText(row, 1, begin.toString(QStringLiteral("HH:mm")));
+    m_grid->SetCellName(row, 2, beginText);
+    const QString patient = record.GetPatient();
+    if (patient.size() > 1) {
+        m_grid->SetCellName(row, 1, patient);
+        QString name;
+        const QByteArray id = patient.toUtf8();
+        busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+        m_grid->SetItemText(row, 2, name);
+    } else {
+        m_grid->SetItemText(row, 2, record.GetName());
+    }
+    m_grid->SetItemText(row, 3, record.GetMobile());
+    m_grid->SetItemText(row, 4, GetWorkerName(busSend, record.GetDoctor()));
+    m_grid->SetCellName(row, 4, record.GetDoctor());
+    m_grid->SetItemText(row, 5, m_module.ItemCache().Names(record.GetAim()));
+    m_grid->SetItemText(row, 6, record.GetNote());
+    return row;
+}
+
+void CFormNoArrival::OnTimer()
+{
+    const QDateTime now = BookingClock::Now();
+    m_clock->setText(now.toString(QStringLiteral("时钟：HH:mm")));
+    const QString nowText = now.toString(QLatin1String(kStamp));
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const QColor colour = m_grid->GetCellName(row, 2) < nowText ? QColor(255, 200, 200) : QColor(Qt::white);
+        for (int col = 0; col < m_grid->GetColumnCount(); ++col)
+            m_grid->SetItemBkColour(row, col, colour);
+    }
+    m_grid->Refresh();
+    m_count->setText(QString::number(m_grid->GetRowCount() - 1));
+}
+
+void CFormNoArrival::OnRegister()
+{
+    const int row = m_grid->GetFocusCell().row;
+    if (row < 1) {
+        ShowMessageBox(QStringLiteral("请选择要挂号的预约记录！"), windowTitle());
+        return;
+    }
+    PFN_BUS_SEND busSend = m_module.BusSend();
+    const QString patient = BookingGridRows::RegisterRowVisit(busSend, m_grid, row, 2, 3, 1);
+    if (!patient.isEmpty())
+        BookingGridRows::StoreArrivedPatient(busSend, m_grid, row, 1, patient, m_grid->GetCellName(row, 2));
+}
+
+void CFormNoArrival::OnGridSelChanging(int row)
+{
+    BookingGridRows::ConfirmRow(m_module.BusSend(), m_grid, row, 1);
+}
+
+void CFormNoArrival::OnGridDblClk(int row)
+{
+    if (row < 1)
+        return;
+    CDlgBooking dialog(m_module, m_grid->GetCellName(row, 0), this);
+    dialog.Run();
+}
+
+void CFormNoArrival::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_grid)
+        m_grid->setGeometry(0, 30, width(), height() - 45);
+}

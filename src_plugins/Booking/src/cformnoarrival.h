@@ -1,0 +1,41 @@
+// The missed-appointments panel "今日未到预约" beside the list view: today's
+// appointments whose patients have not arrived, with a clock that colours
+// those whose time has passed. It reads its list once; the list view keeps
+// it current from the change records.
+#pragma once
+
+#include <QWidget>
+
+class CBookingModule;
+class CBookingRecord;
+class CGridCtrl;
+class QLabel;
+class QTimer;
+
+class CFormNoArrival : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CFormNoArrival(QWidget *parent = nullptr);
+    CFormNoArrival(CBookingModule &module, QWidget *parent);
+
+    CGridCtrl *Grid() const { return m_grid; }
+    // Writes one appointment into row; below 0 appends one. The row written.
+    int AddRow(CBookingRecord &record, int row);
+    void OnTimer();
+    void OnRegister();
+    void OnGridDblClk(int row);
+    void OnGridSelChanging(int row);
+    bool ClockRuns() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Build();
+
+    CBookingModule &m_module;
+    CGridCtrl *m_grid = nullptr;
+    QLabel *m_clock = nullptr;
+    QLabel *m_count = nullptr;
+    QTimer *m_timer = nullptr;
+};

@@ -1,0 +1,544 @@
+// The booking window offscreen against the fixture server, with the patient,
+// staff, rights and messaging modules faked: the list view's grid, chart
+// loader, poll, splitter, commands, chart notices and change records, the
+// missed-appointments panel, and the patient-free booking dialog.
+#include "bookingfixture.h"
+
+#include "bookingchanges.h"
+#include "bookingclock.h"
+#include "bookinglistdata.h"
+#include "bookingmodule.h"
+#include "bookingrecord.h"
+#include "cdlgbooking2.h"
+#include "cformbookinglist.h"
+#include "cformnoarrival.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "lurovin.h"
+#include "messagebox.h"
+#include "testfakes.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+
+QString Today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+class BookingViewTest : public BookingDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configDir.isValid());
+        qputenv("Q8_CONFIG_XML", configDir.filePath(QStringLiteral("Config.xml")).toLocal8Bit());
+        BookingDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateAll();
+        ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('i1','洁牙','01',30,0),"
+                            "('i3','会议','03',60,1)"));
+        ASSERT_TRUE(db.Exec("create table operlog(id char(32), obj_id char(32), token int, date char(19))"));
+        fakes.heldRights = {801, 802};
+        fakes.Install(bus);
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
+            for (const char *id : {"d1", "d2", "d3"})
+                Arg<WORKER_LIST>(b)->push_back({QString::fromLatin1(id), QStringLiteral("医生") + QLatin1String(id)});
+        });
+        bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = WORKER_SORT_DOCTOR; });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
+            if (QByteArray(Arg<const char>(a)) == "IsChainMode")
+                *Arg<QString>(b) = chainMode;
+        });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = 0; });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d1"); });
+        bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) {
+            if (hostNow.isValid())
+                *Arg<QDateTime>(a) = hostNow;
+        });
+        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+            *Arg<QString>(b) = QStringLiteral("名") + QString::fromUtf8(Arg<const char>(a));
+        });
+        bus.AddHandler(PM_PATIENT_REGISTER_VISIT, [this](intptr_t a, intptr_t b) {
+            if (a)
+                seeds << Arg<NEW_PATIENT_SEED>(a)->name + QLatin1Char('|') + Arg<NEW_PATIENT_SEED>(a)->mobile;
+            *Arg<QString>(b) = a ? newPatient : QString();
+        });
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            logs << QString::fromUtf8(Arg<const LOG_RECORD>(a)->oper);
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            boxes << request.text;
+            return request.buttons & QMessageBox::Cancel ? answer : QMessageBox::Ok;
+        });
+        module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
+    }
+
+    void TearDown() override
+    {
+        BookingClock::Set({});
+        module.reset();
+        SetMessageBoxAnswerer({});
+        BookingDatabaseTest::TearDown();
+        qunsetenv("Q8_CONFIG_XML");
+    }
+
+    // One appointment of a patient ("" none, "0" temporary) at the day's time.
+    void Book(const QString &id, const QString &patient, const QString &day, const QString &begin,
+              const QString &end, const QString &doctor = QStringLiteral("d1"), const QString &extra = {})
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,doctor,date,begin,end,aim,missed,section,state) "
+                                           "values('%1','%2','名字%1','%3','%4','%4 %5','%4 %6','01;',1,%7)")
+                                .arg(id, patient, doctor, day, begin, end, extra.isEmpty() ? QStringLiteral("'',0") : extra)));
+    }
+
+    std::unique_ptr<CFormBookingList> OpenView()
+    {
+        auto view = std::make_unique<CFormBookingList>(*module, nullptr);
+        view->resize(1000, 700);
+        return view;
+    }
+
+    static QStringList Column(CGridCtrl *grid, int col, bool cellName = false)
+    {
+        QStringList texts;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            texts << (cellName ? grid->GetCellName(row, col) : grid->GetItemText(row, col));
+        return texts;
+    }
+
+    // A paint loads the chart's days: only loaded days take blocks.
+    static void Paint(CFormBookingList &view)
+    {
+        QPixmap pixmap(view.Chart()->size());
+        QPainter painter(&pixmap);
+        view.Chart()->Render(painter);
+    }
+
+    static BookingItemPtr ChartItem(CLurovin *chart, const QString &id)
+    {
+        for (const BookingItemPtr &item : *chart->GetItems())
+            if (item->id == id)
+                return item;
+        return nullptr;
+    }
+
+    // A meeting of an hour drawn in d1's row.
+    static _BOOKING_ITEM DrawnMeeting()
+    {
+        _BOOKING_ITEM item;
+        item.rowId = QStringLiteral("d1");
+        item.kind = QStringLiteral("03;");
+        item.begin = QDateTime(QDate(2024, 3, 5), QTime(14, 0));
+        item.end = QDateTime(QDate(2024, 3, 5), QTime(15, 0));
+        return item;
+    }
+
+    QTemporaryDir configDir;
+    CTestFakes fakes;
+    std::unique_ptr<CBookingModule> module;
+    QString chainMode = QStringLiteral("0");
+    QDateTime hostNow;
+    QString newPatient;
+    QStringList seeds, logs, boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+};
+
+} // namespace
+
+TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a2"), QStringLiteral("0"), Today(), QStringLiteral("10:00:00"), QStringLiteral("10:45:00"));
+    Book(QStringLiteral("a3"), QString(), Today(), QStringLiteral("11:00:00"), QStringLiteral("12:00:00"));   // a meeting
+    Book(QStringLiteral("a4"), QStringLiteral("0"), Today(), QStringLiteral("bad"), QStringLiteral("12:00:00"));
+    Book(QStringLiteral("a5"), QStringLiteral("0"), QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd")),
+         QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+
+    struct Mode {
+        const char *chain;
+        int columns;
+        bool remoteShown;
+    };
+    for (const Mode &mode : {Mode{"0", 11, false}, Mode{"1", 12, true}}) {
+        chainMode = QString::fromLatin1(mode.chain);
+        auto view = OpenView();
+        CGridCtrl *grid = view->Grid();
+        EXPECT_EQ(grid->GetColumnCount(), mode.columns);
+        EXPECT_EQ(!view->findChild<QPushButton *>(QStringLiteral("remoteRefresh"))->isHidden(), mode.remoteShown);
+        // Read by begin, shown last first: the unparsable begin sorts last and shows no time.
+        EXPECT_EQ(Column(grid, 0, true), (QStringList{QStringLiteral("a4"), QStringLiteral("a2"), QStringLiteral("a1")}));
+        EXPECT_EQ(grid->GetItemText(1, 2), QString());
+        EXPECT_EQ(grid->GetItemText(2, 2), Today() + QStringLiteral(" 10:00-10:45(45分钟)"));
+        EXPECT_EQ(Column(grid, 1, true), (QStringList{QString(), QString(), QStringLiteral("p0000000001")}));
+        EXPECT_EQ(Column(grid, 3), (QStringList{QStringLiteral("名字a4"), QStringLiteral("名字a2"), QStringLiteral("名p0000000001")}));
+        EXPECT_EQ(grid->GetItemText(1, 6), QStringLiteral("洁牙"));
+        EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("3"));
+        if (mode.columns == 11)
+            EXPECT_TRUE(view->grab().save(QStringLiteral(Q8_BUILD_DIR "/booking-window.png")));
+        view->OnNextDay();
+        EXPECT_EQ(Column(grid, 0, true), QStringList{QStringLiteral("a5")});
+    }
+}
+
+TEST_F(BookingViewTest, OwnAppointmentsOnlyWithRight807)
+{
+    fakes.heldRights << 807;
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"), QStringLiteral("d1"));
+    Book(QStringLiteral("a2"), QStringLiteral("0"), Today(), QStringLiteral("10:00:00"), QStringLiteral("10:30:00"), QStringLiteral("d2"));
+    auto view = OpenView();
+    EXPECT_EQ(Column(view->Grid(), 0, true), QStringList{QStringLiteral("a1")});
+    EXPECT_TRUE(view->Chart()->Properties() & LUROVIN_WEEK_VIEW);
+    CFormNoArrival panel(*module, nullptr);
+    EXPECT_EQ(Column(panel.Grid(), 0, true), QStringList{QStringLiteral("a1")});
+}
+
+TEST_F(BookingViewTest, ChartLoaderSkipsUnparsableTimesAndKeepsOtherFlags)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), QStringLiteral("2024-03-05"), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a2"), QStringLiteral("0"), QStringLiteral("2024-03-05"), QStringLiteral("bad"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a3"), QStringLiteral("0"), QStringLiteral("2024-03-05"), QStringLiteral("10:00:00"), QStringLiteral("10:30:00"),
+         QStringLiteral("d2"), QStringLiteral("'b1',0"));
+    ASSERT_TRUE(db.Exec("update booking set confirmed=1, missed=0 where id='a1'"));
+    ASSERT_TRUE(db.Exec("insert into schedule(id,type,dayofweek,begin,end,worker,valid) values"
+                        "('s1',4,1,'2024-03-05 12:00:00','2024-03-05 13:00:00','d1',1),"
+                        "('s2',3,1,'12:00:00','13:00:00','d1',1)"));
+    BookingItemList items;
+    auto kept = std::make_shared<_BOOKING_ITEM>();
+    kept->id = QStringLiteral("a1");
+    kept->flags = ITEM_MARKED;
+    items << kept;
+    ScheduleList dated;
+    const QString day = QStringLiteral("2024-03-05");
+    ASSERT_EQ(BookingListData::LoadChartRange(&CTestBus::BusSend, items, dated, day, day, nullptr, QString()), 1);
+    ASSERT_EQ(items.size(), 2);   // a1 updated in place, a3 added, a2 not made
+    EXPECT_EQ(items[0]->flags, ITEM_MARKED | ITEM_CONFIRMED | ITEM_ARRIVED);
+    EXPECT_EQ(items[0]->title, QStringLiteral("名p0000000001"));
+    EXPECT_EQ(items[1]->id, QStringLiteral("a3"));
+    EXPECT_EQ(items[1]->title, QStringLiteral("名字a3"));
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_EQ(dated[0]->id, QStringLiteral("s1"));
+
+    items.clear();
+    ASSERT_EQ(BookingListData::LoadChartRange(&CTestBus::BusSend, items, dated, day, day, nullptr, QStringLiteral("b1")), 1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->id, QStringLiteral("a3"));
+}
+
+TEST_F(BookingViewTest, SplitterStartsAtEightyPercentStaysInBoundsAndIsRemembered)
+{
+    auto view = OpenView();
+    view->resize(1000, 500);
+    EXPECT_EQ(module->Options().MainHeight, 640 * 8 / 10);   // of the height the view was built at
+    struct Drop {
+        int y;
+        int top;
+    };
+    for (const Drop &drop : {Drop{3, 8}, Drop{2000, view->rect().bottom() - 30 - 2}, Drop{200, 198}}) {
+        view->DropSplitter(drop.y);
+        EXPECT_EQ(view->SplitTop(), drop.top) << drop.y;
+    }
+    view.reset();
+    module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
+    int32_t proceed = 1;
+    module->OnHostInit(&proceed);
+    EXPECT_EQ(module->Options().MainHeight, 198);
+    EXPECT_EQ(OpenView()->SplitTop(), 198);
+}
+
+// The poll reads changes by the server's clock: a workstation whose own
+// clock runs five minutes ahead still sees another's change.
+TEST_F(BookingViewTest, PollImportsChangesByServerTimeAndDropsDeletedBlocks)
+{
+    hostNow = QDateTime(QDate::currentDate(), QTime(9, 0));
+    auto view = OpenView();
+    Paint(*view);
+    view->Chart()->ImportItem(QStringLiteral("gone"), QStringLiteral("d1"), QString(), QStringLiteral("x"), QString(),
+                              Today() + QStringLiteral(" 08:00:00"), Today() + QStringLiteral(" 08:30:00"), QString(), 0);
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set time_mark='%1 09:00:30'").arg(Today())));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog values('l1','gone',%1,'%2 09:00:40')").arg(NET_BOOKING_DELETED).arg(Today())));
+    hostNow = QDateTime(QDate::currentDate(), QTime(9, 1));
+    view->OnTimer();
+    const BookingItemPtr item = ChartItem(view->Chart(), QStringLiteral("a1"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title, QStringLiteral("名字a1"));
+    EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("gone")));
+}
+
+TEST_F(BookingViewTest, ConfirmationIsStoredAnnouncedOrPutBack)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    hostNow = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+    auto view = OpenView();
+    CGridCtrl *grid = view->Grid();
+    auto tick = [&] {
+        grid->GetCellAs<CGridCellCheck>(1, 0)->SetCheck(true);
+        view->OnGridSelChanging(1);
+        return grid->GetCellAs<CGridCellCheck>(1, 0)->GetCheck();
+    };
+    fakes.heldRights.remove(801);
+    EXPECT_FALSE(tick());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("对不起，您无此权限!")});
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    fakes.heldRights << 801;
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
+    EXPECT_FALSE(tick());   // not stored: not shown as stored
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    EXPECT_TRUE(tick());
+    EXPECT_EQ(db.Value("select concat(confirmed,'|',time_mark,'|',operator) from booking"),
+              QStringLiteral("1|2024-03-05 08:00:00|d1"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    const QByteArray data = fakes.sent.first().data;
+    EXPECT_EQ(fakes.sent.first().event, NET_BOOKING_CONFIRMED);
+    EXPECT_EQ(data.size(), 55 + 2);
+    EXPECT_EQ(data.at(34), 1);
+    EXPECT_EQ(data.mid(35, 19), QByteArray("2024-03-05 08:00:00"));
+    EXPECT_EQ(data.mid(55), QByteArray("d1"));
+
+    // The echo brings the stored state into the row.
+    const NET_RECORD echo{NET_BOOKING_CONFIRMED, data.constData(), uint32_t(data.size())};
+    view->OnNetRecord(echo);
+    EXPECT_EQ(grid->GetItemData(1, 0), 1);
+    EXPECT_EQ(grid->GetItemText(1, 10), QStringLiteral("2024-03-05 08:00:00"));
+}
+
+TEST_F(BookingViewTest, NewRangeStartsOnTheNearbyHalfOrFullHour)
+{
+    struct Case {
+        QTime begin, end;
+        QDateTime roundedBegin, roundedEnd;
+    };
+    const QDate day(2024, 3, 5);
+    const Case cases[] = {
+        {QTime(9, 27), QTime(9, 57), QDateTime(day, QTime(9, 30)), QDateTime(day, QTime(10, 0))},
+        {QTime(9, 58), QTime(10, 28), QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(10, 30))},
+        {QTime(9, 3), QTime(9, 33), QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(9, 30))},
+        {QTime(9, 15), QTime(9, 45), QDateTime(day, QTime(9, 15)), QDateTime(day, QTime(9, 45))},
+        {QTime(23, 58), QTime(23, 59), QDateTime(day, QTime(23, 58)), QDateTime(day, QTime(23, 59))},
+    };
+    for (const Case &c : cases) {
+        _BOOKING_ITEM item;
+        item.begin = QDateTime(day, c.begin);
+        item.end = QDateTime(day, c.end);
+        CFormBookingList::RoundNewRange(item);
+        EXPECT_EQ(item.begin, c.roundedBegin) << c.begin.toString().toStdString();
+        EXPECT_EQ(item.end, c.roundedEnd) << c.begin.toString().toStdString();
+    }
+}
+
+TEST_F(BookingViewTest, ChartDeletionRemovesTheBlockOnlyWhenDeleted)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    auto view = OpenView();
+    _BOOKING_ITEM item;
+    item.id = QStringLiteral("missing");
+    item.begin = QDateTime(QDate::currentDate(), QTime(9, 0));
+    item.end = item.begin.addSecs(1800);
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}};
+    EXPECT_EQ(view->OnLurovinNotify(notify), 1);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(kFailed));
+
+    item.id = QStringLiteral("a1");
+    answer = QMessageBox::Cancel;
+    EXPECT_EQ(view->OnLurovinNotify(notify), 1);
+    answer = QMessageBox::Ok;
+    EXPECT_EQ(view->OnLurovinNotify(notify), 0);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().event, NET_BOOKING_DELETED);
+}
+
+TEST_F(BookingViewTest, ChartMoveIsStoredWithServerTimeAndAnnounced)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), QStringLiteral("2024-03-05"), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    hostNow = QDateTime(QDate(2024, 3, 1), QTime(7, 0));
+    auto view = OpenView();
+    _BOOKING_ITEM item;
+    item.id = QStringLiteral("a1");
+    item.rowId = QStringLiteral("d2");
+    item.begin = QDateTime(QDate(2024, 3, 6), QTime(10, 0));
+    item.end = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}};
+    fakes.heldRights.remove(801);
+    EXPECT_EQ(view->OnLurovinNotify(notify), 1);
+    fakes.heldRights << 801;
+    EXPECT_EQ(view->OnLurovinNotify(notify), 0);
+    EXPECT_EQ(db.Value("select concat(doctor,'|',date,'|',begin,'|',end,'|',time_mark) from booking"),
+              QStringLiteral("d2|2024-03-06|2024-03-06 10:00:00|2024-03-06 10:30:00|2024-03-01 07:00:00"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().event, NET_BOOKING_CHANGED);
+    EXPECT_EQ(logs, QStringList{QStringLiteral("修改")});
+}
+
+TEST_F(BookingViewTest, BranchAppointmentGoesWithoutLogOrRecord)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"),
+         QStringLiteral("d1"), QStringLiteral("'b1',4"));
+    auto view = OpenView();
+    EXPECT_EQ(view->Grid()->GetItemData(1, 4), 1);
+    view->Grid()->SetFocusCell(1, 0);
+    view->OnDeleteBooking();
+    EXPECT_EQ(view->Grid()->GetRowCount(), 1);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+TEST_F(BookingViewTest, TemporaryPatientRegistersIntoRowAndBookingOnlyWhenStored)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    ASSERT_TRUE(db.Exec("update booking set mobile='139'"));
+    newPatient = QStringLiteral("p0000000009");
+    auto view = OpenView();
+    view->Grid()->SetFocusCell(1, 0);
+
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
+    view->OnRegister();
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kFailed)});
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_EQ(view->Grid()->GetCellName(1, 1), QString());
+
+    view->OnRegister();
+    EXPECT_EQ(seeds.last(), QStringLiteral("名字a1|139"));
+    EXPECT_EQ(db.Value("select concat(patient,'|',missed) from booking"), QStringLiteral("p0000000009|0"));
+    EXPECT_EQ(view->Grid()->GetCellName(1, 1), newPatient);
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().data, BookingChanges::AppointmentRecord(QStringLiteral("a1"), Today() + QStringLiteral(" 09:00:00")));
+}
+
+TEST_F(BookingViewTest, ChangeRecordsKeepGridChartAndPanelCurrent)
+{
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a2"), QStringLiteral("p0000000001"), tomorrow, QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    auto view = OpenView();
+    Paint(*view);
+    CGridCtrl *grid = view->Grid();
+    auto record = [](uint16_t code, const QByteArray &data) { return NET_RECORD{code, data.constData(), uint32_t(data.size())}; };
+
+    // Another day's appointment: rewritten in place when listed, never added.
+    QByteArray a2 = BookingChanges::AppointmentRecord(QStringLiteral("a2"), QString());
+    view->OnNetRecord(record(NET_BOOKING_CHANGED, a2));
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set date='%1', begin='%1 08:00:00', end='%1 08:30:00' where id='a2'").arg(Today())));
+    view->OnNetRecord(record(NET_BOOKING_ADDED, a2));
+    EXPECT_EQ(Column(grid, 0, true), (QStringList{QStringLiteral("a2"), QStringLiteral("a1")}));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set note='改' , date='%1', begin='%1 08:00:00' where id='a2'").arg(tomorrow)));
+    view->OnNetRecord(record(NET_BOOKING_CHANGED, a2));
+    EXPECT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(grid->GetItemText(1, 8), QStringLiteral("改"));
+    EXPECT_TRUE(ChartItem(view->Chart(), QStringLiteral("a2")));
+
+    // A registration marks today's rows only.
+    QByteArray registration(68, '\0');
+    registration += QByteArray("p0000000001");
+    registration.resize(68 + 34, '\0');
+    view->OnNetRecord(record(NET_PATIENT_REGISTRATION_CHANGED, registration));
+    EXPECT_EQ(Column(grid, 1), (QStringList{QString(), QStringLiteral("√")}));
+
+    view->OnNetRecord(record(NET_BOOKING_DELETED, a2));
+    EXPECT_EQ(Column(grid, 0, true), QStringList{QStringLiteral("a1")});
+    EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a2")));
+}
+
+TEST_F(BookingViewTest, PanelListsTodaysMissedAndColoursThosePastTheirTime)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a2"), QStringLiteral("0"), Today(), QStringLiteral("10:00:00"), QStringLiteral("10:30:00"));
+    ASSERT_TRUE(db.Exec("update booking set missed=0 where id='a2'"));
+    CFormNoArrival panel(*module, nullptr);
+    ASSERT_EQ(Column(panel.Grid(), 0, true), QStringList{QStringLiteral("a1")});
+    EXPECT_TRUE(panel.ClockRuns());
+    struct Tick {
+        QTime now;
+        QColor colour;
+    };
+    for (const Tick &tick : {Tick{QTime(8, 59, 59), Qt::white}, Tick{QTime(9, 0, 1), QColor(255, 200, 200)}}) {
+        BookingClock::Set([&] { return QDateTime(QDate::currentDate(), tick.now); });
+        panel.OnTimer();
+        EXPECT_EQ(panel.Grid()->GetItemBkColour(1, 3), tick.colour) << tick.now.toString().toStdString();
+    }
+}
+
+TEST_F(BookingViewTest, PatientFreeDialogBooksTickedDoctorsTogether)
+{
+    struct Case {
+        QStringList ticked;   // doctors ticked besides the preset one's state
+        bool ownTicked;
+        int rows;
+        bool saved;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("d2"), QStringLiteral("d3")}, true, 3, true},
+        {{QStringLiteral("d2")}, false, 1, false},
+        {{}, false, 0, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        fakes.sent.clear();
+        _BOOKING_ITEM item = DrawnMeeting();
+        CDlgBooking2 dialog(*module, item, nullptr);
+        CGridCtrl *doctors = dialog.Doctors();
+        for (int row = 1; row < doctors->GetRowCount(); ++row) {
+            const QString id = doctors->GetCellName(row, 1);
+            doctors->GetCellAs<CGridCellCheck>(row, 0)->SetCheck(id == QLatin1String("d1") ? c.ownTicked : c.ticked.contains(id));
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(db.Value("select count(*) from booking where patient='' and name='会议' and begin='2024-03-05 14:00:00'"),
+                  QString::number(c.rows));
+        EXPECT_EQ(fakes.sent.size(), c.rows);
+        EXPECT_EQ(dialog.Saved(), c.saved);
+        if (c.saved)
+            EXPECT_EQ(db.Value(QStringLiteral("select doctor from booking where id='%1'").arg(item.id)), QStringLiteral("d1"));
+        else
+            EXPECT_TRUE(item.id.isEmpty());
+    }
+}
+
+TEST_F(BookingViewTest, PatientFreeDialogStoresNoDoctorWhenOneInsertFails)
+{
+    bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("same"); });
+    _BOOKING_ITEM item = DrawnMeeting();
+    CDlgBooking2 dialog(*module, item, nullptr);
+    dialog.Doctors()->GetCellAs<CGridCellCheck>(2, 0)->SetCheck(true);
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kFailed)});
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_FALSE(dialog.Saved());
+}
+
+TEST_F(BookingViewTest, ItemTypeAndScheduleCommandsNeedTheirRights)
+{
+    auto view = OpenView();
+    struct Case {
+        void (CFormBookingList::*command)();
+        int right;
+    };
+    for (const Case &c : {Case{&CFormBookingList::OnItemTypes, 804}, Case{&CFormBookingList::OnSchedule, 805}}) {
+        boxes.clear();
+        fakes.heldRights.remove(c.right);
+        (view.get()->*c.command)();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("对不起，您无此权限!")}) << c.right;
+        boxes.clear();
+        fakes.heldRights << c.right;
+        (view.get()->*c.command)();
+        EXPECT_TRUE(boxes.isEmpty()) << c.right;
+    }
+}
