@@ -10,6 +10,11 @@
 #include "bookingmodule.h"
 #include "bookingrecord.h"
 
+#include "cdlgbookingitem.h"
+#include "cdlgremoterefresh.h"
+#include "cdlgschedule.h"
+#include "cdlgsearch.h"
+#include "cdlgsingletable.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "gridcellcheck.h"
@@ -507,8 +512,40 @@ void CFormBookingList::OnRemoteRefresh()
     OpenRemoteRefresh();
 }
 
-void CFormBookingList::OpenSearch() {}
-void CFormBookingList::OpenItemTypes() {}
-void CFormBookingList::OpenSchedule() {}
-void CFormBookingList::OpenRemoteRefresh() {}
-void CFormBookingList::OpenWeek(const QString &) {}
+void CFormBookingList::OpenSearch()
+{
+    CDlgSearch dialog(this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Sql().isEmpty())
+        FillGrid(dialog.Sql());
+}
+
+void CFormBookingList::OpenItemTypes()
+{
+    CDlgBookingItem dialog(this);
+    dialog.exec();
+    if (dialog.Changed())
+        LoadTabs();
+}
+
+void CFormBookingList::OpenSchedule()
+{
+    CDlgSchedule dialog(this);
+    dialog.exec();
+    if (dialog.WeeklyChanged() || dialog.DatedChanged())
+        LoadSchedules();
+}
+
+void CFormBookingList::OpenRemoteRefresh()
+{
+    CDlgRemoteRefresh dialog(this, m_chart);
+    dialog.exec();
+}
+
+// One doctor's week, from the Monday of the day shown.
+void CFormBookingList::OpenWeek(const QString &rowId)
+{
+    if (rowId.isEmpty())
+        return;
+    CDlgSingleTable dialog(this, rowId, m_shownDay.addDays(1 - m_shownDay.dayOfWeek()), m_chart);
+    dialog.exec();
+}

@@ -18,9 +18,11 @@
 #include "messagebox.h"
 #include "testfakes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -538,7 +540,16 @@ TEST_F(BookingViewTest, ItemTypeAndScheduleCommandsNeedTheirRights)
         EXPECT_EQ(boxes, QStringList{QStringLiteral("对不起，您无此权限!")}) << c.right;
         boxes.clear();
         fakes.heldRights << c.right;
+        // With the right its editor opens; it is closed as soon as it shows.
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
         (view.get()->*c.command)();
         EXPECT_TRUE(boxes.isEmpty()) << c.right;
+        EXPECT_FALSE(opened.isEmpty()) << c.right;
     }
 }
