@@ -13,6 +13,7 @@
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "storeformat.h"
+#include "storeitemsearch.h"
 #include "trace.h"
 #include "workername.h"
 
@@ -491,17 +492,7 @@ void CDlg_Store_Operate::TakeDocumentLines()
 void CDlg_Store_Operate::FillSearch()
 {
     m_search->setFixedWidth(132);
-    m_search->SetNumOfReturn(5);
-    m_search->SetListHeightWidth(420, 420);
-    m_search->SetWidthString(QStringLiteral("200|80|140"));
-    m_search->SetSearchOrder(QStringLiteral("4|1|3"));
-    for (const StockItem &item : m_context.cache.GetItemCache(true)) {
-        if (item->GetBShow() == 0)
-            continue;
-        m_search->AddString(QStringLiteral("%1|%2|%3|%4|%5")
-                                .arg(item->GetName(), StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()),
-                                     item->GetSize(), item->GetSpell(), item->GetId()));
-    }
+    FillItemSearch(m_search, m_context);
 }
 
 void CDlg_Store_Operate::FillCategoryTree(QTreeWidgetItem *parent, const QString &parentId)

@@ -9,6 +9,7 @@
 #include "stockcompute.h"
 #include "stocktakingsave.h"
 #include "storeformat.h"
+#include "storeitemsearch.h"
 #include "systemtexts.h"
 #include "trace.h"
 #include "workername.h"
@@ -202,17 +203,7 @@ void CDlgCheck::FillBox(QStandardItem *parent, const QString &parentId)
 
 void CDlgCheck::FillSearch()
 {
-    m_search->SetNumOfReturn(5);
-    m_search->SetListHeightWidth(420, 420);
-    m_search->SetWidthString(QStringLiteral("200|80|140"));
-    m_search->SetSearchOrder(QStringLiteral("4|1|3"));
-    for (const StockItem &item : m_context.cache.GetItemCache(true)) {
-        if (item->GetBShow() == 0)
-            continue;
-        m_search->AddString(QStringLiteral("%1|%2|%3|%4|%5")
-                                .arg(item->GetName(), StoreFormat::FormatQuantity(m_context.busSend, item->GetQuantity()),
-                                     item->GetSize(), item->GetSpell(), item->GetId()));
-    }
+    FillItemSearch(m_search, m_context);
 }
 
 void CDlgCheck::SetHidden(int row, const QString &first, const QString &itemId, double book, const QString &card)
