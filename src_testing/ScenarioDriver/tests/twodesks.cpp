@@ -1,0 +1,68 @@
+#include "twodesks.h"
+
+#include "databaserelay.h"
+#include "netnamespaces.h"
+#include "testdatabase.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace {
+constexpr int kBroadcastMode = 3;
+}
+
+bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QString &secondScenario)
+{
+    if (geteuid() != 0) {
+        m_skip = QStringLiteral("network namespaces need root; broadcast is never tried on the machine's own interfaces");
+        return false;
+    }
+    NetNamespaces ns;
+    if (const QString error = ns.create(); !error.isEmpty()) {
+        m_skip = QStringLiteral("cannot create network namespaces (%1)").arg(error);
+        return false;
+    }
+    CDatabaseRelay relay(CTestDatabase::FixturePort());
+    for (const QString &error : {relay.Start(), relay.AddNamespace(ns.first), relay.AddNamespace(ns.second)}) {
+        if (!error.isEmpty()) {
+            m_skip = QStringLiteral("cannot reach the test server from the namespaces (%1)").arg(error);
+            return false;
+        }
+    }
+
+    QTemporaryDir meet;
+    CQ8Run first(db, kBroadcastMode), second(db, kBroadcastMode);
+    EXPECT_EQ(first.Error(), QString());
+    EXPECT_EQ(second.Error(), QString());
+    const QList<QPair<QString, QString>> meeting {{QStringLiteral("Q8_SCENARIO_MEET"), meet.path()}};
+
+    if (!second.Start(secondScenario, ns.second, meeting)) {
+        ADD_FAILURE() << "cannot start the second desk";
+        return true;
+    }
+    const QString ready = QDir(meet.path()).filePath(QStringLiteral("ready"));
+    QDeadlineTimer deadline(120 * 1000);
+    while (!QFileInfo::exists(ready) && !deadline.hasExpired())
+        QThread::msleep(200);
+    const bool secondReady = QFileInfo::exists(ready);
+    const bool firstStarted = secondReady && first.Start(firstScenario, ns.first, meeting);
+
+    const CQ8Run::Result firstResult = firstStarted ? first.Wait(kLimitSeconds) : CQ8Run::Result();
+    const CQ8Run::Result secondResult = second.Wait(kLimitSeconds);
+    std::cout << firstResult.output.toStdString() << secondResult.output.toStdString() << std::flush;
+    EXPECT_TRUE(secondReady) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
+    if (secondReady) {
+        EXPECT_TRUE(firstResult.Passed(firstScenario)) << firstResult.Report(firstScenario, kLimitSeconds).toStdString();
+    }
+    EXPECT_TRUE(secondResult.Passed(secondScenario)) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
+    return true;
+}

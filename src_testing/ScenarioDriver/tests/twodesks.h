@@ -1,0 +1,27 @@
+// Two copies of the real Q8 on one database, each in a network namespace of
+// its own joined by a veth pair, messaging in broadcast mode. The second
+// desk starts first and writes "ready" into the meeting folder once logged
+// in; then the first desk starts. Skips (never broadcasts on the machine's
+// own interfaces) where namespaces cannot be made.
+#pragma once
+
+#include "q8run.h"
+
+#include <QString>
+
+class CTestDatabase;
+
+class CTwoDesks {
+public:
+    static constexpr int kLimitSeconds = 240;
+
+    // Empty when both desks could be run; otherwise why the test skips.
+    QString SkipReason() const { return m_skip; }
+
+    // Runs the two scenarios to their end and checks both passed (gtest
+    // failures name the failing desk's step). Returns false on a skip.
+    bool Run(CTestDatabase &db, const QString &firstScenario, const QString &secondScenario);
+
+private:
+    QString m_skip;
+};
