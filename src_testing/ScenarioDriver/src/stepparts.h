@@ -3,6 +3,9 @@
 
 #include "driver.h"
 
+#include <QDir>
+#include <QFile>
+
 // Opens what a menu-bar button of a group opens: the group's tab first, then
 // the button (posted: it may open a modal dialog).
 inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
@@ -27,4 +30,29 @@ inline QString TodayCell(CDriver &d, const QString &patient, const QString &head
         }
     }
     throw StepFailed(QStringLiteral("today's work list has no row of ") + patient);
+}
+
+// Two workstations meet through files in the folder Q8_SCENARIO_MEET names
+// (the test made it): one desk writes a file, the other waits for it.
+inline QString MeetingFile(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("Q8_SCENARIO_MEET");
+    if (folder.isEmpty())
+        throw StepFailed(QStringLiteral("Q8_SCENARIO_MEET names no folder"));
+    return QDir(folder).filePath(name);
+}
+
+inline void TellOtherDesk(Step &s, const QString &name)
+{
+    s.act([name](CDriver &) {
+        QFile file(MeetingFile(name));
+        if (!file.open(QIODevice::WriteOnly))
+            throw StepFailed(QStringLiteral("cannot write ") + file.fileName());
+    });
+}
+
+inline void AwaitOtherDesk(Step &s, const QString &name, int seconds = 120)
+{
+    s.within(seconds).waitFor(QStringLiteral("the other workstation's ") + name,
+                              [name](CDriver &) { return QFile::exists(MeetingFile(name)); });
 }

@@ -5,40 +5,18 @@
 // first desk writes a visit record the second desk's open browser shows.
 #include "clinicdata.h"
 #include "driver.h"
-
-#include <QDir>
-#include <QFile>
+#include "stepparts.h"
 
 namespace {
 
-QString MeetingFile(const char *name)
-{
-    const QString folder = qEnvironmentVariable("Q8_SCENARIO_MEET");
-    if (folder.isEmpty())
-        throw StepFailed(QStringLiteral("Q8_SCENARIO_MEET names no folder"));
-    return QDir(folder).filePath(QString::fromLatin1(name));
-}
+const StepRegistrar ready("tell the other workstation it is ready",
+                         [](Step &s) { TellOtherDesk(s, QStringLiteral("ready")); });
 
-const StepRegistrar ready("tell the other workstation it is ready", [](Step &s) {
-    s.act([](CDriver &) {
-        QFile file(MeetingFile("ready"));
-        if (!file.open(QIODevice::WriteOnly))
-            throw StepFailed(QStringLiteral("cannot write ") + file.fileName());
-    });
-});
+const StepRegistrar browserReady("tell the other workstation its browser is open",
+                                 [](Step &s) { TellOtherDesk(s, QStringLiteral("browser")); });
 
-const StepRegistrar browserReady("tell the other workstation its browser is open", [](Step &s) {
-    s.act([](CDriver &) {
-        QFile file(MeetingFile("browser"));
-        if (!file.open(QIODevice::WriteOnly))
-            throw StepFailed(QStringLiteral("cannot write ") + file.fileName());
-    });
-});
-
-const StepRegistrar awaitBrowser("wait for the other workstation's browser", [](Step &s) {
-    s.within(120).waitFor(QStringLiteral("the other workstation's browser"),
-                          [](CDriver &) { return QFile::exists(MeetingFile("browser")); });
-});
+const StepRegistrar awaitBrowser("wait for the other workstation's browser",
+                                 [](Step &s) { AwaitOtherDesk(s, QStringLiteral("browser")); });
 
 const StepRegistrar arrival("see 王小明 arrive in the work list", [](Step &s) {
     const QString name = Shown(kPatients[0].name);
