@@ -1,6 +1,8 @@
 // The user's hands and eyes for the scenario steps.
 #include "driver.h"
 
+#include "recordsetlease.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -365,4 +367,31 @@ QString CDriver::recall(const QString &key) const
     if (it == m_memory.constEnd())
         throw StepFailed(QStringLiteral("an earlier step did not find %1").arg(key));
     return it.value();
+}
+
+namespace {
+PFN_BUS_SEND driverBus = nullptr;
+}
+
+void CDriver::setBus(PFN_BUS_SEND busSend)
+{
+    driverBus = busSend;
+}
+
+void CDriver::sql(const QString &statement)
+{
+    CRecordsetLease rs(driverBus);
+    if (!rs || !rs.Execute(statement))
+        throw StepFailed(QStringLiteral("the statement failed: ") + statement);
+}
+
+QString CDriver::sqlValue(const QString &query, const char *column)
+{
+    CRecordsetLease rs(driverBus);
+    if (!rs)
+        throw StepFailed(QStringLiteral("no database connection for: ") + query);
+    const int rows = rs.Query(query);
+    if (rows < 0)
+        throw StepFailed(QStringLiteral("the query failed: ") + query);
+    return rows > 0 ? rs.Field(column) : QString();
 }

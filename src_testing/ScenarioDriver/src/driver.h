@@ -6,6 +6,8 @@
 // waits for the dialog.
 #pragma once
 
+#include "bus.h"
+
 #include "scenariostep.h"
 
 #include <QHash>
@@ -94,6 +96,13 @@ public:
     QString takeNote() { return std::exchange(m_seen, QString()); }
 
     static QString title(const QWidget *widget);
+
+    // Data the windows cannot make yet (a price list, batches, a setting),
+    // written over Q8's own database connection. Throw StepFailed on an error.
+    static void setBus(PFN_BUS_SEND busSend);
+    void sql(const QString &statement);
+    // The column of the query's first row; empty when no row.
+    QString sqlValue(const QString &query, const char *column);
 
 private:
     QString m_shotFolder;

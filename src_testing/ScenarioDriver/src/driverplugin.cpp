@@ -3,6 +3,7 @@
 // "clinic-day") and saves screenshots into Q8_SCENARIO_SHOTS.
 //   PM_HOST_INIT (1)   starts the scenario's clock
 //   PM_HOST_EXIT (2)   stops it before the module is unloaded
+#include "driver.h"
 #include "scenariorunner.h"
 
 #include "bus.h"
@@ -37,8 +38,9 @@ void StopScenario(intptr_t, intptr_t)
 
 } // namespace
 
-Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND)
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
+    CDriver::setBus(busSend);
     MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&StartScenario));
     busRegister(PM_HOST_INIT, self, &StartScenario);
     busRegister(PM_HOST_EXIT, self, &StopScenario);
