@@ -3,7 +3,10 @@
 // registering a visit, annual statistics and the message tasks.
 #include "patienttestbase.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -153,6 +156,32 @@ TEST_F(PatientServicesTest, RegisteringAVisitNeedsAPatientWithoutAnOpenRegistrat
     bus.Send(PM_PATIENT_REGISTER_VISIT, 0, reinterpret_cast<intptr_t>(&text));
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(capture.Boxes().last().text, "该患者今日存在未完成的挂号，不能再次挂号！");
+}
+
+// An appointment's temporary patient: the new-patient dialog opens with the
+// caller's name and mobile, and a cancel answers no patient.
+TEST_F(PatientServicesTest, RegisteringANewPatientStartsWithTheCallersNameAndMobile)
+{
+    rights << 170;
+    const NEW_PATIENT_SEED seed{QStringLiteral("赵临时"), QStringLiteral("13700000009")};
+    QString shownName, shownMobile, title;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("name")))
+            shownName = name->text();
+        if (auto *mobile = dialog->findChild<QLineEdit *>(QStringLiteral("mobile")))
+            shownMobile = mobile->text();
+        dialog->close();
+    });
+    QString text = QStringLiteral("abc");
+    bus.Send(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&text));
+    EXPECT_EQ(title, QStringLiteral("新增患者"));
+    EXPECT_EQ(shownName, seed.name);
+    EXPECT_EQ(shownMobile, seed.mobile);
+    EXPECT_EQ(text, QString());
 }
 
 TEST_F(PatientServicesTest, AnnualNewPatientsPerMonth)
