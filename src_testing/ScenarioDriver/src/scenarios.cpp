@@ -40,6 +40,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("open 库存单据 and list the month's sheets"),
              QStringLiteral("open 库存查询 and see the stock list with its totals"),
              QStringLiteral("read the day's entries in the operation log"),
+             QStringLiteral("book 赵预约 with 新建预约 of the work list"),
+             QStringLiteral("delete 赵预约 in 患者信息 and see the appointment go"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),
          }},

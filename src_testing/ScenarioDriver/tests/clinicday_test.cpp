@@ -93,6 +93,13 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // The item made in the item master, filed under the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
               (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));
+    // 赵预约 was booked from the work list and deleted with his appointment:
+    // one log row each, the appointment gone.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "
+                                     "WHERE l.obj = '预约' AND l.note LIKE '患者：赵预约%' ORDER BY l.id")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513"), QStringLiteral("1")},
+                                  {QStringLiteral("删除"), QStringLiteral("20515"), QStringLiteral("1")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient WHERE name = '赵预约'")), QStringLiteral("0"));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
