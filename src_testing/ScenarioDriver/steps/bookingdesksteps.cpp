@@ -4,6 +4,7 @@
 // second sees each change in its own grid and registers the patient, which
 // marks the appointment arrived in both grids. Each desk tells the other
 // when it has seen what it waited for.
+#include "appointmentpatient.h"
 #include "clinicdata.h"
 #include "driver.h"
 #include "sqlquote.h"
@@ -13,7 +14,6 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,7 +25,6 @@ const QString kName = QStringLiteral("钱约会");
 const QString kMobile = QStringLiteral("13700000043");
 const QString kWindow = QStringLiteral("预约排班");
 const QString kDialog = QStringLiteral("患者预约");
-const QString kNewPatient = QStringLiteral("新增患者");
 const QString kRevisit = QStringLiteral("复诊挂号");
 const int kConfirmColumn = 0, kArrivedColumn = 1, kTimeColumn = 2, kNameColumn = 3;
 
@@ -180,22 +179,7 @@ void OpenWindow(Step &s)
 // ---- the first desk --------------------------------------------------------
 
 const StepRegistrar makePatient("bookingdesks: make 钱约会 without a visit", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("初诊挂号"));
-    s.waitFor(QStringLiteral("the new-patient dialog"), [](CDriver &d) { return d.findWindow(kNewPatient); });
-    s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kNewPatient);
-        auto *number = d.child<QLineEdit>(dialog, "recordNumber");
-        if (number->text().trimmed().isEmpty())
-            d.type(number, QStringLiteral("S0043"));
-        d.type(d.child<QLineEdit>(dialog, "name"), kName);
-        d.type(d.child<QComboBox>(dialog, "sex"), QStringLiteral("女"));
-        d.type(d.child<QLineEdit>(dialog, "mobile"), kMobile);
-        auto *visit = d.child<QCheckBox>(dialog, "registerToo");
-        if (visit->isChecked())
-            d.click(visit);
-        d.clickLater(d.child<QWidget>(dialog, "confirm"));
-    });
-    s.waitFor(QStringLiteral("the new-patient dialog to close"), [](CDriver &d) { return !d.findWindow(kNewPatient); });
+    MakeAppointmentPatient(s, {kName, QStringLiteral("女"), kMobile, QStringLiteral("S0043"), false});
     OpenWindow(s);
     TellOtherDesk(s, QStringLiteral("patient"));
 });

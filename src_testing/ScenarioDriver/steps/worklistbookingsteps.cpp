@@ -4,6 +4,7 @@
 // from the announcement and the row and its log entry are stored. Deleting
 // the patient in "患者信息" then deletes the appointment with a log entry
 // and the window's row goes.
+#include "appointmentpatient.h"
 #include "clinicdata.h"
 #include "driver.h"
 #include "sqlquote.h"
@@ -22,7 +23,6 @@ const QString kMobile = QStringLiteral("13700000042");
 const QString kWindow = QStringLiteral("预约排班");
 const QString kDialog = QStringLiteral("患者预约");
 const QString kPatientForm = QStringLiteral("患者信息");
-const QString kNewPatient = QStringLiteral("新增患者");
 
 // The booking window's row of the patient; -1 when none.
 int WindowRow(CDriver &d)
@@ -59,19 +59,7 @@ const StepRegistrar book("book 赵预约 with 新建预约 of the work list", []
     // The window stays open to show what the booking announces.
     OpenFromMenu(s, QStringLiteral("常用功能"), kWindow);
     s.waitFor(QStringLiteral("the window ") + kWindow, [](CDriver &d) { return d.findView(kWindow); });
-    OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("初诊挂号"));
-    s.waitFor(QStringLiteral("the new-patient dialog"), [](CDriver &d) { return d.findWindow(kNewPatient); });
-    s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kNewPatient);
-        auto *number = d.child<QLineEdit>(dialog, "recordNumber");
-        if (number->text().trimmed().isEmpty())
-            d.type(number, QStringLiteral("S0042"));
-        d.type(d.child<QLineEdit>(dialog, "name"), kName);
-        d.type(d.child<QComboBox>(dialog, "sex"), QStringLiteral("男"));
-        d.type(d.child<QLineEdit>(dialog, "mobile"), kMobile);
-        d.clickLater(d.child<QWidget>(dialog, "confirm"));
-    });
-    s.waitFor(QStringLiteral("the new-patient dialog to close"), [](CDriver &d) { return !d.findWindow(kNewPatient); });
+    MakeAppointmentPatient(s, {kName, QStringLiteral("男"), kMobile, QStringLiteral("S0042"), true});
     s.act([](CDriver &d) { d.barClickLater(QStringLiteral("新建预约")); });
     s.waitFor(QStringLiteral("the dialog ") + kDialog, [](CDriver &d) { return d.findWindow(kDialog); });
     s.act([](CDriver &d) {
