@@ -16,13 +16,13 @@
 #include <QColorDialog>
 #include <QDate>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -42,7 +42,7 @@ const QColor kItemColour(23, 161, 141);
 // The checker of blocked time on the chart.
 const QColor kBlocked(70, 70, 70);
 
-// The week grid's view showing the cell, with the cell's centre; null when none.
+// The week grid's view showing the cell, with the cell's centre; throws when none.
 QAbstractItemView *CellView(QWidget *grid, int row, int col, QPoint &centre)
 {
     for (QAbstractItemView *view : grid->findChildren<QAbstractItemView *>()) {
