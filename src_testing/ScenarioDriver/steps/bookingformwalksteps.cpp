@@ -172,6 +172,16 @@ const StepRegistrar moveAndDelete("book, move and delete an appointment of the c
     WaitForCell(s, 7, 4, name, true);
     WaitForCell(s, 6, 3, name, false);
     s.act([](CDriver &d) {
+        // Stored under the same id on the fourth day shown (her first appointment
+        // is on the first), from 11 o'clock for two hours.
+        const QString moved = d.sqlValue(
+            QStringLiteral("SELECT CONCAT(DATEDIFF(m.date, f.date), '|', SUBSTR(m.begin, 12, 5), '-', SUBSTR(m.end, 12, 5), "
+                           "'|', m.date = SUBSTR(m.begin, 1, 10)) AS moved FROM booking m JOIN booking f "
+                           "ON f.patient = m.patient AND SUBSTR(f.begin, 12, 5) = '09:00' WHERE m.id = %1")
+                .arg(SqlQuote(d.recall(QStringLiteral("moved appointment")))),
+            "moved");
+        if (moved != QStringLiteral("3|11:00-13:00|1"))
+            throw StepFailed(QStringLiteral("the moved appointment is stored as %1 (days after the first|times|date of its begin)").arg(moved));
         d.screenshot(QStringLiteral("clinic-day-booking-form-moved"));
         ClickCell(FormGrid(d), 6, 4);
         d.clickLater(d.button(d.findView(kForm), QStringLiteral("删  除")));
