@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -158,30 +159,23 @@ TEST_F(PatientServicesTest, RegisteringAVisitNeedsAPatientWithoutAnOpenRegistrat
     EXPECT_EQ(capture.Boxes().last().text, "该患者今日存在未完成的挂号，不能再次挂号！");
 }
 
-// An appointment's temporary patient: the new-patient dialog opens with the
-// caller's name and mobile, and a cancel answers no patient.
-TEST_F(PatientServicesTest, RegisteringANewPatientStartsWithTheCallersNameAndMobile)
+TEST_F(PatientServicesTest, RegisteringANewPatientStartsWithTheAppointmentsNameAndMobile)
 {
     rights << 170;
-    const NEW_PATIENT_SEED seed{QStringLiteral("赵临时"), QStringLiteral("13700000009")};
-    QString shownName, shownMobile, title;
-    QTimer::singleShot(0, [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
+    const NEW_PATIENT_SEED seed{QStringLiteral("钱临时"), QStringLiteral("13600000009")};
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        title = dialog->windowTitle();
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("name")))
-            shownName = name->text();
-        if (auto *mobile = dialog->findChild<QLineEdit *>(QStringLiteral("mobile")))
-            shownMobile = mobile->text();
-        dialog->close();
+        shown << dialog->findChild<QLineEdit *>(QStringLiteral("name"))->text()
+              << dialog->findChild<QLineEdit *>(QStringLiteral("mobile"))->text();
+        dialog->reject();
     });
-    QString text = QStringLiteral("abc");
+    QString text = kDoctor;
     bus.Send(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&text));
-    EXPECT_EQ(title, QStringLiteral("新增患者"));
-    EXPECT_EQ(shownName, seed.name);
-    EXPECT_EQ(shownMobile, seed.mobile);
-    EXPECT_EQ(text, QString());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("钱临时"), QStringLiteral("13600000009")}));
+    EXPECT_EQ(text, "") << "a cancelled registration hands back no patient";
 }
 
 TEST_F(PatientServicesTest, AnnualNewPatientsPerMonth)

@@ -200,7 +200,7 @@ void CPatientServices::OnRegisterVisit(intptr_t newPatient, QString *text)
     }
     if (!newPatient && !CanRegisterToday(CurrentPatient.GetId().toUtf8().constData()))
         return;
-    // A new patient starts with the caller's name and mobile; none: the current patient.
+    // A new patient from an appointment starts with the appointment's name and mobile.
     CDlg_NewPatient dialog(reinterpret_cast<const NEW_PATIENT_SEED *>(newPatient), *text, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         *text = CurrentPatient.GetId();
