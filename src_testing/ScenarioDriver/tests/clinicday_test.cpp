@@ -96,7 +96,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
     // Her second appointment there was added, moved and deleted, each logged.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(oper ORDER BY id) FROM operlog "
-                                      "WHERE obj = '预约' AND obj_id NOT IN (SELECT id FROM booking)")),
+                                      "WHERE obj = '预约' AND obj_id NOT IN (SELECT id FROM booking) "
+                                      "AND note NOT LIKE '患者：赵预约%'")),
               QStringLiteral("新增,修改,删除"));
     // The temporary patient's appointment now belongs to the patient registered from it, who arrived.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.name, p.name, b.missed, w.name, b.note, b.operator <> '' FROM booking b "
