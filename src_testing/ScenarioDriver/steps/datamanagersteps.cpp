@@ -82,7 +82,7 @@ const StepRegistrar repair("repair the charge data in 数据管理器", [](Step 
         return totals == QStringLiteral("150.00|-50.00") && orphan == QStringLiteral("0");
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-9a-data-repair"), d.window(kManager));
+        d.screenshot(QStringLiteral("clinic-day-16-data-repair"), d.window(kManager));
         d.keyLater(d.window(kManager), Qt::Key_Escape);
     });
     s.waitFor(QStringLiteral("the data manager to close"), [](CDriver &d) { return !d.findWindow(kManager); });

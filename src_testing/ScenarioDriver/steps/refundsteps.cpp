@@ -83,7 +83,7 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
         d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
         return row > 0;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7d-refund-request"), d.findView(kHistory)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15a-refund-request"), d.findView(kHistory)); });
 });
 
 const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to the bank card", [](Step &s) {
@@ -113,7 +113,7 @@ const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to th
         return cash == QStringLiteral("-80.00");
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-7e-refund-payment"), d.window(kPaymentDialog));
+        d.screenshot(QStringLiteral("clinic-day-15b-refund-payment"), d.window(kPaymentDialog));
         d.clickLater(d.button(d.window(kPaymentDialog), QStringLiteral("确定退费")));
     });
     AnswerBox(s, QStringLiteral("请确认退费方式填写是否正确"), QMessageBox::Ok);
@@ -128,7 +128,7 @@ const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to th
         d.note(QStringLiteral("state \"%1\"").arg(state));
         return state == QStringLiteral("已退费");
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7f-refund-review"), d.findView(kReview)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15c-refund-review"), d.findView(kReview)); });
 });
 
 const StepRegistrar history("see the refund and the balance follow in 收费信息", [](Step &s) {
@@ -147,7 +147,7 @@ const StepRegistrar history("see the refund and the balance follow in 收费信�
         return refund > 0 && state == QStringLiteral("已退费") && totals.value(3) == QStringLiteral("0.00")
                && totals.value(5) == QStringLiteral("0.00");
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7g-refunded-history"), d.findView(kHistory)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15d-refunded-history"), d.findView(kHistory)); });
 });
 
 } // namespace

@@ -82,7 +82,7 @@ const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor"
         return false;
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-9b-staff-replacement"), d.window(kEditor));
+        d.screenshot(QStringLiteral("clinic-day-17-staff-replacement"), d.window(kEditor));
         d.clickLater(d.button(d.window(kEditor), QStringLiteral("员工替换(被替换员工先要设置为离职状态）")));
     });
     AnswerBox(s, QStringLiteral("替换为员工:") + Text(kDoctorName), QMessageBox::Ok);
