@@ -86,6 +86,30 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see the record of 王小明 arrive in 病历信息"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A refund asked for and approved at the first desk; the second
+        // desk's open review follows it.
+        {QStringLiteral("refundwalk-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 欧'阳娜 through 初诊挂号"),
+             QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
+             QStringLiteral("ask for a refund of 欧'阳娜's receipt in 收费信息"),
+             QStringLiteral("tell the other workstation the refund is asked for"),
+             QStringLiteral("wait for the other workstation's refund review"),
+             QStringLiteral("approve the refund in 退费管理 with 40.00 to the bank card"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("refundwalk-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("wait for the other workstation's refund request"),
+             QStringLiteral("open 退费管理 and see the refund request"),
+             QStringLiteral("tell the other workstation its refund review is open"),
+             QStringLiteral("see the refund turn 已退费 in 退费管理"),
+             QStringLiteral("close through the close dialog"),
+         }},
     };
     return scenarios.value(scenario);
 }

@@ -150,4 +150,42 @@ const StepRegistrar history("see the refund and the balance follow in 收费信�
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15d-refunded-history"), d.findView(kHistory)); });
 });
 
+// Two desks: the second keeps "退费管理" open while the first asks for the
+// refund and approves it; the second's list follows over the messaging.
+const StepRegistrar asked("tell the other workstation the refund is asked for",
+                          [](Step &s) { TellOtherDesk(s, QStringLiteral("refund asked")); });
+
+const StepRegistrar awaitAsked("wait for the other workstation's refund request",
+                               [](Step &s) { AwaitOtherDesk(s, QStringLiteral("refund asked")); });
+
+const StepRegistrar reviewOpen("tell the other workstation its refund review is open",
+                               [](Step &s) { TellOtherDesk(s, QStringLiteral("review open")); });
+
+const StepRegistrar awaitReview("wait for the other workstation's refund review",
+                                [](Step &s) { AwaitOtherDesk(s, QStringLiteral("review open")); });
+
+const StepRegistrar seeRequest("open 退费管理 and see the refund request", [](Step &s) {
+    OpenView(s, QStringLiteral("财务中心"), kReview);
+    s.waitFor(QStringLiteral("the request listed as 退费申请"), [](CDriver &d) {
+        QWidget *grid = Grid(d, kReview);
+        const int row = GridRow(grid, kReviewState, QStringLiteral("退费申请"));
+        d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
+        if (row < 0)
+            return false;
+        d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
+        return true;
+    });
+});
+
+const StepRegistrar seeApproved("see the refund turn 已退费 in 退费管理", [](Step &s) {
+    s.within(90).waitFor(QStringLiteral("the refund shown as 已退费"), [](CDriver &d) {
+        QWidget *grid = Grid(d, kReview);
+        const int row = GridRow(grid, kReviewNumber, d.recall(QStringLiteral("refund")));
+        const QString state = CDriver::rowTexts(grid, row).value(kReviewState);
+        d.note(QStringLiteral("state \"%1\"").arg(state));
+        return row > 0 && state == QStringLiteral("已退费");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-refund-review"), d.findView(kReview)); });
+});
+
 } // namespace

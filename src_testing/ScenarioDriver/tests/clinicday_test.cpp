@@ -3,6 +3,7 @@
 // own checks: a wrong expectation fails naming its step, a hang is ended by
 // the time limit and reported.
 #include "q8run.h"
+#include "refundsetting.h"
 
 #include "testdatabase.h"
 
@@ -28,19 +29,6 @@ struct ScenarioRun {
         std::cout << result.output.toStdString() << std::flush;
     }
 };
-
-// Refunds are a clinic's choice with no page of their own yet: switched on
-// in the parameter table as the data manager makes it.
-bool SwitchRefundsOn(CTestDatabase &db)
-{
-    return db.Exec(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS parameter (id char(32) NOT NULL default '', name char(40) NOT NULL default '', "
-               "nameC varchar(100) NOT NULL default '', intValue int NOT NULL default 0, "
-               "strValue char(60) NOT NULL default '', fValue double NOT NULL default 0, "
-               "type int NOT NULL default 0, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"))
-           && db.Exec(QStringLiteral("INSERT INTO parameter (id, name, strValue, type) "
-                                     "VALUES ('ChargeRefund', 'ChargeRefund', '1', 1)"));
-}
 
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 {
