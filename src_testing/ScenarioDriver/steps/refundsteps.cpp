@@ -51,6 +51,24 @@ void OpenView(Step &s, const QString &group, const QString &view)
     s.waitFor(QStringLiteral("the view ") + view, [view](CDriver &d) { return d.findView(view); });
 }
 
+// Opens the review and waits for the request in its list, remembering its
+// number; focus clicks its row.
+void OpenReviewAtRequest(Step &s, bool focus)
+{
+    OpenView(s, QStringLiteral("财务中心"), kReview);
+    s.waitFor(QStringLiteral("the request listed as 退费申请"), [focus](CDriver &d) {
+        QWidget *grid = Grid(d, kReview);
+        const int row = GridRow(grid, kReviewState, QStringLiteral("退费申请"));
+        d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
+        if (row < 0)
+            return false;
+        d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
+        if (focus)
+            ClickGridCell(grid, row, kReviewNumber);
+        return true;
+    });
+}
+
 const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费信息", [](Step &s) {
     OpenView(s, QStringLiteral("常用功能"), kHistory);
     s.waitFor(QStringLiteral("her paid receipt in the list"), [](CDriver &d) {
@@ -87,17 +105,7 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
 });
 
 const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to the bank card", [](Step &s) {
-    OpenView(s, QStringLiteral("财务中心"), kReview);
-    s.waitFor(QStringLiteral("the request listed as 退费申请"), [](CDriver &d) {
-        QWidget *grid = Grid(d, kReview);
-        const int row = GridRow(grid, kReviewState, QStringLiteral("退费申请"));
-        d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
-        if (row < 0)
-            return false;
-        d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
-        ClickGridCell(grid, row, kReviewNumber);
-        return true;
-    });
+    OpenReviewAtRequest(s, true);
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kReview), QStringLiteral("通 过"))); });
     AnswerBox(s, QStringLiteral("确定要审核通过该退费记录"), QMessageBox::Yes);
     s.waitFor(QStringLiteral("the dialog ") + kPaymentDialog + QStringLiteral(" with -120.00 to pay back"), [](CDriver &d) {
@@ -165,16 +173,7 @@ const StepRegistrar awaitReview("wait for the other workstation's refund review"
                                 [](Step &s) { AwaitOtherDesk(s, QStringLiteral("review open")); });
 
 const StepRegistrar seeRequest("open 退费管理 and see the refund request", [](Step &s) {
-    OpenView(s, QStringLiteral("财务中心"), kReview);
-    s.waitFor(QStringLiteral("the request listed as 退费申请"), [](CDriver &d) {
-        QWidget *grid = Grid(d, kReview);
-        const int row = GridRow(grid, kReviewState, QStringLiteral("退费申请"));
-        d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
-        if (row < 0)
-            return false;
-        d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
-        return true;
-    });
+    OpenReviewAtRequest(s, false);
 });
 
 const StepRegistrar seeApproved("see the refund turn 已退费 in 退费管理", [](Step &s) {
