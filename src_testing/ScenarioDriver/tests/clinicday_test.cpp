@@ -93,6 +93,27 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // The item made in the item master, filed under the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
               (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));
+    // The stock tables Q8 made on the empty database, at the versions the
+    // registry stored, and the top category.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT LOWER(name), intValue FROM parameter WHERE type = 0 AND LOWER(name) IN "
+                                     "('rescode', 'resinfo', 'rescode_mx', 'store_sheet', 'store_term', 'prescription', "
+                                     "'prescription_detail', 'requisition', 'requisition_detail', 'resuse', 'purchase', "
+                                     "'purchase_detail') ORDER BY LOWER(name)")),
+              (QList<QStringList>{{QStringLiteral("prescription"), QStringLiteral("3")},
+                                  {QStringLiteral("prescription_detail"), QStringLiteral("5")},
+                                  {QStringLiteral("purchase"), QStringLiteral("2")},
+                                  {QStringLiteral("purchase_detail"), QStringLiteral("2")},
+                                  {QStringLiteral("requisition"), QStringLiteral("1")},
+                                  {QStringLiteral("requisition_detail"), QStringLiteral("1")},
+                                  {QStringLiteral("rescode"), QStringLiteral("20")},
+                                  {QStringLiteral("rescode_mx"), QStringLiteral("11")},
+                                  {QStringLiteral("resinfo"), QStringLiteral("16")},
+                                  {QStringLiteral("resuse"), QStringLiteral("1")},
+                                  {QStringLiteral("store_sheet"), QStringLiteral("6")},
+                                  {QStringLiteral("store_term"), QStringLiteral("2")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, code FROM store_term WHERE id = '0'")),
+              (QList<QStringList>{{QStringLiteral("药品"), QStringLiteral("1")}}));
     // The stock page of the settings sheet, as chosen there.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, strValue FROM parameter WHERE name IN ('StorePrecision', 'StoreBatchMode', "
                                      "'StoreDate', 'StoreStandard', 'StoreCharge', 'UseSmallInPres') ORDER BY name")),
