@@ -3,8 +3,9 @@
 // gets its lines by a double click in the item list and by the quick
 // search, a line changes in the line form and another goes, the total
 // follows, and the sheet is saved. On a stock-out sheet the batch's code is
-// scanned, twice, and a line is changed. Batch management is on (set on the
+// scanned, twice, a line is changed and the sheet saved. Batch management is on (set on the
 // settings page by an earlier step).
+#include "clinicdata.h"
 #include "stockitemsteps.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,7 @@ bool Near(const QString &text, double value)
 
 QString Remembered(CDriver &d)
 {
-    return d.recall(QStringLiteral("stock-in sheet number"));
+    return d.recall(QStringLiteral("last sheet number"));
 }
 
 QString NextNumber(const QString &number)
@@ -46,7 +47,7 @@ QString NextNumber(const QString &number)
     return QStringLiteral("%1").arg(number.toLongLong() + 1, 6, 10, QLatin1Char('0'));
 }
 
-// The number after the stock-in sheet saved.
+// The number after the sheet saved last.
 QString AfterSaved(CDriver &d)
 {
     return NextNumber(d.sqlValue(QStringLiteral("SELECT number FROM store_sheet WHERE serial = ") + SqlQuote(Remembered(d)), "number"));
@@ -131,6 +132,27 @@ void CloseSheet(Step &s, const QString &title)
     s.waitFor(QStringLiteral("the dialog to close"), [title](CDriver &d) { return !d.findWindow(title); });
 }
 
+// Saves the sheet: the user confirms the question, and the dialog closes.
+void SaveSheet(Step &s, const QString &title)
+{
+    s.act([title](CDriver &d) { d.clickLater(d.button(d.window(title), QStringLiteral("保存"))); });
+    s.waitFor(QStringLiteral("the question whether the sheet is right"), [](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (!box)
+            return false;
+        const QString text = CDriver::boxText(box);
+        if (!text.contains(QStringLiteral("请仔细检查物品操作填写正确")))
+            throw StepFailed(QStringLiteral("the save was refused: ") + text);
+        d.clickLater(box->button(QMessageBox::Ok));
+        return true;
+    });
+    s.waitFor(QStringLiteral("the dialog to close after saving"), [title](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
+        return !d.findWindow(title);
+    });
+}
+
 // Items written by SQL reach the running program's item cache through the
 // data manager's maintenance run, which reloads it.
 const StepRegistrar items("put two stock items in place by SQL and let 数据维护 take them in", [](Step &s) {
@@ -151,7 +173,7 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
     const QString second = QString::fromUtf8(kStockItems[1].name);
     s.act([](CDriver &d) {
         const QString last = d.sqlValue(QStringLiteral("SELECT MAX(number) AS last FROM store_sheet"), "last");
-        d.remember(QStringLiteral("stock-in sheet number"), NextNumber(last));
+        d.remember(QStringLiteral("last sheet number"), NextNumber(last));
     });
     OpenSheet(s, QStringLiteral("物品入库"), kStockIn);
     ExpectNumber(s, kStockIn, Remembered);
@@ -219,25 +241,8 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
         d.click(d.button(d.window(kStockIn), QStringLiteral("取消一项物品")));
     });
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}}, 26);
-    s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-stock-in-lines"), d.window(kStockIn));
-        d.clickLater(d.button(d.window(kStockIn), QStringLiteral("保存")));
-    });
-    s.waitFor(QStringLiteral("the question whether the sheet is right"), [](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        if (!box)
-            return false;
-        const QString text = CDriver::boxText(box);
-        if (!text.contains(QStringLiteral("请仔细检查物品操作填写正确")))
-            throw StepFailed(QStringLiteral("the save was refused: ") + text);
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
-    s.waitFor(QStringLiteral("the dialog to close after saving"), [](CDriver &d) {
-        if (QMessageBox *box = d.messageBox())
-            throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
-        return !d.findWindow(kStockIn);
-    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-stock-in-lines"), d.window(kStockIn)); });
+    SaveSheet(s, kStockIn);
     s.waitFor(QStringLiteral("the item totals of the sheet"), [](CDriver &d) {
         const QString totals = ItemTotal(d, kStockItems[0].id) + QLatin1Char('/') + ItemTotal(d, kStockItems[1].id);
         d.note(totals);
@@ -245,10 +250,13 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
     });
 });
 
-const StepRegistrar stockOut("scan a code into 物品出库 and change the line", [](Step &s) {
+const StepRegistrar stockOut("scan a code into 物品出库, change the line and save the sheet", [](Step &s) {
     const QString first = QString::fromUtf8(kStockItems[0].name);
     OpenSheet(s, QStringLiteral("物品出库"), kStockOut);
     ExpectNumber(s, kStockOut, AfterSaved);
+    s.act([](CDriver &d) {
+        d.remember(QStringLiteral("last sheet number"), d.child<QLineEdit>(d.window(kStockOut), "number")->text());
+    });
     // The scanner types the code and Enter into the code edit, twice.
     for (int scan = 1; scan <= 2; ++scan) {
         s.act([](CDriver &d) {
@@ -269,12 +277,53 @@ const StepRegistrar stockOut("scan a code into 物品出库 and change the line"
     });
     FillForm(s, kOutForm, {{"quantity", QStringLiteral("3")}});
     ExpectSheet(s, kStockOut, {{first, 3}, {first, 1}}, 4 * kStockItems[0].priceOut);
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-stock-out-scanned"), d.window(kStockOut)); });
-    CloseSheet(s, kStockOut);
+    s.act([](CDriver &d) {
+        d.choose(d.child<QComboBox>(d.window(kStockOut), "receiver"), Text(kDoctorName));
+        d.screenshot(QStringLiteral("clinic-day-stock-out-scanned"), d.window(kStockOut));
+    });
+    SaveSheet(s, kStockOut);
+    s.waitFor(QStringLiteral("the total of the item taken out"), [](CDriver &d) {
+        const QString total = ItemTotal(d, kStockItems[0].id);
+        d.note(total);
+        return total == QStringLiteral("4");
+    });
+});
+
+// The staff editor: 李医生 also takes stock out.
+const StepRegistrar recipient("make 李医生 a stock recipient in 员工信息", [](Step &s) {
+    static const QString staff = QStringLiteral("员工信息");
+    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
+    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
+        QWidget *editor = d.findWindow(staff);
+        if (!editor)
+            return false;
+        for (QWidget *grid : d.grids(editor))
+            for (int row = 1; row < CDriver::rowCount(grid); ++row)
+                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
+                    ClickCell(grid, row, col);
+                    return true;
+                }
+        return false;
+    });
+    s.waitFor(QStringLiteral("the doctor's fields"),
+              [](CDriver &d) { return d.child<QLineEdit>(d.window(staff), "name")->text() == Text(kDoctorName); });
+    s.act([](CDriver &d) {
+        QWidget *editor = d.window(staff);
+        d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("库存领用人"));
+        d.clickLater(d.button(editor, QStringLiteral("保存")));
+    });
+    s.waitFor(QStringLiteral("the doctor saved"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the save said: ") + CDriver::boxText(box));
+        return d.sqlValue(QStringLiteral("SELECT sort & 256 AS taking FROM worker WHERE name = ") + SqlText(kDoctorName), "taking")
+               == QStringLiteral("256");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(staff), QStringLiteral("退出"))); });
+    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(staff); });
 });
 
 // The other commands open the same dialog with their own title; nothing is
-// saved, so each offers the number after the stock-in sheet.
+// saved, so each offers the number after the stock-out sheet.
 const StepRegistrar others("open 领用退库, 退回厂商 and 物品库损 with their titles and the next number", [](Step &s) {
     static const struct {
         const char *button;

@@ -147,24 +147,32 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("StoreStandard"), QStringLiteral("0")},
                                   {QStringLiteral("UseSmallInPres"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
-    // The stock-in sheet of the two items put in by SQL: the header, one
-    // ledger line and one batch per line kept, and the totals the repair
-    // restored after one was set wrong.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT DISTINCT s.type, s.total, s.provider <> '', s.operator <> '' FROM store_sheet s "
-                                     "JOIN resInfo r ON r.sheet = s.id WHERE r.res LIKE 'scenario-item-%'")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("26"), QStringLiteral("1"), QStringLiteral("1")}}))
+    // The stock-in sheet of the two items put in by SQL and the stock-out
+    // sheet of two scanned lines of one batch to 李医生: the headers, one
+    // ledger line per sheet line, the batches left, and the totals the
+    // repair restored after one was set wrong.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT DISTINCT s.type, s.total, s.provider <> '', s.receiver <> '', s.operator <> '' "
+                                     "FROM store_sheet s JOIN resInfo r ON r.sheet = s.id WHERE r.res LIKE 'scenario-item-%' "
+                                     "ORDER BY s.type")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("26"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("14"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT res, batch, quantity, price, type FROM resInfo WHERE res LIKE 'scenario-item-%' ORDER BY res")),
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT res, batch, quantity, price, type FROM resInfo WHERE res LIKE 'scenario-item-%' "
+                                     "ORDER BY res, type, quantity")),
               (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("8"),
                                    QStringLiteral("2"), QStringLiteral("1")},
+                                  {QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("1"),
+                                   QStringLiteral("2"), QStringLiteral("2")},
+                                  {QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("3"),
+                                   QStringLiteral("2"), QStringLiteral("2")},
                                   {QStringLiteral("scenario-item-2"), QStringLiteral("KZ2601"), QStringLiteral("20"),
                                    QStringLiteral("0.5"), QStringLiteral("1")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT resid, no, quantity, card FROM rescode_mx WHERE resid LIKE 'scenario-item-%' ORDER BY resid")),
-              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("8"),
+              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("4"),
                                    QStringLiteral("6901000000017")},
                                   {QStringLiteral("scenario-item-2"), QStringLiteral("KZ2601"), QStringLiteral("20"), QString()}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT id, quantity FROM resCode WHERE id LIKE 'scenario-item-%' ORDER BY id")),
-              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("8")},
+              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("4")},
                                   {QStringLiteral("scenario-item-2"), QStringLiteral("20")}}));
     // 李医生's login, whose one role holds no stock right.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.LOGNAME, r.name FROM _SAFE_PASSWORD p JOIN worker w ON w.id = p.UserID "
