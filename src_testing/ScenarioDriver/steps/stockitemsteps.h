@@ -3,11 +3,13 @@
 // steps share.
 #pragma once
 
+#include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
 #include "sqlquote.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
@@ -106,4 +108,28 @@ inline int RowOf(QWidget *grid, const QString &text, int col = 0)
         if (CDriver::rowTexts(grid, row).value(col) == text)
             return row;
     return -1;
+}
+
+inline const QString kStaffEditor = QStringLiteral("员工信息");
+
+// Opens the staff editor from its button and chooses 李医生 in its list.
+inline void OpenDoctorInStaffEditor(Step &s)
+{
+    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
+    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
+        QWidget *editor = d.findWindow(kStaffEditor);
+        if (!editor)
+            return false;
+        for (QWidget *grid : d.grids(editor))
+            for (int row = 1; row < CDriver::rowCount(grid); ++row)
+                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
+                    ClickCell(grid, row, col);
+                    return true;
+                }
+        return false;
+    });
+    s.waitFor(QStringLiteral("the doctor's fields"), [](CDriver &d) {
+        auto *name = d.window(kStaffEditor)->findChild<QLineEdit *>(QStringLiteral("name"));
+        return name && name->text() == Text(kDoctorName);
+    });
 }

@@ -291,22 +291,8 @@ const StepRegistrar stockOut("scan a code into 物品出库, change the line and
 
 // The staff editor: 李医生 also takes stock out.
 const StepRegistrar recipient("make 李医生 a stock recipient in 员工信息", [](Step &s) {
-    static const QString staff = QStringLiteral("员工信息");
-    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
-        QWidget *editor = d.findWindow(staff);
-        if (!editor)
-            return false;
-        for (QWidget *grid : d.grids(editor))
-            for (int row = 1; row < CDriver::rowCount(grid); ++row)
-                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
-                    ClickCell(grid, row, col);
-                    return true;
-                }
-        return false;
-    });
-    s.waitFor(QStringLiteral("the doctor's fields"),
-              [](CDriver &d) { return d.child<QLineEdit>(d.window(staff), "name")->text() == Text(kDoctorName); });
+    static const QString staff = kStaffEditor;
+    OpenDoctorInStaffEditor(s);
     s.act([](CDriver &d) {
         QWidget *editor = d.window(staff);
         d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("库存领用人"));

@@ -105,21 +105,9 @@ const StepRegistrar login("give 李医生 a login whose role holds no stock righ
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(roles), QStringLiteral("退出"))); });
     WaitClosed(s, roles);
 
-    static const QString staff = QStringLiteral("员工信息");
+    static const QString staff = kStaffEditor;
     static const QString account = QStringLiteral("用户角色");
-    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
-        QWidget *editor = d.findWindow(staff);
-        if (!editor)
-            return false;
-        for (QWidget *grid : d.grids(editor))
-            for (int row = 1; row < CDriver::rowCount(grid); ++row)
-                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
-                    ClickCell(grid, row, col);
-                    return true;
-                }
-        return false;
-    });
+    OpenDoctorInStaffEditor(s);
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(staff), QStringLiteral("设置员工密码和角色"))); });
     s.waitFor(QStringLiteral("the dialog ") + account, [](CDriver &d) { return d.findWindow(account); });
     s.act([](CDriver &d) {
