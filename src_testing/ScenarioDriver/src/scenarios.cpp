@@ -80,6 +80,26 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("write a visit record of 王小明 in 病历"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A receipt priced at the first desk arrives at the second's checkout desk.
+        {QStringLiteral("chargewalk-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("put a price list into the database"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("open 收费信息 for the current patient"),
+             QStringLiteral("price 拆线 for the current patient once the other workstation's desk is open"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("chargewalk-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("open 收银台 and tell the other workstation"),
+             QStringLiteral("see the receipt of 王小明 arrive unpaid in 收银台"),
+             QStringLiteral("close through the close dialog"),
+         }},
         {QStringLiteral("second-desk"),
          {
              QStringLiteral("log in as 975"),
