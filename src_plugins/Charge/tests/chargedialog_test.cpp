@@ -174,8 +174,9 @@ TEST_F(ChargeDialogTest, OpeningRefusesWithTheMessageOfEachCase)
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(',').toStdString();
         }
-        if (c.receipt == "R7")
+        if (c.receipt == "R7") {
             EXPECT_EQ(static_cast<QDateEdit *>(dialog->Control(3042))->date(), now.date());
+        }
     }
 }
 
