@@ -113,7 +113,7 @@ int IntColumn(const char *column)
 
 int ThisYear()
 {
-    return HostNow().date().year();
+    return HostNow(PatientBus()).date().year();
 }
 
 // A field of a workstation record's data: NUL-ended text at offset, within the length.

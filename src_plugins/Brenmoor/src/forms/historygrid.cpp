@@ -37,15 +37,6 @@ QString WorkerOf(IDbRecordset *rs, const char *column)
     return GetWorkerName(PatientBus(), rs->GetField(column));
 }
 
-// Answer of a service that leaves its out text alone when it knows nothing:
-// a fresh text per question, so one row never shows another's value.
-QString AskText(int message, intptr_t a)
-{
-    QString out;
-    BusSend(message, a, reinterpret_cast<intptr_t>(&out));
-    return out;
-}
-
 QString Query(int kind, const QString &patientId)
 {
     const QString id = SqlQuote(patientId);
@@ -152,11 +143,13 @@ void CHistoryGrid::AddRegistration(IDbRecordset *rs, bool priceLevels)
                       QString::fromUtf8(atoi(rs->GetField("bOrigin")) == 1 ? "初诊" : "复诊")};
     if (priceLevels) {
         int32_t level = atoi(rs->GetField("feeType"));
-        texts << AskText(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level));
+        QString levelName;   // fresh per row: an unknown level leaves it alone
+        BusSend(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level), reinterpret_cast<intptr_t>(&levelName));
+        texts << levelName;
     }
     const QString section = Field(rs, "section");
     texts << Field(rs, "start_patient") << Field(rs, "end_doctor") << Field(rs, "aim")
-          << (section.isEmpty() ? QString() : AskText(PM_ORG_GET_NAME, section));
+          << (section.isEmpty() ? QString() : AskText(PatientBus(), PM_ORG_GET_NAME, section));
     for (int c = 0; c < texts.size(); ++c) {
         m_grid->SetItemText(row, c, texts[c]);
         if (!section.isEmpty())
@@ -176,7 +169,7 @@ void CHistoryGrid::AddBooking(IDbRecordset *rs, const QString &patientName)
                             WorkerOf(rs, "doctor"),
                             atoi(rs->GetField("missed")) == 1 ? QStringLiteral("未到") : QString(),
                             time,
-                            AskText(PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
+                            AskText(PatientBus(), PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
                             Field(rs, "note")};
     for (int c = 0; c < texts.size(); ++c)
         m_grid->SetItemText(row, c, texts[c]);
@@ -187,7 +180,7 @@ void CHistoryGrid::AddRelative(IDbRecordset *rs, const QString &patientId)
     const QString ida = Field(rs, "ida");
     const QString other = ida == patientId ? Field(rs, "idb") : ida;
     const int row = NewRow(other);
-    m_grid->SetItemText(row, 0, AskText(PM_PATIENT_GET_NUMBER, other));
+    m_grid->SetItemText(row, 0, AskText(PatientBus(), PM_PATIENT_GET_NUMBER, other));
     m_grid->SetItemText(row, 1, PatientName(other));
     m_grid->SetItemText(row, 2, Field(rs, "note"));
 }

@@ -69,7 +69,7 @@ void CCallerList::Open()
         m_box->Set(channel, kChannelSetting, kChannelSettingValue);
         m_box->RegisterSink(channel, kEventRegistration, &CCallerList::EventSink, this);
     }
-    LoadCalls(HostNow().toString(QStringLiteral("yyyy-MM-dd")));
+    LoadCalls(HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void CCallerList::Close()
@@ -130,7 +130,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
         MarkMissed(LastCallId(event.channel));
         return;
     }
-    const QDateTime now = HostNow();
+    const QDateTime now = HostNow(PatientBus());
     CCallinRecord call(nullptr);
     call.SetId(NewRowId());
     call.SetPhone(event.number);

@@ -39,7 +39,7 @@ constexpr int kFirstListId = 30043;
 
 QString Today()
 {
-    return HostNow().toString(QStringLiteral("yyyy-MM-dd"));
+    return HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool OwnPatientsOnly()
@@ -151,7 +151,7 @@ void CWorkSpace::Refresh(bool todayOnly)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QDateTime now = HostNow();
+    const QDateTime now = HostNow(PatientBus());
     RefreshToday(rs, now.toString(QStringLiteral("yyyy-MM-dd")));
     if (todayOnly) {
         RefreshQuickBuffer();
