@@ -19,7 +19,6 @@
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
-#include "sqlquote.h"
 #include "workername.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "historygrid.h"
 
+#include "historyqueries.h"
 #include "patientbus.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
-#include "sqlquote.h"
 #include "workername.h"
 
 #include <QColor>
@@ -37,18 +37,17 @@ QString WorkerOf(IDbRecordset *rs, const char *column)
     return GetWorkerName(PatientBus(), rs->GetField(column));
 }
 
-QString Query(int kind, const QString &patientId)
+int QueryRows(IDbRecordset *rs, int kind, const QString &patientId)
 {
-    const QString id = SqlQuote(patientId);
     switch (kind) {
     case CHistoryGrid::Registrations:
-        return QStringLiteral("select * from patlog where patient=%1 and type=0 order by start_patient").arg(id);
+        return HistoryQueries::Registrations(rs, patientId);
     case CHistoryGrid::Bookings:
-        return QStringLiteral("select * from booking where patient=%1 order by begin").arg(id);
+        return HistoryQueries::Bookings(rs, patientId);
     case CHistoryGrid::Relatives:
-        return QStringLiteral("select * from friends where ida=%1 or idb=%1").arg(id);
+        return HistoryQueries::Relatives(rs, patientId);
     default:
-        return QStringLiteral("select * from first_exam where patient=%1 order by date").arg(id);
+        return HistoryQueries::FirstExams(rs, patientId);
     }
 }
 
@@ -91,7 +90,7 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
     bool priceLevels = false;
     BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&priceLevels));
     SetColumns(kind, priceLevels);
-    if (rs->Query(Query(kind, patientId).toUtf8().constData()) <= 0) {
+    if (QueryRows(rs, kind, patientId) <= 0) {
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -215,8 +214,7 @@ void CHistoryGrid::UpdateFirstExam(const QString &id)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(id));
-    if (rs->Query(sql.toUtf8().constData()) > 0) {
+    if (HistoryQueries::FirstExam(rs, id) > 0) {
         if (row < 0)
             row = NewRow(id);
         m_grid->SetCellName(row, 0, id);
