@@ -1,6 +1,7 @@
 // Two workstations on one database: a patient registered at the first desk
 // appears in the second desk's work list and quick search, and a visit record
 // written for him at the first desk in the second desk's open record browser.
+#include "refundsetting.h"
 #include "testdatabase.h"
 #include "twodesks.h"
 
@@ -18,6 +19,42 @@ TEST(TwoDesksTest, PatientRegisteredAtOneDeskAppearsAtTheOther)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient")), QStringLiteral("1"));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, t.ZS FROM treatment t JOIN patient p ON p.id = t.patient")),
               QList<QStringList>({{QStringLiteral("王小明"), QStringLiteral("右上前牙折断一天")}}));
+}
+
+// An appointment drawn, moved, confirmed and deleted at the first desk, each
+// change seen at the second; registering its patient at the second marked
+// it arrived at both. What stays: the patient's visit and the log rows.
+TEST(TwoDesksTest, AppointmentChangedAtOneDeskShowsAtTheOther)
+{
+    CTestDatabase db(QStringLiteral("scenario_bookingdesks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("bookingdesks-first"), QStringLiteral("bookingdesks-second")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking")), QStringLiteral("0"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper, token FROM operlog WHERE obj = '预约' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513")},
+                                  {QStringLiteral("修改"), QStringLiteral("20514")},
+                                  {QStringLiteral("删除"), QStringLiteral("20515")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patlog l JOIN patient p ON p.id = l.patient "
+                                      "WHERE p.name = '钱约会'")),
+              QStringLiteral("1"));
+}
+
+// A refund asked for and approved at one desk turns "已退费" in the other
+// desk's open refund review.
+TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
+{
+    CTestDatabase db(QStringLiteral("scenario_refundwalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(SwitchRefundsOn(db)) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("refundwalk-first-desk"), QStringLiteral("refundwalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT f.fee_fact, f.fact_creditcard, f.ispayed, r.type FROM receipt f "
+                                     "JOIN receipt r ON r.id = f.original")),
+              QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-40"), QStringLiteral("1"),
+                                   QStringLiteral("3")}}));
 }
 
 } // namespace
