@@ -252,7 +252,7 @@ TEST_F(BookingViewTest, SplitterStartsAtEightyPercentStaysInBoundsAndIsRemembere
     }
     view.reset();
     module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
-    int32_t proceed = 1;
+    uint8_t proceed = 1;
     module->OnHostInit(&proceed);
     EXPECT_EQ(module->Options().MainHeight, 198);
     EXPECT_EQ(OpenView()->SplitTop(), 198);

@@ -14,6 +14,7 @@
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
@@ -317,9 +318,7 @@ QString CDlg_Charge::UserId() const
 
 QDateTime CDlg_Charge::Now() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
+    return HostNow(m_busSend);
 }
 
 void CDlg_Charge::Refuse(const QString &text) { ShowMessageBox(text, QString::fromUtf8(kCaption)); }
