@@ -94,24 +94,38 @@ QList<GroupSum> CLedgerReader::ReadSums(const QString &sql)
     return sums;
 }
 
+QString PeriodSumsSql(const QString &start, const QString &end, const Filter &filter)
+{
+    return QStringLiteral("select res,name,type,size,%1 from resinfo where date>=%2 and date<=%3 and %4 group by name,type,size")
+        .arg(QLatin1String(kSums), SqlQuote(start), SqlQuote(end), FilterCondition(filter));
+}
+
+QString SumsUntilSql(const QString &date, bool inclusive, const Filter &filter)
+{
+    return QStringLiteral("select res,name,type,size,%1 from resinfo where date%2%3 and %4 group by name,type,size")
+        .arg(QLatin1String(kSums), inclusive ? QStringLiteral("<=") : QStringLiteral("<"), SqlQuote(date),
+             FilterCondition(filter));
+}
+
+QString LedgerTotalsSql(const Filter &filter)
+{
+    return QStringLiteral("select '' as res,'' as name,'' as size,type,%1 from resinfo where type!=7 and %2 group by type")
+        .arg(QLatin1String(kSums), FilterCondition(filter));
+}
+
 QList<GroupSum> CLedgerReader::PeriodSums(const QString &start, const QString &end, const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select res,name,type,size,%1 from resinfo where date>=%2 and date<=%3 and %4 "
-                                   "group by name,type,size")
-                        .arg(QLatin1String(kSums), SqlQuote(start), SqlQuote(end), FilterCondition(filter)));
+    return ReadSums(PeriodSumsSql(start, end, filter));
 }
 
 QList<GroupSum> CLedgerReader::SumsUntil(const QString &date, bool inclusive, const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select res,name,type,size,%1 from resinfo where date%2%3 and %4 group by name,type,size")
-                        .arg(QLatin1String(kSums), inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
-                             SqlQuote(date), FilterCondition(filter)));
+    return ReadSums(SumsUntilSql(date, inclusive, filter));
 }
 
 QList<GroupSum> CLedgerReader::LedgerTotals(const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select '' as res,'' as name,'' as size,type,%1 from resinfo where type!=7 and %2 group by type")
-                        .arg(QLatin1String(kSums), FilterCondition(filter)));
+    return ReadSums(LedgerTotalsSql(filter));
 }
 
 QList<GroupSum> CLedgerReader::RecipientSums(const QString &recipientId, const QString &start, const QString &end,

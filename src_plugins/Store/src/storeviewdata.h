@@ -66,4 +66,10 @@ private:
 // The SQL condition on resinfo's rows that the filter makes.
 QString FilterCondition(const Filter &filter);
 
+// The statements behind PeriodSums, SumsUntil and LedgerTotals. The ledger's
+// statistic key holds every column they read, so none reads a row.
+QString PeriodSumsSql(const QString &start, const QString &end, const Filter &filter);
+QString SumsUntilSql(const QString &date, bool inclusive, const Filter &filter);
+QString LedgerTotalsSql(const Filter &filter);
+
 } // namespace StoreViewData
