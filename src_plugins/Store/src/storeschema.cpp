@@ -125,8 +125,10 @@ const CUpgradeSteps &Steps()
             // Every stock save locks the ledger lines of its items and batches.
             At(15, {"ALTER TABLE resInfo ADD INDEX idx_res_batch (res, batch), ADD INDEX idx_date (date), ADD INDEX idx_sheet (sheet)"}),
             // The period statistic groups the whole ledger by name, type and
-            // size: read in that order from this key alone, never the rows.
-            At(16, {"ALTER TABLE resInfo ADD INDEX idx_statistic (name, type, size, date, res, quantity, gift, price, price_out)"}),
+            // size, and its grand totals by type: read in that order from
+            // these keys alone, never the rows.
+            At(16, {"ALTER TABLE resInfo ADD INDEX idx_statistic (name, type, size, date, res, quantity, gift, price, price_out), "
+                    "ADD INDEX idx_statistic_type (type, res, quantity, gift, price, price_out)"}),
         }},
         // Step 9 is the copy from medicine_batch (below).
         {"rescode_mx", 10, {

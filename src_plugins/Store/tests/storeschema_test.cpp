@@ -112,14 +112,13 @@ TEST_F(StoreSchemaTest, WholeLedgerStatisticReadsOnlyTheStatisticKey)
     ASSERT_TRUE(db.Exec(QStringLiteral("analyze table resInfo")));
     const StoreViewData::Filter everything;
     const QString statements[] = {
-        StoreViewData::PeriodSumsSql(QStringLiteral("20250701"), QStringLiteral("20251231"), everything),
-        StoreViewData::SumsUntilSql(QStringLiteral("20250701"), false, everything),
+        StoreViewData::PeriodAndOpeningSumsSql(QStringLiteral("20250701"), QStringLiteral("20251231"), everything),
         StoreViewData::LedgerTotalsSql(everything),
     };
     for (const QString &sql : statements) {
         const QString json = db.Value(QStringLiteral("explain format=json ") + sql);
         const QJsonObject ledger = LedgerAccess(QJsonDocument::fromJson(json.toUtf8()).object());
-        EXPECT_EQ(ledger.value(QStringLiteral("key")).toString(), QStringLiteral("idx_statistic")) << sql.toStdString() << "\n" << json.toStdString();
+        EXPECT_TRUE(ledger.value(QStringLiteral("key")).toString().startsWith(QLatin1String("idx_statistic"))) << sql.toStdString() << "\n" << json.toStdString();
         EXPECT_TRUE(ledger.value(QStringLiteral("using_index")).toBool()) << sql.toStdString() << "\n" << json.toStdString();
     }
 }
