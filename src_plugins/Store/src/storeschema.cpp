@@ -126,9 +126,11 @@ const CUpgradeSteps &Steps()
             At(15, {"ALTER TABLE resInfo ADD INDEX idx_res_batch (res, batch), ADD INDEX idx_date (date), ADD INDEX idx_sheet (sheet)"}),
             // The period statistic groups the whole ledger by name, type and
             // size, and its grand totals by type: read in that order from
-            // these keys alone, never the rows.
+            // these keys alone, never the rows. The recipient statistic reads
+            // one receiver's lines of a period.
             At(16, {"ALTER TABLE resInfo ADD INDEX idx_statistic (name, type, size, date, res, quantity, gift, price, price_out), "
-                    "ADD INDEX idx_statistic_type (type, res, quantity, gift, price, price_out)"}),
+                    "ADD INDEX idx_statistic_type (type, res, quantity, gift, price, price_out), "
+                    "ADD INDEX idx_receiver_date (receiver, date)"}),
         }},
         // Step 9 is the copy from medicine_batch (below).
         {"rescode_mx", 10, {

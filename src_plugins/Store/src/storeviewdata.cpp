@@ -20,6 +20,20 @@ double Number(IDbRecordset *recordset, const char *column)
     return Text(recordset, column).toDouble();
 }
 
+GroupSum ReadGroup(IDbRecordset *rs)
+{
+    GroupSum sum;
+    sum.res = Text(rs, "res");
+    sum.name = Text(rs, "name");
+    sum.size = Text(rs, "size");
+    sum.type = Text(rs, "type").toInt();
+    sum.quantity = Number(rs, "quantity");
+    sum.gift = Number(rs, "gift");
+    sum.amountIn = Number(rs, "price");
+    sum.amountOut = Number(rs, "price_out");
+    return sum;
+}
+
 } // namespace
 
 // A category reaches the lines through their items, as a join would.
@@ -80,16 +94,7 @@ QList<GroupSum> CLedgerReader::ReadSums(const QString &sql)
         return sums;
     IDbRecordset *rs = m_recordset.Get();
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        GroupSum sum;
-        sum.res = Text(rs, "res");
-        sum.name = Text(rs, "name");
-        sum.size = Text(rs, "size");
-        sum.type = Text(rs, "type").toInt();
-        sum.quantity = Number(rs, "quantity");
-        sum.gift = Number(rs, "gift");
-        sum.amountIn = Number(rs, "price");
-        sum.amountOut = Number(rs, "price_out");
-        sums.append(sum);
+        sums.append(ReadGroup(rs));
     }
     return sums;
 }
@@ -120,24 +125,16 @@ CLedgerReader::PeriodSums CLedgerReader::PeriodAndOpeningSums(const QString &sta
         return sums;
     IDbRecordset *rs = m_recordset.Get();
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        GroupSum sum;
-        sum.res = Text(rs, "res");
-        sum.name = Text(rs, "name");
-        sum.size = Text(rs, "size");
-        sum.type = Text(rs, "type").toInt();
+        const GroupSum sum = ReadGroup(rs);
         if (Number(rs, "opening_lines") > 0) {
             GroupSum opening = sum;
             opening.quantity = Number(rs, "opening");
             opening.gift = Number(rs, "opening_gift");
+            opening.amountIn = opening.amountOut = 0;
             sums.opening.append(opening);
         }
-        if (Number(rs, "period_lines") <= 0)
-            continue;
-        sum.quantity = Number(rs, "quantity");
-        sum.gift = Number(rs, "gift");
-        sum.amountIn = Number(rs, "price");
-        sum.amountOut = Number(rs, "price_out");
-        sums.period.append(sum);
+        if (Number(rs, "period_lines") > 0)
+            sums.period.append(sum);
     }
     return sums;
 }
