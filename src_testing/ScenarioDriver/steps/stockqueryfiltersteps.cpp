@@ -77,6 +77,14 @@ const StepRegistrar filters("filter 库存查询 by 模糊查询 and switch to �
         return QString::number(rows) == d.recall(QStringLiteral("stock rows"))
                && Status(d) == QStringLiteral("当前所有物品的库存情况");
     });
+    // The search list the typing opened closes, as a user's Escape does.
+    s.waitFor(QStringLiteral("the search list to close"), [](CDriver &d) {
+        if (QWidget *list = d.searchList()) {
+            d.key(list, Qt::Key_Escape);
+            return false;
+        }
+        return true;
+    });
 });
 
 } // namespace
