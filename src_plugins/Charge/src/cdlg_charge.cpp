@@ -260,9 +260,7 @@ void CDlg_Charge::BuildControls()
                          : combo == 3044 ? WORKER_SORT_ASSISTANT_DOCTOR
                          : combo == 3045 ? WORKER_SORT_NURSE
                                          : WORKER_SORT_CASHIER;
-        connect(pick, &QPushButton::clicked, this, [this, combo, mask] {
-            m_busSend(PM_STAFF_PICK_IN_COMBO, mask, reinterpret_cast<intptr_t>(m_controls.value(combo)));
-        });
+        PaymentControls::ConnectPick(pick, m_busSend, mask, static_cast<QComboBox *>(m_controls.value(combo)));
     }
     y = 330;
     label(QStringLiteral("备注"), QRect(260, y, 60, 24));

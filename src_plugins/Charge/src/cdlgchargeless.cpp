@@ -92,6 +92,7 @@ void CDlgChargeLess::BuildControls()
     }
     auto *pick = new QPushButton(QStringLiteral("选"), this);
     place(pick, 3059, QRect(240, 160, 30, 24));
+    PaymentControls::ConnectPick(pick, m_busSend, WORKER_SORT_CASHIER, static_cast<QComboBox *>(Control(3060)));
     label("本次实收", QRect(10, 195, 70, 24));
     edit(3028, QRect(85, 195, 150, 24), true);
     const struct {

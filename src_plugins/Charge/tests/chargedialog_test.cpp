@@ -716,6 +716,19 @@ TEST_F(ChargeAdjustTest, OpeningRefusesReceiptsItMayNotChange)
     }
 }
 
+TEST_F(ChargeAdjustTest, CashierPickButtonAsksForACashierIntoItsCombo)
+{
+    Paid("P", "fact_cash=100");
+    CDlgChargeLess dialog(Module(), "P");
+    ASSERT_TRUE(dialog.Initialise());
+    QList<std::pair<intptr_t, intptr_t>> picks;
+    bus.AddHandler(PM_STAFF_PICK_IN_COMBO, [&picks](intptr_t a, intptr_t b) { picks.append({a, b}); });
+    static_cast<QAbstractButton *>(dialog.Control(3059))->click();
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].first, WORKER_SORT_CASHIER);
+    EXPECT_EQ(picks[0].second, reinterpret_cast<intptr_t>(dialog.Control(3060)));
+}
+
 TEST_F(ChargeAdjustTest, RaisingTheCardPartChargesTheCardAndLowersCash)
 {
     Paid("R", "fact_card=50, fact_cash=50, score=0, fact_bonus=0");

@@ -43,6 +43,26 @@ TEST(TwoDesksTest, StockOutsOfOneBatchAtBothDesksEqualTheLedger)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM store_sheet")), QStringLiteral("4"));
 }
 
+// An appointment drawn, moved, confirmed and deleted at the first desk, each
+// change seen at the second; registering its patient at the second marked
+// it arrived at both. What stays: the patient's visit and the log rows.
+TEST(TwoDesksTest, AppointmentChangedAtOneDeskShowsAtTheOther)
+{
+    CTestDatabase db(QStringLiteral("scenario_bookingdesks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("bookingdesks-first"), QStringLiteral("bookingdesks-second")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking")), QStringLiteral("0"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper, token FROM operlog WHERE obj = '预约' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513")},
+                                  {QStringLiteral("修改"), QStringLiteral("20514")},
+                                  {QStringLiteral("删除"), QStringLiteral("20515")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patlog l JOIN patient p ON p.id = l.patient "
+                                      "WHERE p.name = '钱约会'")),
+              QStringLiteral("1"));
+}
+
 // A refund asked for and approved at one desk turns "已退费" in the other
 // desk's open refund review.
 TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
@@ -57,6 +77,21 @@ TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
                                      "JOIN receipt r ON r.id = f.original")),
               QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-40"), QStringLiteral("1"),
                                    QStringLiteral("3")}}));
+}
+
+// The receipt priced at the first desk reached the second desk's unpaid list
+// by messaging; it is stored once, unpaid, with its line.
+TEST(TwoDesksTest, ReceiptPricedAtOneDeskArrivesAtTheOthersCheckoutDesk)
+{
+    CTestDatabase db(QStringLiteral("scenario_chargewalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("chargewalk-first-desk"), QStringLiteral("chargewalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, r.fee_need, r.ispayed, d.name FROM receipt r JOIN patient p ON "
+                                     "p.id = r.Client JOIN detail d ON d.receipt = r.id")),
+              (QList<QStringList>{{QStringLiteral("王小明"), QStringLiteral("50"), QStringLiteral("0"),
+                                   QStringLiteral("拆线")}}));
 }
 
 } // namespace
