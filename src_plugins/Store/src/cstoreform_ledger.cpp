@@ -303,7 +303,8 @@ void CStoreForm::RefreshStatistics(const QString &start, const QString &end)
 
     QHash<QString, int> rows;
     std::vector<double> periodSums(closing, 0.0);
-    const QList<StoreViewData::GroupSum> period = reader.PeriodSums(start, end, filter);
+    const StoreViewData::CLedgerReader::PeriodSums sums = reader.PeriodAndOpeningSums(start, end, filter);
+    const QList<StoreViewData::GroupSum> &period = sums.period;
     for (const StoreViewData::GroupSum &sum : period) {
         const int row = StatisticRow(rows, sum);
         if (sum.type < 1 || sum.type > 6)
@@ -328,11 +329,9 @@ void CStoreForm::RefreshStatistics(const QString &start, const QString &end)
         for (auto it = stock.constBegin(); it != stock.constEnd(); ++it)
             m_grid->SetItemText(it.key(), col, Quantity(it.value()));
     };
-    // The closing stock is the opening one plus the period's lines: one scan
-    // of the ledger before the period instead of two.
-    const QList<StoreViewData::GroupSum> opening = reader.SumsUntil(start, false, filter);
-    fold(opening, 3);
-    fold(opening + period, closing);
+    // The closing stock is the opening one plus the period's lines.
+    fold(sums.opening, 3);
+    fold(sums.opening + period, closing);
 
     AddTotalsRow(QStringLiteral("本期合计"));
     const int periodRow = m_grid->GetRowCount() - 1;

@@ -55,13 +55,24 @@ bool AnnounceBalance(PFN_BUS_SEND busSend, const QString &lineId)
     return true;
 }
 
-void TakeBalance(CStoreCache &cache, const NET_RECORD &record)
+// Balances of two workstations' saves may arrive in either order, the one
+// read before the other's commit last: the committed totals are taken, the
+// record's only when they cannot be read.
+void TakeBalance(PFN_BUS_SEND busSend, CStoreCache &cache, const NET_RECORD &record)
 {
     if (!record.data || record.len < sizeof(ITEM_BALANCE_DATA))
         return;
     ITEM_BALANCE_DATA balance;
     std::memcpy(&balance, record.data, sizeof balance);
-    cache.SetItemBalance(PayloadText(record, 0, NET_ID_FIELD_SIZE), balance.quantity, balance.price);
+    const QString id = PayloadText(record, 0, NET_ID_FIELD_SIZE);
+    double quantity = balance.quantity;
+    double price = balance.price;
+    CRecordsetLease recordset(busSend);
+    if (recordset && recordset.Query(QStringLiteral("select quantity,price from resCode where id=%1").arg(SqlQuote(id))) > 0) {
+        quantity = recordset.Field("quantity").toDouble();
+        price = recordset.Field("price").toDouble();
+    }
+    cache.SetItemBalance(id, quantity, price);
 }
 
 QString FollowUp(PFN_BUS_SEND busSend, uint16_t code, const NET_RECORD &record)
@@ -111,7 +122,7 @@ bool Handle(PFN_BUS_SEND busSend, CStoreCache &cache, const NET_RECORD &record, 
     if (code == NET_STOCK_LEDGER_ADDED && echo)
         return AnnounceBalance(busSend, PayloadText(record));
     if (code == NET_STOCK_ITEM_BALANCE) {
-        TakeBalance(cache, record);
+        TakeBalance(busSend, cache, record);
         return true;
     }
     if (!echo)

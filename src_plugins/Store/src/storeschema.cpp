@@ -110,7 +110,7 @@ const CUpgradeSteps &Steps()
             At(19, {"ALTER TABLE resCode ADD howuse char(60) NOT NULL default ''"}),
         }},
         // Step 13 is the copy from MedicineInfo (below).
-        {"resInfo", 15, {
+        {"resInfo", 16, {
             Create(4, 4, {"CREATE TABLE resInfo ( id char(20) NOT NULL default '',  number int(11) NOT NULL auto_increment PRIMARY KEY, res char(20) NOT NULL default '', unit char(10) default '', size char(20) default '', date char(20) default '', operator char(20) default '', receiver char(20) default '', price float default '0', quantity float default '0', type int(11) NOT NULL default '0', note text,KEY `id` (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE resInfo ADD sheet char(20) default '', ADD batch char(30) default '', ADD validdate char(8) default ''"}),
             At(5, {"ALTER TABLE resInfo ADD provider char(20) default ''"}),
@@ -124,6 +124,13 @@ const CUpgradeSteps &Steps()
             At(14, {"ALTER TABLE resInfo ADD gift float NOT NULL default 0"}),
             // Every stock save locks the ledger lines of its items and batches.
             At(15, {"ALTER TABLE resInfo ADD INDEX idx_res_batch (res, batch), ADD INDEX idx_date (date), ADD INDEX idx_sheet (sheet)"}),
+            // The period statistic groups the whole ledger by name, type and
+            // size, and its grand totals by type: read in that order from
+            // these keys alone, never the rows. The recipient statistic reads
+            // one receiver's lines of a period.
+            At(16, {"ALTER TABLE resInfo ADD INDEX idx_statistic (name, type, size, date, res, quantity, gift, price, price_out), "
+                    "ADD INDEX idx_statistic_type (type, res, quantity, gift, price, price_out), "
+                    "ADD INDEX idx_receiver_date (receiver, date)"}),
         }},
         // Step 9 is the copy from medicine_batch (below).
         {"rescode_mx", 10, {

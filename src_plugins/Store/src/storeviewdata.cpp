@@ -20,6 +20,20 @@ double Number(IDbRecordset *recordset, const char *column)
     return Text(recordset, column).toDouble();
 }
 
+GroupSum ReadGroup(IDbRecordset *rs)
+{
+    GroupSum sum;
+    sum.res = Text(rs, "res");
+    sum.name = Text(rs, "name");
+    sum.size = Text(rs, "size");
+    sum.type = Text(rs, "type").toInt();
+    sum.quantity = Number(rs, "quantity");
+    sum.gift = Number(rs, "gift");
+    sum.amountIn = Number(rs, "price");
+    sum.amountOut = Number(rs, "price_out");
+    return sum;
+}
+
 } // namespace
 
 // A category reaches the lines through their items, as a join would.
@@ -80,38 +94,54 @@ QList<GroupSum> CLedgerReader::ReadSums(const QString &sql)
         return sums;
     IDbRecordset *rs = m_recordset.Get();
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        GroupSum sum;
-        sum.res = Text(rs, "res");
-        sum.name = Text(rs, "name");
-        sum.size = Text(rs, "size");
-        sum.type = Text(rs, "type").toInt();
-        sum.quantity = Number(rs, "quantity");
-        sum.gift = Number(rs, "gift");
-        sum.amountIn = Number(rs, "price");
-        sum.amountOut = Number(rs, "price_out");
-        sums.append(sum);
+        sums.append(ReadGroup(rs));
     }
     return sums;
 }
 
-QList<GroupSum> CLedgerReader::PeriodSums(const QString &start, const QString &end, const Filter &filter)
+// One pass over the ledger up to the end of the period: the period's sums
+// and the opening stock before it, each with whether the group has a line.
+QString PeriodAndOpeningSumsSql(const QString &start, const QString &end, const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select res,name,type,size,%1 from resinfo where date>=%2 and date<=%3 and %4 "
-                                   "group by name,type,size")
-                        .arg(QLatin1String(kSums), SqlQuote(start), SqlQuote(end), FilterCondition(filter)));
+    const QString from = SqlQuote(start);
+    return QStringLiteral("select res,name,type,size,sum(date>=%1) as period_lines,sum(if(date>=%1,quantity,0)) as quantity,"
+                          "sum(if(date>=%1,gift,0)) as gift,sum(if(date>=%1,quantity*price,0)) as price,"
+                          "sum(if(date>=%1,quantity*price_out,0)) as price_out,sum(date<%1) as opening_lines,"
+                          "sum(if(date<%1,quantity,0)) as opening,sum(if(date<%1,gift,0)) as opening_gift from resinfo where date<=%2 and %3 group by name,type,size")
+        .arg(from, SqlQuote(end), FilterCondition(filter));
 }
 
-QList<GroupSum> CLedgerReader::SumsUntil(const QString &date, bool inclusive, const Filter &filter)
+QString LedgerTotalsSql(const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select res,name,type,size,%1 from resinfo where date%2%3 and %4 group by name,type,size")
-                        .arg(QLatin1String(kSums), inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
-                             SqlQuote(date), FilterCondition(filter)));
+    return QStringLiteral("select '' as res,'' as name,'' as size,type,%1 from resinfo where type!=7 and %2 group by type")
+        .arg(QLatin1String(kSums), FilterCondition(filter));
+}
+
+CLedgerReader::PeriodSums CLedgerReader::PeriodAndOpeningSums(const QString &start, const QString &end,
+                                                               const Filter &filter)
+{
+    PeriodSums sums;
+    if (m_recordset.Query(PeriodAndOpeningSumsSql(start, end, filter)) <= 0)
+        return sums;
+    IDbRecordset *rs = m_recordset.Get();
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const GroupSum sum = ReadGroup(rs);
+        if (Number(rs, "opening_lines") > 0) {
+            GroupSum opening = sum;
+            opening.quantity = Number(rs, "opening");
+            opening.gift = Number(rs, "opening_gift");
+            opening.amountIn = opening.amountOut = 0;
+            sums.opening.append(opening);
+        }
+        if (Number(rs, "period_lines") > 0)
+            sums.period.append(sum);
+    }
+    return sums;
 }
 
 QList<GroupSum> CLedgerReader::LedgerTotals(const Filter &filter)
 {
-    return ReadSums(QStringLiteral("select '' as res,'' as name,'' as size,type,%1 from resinfo where type!=7 and %2 group by type")
-                        .arg(QLatin1String(kSums), FilterCondition(filter)));
+    return ReadSums(LedgerTotalsSql(filter));
 }
 
 QList<GroupSum> CLedgerReader::RecipientSums(const QString &recipientId, const QString &start, const QString &end,

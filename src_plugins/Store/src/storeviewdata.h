@@ -46,11 +46,12 @@ public:
     // Lines of the tab's type (5 brings the split lines of type 7 too) dated
     // start to end, eight-digit texts.
     QList<MovementLine> Movements(int tabType, const QString &start, const QString &end, const Filter &filter);
-    // Sums per name, size and type of the lines dated start to end.
-    QList<GroupSum> PeriodSums(const QString &start, const QString &end, const Filter &filter);
-    // Sums per name, size and type of the lines dated before the date, or on
-    // it too when inclusive.
-    QList<GroupSum> SumsUntil(const QString &date, bool inclusive, const Filter &filter);
+    // Sums per name, size and type of the lines dated start to end, and of
+    // those dated before start (quantity and gift only), from one read.
+    struct PeriodSums {
+        QList<GroupSum> period, opening;
+    };
+    PeriodSums PeriodAndOpeningSums(const QString &start, const QString &end, const Filter &filter);
     // Sums per type over the whole ledger, split lines left out.
     QList<GroupSum> LedgerTotals(const Filter &filter);
     // Issues and returns (types 2 and 3) of one recipient dated start to end.
@@ -65,5 +66,10 @@ private:
 
 // The SQL condition on resinfo's rows that the filter makes.
 QString FilterCondition(const Filter &filter);
+
+// The statements behind PeriodAndOpeningSums and LedgerTotals. The ledger's
+// keys hold every column they read, so none reads a row.
+QString PeriodAndOpeningSumsSql(const QString &start, const QString &end, const Filter &filter);
+QString LedgerTotalsSql(const Filter &filter);
 
 } // namespace StoreViewData

@@ -6,6 +6,7 @@
 #include "cconfigsys.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "stockcompute.h"
 #include "tablerecord.h"
 
 #include <QApplication>
@@ -180,6 +181,22 @@ TEST_F(StoreModuleTest, LedgerEchoAnnouncesTotalsThatTheCacheTakes)
 
     Receive(NET_STOCK_ITEM_BALANCE, data.left(40), false);   // too short: ignored
     EXPECT_EQ(Tab("库存量偏少").size(), 4);
+}
+
+// Two workstations save stock-outs of one item at once: the balance read
+// before the other's commit may arrive last. The cache keeps the committed
+// totals, not that stale record.
+TEST_F(StoreModuleTest, StaleBalanceArrivingLastLeavesTheCommittedTotals)
+{
+    fakes.heldRights = {410};
+    AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 10, 2, 20);
+    EXPECT_EQ(Tab("库存量偏少")[2], (QStringList{"纱布", "", "10.0", "20.0"}));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set quantity=5 where id='i1'")));   // both saves committed
+    for (const float announced : {5.0f, 7.0f}) {                                          // the stale one last
+        const ITEM_BALANCE_DATA balance = StockCompute::MakeBalance(QStringLiteral("i1"), announced, 2);
+        Receive(NET_STOCK_ITEM_BALANCE, QByteArray(reinterpret_cast<const char *>(&balance), sizeof balance), false);
+    }
+    EXPECT_EQ(Tab("库存量偏少")[2], (QStringList{"纱布", "", "5.0", "20.0"}));
 }
 
 TEST_F(StoreModuleTest, RemoteItemChangesReachTheCacheOnlyWithTheStockRight)

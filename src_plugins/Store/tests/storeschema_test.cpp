@@ -3,8 +3,13 @@
 #include "storefixture.h"
 
 #include "rescoderecord.h"
+#include "storeviewdata.h"
 
 #include "tablerecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -16,7 +21,7 @@ TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
         const char *table;
         int version;
     } expected[] = {
-        {"RESCODE", 20},      {"resInfo", 16},     {"rescode_mx", 11},         {"store_sheet", 6},
+        {"RESCODE", 20},      {"resInfo", 17},     {"rescode_mx", 11},         {"store_sheet", 6},
         {"store_term", 2},    {"prescription", 3}, {"prescription_detail", 5}, {"requisition", 1},
         {"requisition_detail", 1}, {"resUse", 1},  {"purchase", 2},            {"purchase_detail", 2},
     };
@@ -32,7 +37,7 @@ TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
     ASSERT_EQ(descriptors.size(), 12u);
     EXPECT_EQ(QString(descriptors[1]->record->GetTableName()), QStringLiteral("resCode"));
     EXPECT_EQ(descriptors[1]->version, 19);
-    EXPECT_EQ(descriptors[2]->version, 15);
+    EXPECT_EQ(descriptors[2]->version, 16);
     EXPECT_EQ(descriptors[2]->addCode, NET_STOCK_LEDGER_ADDED);
 }
 
@@ -48,7 +53,7 @@ TEST_F(StoreSchemaTest, OldLedgerRowsWaitForTheirVersionAndThenAreCopied)
     EXPECT_TRUE(db.Rows(QStringLiteral("show columns from resInfo like 'gift'")).isEmpty());
 
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into parameter values('MedicineInfo', 8)")));
-    EXPECT_EQ(Upgrade("resInfo", 13), 16);
+    EXPECT_EQ(Upgrade("resInfo", 13), 17);
     EXPECT_EQ(db.Rows(QStringLiteral("select id,res,quantity from resInfo")), (QList<QStringList>{{"m1", "r1", "5"}}));
 }
 
@@ -73,6 +78,49 @@ TEST_F(StoreSchemaTest, ItemRecordNeverWritesTheTotals)
     recordset->Release();
     EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity,price from resCode order by id")),
               (QList<QStringList>{{"i1", "7", "3"}, {"i2", "0", "0"}}));
+}
+
+// How a plan reads the ledger table: the object naming it, found anywhere.
+QJsonObject LedgerAccess(const QJsonValue &node)
+{
+    if (node.isObject()) {
+        const QJsonObject object = node.toObject();
+        if (object.value(QStringLiteral("table_name")).toString().compare(QLatin1String("resinfo"), Qt::CaseInsensitive) == 0)
+            return object;
+        for (const QJsonValue &child : object)
+            if (QJsonObject found = LedgerAccess(child); !found.isEmpty())
+                return found;
+    } else if (node.isArray()) {
+        for (const QJsonValue &child : node.toArray())
+            if (QJsonObject found = LedgerAccess(child); !found.isEmpty())
+                return found;
+    }
+    return {};
+}
+
+// The period statistic over a year of the whole ledger: each of its reads
+// must be answered from the statistic key in its order, as reading the rows
+// of a large ledger takes seconds. Checked on the statements the view sends,
+// over a ledger of a year's lines with the period its second half.
+TEST_F(StoreSchemaTest, WholeLedgerStatisticReadsOnlyTheStatisticKey)
+{
+    CreateAll();
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "insert into resInfo(id,res,name,size,type,quantity,price,price_out,date) select concat('l',seq), concat('i',seq%7), "
+        "concat('纱布',seq%7), '10cm', 1+seq%7, 2, 1.5, 2, date_format(date_add('2025-01-01', interval seq day),'%Y%m%d') "
+        "from seq_0_to_364")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("analyze table resInfo")));
+    const StoreViewData::Filter everything;
+    const QString statements[] = {
+        StoreViewData::PeriodAndOpeningSumsSql(QStringLiteral("20250701"), QStringLiteral("20251231"), everything),
+        StoreViewData::LedgerTotalsSql(everything),
+    };
+    for (const QString &sql : statements) {
+        const QString json = db.Value(QStringLiteral("explain format=json ") + sql);
+        const QJsonObject ledger = LedgerAccess(QJsonDocument::fromJson(json.toUtf8()).object());
+        EXPECT_TRUE(ledger.value(QStringLiteral("key")).toString().startsWith(QLatin1String("idx_statistic"))) << sql.toStdString() << "\n" << json.toStdString();
+        EXPECT_TRUE(ledger.value(QStringLiteral("using_index")).toBool()) << sql.toStdString() << "\n" << json.toStdString();
+    }
 }
 
 } // namespace

@@ -395,3 +395,11 @@ QString CDriver::sqlValue(const QString &query, const char *column)
         throw StepFailed(QStringLiteral("the query failed: ") + query);
     return rows > 0 ? rs.Field(column) : QString();
 }
+
+void CDriver::setting(const char *name, const QString &value)
+{
+    if (!driverBus)
+        throw StepFailed(QStringLiteral("no bus for the setting ") + QLatin1String(name));
+    const QByteArray text = value.toUtf8();
+    BusSend<PM_SETTING_SET>(driverBus, name, text.constData());
+}

@@ -103,6 +103,9 @@ public:
     void sql(const QString &statement);
     // The column of the query's first row; empty when no row.
     QString sqlValue(const QString &query, const char *column);
+    // A setting the windows cannot change yet, through the setting module
+    // (which caches what it read at the log-in).
+    void setting(const char *name, const QString &value);
 
 private:
     QString m_shotFolder;

@@ -196,7 +196,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("requisition_detail"), QStringLiteral("1")},
                                   {QStringLiteral("rescode"), QStringLiteral("20")},
                                   {QStringLiteral("rescode_mx"), QStringLiteral("11")},
-                                  {QStringLiteral("resinfo"), QStringLiteral("16")},
+                                  {QStringLiteral("resinfo"), QStringLiteral("17")},
                                   {QStringLiteral("resuse"), QStringLiteral("1")},
                                   {QStringLiteral("store_sheet"), QStringLiteral("6")},
                                   {QStringLiteral("store_term"), QStringLiteral("2")}}))

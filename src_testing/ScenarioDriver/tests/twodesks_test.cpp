@@ -21,6 +21,28 @@ TEST(TwoDesksTest, PatientRegisteredAtOneDeskAppearsAtTheOther)
               QList<QStringList>({{QStringLiteral("王小明"), QStringLiteral("右上前牙折断一天")}}));
 }
 
+// Stock-outs of one batch saved at both desks at once: the batch, the item
+// and the ledger agree, and no line or sheet is lost or doubled.
+TEST(TwoDesksTest, StockOutsOfOneBatchAtBothDesksEqualTheLedger)
+{
+    CTestDatabase db(QStringLiteral("scenario_stockdesks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("stockdesks-first"), QStringLiteral("stockdesks-second")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    const QString item = db.Value(QStringLiteral("SELECT id FROM rescode WHERE name='纱布'"));
+    ASSERT_FALSE(item.isEmpty());
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT type, quantity, batch FROM resinfo WHERE res='%1' ORDER BY type, quantity").arg(item)),
+              QList<QStringList>({{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("B1")},
+                                  {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("B1")},
+                                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("B1")},
+                                  {QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("B1")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM rescode_mx WHERE resid='%1' AND no='B1'").arg(item)), QStringLiteral("4"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM rescode WHERE id='%1'").arg(item)), QStringLiteral("4"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT serial) FROM store_sheet")), QStringLiteral("4"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM store_sheet")), QStringLiteral("4"));
+}
+
 // An appointment drawn, moved, confirmed and deleted at the first desk, each
 // change seen at the second; registering its patient at the second marked
 // it arrived at both. What stays: the patient's visit and the log rows.
