@@ -93,6 +93,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // The item made in the item master, filed under the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
               (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));
+    // 张护士 used two of the five packs issued to her; the use was undone once,
+    // the undo naming it.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT u.type, u.quantity, w.name, u.patient, u.origin IS NULL FROM resUse u "
+                                     "JOIN worker w ON w.id = u.receiver WHERE u.name = '纱布' ORDER BY u.type")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("0")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM resUse u JOIN resUse undo ON undo.origin = u.id AND u.type = 1")),
+              QStringLiteral("1"));
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }
