@@ -39,6 +39,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("create the item 纱布 in 物品设置"),
              QStringLiteral("open 库存单据 and list the month's sheets"),
              QStringLiteral("open 库存查询 and see the stock list with its totals"),
+             QStringLiteral("make, rename, hide, move and delete categories in 物品设置"),
+             QStringLiteral("add, rename, move, hide and delete items in 物品设置"),
              QStringLiteral("add the stock recipient 张护士 in the staff editor"),
              QStringLiteral("see 纱布 issued to 张护士 in 医生库房"),
              QStringLiteral("record a use of 2 纱布 in 医生库房"),
