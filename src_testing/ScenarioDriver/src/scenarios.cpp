@@ -45,6 +45,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see 纱布 issued to 张护士 in 医生库房"),
              QStringLiteral("record a use of 2 纱布 in 医生库房"),
              QStringLiteral("undo the use of 纱布 once in its use records"),
+             QStringLiteral("count 7 纱布 in 库存盘点"),
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),

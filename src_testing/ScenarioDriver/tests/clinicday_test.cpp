@@ -105,6 +105,10 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, t.name, r.bShow FROM resCode r JOIN store_term t ON t.id = r.class "
                                      "WHERE r.name IN ('棉签', '医用棉签', '试用品')")),
               (QList<QStringList>{{QStringLiteral("医用棉签"), QStringLiteral("耗材"), QStringLiteral("0")}}));
+    // 纱布 had no stock: the count of 7 is one count line of +7 and its stock.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT i.quantity, i.date = DATE_FORMAT(CURDATE(), '%Y%m%d'), r.quantity FROM resInfo i "
+                                     "JOIN resCode r ON r.id = i.res WHERE i.type = 5 AND r.name = '纱布'")),
+              (QList<QStringList>{{QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("7")}}));
     // 张护士 used two of the five packs issued to her; the use was undone once,
     // the undo naming it.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT u.type, u.quantity, w.name, u.patient, u.origin IS NULL FROM resUse u "
