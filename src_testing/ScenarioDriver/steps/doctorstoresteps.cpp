@@ -86,7 +86,7 @@ const StepRegistrar recipient("add the stock recipient 张护士 in the staff ed
 });
 
 // The stock-out sheet is written by SQL: five packs of 纱布 to 张护士.
-const StepRegistrar issued("see 纱布 issued to 张护士 in 医生库房", [](Step &s) {
+const StepRegistrar issue("issue 5 纱布 to 张护士", [](Step &s) {
     s.act([](CDriver &d) {
         const QString item = d.sqlValue(QStringLiteral("select id from resCode where name='纱布'"), "id");
         const QString nurse = d.sqlValue(QStringLiteral("select id from worker where name='张护士'"), "id");
@@ -100,6 +100,9 @@ const StepRegistrar issued("see 纱布 issued to 张护士 in 医生库房", [](
                              "values('scenario-out-1-1',%1,'纱布','10cm','',2,5,%2,'scenario-out-1',%3)")
                   .arg(SqlQuote(item), SqlQuote(nurse), SqlQuote(today)));
     });
+});
+
+const StepRegistrar issued("see 纱布 issued to 张护士 in 医生库房", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
     s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView); });
     s.act([](CDriver &d) { d.choose(d.findView(kView)->findChild<QComboBox *>(), kNurse); });
@@ -161,5 +164,43 @@ const StepRegistrar undo("undo the use of 纱布 once in its use records", [](St
     s.waitFor(QStringLiteral("the records to close"), [](CDriver &d) { return !d.findWindow(kRecords); });
     AwaitHeld(s, 5, 5);
 });
+
+// What another workstation's use or undo does to the open view, told by
+// the workstation messaging alone.
+const StepRegistrar fallen("see 剩余数 of 纱布 fall to 3 in the open 医生库房", [](Step &s) { AwaitHeld(s, 5, 3); });
+const StepRegistrar restored("see 剩余数 of 纱布 back at 5 in the open 医生库房", [](Step &s) { AwaitHeld(s, 5, 5); });
+
+// The two desks' meetings of the store pair.
+const struct {
+    const char *name;
+    bool tell;
+    const char *file;
+} kMeetings[] = {
+    {"tell the other workstation 纱布 was issued", true, "store-issued"},
+    {"wait for 纱布 to be issued", false, "store-issued"},
+    {"tell the other workstation the store lists are open", true, "store-open"},
+    {"wait for the other workstation's store lists", false, "store-open"},
+    {"tell the other workstation a use was saved", true, "store-used"},
+    {"wait for the other workstation's use", false, "store-used"},
+    {"tell the other workstation the use arrived", true, "store-use-seen"},
+    {"wait for the use to arrive at the other workstation", false, "store-use-seen"},
+    {"tell the other workstation the use was undone", true, "store-undone"},
+    {"wait for the other workstation's undo", false, "store-undone"},
+    {"tell the other workstation the undo arrived", true, "store-undo-seen"},
+    {"wait for the undo to arrive at the other workstation", false, "store-undo-seen"},
+    {"tell the other workstation 纱布 was counted", true, "store-counted"},
+    {"wait for the other workstation's count", false, "store-counted"},
+};
+
+const bool meetingsRegistered = [] {
+    for (const auto &meeting : kMeetings) {
+        const QString file = QString::fromLatin1(meeting.file);
+        if (meeting.tell)
+            StepRegistrar(meeting.name, [file](Step &s) { TellOtherDesk(s, file); });
+        else
+            StepRegistrar(meeting.name, [file](Step &s) { AwaitOtherDesk(s, file); });
+    }
+    return true;
+}();
 
 } // namespace

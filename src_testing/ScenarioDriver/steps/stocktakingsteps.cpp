@@ -107,4 +107,32 @@ const StepRegistrar count("count 7 纱布 in 库存盘点", [](Step &s) {
     Close(s);
 });
 
+const StepRegistrar listed("list 纱布 in 库存盘点 and keep it open", [](Step &s) { OpenAndList(s); });
+
+// The list was filled before the other desk's count: the row is refused,
+// and the window closed without saving.
+const StepRegistrar stale("count 9 纱布 in the stale 库存盘点 list and see it refused", [](Step &s) {
+    CountAndSave(s, QStringLiteral("9"));
+    s.waitFor(QStringLiteral("the stale row refused"), [](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (!box)
+            return false;
+        d.note(CDriver::boxText(box));
+        if (!CDriver::boxText(box).contains(QStringLiteral("库存量已变为 7")))
+            throw StepFailed(QStringLiteral("the box said: ") + CDriver::boxText(box));
+        d.screenshot(QStringLiteral("second-desk-stale-count"), d.window(kTaking));
+        d.clickLater(box->button(QMessageBox::Ok));
+        return true;
+    });
+    s.waitFor(QStringLiteral("the box to close"), [](CDriver &d) { return !d.messageBox(); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTaking), QStringLiteral("退出"))); });
+    s.waitFor(QStringLiteral("the question whether to save the change"), [](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (box)
+            d.clickLater(box->button(QMessageBox::No));
+        return box != nullptr;
+    });
+    s.waitFor(QStringLiteral("the window to close"), [](CDriver &d) { return !d.findWindow(kTaking); });
+});
+
 } // namespace
