@@ -11,17 +11,20 @@
 
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// Longer pieces end the number lists; fields below this length are lowered
-// on the stack.
+// Longer pieces end the number lists.
 constexpr int kLongestNumber = 7;
-constexpr int kShortField = 128;
 
 template <typename Ch>
 struct Span {
@@ -36,66 +39,152 @@ Ch LowerAscii(Ch c)
     return (c >= Ch('A') && c <= Ch('Z')) ? Ch(c + ('a' - 'A')) : c;
 }
 
-const char *FindBar(const char *from, const char *end)
-{
-    const void *bar = std::memchr(from, '|', size_t(end - from));
-    return bar ? static_cast<const char *>(bar) : end;
-}
-
-const char16_t *FindBar(const char16_t *from, const char16_t *end)
-{
-    return std::find(from, end, u'|');
-}
-
-template <typename Ch>
-bool FieldAt(Span<Ch> record, int field, Span<Ch> &out)
-{
-    const Ch *start = record.begin;
-    for (int i = 0; i < field; ++i) {
-        const Ch *bar = FindBar(start, record.end);
-        if (bar == record.end)
-            return false;
-        start = bar + 1;
-    }
-    out = {start, FindBar(start, record.end)};
-    return true;
-}
-
 // An empty or shorter field never matches; one as long as the text matches
-// at 0 when equal ignoring ASCII case; a longer one is lowered and searched.
-// The text is used as given (the typed text arrives lowered, a filter aim
-// does not).
+// at 0 when equal ignoring ASCII case; in a longer one the text is looked
+// for in the field lowered. The text is used as given (the typed text
+// arrives lowered, a filter aim does not). No lowered copy is made: the
+// fields are short and this runs for every record a keystroke checks.
 template <typename Ch>
 int MatchSpan(Span<Ch> field, std::basic_string_view<Ch> text)
 {
     const qsizetype length = field.size();
-    if (length == 0 || length < qsizetype(text.size()))
+    const qsizetype wanted = qsizetype(text.size());
+    if (length == 0 || length < wanted)
         return -1;
-    if (length == qsizetype(text.size())) {
+    if (length == wanted) {
         for (qsizetype i = 0; i < length; ++i) {
             if (LowerAscii(field.begin[i]) != LowerAscii(text[size_t(i)]))
                 return -1;
         }
         return 0;
     }
-    QVarLengthArray<Ch, kShortField> lowered(length);
-    std::transform(field.begin, field.end, lowered.data(), LowerAscii<Ch>);
-    const size_t found = std::basic_string_view<Ch>(lowered.data(), size_t(length)).find(text);
-    return found == std::basic_string_view<Ch>::npos ? -1 : int(found);
+    if (wanted == 0)
+        return 0;
+    const Ch first = text[0];
+    for (qsizetype at = 0; at + wanted <= length; ++at) {
+        if (LowerAscii(field.begin[at]) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < wanted && LowerAscii(field.begin[at + i]) == text[size_t(i)])
+            ++i;
+        if (i == wanted)
+            return int(at);
+    }
+    return -1;
 }
+
+// The fields of a record up to a given one, found in one pass.
+template <typename Ch>
+class RecordFields
+{
+public:
+    RecordFields(Span<Ch> record, int lastField)
+    {
+        const int wanted = std::min(lastField + 1, int(RecordSearch::MaxFields));
+        const Ch *start = record.begin;
+        const Ch *p = record.begin;
+#if defined(__SSE2__)
+        // Sixteen bytes looked at a time for the bars.
+        if constexpr (sizeof(Ch) == 1) {
+            const __m128i bar = _mm_set1_epi8('|');
+            for (; m_count < wanted && record.end - p >= 16; p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                for (unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bar))); bars && m_count < wanted;
+                     bars &= bars - 1) {
+                    const Ch *at = p + __builtin_ctz(bars);
+                    m_fields[size_t(m_count++)] = {start, at};
+                    start = at + 1;
+                }
+            }
+            p = std::max(p, start);
+        }
+#endif
+        for (; m_count < wanted; ++p) {
+            if (p == record.end || *p == Ch('|')) {
+                m_fields[size_t(m_count++)] = {start, p};
+                if (p == record.end)
+                    break;
+                start = p + 1;
+            }
+        }
+    }
+
+    int Match(std::basic_string_view<Ch> text, int field) const
+    {
+        return field >= 0 && field < m_count ? MatchSpan(m_fields[size_t(field)], text) : -1;
+    }
+
+private:
+    std::array<Span<Ch>, RecordSearch::MaxFields> m_fields;
+    int m_count = 0;
+};
 
 template <typename Ch>
 int MatchRecordField(Span<Ch> record, std::basic_string_view<Ch> text, int field)
 {
-    Span<Ch> span;
-    if (field < 0 || !FieldAt(record, field, span))
-        return -1;
-    return MatchSpan(span, text);
+    return RecordFields<Ch>(record, field).Match(text, field);
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes written as sixteen units.
+void WidenSixteen(__m128i bytes, char16_t *to)
+{
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+}
+
+#endif
+
+// A record as the list shows it. Records are mostly ASCII with a name in
+// two- or three-byte characters, and a keystroke converts a list of them:
+// those are widened here, anything else is left to Qt's decoder.
 QString ToQString(Span<char> record)
 {
-    return QString::fromUtf8(record.begin, record.size());
+    const auto *begin = reinterpret_cast<const uchar *>(record.begin);
+    const auto *end = reinterpret_cast<const uchar *>(record.end);
+    QString text(record.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    for (const uchar *p = begin; p < end;) {
+#if defined(__SSE2__)
+        // Sixteen bytes widened at a time; the ASCII ones before the first
+        // other byte are kept (the rest is written again).
+        if (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            WidenSixteen(bytes, out);
+            const int mask = _mm_movemask_epi8(bytes);
+            const int ascii = mask == 0 ? 16 : __builtin_ctz(unsigned(mask));
+            out += ascii;
+            p += ascii;
+            if (ascii > 0)
+                continue;
+        } else if (end - begin >= 16) {
+            // The tail: the last sixteen bytes, when all ASCII, widened over
+            // what their front already gave (one unit per ASCII byte).
+            const uchar *last = end - 16;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
+            if (_mm_movemask_epi8(bytes) == 0) {
+                WidenSixteen(bytes, out - (p - last));
+                out += end - p;
+                break;
+            }
+        }
+#endif
+        if (*p < 0x80) {
+            *out++ = *p++;
+        } else if (*p >= 0xC2 && *p < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *out++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (*p >= 0xE0 && *p < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80
+                   && (*p != 0xE0 || p[1] >= 0xA0) && (*p != 0xED || p[1] < 0xA0)) {
+            *out++ = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            return QString::fromUtf8(record.begin, record.size());
+        }
+    }
+    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
+    return text;
 }
 
 QString ToQString(Span<char16_t> record)
@@ -113,6 +202,11 @@ public:
     {
         const auto &order = rules.SearchOrder();
         m_orderCount = int(std::find_if(order.begin(), order.end(), [](int f) { return f < 0; }) - order.begin());
+        m_lastField = *std::max_element(order.begin(), order.begin() + m_orderCount + (m_orderCount == 0));
+        if (!aim.empty()) {
+            for (int field : rules.FilterFields())
+                m_lastField = std::max(m_lastField, field);
+        }
     }
 
     // False once enough records were found.
@@ -121,13 +215,16 @@ public:
         return !m_scanner.Occurs(record.begin, record.end) || VisitHolder(record);
     }
 
-    // The same for a record known to hold the typed text.
+    // The same without scanning the whole record first, for records that
+    // most likely hold the typed text (the block scanner's finds, an index's
+    // candidates): the fields are checked either way.
     bool VisitHolder(Span<Ch> record)
     {
-        if (!PassesFilter(record))
+        const RecordFields<Ch> fields(record, m_lastField);
+        if (!PassesFilter(fields))
             return true;
         for (int i = 0; i < m_orderCount; ++i) {
-            const int position = MatchRecordField(record, m_typed, m_rules.SearchOrder()[size_t(i)]);
+            const int position = fields.Match(m_typed, m_rules.SearchOrder()[size_t(i)]);
             if (position < 0)
                 continue;
             (position == 0 ? m_front : m_back).push_back(record);
@@ -148,12 +245,12 @@ public:
     }
 
 private:
-    bool PassesFilter(Span<Ch> record) const
+    bool PassesFilter(const RecordFields<Ch> &fields) const
     {
         if (m_aim.empty())
             return true;
         for (int field : m_rules.FilterFields()) {
-            if (field >= 0 && field < RecordSearch::MaxFields && MatchRecordField(record, m_aim, field) >= 0)
+            if (fields.Match(m_aim, field) >= 0)
                 return true;
         }
         return false;
@@ -165,8 +262,10 @@ private:
     int m_maxMatches;
     TextScanner<Ch> m_scanner;
     int m_orderCount = 0;
-    std::vector<Span<Ch>> m_front;
-    std::vector<Span<Ch>> m_back;
+    int m_lastField = 0;
+    // A keystroke's matches fit on the stack.
+    QVarLengthArray<Span<Ch>, 32> m_front;
+    QVarLengthArray<Span<Ch>, 32> m_back;
 };
 
 std::u16string_view View(const QString &text)
@@ -257,7 +356,9 @@ QStringList RecordSearch::Search(const RecordBlock &block, const QString &typed,
         }
         const QByteArray aimUtf8 = m_filterAim.toUtf8();
         Walk<char> walk(*this, typedView, std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
-        const auto visit = [&walk](const char *record) { return walk.Visit({record, record + std::strlen(record)}); };
+        const auto visit = [&walk](const char *record) {
+            return walk.VisitHolder({record, record + std::strlen(record)});
+        };
         if (block.Candidates(typedView, fields, visit))
             return walk.Result();
     }

@@ -89,6 +89,37 @@ TEST(RecordSearch, StopsOneAfterTheMaximum)
     EXPECT_EQ(search.Search(nullptr, &records, QStringLiteral("a"), 83).size(), 84);
 }
 
+// A record of the block comes back as Qt decodes its bytes, whatever they
+// are: ASCII runs shorter and longer than the widening steps, characters of
+// two, three and four bytes anywhere, and broken sequences.
+TEST(RecordSearch, BlockRecordsComeBackAsTheirText)
+{
+    const QByteArray ascii40 = QByteArray(40, 'x');
+    const QByteArray records[] = {
+        "k|short",
+        "k|" + ascii40 + "|tail",
+        "k|\xe7\x8e\x8b\xe4\xbc\x9f|" + ascii40 + "   ",
+        "k|" + ascii40 + "\xe7\x8e\x8b",
+        "k|" + ascii40 + "\xe7\x8e\x8b" + "abc",
+        "k|" + ascii40 + "\xc3\xa9\xe7\x8e\x8b" + "abcdefghij",
+        "k|caf\xc3\xa9|" + ascii40,
+        "k|\xf0\x9f\x98\x80|" + ascii40,
+        "k|bad\xff|" + ascii40,
+        "k|overlong\xe0\x80\x80|" + ascii40,
+        "k|surrogate\xed\xa0\x80|" + ascii40,
+        "k|" + ascii40 + "|cut\xe7\x8e",
+        "k|\xef\xbd\x9c|" + ascii40,
+    };
+    RecordSearch search;
+    search.SetSearchOrder(QStringLiteral("1"));
+    for (const QByteArray &record : records) {
+        SCOPED_TRACE(record.toHex().toStdString());
+        const QByteArray block = record + '\0' + '\0';
+        EXPECT_EQ(search.Search(block.constData(), nullptr, QStringLiteral("k"), 5),
+                  QStringList {QString::fromUtf8(record)});
+    }
+}
+
 TEST(RecordSearch, NumberLists)
 {
     struct Case {

@@ -70,6 +70,7 @@ CDlgBookingItem::CDlgBookingItem(QWidget *parent)
     m_length->setObjectName(QStringLiteral("length"));
     m_noPatient->setObjectName(QStringLiteral("noPatient"));
     m_swatch = new QWidget;
+    m_swatch->setObjectName(QStringLiteral("colour"));
     m_swatch->setFixedSize(100, 30);
     m_swatch->installEventFilter(this);
     auto *newButton = new QPushButton(QStringLiteral("新增"));

@@ -3,7 +3,11 @@
 // registering a visit, annual statistics and the message tasks.
 #include "patienttestbase.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -153,6 +157,25 @@ TEST_F(PatientServicesTest, RegisteringAVisitNeedsAPatientWithoutAnOpenRegistrat
     bus.Send(PM_PATIENT_REGISTER_VISIT, 0, reinterpret_cast<intptr_t>(&text));
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(capture.Boxes().last().text, "该患者今日存在未完成的挂号，不能再次挂号！");
+}
+
+TEST_F(PatientServicesTest, RegisteringANewPatientStartsWithTheAppointmentsNameAndMobile)
+{
+    rights << 170;
+    const NEW_PATIENT_SEED seed{QStringLiteral("钱临时"), QStringLiteral("13600000009")};
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown << dialog->findChild<QLineEdit *>(QStringLiteral("name"))->text()
+              << dialog->findChild<QLineEdit *>(QStringLiteral("mobile"))->text();
+        dialog->reject();
+    });
+    QString text = kDoctor;
+    bus.Send(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&text));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("钱临时"), QStringLiteral("13600000009")}));
+    EXPECT_EQ(text, "") << "a cancelled registration hands back no patient";
 }
 
 TEST_F(PatientServicesTest, AnnualNewPatientsPerMonth)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <iostream>
 
 namespace {
@@ -43,12 +45,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         {QStringLiteral("王小明"), QStringLiteral("13800000001"), QStringLiteral("东城区和平里一号"), QStringLiteral("1")},
         {QStringLiteral("欧`阳娜"), QStringLiteral("13800000002"), QStringLiteral("西城区二龙路二号"), QStringLiteral("1")},
         {QStringLiteral("王晓梅"), QStringLiteral("13900000003"), QStringLiteral("海淀区中关村四号"), QStringLiteral("1")},
+        // Booked as a temporary patient in 预约编排 and registered from there.
+        {QStringLiteral("赵临时"), QStringLiteral("13700000004"), QStringLiteral("丰台区四号"), QStringLiteral("1")},
     };
     EXPECT_EQ(patients, expected) << db.LastError().toStdString();
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient")), QStringLiteral("3"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient")), QStringLiteral("4"));
     // Each was registered for his first visit.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
-              QStringLiteral("3"));
+              QStringLiteral("4"));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT no FROM worker WHERE name = '李医生'")), QStringLiteral("D01"));
     // 王晓梅 waits for 李医生; 王小明 was accepted and finished.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT w.name FROM patlog l JOIN patient p ON p.id = l.patient "
@@ -90,6 +94,25 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "FROM booking b JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "
                                      "WHERE p.name = '欧`阳娜'")),
               (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
+    // Her second appointment there was added, moved and deleted, each logged.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(oper ORDER BY id) FROM operlog "
+                                      "WHERE obj = '预约' AND obj_id NOT IN (SELECT id FROM booking)")),
+              QStringLiteral("新增,修改,删除"));
+    // The temporary patient's appointment now belongs to the patient registered from it, who arrived.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.name, p.name, b.missed, w.name, b.note, b.operator <> '' FROM booking b "
+                                     "JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "
+                                     "WHERE b.name = '赵临时'")),
+              (QList<QStringList>{{QStringLiteral("赵临时"), QStringLiteral("赵临时"), QStringLiteral("0"),
+                                   QStringLiteral("李医生"), QStringLiteral("初诊咨询"), QStringLiteral("1")}}));
+    // The item type made in 预约事项维护, with the colour picked for its tab.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, tag, defLong, color FROM booking_item")),
+              (QList<QStringList>{{QStringLiteral("种植复查"), QStringLiteral("zzfc"), QStringLiteral("45"),
+                                   QString::number(23 | 161 << 8 | 141 << 16)}}));
+    // 李医生's first two hours of today's weekday in his weekly duty schedule.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.type, s.dayofweek, w.name, SUBSTR(s.begin, 12), SUBSTR(s.end, 12) "
+                                     "FROM schedule s JOIN worker w ON w.id = s.worker")),
+              (QList<QStringList>{{QStringLiteral("3"), QString::number(QDate::currentDate().dayOfWeek() % 7 + 1),
+                                   QStringLiteral("李医生"), QStringLiteral("07:00:00"), QStringLiteral("09:00:00")}}));
     // The item made in the item master, filed under the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
               (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));

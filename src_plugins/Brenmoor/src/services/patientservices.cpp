@@ -200,7 +200,8 @@ void CPatientServices::OnRegisterVisit(intptr_t newPatient, QString *text)
     }
     if (!newPatient && !CanRegisterToday(CurrentPatient.GetId().toUtf8().constData()))
         return;
-    CDlg_NewPatient dialog(newPatient != 0, *text, nullptr);
+    // A new patient from an appointment starts with the appointment's name and mobile.
+    CDlg_NewPatient dialog(reinterpret_cast<const NEW_PATIENT_SEED *>(newPatient), *text, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         *text = CurrentPatient.GetId();
     else
