@@ -165,6 +165,33 @@ const StepRegistrar undo("undo the use of 纱布 once in its use records", [](St
     AwaitHeld(s, 5, 5);
 });
 
+// The issued sheet in the sheet list "库存单据": listed as a stock-out to
+// 张护士, its line of 纱布 shown when it is clicked.
+const StepRegistrar sheet("find the sheet issued to 张护士 in 库存单据", [](Step &s) {
+    const QString sheets = QStringLiteral("库存单据");
+    OpenFromMenu(s, QStringLiteral("库存/药品"), sheets);
+    s.waitFor(QStringLiteral("the view ") + sheets, [sheets](CDriver &d) { return d.findView(sheets); });
+    s.act([sheets](CDriver &d) { d.clickLater(d.button(d.findView(sheets), QStringLiteral("查询"))); });
+    s.waitFor(QStringLiteral("the stock-out to 张护士 listed"), [sheets](CDriver &d) {
+        QWidget *list = d.child<QWidget>(d.findView(sheets), "grid3000");
+        const int row = RowWith(list, kNurse);
+        d.note(CDriver::rowTexts(list, row).join(QLatin1Char('|')));
+        if (!row || CDriver::rowTexts(list, row).value(0) != QStringLiteral("出库单据"))
+            return false;
+        ClickCell(list, row, 1);
+        return true;
+    });
+    s.waitFor(QStringLiteral("its line of 5 纱布"), [sheets](CDriver &d) {
+        for (QWidget *grid : d.grids(d.findView(sheets))) {
+            const int row = RowWith(grid, kItem);
+            if (row && CDriver::rowTexts(grid, row).value(6).toDouble() == 5)
+                return true;
+        }
+        return false;
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-17-issued-sheet")); });
+});
+
 // What another workstation's use or undo does to the open view, told by
 // the workstation messaging alone.
 const StepRegistrar fallen("see 剩余数 of 纱布 fall to 3 in the open 医生库房", [](Step &s) { AwaitHeld(s, 5, 3); });
