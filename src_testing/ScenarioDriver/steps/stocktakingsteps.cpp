@@ -107,6 +107,40 @@ const StepRegistrar count("count 7 纱布 in 库存盘点", [](Step &s) {
     Close(s);
 });
 
+// The item's ledger history, opened by a double click in the stock list of
+// "库存查询": the count line of +7 is listed.
+const StepRegistrar history("see the count of 纱布 in its history from 库存查询", [](Step &s) {
+    const QString view = QStringLiteral("库存查询");
+    const QString dialog = QStringLiteral("库存操作记录查看");
+    OpenFromMenu(s, QStringLiteral("库存/药品"), QStringLiteral("查询统计"));
+    s.waitFor(QStringLiteral("纱布 in the stock list"), [view](CDriver &d) {
+        QWidget *shown = d.findView(view);
+        return shown && RowWith(d.child<QWidget>(shown, "3000"), kItem) > 0;
+    });
+    s.act([view](CDriver &d) {
+        QWidget *list = d.child<QWidget>(d.findView(view), "3000");
+        DoubleClickCellLater(list, RowWith(list, kItem), 1);
+    });
+    s.waitFor(QStringLiteral("the count line in ") + dialog, [dialog](CDriver &d) {
+        QWidget *shown = d.findWindow(dialog);
+        if (!shown || d.grids(shown).isEmpty())
+            return false;
+        QWidget *grid = d.grids(shown).first();
+        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
+            const QStringList cells = CDriver::rowTexts(grid, row);
+            d.note(cells.join(QLatin1Char('|')));
+            if (cells.value(1).contains(QStringLiteral("盘")) && cells.value(2).toDouble() == 7)
+                return true;
+        }
+        return false;
+    });
+    s.act([dialog](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-16b-item-history"), d.window(dialog));
+        d.keyLater(d.window(dialog), Qt::Key_Escape);
+    });
+    s.waitFor(QStringLiteral("the history to close"), [dialog](CDriver &d) { return !d.findWindow(dialog); });
+});
+
 const StepRegistrar listed("list 纱布 in 库存盘点 and keep it open", [](Step &s) { OpenAndList(s); });
 
 // The list was filled before the other desk's count: the row is refused,
