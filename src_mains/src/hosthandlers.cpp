@@ -140,6 +140,13 @@ void OnGetSelfMode(intptr_t, intptr_t b)
         *Arg<int32_t>(b) = CHostApp::instance() ? CHostApp::instance()->selfMode() : 0;
 }
 
+// A window asks before it offers a command another module carries out.
+void OnServiceIsServed(intptr_t a, intptr_t b)
+{
+    if (auto *served = reinterpret_cast<int32_t *>(b); served && MessageBus::instance().serves(static_cast<int>(a)))
+        *served = 1;
+}
+
 void OnIsHeadOffice(intptr_t, intptr_t b)
 {
     if (b)
@@ -172,6 +179,7 @@ const HostHandler kHostHandlers[] = {
     {PM_HOST_COMMAND, OnHostCommand, false},
     {PM_HOST_IS_HEAD_OFFICE, OnIsHeadOffice, false},
     {PM_HOST_GET_SELFMODE, OnGetSelfMode, false},
+    {PM_SERVICE_IS_SERVED, OnServiceIsServed, false},
 };
 
 } // namespace

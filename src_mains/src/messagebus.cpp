@@ -38,6 +38,14 @@ void MessageBus::send(int id, intptr_t a, intptr_t b) const
     }
 }
 
+bool MessageBus::serves(int id) const
+{
+    const uint16_t wanted = BusMessageId(id);
+    return std::any_of(m_handlers.begin(), m_handlers.end(), [wanted](const BUS_HANDLER_ENTRY &entry) {
+        return entry.id == wanted && entry.handler;
+    });
+}
+
 void MessageBus::runHostInit(const ModuleUnloader &unloadModule)
 {
     for (auto it = m_handlers.begin(); it != m_handlers.end();) {

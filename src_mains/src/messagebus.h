@@ -18,6 +18,8 @@ public:
 
     void registerHandler(int id, MODULE_HANDLE owner, PFN_BUS_HANDLER handler);
     void send(int id, intptr_t a, intptr_t b) const;
+    // True when a handler is registered for id.
+    bool serves(int id) const;
 
     // Calls every PM_HOST_INIT handler with a flag preset to 1; a module that
     // clears it is freed through unloadModule, loses every registration and

@@ -1,5 +1,6 @@
 // Semantics of the bus walk: order, nesting, registration during a send,
 // 16-bit ids and presets kept when nobody answers.
+#include "hosthandlers.h"
 #include "messagebus.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,25 @@ TEST_F(MessageBusTest, UnservedSendAndNullHandlersKeepThePreset)
     bus().registerHandler(99, nullptr, Answer42);
     bus().send(99, 0, reinterpret_cast<intptr_t>(&out));
     EXPECT_EQ(out, 42);
+}
+
+// A window asks the host before offering a command another module carries
+// out: only a real handler of that id counts, compared as the bus compares.
+TEST_F(MessageBusTest, HostTellsWhetherAMessageIsServed)
+{
+    RegisterHostHandlers(0);
+    bus().registerHandler(10, nullptr, nullptr);
+    bus().registerHandler(11, nullptr, A);
+    const struct {
+        int id;
+        int32_t served;
+    } cases[] = {{10, 0}, {11, 1}, {65536 + 11, 1}, {12, 0}};
+    for (const auto &c : cases) {
+        int32_t served = 0;
+        bus().send(PM_SERVICE_IS_SERVED, c.id, reinterpret_cast<intptr_t>(&served));
+        EXPECT_EQ(served, c.served) << "message " << c.id;
+    }
+    EXPECT_EQ(calls, "");
 }
 
 void HostRefuses(intptr_t, intptr_t b) { *reinterpret_cast<uint8_t *>(b) = 0; calls += 'H'; }

@@ -11,6 +11,8 @@ namespace {
 
 const QString kDialogTitle = QStringLiteral("新增患者");
 
+} // namespace
+
 void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex)
 {
     const QString name = Text(patient.name);
@@ -33,6 +35,8 @@ void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex
     const QString shown = Shown(patient.name);
     s.waitFor(shown + QStringLiteral(" in the work lists"), [shown](CDriver &d) { return d.shows(d.mainWindow(), shown); });
 }
+
+namespace {
 
 const StepRegistrar first("register 王小明 through 初诊挂号",
                           [](Step &s) { RegisterNewPatient(s, kPatients[0], "男"); });

@@ -3,6 +3,7 @@
 // own checks: a wrong expectation fails naming its step, a hang is ended by
 // the time limit and reported.
 #include "q8run.h"
+#include "refundsetting.h"
 
 #include "testdatabase.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -19,10 +21,12 @@ struct ScenarioRun {
     CQ8Run q8;
     CQ8Run::Result result;
 
-    ScenarioRun(const char *database, const QString &scenario, int limitSeconds)
+    // prepare writes what the day needs before Q8 starts (settings read once at start).
+    ScenarioRun(const char *database, const QString &scenario, int limitSeconds,
+                const std::function<bool(CTestDatabase &)> &prepare = {})
         : db(QString::fromLatin1(database)), q8(db)
     {
-        if (db.IsReady() && q8.Error().isEmpty())
+        if (db.IsReady() && q8.Error().isEmpty() && (!prepare || prepare(db)))
             result = q8.Run(scenario, limitSeconds);
         std::cout << result.output.toStdString() << std::flush;
     }
@@ -31,7 +35,7 @@ struct ScenarioRun {
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 {
     const QString scenario = QStringLiteral("clinic-day");
-    ScenarioRun run("scenario_clinic_day", scenario, 240);
+    ScenarioRun run("scenario_clinic_day", scenario, 240, &SwitchRefundsOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
     ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
@@ -81,14 +85,46 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // less the change, and her totals.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.ispayed, r.fid <> '', "
                                      "r.Receiver <> '', r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
-                                     "WHERE p.name = '欧`阳娜'")),
+                                     "WHERE p.name = '欧`阳娜' AND r.original = '' AND r.fee_fact <> 0")),
               QList<QStringList>({{QStringLiteral("120"), QStringLiteral("120"), QStringLiteral("120"),
                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
         << db.LastError().toStdString();
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt")), QStringLiteral("1"));
+    // Her receipt, its refund, and the free receipt 张离职 signed.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt")), QStringLiteral("3"));
+    // The receipt was refunded: the refund negates it, paid back 80.00 cash
+    // and 40.00 to the bank card, with the reason in its note; both are
+    // marked refunded and her totals follow.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT f.fee_need, f.fee_fact, f.fact_cash, f.fact_creditcard, f.ispayed, f.iscancel, "
+                                     "f.type, r.type, f.note LIKE CONCAT('退费原票据号：', r.fid, '%退费原因：牙冠颜色不满意%') "
+                                     "FROM receipt f JOIN receipt r ON r.id = f.original")),
+              QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-120"), QStringLiteral("-80"),
+                                   QStringLiteral("-40"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
+                                   QStringLiteral("3"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
                                      "WHERE p.name = '欧`阳娜'")),
-              QList<QStringList>({{QStringLiteral("120"), QStringLiteral("0")}}));
+              QList<QStringList>({{QStringLiteral("0"), QStringLiteral("0")}}));
+    // 张离职 was replaced by 李医生 on every staff column of his receipt and plan.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.Server = w.id, r.assist_server = w.id, r.Business = w.id, r.Receiver = w.id, "
+                                     "p.doctor = w.id, p.counselor = w.id FROM receipt r, treat_plan p, worker w "
+                                     "WHERE r.id = 'upkeep-leaver-receipt' AND p.id = 'upkeep-leaver-plan' AND w.name = '李医生'")),
+              QList<QStringList>({QStringList(6, QStringLiteral("1"))}))
+        << db.LastError().toStdString();
+    // 赵维修 went with his receipt, its line, his totals and his plan with
+    // its item; the repair run had dropped the line without receipt and logged it.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT (SELECT COUNT(*) FROM patient WHERE name = '赵维修') "
+                                      "+ (SELECT COUNT(*) FROM receipt WHERE id = 'upkeep-receipt') "
+                                      "+ (SELECT COUNT(*) FROM detail WHERE id IN ('upkeep-line', 'upkeep-orphan-line')) "
+                                      "+ (SELECT COUNT(*) FROM charge_total WHERE id = 'upkeep-total') "
+                                      "+ (SELECT COUNT(*) FROM treat_plan WHERE id = 'upkeep-plan') "
+                                      "+ (SELECT COUNT(*) FROM tp_detail WHERE id = 'upkeep-plan-item')")),
+              QStringLiteral("0"))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE note = '收费明细upkeep-orphan-line无所属收费单'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE obj_id = 'upkeep-receipt' "
+                                      "AND note LIKE '%删除患者时被关联删除'")),
+              QStringLiteral("1"));
     // 欧'阳娜 was booked with 李医生 in 预约编排, by the user of the day.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.name, b.operator <> '', b.time_mark <> '', b.date = SUBSTR(b.begin, 1, 10) "
                                      "FROM booking b JOIN patient p ON p.id = b.patient JOIN worker w ON w.id = b.doctor "

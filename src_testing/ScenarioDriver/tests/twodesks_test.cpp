@@ -1,6 +1,7 @@
 // Two workstations on one database: a patient registered at the first desk
 // appears in the second desk's work list and quick search, and a visit record
 // written for him at the first desk in the second desk's open record browser.
+#include "refundsetting.h"
 #include "testdatabase.h"
 #include "twodesks.h"
 
@@ -35,6 +36,22 @@ TEST(TwoDesksTest, StoreUsesShowAtOnceAndAStaleCountIsRefused)
               (QList<QStringList>{{QStringLiteral("7"), QStringLiteral("7")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT type, quantity FROM resUse ORDER BY type")),
               (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("2"), QStringLiteral("2")}}));
+}
+
+// A refund asked for and approved at one desk turns "已退费" in the other
+// desk's open refund review.
+TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
+{
+    CTestDatabase db(QStringLiteral("scenario_refundwalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(SwitchRefundsOn(db)) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("refundwalk-first-desk"), QStringLiteral("refundwalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT f.fee_fact, f.fact_creditcard, f.ispayed, r.type FROM receipt f "
+                                     "JOIN receipt r ON r.id = f.original")),
+              QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-40"), QStringLiteral("1"),
+                                   QStringLiteral("3")}}));
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// Deleting a patient in "患者信息": 赵维修 is registered for the purpose, and
+// "删除患者" takes his receipts with their lines, his totals and his plans
+// with their items along with him.
+#include "clinicdata.h"
+#include "driver.h"
+#include "stepparts.h"
+#include "upkeepdata.h"
+
+#include "sqlquote.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("患者信息");
+
+const StepRegistrar registerHim("register 赵维修 through 初诊挂号",
+                                [](Step &s) { RegisterNewPatient(s, kLeavingPatient, "男"); });
+
+const StepRegistrar deleteHim("delete 赵维修 in 患者信息 with his receipts and plans", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kForm);
+    s.waitFor(QStringLiteral("the form showing 赵维修"), [](CDriver &d) {
+        QWidget *form = d.findView(kForm);
+        return form && d.shows(form, Text(kLeavingPatient.name));
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kForm), QStringLiteral("删除患者"))); });
+    AnswerBox(s, QStringLiteral("确定要删除患者：") + Text(kLeavingPatient.name), QMessageBox::Yes);
+    s.waitFor(QStringLiteral("him and his charge rows gone"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the deletion failed: ") + CDriver::boxText(box));
+        const QString patient = SqlQuote(d.recall(QStringLiteral("deleted patient")));
+        const QString left = d.sqlValue(
+            QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM patient WHERE id = %1), '|', "
+                           "(SELECT COUNT(*) FROM receipt WHERE Client = %1), '|', "
+                           "(SELECT COUNT(*) FROM detail WHERE receipt = %2), '|', "
+                           "(SELECT COUNT(*) FROM charge_total WHERE client = %1), '|', "
+                           "(SELECT COUNT(*) FROM treat_plan WHERE patient = %1), '|', "
+                           "(SELECT COUNT(*) FROM tp_detail WHERE tplan = %3)) AS n")
+                .arg(patient, SqlQuote(Text(kDeletedReceipt)), SqlQuote(Text(kDeletedPlan))),
+            "n");
+        d.note(QStringLiteral("patient|receipts|lines|totals|plans|items left: ") + left);
+        return left == QStringLiteral("0|0|0|0|0|0");
+    });
+});
+
+} // namespace
