@@ -64,6 +64,10 @@ public:
     // Parses the owner's date-time texts ("yyyy-MM-dd[ HH:mm[:ss]]" or a time alone).
     static QDateTime ParseDateTime(const QString &text);
 
+    // Where a user aims at that time of a row in the viewport; (-1, -1) when
+    // the row or the time is not shown.
+    Q_INVOKABLE QPoint PointAt(const QString &rowId, const QDate &day, const QTime &time);
+
     // Paints the whole chart onto any device, as the window shows it.
     void Render(QPainter &painter);
 

@@ -183,6 +183,19 @@ bool CLurovin::GetRowRect(QRect &rect, const QString &rowId)
     return false;
 }
 
+QPoint CLurovin::PointAt(const QString &rowId, const QDate &day, const QTime &time)
+{
+    QRect row;
+    if (!GetRowRect(row, rowId))
+        return {-1, -1};
+    const QDateTime at(day, time, Qt::UTC);
+    QDateTime from, to;
+    GetVisibleTimeScope(from, to);
+    if (at < from || at >= to)
+        return {-1, -1};
+    return {GetX(at), row.center().y()};
+}
+
 bool CLurovin::IsInRow(const _BOOKING_ITEM *item, int row) const
 {
     if (!item || row < 0 || row >= m_rows.size())

@@ -177,6 +177,18 @@ TEST_F(ChartMouse, DoubleClicksOpenABlockOrProposeHalfAnHour)
     EXPECT_EQ(chart.GetItems()->size(), 3);
 }
 
+// Where a user (or a scenario) aims for a time of a row: a double click there
+// proposes exactly that time in that row.
+TEST_F(ChartMouse, PointAtIsWhereADoubleClickProposesThatTime)
+{
+    SendMouse(chart, QEvent::MouseButtonDblClick, chart.PointAt(QStringLiteral("D2"), QDate(2012, 5, 7), QTime(10, 30)));
+    ASSERT_EQ(chart.GetItems()->size(), 3);
+    EXPECT_EQ(ItemAt(2)->begin, Dt("2012-05-07 10:30"));
+    EXPECT_EQ(ItemAt(2)->rowId, QStringLiteral("D2"));
+    EXPECT_EQ(chart.PointAt(QStringLiteral("D9"), QDate(2012, 5, 7), QTime(10, 30)), QPoint(-1, -1));
+    EXPECT_EQ(chart.PointAt(QStringLiteral("D1"), QDate(2012, 6, 7), QTime(10, 30)), QPoint(-1, -1));
+}
+
 TEST_F(ChartMouse, DroppedTabProposesItsKindAndLength)
 {
     const QRect swatch = LurovinTestAccess::Tabs(chart).first().rect;

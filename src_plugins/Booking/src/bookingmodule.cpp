@@ -134,7 +134,7 @@ void CBookingModule::OnUserLogin()
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
         m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
     }
-    // The pane waits until the host's menu bar keeps it across a new login.
+    AddClockNotice();
 }
 
 // Made once per run; the host takes it into its menu bar at every login.
@@ -144,11 +144,11 @@ void CBookingModule::AddClockNotice()
         return;
     if (!m_clockNotice)
         m_clockNotice = new CClockNotice(m_busSend, m_pendingNotices);
+    // The host keeps the picture and deletes it with the pane at logout; it
+    // answers 0 for every pane, so the answer says nothing about the picture.
     PAGE_ITEM page{nullptr, m_clockNotice, NewButtonPicture("提醒"), 0};
     char kind = PAGE_PANE;
     m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
-    if (!kind)
-        delete page.icon;
 }
 
 // Every save made at the head office names the branch and its state, from

@@ -7,6 +7,9 @@
 
 #include <QPixmap>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 class BookingLogin : public BookingDatabaseTest {
@@ -62,6 +65,33 @@ TEST_F(BookingLogin, ButtonsFollowTheRightsHeldAndCommandsCheckTheirRight)
     bus.Send(PM_HOST_COMMAND, 2, reinterpret_cast<intptr_t>(owner));
     bus.Send(PM_HOST_COMMAND, 1, 0); // another module's command
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// The host numbers only group tabs (a pane is answered 0) and keeps a
+// pane's picture until the logout removes the pane: a module that deleted
+// the picture itself on that answer freed it twice at the next login.
+TEST_F(BookingLogin, ReminderPaneJoinsTheMenuBarAtEveryLoginAndLeavesItsPictureToTheHost)
+{
+    std::vector<std::unique_ptr<QPixmap>> pictures;
+    QList<QWidget *> panes;
+    bus.AddHandler(PM_UI_ADD_PAGE, [&](intptr_t a, intptr_t b) {
+        const auto *page = reinterpret_cast<const PAGE_ITEM *>(a);
+        char *kind = reinterpret_cast<char *>(b);
+        if (*kind != PAGE_PANE)
+            return;
+        panes << page->window;
+        pictures.emplace_back(page->icon);
+        *kind = 0;
+    });
+    for (int login = 0; login < 2; ++login) {
+        bus.Send(PM_USER_LOGIN);
+        ASSERT_EQ(pictures.size(), 1u) << "login " << login;
+        EXPECT_EQ(pictures.front()->size(), QSize(32, 32));
+        pictures.clear(); // the logout
+    }
+    ASSERT_EQ(panes.size(), 2);
+    EXPECT_NE(panes[0], nullptr);
+    EXPECT_EQ(panes[0], panes[1]); // made once, shown again
 }
 
 // Branch and state are written by every save at the head office, whichever

@@ -100,7 +100,9 @@ void CDlg_Store_Operate::BuildLayout()
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("number"));
     m_receiver = new QComboBox(this);
+    m_receiver->setObjectName(QStringLiteral("receiver"));
     m_supplier = new QComboBox(this);
+    m_supplier->setObjectName(QStringLiteral("supplier"));
     m_patientName = new QLabel(this);
     m_patientName->setEnabled(false);
     m_patientLabel = new QLabel(QStringLiteral("患  者"), this);
@@ -109,10 +111,12 @@ void CDlg_Store_Operate::BuildLayout()
     m_date->setCalendarPopup(true);
     m_note = new QLineEdit(this);
     m_total = new QLineEdit(this);
+    m_total->setObjectName(QStringLiteral("total"));
     m_total->setReadOnly(true);
     m_operator = new QLabel(this);
     m_categoryCaption = new QLabel(this);
     m_barcode = new QLineEdit(this);
+    m_barcode->setObjectName(QStringLiteral("barcode"));
     m_barcode->setPlaceholderText(QStringLiteral("(扫描条码前，请将光标置于该文本框上)"));
     m_barcode->installEventFilter(this);
     m_chargeNow = new QCheckBox(QStringLiteral("同时生成划价收费单"), this);

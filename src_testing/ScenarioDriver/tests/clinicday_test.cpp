@@ -132,7 +132,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("李医生"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
     // Her second appointment there was added, moved and deleted, each logged.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(oper ORDER BY id) FROM operlog "
-                                      "WHERE obj = '预约' AND obj_id NOT IN (SELECT id FROM booking)")),
+                                      "WHERE obj = '预约' AND obj_id NOT IN (SELECT id FROM booking) "
+                                      "AND note NOT LIKE '患者：赵预约%'")),
               QStringLiteral("新增,修改,删除"));
     // The temporary patient's appointment now belongs to the patient registered from it, who arrived.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.name, p.name, b.missed, w.name, b.note, b.operator <> '' FROM booking b "
@@ -176,6 +177,77 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("0")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM resUse u JOIN resUse b ON b.origin = u.id AND u.type = 1")),
               QStringLiteral("1"));
+    // 赵预约 was booked from the work list and deleted with his appointment:
+    // one log row each, the appointment gone.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "
+                                     "WHERE l.obj = '预约' AND l.note LIKE '患者：赵预约%' ORDER BY l.id")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513"), QStringLiteral("1")},
+                                  {QStringLiteral("删除"), QStringLiteral("20515"), QStringLiteral("1")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient WHERE name = '赵预约'")), QStringLiteral("0"));
+    // The stock tables Q8 made on the empty database, at the versions the
+    // registry stored, and the top category.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT LOWER(name), intValue FROM parameter WHERE type = 0 AND LOWER(name) IN "
+                                     "('rescode', 'resinfo', 'rescode_mx', 'store_sheet', 'store_term', 'prescription', "
+                                     "'prescription_detail', 'requisition', 'requisition_detail', 'resuse', 'purchase', "
+                                     "'purchase_detail') ORDER BY LOWER(name)")),
+              (QList<QStringList>{{QStringLiteral("prescription"), QStringLiteral("3")},
+                                  {QStringLiteral("prescription_detail"), QStringLiteral("5")},
+                                  {QStringLiteral("purchase"), QStringLiteral("2")},
+                                  {QStringLiteral("purchase_detail"), QStringLiteral("2")},
+                                  {QStringLiteral("requisition"), QStringLiteral("1")},
+                                  {QStringLiteral("requisition_detail"), QStringLiteral("1")},
+                                  {QStringLiteral("rescode"), QStringLiteral("20")},
+                                  {QStringLiteral("rescode_mx"), QStringLiteral("11")},
+                                  {QStringLiteral("resinfo"), QStringLiteral("16")},
+                                  {QStringLiteral("resuse"), QStringLiteral("1")},
+                                  {QStringLiteral("store_sheet"), QStringLiteral("6")},
+                                  {QStringLiteral("store_term"), QStringLiteral("2")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, code FROM store_term WHERE id = '0'")),
+              (QList<QStringList>{{QStringLiteral("药品"), QStringLiteral("1")}}));
+    // The stock page of the settings sheet, as chosen there.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, strValue FROM parameter WHERE name IN ('StorePrecision', 'StoreBatchMode', "
+                                     "'StoreDate', 'StoreStandard', 'StoreCharge', 'UseSmallInPres') ORDER BY name")),
+              (QList<QStringList>{{QStringLiteral("StoreBatchMode"), QStringLiteral("1")},
+                                  {QStringLiteral("StoreCharge"), QStringLiteral("0")},
+                                  {QStringLiteral("StoreDate"), QStringLiteral("30")},
+                                  {QStringLiteral("StorePrecision"), QStringLiteral("2")},
+                                  {QStringLiteral("StoreStandard"), QStringLiteral("0")},
+                                  {QStringLiteral("UseSmallInPres"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    // The stock-in sheet of the two items put in by SQL and the stock-out
+    // sheet of two scanned lines of one batch to 李医生: the headers, one
+    // ledger line per sheet line, the batches left, and the totals the
+    // repair restored after one was set wrong.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT DISTINCT s.type, s.total, s.provider <> '', s.receiver <> '', s.operator <> '' "
+                                     "FROM store_sheet s JOIN resInfo r ON r.sheet = s.id WHERE r.res LIKE 'scenario-item-%' "
+                                     "ORDER BY s.type")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("26"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("14"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT res, batch, quantity, price, type FROM resInfo WHERE res LIKE 'scenario-item-%' "
+                                     "ORDER BY res, type, quantity")),
+              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("8"),
+                                   QStringLiteral("2"), QStringLiteral("1")},
+                                  {QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("1"),
+                                   QStringLiteral("2"), QStringLiteral("2")},
+                                  {QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("3"),
+                                   QStringLiteral("2"), QStringLiteral("2")},
+                                  {QStringLiteral("scenario-item-2"), QStringLiteral("KZ2601"), QStringLiteral("20"),
+                                   QStringLiteral("0.5"), QStringLiteral("1")}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT resid, no, quantity, card FROM rescode_mx WHERE resid LIKE 'scenario-item-%' ORDER BY resid")),
+              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("DF2601"), QStringLiteral("4"),
+                                   QStringLiteral("6901000000017")},
+                                  {QStringLiteral("scenario-item-2"), QStringLiteral("KZ2601"), QStringLiteral("20"), QString()}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT id, quantity FROM resCode WHERE id LIKE 'scenario-item-%' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("4")},
+                                  {QStringLiteral("scenario-item-2"), QStringLiteral("20")}}));
+    // 李医生's login, whose one role holds no stock right.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.LOGNAME, r.name FROM _SAFE_PASSWORD p JOIN worker w ON w.id = p.UserID "
+                                     "JOIN _SAFE_SUBJECTTO s ON s.id_user = p.UserID JOIN _SAFE_ROLE r ON r.id = s.id_role "
+                                     "WHERE w.name = '李医生'")),
+              (QList<QStringList>{{QStringLiteral("lidoctor"), QStringLiteral("挂号员")}}))
+        << db.LastError().toStdString();
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
 }

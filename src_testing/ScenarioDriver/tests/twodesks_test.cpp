@@ -38,6 +38,26 @@ TEST(TwoDesksTest, StoreUsesShowAtOnceAndAStaleCountIsRefused)
               (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("2"), QStringLiteral("2")}}));
 }
 
+// An appointment drawn, moved, confirmed and deleted at the first desk, each
+// change seen at the second; registering its patient at the second marked
+// it arrived at both. What stays: the patient's visit and the log rows.
+TEST(TwoDesksTest, AppointmentChangedAtOneDeskShowsAtTheOther)
+{
+    CTestDatabase db(QStringLiteral("scenario_bookingdesks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("bookingdesks-first"), QStringLiteral("bookingdesks-second")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking")), QStringLiteral("0"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper, token FROM operlog WHERE obj = '预约' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513")},
+                                  {QStringLiteral("修改"), QStringLiteral("20514")},
+                                  {QStringLiteral("删除"), QStringLiteral("20515")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patlog l JOIN patient p ON p.id = l.patient "
+                                      "WHERE p.name = '钱约会'")),
+              QStringLiteral("1"));
+}
+
 // A refund asked for and approved at one desk turns "已退费" in the other
 // desk's open refund review.
 TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)

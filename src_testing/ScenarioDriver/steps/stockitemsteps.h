@@ -1,0 +1,135 @@
+// The stock items the stock steps work with, put in place by SQL (the item
+// master's own steps make theirs through its window), and the moves these
+// steps share.
+#pragma once
+
+#include "clinicdata.h"
+#include "driver.h"
+#include "stepparts.h"
+#include "sqlquote.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+struct ScenarioStockItem {
+    const char *id;
+    const char *name;
+    const char *initials;
+    const char *unit;
+    double priceIn;
+    double priceOut;
+};
+
+inline constexpr ScenarioStockItem kStockItems[] = {
+    {"scenario-item-1", "碘伏棉签", "dfmq", "包", 2, 3.5},
+    {"scenario-item-2", "医用口罩", "yykz", "个", 0.5, 1},
+};
+
+inline QString SqlText(const char *utf8)
+{
+    return SqlQuote(QString::fromUtf8(utf8));
+}
+
+// The stored total of an item, as a plain number.
+inline QString ItemTotal(CDriver &d, const char *id)
+{
+    const QString value = d.sqlValue(QStringLiteral("SELECT quantity FROM resCode WHERE id = ") + SqlText(id), "quantity");
+    return value.isEmpty() ? value : QString::number(value.toDouble(), 'g', 6);
+}
+
+// The maintenance run of the data manager, from its button, until its log
+// says it is done; the dialog is closed again.
+inline void RunDataMaintenance(Step &s)
+{
+    static const QString manager = QStringLiteral("数据管理器");
+    static const QString done = QStringLiteral("数据库逻辑修复完成！");
+    OpenFromMenu(s, QStringLiteral("门诊管理"), manager);
+    s.waitFor(QStringLiteral("the dialog ") + manager, [](CDriver &d) { return d.findWindow(manager); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(manager), QStringLiteral("数据维护"))); });
+    s.waitFor(QStringLiteral("the log line ") + done, [](CDriver &d) {
+        auto *log = d.window(manager)->findChild<QPlainTextEdit *>();
+        d.note(log ? log->toPlainText() : QStringLiteral("no log"));
+        return log && log->toPlainText().contains(done);
+    });
+    s.act([](CDriver &d) { d.keyLater(d.window(manager), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(manager); });
+}
+
+// The pane of the grid that shows the cell: the largest one not hiding it.
+inline QTableView *PaneOf(QWidget *grid, int row, int col)
+{
+    QTableView *pane = nullptr;
+    for (QTableView *view : grid->findChildren<QTableView *>()) {
+        if (!view->isVisible() || view->isRowHidden(row) || view->isColumnHidden(col))
+            continue;
+        const QSize size = view->viewport()->size();
+        if (!pane || size.width() * size.height() > pane->viewport()->width() * pane->viewport()->height())
+            pane = view;
+    }
+    if (!pane)
+        throw StepFailed(QStringLiteral("the cell %1,%2 is not shown").arg(row).arg(col));
+    pane->scrollTo(pane->model()->index(row, col));
+    return pane;
+}
+
+inline QPoint CellCentre(QTableView *pane, int row, int col)
+{
+    return pane->visualRect(pane->model()->index(row, col)).center();
+}
+
+// Double clicks the cell as a user does, posted: it opens the modal line form.
+inline void DoubleClickLater(QWidget *grid, int row, int col)
+{
+    QTableView *pane = PaneOf(grid, row, col);
+    QPointer<QWidget> port = pane->viewport();
+    const QPoint at = CellCentre(pane, row, col);
+    QTimer::singleShot(0, port, [port, at] {
+        if (port)
+            QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, at);
+    });
+}
+
+// Clicks the cell as a user does.
+inline void ClickCell(QWidget *grid, int row, int col)
+{
+    QTableView *pane = PaneOf(grid, row, col);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(pane, row, col));
+}
+
+// The first data row of the grid whose first cell shows text; -1 when none.
+inline int RowOf(QWidget *grid, const QString &text, int col = 0)
+{
+    for (int row = 1; row < CDriver::rowCount(grid); ++row)
+        if (CDriver::rowTexts(grid, row).value(col) == text)
+            return row;
+    return -1;
+}
+
+inline const QString kStaffEditor = QStringLiteral("员工信息");
+
+// Opens the staff editor from its button and chooses 李医生 in its list.
+inline void OpenDoctorInStaffEditor(Step &s)
+{
+    OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
+    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
+        QWidget *editor = d.findWindow(kStaffEditor);
+        if (!editor)
+            return false;
+        for (QWidget *grid : d.grids(editor))
+            for (int row = 1; row < CDriver::rowCount(grid); ++row)
+                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
+                    ClickCell(grid, row, col);
+                    return true;
+                }
+        return false;
+    });
+    s.waitFor(QStringLiteral("the doctor's fields"), [](CDriver &d) {
+        auto *name = d.window(kStaffEditor)->findChild<QLineEdit *>(QStringLiteral("name"));
+        return name && name->text() == Text(kDoctorName);
+    });
+}
