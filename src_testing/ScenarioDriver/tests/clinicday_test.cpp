@@ -199,7 +199,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("rescode"), QStringLiteral("20")},
                                   {QStringLiteral("rescode_mx"), QStringLiteral("11")},
                                   {QStringLiteral("resinfo"), QStringLiteral("16")},
-                                  {QStringLiteral("resuse"), QStringLiteral("1")},
+                                  {QStringLiteral("resuse"), QStringLiteral("2")},
                                   {QStringLiteral("store_sheet"), QStringLiteral("6")},
                                   {QStringLiteral("store_term"), QStringLiteral("2")}}))
         << db.LastError().toStdString();
