@@ -422,6 +422,10 @@ enum : uint16_t {
 // otherwise it belongs to the sender and lives for the call only.
 class CTableRecord;
 class CXmlDomOpt;
+class QDateTime;
+class QComboBox;
+class CGridCtrl;
+class CSettingsPage;
 class QPixmap;
 class QObject;
 class QWidget;
@@ -928,6 +932,7 @@ Q8_BUS_MESSAGE(PM_HOST_EXIT, intptr_t, intptr_t);           // unused
 Q8_BUS_MESSAGE(PM_HOST_COMMAND, intptr_t, MODULE_HANDLE);   // a: command number, b: the owner it is for
 Q8_BUS_MESSAGE(PM_HOST_CLOSE_QUERY, intptr_t, bool *);      // b: may close, cleared to refuse
 Q8_BUS_MESSAGE(PM_SERVICE_IS_SERVED, intptr_t, int32_t *);  // a: a message id, b out: 1 when a module serves it, preset 0
+Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local time, out the host's; b out or null: 1 trusted, 0 not
 // database
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
@@ -962,3 +967,102 @@ Q8_BUS_MESSAGE(PM_PRINT_NEW_DATA_FILE, CXmlDomOpt *, QString *);   // a: filled 
 Q8_BUS_MESSAGE(PM_PRINT_BATCH, PRINT_BATCH *, intptr_t);           // a: done set when printing ran
 // head-office synchronisation
 Q8_BUS_MESSAGE(PM_SYNC_QUEUE_SILENT, const char *, int32_t *);   // a: record id, b in: its NET_ code, out: 1 queued, 2 already sent, 0 failed
+// windows, views and the bars
+Q8_BUS_MESSAGE(PM_UI_ADD_PAGE, const PAGE_ITEM *, char *);        // b: PageKind in, the page's number out (0: not added)
+Q8_BUS_MESSAGE(PM_UI_SHOW_PAGE, const char *, QWidget *);         // a: tab caption or null, b: the window to bring up
+Q8_BUS_MESSAGE(PM_UI_ADD_NAV_ITEM, const NAV_ITEM *, intptr_t);   // b: NavBar; the host copies what it keeps, takes the bitmap
+Q8_BUS_MESSAGE(PM_UI_ADD_HOTKEY, HOTKEY_CODE, MODULE_HANDLE);     // b: the owner the command goes to
+Q8_BUS_MESSAGE(PM_UI_NOTIFY, const char *, const char *);         // a: title, b: text
+Q8_BUS_MESSAGE(PM_UI_NOTIFY_STICKY, const char *, const char *);  // a: title, b: text; stays until clicked
+Q8_BUS_MESSAGE(PM_VIEW_FIND, const QMetaObject *, QWidget **);    // b out: the open view of that class, or null
+Q8_BUS_MESSAGE(PM_VIEW_FIND_ALL, const QMetaObject *, VIEW_LIST *);   // b: appended to
+Q8_BUS_MESSAGE(PM_VIEW_LIST_CHECKED, intptr_t, VIEW_LIST *);      // b: the ticked views appended
+Q8_BUS_MESSAGE(PM_VIEW_ACTIVATE, QWidget *, intptr_t);
+Q8_BUS_MESSAGE(PM_VIEW_OPEN, const QMetaObject *, const char *);      // b: tab text; an open view of the class comes up
+Q8_BUS_MESSAGE(PM_VIEW_OPEN_NEW, const QMetaObject *, const char *);  // b: tab text; always a new view
+Q8_BUS_MESSAGE(PM_VIEW_OPEN_EX, const VIEW_OPEN *, QWidget **);       // b out: the new view, or null
+Q8_BUS_MESSAGE(PM_HOST_IS_HEAD_OFFICE, intptr_t, int32_t *);      // b out: 1 at the head office
+Q8_BUS_MESSAGE(PM_HOST_GET_SELFMODE, intptr_t, int32_t *);        // b out: the host's self mode
+Q8_BUS_MESSAGE(PM_DB_GET_SERVER_ADDRESS, QString *, intptr_t);    // a out: the database server's address
+Q8_BUS_MESSAGE(PM_USER_LOGIN, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_USER_LOGOUT, intptr_t, intptr_t);
+// patient service
+Q8_BUS_MESSAGE(PM_PATIENT_CHANGED, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_PATIENT_DELETING, const char *, intptr_t);      // a: patient id; his rows go before his own
+Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT_NUMBER, intptr_t, QString *);   // b out: the current patient's record number
+Q8_BUS_MESSAGE(PM_PATIENT_GET_NUMBER, const char *, QString *);   // a: patient id, b out: record number
+Q8_BUS_MESSAGE(PM_PATIENT_GET_MOBILE, const char *, QString *);
+Q8_BUS_MESSAGE(PM_PATIENT_GET_PHONE, const char *, QString *);
+Q8_BUS_MESSAGE(PM_PATIENT_GET_SALUTATION, const char *, QString *);
+Q8_BUS_MESSAGE(PM_PATIENT_GET_LAST_DOCTOR, intptr_t, QString *);  // b out: QString[2], id and name; see SelectedPatientLastDoctor
+Q8_BUS_MESSAGE(PM_PATIENT_GET_FEE_TYPE, intptr_t, int32_t *);     // b out: the current patient's price level
+Q8_BUS_MESSAGE(PM_PATIENT_IS_FIRST_VISIT, const char *, bool *);  // a: patient id, b out
+Q8_BUS_MESSAGE(PM_PATIENT_IS_ACTIVE, const char *, bool *);
+Q8_BUS_MESSAGE(PM_PATIENT_VISITED_TODAY, const char *, bool *);
+Q8_BUS_MESSAGE(PM_PATIENT_REFUSES_SMS, const char *, bool *);
+Q8_BUS_MESSAGE(PM_PATIENT_GET_QUICK_SEARCH, intptr_t, void **);   // b out: the quick-search edit (CPindlow*)
+Q8_BUS_MESSAGE(PM_PATIENT_REGISTER_VISIT, const NEW_PATIENT_SEED *, QString *);   // a: null = the current patient; b: search text in, patient id out
+Q8_BUS_MESSAGE(PM_PATIENT_DIAL, const char *, intptr_t);          // a: the number
+// staff register
+Q8_BUS_MESSAGE(PM_STAFF_GET_USER_NAME, intptr_t, QString *);
+Q8_BUS_MESSAGE(PM_STAFF_GET_USER_SECTION, intptr_t, QString *);
+Q8_BUS_MESSAGE(PM_STAFF_GET_SECTION, const char *, QString *);    // a: worker id
+Q8_BUS_MESSAGE(PM_STAFF_GET_BRANCH, const char *, QString *);     // a: worker id, b out: department
+Q8_BUS_MESSAGE(PM_STAFF_GET_PHONES, const char *, QString *);     // a: worker id, b out: QString[2], phone and mobile
+Q8_BUS_MESSAGE(PM_STAFF_GET_SORT, const char *, int32_t *);       // b out: WORKER_SORT bits, 0 when unknown
+Q8_BUS_MESSAGE(PM_STAFF_GET_SCOPE_CONDITION, const char *, QString *);   // a: column, b out: an SQL condition
+Q8_BUS_MESSAGE(PM_STAFF_SECTION_ALLOWED, const char *, int32_t *);       // a: branch id, b out: 1 or 0
+Q8_BUS_MESSAGE(PM_STAFF_LIST_ACTIVE, intptr_t, WORKER_LIST *);    // a: WORKER_SORT mask, b: appended to
+Q8_BUS_MESSAGE(PM_STAFF_LIST_FOR_ENTRY, intptr_t, WORKER_LIST *);
+Q8_BUS_MESSAGE(PM_STAFF_LIST_WITH_RIGHT, intptr_t, WORKER_LIST *);  // a: right id
+Q8_BUS_MESSAGE(PM_STAFF_LIST_BY_DOMAIN, const STAFF_DOMAIN_QUERY *, WORKER_LIST *);
+Q8_BUS_MESSAGE(PM_STAFF_CAN_MODIFY, const RECORD_STAMP *, int32_t *);   // b out: 1 or 0
+Q8_BUS_MESSAGE(PM_STAFF_CAN_DELETE, const RECORD_STAMP *, int32_t *);
+Q8_BUS_MESSAGE(PM_STAFF_PICK_IN_COMBO, intptr_t, QComboBox *);    // a: flags
+Q8_BUS_MESSAGE(PM_STAFF_PICK, intptr_t, QString *);               // a: WORKER_SORT mask, b out: unchanged on cancel
+Q8_BUS_MESSAGE(PM_STAFF_REPLACED, intptr_t, const STAFF_REPLACEMENT *);   // a: 1
+// term dictionary
+Q8_BUS_MESSAGE(PM_TERM_REGISTER_CLASS, const TERM_CLASS *, intptr_t);   // a: copied
+Q8_BUS_MESSAGE(PM_TERM_LIST, intptr_t, TERM_LIST *);              // a: class id, b: appended to, never cleared
+Q8_BUS_MESSAGE(PM_TERM_GET_NAME, const char *, QString *);        // a: term id, b out: "" when unknown
+// settings
+Q8_BUS_MESSAGE(PM_SETTING_IS_HEAD_OFFICE, intptr_t, int32_t *);   // b out: 1 when DBClass is "head"
+Q8_BUS_MESSAGE(PM_SETTING_OPEN, intptr_t, intptr_t);              // a: non-zero the system sheet, b: non-zero the local sheet
+Q8_BUS_MESSAGE(PM_SETTING_ADD_PAGE, CSettingsPage *, intptr_t);   // b: non-zero for the system sheet
+// charge
+Q8_BUS_MESSAGE(PM_CHARGE_NEW, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_CHARGE_OPEN_REQUEST, const CHARGE_REQUEST *, const CHARGE_REQUEST_LIST *);
+Q8_BUS_MESSAGE(PM_CHARGE_IS_PAID, const char *, bool *);          // a: receipt id
+Q8_BUS_MESSAGE(PM_CHARGE_LIST_STANDARDS, const char *, ID_NAME_LIST *);            // a: category id or null
+Q8_BUS_MESSAGE(PM_CHARGE_LIST_STANDARD_DETAILS, const char *, STANDARD_ITEM_LIST *);
+Q8_BUS_MESSAGE(PM_CHARGE_LIST_CATEGORIES, intptr_t, ID_NAME_LIST *);
+Q8_BUS_MESSAGE(PM_CHARGE_LIST_PRICE_LEVELS, intptr_t, PRICE_LEVEL_LIST *);
+Q8_BUS_MESSAGE(PM_CHARGE_GET_PRICE_LEVEL_NAME, const int32_t *, QString *);
+Q8_BUS_MESSAGE(PM_CHARGE_HAS_PRICE_LEVELS, intptr_t, bool *);
+Q8_BUS_MESSAGE(PM_CHARGE_LIST_PAYMENT_METHODS, intptr_t, PAY_METHOD_LIST *);
+Q8_BUS_MESSAGE(PM_CHARGE_CATEGORY_IS_UNDER, const CATEGORY_PAIR *, bool *);
+// appointments, log, printing, table registry
+Q8_BUS_MESSAGE(PM_BOOKING_NEW, const char *, QString *);          // a: mobile or null, b out: "" on cancel
+Q8_BUS_MESSAGE(PM_BOOKING_ITEM_NAMES, const char *, QString *);   // a: tag list, b out: names
+Q8_BUS_MESSAGE(PM_LOG_SHOW_OBJECT, const char *, intptr_t);       // a: row id; returns when the window is closed
+Q8_BUS_MESSAGE(PM_PRINT_REGISTER_KIND, const char *, intptr_t);
+Q8_BUS_MESSAGE(PM_PRINT_DOCUMENT, PRINT_JOB *, intptr_t);         // b: 0 grid engine, 1 form printer
+Q8_BUS_MESSAGE(PM_TABLE_PROGRESS, const char *, intptr_t);        // a: a line for the data manager's log, any thread
+Q8_BUS_MESSAGE(PM_TABLE_FIND_BY_NAME, const char *, TABLE_DESC **);   // b out: null when unknown
+Q8_BUS_MESSAGE(PM_TABLE_FIND_BY_CODE, intptr_t, TABLE_DESC **);       // a: NET_ code
+Q8_BUS_MESSAGE(PM_TABLE_MAINTAIN, intptr_t, intptr_t);            // on the data manager's thread
+// search, statistics, reminders, messages, images, synchronisation
+Q8_BUS_MESSAGE(PM_SEARCH_REGISTER_PAGE, const SEARCH_PAGE *, intptr_t);   // a: copied
+Q8_BUS_MESSAGE(PM_SEARCH_RUN_PAGE, QWidget *, int32_t *);         // b: page number in and out
+Q8_BUS_MESSAGE(PM_STAT_REGISTER_KIND, const STAT_KIND *, intptr_t);
+Q8_BUS_MESSAGE(PM_STAT_QUERY_ANNUAL, const STAT_QUERY *, STAT_MONTH_ROWS *);
+Q8_BUS_MESSAGE(PM_REMIND_REGISTER_TAB, const char *, intptr_t);   // a: tab name
+Q8_BUS_MESSAGE(PM_REMIND_FILL_TAB, CGridCtrl *, const char *);    // b: tab name
+Q8_BUS_MESSAGE(PM_SMS_COMPOSE, const SMS_RECIPIENT *, const char *);   // b: text or null
+Q8_BUS_MESSAGE(PM_SMS_QUEUE, const SMS_RECIPIENT *, const SMS_TEXT *);
+Q8_BUS_MESSAGE(PM_SMS_REGISTER_TASK_KIND, intptr_t, const SMS_TASK_KIND *);   // b: copied
+Q8_BUS_MESSAGE(PM_SMS_RUN_TASK, SMS_TASK *, intptr_t);            // on the sender thread
+Q8_BUS_MESSAGE(PM_IMAGE_GET_FILES, const char *, PICTURE_FILES *);   // a: picture id
+Q8_BUS_MESSAGE(PM_IMAGE_SELECT, QString *, PICTURE_FILES *);      // a out: the chosen picture's id, "" on cancel
+Q8_BUS_MESSAGE(PM_SYNC_QUERY, const char *, SYNC_QUERY *);        // a: key text, the patient id
+Q8_BUS_MESSAGE(PM_SYNC_REFRESH, const SYNC_REQUEST *, const char *);   // b: a row id or null

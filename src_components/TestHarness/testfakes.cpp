@@ -3,14 +3,18 @@
 
 #include "testbus.h"
 
-void CTestFakes::Install(CTestBus &bus)
+void CTestFakes::Install(CTestBus &bus, int which)
 {
-    bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-        *reinterpret_cast<int32_t *>(b) = holdsEveryRight || heldRights.contains(static_cast<int>(a)) ? 1 : 0;
-    });
-    bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
-        *reinterpret_cast<QString *>(b) = staffNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
-    });
+    if (which & Rights)
+        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
+            *reinterpret_cast<int32_t *>(b) = holdsEveryRight || heldRights.contains(static_cast<int>(a)) ? 1 : 0;
+        });
+    if (which & StaffNames)
+        bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = staffNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+        });
+    if (!(which & NetSend))
+        return;
     bus.AddHandler(PM_NET_SEND, [this, &bus](intptr_t a, intptr_t) {
         const auto *record = reinterpret_cast<const NET_RECORD *>(a);
         const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len))

@@ -8,6 +8,9 @@
 //   fakes.Install(bus);
 //   ...
 //   EXPECT_EQ(fakes.sent.first().event, NET_PATIENT_ADDED);
+//
+// A test that loads the real module behind one of them installs only the others:
+//   fakes.Install(bus, CTestFakes::Rights | CTestFakes::NetSend);
 #pragma once
 
 #include "bus.h"
@@ -22,6 +25,8 @@ class CTestBus;
 
 class CTestFakes {
 public:
+    enum Fake : int { Rights = 1, StaffNames = 2, NetSend = 4, All = Rights | StaffNames | NetSend };
+
     struct SentRecord {
         uint16_t event;    // the NET_ code
         uint32_t flags;    // with the NET_FLAG_ bits
@@ -34,7 +39,7 @@ public:
     QList<SentRecord> sent;      // every PM_NET_SEND record, in order
     bool echoSent = false;       // hand each sent record back as this workstation's own echo
 
-    // Registers the three on the host's side of the bus. The object must
-    // outlive the bus's use of it.
-    void Install(CTestBus &bus);
+    // Registers those asked for (Fake bits) on the host's side of the bus.
+    // The object must outlive the bus's use of it.
+    void Install(CTestBus &bus, int which = All);
 };

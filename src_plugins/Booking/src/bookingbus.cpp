@@ -11,14 +11,6 @@ namespace {
 constexpr int kPhraseClass = 25;
 }
 
-QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument)
-{
-    const QByteArray bytes = argument.toUtf8();
-    QString out;
-    busSend(message, reinterpret_cast<intptr_t>(bytes.constData()), reinterpret_cast<intptr_t>(&out));
-    return out;
-}
-
 QString LastDoctor(PFN_BUS_SEND busSend)
 {
     return SelectedPatientLastDoctor(busSend);

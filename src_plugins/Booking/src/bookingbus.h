@@ -2,6 +2,7 @@
 // appointment module make.
 #pragma once
 
+#include "asktext.h"
 #include "bus.h"
 
 #include <QString>
@@ -10,9 +11,6 @@ class QComboBox;
 class QPlainTextEdit;
 
 namespace BookingBus {
-
-// A text answer to a message whose a is a const char* argument and b a QString*.
-QString AskText(PFN_BUS_SEND busSend, int message, const QString &argument);
 
 // The current patient's last doctor's id; the patient module answers an id
 // and a name, so it is asked with room for both.

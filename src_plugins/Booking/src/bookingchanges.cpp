@@ -7,6 +7,7 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QDateTime>
 
@@ -76,7 +77,7 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     }
     if (rows.empty())
         return false;
-    const QString name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patientId);
+    const QString name = AskText(busSend, PM_PATIENT_GET_NAME, patientId);
     bool any = false;
     for (const Row &row : rows) {
         if (!DeleteRow(recordset, row.id))
@@ -99,7 +100,7 @@ bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordset
     const QString mobile = recordset.Field("mobile");
     QString name = recordset.Field("name");
     if (name.isEmpty() && patient.size() > 10)
-        name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient);
+        name = AskText(busSend, PM_PATIENT_GET_NAME, patient);
     if (!DeleteRow(recordset, id))
         return false;
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, begin));
@@ -147,8 +148,7 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
     const QString patient = IdField(record, kPatientOffset);
     if (patient.isEmpty())
         return true;
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(busSend);
     const QString today = SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd")));
     QString chainMode;
     busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));

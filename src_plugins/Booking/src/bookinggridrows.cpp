@@ -7,6 +7,7 @@
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "systemtexts.h"
 
@@ -97,8 +98,7 @@ void ConfirmRow(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColum
         }
         QString user;
         busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
-        QDateTime now = QDateTime::currentDateTime();
-        busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QDateTime now = HostNow(busSend);
         const QString timeMark = now.toString(QLatin1String(kStamp));
         const QString id = grid->GetCellName(row, 0);
         // A box the database did not take goes back, also without a connection.
@@ -150,8 +150,7 @@ bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int pat
     if (beginText.size() >= 16) {
         begin = beginText.left(16) + QStringLiteral(":00");
     } else {
-        QDateTime now = QDateTime::currentDateTime();
-        busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QDateTime now = HostNow(busSend);
         begin = now.toString(QLatin1String(kStamp));
     }
     BookingChanges::Announce(busSend, NET_BOOKING_CHANGED, id, begin);

@@ -67,7 +67,7 @@ CBookingModule::~CBookingModule()
         s_instance = nullptr;
 }
 
-void CBookingModule::OnHostInit(int32_t *proceed)
+void CBookingModule::OnHostInit(uint8_t *proceed)
 {
     if (!LoadOptions()) {
         if (proceed)

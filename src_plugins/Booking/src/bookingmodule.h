@@ -23,7 +23,7 @@ public:
     CBookingModule(const CBookingModule &) = delete;
     CBookingModule &operator=(const CBookingModule &) = delete;
 
-    void OnHostInit(int32_t *proceed);
+    void OnHostInit(uint8_t *proceed);
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnItemNames(const char *tags, QString *names);

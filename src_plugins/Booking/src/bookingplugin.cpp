@@ -1,6 +1,6 @@
 // Entry of the appointment module: binds its handlers to the bus and passes
 // each message to the module object. Arguments of the messages served:
-//   PM_HOST_INIT (1)             b = int32_t* proceed flag, cleared when no XML document can be had
+//   PM_HOST_INIT (1)             b = uint8_t* proceed flag, cleared when no XML document can be had
 //   PM_USER_LOGIN (602)          reminder tabs, menu-bar buttons, the head office's branch fields
 //   PM_NET_RECEIVED (515)        a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_HOST_COMMAND (4)          a = command, b = owner
@@ -24,7 +24,7 @@ namespace {
 
 std::unique_ptr<CBookingModule> module; // destroyed when the library is unloaded
 
-void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<int32_t *>(b)); }
+void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void AddBookingNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunBookingCommand(intptr_t a, intptr_t b)
 {

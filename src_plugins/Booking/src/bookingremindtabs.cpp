@@ -10,6 +10,7 @@
 #include "remindtab.h"
 #include "sqlquote.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -47,8 +48,7 @@ QString TimeRange(const QString &begin, const QString &end)
 
 QString Query(PFN_BUS_SEND busSend, const Tab &tab)
 {
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(busSend);
     const QString format = QStringLiteral("yyyy-MM-dd");
     const QString today = SqlQuote(now.date().toString(format));
     if (!tab.dated)
@@ -72,8 +72,8 @@ void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
             grid->SetItemText(row, at + 2, record.GetName());
         } else {
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, at + 1, BookingBus::AskText(busSend, PM_PATIENT_GET_NUMBER, patient));
-            grid->SetItemText(row, at + 2, BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, patient));
+            grid->SetItemText(row, at + 1, AskText(busSend, PM_PATIENT_GET_NUMBER, patient));
+            grid->SetItemText(row, at + 2, AskText(busSend, PM_PATIENT_GET_NAME, patient));
         }
         grid->SetItemText(row, at + 3, GetWorkerName(busSend, record.GetDoctor()));
         if (tab.dated)

@@ -2,6 +2,7 @@
 #include "bookingsms.h"
 
 #include "bookingbus.h"
+#include "hostnow.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -23,7 +24,7 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row,
 {
     QString mobile = row.mobile;
     if (mobile.isEmpty())
-        mobile = BookingBus::AskText(busSend, PM_PATIENT_GET_MOBILE, row.patient);
+        mobile = AskText(busSend, PM_PATIENT_GET_MOBILE, row.patient);
     if (mobile.isEmpty())
         return;
     const bool registered = row.patient.size() > kRegisteredIdLength;
@@ -36,10 +37,10 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row,
     }
     QString name = row.name;
     if (name.isEmpty() && registered)
-        name = BookingBus::AskText(busSend, PM_PATIENT_GET_NAME, row.patient);
+        name = AskText(busSend, PM_PATIENT_GET_NAME, row.patient);
     QString text = task.text;
     if (text.contains(QLatin1String("<Call>")))
-        text.replace(QLatin1String("<Call>"), BookingBus::AskText(busSend, PM_PATIENT_GET_SALUTATION, row.patient));
+        text.replace(QLatin1String("<Call>"), AskText(busSend, PM_PATIENT_GET_SALUTATION, row.patient));
     text.replace(QLatin1String("<DateTime>"), row.begin.left(16));
     // The doctor's name is a copy of its own: no text shared between threads.
     if (order == Order::DoctorFirst)
@@ -94,8 +95,7 @@ void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
     if (!task || (task->kind != kKindReminder && task->kind != kKindMissed))
         return;
     const bool reminder = task->kind == kKindReminder;
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(busSend);
     const int days = task->parameter.trimmed().toInt(); // as atoi: not a number counts as 0
     const QString day = SqlQuote(now.date().addDays(reminder ? days : -days).toString(QStringLiteral("yyyy-MM-dd")));
     QList<Appointment> rows;

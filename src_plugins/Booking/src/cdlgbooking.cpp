@@ -11,6 +11,7 @@
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
 #include "systemtexts.h"
@@ -499,8 +500,7 @@ void CDlgBooking::accept()
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     m_record.SetOperator(user);
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     m_record.SetTimeMark(now.toString(QString::fromUtf8(kDateTime)));
 
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_record, m_new);

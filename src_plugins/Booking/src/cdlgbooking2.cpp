@@ -9,6 +9,7 @@
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "systemtexts.h"
@@ -162,8 +163,7 @@ void CDlgBooking2::accept()
     const QString names = m_module.ItemCache().Names(m_item.kind);
     QString user;
     m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     CBookingRecord record(rs.Get());
     record.SetPatient(QString());
     record.SetAim(m_item.kind);

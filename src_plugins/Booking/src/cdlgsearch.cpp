@@ -146,7 +146,7 @@ void CDlgSearch::OnPatientPicked(int controlId, const QString &patientId)
     if (controlId != kSearchEditId)
         return;
     m_pickedId = patientId;
-    const QString name = BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, patientId);
+    const QString name = AskText(m_busSend, PM_PATIENT_GET_NAME, patientId);
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), windowTitle());
         m_pickedId.clear();

@@ -19,6 +19,7 @@
 #include "configxml.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "lurovin.h"
 #include "workername.h"
 
@@ -209,9 +210,7 @@ QString CFormBookingList::OnlyOwnDoctor() const
 
 QDateTime CFormBookingList::HostNow() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
+    return ::HostNow(m_busSend);
 }
 
 // A worker's row is blocked time except where the schedule frees it, unless
@@ -290,8 +289,8 @@ int CFormBookingList::AddRow(CBookingRecord &record, int row)
     const QString patient = record.GetPatient();
     if (patient.size() >= 2) {
         m_grid->SetCellName(row, 1, patient);
-        m_grid->SetItemText(row, 3, BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
-        m_grid->SetItemText(row, 4, BookingBus::AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
+        m_grid->SetItemText(row, 3, AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
+        m_grid->SetItemText(row, 4, AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
     } else {
         m_grid->SetCellName(row, 1, QString());
         m_grid->SetItemText(row, 3, record.GetName());
@@ -307,7 +306,7 @@ int CFormBookingList::AddRow(CBookingRecord &record, int row)
     if (!section.isEmpty()) {
         m_grid->SetItemData(row, 4, 1);
         if (columns == 12)
-            m_grid->SetItemText(row, 11, BookingBus::AskText(m_busSend, PM_ORG_GET_NAME, section));
+            m_grid->SetItemText(row, 11, AskText(m_busSend, PM_ORG_GET_NAME, section));
         if (!(state & kHeadOfficeState)) {
             for (int col = 0; col < columns; ++col)
                 m_grid->SetItemBkColour(row, col, QColor(224, 224, 224));

@@ -144,7 +144,7 @@ void CFormBookingList::OnSendSms()
             m_busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
             if (refuses)
                 continue;
-            salutation = BookingBus::AskText(m_busSend, PM_PATIENT_GET_SALUTATION, patient);
+            salutation = AskText(m_busSend, PM_PATIENT_GET_SALUTATION, patient);
         }
         const QByteArray name = m_grid->GetItemText(row, 3).toUtf8(), mobile = m_grid->GetItemText(row, 7).toUtf8();
         const QByteArray greeting = salutation.toUtf8();
@@ -346,7 +346,7 @@ void CFormBookingList::OnBookingChanged(const QString &id, bool changed)
             ShowCount();
         }
         if (!m_module.OwnChartEdit()) {
-            const QString title = patient.size() < 11 ? record.GetName() : BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, patient);
+            const QString title = patient.size() < 11 ? record.GetName() : AskText(m_busSend, PM_PATIENT_GET_NAME, patient);
             m_chart->ImportItem(id, record.GetDoctor(), patient, title, record.GetAim(), record.GetBegin(), record.GetEnd(),
                                 record.GetNote(), BookingListData::ChartFlags(record));
         }

@@ -11,6 +11,7 @@
 
 #include "checkright.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "messagebox.h"
 
 #include <QComboBox>
@@ -205,7 +206,7 @@ void CKvBookingForm::LoadAppointments(const QString &patientId)
         if (col < 1 || col > 7)
             continue;
         m_patients[row.id] = row.patient;
-        const QString name = IsTemporary(row.patient) ? row.name : BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, row.patient);
+        const QString name = IsTemporary(row.patient) ? row.name : AskText(m_busSend, PM_PATIENT_GET_NAME, row.patient);
         const QColor colour = row.arrived ? kArrived : IsTemporary(row.patient) ? kTemporary : kRegistered;
         const auto [top, bottom] = BookingWeekGrid::SpanRows(m_firstDay, row.begin, row.end, precision, lastRow);
         const int last = qMax(top, bottom);
@@ -337,7 +338,7 @@ void CKvBookingForm::ShowAppointment()
         m_reacting = false;
         m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(id.constData()), 0);
         m_reacting = true;
-        m_patient->setText(BookingBus::AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
+        m_patient->setText(AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
     }
     m_note->setPlainText(m_current.GetNote());
     SelectDoctor(m_doctor, m_current.GetDoctor());
@@ -413,8 +414,7 @@ bool CKvBookingForm::SaveAppointment()
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     m_current.SetOperator(user);
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     m_current.SetTimeMark(now.toString(kDateTime));
 
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_current, isNew);
@@ -562,8 +562,7 @@ void CKvBookingForm::OnNetRecord(const NET_RECORD *record)
     switch (NetEventCode(record->flags)) {
     case NET_BOOKING_ADDED:
     case NET_PATIENT_REGISTRATION_CHANGED:
-        when = QDateTime::currentDateTime();
-        m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&when), 0);
+        when = HostNow(m_busSend);
         break;
     case NET_BOOKING_CHANGED:
     case NET_BOOKING_DELETED:

@@ -185,8 +185,9 @@ TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
         EXPECT_EQ(Column(grid, 3), (QStringList{QStringLiteral("名字a4"), QStringLiteral("名字a2"), QStringLiteral("名p0000000001")}));
         EXPECT_EQ(grid->GetItemText(1, 6), QStringLiteral("洁牙"));
         EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("3"));
-        if (mode.columns == 11)
+        if (mode.columns == 11) {
             EXPECT_TRUE(view->grab().save(QStringLiteral(Q8_BUILD_DIR "/booking-window.png")));
+        }
         view->OnNextDay();
         EXPECT_EQ(Column(grid, 0, true), QStringList{QStringLiteral("a5")});
     }
@@ -251,7 +252,7 @@ TEST_F(BookingViewTest, SplitterStartsAtEightyPercentStaysInBoundsAndIsRemembere
     }
     view.reset();
     module = std::make_unique<CBookingModule>(&CTestBus::BusSend, nullptr);
-    int32_t proceed = 1;
+    uint8_t proceed = 1;
     module->OnHostInit(&proceed);
     EXPECT_EQ(module->Options().MainHeight, 198);
     EXPECT_EQ(OpenView()->SplitTop(), 198);

@@ -1,7 +1,7 @@
 // Entry of the patient module: binds its handlers to the bus, in the order
 // the host expects them, and passes each message to the module object or
 // its services. Arguments of the messages served:
-//   PM_HOST_INIT (1)            b = bool* proceed; cleared when Config.xml cannot be read at all
+//   PM_HOST_INIT (1)            b = uint8_t* proceed; cleared when Config.xml cannot be read at all
 //   PM_HOST_START (3)           the quick-lookup cache loads (the tables are upgraded by then)
 //   PM_NET_RECEIVED (515)       a = NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_PATIENT_CHANGED (82)     the open patient forms refill themselves
@@ -41,7 +41,7 @@ CPatientServices *Services()
     return module->Services();
 }
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<bool>(b)); }
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
 void OnHostStart(intptr_t, intptr_t) { module->LoadQuickLookup(); }
 void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }

@@ -18,6 +18,7 @@
 #include "gridctrl.h"
 
 #include <QColor>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -549,6 +550,53 @@ TEST_F(WorkListTest, LostConnectionIsAskedAgainUntilTheUserCancels)
     userId.clear();
     workSpace->CheckConnection();
     EXPECT_EQ(asked, 2);
+}
+
+// The marks of a patient's debt, reminder and first examination today come
+// with the rows of a refresh and with a row another workstation registered.
+TEST_F(WorkListTest, TodaysRowsCarryTheirPatientsDebtReminderAndFirstExamination)
+{
+    PatientParameters.firstExam = 1;
+    const auto restore = qScopeGuard([] { PatientParameters.firstExam = 0; });
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO charge_total VALUES('%1',-50),('%2',10)").arg(PatientId(1), PatientId(2))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET remind='带上片子' WHERE id='%1'").arg(PatientId(1))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO first_exam(id,patient,date) VALUES('e1','%1','2024-03-05 09:00:00'),"
+                                       "('e2','%2','2024-03-04 09:00:00')")
+                            .arg(PatientId(1), PatientId(2))));
+    const auto registerVisit = [&](const QString &id, int patient, const char *time) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,doctor,start_patient,state,aim,type) "
+                                           "VALUES('%1','%2','','%3',0,'补牙',0)")
+                                .arg(id, PatientId(patient), QString::fromLatin1(time))));
+    };
+    const QString later[] = {QStringLiteral("bbbb0000000000000000000000000001"),
+                             QStringLiteral("bbbb0000000000000000000000000002")};
+    registerVisit(kRegistration, 1, "2024-03-05 08:00:00");
+    registerVisit(QStringLiteral("aaaa0000000000000000000000000002"), 2, "2024-03-05 08:10:00");
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_EQ(Today().RowCount(), 3);
+
+    registerVisit(later[0], 1, "2024-03-05 09:00:00");
+    registerVisit(later[1], 2, "2024-03-05 09:10:00");
+    for (const QString &id : later) {
+        REGISTRATION_EVENT event;
+        event.registration = id;
+        event.patient = db.Value(QStringLiteral("select patient from patlog where id='%1'").arg(id));
+        event.time = QStringLiteral("2024-03-05 09:00:00");
+        const QByteArray data = event.Bytes(RegEventLength::NoAim);
+        const NET_RECORD record{NET_PATIENT_REGISTRATION_CHANGED, data.constData(), uint32_t(data.size())};
+        workSpace->OnNetRecord(&record, false);
+    }
+    ASSERT_EQ(Today().RowCount(), 5);
+
+    const QColor blue(0, 120, 255);
+    for (int row = 1; row < 5; ++row) {
+        const bool first = Today().Hidden(row, kHidPatient) == PatientId(1);
+        CGridCtrl *grid = Today().Grid();
+        EXPECT_EQ(grid->GetItemFgColour(row, 2) == QColor(Qt::red), first) << row;
+        EXPECT_EQ(grid->GetItemMemo(row, 2) == QStringLiteral("带上片子"), first) << row;
+        EXPECT_EQ(grid->GetItemFgColour(row, 4) == blue, first) << row;
+    }
 }
 
 TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)

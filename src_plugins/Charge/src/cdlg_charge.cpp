@@ -14,6 +14,7 @@
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
@@ -260,9 +261,7 @@ void CDlg_Charge::BuildControls()
                          : combo == 3044 ? WORKER_SORT_ASSISTANT_DOCTOR
                          : combo == 3045 ? WORKER_SORT_NURSE
                                          : WORKER_SORT_CASHIER;
-        connect(pick, &QPushButton::clicked, this, [this, combo, mask] {
-            m_busSend(PM_STAFF_PICK_IN_COMBO, mask, reinterpret_cast<intptr_t>(m_controls.value(combo)));
-        });
+        PaymentControls::ConnectPick(pick, m_busSend, mask, static_cast<QComboBox *>(m_controls.value(combo)));
     }
     y = 330;
     label(QStringLiteral("备注"), QRect(260, y, 60, 24));
@@ -319,9 +318,7 @@ QString CDlg_Charge::UserId() const
 
 QDateTime CDlg_Charge::Now() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
+    return HostNow(m_busSend);
 }
 
 void CDlg_Charge::Refuse(const QString &text) { ShowMessageBox(text, QString::fromUtf8(kCaption)); }

@@ -7,6 +7,7 @@
 #include "flowtext.h"
 
 #include "formatamount.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
@@ -128,8 +129,7 @@ void CDlg_Charge_Out::Initialise()
     }
     cashiers->setCurrentIndex(preset);
     SetText(2012, GetWorkerName(m_busSend, m_strOperator));
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     m_strNow = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     SetText(1004, m_strNow);
     if (!m_bCanCashOut) {

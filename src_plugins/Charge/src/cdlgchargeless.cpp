@@ -15,6 +15,7 @@
 
 #include "checkright.h"
 #include "formatamount.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
@@ -92,6 +93,7 @@ void CDlgChargeLess::BuildControls()
     }
     auto *pick = new QPushButton(QStringLiteral("选"), this);
     place(pick, 3059, QRect(240, 160, 30, 24));
+    PaymentControls::ConnectPick(pick, m_busSend, WORKER_SORT_CASHIER, static_cast<QComboBox *>(Control(3060)));
     label("本次实收", QRect(10, 195, 70, 24));
     edit(3028, QRect(85, 195, 150, 24), true);
     const struct {
@@ -175,8 +177,7 @@ bool CDlgChargeLess::Initialise()
     const QByteArray client = m_patient.id.toUtf8();
     m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(client.constData()), reinterpret_cast<intptr_t>(&m_patient.name));
 
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     QDate date;
     const QString stored = m_receipt.GetDate();
     if (stored.size() != 8) {

@@ -6,6 +6,7 @@
 #include "controltext.h"
 
 #include "formatamount.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -258,8 +259,7 @@ void CDlgRefundPayment::OnConfirm()
         m_refund.SetValue(method->noteColumn, notes->currentIndex() < 0 ? QString() : notes->currentText());
     }
     m_refund.SetIspayed(1);
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     m_refund.SetOperTime(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     switch (CChargeRefunds(m_module).StorePayment(m_refund)) {
     case CChargeRefunds::Stored::Done:

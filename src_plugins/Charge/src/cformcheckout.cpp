@@ -12,6 +12,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
@@ -198,8 +199,7 @@ QString CFormCheckout::UserId() const
 
 QString CFormCheckout::Today() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     return now.toString(QStringLiteral("yyyy-MM-dd"));
 }
 

@@ -13,6 +13,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -154,9 +155,7 @@ void CFormRefund::CreateGrid()
 
 QDateTime CFormRefund::Now() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
+    return HostNow(m_busSend);
 }
 
 void CFormRefund::showEvent(QShowEvent *event)

@@ -10,6 +10,7 @@
 #include "receiptrecord.h"
 
 #include "checkright.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -38,8 +39,7 @@ CChargeRefunds::CChargeRefunds(CChargeModule &module)
 
 QString CChargeRefunds::Now(const char *format)
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     return now.toString(QString::fromUtf8(format));
 }
 

@@ -2,7 +2,9 @@
 // query, so a task without names queues nothing.
 #include "chargereports.h"
 
+#include "asktext.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
 #include "sqlquote.h"
@@ -19,21 +21,6 @@ namespace {
 
 constexpr int kPlanDays = 6;
 const QColor kPlanBackground(250, 230, 250);
-
-QDateTime HostNow(PFN_BUS_SEND busSend)
-{
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
-}
-
-QString AskPatient(PFN_BUS_SEND busSend, int message, const QString &patientId)
-{
-    QString answer;
-    const QByteArray id = patientId.toUtf8();
-    busSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&answer));
-    return answer;
-}
 
 QString QuotedList(const QStringList &values)
 {
@@ -109,8 +96,8 @@ void CChargeReports::FillPlanReminders(CGridCtrl *grid, const char *tabName, boo
                 continue;
             const QString patient = plan->at(1);
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, 1, AskPatient(m_busSend, PM_PATIENT_GET_NUMBER, patient));
-            grid->SetItemText(row, 2, AskPatient(m_busSend, PM_PATIENT_GET_NAME, patient));
+            grid->SetItemText(row, 1, AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
+            grid->SetItemText(row, 2, AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
             grid->SetItemText(row, 3, GetWorkerName(m_busSend, plan->at(0)));
             grid->SetItemText(row, 5, plan->at(2));
         }
@@ -149,7 +136,7 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
         receipts << rs.Field("receipt");
     for (const QString &receipt : receipts) {
         const QString patient = clients.value(receipt);
-        const QString mobile = AskPatient(m_busSend, PM_PATIENT_GET_MOBILE, patient);
+        const QString mobile = AskText(m_busSend, PM_PATIENT_GET_MOBILE, patient);
         if (mobile.trimmed().isEmpty())
             continue;
         bool refuses = false;
@@ -157,10 +144,10 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
         m_busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
         if (refuses)
             continue;
-        const QString name = AskPatient(m_busSend, PM_PATIENT_GET_NAME, patient);
+        const QString name = AskText(m_busSend, PM_PATIENT_GET_NAME, patient);
         QString text = task->text;
         if (text.contains(QLatin1String("<Call>")))
-            text.replace(QLatin1String("<Call>"), AskPatient(m_busSend, PM_PATIENT_GET_SALUTATION, patient));
+            text.replace(QLatin1String("<Call>"), AskText(m_busSend, PM_PATIENT_GET_SALUTATION, patient));
         text.replace(QLatin1String("<PatName>"), name);
         const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
         SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};

@@ -143,11 +143,13 @@ const CUpgradeSteps &Steps()
             Create(1, 1, {"CREATE TABLE charge_package(id char(32) NOT NULL PRIMARY KEY, name varchar(50) default '',detail text default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE charge_package ADD code int NOT NULL default 0"}, &NumberPackages),
         }},
-        {"charge_total", 3, {
+        {"charge_total", 4, {
             Create(1, 1, {"CREATE TABLE charge_total(id char(20) NOT NULL PRIMARY KEY, client char(20) NOT NULL,balance float default 0.0, sum float default 0.0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE charge_total MODIFY id char(32) NOT NULL default '',MODIFY client char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE charge_total ADD chainbalance float NOT NULL default '0',ADD chainsum float NOT NULL default '0'"}),
             At(3, {"ALTER TABLE charge_total MODIFY balance double NOT NULL default 0,MODIFY sum double NOT NULL default 0,MODIFY chainbalance double NOT NULL default 0,MODIFY chainsum double NOT NULL default 0"}),
+            // The charge history reads a patient's total on every patient switch.
+            At(4, {"ALTER TABLE charge_total ADD KEY client (client)"}),
         }},
         {"charge_out", 4, {
             Create(1, 1, {"CREATE TABLE charge_out(id char(20) NOT NULL PRIMARY KEY, predate char(20) default '',date char(20) default '',fee_remain1 float default 0.0,fee_total float default 0.0,fee_card float default 0.0,fee_out float default 0.0,fee_remain2 float default 0.0,oper char(20) default '',client char(20) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -9,6 +9,7 @@
 #include "formatamount.h"
 #include "workername.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -25,6 +26,12 @@ void AddWorker(QComboBox *combo, WORKER_ITEM &worker)
 }
 
 } // namespace
+
+void ConnectPick(QAbstractButton *pick, PFN_BUS_SEND busSend, int mask, QComboBox *combo)
+{
+    QObject::connect(pick, &QAbstractButton::clicked, combo,
+                     [busSend, mask, combo] { busSend(PM_STAFF_PICK_IN_COMBO, mask, reinterpret_cast<intptr_t>(combo)); });
+}
 
 void FillStaffCombo(QComboBox *combo, WORKER_LIST &list, const QString &selectedId, bool withNone,
                     const QString &alsoName)

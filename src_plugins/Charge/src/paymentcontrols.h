@@ -9,6 +9,7 @@
 
 class CChargeCache;
 class CReceiptRecord;
+class QAbstractButton;
 class QComboBox;
 class QWidget;
 
@@ -26,6 +27,9 @@ void FillStaffCombo(QComboBox *combo, WORKER_LIST &list, const QString &selected
                     const QString &alsoName = QString());
 // With the right to pick the cashier every cashier (and the receipt's own,
 // should he be missing), otherwise only the user; pick is hidden then.
+// The "选" button beside a staff combo asks the staff module to pick a
+// worker of the category mask into the combo.
+void ConnectPick(QAbstractButton *pick, PFN_BUS_SEND busSend, int mask, QComboBox *combo);
 void FillCashiers(PFN_BUS_SEND busSend, QComboBox *combo, QWidget *pick, WORKER_LIST &cashiers,
                   const QString &receiver, bool mayPick, const QString &userId);
 void FillTerms(PFN_BUS_SEND busSend, QComboBox *combo, int termClass, bool emptyFirst);

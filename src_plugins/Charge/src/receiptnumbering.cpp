@@ -2,6 +2,7 @@
 #include "receiptnumbering.h"
 
 #include "chargetexts.h"
+#include "hostnow.h"
 #include "sqlquote.h"
 
 #include <QDateTime>
@@ -26,8 +27,7 @@ QString CReceiptNumbering::Parameter(const char *name)
 // The host's (database server's) clock; this machine's when nobody answers.
 QString CReceiptNumbering::Today(const char *format)
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(m_busSend);
     return now.toString(QString::fromLatin1(format));
 }
 

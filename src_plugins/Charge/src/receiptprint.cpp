@@ -10,6 +10,7 @@
 #include "recordsetlease.h"
 
 #include "formatamount.h"
+#include "hostnow.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -301,8 +302,7 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
     busSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
     const QByteArray patientId = patient.id.toUtf8();
     busSend(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(patientId.constData()), reinterpret_cast<intptr_t>(&mobile));
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(busSend);
     const QString operTime = last.GetOperTime();
     const QString date = operTime.left(10);
     const QString doctor = GetWorkerName(busSend, last.GetServer());

@@ -174,8 +174,9 @@ TEST_F(ChargeDialogTest, OpeningRefusesWithTheMessageOfEachCase)
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(',').toStdString();
         }
-        if (c.receipt == "R7")
+        if (c.receipt == "R7") {
             EXPECT_EQ(static_cast<QDateEdit *>(dialog->Control(3042))->date(), now.date());
+        }
     }
 }
 
@@ -714,6 +715,19 @@ TEST_F(ChargeAdjustTest, OpeningRefusesReceiptsItMayNotChange)
         EXPECT_FALSE(dialog.Initialise()) << c.id;
         EXPECT_EQ(capture.TakeBoxTexts(), QStringList(c.text)) << c.id;
     }
+}
+
+TEST_F(ChargeAdjustTest, CashierPickButtonAsksForACashierIntoItsCombo)
+{
+    Paid("P", "fact_cash=100");
+    CDlgChargeLess dialog(Module(), "P");
+    ASSERT_TRUE(dialog.Initialise());
+    QList<std::pair<intptr_t, intptr_t>> picks;
+    bus.AddHandler(PM_STAFF_PICK_IN_COMBO, [&picks](intptr_t a, intptr_t b) { picks.append({a, b}); });
+    static_cast<QAbstractButton *>(dialog.Control(3059))->click();
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].first, WORKER_SORT_CASHIER);
+    EXPECT_EQ(picks[0].second, reinterpret_cast<intptr_t>(dialog.Control(3060)));
 }
 
 TEST_F(ChargeAdjustTest, RaisingTheCardPartChargesTheCardAndLowersCash)

@@ -73,9 +73,9 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
-                       "table_name IN ('receipt','tp_detail','repayment') AND index_name<>'PRIMARY'")
+                       "table_name IN ('receipt','tp_detail','repayment','charge_total') AND index_name<>'PRIMARY'")
                   .toStdString(),
-              QStringLiteral("receipt.client.Client,receipt.client.date,receipt.id.id,receipt.paid.ispayed,receipt.paid.oper_time,"
+              QStringLiteral("charge_total.client.client,receipt.client.Client,receipt.client.date,receipt.id.id,receipt.paid.ispayed,receipt.paid.oper_time,"
                              "receipt.receiver.Receiver,receipt.receiver.oper_time,repayment.detail.detail,"
                              "repayment.receipt.receipt,tp_detail.receipt.receipt,tp_detail.tplan.tplan")
                   .toStdString());
@@ -100,6 +100,22 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
                        "table_name='receipt' AND index_name='PRIMARY' AND column_name='id'"),
               QStringLiteral("1"));
+}
+
+TEST_F(ChargeDatabaseTest, AnExistingChargeTotalGetsItsPatientKey)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(id char(32) NOT NULL default '' PRIMARY KEY, client char(32) NOT NULL "
+                        "default '', balance double NOT NULL default 0, sum double NOT NULL default 0, chainbalance "
+                        "double NOT NULL default 0, chainsum double NOT NULL default 0)ENGINE=InnoDB"));
+    ASSERT_TRUE(db.Exec("INSERT INTO charge_total(id,client,balance,sum) VALUES('t1','p1',12.5,100),('t2','p2',0,30)"));
+    EXPECT_EQ(Upgrade("charge_total", 4), 5);
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(column_name) FROM information_schema.statistics WHERE "
+                       "table_schema=DATABASE() AND table_name='charge_total' AND index_name='client'"),
+              QStringLiteral("client"));
+    EXPECT_EQ(db.Rows("SELECT id,client,balance,sum FROM charge_total ORDER BY id"),
+              QList<QStringList>({{"t1", "p1", "12.5", "100"}, {"t2", "p2", "0", "30"}}));
+    // Asked again, the table stays as it is.
+    EXPECT_EQ(Upgrade("charge_total", 5), 5);
 }
 
 TEST_F(ChargeDatabaseTest, OlderCategoriesAndPackagesCarryOver)

@@ -8,6 +8,7 @@
 
 #include "ashgrove.h"
 #include "checkright.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "moravine.h"
 #include "nettleby.h"
@@ -275,11 +276,8 @@ bool CDlg_Diagnose::Prepare(const QString &recordId)
                 reinterpret_cast<intptr_t>(&first));
         (first ? m_first : m_return)->setChecked(true);
         m_record.SetPatient(m_patient.id);
-        QString lastDoctor[2];
-        BusSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(lastDoctor));
-        m_record.SetDoctor(lastDoctor[0]);
-        QDateTime now = QDateTime::currentDateTime();
-        BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        m_record.SetDoctor(SelectedPatientLastDoctor(TreatmentBus()));
+        const QDateTime now = HostNow(TreatmentBus());
         const QString today = now.toString(QStringLiteral("yyyyMMdd"));
         m_record.SetDate(today);
         m_record.SetIllDate(today);

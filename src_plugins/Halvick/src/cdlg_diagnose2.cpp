@@ -10,6 +10,7 @@
 #include "treatmentsettings.h"
 
 #include "checkright.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "pindlow.h"
@@ -281,11 +282,8 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         BusSend(PM_PATIENT_IS_FIRST_VISIT, reinterpret_cast<intptr_t>(patient.constData()),
                 reinterpret_cast<intptr_t>(&first));
         (first ? m_first : m_return)->setChecked(true);
-        QString lastDoctor[2];
-        BusSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(lastDoctor));
-        m_record.SetDoctor(lastDoctor[0]);
-        QDateTime now = QDateTime::currentDateTime();
-        BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        m_record.SetDoctor(SelectedPatientLastDoctor(TreatmentBus()));
+        const QDateTime now = HostNow(TreatmentBus());
         m_date->setDate(now.date());
     } else {
         bool found = false;

@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "messagebox.h"
 
 #include <QCheckBox>
@@ -130,8 +131,7 @@ void CDlg_TreatLog::Query()
     QDate to = m_to->date();
     // The pickers keep what the user chose.
     if (CheckRight(TreatmentBus(), kRightTodayOnly, false)) {
-        QDateTime now = QDateTime::currentDateTime();
-        BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QDateTime now = HostNow(TreatmentBus());
         from = to = now.date();
     }
     const auto *doctor = static_cast<WORKER_ITEM *>(m_doctors->currentData().value<void *>());

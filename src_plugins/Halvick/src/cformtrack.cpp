@@ -180,7 +180,7 @@ QString CFormTrack::CachedText(int message, const QString &patientId)
     auto found = m_patientTexts.constFind(key);
     if (found != m_patientTexts.constEnd())
         return *found;
-    const QString text = AskText(message, patientId);
+    const QString text = AskText(TreatmentBus(), message, patientId);
     m_patientTexts.insert(key, text);
     return text;
 }
@@ -220,7 +220,7 @@ void CFormTrack::SendMessage()
         ShowMessageBox(QStringLiteral("请选择一个病历！!"), QString());
         return;
     }
-    const QByteArray mobile = AskText(PM_PATIENT_GET_MOBILE, m_current->patientId).toUtf8();
+    const QByteArray mobile = AskText(TreatmentBus(), PM_PATIENT_GET_MOBILE, m_current->patientId).toUtf8();
     const QByteArray name = m_current->patientName.toUtf8();
     SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
     BusSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&recipient), 0);

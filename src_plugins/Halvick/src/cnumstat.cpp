@@ -34,7 +34,7 @@ const QString kRootEntry = QStringLiteral("请选择域...");
 
 QString BranchName(const QString &id)
 {
-    return AskText(PM_ORG_GET_NAME, id);
+    return AskText(TreatmentBus(), PM_ORG_GET_NAME, id);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ const DOMAIN_ITEM *CNumStat::FindBranch(const QString &id) const
 
 QString CNumStat::BranchPath(const DOMAIN_ITEM *branch) const
 {
-    return kRootEntry + QLatin1Char('/') + AskText(PM_ORG_GET_PATH, branch->id);
+    return kRootEntry + QLatin1Char('/') + AskText(TreatmentBus(), PM_ORG_GET_PATH, branch->id);
 }
 
 // The directory hands out a tree; a branch met twice means a loop in the

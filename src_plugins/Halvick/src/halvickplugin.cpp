@@ -25,7 +25,7 @@ T *Arg(intptr_t value)
     return reinterpret_cast<T *>(value);
 }
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<int32_t>(b)); }
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }

@@ -78,17 +78,9 @@ QString NewRowId()
     return id;
 }
 
-QString AskText(int message, const QString &id)
-{
-    QString text;
-    const QByteArray raw = id.toUtf8();
-    BusSend(message, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&text));
-    return text;
-}
-
 QString PatientName(const QString &patientId)
 {
-    return AskText(PM_PATIENT_GET_NAME, patientId);
+    return AskText(g_busSend, PM_PATIENT_GET_NAME, patientId);
 }
 
 void SendNetRecord(uint32_t flags, const QByteArray &data)

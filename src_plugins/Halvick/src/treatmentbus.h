@@ -3,6 +3,7 @@
 // of the module asks (a recordset, a parameter, a name, a new id).
 #pragma once
 
+#include "asktext.h"
 #include "bus.h"
 #include "recordsetlease.h"
 
@@ -29,8 +30,6 @@ bool IsHeadOffice();
 QString CurrentUserId();
 // A new row id from the database module (empty when nobody answers).
 QString NewRowId();
-// The text a service answers for a = an id (patient, branch...), b = QString* out.
-QString AskText(int message, const QString &id);
 // PM_PATIENT_GET_NAME; empty for an unknown id.
 QString PatientName(const QString &patientId);
 // PM_NET_SEND of one workstation record (no data pointer when data is empty).

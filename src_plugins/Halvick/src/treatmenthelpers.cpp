@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "nettleby.h"
 #include "nettlebydroplist.h"
+#include "selectedpatient.h"
 #include "sqlquote.h"
 
 #include <QStandardItem>
@@ -21,9 +22,7 @@ bool IsCurrentUser(const QString &workerId, bool prompt)
 
 bool IsReturnVisitDoctor(bool prompt)
 {
-    QString lastDoctor[2];   // id and name
-    BusSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(lastDoctor));
-    return IsCurrentUser(lastDoctor[0], prompt);
+    return IsCurrentUser(SelectedPatientLastDoctor(TreatmentBus()), prompt);
 }
 
 QString BuildSectionCondition(Nettleby *tree)

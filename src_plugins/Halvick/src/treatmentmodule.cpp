@@ -61,7 +61,7 @@ CTreatmentModule::~CTreatmentModule()
 
 // Without a readable Config.xml the defaults stay and everything is still
 // registered, so the tables are made and the rights can be granted.
-void CTreatmentModule::OnHostInit(int32_t *proceed)
+void CTreatmentModule::OnHostInit(uint8_t *proceed)
 {
     if (!LoadSettings()) {
         if (proceed)

@@ -25,7 +25,7 @@ public:
     // The one instance while the module is loaded, else nullptr.
     static CTreatmentModule *Instance() { return s_instance; }
 
-    void OnHostInit(int32_t *proceed);
+    void OnHostInit(uint8_t *proceed);
     void OnNetReceived(const NET_RECORD *record, bool localEcho);
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);

@@ -8,6 +8,7 @@
 #include "operlogschema.h"
 
 #include "checkright.h"
+#include "hostnow.h"
 #include "trace.h"
 #include "workername.h"
 
@@ -135,9 +136,7 @@ QString CLogModule::UserName()
 // in when nobody does.
 QString CLogModule::Now()
 {
-    QDateTime now = QDateTime::currentDateTime();
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void CLogModule::OnTableUpgrade(const char *table, int *version)

@@ -1,6 +1,6 @@
 // Entry of the print module: binds its handlers to the bus and passes each
 // message to the module object. Arguments of the messages served:
-//   PM_HOST_INIT (1)              b = int32_t* proceed flag, never cleared
+//   PM_HOST_INIT (1)              b = uint8_t* proceed flag, never cleared
 //   PM_HOST_EXIT (2)              deletes the grid engine
 //   PM_USER_LOGIN (602)           adds the menu-bar button "打印设置"
 //   PM_HOST_COMMAND (4)           a = command, b = owner

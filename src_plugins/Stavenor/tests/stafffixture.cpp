@@ -46,9 +46,7 @@ void StaffTest::Start(bool withRegistry)
     ASSERT_TRUE(module) << bus.LastError().toStdString();
 
     bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *Arg<QString>(b) = userId; });
-    bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-        *Arg<int32_t>(b) = heldRights.contains(static_cast<int>(a));
-    });
+    fakes.Install(bus, CTestFakes::Rights);   // the staff names are the module's own
     bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *Arg<int32_t>(b) = headOffice; });
     bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
         *Arg<QString>(b) = settings.value(QString::fromUtf8(Arg<const char>(a)));

@@ -8,6 +8,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ protected:
 
     // What the fakes answer.
     QString userId = QStringLiteral("me");
-    QSet<int> heldRights;
+    CTestFakes fakes;
+    QSet<int> &heldRights = fakes.heldRights;
     int32_t headOffice = 0;
     QMap<QString, QString> settings;
     QMap<QString, QString> parents;   // directory: id -> parent id

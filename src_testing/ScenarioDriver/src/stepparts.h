@@ -46,6 +46,25 @@ inline QString TodayCell(CDriver &d, const QString &patient, const QString &head
     throw StepFailed(QStringLiteral("today's work list has no row of ") + patient);
 }
 
+// Types into a search edit; after the first key its list takes the keys, as
+// it does for a user.
+inline void TypeIntoSearch(CDriver &d, QWidget *edit, const QString &text)
+{
+    for (const QChar ch : text) {
+        QWidget *list = d.searchList();
+        d.typeKeys(list ? list : edit, QString(ch));
+    }
+}
+
+// Takes the entry at row of the search list shown: down to it, then Enter
+// (posted: taking it may open a dialog).
+inline void PickSearchEntry(CDriver &d, QWidget *list, int row)
+{
+    for (int i = list->property("currentIndex").toInt(); i < row; ++i)
+        d.key(list, Qt::Key_Down);
+    d.keyLater(list, Qt::Key_Return);
+}
+
 // Two workstations meet through files in the folder Q8_SCENARIO_MEET names
 // (the test made it): one desk writes a file, the other waits for it.
 inline QString MeetingFile(const QString &name)

@@ -3,6 +3,7 @@
 // in the work lists.
 #include "clinicdata.h"
 #include "driver.h"
+#include "stepparts.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -39,11 +40,7 @@ void FindByQuickSearch(Step &s, std::function<QString(CDriver &)> typed, const Q
         QTest::keyClick(edit, Qt::Key_End);
         for (int i = edit->text().size(); i > 0; --i)
             QTest::keyClick(edit, Qt::Key_Backspace);
-        // After the first key the list takes the keys, as it does for a user.
-        for (const QChar ch : typed(d)) {
-            QWidget *list = d.searchList();
-            d.typeKeys(list ? list : edit, QString(ch));
-        }
+        TypeIntoSearch(d, edit, typed(d));
     });
     s.waitFor(QStringLiteral("the search list to show ") + name, [name](CDriver &d) {
         QWidget *list = d.searchList();
@@ -53,9 +50,7 @@ void FindByQuickSearch(Step &s, std::function<QString(CDriver &)> typed, const Q
         const int row = RowOf(entries, name);
         if (row < 0)
             return false;
-        for (int i = list->property("currentIndex").toInt(); i < row; ++i)
-            d.key(list, Qt::Key_Down);
-        d.keyLater(list, Qt::Key_Return);
+        PickSearchEntry(d, list, row);
         return true;
     });
     s.waitFor(name + QStringLiteral(" as the current patient of the work lists"), [name](CDriver &d) {

@@ -90,7 +90,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
         << db.LastError().toStdString();
     // Her receipt, its refund, and the free receipt 张离职 signed.
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt")), QStringLiteral("3"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE Client NOT IN "
+                                      "(SELECT id FROM patient WHERE name = '王晓梅')")),
+              QStringLiteral("3"));
     // The receipt was refunded: the refund negates it, paid back 80.00 cash
     // and 40.00 to the bank card, with the reason in its note; both are
     // marked refunded and her totals follow.
@@ -100,6 +102,26 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-120"), QStringLiteral("-80"),
                                    QStringLiteral("-40"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                                    QStringLiteral("3"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    // 王晓梅's two receipts: 洗牙 and 拆线 at 90 %, charged at the desk and
+    // then 25.00 moved from cash to the bank card; 拆线 alone, charged from
+    // the unpaid picker.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.fact_creditcard, r.ispayed, "
+                                     "r.iscancel, (SELECT GROUP_CONCAT(d.name, ':', d.price * d.quantity ORDER BY d.name) "
+                                     "FROM detail d WHERE d.receipt = r.id) FROM receipt r JOIN patient p ON p.id = r.Client "
+                                     "WHERE p.name = '王晓梅' ORDER BY r.fee_need")),
+              (QList<QStringList>{{"50", "50", "50", "0", "1", "0", "拆线:50"},
+                                  {"225", "225", "200", "25", "1", "0", "拆线:50,洗牙:200"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
+                                     "WHERE p.name = '王晓梅'")),
+              QList<QStringList>({{QStringLiteral("275"), QStringLiteral("0")}}));
+    // The cash-out of 李医生 counted the cash and bank card he took from her
+    // (the step saw it count every paid receipt of his) and handed it all over.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.fee_total >= 250, o.fee_bank >= 25, o.fee_out = o.fee_total + o.fee_remain1, "
+                                     "o.fee_remain2, o.oper <> '' "
+                                     "FROM charge_out o JOIN worker w ON w.id = o.client WHERE w.name = '李医生'")),
+              (QList<QStringList>{{"1", "1", "1", "0", "1"}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
                                      "WHERE p.name = '欧`阳娜'")),

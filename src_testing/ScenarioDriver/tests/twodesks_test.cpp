@@ -74,4 +74,19 @@ TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
                                    QStringLiteral("3")}}));
 }
 
+// The receipt priced at the first desk reached the second desk's unpaid list
+// by messaging; it is stored once, unpaid, with its line.
+TEST(TwoDesksTest, ReceiptPricedAtOneDeskArrivesAtTheOthersCheckoutDesk)
+{
+    CTestDatabase db(QStringLiteral("scenario_chargewalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("chargewalk-first-desk"), QStringLiteral("chargewalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, r.fee_need, r.ispayed, d.name FROM receipt r JOIN patient p ON "
+                                     "p.id = r.Client JOIN detail d ON d.receipt = r.id")),
+              (QList<QStringList>{{QStringLiteral("王小明"), QStringLiteral("50"), QStringLiteral("0"),
+                                   QStringLiteral("拆线")}}));
+}
+
 } // namespace

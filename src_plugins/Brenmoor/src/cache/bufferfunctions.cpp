@@ -423,7 +423,7 @@ RefreshResult QueryRefresh()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return result;
-    const QString since = HostNow().addDays(-10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString since = HostNow(PatientBus()).addDays(-10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString sql = QStringLiteral("select obj_id from operlog where token=%1 and date>%2")
                             .arg(NET_PATIENT_DELETED)
                             .arg(SqlQuote(since));
@@ -469,7 +469,7 @@ void ReadChangedPatients(IDbRecordset *rs)
                             .arg(NET_PATIENT_ADDED)
                             .arg(NET_PATIENT_CHANGED)
                             .arg(SqlQuote(QString::fromLatin1(QuickBuffer.refreshTime)));
-    SetRefreshTime(HostNow(), "yyyy-MM-dd HH");
+    SetRefreshTime(HostNow(PatientBus()), "yyyy-MM-dd HH");
     if (rs->Query(sql.toUtf8().constData()) <= 0)
         return;
     QStringList ids;
@@ -585,7 +585,7 @@ void OpenQuickIndexFile()
         rebuild = true;   // in memory: the file's block is not at hand
     }
     if (rebuild) {
-        const QDateTime now = HostNow();
+        const QDateTime now = HostNow(PatientBus());
         if (!LoadQuickBuffer())
             return;
         SetRefreshTime(now, "yyyy-MM-dd HH:mm");
@@ -851,7 +851,7 @@ void RefreshQuickBuffer()
         if (!rs)
             return;
         if (strlen(QuickBuffer.refreshTime) < 10)
-            SetRefreshTime(HostNow(), "yyyy-MM-dd HH");
+            SetRefreshTime(HostNow(PatientBus()), "yyyy-MM-dd HH");
         ReadChangedPatients(rs);
     }
     // Outside the lock: a pass still running may be waiting for it.

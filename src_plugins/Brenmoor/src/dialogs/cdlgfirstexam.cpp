@@ -52,7 +52,7 @@ CDlgFirstExam::CDlgFirstExam(QWidget *parent)
     : QDialog(parent)
     , m_new(true)
 {
-    m_record.SetDate(HostNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_record.SetDate(HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_record.SetPatient(CurrentPatient.GetId());
     Initialise();
 }

@@ -3,11 +3,11 @@
 // of both pages lives in cformcheckpaint.cpp.
 #include "cformcheck.h"
 
+#include "overallcheckfile.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 
 #include "messagebox.h"
-#include "sqlquote.h"
 #include "trevassa.h"
 
 #include <QCheckBox>
@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include "recordsetlease.h"
 
 namespace {
 
@@ -158,12 +157,6 @@ void SetRadio(QRadioButton *radio, bool checked)
     radio->setAutoExclusive(false);
     radio->setChecked(checked);
     radio->setAutoExclusive(true);
-}
-
-bool RowExists(IDbRecordset *rs, const QString &id)
-{
-    const QString sql = QStringLiteral("select id from overall_check where id=%1").arg(SqlQuote(id));
-    return rs->Query(sql.toUtf8().constData()) > 0;
 }
 
 } // namespace
@@ -314,18 +307,8 @@ void CFormCheck::LoadCheck()
         m_record.Clear();
         m_loadedPatient.clear();
     } else {
-        CRecordsetLease lease(PatientBus());
-        IDbRecordset *rs = lease.Get();
-        if (!rs)
+        if (!OverallCheckFile::Load(CurrentPatient.GetId(), m_record))
             return;
-        const QString sql =
-            QStringLiteral("select * from overall_check where patient=%1").arg(SqlQuote(CurrentPatient.GetId()));
-        m_record.Clear();
-        if (rs->Query(sql.toUtf8().constData()) >= 1) {
-            m_record.m_pRecordset = rs;
-            m_record.CopyRow();
-            m_record.m_pRecordset = nullptr;
-        }
         m_loadedPatient = CurrentPatient.GetId();
     }
     // An edit left open belongs to the previous row.
@@ -369,31 +352,11 @@ void CFormCheck::SaveCheck()
         if (!m_groups[group].isEmpty())
             (m_record.*kGroups[group].set)(JoinChecked(m_groups[group]));
 
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    const OverallCheckFile::Saved saved = OverallCheckFile::Save(CurrentPatient.GetId(), m_record);
+    if (saved == OverallCheckFile::Saved::NoConnection)
         return;
-    const QString id = m_record.GetValueMap()->value(QStringLiteral("id"));
-    bool written = false;
-    m_record.m_pRecordset = rs;
-    if (!id.isEmpty()) {
-        written = m_record.Update();
-        // The row may have gone meanwhile; an update of nothing wrote nothing.
-        if (written && rs->GetAffectedRows() == 0 && !RowExists(rs, id))
-            written = m_record.Insert();
-    } else {
-        const QString newId = NewRowId();
-        if (!newId.isEmpty()) {
-            m_record.SetId(newId);
-            m_record.SetPatient(CurrentPatient.GetId());
-            written = m_record.Insert();
-            // Without its row the id would turn the next save into an update of nothing.
-            if (!written)
-                m_record.GetValueMap()->remove(QStringLiteral("id"));
-        }
-    }
-    m_record.m_pRecordset = nullptr;
-    ShowMessageBox(written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"), QString());
+    ShowMessageBox(saved == OverallCheckFile::Saved::Written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"),
+                   QString());
 }
 
 void CFormCheck::OnSave()

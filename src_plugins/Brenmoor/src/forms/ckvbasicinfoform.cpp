@@ -19,7 +19,6 @@
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
-#include "sqlquote.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -113,7 +112,7 @@ int IntColumn(const char *column)
 
 int ThisYear()
 {
-    return HostNow().date().year();
+    return HostNow(PatientBus()).date().year();
 }
 
 // A field of a workstation record's data: NUL-ended text at offset, within the length.

@@ -1,10 +1,10 @@
 #include "historygrid.h"
 
+#include "historyqueries.h"
 #include "patientbus.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
-#include "sqlquote.h"
 #include "workername.h"
 
 #include <QColor>
@@ -37,27 +37,17 @@ QString WorkerOf(IDbRecordset *rs, const char *column)
     return GetWorkerName(PatientBus(), rs->GetField(column));
 }
 
-// Answer of a service that leaves its out text alone when it knows nothing:
-// a fresh text per question, so one row never shows another's value.
-QString AskText(int message, intptr_t a)
+int QueryRows(IDbRecordset *rs, int kind, const QString &patientId)
 {
-    QString out;
-    BusSend(message, a, reinterpret_cast<intptr_t>(&out));
-    return out;
-}
-
-QString Query(int kind, const QString &patientId)
-{
-    const QString id = SqlQuote(patientId);
     switch (kind) {
     case CHistoryGrid::Registrations:
-        return QStringLiteral("select * from patlog where patient=%1 and type=0 order by start_patient").arg(id);
+        return HistoryQueries::Registrations(rs, patientId);
     case CHistoryGrid::Bookings:
-        return QStringLiteral("select * from booking where patient=%1 order by begin").arg(id);
+        return HistoryQueries::Bookings(rs, patientId);
     case CHistoryGrid::Relatives:
-        return QStringLiteral("select * from friends where ida=%1 or idb=%1").arg(id);
+        return HistoryQueries::Relatives(rs, patientId);
     default:
-        return QStringLiteral("select * from first_exam where patient=%1 order by date").arg(id);
+        return HistoryQueries::FirstExams(rs, patientId);
     }
 }
 
@@ -100,7 +90,7 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
     bool priceLevels = false;
     BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&priceLevels));
     SetColumns(kind, priceLevels);
-    if (rs->Query(Query(kind, patientId).toUtf8().constData()) <= 0) {
+    if (QueryRows(rs, kind, patientId) <= 0) {
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -152,11 +142,13 @@ void CHistoryGrid::AddRegistration(IDbRecordset *rs, bool priceLevels)
                       QString::fromUtf8(atoi(rs->GetField("bOrigin")) == 1 ? "初诊" : "复诊")};
     if (priceLevels) {
         int32_t level = atoi(rs->GetField("feeType"));
-        texts << AskText(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level));
+        QString levelName;   // fresh per row: an unknown level leaves it alone
+        BusSend(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level), reinterpret_cast<intptr_t>(&levelName));
+        texts << levelName;
     }
     const QString section = Field(rs, "section");
     texts << Field(rs, "start_patient") << Field(rs, "end_doctor") << Field(rs, "aim")
-          << (section.isEmpty() ? QString() : AskText(PM_ORG_GET_NAME, section));
+          << (section.isEmpty() ? QString() : AskText(PatientBus(), PM_ORG_GET_NAME, section));
     for (int c = 0; c < texts.size(); ++c) {
         m_grid->SetItemText(row, c, texts[c]);
         if (!section.isEmpty())
@@ -176,7 +168,7 @@ void CHistoryGrid::AddBooking(IDbRecordset *rs, const QString &patientName)
                             WorkerOf(rs, "doctor"),
                             atoi(rs->GetField("missed")) == 1 ? QStringLiteral("未到") : QString(),
                             time,
-                            AskText(PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
+                            AskText(PatientBus(), PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
                             Field(rs, "note")};
     for (int c = 0; c < texts.size(); ++c)
         m_grid->SetItemText(row, c, texts[c]);
@@ -187,7 +179,7 @@ void CHistoryGrid::AddRelative(IDbRecordset *rs, const QString &patientId)
     const QString ida = Field(rs, "ida");
     const QString other = ida == patientId ? Field(rs, "idb") : ida;
     const int row = NewRow(other);
-    m_grid->SetItemText(row, 0, AskText(PM_PATIENT_GET_NUMBER, other));
+    m_grid->SetItemText(row, 0, AskText(PatientBus(), PM_PATIENT_GET_NUMBER, other));
     m_grid->SetItemText(row, 1, PatientName(other));
     m_grid->SetItemText(row, 2, Field(rs, "note"));
 }
@@ -222,8 +214,7 @@ void CHistoryGrid::UpdateFirstExam(const QString &id)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("select * from first_exam where id=%1").arg(SqlQuote(id));
-    if (rs->Query(sql.toUtf8().constData()) > 0) {
+    if (HistoryQueries::FirstExam(rs, id) > 0) {
         if (row < 0)
             row = NewRow(id);
         m_grid->SetCellName(row, 0, id);

@@ -461,7 +461,7 @@ void CDlg_NewPatient::ShowCurrentPatient()
     numberEdit->setText(CurrentPatient.GetStr1());
     nameEdit->setText(CurrentPatient.GetName());
     sexCombo->setEditText(CurrentPatient.GetSex());
-    ageEdit->setText(CurrentPatient.GetAge(HostNow().date().year()));
+    ageEdit->setText(CurrentPatient.GetAge(HostNow(PatientBus()).date().year()));
     mobileEdit->setText(CurrentPatient.GetMobile());
     phoneEdit->setText(CurrentPatient.GetPhone());
     addressEdit->setText(CurrentPatient.GetAddress());
@@ -651,7 +651,7 @@ void CDlg_NewPatient::OnAgeChanged()
         birthdayEdit->SetData(QString());
         ageEdit->clear();
     } else {
-        const QDate born = HostNow().addDays(-qint64(age) * 365).date();
+        const QDate born = HostNow(PatientBus()).addDays(-qint64(age) * 365).date();
         birthdayEdit->SetData(QString::number(born.year()) + QStringLiteral("0101"));
     }
     ageGuard = false;
@@ -669,7 +669,7 @@ void CDlg_NewPatient::OnBirthdayChanged()
     if (!date.isValid()) {
         ageEdit->clear();
     } else {
-        const double days = QDateTime(date, QTime(0, 0)).msecsTo(HostNow()) / 86400000.0;
+        const double days = QDateTime(date, QTime(0, 0)).msecsTo(HostNow(PatientBus())) / 86400000.0;
         const QString age = QString::asprintf("%.0f", days / 365);
         if (LeadingNumber(age) < 0 || LeadingNumber(age) > 120) {
             ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
@@ -866,7 +866,7 @@ bool CDlg_NewPatient::ReadNewPatient()
         const int age = LeadingNumber(ageEdit->text());
         if (age < 0 || age > 200)
             return refuse("年龄请输入0到200的数字！");
-        CurrentPatient.SetAge(age, HostNow().date().year());
+        CurrentPatient.SetAge(age, HostNow(PatientBus()).date().year());
     }
     if (addressEdit->text().isEmpty() && brisko)
         return refuse("请填写地址!");
@@ -914,7 +914,7 @@ bool CDlg_NewPatient::InsertNewPatient()
     CurrentPatient.SetBStop(QStringLiteral("0"));
     CurrentPatient.m_pRecordset = rs;
     CurrentPatient.SetId(NewRowId());
-    CurrentPatient.SetStartPatient(HostNow().toString(QStringLiteral("yyyyMMdd")));
+    CurrentPatient.SetStartPatient(HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd")));
     const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"),
                                  QStringLiteral("card")};
     for (const QString &column : written)
@@ -963,7 +963,7 @@ bool CDlg_NewPatient::RegisterVisit()
         ShowMessageBox(QStringLiteral("请选择就诊医生或未分诊!"), QString());
         return false;
     }
-    FillRegistration(HostNow().toString(QLatin1String(kDateTimeFormat)));
+    FillRegistration(HostNow(PatientBus()).toString(QLatin1String(kDateTimeFormat)));
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs) {
@@ -1061,7 +1061,7 @@ void CDlg_NewPatient::SaveFirstVisit(IDbRecordset *rs)
     if (!registration.GetBOrigin())
         return;
     const QString doctor = CurrentPatient.GetLastDoctor();
-    const QString today = HostNow().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd"));
     if (PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today))
         CurrentPatient.SetFirstDoctor(doctor);
 }

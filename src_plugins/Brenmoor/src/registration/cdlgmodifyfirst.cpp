@@ -78,7 +78,7 @@ void CDlgModifyFirst::FillDoctors()
 
 void CDlgModifyFirst::ShowFirstDate()
 {
-    m_date->setDate(HostNow().date());
+    m_date->setDate(HostNow(PatientBus()).date());
     const QString stored = CurrentPatient.GetFirstDate();
     if (stored.size() != 8)
         return;

@@ -172,7 +172,7 @@ void RunRegistrationAction(int action, const REGISTRATION_ROW &row)
         ShowMessageBox(QStringLiteral("的确要删除选中的候诊记录吗？"), QString(), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok)
         return;
-    const QDateTime nowTime = HostNow();
+    const QDateTime nowTime = HostNow(PatientBus());
     const QString now = nowTime.toString(kTimeFormat);
     const QString statement = Statement(action, row, nowTime, user);
     if (statement.isEmpty())

@@ -20,7 +20,7 @@ bool TodaysOpenRegistration(const char *patientId, const char *columns, const ch
     if (!rs)
         return false;
     connected = true;
-    const QString today = HostNow().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd"));
     const QString sql = QStringLiteral("select %1 from patlog where start_patient>=%2 %3 and start_patient<=%4 "
                                        "and patient=%5 and end_doctor='' and type=0 limit 1")
                             .arg(QLatin1String(columns), SqlQuote(today), QLatin1String(extra),

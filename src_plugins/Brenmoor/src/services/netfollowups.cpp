@@ -155,7 +155,7 @@ bool CNetFollowUps::RegistrationChanged(const NET_RECORD &record)
     if (patient.isEmpty()) {
         return true;
     }
-    const QString today = HostNow().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd"));
     bool firstVisit = false;
     int feeType = 0;
     if (rs->Query(QStringLiteral("select bOrigin, feeType from patlog where id=%1")
@@ -220,7 +220,7 @@ void CNetFollowUps::ReceiptSaved(const NET_RECORD &record)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    if (!QueryDayRegistrations(rs, patient, HostNow().toString(QStringLiteral("yyyy-MM-dd")))) {
+    if (!QueryDayRegistrations(rs, patient, HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd")))) {
         return;
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -254,7 +254,7 @@ void CNetFollowUps::TreatmentFinished(const NET_RECORD &record)
     const bool accepted = !row.startDoctor.isEmpty();
     const QString start = accepted ? row.startDoctor : row.startPatient;
     const QString doctor = accepted ? row.doctor : ReadNetText(record, kIdWidth, kIdWidth);
-    const QDateTime now = HostNow();
+    const QDateTime now = HostNow(PatientBus());
     const QDateTime started = QDateTime::fromString(start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const double minutes = started.isValid() ? started.secsTo(now) / 60.0 : 0.0;
     const QString end = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -29,13 +29,6 @@ void BusSend(int id, intptr_t a, intptr_t b)
         g_busSend(id, a, b);
 }
 
-QDateTime HostNow()
-{
-    QDateTime now = QDateTime::currentDateTime();
-    BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
-}
-
 QString GetParameter(const char *name)
 {
     QString value;
@@ -85,16 +78,7 @@ QString NewRowId()
     return id;
 }
 
-QString AskText(int message, const QString &key)
-{
-    // A fresh text per question: a service that knows nothing leaves it alone.
-    QString text;
-    const QByteArray raw = key.toUtf8();
-    BusSend(message, reinterpret_cast<intptr_t>(raw.constData()), reinterpret_cast<intptr_t>(&text));
-    return text;
-}
-
 QString PatientName(const QString &patientId)
 {
-    return AskText(PM_PATIENT_GET_NAME, patientId);
+    return AskText(g_busSend, PM_PATIENT_GET_NAME, patientId);
 }

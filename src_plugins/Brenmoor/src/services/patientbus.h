@@ -1,9 +1,11 @@
 // The patient module's side of the bus: the send function kept by
 // PluginInterface, the module's own handle, and the few questions every part
-// of the module asks (a recordset, the time, a system parameter).
+// of the module asks (a recordset, a system parameter).
 #pragma once
 
+#include "asktext.h"
 #include "bus.h"
+#include "hostnow.h"
 #include "recordsetlease.h"
 
 #include <QByteArray>
@@ -18,8 +20,6 @@ MODULE_HANDLE PatientModule();
 void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
 
 using Recordset::Field;
-// The host's time (the database server's when it knows it), else this workstation's clock.
-QDateTime HostNow();
 // A system parameter; empty when absent or nobody answers.
 QString GetParameter(const char *name);
 void SetParameter(const char *name, const QString &value);
@@ -34,8 +34,5 @@ void WriteOperationLog(const char *oper, const char *object, const QString &obje
                        uint16_t token);
 // A new row id from the database module (empty when nobody answers).
 QString NewRowId();
-// The text another module answers to message with a = key (b = QString* out);
-// empty when nobody knows the key.
-QString AskText(int message, const QString &key);
 // PM_PATIENT_GET_NAME; empty for an empty or unknown id.
 QString PatientName(const QString &patientId);

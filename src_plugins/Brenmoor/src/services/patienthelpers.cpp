@@ -58,7 +58,7 @@ QString MakePatientNumber(QString mode)
 {
     if (mode.isEmpty())
         mode = GetParameter("PatNumberMode");
-    const QDate today = HostNow().date();
+    const QDate today = HostNow(PatientBus()).date();
     QString period;
     int width = 0;
     if (mode == QLatin1String("1") || mode == QLatin1String("3")) {

@@ -103,13 +103,13 @@ CQuickSearchWnd *CPatientModule::QuickSearch() const
     return m_quickSearch;
 }
 
-void CPatientModule::OnHostInit(bool *proceed)
+void CPatientModule::OnHostInit(uint8_t *proceed)
 {
     Trace("当前目录：%s TOLV.Debug\n", QDir::currentPath().toUtf8().constData());
     InsuranceLink::Start();
     if (!ReadSysConfig()) {
         if (proceed)
-            *proceed = false;
+            *proceed = 0;
         return;
     }
     QueueTicket::Start();

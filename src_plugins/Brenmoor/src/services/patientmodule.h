@@ -28,7 +28,7 @@ public:
     CPatientModule(const CPatientModule &) = delete;
     CPatientModule &operator=(const CPatientModule &) = delete;
 
-    void OnHostInit(bool *proceed);
+    void OnHostInit(uint8_t *proceed);
     void OnHostExit();
     // Loads the quick-lookup cache once, after the start's table upgrade:
     // at the start, or at a login that comes first.

@@ -165,7 +165,7 @@ void CPatientServices::OnVisitedToday(const char *id, bool *out)
 {
     if (!id || !out)
         return;
-    const QString today = HostNow().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd"));
     QString found;
     bool connected = false;
     const bool visited =
@@ -240,7 +240,7 @@ void CPatientServices::OnGetSalutation(const char *id, QString *out)
     const QString sex = Field(rs, "sex");
     const QString birthYear = Field(rs, "birthday");
     const QString birthdate = Field(rs, "birthdaydate");
-    const QDate today = HostNow().date();
+    const QDate today = HostNow(PatientBus()).date();
     bool child = false;
     const QDate born = QDate::fromString(birthdate, QStringLiteral("yyyyMMdd"));
     if (birthdate.size() == 8 && born.isValid()) {

@@ -80,7 +80,7 @@ QList<Recipient> TreatedRecipients(const QDate &day)
         bool refuses = false;
         BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()),
                 reinterpret_cast<intptr_t>(&refuses));
-        const QString mobile = AskText(PM_PATIENT_GET_MOBILE, QString::fromUtf8(id));
+        const QString mobile = AskText(PatientBus(), PM_PATIENT_GET_MOBILE, QString::fromUtf8(id));
         if (refuses || mobile.isEmpty())
             continue;
         recipients.append({QString::fromUtf8(id), PatientName(QString::fromUtf8(id)), mobile});
@@ -101,7 +101,7 @@ void RunSmsTask(const SMS_TASK &task)
 {
     if (task.kind != kSmsBirthday && task.kind != kSmsAfterTreatment)
         return;
-    const QDate today = HostNow().date();
+    const QDate today = HostNow(PatientBus()).date();
     const int days = task.parameter.toInt();
     const QString sendTime = today.toString(QStringLiteral("yyyy-MM-dd ")) + task.time;
     const QList<Recipient> recipients = task.kind == kSmsBirthday ? BirthdayRecipients(today.addDays(days))

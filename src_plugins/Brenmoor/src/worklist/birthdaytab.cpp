@@ -1,11 +1,11 @@
 #include "birthdaytab.h"
 
 #include "patientbus.h"
+#include "worklistqueries.h"
 
 #include "gridctrl.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
-#include "sqlquote.h"
 
 #include <QDate>
 
@@ -31,10 +31,7 @@ void FillBirthdayTab(CGridCtrl *grid)
     CRecordsetLease lease(PatientBus());
     if (IDbRecordset *rs = lease.Get()) {
         const QString today = QDate::currentDate().toString(QStringLiteral("MMdd"));
-        const QString sql = QStringLiteral("select id,name,str1,mobile,phone,birthdaydate from patient where "
-                                           "birthdaydate like %1")
-                                .arg(SqlQuote(QStringLiteral("____") + today));
-        if (rs->Query(sql.toUtf8().constData()) > 0)
+        if (WorkListQueries::BirthdaysOn(rs, today) > 0)
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const int row = AddRemindRow(grid);
                 grid->SetItemText(row, 0, Field(rs, "str1"));

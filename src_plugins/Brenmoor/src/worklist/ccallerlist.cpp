@@ -3,10 +3,10 @@
 #include "callinrecord.h"
 #include "patientbus.h"
 #include "worklistgrid.h"
+#include "worklistqueries.h"
 
 #include "gridctrl.h"
 #include "messagebox.h"
-#include "sqlquote.h"
 
 #include <QPointer>
 #include "recordsetlease.h"
@@ -22,15 +22,6 @@ constexpr int kEventRegistration = 30;
 QString ChannelText(int channel)
 {
     return QStringLiteral("%1线").arg(channel + 1);
-}
-
-// The caller's number inside a LIKE pattern: its own wildcards and escape
-// character stand for themselves.
-QString ContainsPattern(const QString &number)
-{
-    QString escaped = number;
-    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
-    return SqlQuote(u'%' + escaped + u'%');
 }
 
 } // namespace
@@ -69,7 +60,7 @@ void CCallerList::Open()
         m_box->Set(channel, kChannelSetting, kChannelSettingValue);
         m_box->RegisterSink(channel, kEventRegistration, &CCallerList::EventSink, this);
     }
-    LoadCalls(HostNow().toString(QStringLiteral("yyyy-MM-dd")));
+    LoadCalls(HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void CCallerList::Close()
@@ -130,7 +121,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
         MarkMissed(LastCallId(event.channel));
         return;
     }
-    const QDateTime now = HostNow();
+    const QDateTime now = HostNow(PatientBus());
     CCallinRecord call(nullptr);
     call.SetId(NewRowId());
     call.SetPhone(event.number);
@@ -143,11 +134,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
 
     CRecordsetLease lease(PatientBus());
     if (IDbRecordset *rs = lease.Get()) {
-        const QString pattern = ContainsPattern(event.number);
-        const QString sql = QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
-                                .arg(pattern);
-        // A withheld number would match every patient.
-        if (!event.number.isEmpty() && rs->Query(sql.toUtf8().constData()) > 0) {
+        if (WorkListQueries::Callers(rs, event.number) > 0) {
             call.SetName(Field(rs, "name"));
             call.SetPatient(Field(rs, "id"));
             call.SetNumber(Field(rs, "str1"));
@@ -180,7 +167,7 @@ void CCallerList::MarkMissed(const QString &id)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    rs->Execute(QStringLiteral("update callin set state='未接' where id=%1").arg(SqlQuote(id)).toUtf8().constData());
+    WorkListQueries::MarkCallMissed(rs, id);
     // Call ids are new for every call, so one row at most carries it.
     if (const int row = FindNamedRow(m_grid, 0, id); row > 0)
         m_grid->SetItemText(row, 4, QStringLiteral("未接"));
@@ -204,8 +191,7 @@ void CCallerList::LoadCalls(const QString &date)
     if (!rs)
         return;
     m_grid->SetRowCount(1);
-    const QString sql = QStringLiteral("select * from callin where date=%1 order by calltime").arg(SqlQuote(date));
-    if (rs->Query(sql.toUtf8().constData()) > 0) {
+    if (WorkListQueries::CallsOn(rs, date) > 0) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
             CCallinRecord call(rs);
             const int row = AppendCall(call.GetPhone(), call.GetCalltime(), call.GetChannel());

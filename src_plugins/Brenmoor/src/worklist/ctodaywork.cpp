@@ -6,10 +6,10 @@
 #include "patienthelpers.h"
 #include "patlogrecord.h"
 #include "worklistgrid.h"
+#include "worklistqueries.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
-#include "sqlquote.h"
 #include "workername.h"
 #include "recordsetlease.h"
 
@@ -84,18 +84,12 @@ void CTodayWork::ReadExtras(const QString &patient, int row, const QString &toda
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString id = SqlQuote(patient);
-    if (rs->Query(QStringLiteral("select balance from charge_total where client=%1").arg(id).toUtf8().constData()) > 0)
+    if (WorkListQueries::Balance(rs, patient) > 0)
         MarkOwing(row, Field(rs, "balance").toDouble() < 0);
-    if (rs->Query(QStringLiteral("select remind from patient where id=%1").arg(id).toUtf8().constData()) > 0)
+    if (WorkListQueries::Reminder(rs, patient) > 0)
         memo = ReminderMemo(Field(rs, "remind"));
-    if (PatientParameters.firstExam != 0) {
-        const QString sql = QStringLiteral("select id, patient from first_exam where date>=%1 and date<=%2 and "
-                                           "patient=%3 ")
-                                .arg(SqlQuote(today), SqlQuote(today + u'}'), id);
-        if (rs->Query(sql.toUtf8().constData()) > 0)
-            MarkFirstExam(row, true);
-    }
+    if (PatientParameters.firstExam != 0 && WorkListQueries::FirstExamsOn(rs, today, {patient}) > 0)
+        MarkFirstExam(row, true);
 }
 
 void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &memo)
@@ -114,10 +108,7 @@ void CTodayWork::FillNameAndNumber(CPatlogRecord &rec, int row, const QString &m
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    if (rs->Query(QStringLiteral("select name,str1,remind from patient where id=%1")
-                      .arg(SqlQuote(patient))
-                      .toUtf8()
-                      .constData()) > 0) {
+    if (WorkListQueries::NameAndNumber(rs, patient) > 0) {
         m_grid->SetItemText(row, 1, Field(rs, "name"));
         m_grid->SetItemText(row, 2, Field(rs, "str1"));
         m_grid->SetItemMemo(row, 2, Field(rs, "remind"));

@@ -16,13 +16,13 @@
 #include "registrationactions.h"
 #include "registrationevent.h"
 #include "worklistgrid.h"
+#include "worklistqueries.h"
 
 #include "checkright.h"
 #include "gridcell.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
-#include "sqlquote.h"
 #include "trace.h"
 #include "workername.h"
 
@@ -39,7 +39,7 @@ constexpr int kFirstListId = 30043;
 
 QString Today()
 {
-    return HostNow().toString(QStringLiteral("yyyy-MM-dd"));
+    return HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool OwnPatientsOnly()
@@ -151,7 +151,7 @@ void CWorkSpace::Refresh(bool todayOnly)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QDateTime now = HostNow();
+    const QDateTime now = HostNow(PatientBus());
     RefreshToday(rs, now.toString(QStringLiteral("yyyy-MM-dd")));
     if (todayOnly) {
         RefreshQuickBuffer();
@@ -163,12 +163,8 @@ void CWorkSpace::Refresh(bool todayOnly)
 
 void CWorkSpace::RefreshToday(IDbRecordset *rs, const QString &today)
 {
-    const QString doctorTerm = OwnPatientsOnly()
-                                   ? QStringLiteral("(doctor='' || doctor=%1)").arg(SqlQuote(CurrentUserId()))
-                                   : QStringLiteral("(1=1)");
-    const int count = Recordset::Query(rs, QStringLiteral("select * from patlog where start_patient>=%1 and start_patient <=%2 "
-                                               "and %3 and section='' and type=0 order by start_patient")
-                                    .arg(SqlQuote(today), SqlQuote(today + u'}'), doctorTerm));
+    const bool ownOnly = OwnPatientsOnly();
+    const int count = WorkListQueries::TodayRegistrations(rs, today, ownOnly, ownOnly ? CurrentUserId() : QString());
     CGridCtrl *grid = m_today->Grid();
     grid->SetRowCount(1);
     grid->SetRowCount(qMax(count, 0) + 1);
@@ -176,18 +172,18 @@ void CWorkSpace::RefreshToday(IDbRecordset *rs, const QString &today)
     CPatlogRecord rec(rs);
     for (int row = 1; count > 0 && !rs->IsEOF(); ++row, rs->MoveNext()) {
         m_today->FillRow(rec, row, false, today);
-        ids.append(SqlQuote(rec.GetPatient()));
+        ids.append(rec.GetPatient());
     }
     if (!ids.isEmpty())
-        MarkToday(rs, QStringLiteral("IN(%1)").arg(ids.join(u',')), today);
+        MarkToday(rs, ids, today);
     grid->Refresh();
 }
 
 // Owing patients, reminders and today's first examinations of the rows just loaded.
-void CWorkSpace::MarkToday(IDbRecordset *rs, const QString &inList, const QString &today)
+void CWorkSpace::MarkToday(IDbRecordset *rs, const QStringList &patients, const QString &today)
 {
-    const auto forEach = [&](const QString &sql, const char *idColumn, const std::function<void(int)> &mark) {
-        if (Recordset::Query(rs, sql) <= 0)
+    const auto forEach = [&](int count, const char *idColumn, const std::function<void(int)> &mark) {
+        if (count <= 0)
             return;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int row = m_today->FindRow(kHidPatient, Field(rs, idColumn));
@@ -195,30 +191,21 @@ void CWorkSpace::MarkToday(IDbRecordset *rs, const QString &inList, const QStrin
                 mark(row);
         }
     };
-    forEach(QStringLiteral("select client,balance from charge_total where balance <0 and client %1").arg(inList),
-            "client", [&](int row) { m_today->MarkOwing(row, true); });
-    forEach(QStringLiteral("select id,remind from patient where remind <> '' and id %1").arg(inList), "id",
+    forEach(WorkListQueries::OwingPatients(rs, patients), "client", [&](int row) { m_today->MarkOwing(row, true); });
+    forEach(WorkListQueries::PatientReminders(rs, patients), "id",
             [&](int row) { m_today->SetReminder(row, Field(rs, "remind")); });
     if (PatientParameters.firstExam != 0)
-        forEach(QStringLiteral("select id, patient from first_exam where date>=%1 and date<=%2 and patient %3 ")
-                    .arg(SqlQuote(today), SqlQuote(today + u'}'), inList),
-                "patient", [&](int row) { m_today->MarkFirstExam(row, true); });
+        forEach(WorkListQueries::FirstExamsOn(rs, today, patients), "patient",
+                [&](int row) { m_today->MarkFirstExam(row, true); });
 }
 
 void CWorkSpace::RefreshPatients(IDbRecordset *rs, const QDateTime &now)
 {
-    const QString recentTerm =
-        PatientOptions.bAllPatient
-            ? QStringLiteral("(1=1)")
-            : QStringLiteral("(last_date>=%1)")
-                  .arg(SqlQuote(now.date().addDays(-PatientOptions.nRecentDate).toString(QStringLiteral("yyyyMMdd"))));
-    const QString order =
-        PatientOptions.bOrderByBLH ? QStringLiteral("order by str1 desc") : QStringLiteral("order by last_date desc");
+    const QString since = PatientOptions.bAllPatient
+                              ? QString()
+                              : now.date().addDays(-PatientOptions.nRecentDate).toString(QStringLiteral("yyyyMMdd"));
     m_patients->Clear();
-    const QString sql = QStringLiteral("select id,name,str1,first_date,first_doctor,last_doctor,note from patient "
-                                       "where section='' and %1 and %2 %3")
-                            .arg(recentTerm, GetOwnPatientFilter(), order);
-    if (Recordset::Query(rs, sql) > 0)
+    if (WorkListQueries::RecentPatients(rs, since, PatientOptions.bOrderByBLH) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"),
                            Field(rs, "first_doctor"), Field(rs, "last_doctor"), Field(rs, "note")});
@@ -267,7 +254,7 @@ void CWorkSpace::CheckConnection()
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    m_connected = rs->Query("select count(*) from parameter") != -1;
+    m_connected = WorkListQueries::Answers(rs);
     if (m_connected)
         return;
     m_checkConnection = false;
@@ -297,9 +284,7 @@ bool CWorkSpace::MayOpen(const char *patientId)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
-    const bool found = Recordset::Query(rs, QStringLiteral("select id from patlog where doctor=%1 and patient=%2")
-                                     .arg(SqlQuote(user), SqlQuote(QString::fromUtf8(patientId)))) > 0;
-    return found;
+    return WorkListQueries::HasRegistration(rs, user, QString::fromUtf8(patientId));
 }
 
 void CWorkSpace::SelectPatient(const char *patientId, int source)
@@ -572,10 +557,7 @@ void CWorkSpace::OnPatientChanged(const QString &id)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("select id,name,str1,note,spell,phone,mobile,remind,first_doctor,last_doctor,"
-                                       "bStop from patient where id=%1")
-                            .arg(SqlQuote(id));
-    if (Recordset::Query(rs, sql) > 0) {
+    if (WorkListQueries::PatientListRow(rs, id) > 0) {
         if (const int row = m_patients->FindRow(id); row > 0) {
             m_patients->Grid()->SetItemText(row, 1, Field(rs, "str1"));
             m_patients->Grid()->SetItemText(row, 2, Field(rs, "name"));
@@ -625,10 +607,7 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return;
-    const QString sql = QStringLiteral("select id,name,str1,first_date,note,spell,phone,mobile,first_doctor,"
-                                       "last_doctor,bStop from patient where id=%1")
-                            .arg(SqlQuote(patient));
-    if (Recordset::Query(rs, sql) > 0) {
+    if (WorkListQueries::PatientListRow(rs, patient) > 0) {
         AddPatientRow({Field(rs, "id"), Field(rs, "name"), Field(rs, "str1"), Field(rs, "first_date"), doctor, doctor,
                        Field(rs, "note")});
         m_patients->Grid()->Refresh();

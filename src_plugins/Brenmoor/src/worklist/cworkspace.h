@@ -5,6 +5,7 @@
 
 #include "cpatientlist.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -74,7 +75,7 @@ private:
     CGridCtrl *CreateList(int index, int id);
     void ShowList(int tab);
     void RefreshToday(IDbRecordset *rs, const QString &today);
-    void MarkToday(IDbRecordset *rs, const QString &inList, const QString &today);
+    void MarkToday(IDbRecordset *rs, const QStringList &patients, const QString &today);
     void RefreshPatients(IDbRecordset *rs, const QDateTime &now);
     void StartTimers();
     bool MayOpen(const char *patientId);

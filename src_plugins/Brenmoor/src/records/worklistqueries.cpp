@@ -1,0 +1,132 @@
+#include "worklistqueries.h"
+
+#include "patienthelpers.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace WorkListQueries {
+
+namespace {
+
+QString InList(const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted << SqlQuote(value);
+    return QStringLiteral("IN(%1)").arg(quoted.join(u','));
+}
+
+// A date column holding "yyyy-MM-dd..." texts of that day.
+QString OnDay(const char *column, const QString &day)
+{
+    return QStringLiteral("%1>=%2 and %1<=%3").arg(QLatin1String(column), SqlQuote(day), SqlQuote(day + u'}'));
+}
+
+// The caller's number inside a LIKE pattern: its own wildcards and escape
+// character stand for themselves.
+QString ContainsPattern(const QString &number)
+{
+    QString escaped = number;
+    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
+    return SqlQuote(u'%' + escaped + u'%');
+}
+
+} // namespace
+
+int TodayRegistrations(IDbRecordset *rs, const QString &today, bool ownOnly, const QString &user)
+{
+    const QString doctorTerm =
+        ownOnly ? QStringLiteral("(doctor='' || doctor=%1)").arg(SqlQuote(user)) : QStringLiteral("(1=1)");
+    return Recordset::Query(rs, QStringLiteral("select * from patlog where %1 and %2 and section='' and type=0 "
+                                               "order by start_patient")
+                                    .arg(OnDay("start_patient", today), doctorTerm));
+}
+
+int OwingPatients(IDbRecordset *rs, const QStringList &patients)
+{
+    return Recordset::Query(
+        rs, QStringLiteral("select client,balance from charge_total where balance <0 and client %1").arg(InList(patients)));
+}
+
+int PatientReminders(IDbRecordset *rs, const QStringList &patients)
+{
+    return Recordset::Query(
+        rs, QStringLiteral("select id,remind from patient where remind <> '' and id %1").arg(InList(patients)));
+}
+
+int FirstExamsOn(IDbRecordset *rs, const QString &today, const QStringList &patients)
+{
+    return Recordset::Query(rs, QStringLiteral("select id, patient from first_exam where %1 and patient %2")
+                                    .arg(OnDay("date", today), InList(patients)));
+}
+
+int Balance(IDbRecordset *rs, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select balance from charge_total where client=%1").arg(SqlQuote(patient)));
+}
+
+int Reminder(IDbRecordset *rs, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select remind from patient where id=%1").arg(SqlQuote(patient)));
+}
+
+int NameAndNumber(IDbRecordset *rs, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select name,str1,remind from patient where id=%1").arg(SqlQuote(patient)));
+}
+
+int PatientListRow(IDbRecordset *rs, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select id,name,str1,first_date,note,spell,phone,mobile,remind,"
+                                               "first_doctor,last_doctor,bStop from patient where id=%1")
+                                    .arg(SqlQuote(patient)));
+}
+
+int RecentPatients(IDbRecordset *rs, const QString &sinceDate, bool byNumber)
+{
+    const QString recentTerm =
+        sinceDate.isEmpty() ? QStringLiteral("(1=1)") : QStringLiteral("(last_date>=%1)").arg(SqlQuote(sinceDate));
+    const QString order = byNumber ? QStringLiteral("order by str1 desc") : QStringLiteral("order by last_date desc");
+    return Recordset::Query(rs, QStringLiteral("select id,name,str1,first_date,first_doctor,last_doctor,note from "
+                                               "patient where section='' and %1 and %2 %3")
+                                    .arg(recentTerm, GetOwnPatientFilter(), order));
+}
+
+bool HasRegistration(IDbRecordset *rs, const QString &doctor, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select id from patlog where doctor=%1 and patient=%2")
+                                    .arg(SqlQuote(doctor), SqlQuote(patient))) > 0;
+}
+
+bool Answers(IDbRecordset *rs)
+{
+    return rs->Query("select count(*) from parameter") != -1;
+}
+
+int BirthdaysOn(IDbRecordset *rs, const QString &mmdd)
+{
+    return Recordset::Query(rs, QStringLiteral("select id,name,str1,mobile,phone,birthdaydate from patient where "
+                                               "birthdaydate like %1")
+                                    .arg(SqlQuote(QStringLiteral("____") + mmdd)));
+}
+
+int Callers(IDbRecordset *rs, const QString &number)
+{
+    if (number.isEmpty())
+        return 0;
+    return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
+                                    .arg(ContainsPattern(number)));
+}
+
+bool MarkCallMissed(IDbRecordset *rs, const QString &callId)
+{
+    return Recordset::Execute(rs, QStringLiteral("update callin set state='未接' where id=%1").arg(SqlQuote(callId)));
+}
+
+int CallsOn(IDbRecordset *rs, const QString &date)
+{
+    return Recordset::Query(rs, QStringLiteral("select * from callin where date=%1 order by calltime").arg(SqlQuote(date)));
+}
+
+} // namespace WorkListQueries

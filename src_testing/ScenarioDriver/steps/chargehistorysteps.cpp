@@ -1,0 +1,127 @@
+// The charge history "收费信息" at work for 王晓梅: it follows her when she
+// becomes the current patient, shows a receipt's items when it is clicked,
+// "调整收费" moves part of a paid receipt from cash to the bank card, and a
+// receipt priced from the history is charged from "所有未收费记录" and
+// leaves that list.
+#include "chargemoves.h"
+#include "stepparts.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+using namespace ChargeMoves;
+
+const QString kHistory = QStringLiteral("收费信息");
+const QString kAdjust = QStringLiteral("修改收费信息");
+const QString kPicker = QStringLiteral("收费登记表");
+const QString kTotals = QStringLiteral("  合  计");
+
+QWidget *History(CDriver &d)
+{
+    if (QWidget *view = d.findView(kHistory))
+        return view;
+    throw StepFailed(QStringLiteral("the view ") + kHistory + QStringLiteral(" is not shown"));
+}
+
+QWidget *Receipts(CDriver &d) { return d.child<QWidget>(History(d), "2121"); }
+
+// The history's totals row (need, paid) and the patient's balance.
+QStringList Totals(CDriver &d)
+{
+    QWidget *grid = Receipts(d);
+    const QStringList totals = CDriver::rowTexts(grid, CDriver::rowCount(grid) - 1);
+    if (totals.value(0) != kTotals)
+        return {};
+    return {totals.value(3), totals.value(5), EditText(d, History(d), "3029")};
+}
+
+void ShowHistory(Step &s)
+{
+    OpenFromMenu(s, QStringLiteral("常用功能"), kHistory);
+    s.waitFor(QStringLiteral("the view ") + kHistory, [](CDriver &d) { return d.findView(kHistory); });
+}
+
+const StepRegistrar follow("see 收费信息 follow 王晓梅 with no receipts yet", [](Step &s) {
+    ShowHistory(s);
+    s.waitFor(kHistory + QStringLiteral(" of ") + Text(kPatients[2].name), [](CDriver &d) {
+        const QString name = EditText(d, History(d), "3040");
+        const QStringList totals = Totals(d);
+        d.note(QStringLiteral("patient %1, %2 rows, totals %3")
+                   .arg(name)
+                   .arg(CDriver::rowCount(Receipts(d)))
+                   .arg(totals.join(QLatin1Char('/'))));
+        return name == Text(kPatients[2].name) && CDriver::rowCount(Receipts(d)) == 2
+               && totals == QStringList({QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00")});
+    });
+});
+
+const StepRegistrar adjust("adjust the split of the paid receipt in 调整收费", [](Step &s) {
+    ShowHistory(s);
+    // The paid receipt: its items show when it is clicked.
+    ClickGridRow(s, QStringLiteral("the paid receipt of 225.00"), [](CDriver &d) { return History(d); }, "2121",
+                 {QStringLiteral("225.00"), QString()}, false);
+    s.waitFor(QStringLiteral("its two items"), [](CDriver &d) {
+        auto *items = d.child<QTreeWidget>(History(d), "1195");
+        QStringList names;
+        for (int i = 0; i < items->topLevelItemCount(); ++i)
+            names << items->topLevelItem(i)->text(0);
+        d.note(names.join(QLatin1Char(',')));
+        return names.contains(kScaling) && names.contains(kStitches);
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("调整收费"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kAdjust, [](CDriver &d) { return d.findWindow(kAdjust); });
+    s.act([](CDriver &d) { d.type(d.child<QLineEdit>(d.window(kAdjust), "3007"), QStringLiteral("25")); });
+    s.waitFor(QStringLiteral("cash down to 200.00 of 225.00"), [](CDriver &d) {
+        QWidget *dialog = d.window(kAdjust);
+        const QString cash = EditText(d, dialog, "3005");
+        d.note(QStringLiteral("cash %1 of %2").arg(cash, EditText(d, dialog, "3028")));
+        return cash == QStringLiteral("200.00") && EditText(d, dialog, "3028") == QStringLiteral("225.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kAdjust), "1181")); });
+    ConfirmAndClose(s, QStringLiteral("请确认收费信息记录填写是否正确"), [](CDriver &d) { return !d.findWindow(kAdjust); });
+    s.waitFor(QStringLiteral("the paid total unchanged"), [](CDriver &d) {
+        const QStringList totals = Totals(d);
+        d.note(totals.join(QLatin1Char('/')));
+        return totals.value(0) == QStringLiteral("225.00") && totals.value(1) == QStringLiteral("225.00");
+    });
+});
+
+const StepRegistrar picker("price a second receipt and charge it from 所有未收费记录", [](Step &s) {
+    ShowHistory(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("新收费"))); });
+    s.waitFor(QStringLiteral("the charge dialog"), [](CDriver &) { return FindChargeDialog() != nullptr; });
+    AddFromTree(s, kStitches);
+    SavePriced(s);
+    s.waitFor(kHistory + QStringLiteral(" to list the unpaid 50.00"), [](CDriver &d) {
+        return RowWith(Receipts(d), {QStringLiteral("50.00"), QStringLiteral("未付费")}) > 0;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("所有未收费记录"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kPicker, [](CDriver &d) { return d.findWindow(kPicker); });
+    ClickGridRow(s, QStringLiteral("the unpaid row of 50.00"), [](CDriver &d) { return d.window(kPicker); }, "2121",
+                 {Text(kPatients[2].name), QStringLiteral("50.00")}, false);
+    s.waitFor(QStringLiteral("the row focused"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(kPicker), "2121");
+        return CDriver::rowTexts(grid, CDriver::focusRow(grid)).contains(QStringLiteral("50.00"));
+    });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-7g-unpaid-picker"), d.window(kPicker));
+        d.clickLater(d.child<QWidget>(d.window(kPicker), "1004"));
+    });
+    ChargeInCash(s, QStringLiteral("50.00"));
+    s.waitFor(QStringLiteral("the charged receipt gone from ") + kPicker, [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(kPicker), "2121");
+        return RowWith(grid, {Text(kPatients[2].name), QStringLiteral("50.00")}) < 0;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kPicker), "2")); });
+    s.waitFor(QStringLiteral("the picker to close"), [](CDriver &d) { return !d.findWindow(kPicker); });
+    s.waitFor(kHistory + QStringLiteral(" with both receipts paid and no debt"), [](CDriver &d) {
+        const QStringList totals = Totals(d);
+        d.note(totals.join(QLatin1Char('/')));
+        return RowWith(Receipts(d), {QStringLiteral("未付费")}) < 0
+               && totals == QStringList({QStringLiteral("275.00"), QStringLiteral("275.00"), QStringLiteral("0.00")});
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7i-charge-history"), History(d)); });
+});
+
+} // namespace
