@@ -287,7 +287,7 @@ void CMenuBar::paintPaneTabs(QPainter &p)
 QRect CMenuBar::ItemRect(const QString &label)
 {
     arrange();
-    QRect rect = BarButton::ShownRect(m_buttons, label);
+    QRect rect = BarButton::ShownRect(m_buttons, label).intersected(Edges(10, 0, bandRight(), height()));
     if (rect.isEmpty())
         rect = m_groups.ShownRect(label);
     if (rect.isEmpty())

@@ -32,11 +32,13 @@ public:
     const std::vector<Button> &buttons() const { return m_buttons; }
     uint8_t currentGroup() const { return m_currentGroup; }
     // Where the label a user reads (a button's text or tooltip, a group or
-    // pane tab's caption) is shown now; empty when it is not shown. Test
+    // pane tab's caption) is shown now, only its part inside the band for a
+    // button cut off at the band's end; empty when it is not shown. Test
     // drivers outside the host find what to click through this.
     Q_INVOKABLE QRect ItemRect(const QString &label);
     int scrollOffset() const { return m_scroll; }
-    QRect scrollRightMark() const { return m_scrollRight; }
+    // Empty when the buttons do not run past the band; drivers click it as a user would.
+    Q_INVOKABLE QRect scrollRightMark() const { return m_scrollRight; }
     QRect scrollLeftMark() const { return m_scrollLeft; }
 
 protected:

@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, ButtonRowScrollsWhenTooLong)
     startHost(QSize(700, 600));   // buttons may reach x = 480
     CMenuBar *menuBar = frame->groupMenuBar();
     for (uint16_t command = 1; command <= 14; ++command) {
-        NAV_ITEM item{"", nullptr, nullptr, kModule, 2, command};
+        NAV_ITEM item{command == 12 ? "半截" : command == 14 ? "末项" : "", nullptr, nullptr, kModule, 2, command};
         send(PM_UI_ADD_NAV_ITEM, &item, 1);
     }
     NAV_ITEM other{"", nullptr, nullptr, kModule, 3, 20};
@@ -379,6 +379,22 @@ TEST_F(MainWindowTest, ButtonRowScrollsWhenTooLong)
     ASSERT_FALSE(menuBar->scrollRightMark().isNull());
     EXPECT_TRUE(menuBar->scrollLeftMark().isNull());
     const int firstLeft = menuBar->buttons().front().rect.left();
+
+    // A button past the band's end is not shown; one cut off by it is shown
+    // by its part inside the band only; scrolling brings the last one in.
+    const int bandRight = 480;
+    EXPECT_TRUE(menuBar->ItemRect(QStringLiteral("末项")).isEmpty());
+    const QRect cut = menuBar->ItemRect(QStringLiteral("半截"));
+    ASSERT_FALSE(cut.isEmpty());
+    EXPECT_LE(cut.right(), bandRight);
+    EXPECT_LT(cut.width(), menuBar->buttons().at(11).rect.width());
+    for (int clicks = 0; clicks < 10 && menuBar->ItemRect(QStringLiteral("末项")).isEmpty(); ++clicks)
+        click(menuBar, menuBar->scrollRightMark().center());
+    EXPECT_FALSE(menuBar->ItemRect(QStringLiteral("末项")).isEmpty());
+    EXPECT_LE(menuBar->ItemRect(QStringLiteral("末项")).right(), bandRight);
+    for (int i = 0; i < 10; ++i)
+        click(menuBar, menuBar->scrollLeftMark().center());
+    ASSERT_EQ(menuBar->scrollOffset(), 0);
 
     click(menuBar, menuBar->scrollRightMark().center());
     click(menuBar, menuBar->scrollRightMark().center());

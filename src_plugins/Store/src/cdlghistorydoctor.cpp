@@ -148,6 +148,9 @@ void CDlgHistoryDoctor::OnUndoUse()
     case DoctorStoreData::WriteResult::NotFound:
         ShowMessageBox(QStringLiteral("未找到使用记录，撤销失败！"), windowTitle());
         return;
+    case DoctorStoreData::WriteResult::AlreadyUndone:
+        ShowMessageBox(QStringLiteral("该使用记录已撤销，不能再次撤销！"), windowTitle());
+        return;
     case DoctorStoreData::WriteResult::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;

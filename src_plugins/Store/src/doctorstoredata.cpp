@@ -5,6 +5,7 @@
 #include "resuserecord.h"
 #include "sqlquote.h"
 #include "storenetrecords.h"
+#include "transactionguard.h"
 #include "workername.h"
 
 #include <cstring>
@@ -151,21 +152,45 @@ WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &oper
                     QString *newId)
 {
     CResUseRecord row;
-    const WriteResult read = ReadUse(busSend, id, &row);
-    if (read != WriteResult::Saved)
-        return read;
-    if (row.GetType() != kUse)
-        return WriteResult::NotFound;
-    QString rowId;
-    BusSend<PM_DB_NEW_ID>(busSend, 0, &rowId);
-    row.SetType(kUseUndone);
-    row.SetDate(date);
-    row.SetOperator(operatorId);
-    row.SetId(rowId);
-    const WriteResult saved = SaveUse(busSend, row);
-    if (saved == WriteResult::Saved && newId)
-        *newId = rowId;
-    return saved;
+    {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return WriteResult::NoConnection;
+        if (id.isEmpty())
+            return WriteResult::NotFound;
+        CTransactionGuard transaction(recordset.Get());
+        if (!transaction.IsOpen())
+            return WriteResult::Failed;
+        const QString useId = SqlQuote(id);
+        if (recordset.Query(QStringLiteral("select * from resuse where id=%1 for update").arg(useId)) <= 0)
+            return WriteResult::NotFound;
+        row.m_pRecordset = recordset.Get();
+        row.CopyRow();
+        if (row.GetType() != kUse) {
+            row.m_pRecordset = nullptr;
+            return WriteResult::NotFound;
+        }
+        if (recordset.Query(QStringLiteral("select id from resuse where origin=%1 for update").arg(useId)) > 0) {
+            row.m_pRecordset = nullptr;
+            return WriteResult::AlreadyUndone;
+        }
+        QString rowId;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &rowId);
+        row.SetType(kUseUndone);
+        row.SetDate(date);
+        row.SetOperator(operatorId);
+        row.SetId(rowId);
+        const bool stored = row.Insert()
+                            && recordset.Execute(QStringLiteral("update resuse set origin=%1 where id=%2").arg(useId, SqlQuote(rowId)))
+                            && transaction.Commit();
+        row.m_pRecordset = nullptr;
+        if (!stored)
+            return WriteResult::Failed;
+        if (newId)
+            *newId = rowId;
+    }
+    AnnounceAndLog(busSend, row);
+    return WriteResult::Saved;
 }
 
 QByteArray BuildUseChanged(const QString &useId, const QString &receiver)

@@ -46,7 +46,7 @@ bool ReceiveHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &
 bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batch, const QString &receiver,
                 bool batchMode, QList<HistoryLine> *lines);
 
-enum class WriteResult { NoConnection, NotFound, Failed, Saved };
+enum class WriteResult { NoConnection, NotFound, AlreadyUndone, Failed, Saved };
 
 // Inserts the row (id, date and type already set); only a row that was
 // stored is announced and written to the operation log.
@@ -55,7 +55,9 @@ WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row);
 // is none.
 WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row);
 // Adds the undo of use row id by the operator at the given time: NotFound
-// unless the row is a use (type 1).
+// unless the row is a use (type 1), AlreadyUndone when an undo of it is
+// stored (checked under the use row's lock; the unique origin key holds it
+// against any other writer too).
 WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &operatorId, const QString &date,
                     QString *newId = nullptr);
 

@@ -18,6 +18,8 @@ TABLE_FIELD_LIST &CResUseRecord::GetFieldList()
         {QStringLiteral("batch"), QStringLiteral("批号"), 0},
         {QStringLiteral("validdate"), QStringLiteral("有效期至"), 0},
         {QStringLiteral("section"), QStringLiteral("域"), FIELD_SKIP},
+        // An undo row's use; stored only by the undo itself (NULL on every other row).
+        {QStringLiteral("origin"), QStringLiteral("撤销的使用记录ID"), FIELD_SKIP},
     };
     return fields;
 }

@@ -177,8 +177,10 @@ const CUpgradeSteps &Steps()
         {"requisition_detail", 0, {
             Create(1, 1, {"CREATE TABLE requisition_detail ( id char(32) NOT NULL default '' PRIMARY KEY,  requisition char(32) NOT NULL default '', codeid char(32) NOT NULL default '', name char(100) NOT NULL default '', size char(30) NOT NULL default '', unit char(20) NOT NULL default '', quantity float NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
         }},
-        {"resUse", 0, {
+        {"resUse", 1, {
             Create(1, 1, {"CREATE TABLE resUse ( id char(32) NOT NULL default '' PRIMARY KEY,  res char(32) NOT NULL default '', name char(50) NOT NULL default '', unit char(10) NOT NULL default '', size char(20) NOT NULL default '', date char(20) NOT NULL default '', batch char(20) NOT NULL default '', validdate char(20) NOT NULL default '', operator char(32) NOT NULL default '', receiver char(32) NOT NULL default '', patient char(32) NOT NULL default '', quantity float NOT NULL default '0', type int(11) NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            // An undo names the use it gives back; the unique key lets a use be undone once only.
+            At(1, {"ALTER TABLE resUse ADD origin char(32) NULL default NULL, ADD UNIQUE INDEX idx_origin (origin)"}),
         }},
         {"purchase", 1, {
             Create(1, 1, {"CREATE TABLE purchase ( id char(32) NOT NULL default '' PRIMARY KEY,  number char(20) NOT NULL default '', claimant char(32) NOT NULL default '', checker char(32) NOT NULL default '', checktime char(19) NOT NULL default '', date char(19) NOT NULL default '', state tinyint(1) NOT NULL default '0', note text NOT NULL, lastdate char(19) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -200,7 +200,7 @@ TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
     EXPECT_TRUE(logs.isEmpty());
 }
 
-TEST_F(DoctorStoreTest, UndoAddsAnUndoRowOnlyForAUseRow)
+TEST_F(DoctorStoreTest, UndoAddsOneUndoRowOnlyForAUseRow)
 {
     Use(QStringLiteral("u_a"), QStringLiteral("i1"), 1, 3);
     Use(QStringLiteral("u_b"), QStringLiteral("i1"), 2, 1);
@@ -233,6 +233,17 @@ TEST_F(DoctorStoreTest, UndoAddsAnUndoRowOnlyForAUseRow)
     EXPECT_EQ(grid->GetItemText(4, 2), QStringLiteral("-1.0"));
     ASSERT_EQ(fakes.sent.size(), 1);
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_USE_CHANGED);
+
+    // The same use once more: refused, the holding is not raised again, and
+    // the key refuses a second undo that another writer might slip in.
+    boxes.clear();
+    grid->SetFocusCell(1, 0);
+    history.OnUndoUse();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("该使用记录已撤销，不能再次撤销！")});
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from resUse where origin='u_a'")), 1);
+    EXPECT_EQ(grid->GetRowCount(), 5);
+    EXPECT_EQ(fakes.sent.size(), 1);
+    EXPECT_FALSE(db.Exec(QStringLiteral("insert into resUse(id,type,quantity,origin) values('u_c',2,3,'u_a')")));
 }
 
 TEST_F(DoctorStoreTest, ReceiveTabCountsThisItemsPatientFreeSheetsOfTheMainBranch)

@@ -23,7 +23,7 @@ TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
     } expected[] = {
         {"RESCODE", 20},      {"resInfo", 17},     {"rescode_mx", 11},         {"store_sheet", 6},
         {"store_term", 2},    {"prescription", 3}, {"prescription_detail", 5}, {"requisition", 1},
-        {"requisition_detail", 1}, {"resUse", 1},  {"purchase", 2},            {"purchase_detail", 2},
+        {"requisition_detail", 1}, {"resUse", 2},  {"purchase", 2},            {"purchase_detail", 2},
     };
     for (const auto &row : expected)
         EXPECT_EQ(Upgrade(row.table, 0), row.version) << row.table;

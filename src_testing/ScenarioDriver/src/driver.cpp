@@ -344,6 +344,24 @@ void CDriver::barClickLater(const QString &label)
     throw StepFailed(QStringLiteral("no button \"%1\" is shown on the bars").arg(label));
 }
 
+bool CDriver::barScrollRightLater()
+{
+    for (QWidget *bar : mainWindow()->findChildren<QWidget *>()) {
+        if (QByteArray(bar->metaObject()->className()) != "CMenuBar")
+            continue;
+        QRect mark;
+        QMetaObject::invokeMethod(bar, "scrollRightMark", Q_RETURN_ARG(QRect, mark));
+        if (mark.isEmpty())
+            return false;
+        QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), at = mark.center()] {
+            if (b)
+                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+        });
+        return true;
+    }
+    return false;
+}
+
 void CDriver::answerBox(const QString &text)
 {
     QMessageBox *box = messageBox();

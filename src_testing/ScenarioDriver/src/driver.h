@@ -82,6 +82,9 @@ public:
     void barClickLater(const QString &label);
     // True when the menu bar or the left bar shows that label now.
     bool barShows(const QString &label) const;
+    // Clicks the menu bar's scroll mark (posted) while its buttons run past
+    // its end; false when they do not.
+    bool barScrollRightLater();
     // The button of the message box shown whose text is text.
     void answerBox(const QString &text);
 

@@ -16,12 +16,17 @@ struct ScenarioPatient;
 void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex);
 
 // Opens what a menu-bar button of a group opens: the group's tab first, then
-// the button (posted: it may open a modal dialog).
+// the button (posted: it may open a modal dialog). A button past the bar's
+// end is scrolled into view with the bar's scroll mark, as a user would.
 inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
 {
     s.act([group](CDriver &d) { d.barClickLater(group); });
-    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group,
-              [button](CDriver &d) { return d.barShows(button); });
+    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button](CDriver &d) {
+        if (d.barShows(button))
+            return true;
+        d.barScrollRightLater();
+        return false;
+    });
     s.act([button](CDriver &d) { d.barClickLater(button); });
 }
 

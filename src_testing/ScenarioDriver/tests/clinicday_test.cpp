@@ -175,6 +175,30 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // The item made in the item master, filed under the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.size, t.name FROM resCode r JOIN store_term t ON t.id = r.class WHERE r.name = '纱布'")),
               (QList<QStringList>{{QStringLiteral("10cm"), QStringLiteral("药品")}}));
+    // The categories as the tree left them: 器械 hidden and moved up, 敷料
+    // under 耗材, the renamed and the deleted ones gone; the item renamed,
+    // moved to 耗材 and hidden, the deleted one gone.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.name, IFNULL(p.name, ''), t.state FROM store_term t "
+                                     "LEFT JOIN store_term p ON p.id = t.parent ORDER BY IFNULL(p.name, ''), t.code")),
+              (QList<QStringList>{{QStringLiteral("药品"), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("器械"), QString(), QStringLiteral("1")},
+                                  {QStringLiteral("耗材"), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("敷料"), QStringLiteral("耗材"), QStringLiteral("0")}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, t.name, r.bShow FROM resCode r JOIN store_term t ON t.id = r.class "
+                                     "WHERE r.name IN ('棉签', '医用棉签', '试用品')")),
+              (QList<QStringList>{{QStringLiteral("医用棉签"), QStringLiteral("耗材"), QStringLiteral("0")}}));
+    // 纱布 had no stock: the count of 7 is one count line of +7 and its stock.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT i.quantity, i.date = DATE_FORMAT(CURDATE(), '%Y%m%d'), r.quantity FROM resInfo i "
+                                     "JOIN resCode r ON r.id = i.res WHERE i.type = 5 AND r.name = '纱布'")),
+              (QList<QStringList>{{QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("7")}}));
+    // 张护士 used two of the five packs issued to her; the use was undone once,
+    // the undo naming it.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT u.type, u.quantity, w.name, u.patient, u.origin IS NULL FROM resUse u "
+                                     "JOIN worker w ON w.id = u.receiver WHERE u.name = '纱布' ORDER BY u.type")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("0")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM resUse u JOIN resUse b ON b.origin = u.id AND u.type = 1")),
+              QStringLiteral("1"));
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "
@@ -197,7 +221,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("rescode"), QStringLiteral("20")},
                                   {QStringLiteral("rescode_mx"), QStringLiteral("11")},
                                   {QStringLiteral("resinfo"), QStringLiteral("17")},
-                                  {QStringLiteral("resuse"), QStringLiteral("1")},
+                                  {QStringLiteral("resuse"), QStringLiteral("2")},
                                   {QStringLiteral("store_sheet"), QStringLiteral("6")},
                                   {QStringLiteral("store_term"), QStringLiteral("2")}}))
         << db.LastError().toStdString();

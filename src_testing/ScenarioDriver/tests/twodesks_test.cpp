@@ -43,6 +43,23 @@ TEST(TwoDesksTest, StockOutsOfOneBatchAtBothDesksEqualTheLedger)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM store_sheet")), QStringLiteral("4"));
 }
 
+// One store at two desks: a use and its undo at the first desk show at once
+// in the second's 医生库房; the second desk's count of 纱布, listed before the
+// first desk counted it, is refused and writes nothing.
+TEST(TwoDesksTest, StoreUsesShowAtOnceAndAStaleCountIsRefused)
+{
+    CTestDatabase db(QStringLiteral("scenario_itemwalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("itemwalk-first-desk"), QStringLiteral("itemwalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT i.quantity, r.quantity FROM resInfo i JOIN resCode r ON r.id = i.res "
+                                     "WHERE i.type = 5 AND r.name = '纱布'")),
+              (QList<QStringList>{{QStringLiteral("7"), QStringLiteral("7")}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT type, quantity FROM resUse ORDER BY type")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("2"), QStringLiteral("2")}}));
+}
+
 // An appointment drawn, moved, confirmed and deleted at the first desk, each
 // change seen at the second; registering its patient at the second marked
 // it arrived at both. What stays: the patient's visit and the log rows.
