@@ -113,7 +113,7 @@ void CDlgCheck::BuildLayout()
     auto *printButton = new QPushButton(QStringLiteral("打印"), this);
     for (QPushButton *button : {m_save, close, m_details, exportButton, printButton})
         button->setAutoDefault(false);
-    const int columns = m_batchMode ? kBatchColumns : kItemColumns;
+    const int columns = m_batchMode ? int(kBatchColumns) : int(kItemColumns);
     m_grid = new CGridCtrl(1, columns, 1, 0);
     m_grid->setParent(this);
 

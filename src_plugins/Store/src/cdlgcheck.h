@@ -57,7 +57,7 @@ public:
     QPushButton *SaveButton() const { return m_save; }
     QPushButton *DetailsButton() const { return m_details; }
     CPindlow *Search() const { return m_search; }
-    int QuantityColumn() const { return m_batchMode ? kQuantity : kItemQuantity; }
+    int QuantityColumn() const { return m_batchMode ? int(kQuantity) : int(kItemQuantity); }
 
 protected:
     void reject() override;

@@ -46,8 +46,9 @@ protected:
                                 .arg(type)
                                 .arg(quantity)
                                 .arg(date)));
-        if (!extra.isEmpty())
+        if (!extra.isEmpty()) {
             ASSERT_TRUE(db.Exec(QStringLiteral("update resInfo set %1 where id='%2'").arg(extra, id)));
+        }
     }
     void Sheet(const QString &id, int type, int number, const QString &date, const QString &patientId = QString())
     {

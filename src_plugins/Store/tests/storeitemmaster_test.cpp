@@ -163,10 +163,12 @@ TEST_F(ItemMasterTest, RenameQuestionAndSameNameQuestion)
         EXPECT_EQ(master.OnSave(), c.saved);
         EXPECT_EQ(Value(QStringLiteral("select count(*) from resCode where name='棉球'")).toInt(), c.named);
         EXPECT_EQ(Value(QStringLiteral("select count(*) from resCode where name='纱布' and id='i1'")).toInt(), c.oldKept ? 1 : 0);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(master.CurrentItem()->GetId() != QStringLiteral("i1"), c.newCurrent);
-        if (c.rename != QMessageBox::Cancel)
+        }
+        if (c.rename != QMessageBox::Cancel) {
             EXPECT_TRUE(boxes.contains(QStringLiteral("已经存在同名物品，您的确要继续吗？")));
+        }
         master.SaveButton()->setEnabled(false);
     }
 }
@@ -193,10 +195,11 @@ TEST_F(ItemMasterTest, DeleteRespectsStockLimitsAndRights)
         Item(id, QStringLiteral("物品%1").arg(n), c.quantity);
         AddLine(id + QStringLiteral("l"), id, 1, c.quantity, 1);
         parameters[QStringLiteral("StoreBatchMode")] = c.batch >= 0 ? QStringLiteral("1") : QStringLiteral("0");
-        if (c.batch >= 0)
+        if (c.batch >= 0) {
             ASSERT_TRUE(db.Exec(QStringLiteral("insert into rescode_mx(id,resid,no,quantity,section) values('%1b','%1','B',%2,''),('%1x','%1','X',5,'branch')")
                                     .arg(id)
                                     .arg(c.batch)));
+        }
         fakes.heldRights = {kRightDeleteItem};
         if (c.stockedRight)
             fakes.heldRights.insert(kRightDeleteStocked);
