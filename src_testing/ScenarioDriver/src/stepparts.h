@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver.h"
+#include "gridhands.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -88,29 +89,6 @@ inline void AwaitOtherDesk(Step &s, const QString &name, int seconds = 120)
 {
     s.within(seconds).waitFor(QStringLiteral("the other workstation's ") + name,
                               [name](CDriver &) { return QFile::exists(MeetingFile(name)); });
-}
-
-// The first data row of a grid whose cell in column holds text; -1 when none.
-inline int GridRow(QWidget *grid, int column, const QString &text)
-{
-    for (int row = 1; row < CDriver::rowCount(grid); ++row)
-        if (CDriver::rowTexts(grid, row).value(column) == text)
-            return row;
-    return -1;
-}
-
-// Clicks a cell of a grid as a user would; modifiers for a ctrl-click.
-inline void ClickGridCell(QWidget *grid, int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    auto *view = qobject_cast<QAbstractItemView *>(grid->focusProxy());
-    if (!view || !view->model())
-        throw StepFailed(QStringLiteral("the grid \"%1\" has no cells to click").arg(grid->objectName()));
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    if (!rect.isValid())
-        throw StepFailed(QStringLiteral("the cell %1,%2 of the grid \"%3\" is not shown").arg(row).arg(column).arg(grid->objectName()));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
 // Waits for the message box whose text holds expected and presses answer;

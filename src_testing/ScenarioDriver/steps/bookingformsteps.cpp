@@ -2,6 +2,7 @@
 // "常用功能": the current patient is booked with 李医生 into a slot of the
 // shown week, and the cell then names him.
 #include "driver.h"
+#include "gridhands.h"
 #include "stepparts.h"
 
 #include <QAbstractButton>
@@ -11,21 +12,6 @@
 namespace {
 
 const QString kForm = QStringLiteral("预约编排");
-
-// Clicks a cell of a week grid where one of its views shows it.
-bool ClickCell(QWidget *grid, int row, int col)
-{
-    for (QAbstractItemView *view : grid->findChildren<QAbstractItemView *>()) {
-        if (!view->isVisible() || !view->model())
-            continue;
-        const QRect cell = view->visualRect(view->model()->index(row, col));
-        if (cell.isValid() && view->viewport()->rect().contains(cell.center())) {
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-            return true;
-        }
-    }
-    return false;
-}
 
 const StepRegistrar bookInForm("book the current patient into a slot of 预约编排", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kForm);
@@ -38,8 +24,7 @@ const StepRegistrar bookInForm("book the current patient into a slot of 预约�
         QWidget *form = d.findView(kForm);
         d.choose(d.child<QWidget>(form, "doctor"), QStringLiteral("李医生"));
         // The third slot of the first shown day.
-        if (!ClickCell(d.grids(form).first(), 4, 1))
-            throw StepFailed(QStringLiteral("no view shows the cell of row 4, column 1"));
+        ClickShownCell(d.grids(form).first(), 4, 1);
         d.clickLater(d.button(form, QStringLiteral("保 存")));
     });
     s.waitFor(QStringLiteral("the cell to name the patient"), [](CDriver &d) {

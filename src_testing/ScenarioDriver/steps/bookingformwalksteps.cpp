@@ -6,6 +6,7 @@
 // name opens his week.
 #include "clinicdata.h"
 #include "driver.h"
+#include "gridhands.h"
 #include "sqlquote.h"
 #include "stepparts.h"
 
@@ -42,35 +43,13 @@ const QColor kItemColour(23, 161, 141);
 // The checker of blocked time on the chart.
 const QColor kBlocked(70, 70, 70);
 
-// The week grid's view showing the cell, with the cell's centre; throws when none.
-QAbstractItemView *CellView(QWidget *grid, int row, int col, QPoint &centre)
-{
-    for (QAbstractItemView *view : grid->findChildren<QAbstractItemView *>()) {
-        if (!view->isVisible() || !view->model())
-            continue;
-        const QRect cell = view->visualRect(view->model()->index(row, col));
-        if (cell.isValid() && view->viewport()->rect().contains(cell.center())) {
-            centre = cell.center();
-            return view;
-        }
-    }
-    throw StepFailed(QStringLiteral("no view shows the cell of row %1, column %2").arg(row).arg(col));
-}
-
-void ClickCell(QWidget *grid, int row, int col)
-{
-    QPoint at;
-    QAbstractItemView *view = CellView(grid, row, col, at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-}
-
 // Presses on one cell and drags the selection to another, as a user marks a range.
 void DragCells(QWidget *grid, int row, int col, int toRow, int toCol)
 {
     QPoint from;
     QPoint to;
-    QAbstractItemView *view = CellView(grid, row, col, from);
-    CellView(grid, toRow, toCol, to);
+    QAbstractItemView *view = ShownCellView(grid, row, col, from);
+    ShownCellView(grid, toRow, toCol, to);
     QWidget *port = view->viewport();
     QTest::mousePress(port, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -82,9 +61,9 @@ void DragCells(QWidget *grid, int row, int col, int toRow, int toCol)
 // selection is moved to an empty corner cell first, as it paints over.
 QColor CellColour(QWidget *grid, int row, int col)
 {
-    ClickCell(grid, 2, 7);
+    ClickShownCell(grid, 2, 7);
     QPoint at;
-    QAbstractItemView *view = CellView(grid, row, col, at);
+    QAbstractItemView *view = ShownCellView(grid, row, col, at);
     const QImage image = view->viewport()->grab(view->visualRect(view->model()->index(row, col))).toImage();
     return image.pixelColor(image.width() - 3, 3);
 }
@@ -119,7 +98,7 @@ void BookSlot(Step &s, int row, int col, const QString &button)
     OpenForm(s);
     s.act([=](CDriver &d) {
         QWidget *form = d.findView(kForm);
-        ClickCell(FormGrid(d), row, col);
+        ClickShownCell(FormGrid(d), row, col);
         d.choose(d.child<QWidget>(form, "doctor"), Text(kDoctorName));
         d.clickLater(d.button(form, button));
     });
@@ -183,7 +162,7 @@ const StepRegistrar moveAndDelete("book, move and delete an appointment of the c
         if (moved != QStringLiteral("3|11:00-13:00|1"))
             throw StepFailed(QStringLiteral("the moved appointment is stored as %1 (days after the first|times|date of its begin)").arg(moved));
         d.screenshot(QStringLiteral("clinic-day-booking-form-moved"));
-        ClickCell(FormGrid(d), 6, 4);
+        ClickShownCell(FormGrid(d), 6, 4);
         d.clickLater(d.button(d.findView(kForm), QStringLiteral("删  除")));
     });
     AnswerYes(s, QStringLiteral("确定要删除预约记录？"));
@@ -215,7 +194,7 @@ const StepRegistrar temporary("book and register the temporary patient 赵临时
         const QColor colour = CellColour(FormGrid(d), 9, 2);
         if (colour != QColor(88, 145, 250))
             throw StepFailed(QStringLiteral("a temporary appointment is painted %1").arg(colour.name()));
-        ClickCell(FormGrid(d), 9, 2);
+        ClickShownCell(FormGrid(d), 9, 2);
         d.clickLater(d.button(d.findView(kForm), QStringLiteral("挂 号")));
     });
     s.waitFor(QStringLiteral("the new-patient dialog"), [](CDriver &d) { return d.findWindow(QStringLiteral("新增患者")); });

@@ -31,7 +31,7 @@ const StepRegistrar arrive("see the receipt of 王小明 arrive unpaid in 收银
     s.within(60).waitFor(QStringLiteral("the unpaid row of ") + Text(kPatients[0].name), [](CDriver &d) {
         QWidget *unpaid = d.child<QWidget>(d.findView(kDesk), "2121");
         d.note(QStringLiteral("%1 unpaid row(s)").arg(CDriver::rowCount(unpaid) - 1));
-        return RowWith(unpaid, {Text(kPatients[0].name), kStitchesPrice}) > 0;
+        return RowWithAll(unpaid, {Text(kPatients[0].name), kStitchesPrice}) > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("chargewalk-second-desk-unpaid")); });
 });

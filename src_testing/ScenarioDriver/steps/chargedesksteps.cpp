@@ -81,14 +81,14 @@ const StepRegistrar price("price a receipt for 王晓梅 from the tree and the s
                    .arg(due, CDriver::rowTexts(lines, 1).join(QLatin1Char(' ')),
                         CDriver::rowTexts(lines, 2).join(QLatin1Char(' '))));
         return !d.findWindow(QStringLiteral("整单打折")) && due == kDiscounted
-               && RowWith(lines, {kScaling, QStringLiteral("180.00")}) > 0
-               && RowWith(lines, {kStitches, QStringLiteral("45.00")}) > 0;
+               && RowWithAll(lines, {kScaling, QStringLiteral("180.00")}) > 0
+               && RowWithAll(lines, {kStitches, QStringLiteral("45.00")}) > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7e-priced"), ChargeDialog()); });
     SavePriced(s);
     s.waitFor(kHistory + QStringLiteral(" to list the unpaid receipt"), [](CDriver &d) {
         QWidget *grid = d.child<QWidget>(d.findView(kHistory), "2121");
-        return RowWith(grid, {kDiscounted, QStringLiteral("未付费")}) > 0;
+        return RowWithAll(grid, {kDiscounted, QStringLiteral("未付费")}) > 0;
     });
 });
 
@@ -103,7 +103,7 @@ const StepRegistrar desk("charge the priced receipt at 收银台 and see it move
         QWidget *paid = d.child<QWidget>(view, "20005");
         const QString count = d.child<QWidget>(view, "5002")->property("text").toString();
         d.note(QStringLiteral("count %1").arg(count));
-        return RowWith(d.child<QWidget>(view, "2121"), {name, kDiscounted}) < 0 && RowWith(paid, {name, kDiscounted}) > 0
+        return RowWithAll(d.child<QWidget>(view, "2121"), {name, kDiscounted}) < 0 && RowWithAll(paid, {name, kDiscounted}) > 0
                && count == QString::number(CDriver::rowCount(paid) - 1);
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7f-desk-paid")); });

@@ -94,7 +94,7 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
     AddFromTree(s, kStitches);
     SavePriced(s);
     s.waitFor(kHistory + QStringLiteral(" to list the unpaid 50.00"), [](CDriver &d) {
-        return RowWith(Receipts(d), {QStringLiteral("50.00"), QStringLiteral("未付费")}) > 0;
+        return RowWithAll(Receipts(d), {QStringLiteral("50.00"), QStringLiteral("未付费")}) > 0;
     });
     s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("所有未收费记录"))); });
     s.waitFor(QStringLiteral("the dialog ") + kPicker, [](CDriver &d) { return d.findWindow(kPicker); });
@@ -111,14 +111,14 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
     ChargeInCash(s, QStringLiteral("50.00"));
     s.waitFor(QStringLiteral("the charged receipt gone from ") + kPicker, [](CDriver &d) {
         QWidget *grid = d.child<QWidget>(d.window(kPicker), "2121");
-        return RowWith(grid, {Text(kPatients[2].name), QStringLiteral("50.00")}) < 0;
+        return RowWithAll(grid, {Text(kPatients[2].name), QStringLiteral("50.00")}) < 0;
     });
     s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kPicker), "2")); });
     s.waitFor(QStringLiteral("the picker to close"), [](CDriver &d) { return !d.findWindow(kPicker); });
     s.waitFor(kHistory + QStringLiteral(" with both receipts paid and no debt"), [](CDriver &d) {
         const QStringList totals = Totals(d);
         d.note(totals.join(QLatin1Char('/')));
-        return RowWith(Receipts(d), {QStringLiteral("未付费")}) < 0
+        return RowWithAll(Receipts(d), {QStringLiteral("未付费")}) < 0
                && totals == QStringList({QStringLiteral("275.00"), QStringLiteral("275.00"), QStringLiteral("0.00")});
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7i-charge-history"), History(d)); });

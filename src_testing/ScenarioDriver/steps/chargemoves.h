@@ -51,7 +51,7 @@ inline QString EditText(CDriver &d, QWidget *in, const char *id)
 }
 
 // The first row below the header whose cells hold every text; -1 when none.
-inline int RowWith(QWidget *grid, const QStringList &texts)
+inline int RowWithAll(QWidget *grid, const QStringList &texts)
 {
     for (int row = 1; row < CDriver::rowCount(grid); ++row) {
         const QStringList cells = CDriver::rowTexts(grid, row);
@@ -97,7 +97,7 @@ void ClickGridRow(Step &s, const QString &what, Where where, const char *gridId,
         if (!in)
             return false;
         QWidget *grid = d.child<QWidget>(in, gridId);
-        const int row = RowWith(grid, texts);
+        const int row = RowWithAll(grid, texts);
         QStringList seen;
         for (int r = 1; r < CDriver::rowCount(grid); ++r)
             seen << CDriver::rowTexts(grid, r).join(QLatin1Char(' '));
@@ -182,7 +182,7 @@ inline void AddFromTree(Step &s, const QString &item)
     ClickGridRow(s, QStringLiteral("the item ") + item + QStringLiteral(" under ") + kCategory,
                  [](CDriver &) { return ChargeDialog(); }, "20005", {item}, true);
     s.waitFor(QStringLiteral("the line ") + item, [item](CDriver &d) {
-        return RowWith(d.child<QWidget>(ChargeDialog(), "2121"), {item}) > 0;
+        return RowWithAll(d.child<QWidget>(ChargeDialog(), "2121"), {item}) > 0;
     });
 }
 
@@ -208,7 +208,7 @@ inline void AddFromSearch(Step &s, const QString &spell, const QString &item)
         return true;
     });
     s.waitFor(QStringLiteral("the line ") + item, [item](CDriver &d) {
-        return RowWith(d.child<QWidget>(ChargeDialog(), "2121"), {item}) > 0;
+        return RowWithAll(d.child<QWidget>(ChargeDialog(), "2121"), {item}) > 0;
     });
 }
 

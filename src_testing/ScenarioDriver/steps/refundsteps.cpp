@@ -64,7 +64,7 @@ void OpenReviewAtRequest(Step &s, bool focus)
             return false;
         d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
         if (focus)
-            ClickGridCell(grid, row, kReviewNumber);
+            ClickCell(grid, row, kReviewNumber);
         return true;
     });
 }
@@ -78,7 +78,7 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
         if (row < 0)
             return false;
         d.remember(QStringLiteral("refunded receipt"), number);
-        ClickGridCell(Grid(d, kHistory), row, kHistoryNumber);
+        ClickCell(Grid(d, kHistory), row, kHistoryNumber);
         return true;
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kHistory), QStringLiteral("新退费"))); });

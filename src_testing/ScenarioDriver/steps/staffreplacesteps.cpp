@@ -75,8 +75,8 @@ const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor"
             const int doctor = GridRow(grid, kNameColumn, Text(kDoctorName));
             if (leaver < 0 || doctor < 0)
                 continue;
-            ClickGridCell(grid, leaver, kNameColumn);
-            ClickGridCell(grid, doctor, kNameColumn, Qt::ControlModifier);
+            ClickCell(grid, leaver, kNameColumn);
+            ClickCell(grid, doctor, kNameColumn, Qt::ControlModifier);
             return true;
         }
         return false;

@@ -60,56 +60,6 @@ inline void RunDataMaintenance(Step &s)
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(manager); });
 }
 
-// The pane of the grid that shows the cell: the largest one not hiding it.
-inline QTableView *PaneOf(QWidget *grid, int row, int col)
-{
-    QTableView *pane = nullptr;
-    for (QTableView *view : grid->findChildren<QTableView *>()) {
-        if (!view->isVisible() || view->isRowHidden(row) || view->isColumnHidden(col))
-            continue;
-        const QSize size = view->viewport()->size();
-        if (!pane || size.width() * size.height() > pane->viewport()->width() * pane->viewport()->height())
-            pane = view;
-    }
-    if (!pane)
-        throw StepFailed(QStringLiteral("the cell %1,%2 is not shown").arg(row).arg(col));
-    pane->scrollTo(pane->model()->index(row, col));
-    return pane;
-}
-
-inline QPoint CellCentre(QTableView *pane, int row, int col)
-{
-    return pane->visualRect(pane->model()->index(row, col)).center();
-}
-
-// Double clicks the cell as a user does, posted: it opens the modal line form.
-inline void DoubleClickLater(QWidget *grid, int row, int col)
-{
-    QTableView *pane = PaneOf(grid, row, col);
-    QPointer<QWidget> port = pane->viewport();
-    const QPoint at = CellCentre(pane, row, col);
-    QTimer::singleShot(0, port, [port, at] {
-        if (port)
-            QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, at);
-    });
-}
-
-// Clicks the cell as a user does.
-inline void ClickCell(QWidget *grid, int row, int col)
-{
-    QTableView *pane = PaneOf(grid, row, col);
-    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(pane, row, col));
-}
-
-// The first data row of the grid whose first cell shows text; -1 when none.
-inline int RowOf(QWidget *grid, const QString &text, int col = 0)
-{
-    for (int row = 1; row < CDriver::rowCount(grid); ++row)
-        if (CDriver::rowTexts(grid, row).value(col) == text)
-            return row;
-    return -1;
-}
-
 inline const QString kStaffEditor = QStringLiteral("员工信息");
 
 // Opens the staff editor from its button and chooses 李医生 in its list.

@@ -188,9 +188,9 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
     });
     // A double click in the item list.
     s.waitFor(first + QStringLiteral(" in the item list"), [first](CDriver &d) {
-        const int row = RowOf(ItemGrid(d, kStockIn), first);
+        const int row = GridRow(ItemGrid(d, kStockIn), 0, first);
         if (row > 0)
-            DoubleClickLater(ItemGrid(d, kStockIn), row, 0);
+            DoubleClickCellLater(ItemGrid(d, kStockIn), row, 0);
         return row > 0;
     });
     FillForm(s, kInForm, {{"batch", QStringLiteral("DF2601")}, {"inPrice", QStringLiteral("2")},
@@ -228,11 +228,11 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
                           {"quantity", QStringLiteral("20")}});
     ExpectSheet(s, kStockIn, {{first, 10}, {second, 20}}, 30);
     // The first line changes in the form.
-    s.act([](CDriver &d) { DoubleClickLater(SheetGrid(d, kStockIn), 1, kName); });
+    s.act([](CDriver &d) { DoubleClickCellLater(SheetGrid(d, kStockIn), 1, kName); });
     FillForm(s, kInForm, {{"quantity", QStringLiteral("8")}});
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}}, 26);
     // A third line, then it goes again.
-    s.act([second](CDriver &d) { DoubleClickLater(ItemGrid(d, kStockIn), RowOf(ItemGrid(d, kStockIn), second), 0); });
+    s.act([second](CDriver &d) { DoubleClickCellLater(ItemGrid(d, kStockIn), GridRow(ItemGrid(d, kStockIn), 0, second), 0); });
     FillForm(s, kInForm, {{"batch", QStringLiteral("KZ2602")}, {"inPrice", QStringLiteral("0.5")},
                           {"quantity", QStringLiteral("4")}});
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}, {second, 4}}, 28);
@@ -273,7 +273,7 @@ const StepRegistrar stockOut("scan a code into 物品出库, change the line and
         const QStringList line = CDriver::rowTexts(SheetGrid(d, kStockOut), 1);
         if (line.value(kBatch) != QStringLiteral("DF2601"))
             throw StepFailed(QStringLiteral("the scanned line shows the batch ") + line.value(kBatch));
-        DoubleClickLater(SheetGrid(d, kStockOut), 1, kName);
+        DoubleClickCellLater(SheetGrid(d, kStockOut), 1, kName);
     });
     FillForm(s, kOutForm, {{"quantity", QStringLiteral("3")}});
     ExpectSheet(s, kStockOut, {{first, 3}, {first, 1}}, 4 * kStockItems[0].priceOut);

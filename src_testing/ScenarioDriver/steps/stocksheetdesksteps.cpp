@@ -4,6 +4,7 @@
 // second desk's open "库存查询" follows a stock-out saved at the first one,
 // and on each desk the listed stock, the batch and the item equal the ledger.
 #include "driver.h"
+#include "gridhands.h"
 #include "sqlquote.h"
 #include "stepparts.h"
 
@@ -51,44 +52,6 @@ Stored StoredStock(CDriver &d)
             d.sqlValue(QStringLiteral("select quantity from rescode where id=%1").arg(id), "quantity").toDouble()};
 }
 
-// Double clicks or clicks a cell of a grid as a user does. The double click
-// is posted: it opens a modal form.
-QPoint CellCentre(QWidget *grid, int row, int col, QAbstractItemView *&view)
-{
-    view = grid->findChild<QAbstractItemView *>();
-    if (!view || !view->model())
-        throw StepFailed(QStringLiteral("the grid has no view"));
-    const QModelIndex index = view->model()->index(row, col);
-    view->scrollTo(index);
-    return view->visualRect(index).center();
-}
-
-void DoubleClickLater(QWidget *grid, int row, int col)
-{
-    QAbstractItemView *view = nullptr;
-    const QPoint at = CellCentre(grid, row, col, view);
-    QTimer::singleShot(0, view, [v = QPointer<QWidget>(view->viewport()), at] {
-        if (v)
-            QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, at);
-    });
-}
-
-void ClickCell(QWidget *grid, int row, int col)
-{
-    QAbstractItemView *view = nullptr;
-    const QPoint at = CellCentre(grid, row, col, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
-// The row of a grid whose first cells hold text in column col; -1 when none.
-int RowWith(QWidget *grid, int col, const QString &text)
-{
-    for (int row = 1; row < CDriver::rowCount(grid); ++row)
-        if (CDriver::rowTexts(grid, row).value(col) == text)
-            return row;
-    return -1;
-}
-
 // The grid of "in" whose header starts with headings.
 QWidget *GridHeaded(CDriver &d, QWidget *in, const QStringList &headings)
 {
@@ -128,10 +91,10 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
     });
     s.waitFor(kItem + QStringLiteral(" among the items"), [title](CDriver &d) {
         QWidget *items = GridHeaded(d, d.window(title), {QStringLiteral("物品名称"), QStringLiteral("类别")});
-        const int row = RowWith(items, 0, kItem);
+        const int row = GridRow(items, 0, kItem);
         if (row < 0)
             return false;
-        DoubleClickLater(items, row, 0);
+        DoubleClickCellLater(items, row, 0);
         return true;
     });
     const QString form = kFormTitle + operation;
@@ -140,7 +103,7 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
         if (!line)
             return false;
         QWidget *batches = GridHeaded(d, line, {QStringLiteral("批次")});
-        const int row = RowWith(batches, 0, kBatch);
+        const int row = GridRow(batches, 0, kBatch);
         d.note(QStringLiteral("%1 batch row(s)").arg(CDriver::rowCount(batches) - 1));
         if (row < 0)
             return false;
@@ -193,7 +156,7 @@ void SeeListedStock(Step &s, double quantity)
                          [quantity](CDriver &d) {
         QWidget *grid = d.child<QWidget>(d.findView(kQueryView), "3000");
         const int rows = CDriver::rowCount(grid);
-        const int row = RowWith(grid, kListName, kItem);
+        const int row = GridRow(grid, kListName, kItem);
         double listed = 0;
         for (int r = 1; r < rows - 1; ++r)
             listed += CDriver::rowTexts(grid, r).value(kListQuantity).toDouble();

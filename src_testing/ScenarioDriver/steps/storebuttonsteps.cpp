@@ -100,7 +100,7 @@ const StepRegistrar login("give 李医生 a login whose role holds no stock righ
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the role was refused: ") + CDriver::boxText(box));
         const QList<QWidget *> grids = d.grids(d.window(roles));
-        return !grids.isEmpty() && RowOf(grids.first(), kRole) > 0;
+        return !grids.isEmpty() && GridRow(grids.first(), 0, kRole) > 0;
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(roles), QStringLiteral("退出"))); });
     WaitClosed(s, roles);
