@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QTest>
 
@@ -106,4 +107,33 @@ inline void AnswerBox(Step &s, const QString &expected, QMessageBox::StandardBut
         d.clickLater(box->button(answer));
         return true;
     });
+}
+
+// The data manager "数据管理器" from its button, and its maintenance run
+// "数据维护" until its log says it is done; the dialog stays open for checks.
+inline void StartDataMaintenance(Step &s)
+{
+    static const QString manager = QStringLiteral("数据管理器");
+    static const QString done = QStringLiteral("数据库逻辑修复完成！");
+    OpenFromMenu(s, QStringLiteral("门诊管理"), manager);
+    s.waitFor(QStringLiteral("the dialog ") + manager, [](CDriver &d) { return d.findWindow(manager); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(manager), QStringLiteral("数据维护"))); });
+    s.within(120).waitFor(QStringLiteral("the log line ") + done, [](CDriver &d) {
+        auto *log = d.window(manager)->findChild<QPlainTextEdit *>();
+        d.note(log ? log->toPlainText().right(200) : QStringLiteral("no log"));
+        return log && log->toPlainText().contains(done);
+    });
+}
+
+inline void CloseDataManager(Step &s)
+{
+    static const QString manager = QStringLiteral("数据管理器");
+    s.act([](CDriver &d) { d.keyLater(d.window(manager), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(manager); });
+}
+
+inline void RunDataMaintenance(Step &s)
+{
+    StartDataMaintenance(s);
+    CloseDataManager(s);
 }

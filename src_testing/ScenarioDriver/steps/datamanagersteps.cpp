@@ -11,7 +11,6 @@
 #include "sqlquote.h"
 
 #include <QDate>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -66,26 +65,15 @@ const StepRegistrar store("store 赵维修's receipt and plan by hand, his total
 });
 
 const StepRegistrar repair("repair the charge data in 数据管理器", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("门诊管理"), kManager);
-    s.waitFor(QStringLiteral("the data manager"), [](CDriver &d) { return d.findWindow(kManager); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kManager), QStringLiteral("数据维护"))); });
-    s.within(120).waitFor(QStringLiteral("the run's last line"), [](CDriver &d) {
-        auto *lines = d.window(kManager)->findChild<QPlainTextEdit *>();
-        const QString log = lines ? lines->toPlainText() : QString();
-        d.note(log.right(200));
-        return log.contains(QStringLiteral("数据库逻辑修复完成！"));
-    });
+    StartDataMaintenance(s);
     s.waitFor(QStringLiteral("赵维修's totals 150.00 paid, 50.00 owed, and the line without receipt gone"), [](CDriver &d) {
         const QString totals = TotalsOf(d, kWrongTotal);
         const QString orphan = d.sqlValue(QStringLiteral("SELECT COUNT(*) AS n FROM detail WHERE id = %1").arg(Q(kOrphanLine)), "n");
         d.note(QStringLiteral("totals %1, orphan lines %2").arg(totals, orphan));
         return totals == QStringLiteral("150.00|-50.00") && orphan == QStringLiteral("0");
     });
-    s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-16-data-repair"), d.window(kManager));
-        d.keyLater(d.window(kManager), Qt::Key_Escape);
-    });
-    s.waitFor(QStringLiteral("the data manager to close"), [](CDriver &d) { return !d.findWindow(kManager); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-16-data-repair"), d.window(kManager)); });
+    CloseDataManager(s);
 });
 
 } // namespace

@@ -42,24 +42,6 @@ inline QString ItemTotal(CDriver &d, const char *id)
     return value.isEmpty() ? value : QString::number(value.toDouble(), 'g', 6);
 }
 
-// The maintenance run of the data manager, from its button, until its log
-// says it is done; the dialog is closed again.
-inline void RunDataMaintenance(Step &s)
-{
-    static const QString manager = QStringLiteral("数据管理器");
-    static const QString done = QStringLiteral("数据库逻辑修复完成！");
-    OpenFromMenu(s, QStringLiteral("门诊管理"), manager);
-    s.waitFor(QStringLiteral("the dialog ") + manager, [](CDriver &d) { return d.findWindow(manager); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(manager), QStringLiteral("数据维护"))); });
-    s.waitFor(QStringLiteral("the log line ") + done, [](CDriver &d) {
-        auto *log = d.window(manager)->findChild<QPlainTextEdit *>();
-        d.note(log ? log->toPlainText() : QStringLiteral("no log"));
-        return log && log->toPlainText().contains(done);
-    });
-    s.act([](CDriver &d) { d.keyLater(d.window(manager), Qt::Key_Escape); });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(manager); });
-}
-
 inline const QString kStaffEditor = QStringLiteral("员工信息");
 
 // Opens the staff editor from its button and chooses 李医生 in its list.
