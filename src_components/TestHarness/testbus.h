@@ -1,7 +1,7 @@
-// A stand-in for the host in tests: one in-process bus with the host's
-// BusRegister and BusSend, real modules loaded with dlopen, fakes of other
-// modules as plain lambdas, and the host's start-up and exit steps. The bus
-// functions are plain functions, so there is one bus per process.
+// A stand-in for the host in tests: the host's own message bus and module
+// loading (MessageBus), with real modules loaded from the build's folders,
+// fakes of other modules as plain lambdas, and the host's start-up and exit
+// steps. There is one bus per process.
 #pragma once
 
 #include "bus.h"
@@ -9,8 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <list>
-#include <memory>
 #include <vector>
 
 class CTestBus {
@@ -18,6 +16,7 @@ public:
     using Handler = std::function<void(intptr_t a, intptr_t b)>;
 
     static CTestBus &Instance();
+    // The host's two bus functions.
     static void BusRegister(int id, MODULE_HANDLE owner, PFN_BUS_HANDLER handler);
     static void BusSend(int id, intptr_t a, intptr_t b);
 
@@ -48,20 +47,5 @@ public:
     const QString &LastError() const { return m_lastError; }
 
 private:
-    struct Entry {
-        uint16_t id;
-        MODULE_HANDLE owner;
-        PFN_BUS_HANDLER handler;
-        std::shared_ptr<Handler> fake;
-    };
-    struct Module {
-        MODULE_HANDLE handle;
-        QString path;
-    };
-
-    void Unload(MODULE_HANDLE module);
-
-    std::list<Entry> m_entries;   // iterators survive appends during a send
-    std::vector<Module> m_modules;
     QString m_lastError;
 };

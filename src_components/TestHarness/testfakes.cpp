@@ -11,7 +11,9 @@ void CTestFakes::Install(CTestBus &bus, int which)
         });
     if (which & StaffNames)
         bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<QString *>(b) = staffNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+            *reinterpret_cast<QString *>(b) =
+                staffNamePrefix.isEmpty() || staffNames.contains(id) ? staffNames.value(id) : staffNamePrefix + id;
         });
     if (!(which & NetSend))
         return;

@@ -36,6 +36,7 @@ public:
     QSet<int> heldRights;        // PM_RIGHT_CHECK answers 1 for these
     bool holdsEveryRight = false;
     QMap<QString, QString> staffNames;   // PM_STAFF_GET_NAME: worker id -> name
+    QString staffNamePrefix;     // when set, any other id is named this followed by the id
     QList<SentRecord> sent;      // every PM_NET_SEND record, in order
     bool echoSent = false;       // hand each sent record back as this workstation's own echo
 

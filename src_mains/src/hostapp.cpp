@@ -53,7 +53,7 @@ bool CHostApp::InitInstance()
     if (!loadModules())
         return false;
     RegisterHostHandlers(m_selfMode);
-    MessageBus::instance().runHostInit(&PluginLoader::unload);
+    MessageBus::instance().runHostInit();
     if (m_selfMode == 0 && CAutoUpgrade(programFolder(), m_versions).Run() == CAutoUpgrade::Outcome::Exit)
         return false;
 
@@ -66,9 +66,7 @@ bool CHostApp::InitInstance()
     CSplashScreen::HideSplashScreen();
     m_mainFrame->showNormal();
 
-    int32_t proceed = 1;
-    MessageBus::BusSend(PM_HOST_START, 0, reinterpret_cast<intptr_t>(&proceed));
-    if (proceed == 0) {
+    if (MessageBus::instance().start() == 0) {
         m_mainFrame.reset();
         return false;
     }
@@ -111,13 +109,9 @@ void CHostApp::takeHeadOfficeFlag()
 
 int CHostApp::ExitInstance()
 {
-    MessageBus &bus = MessageBus::instance();
     CSplashScreen::HideSplashScreen();   // start-up may have ended before the frame
     m_mainFrame.reset();
-    bus.send(PM_HOST_EXIT, 0, 0);
-    for (MODULE_HANDLE module : bus.loadedModules())
-        PluginLoader::unload(module);
-    bus.reset();
+    MessageBus::instance().exit();
     m_instance.reset();
     return m_exitCode;
 }

@@ -7,9 +7,6 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <dlfcn.h>
-
 namespace {
 constexpr int kMaxModuleName = 63;
 }
@@ -23,11 +20,6 @@ bool PluginLoader::isNetworkingModule(const QString &fileName)
 {
     return fileName.compare(QLatin1String("networking.so"), Qt::CaseInsensitive) == 0
         || fileName.compare(QLatin1String("_solo_networking.so"), Qt::CaseInsensitive) == 0;
-}
-
-void PluginLoader::unload(MODULE_HANDLE module)
-{
-    dlclose(module);
 }
 
 PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
@@ -51,25 +43,21 @@ PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS
 // the export is freed and start-up goes on.
 bool PluginLoader::loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    const QString path = m_pluginFolder + fileName;
-    const QByteArray nativePath = QFile::encodeName(path);
-    errno = 0;
-    void *module = dlopen(nativePath.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const int error = errno;
-        Trace("TOLV:导入文件 %s 失败，错误号:%d\n", nativePath.constData(), error);
-        Trace("TOLV.Debug %s", dlerror());
+    const QByteArray nativePath = QFile::encodeName(m_pluginFolder + fileName);
+    const MessageBus::LoadResult loaded =
+        MessageBus::instance().loadModule(m_pluginFolder + fileName, busRegister, busSend);
+    switch (loaded.outcome) {
+    case MessageBus::LoadOutcome::LibraryFailed:
+        Trace("TOLV:导入文件 %s 失败，错误号:%d\n", nativePath.constData(), loaded.error);
+        Trace("TOLV.Debug %s", loaded.reason.toUtf8().constData());
         return false;
-    }
-    auto entry = reinterpret_cast<PFN_PLUGIN_INTERFACE>(dlsym(module, Q8_PLUGIN_INTERFACE_NAME));
-    if (!entry) {
-        dlclose(module);
+    case MessageBus::LoadOutcome::NoInterface:
         Trace("TOLV:插件%s中未找到入口函数(PluginInterface)", fileName.toUtf8().constData());
         return true;
+    case MessageBus::LoadOutcome::Loaded:
+        break;
     }
-    entry(busRegister, busSend);
-    MessageBus::instance().addLoadedModule(module);
     Trace("TOLV:成功导入插件: %s，模块号:%lld\n", nativePath.constData(),
-          static_cast<long long>(reinterpret_cast<intptr_t>(module)));
+          static_cast<long long>(reinterpret_cast<intptr_t>(loaded.module)));
     return true;
 }

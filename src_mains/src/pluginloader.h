@@ -22,7 +22,6 @@ public:
     const QMap<QString, int> &versionTable() const { return m_versions; }
 
     static bool isNetworkingModule(const QString &fileName);
-    static void unload(MODULE_HANDLE module);
 
 private:
     bool loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend);

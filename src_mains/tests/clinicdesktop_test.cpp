@@ -26,9 +26,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        MessageBus::instance().send(PM_HOST_EXIT, 0, 0);
-        for (MODULE_HANDLE m : MessageBus::instance().loadedModules())
-            PluginLoader::unload(m);
+        MessageBus::instance().exit();
         HostWindowFixture::TearDown();
     }
 
@@ -69,7 +67,7 @@ TEST_F(ClinicDesktopTest, ModuleFillsTheBarsAndOpensItsViews)
     MessageBus::BusRegister(PM_STAFF_GET_NAME, nullptr, OnStaffName);
     MessageBus::BusRegister(PM_USER_GET_ROLE_NAME, nullptr, OnRoleName);
     MessageBus::BusRegister(PM_DB_GET_SERVER_ADDRESS, nullptr, OnAddress);
-    MessageBus::instance().runHostInit(&PluginLoader::unload);
+    MessageBus::instance().runHostInit(&MessageBus::freeModule);
     startHost(QSize(1280, 800));
     send(PM_USER_LOGIN);
     QApplication::processEvents();

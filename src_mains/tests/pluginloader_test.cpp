@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         for (MODULE_HANDLE m : MessageBus::instance().loadedModules())
-            PluginLoader::unload(m);
+            MessageBus::freeModule(m);
         MessageBus::instance().reset();
         SetTraceSink(nullptr);
         SetMessageBoxAnswerer({});
@@ -77,7 +77,7 @@ TEST_F(PluginLoaderTest, RefusingModuleIsUnloadedAndGetsNoFurtherMessage)
               PluginLoader::Result::Loaded);
     ASSERT_EQ(MessageBus::instance().loadedModules().size(), 2u);
 
-    MessageBus::instance().runHostInit(&PluginLoader::unload);
+    MessageBus::instance().runHostInit(&MessageBus::freeModule);
 
     EXPECT_EQ(MessageBus::instance().loadedModules().size(), 1u);
     EXPECT_FALSE(stillMapped("TestRefuser.so"));
@@ -91,7 +91,7 @@ TEST_F(PluginLoaderTest, RefusingModuleIsUnloadedAndGetsNoFurtherMessage)
 TEST_F(PluginLoaderTest, ModuleListedTwiceIsBoundTwice)
 {
     load("[NUM]\nCount=2\n[load]\n1=TestRecorder.so\n2=TestRecorder.so\n[version]\ntestrecorder.so=7\n");
-    MessageBus::instance().runHostInit(&PluginLoader::unload);
+    MessageBus::instance().runHostInit(&MessageBus::freeModule);
     EXPECT_EQ(MessageBus::instance().loadedModules().size(), 2u);
     MessageBus::BusSend(TEST_MSG_PING, 0, 0);
     EXPECT_EQ(ask(TEST_MSG_PING_COUNT), 2);

@@ -1,6 +1,7 @@
 // Appointments going with their patient or one by one, and arrivals marked
 // when the front desk registers a patient.
 #include "bookingfixture.h"
+#include "testfakes.h"
 
 #include "bookingchanges.h"
 #include "bookingitemcache.h"
@@ -22,11 +23,7 @@ protected:
         BookingDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            sent.push_back({int(record->flags & NET_EVENT_MASK),
-                            QByteArray(static_cast<const char *>(record->data), int(record->len))});
-        });
+        fakes.Install(bus, CTestFakes::NetSend);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
             logs << QStringLiteral("%1|%2|%3|%4|%5")
@@ -43,12 +40,9 @@ protected:
         ASSERT_EQ(Upgrade("booking_item", 0), 2);
     }
 
-    struct Sent {
-        int code;
-        QByteArray data;
-    };
     CBookingItemCache items{&CTestBus::BusSend};
-    std::vector<Sent> sent;
+    CTestFakes fakes;
+    QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList logs;
     QString chainMode;
 };
@@ -64,8 +58,8 @@ TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDo
                                        "('other','p2','d','2024-03-06 09:00:00','')").arg(kPatient)));
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0);
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].code, NET_BOOKING_DELETED);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].event, NET_BOOKING_DELETED);
     EXPECT_EQ(sent[0].data.size(), 34 + 19);
     EXPECT_EQ(sent[0].data.left(2), QByteArray("b1"));
     EXPECT_EQ(sent[0].data.at(2), '\0');
@@ -91,7 +85,7 @@ TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient
     logs.clear();
     sent.clear();
     EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(logs.isEmpty());
 
     EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));

@@ -1,6 +1,7 @@
 // What a login adds (reminder tabs, menu-bar buttons) and what the buttons'
 // commands check before anything opens.
 #include "bookingfixture.h"
+#include "testfakes.h"
 
 #include "messagebox.h"
 #include "tablerecord.h"
@@ -19,9 +20,7 @@ protected:
         BookingDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(int(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_UI_ADD_NAV_ITEM, [this](intptr_t a, intptr_t) {
             const auto *item = reinterpret_cast<const NAV_ITEM *>(a);
             buttons << QStringLiteral("%1 %2").arg(QString::fromUtf8(item->text)).arg(item->command);
@@ -42,7 +41,8 @@ protected:
         BookingDatabaseTest::TearDown();
     }
 
-    QList<int> held;
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
     QStringList buttons, tabs, boxes;
     MODULE_HANDLE owner = nullptr;
 };

@@ -1,6 +1,7 @@
 // The reminder tabs: today's appointments and those of the next two days,
 // each kind of patient shown as the front desk needs it.
 #include "bookingfixture.h"
+#include "testfakes.h"
 
 #include "gridctrl.h"
 
@@ -18,9 +19,8 @@ protected:
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(int(a)) ? 1 : 0;
-        });
+        held = {806};
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
         bus.AddHandler(PM_PATIENT_GET_NUMBER, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("N1"); });
         CreateAll();
@@ -47,7 +47,8 @@ protected:
     }
 
     CGridCtrl grid;
-    QList<int> held = {806};
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
 };
 
 TEST_F(BookingRemindTabs, TodayShowsEachKindOfPatient)

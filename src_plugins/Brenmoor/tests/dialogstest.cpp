@@ -21,10 +21,7 @@ void DialogsTest::SetUp()
         boxes.append(request.text);
         return answer;
     });
-    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-        const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-        events.append({record->flags, QByteArray(static_cast<const char *>(record->data), int(record->len))});
-    });
+    fakes.Install(bus, CTestFakes::NetSend | CTestFakes::StaffNames);
     bus.AddHandler(PM_PATIENT_SELECT,
                    [this](intptr_t a, intptr_t) { selected.append(QString::fromUtf8(reinterpret_cast<const char *>(a))); });
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
@@ -39,7 +36,6 @@ void DialogsTest::SetUp()
     };
     bus.AddHandler(PM_PATIENT_GET_NAME, lookUp(cachedNames));
     bus.AddHandler(PM_PATIENT_GET_NUMBER, lookUp(cachedNumbers));
-    bus.AddHandler(PM_STAFF_GET_NAME, lookUp(workerNames));
     bus.AddHandler(PM_STAFF_GET_BRANCH, lookUp(branches));
     bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t a, intptr_t b) {
         auto *out = reinterpret_cast<WORKER_LIST *>(b);

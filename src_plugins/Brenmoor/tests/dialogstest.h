@@ -10,11 +10,6 @@
 
 #include <list>
 
-struct SentEvent {
-    uint32_t flags;
-    QByteArray data;   // exactly the record's length
-};
-
 class DialogsTest : public PatientTestBase {
 protected:
     void SetUp() override;
@@ -28,12 +23,12 @@ protected:
 
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     QStringList boxes;   // texts of the boxes shown
-    QList<SentEvent> events;
+    QList<CTestFakes::SentRecord> &events = fakes.sent;
     QStringList selected;   // ids sent with PM_PATIENT_SELECT
     QList<QStringList> logs;   // action, object, id, note, token
     QMap<QString, QString> cachedNames;
     QMap<QString, QString> cachedNumbers;
-    QMap<QString, QString> workerNames;
+    QMap<QString, QString> &workerNames = fakes.staffNames;
     QMap<QString, QString> branches;
     WORKER_LIST doctors;
     WORKER_LIST nurses;

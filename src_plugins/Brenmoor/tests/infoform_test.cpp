@@ -29,11 +29,6 @@ struct LogEntry {
     int token;
 };
 
-struct NetEntry {
-    int code;
-    QByteArray data;
-};
-
 class InfoFormTest : public PatientTestBase {
 protected:
     void SetUp() override
@@ -75,10 +70,7 @@ protected:
             logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), QString::fromUtf8(r->objId),
                          QString::fromUtf8(r->note), r->token});
         });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *r = reinterpret_cast<const NET_RECORD *>(a);
-            sent.append({int(r->flags), QByteArray(static_cast<const char *>(r->data), int(r->len))});
-        });
+        fakes.Install(bus, CTestFakes::NetSend);
         bus.AddHandler(PM_PATIENT_DELETING,
                        [this](intptr_t a, intptr_t) { deleting << QString::fromUtf8(reinterpret_cast<char *>(a)); });
         bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
@@ -171,7 +163,7 @@ protected:
 
     std::unique_ptr<CKvBasicInfoForm> form;
     QList<LogEntry> logs;
-    QList<NetEntry> sent;
+    QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList deleting;
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
@@ -204,7 +196,7 @@ TEST_F(InfoFormTest, SaveWritesTheRowThenLogsAndAnnouncesTheChange)
     EXPECT_EQ(CurrentPatient.GetStr1(), "x' or '1'='1");
 
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].code, NET_PATIENT_CHANGED);
+    EXPECT_EQ(sent[0].flags, uint32_t(NET_PATIENT_CHANGED));
     EXPECT_EQ(sent[0].data, PatientId(1).toUtf8());
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0].oper, "修改");
@@ -327,9 +319,9 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
 
     // The registration of another branch goes without a word.
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].code, NET_PATIENT_REGISTRATION_DELETED);
+    EXPECT_EQ(sent[0].flags, uint32_t(NET_PATIENT_REGISTRATION_DELETED));
     EXPECT_EQ(sent[0].data, "r1");
-    EXPECT_EQ(sent[1].code, NET_PATIENT_DELETED);
+    EXPECT_EQ(sent[1].flags, uint32_t(NET_PATIENT_DELETED));
     EXPECT_EQ(sent[1].data, p.toUtf8());
     ASSERT_EQ(logs.size(), 2);
     EXPECT_EQ(logs[0].obj, "挂号");
@@ -373,7 +365,7 @@ TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)
         EXPECT_EQ(logs[0].note, QString::fromUtf8(step.prefix) + "姓名：王五，电话：010-1,手机：13900000001,初诊日期：");
         EXPECT_EQ(logs[0].token, 20497);
         ASSERT_EQ(sent.size(), 1);
-        EXPECT_EQ(sent[0].code, NET_PATIENT_CHANGED);
+        EXPECT_EQ(sent[0].flags, uint32_t(NET_PATIENT_CHANGED));
     }
 }
 

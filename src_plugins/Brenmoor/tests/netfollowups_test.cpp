@@ -16,15 +16,12 @@ const QString kOtherDoctor = QStringLiteral("d0c0000000000000000000000000d0c2");
 const QString kThirdDoctor = QStringLiteral("d0c0000000000000000000000000d0c3");
 const QString kFavorit = QStringLiteral("fa0000000000000000000000000000f1");
 
-struct Sent {
-    uint16_t code;
-    QByteArray data;
-    QString Slot(int offset, int width = 0) const
-    {
-        const QByteArray part = width ? data.mid(offset, width) : data.mid(offset);
-        return QString::fromUtf8(part.constData(), qsizetype(strnlen(part.constData(), size_t(part.size()))));
-    }
-};
+// The zero-ended text in a record's data at offset, within width when given.
+QString Slot(const QByteArray &data, int offset, int width = 0)
+{
+    const QByteArray part = width ? data.mid(offset, width) : data.mid(offset);
+    return QString::fromUtf8(part.constData(), qsizetype(strnlen(part.constData(), size_t(part.size()))));
+}
 
 class NetFollowUpsTest : public PatientTestBase {
 protected:
@@ -34,11 +31,8 @@ protected:
         StartModulesWithPatients({{PatientId(1), "王五", "ww", "000001", "010-1", "13900000001"},
                                   {PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"}});
         // As the messaging service does: the record comes back at once as this workstation's echo.
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            sent.append({NetEventCode(record->flags), QByteArray(static_cast<const char *>(record->data), record->len)});
-            bus.Send(PM_NET_RECEIVED, a, 1);
-        });
+        fakes.echoSent = true;
+        fakes.Install(bus, CTestFakes::NetSend);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
             logs.append(QStringList{log->oper, log->obj, log->objId, QString::fromUtf8(log->note)} <<
@@ -113,10 +107,10 @@ protected:
 
     int SentCount(uint16_t code) const
     {
-        return int(std::count_if(sent.begin(), sent.end(), [code](const Sent &s) { return s.code == code; }));
+        return int(std::count_if(sent.begin(), sent.end(), [code](const CTestFakes::SentRecord &s) { return s.event == code; }));
     }
 
-    QList<Sent> sent;
+    QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QList<QStringList> logs;
 };
 
@@ -148,9 +142,9 @@ TEST_F(NetFollowUpsTest, RegistrationEchoSetsTheVisitFieldsAndOnlyAFirstVisitIsA
         ASSERT_EQ(SentCount(NET_PATIENT_FIRST_VISIT_CHANGED), c.firstVisitRecords);
         if (c.firstVisitRecords) {
             EXPECT_EQ(sent[0].data.size(), 76);
-            EXPECT_EQ(sent[0].Slot(0, 34), PatientId(1));
-            EXPECT_EQ(sent[0].Slot(34, 34), kDoctor);
-            EXPECT_EQ(sent[0].Slot(68), "20240305");
+            EXPECT_EQ(Slot(sent[0].data, 0, 34), PatientId(1));
+            EXPECT_EQ(Slot(sent[0].data, 34, 34), kDoctor);
+            EXPECT_EQ(Slot(sent[0].data, 68), "20240305");
         }
         ASSERT_EQ(logs.size(), 1);
         EXPECT_EQ(logs[0], (QStringList{"修改", "患者", PatientId(1),
@@ -229,10 +223,10 @@ TEST_F(NetFollowUpsTest, ReceiptMarksTheLatestRegistrationOfItsDoctorOrOfNone)
         const bool marked = c.earlierState != 8;
         ASSERT_EQ(SentCount(NET_PATIENT_REGISTRATION_CHANGED), marked ? 1 : 0);
         if (marked) {
-            EXPECT_EQ(sent[0].Slot(0, 34), "early");
-            EXPECT_EQ(sent[0].Slot(68, 34), PatientId(1));
-            EXPECT_EQ(sent[0].Slot(136, 20), "2024-03-05 09:00:00");
-            EXPECT_EQ(sent[0].Slot(156), "洗牙");
+            EXPECT_EQ(Slot(sent[0].data, 0, 34), "early");
+            EXPECT_EQ(Slot(sent[0].data, 68, 34), PatientId(1));
+            EXPECT_EQ(Slot(sent[0].data, 136, 20), "2024-03-05 09:00:00");
+            EXPECT_EQ(Slot(sent[0].data, 156), "洗牙");
             EXPECT_EQ(sent[0].data.size(), 156 + QByteArray("洗牙").size());
         }
     }
@@ -265,8 +259,8 @@ TEST_F(NetFollowUpsTest, FinishedTreatmentClosesTheDaysLatestRegistration)
         EXPECT_EQ(Registration("late", "start_doctor,doctor,end_doctor,time_cure"), c.closed);
         EXPECT_EQ(Registration("early", "end_doctor"), QStringList{""});
         ASSERT_EQ(SentCount(NET_PATIENT_REGISTRATION_CHANGED), 1);
-        EXPECT_EQ(sent[0].Slot(0, 34), "late");
-        EXPECT_EQ(sent[0].Slot(34, 34), c.closed[1]);
+        EXPECT_EQ(Slot(sent[0].data, 0, 34), "late");
+        EXPECT_EQ(Slot(sent[0].data, 34, 34), c.closed[1]);
         // Its echo brings the patient's visit fields up to date.
         EXPECT_EQ(PatientVisit(PatientId(1)).value(2), c.closed[1]);
     }

@@ -54,8 +54,7 @@ void PatientTestBase::AddFakes()
         parameters[QString::fromUtf8(reinterpret_cast<const char *>(a))] =
             QString::fromUtf8(reinterpret_cast<const char *>(b));
     });
-    bus.AddHandler(PM_RIGHT_CHECK,
-                   [this](intptr_t a, intptr_t b) { *reinterpret_cast<int32_t *>(b) = rights.contains(int(a)); });
+    fakes.Install(bus, CTestFakes::Rights);
     bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = userId; });
     bus.AddHandler(PM_PATIENT_CHANGED, [this](intptr_t, intptr_t) { ++patientChanged; });
     bus.AddHandler(PM_STAT_REGISTER_KIND, [this](intptr_t a, intptr_t) {

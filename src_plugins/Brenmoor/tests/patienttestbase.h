@@ -9,6 +9,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -70,7 +71,8 @@ protected:
     CTestCapture capture;
     QDateTime now{QDate(2024, 3, 5), QTime(14, 7, 9)};
     QMap<QString, QString> parameters;
-    QSet<int> rights;
+    CTestFakes fakes;
+    QSet<int> &rights = fakes.heldRights;
     QString userId = QStringLiteral("d0c0000000000000000000000000d0c1");
     int patientChanged = 0;
     MODULE_HANDLE statOwner = nullptr;

@@ -96,10 +96,8 @@ protected:
                                               : id == kDoctor2 ? QStringLiteral("种植科")
                                                                : QStringLiteral("首诊科");
         });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-            *reinterpret_cast<QString *>(b) = id == kDoctor1 ? QStringLiteral("李医生") : QString();
-        });
+        fakes.staffNames = {{kDoctor1, QStringLiteral("李医生")}};
+        fakes.Install(bus, CTestFakes::StaffNames);
         for (const auto &[termClass, list] : std::initializer_list<std::pair<int, QStringList>>{
                  {9, {QStringLiteral("洗牙"), QStringLiteral("补牙"), QStringLiteral("拔牙")}},
                  {45, {QStringLiteral("修复科"), QStringLiteral("首诊科"), QStringLiteral("种植科")}}}) {

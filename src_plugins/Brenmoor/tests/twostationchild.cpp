@@ -125,10 +125,8 @@ void StationChild::AddStationFakes()
         notices.append(QString::fromUtf8(reinterpret_cast<const char *>(a)) + u'|' +
                        QString::fromUtf8(reinterpret_cast<const char *>(b)));
     });
-    bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-        *reinterpret_cast<QString *>(b) = id == kDoctor ? QStringLiteral("李医生") : QString();
-    });
+    fakes.staffNames = {{kDoctor, QStringLiteral("李医生")}};
+    fakes.Install(bus, CTestFakes::StaffNames);
     bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
         reinterpret_cast<WORKER_LIST *>(b)->push_back({kDoctor, QStringLiteral("李医生")});
     });

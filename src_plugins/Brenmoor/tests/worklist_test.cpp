@@ -28,11 +28,6 @@ const QString kDoctor1 = QStringLiteral("d0c0000000000000000000000000d0c1");
 const QString kDoctor2 = QStringLiteral("d0c0000000000000000000000000d0c2");
 const QString kRegistration = QStringLiteral("aaaa0000000000000000000000000001");
 
-struct SentRecord {
-    int code;
-    QByteArray data;
-};
-
 // A phone box whose events the test raises.
 class FakePhoneBox : public IPhoneBox {
 public:
@@ -82,17 +77,8 @@ protected:
                             "default 0)"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','王医生'),('%2','李医生')")
                                 .arg(kDoctor1, kDoctor2)));
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-            *reinterpret_cast<QString *>(b) = id == kDoctor1 ? QStringLiteral("王医生")
-                                              : id == kDoctor2 ? QStringLiteral("李医生")
-                                                               : QString();
-        });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            sent.append({NetEventCode(record->flags),
-                         QByteArray(static_cast<const char *>(record->data), int(record->len))});
-        });
+        fakes.staffNames = {{kDoctor1, QStringLiteral("王医生")}, {kDoctor2, QStringLiteral("李医生")}};
+        fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             logged.append(QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note));
         });
@@ -135,13 +121,13 @@ protected:
     QList<int> SentCodes() const
     {
         QList<int> codes;
-        for (const SentRecord &record : sent)
-            codes.append(record.code);
+        for (const CTestFakes::SentRecord &record : sent)
+            codes.append(record.event);
         return codes;
     }
 
     std::unique_ptr<CWorkSpace> workSpace;
-    QList<SentRecord> sent;
+    QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList logged;
     QStringList notices;
 };

@@ -90,9 +90,7 @@ void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
 void ChargeDatabaseTest::UpgradeAndAnswerRights()
 {
     UpgradeAll();
-    bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-        *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-    });
+    fakes.Install(bus, CTestFakes::Rights);
 }
 
 CChargeModule &ChargeDatabaseTest::Module()

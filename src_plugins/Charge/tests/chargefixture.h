@@ -6,6 +6,7 @@
 #include "chargemodule.h"
 #include "testbus.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -40,7 +41,8 @@ protected:
     CChargeModule &Module();
 
     std::unique_ptr<CChargeModule> module;
-    QSet<int> held;
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();

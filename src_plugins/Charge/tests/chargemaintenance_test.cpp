@@ -30,9 +30,8 @@ protected:
         });
         bus.AddHandler(PM_PATIENT_GET_NAME,
                        [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            *reinterpret_cast<QString *>(b) = QStringLiteral("员工") + QString::fromUtf8(reinterpret_cast<const char *>(a));
-        });
+        fakes.staffNamePrefix = QStringLiteral("员工");
+        fakes.Install(bus, CTestFakes::StaffNames);
     }
 
     void Repair() { bus.Send(PM_TABLE_MAINTAIN, 0, 0); }

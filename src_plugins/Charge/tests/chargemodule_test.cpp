@@ -2,6 +2,7 @@
 // under the system parameters, the menu-bar entries after a login, the
 // right check of its commands; and the options and payment methods.
 #include "chargecache.h"
+#include "testfakes.h"
 #include "chargemodule.h"
 #include "chargeoptions.h"
 #include "tablerecord.h"
@@ -37,9 +38,7 @@ protected:
             rights << right->id;
             rightGroups[right->id] = QString::fromUtf8(right->groupName);
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_TERM_REGISTER_CLASS, [this](intptr_t a, intptr_t) {
             const auto *termClass = reinterpret_cast<const TERM_CLASS *>(a);
             termClasses << QStringLiteral("%1 %2").arg(termClass->classId).arg(QString::fromUtf8(termClass->caption));
@@ -77,7 +76,8 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     MODULE_HANDLE module = nullptr;
     QMap<QString, QString> params;
-    QSet<int> held;
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
     QList<int> rights;
     QMap<int, QString> rightGroups;
     QStringList termClasses;

@@ -27,9 +27,8 @@ protected:
             out->id = patient;
             out->name = QStringLiteral("张 三");
         });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            *reinterpret_cast<QString *>(b) = QStringLiteral("staff-") + QString::fromUtf8(reinterpret_cast<const char *>(a));
-        });
+        fakes.staffNamePrefix = QStringLiteral("staff-");
+        fakes.Install(bus, CTestFakes::StaffNames);
         // The print service: 706 makes the file, 707 keeps copies and answers.
         bus.AddHandler(PM_PRINT_NEW_DATA_FILE, [this](intptr_t a, intptr_t b) {
             auto *doc = reinterpret_cast<CXmlDomOpt *>(a);

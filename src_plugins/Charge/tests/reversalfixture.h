@@ -18,9 +18,7 @@ protected:
             return;
         CreateOperlog();
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
             const auto *record = reinterpret_cast<const NET_RECORD *>(a);
             const QByteArray data(static_cast<const char *>(record->data), record->len);
@@ -39,9 +37,8 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + QString::fromUtf8(reinterpret_cast<const char *>(a));
         });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            *reinterpret_cast<QString *>(b) = QStringLiteral("员工") + QString::fromUtf8(reinterpret_cast<const char *>(a));
-        });
+        fakes.staffNamePrefix = QStringLiteral("员工");
+        fakes.Install(bus, CTestFakes::StaffNames);
         bus.AddHandler(PM_CARD_VOID_RECEIPT, [this](intptr_t a, intptr_t b) {
             const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
             cardVoids << QStringLiteral("%1>%2").arg(QString::fromUtf8(cardVoid->receiptId), QString::fromUtf8(cardVoid->voidId));

@@ -89,10 +89,7 @@ protected:
             if (a == 47)
                 reinterpret_cast<TERM_LIST *>(b)->push_back(&upperLeft);
         });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            sent << qMakePair(record->flags, QByteArray(static_cast<const char *>(record->data), int(record->len)));
-        });
+        fakes.Install(bus, CTestFakes::NetSend);
     }
     static void Click(QPlainTextEdit *edit, QEvent::Type type)
     {
@@ -113,7 +110,7 @@ protected:
     PATIENT_ID_NAME patient{"p1", "张三"};
     QString mustType = "No";
     TERM_ITEM upperLeft{"x", "左上", "zs", 47, 1};
-    QList<QPair<uint32_t, QByteArray>> sent;
+    QList<CTestFakes::SentRecord> &sent = fakes.sent;
     CTestCapture capture;
 };
 
@@ -139,10 +136,10 @@ TEST_F(EntryDialogTest, NewRecordFromATemplateAlsoFinishesTheVisit)
               QList<QStringList>(
                   {{"p1", "d1", "20240305", "1", "", "已有 主", "现", "既", "查", "辅", "诊", "治", "嘱"}}));
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].first, uint32_t(NET_TREAT_ADDED));
-    EXPECT_EQ(sent[0].second, QByteArray("rnew").leftJustified(34, '\0') + "p1");
-    EXPECT_EQ(sent[1].first, uint32_t(NET_TREAT_FINISHED));
-    EXPECT_EQ(sent[1].second,
+    EXPECT_EQ(sent[0].flags, uint32_t(NET_TREAT_ADDED));
+    EXPECT_EQ(sent[0].data, QByteArray("rnew").leftJustified(34, '\0') + "p1");
+    EXPECT_EQ(sent[1].flags, uint32_t(NET_TREAT_FINISHED));
+    EXPECT_EQ(sent[1].data,
               QByteArray("p1").leftJustified(34, '\0') + QByteArray("d1").leftJustified(34, '\0') + "20240305");
     EXPECT_EQ(logLines, QStringList({QStringLiteral("新增|病历|rnew|患者：张三,就诊日期：20240305,就诊医生：王医生|%1")
                                          .arg(NET_TREAT_ADDED)}));
@@ -159,7 +156,7 @@ TEST_F(EntryDialogTest, ChangedRecordLogsItsChangesAndNeverFinishes)
     dialog.field(CDlg_Diagnose2::ZD)->setPlainText(QStringLiteral("牙髓炎"));
     ASSERT_TRUE(dialog.Save());
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].first, uint32_t(NET_TREAT_CHANGED));
+    EXPECT_EQ(sent[0].flags, uint32_t(NET_TREAT_CHANGED));
     EXPECT_EQ(logLines.value(0).section(u'|', 3, 3),
               QStringLiteral("患者：张三,就诊日期：20240105,就诊医生：王医生\r\n主述被修改，原数据：牙痛，修改成：肿痛"
                              "\r\n诊断被修改，原数据：龋，修改成：牙髓炎"));

@@ -39,9 +39,7 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_CURRENT_NUMBER, [this](intptr_t, intptr_t b) {
             *reinterpret_cast<QString *>(b) = current.id.isEmpty() ? QString() : QStringLiteral("N-") + current.id;
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
             if (QByteArray(reinterpret_cast<const char *>(a)) == "IsChainMode")
                 *reinterpret_cast<QString *>(b) = QStringLiteral("1");
@@ -75,7 +73,7 @@ protected:
     TreatmentSettings settings;
     PATIENT_ID_NAME current;
     QString lastDoctor = "d1";
-    QSet<int> held;
+    QSet<int> &held = fakes.heldRights;
     QList<int> asked;
     CTestCapture capture;
 };

@@ -5,6 +5,7 @@
 
 #include "testbus.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <QMap>
 #include <QStringList>
@@ -41,7 +42,8 @@ protected:
     std::vector<TABLE_DESC *> descriptors;
     std::vector<QWidget *> searchPages;   // as registered, the separator's null included
     QMap<QString, QString> patientNames;
-    QMap<QString, QString> workerNames;
+    CTestFakes fakes;   // staff names installed; rights and sent records on request
+    QMap<QString, QString> &workerNames = fakes.staffNames;
     QStringList broadcasts;   // "code data"
     QStringList logLines;     // "oper|obj|objId|note|token"
 };

@@ -2,6 +2,7 @@
 // start-up, with and without Config.xml, the menu-bar entries after a login
 // and the right check of its commands.
 #include "settingspage.h"
+#include "testfakes.h"
 #include "tablerecord.h"
 #include "testbus.h"
 #include "testcapture.h"
@@ -34,9 +35,7 @@ protected:
             rights << right->id;
             rightGroups[right->id] = QString::fromUtf8(right->groupName);
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_TERM_REGISTER_CLASS, [this](intptr_t a, intptr_t) {
             const auto *termClass = reinterpret_cast<const TERM_CLASS *>(a);
             termClasses << QStringLiteral("%1 %2").arg(termClass->classId).arg(QString::fromUtf8(termClass->caption));
@@ -90,7 +89,8 @@ protected:
     QTemporaryDir dir;
     CTestBus &bus = CTestBus::Instance();
     MODULE_HANDLE module = nullptr;
-    QSet<int> held;
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
     QList<int> rights;
     QMap<int, QString> rightGroups;
     QStringList termClasses;

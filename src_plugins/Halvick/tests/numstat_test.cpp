@@ -50,9 +50,7 @@ protected:
                    {"b3", "", "上海", kBranch, 0, ""}, {"s1", "", "供应商", 2 << 16, 0, ""},
                    {"b4", "b1", "海淀", kBranch, 0, ""}};
         bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = head; });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_STAFF_GET_USER_SECTION,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = userSection; });
         bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) {
@@ -113,7 +111,7 @@ protected:
     }
 
     int32_t head = 0;
-    QSet<int> held;
+    QSet<int> &held = fakes.heldRights;
     QString userSection;
     std::vector<DOMAIN_ITEM> domains;
     DOMAIN_LIST list;

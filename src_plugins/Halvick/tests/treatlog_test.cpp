@@ -44,9 +44,7 @@ protected:
             list->push_back({"d1", "王医生"});
             list->push_back({"d2", "赵医生"});
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 1, 6), QTime(9, 0));
         });
@@ -65,7 +63,7 @@ protected:
     }
 
     TreatmentSettings settings;
-    QSet<int> held;
+    QSet<int> &held = fakes.heldRights;
 };
 
 TEST_F(TreatLogTest, ListsRecordsWithChosenColumnsAndTheTotal)

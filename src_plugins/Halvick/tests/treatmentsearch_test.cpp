@@ -23,9 +23,8 @@ protected:
             *reinterpret_cast<QString *>(b) = QStringLiteral("N-") + QString::fromUtf8(reinterpret_cast<const char *>(a));
         });
         bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "13800000000"; });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = held.contains(static_cast<int>(a)) ? 1 : 0;
-        });
+        held = {201};
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_STAFF_GET_SCOPE_CONDITION, [this](intptr_t, intptr_t b) {
             *reinterpret_cast<QString *>(b) = scope;
         });
@@ -62,7 +61,7 @@ protected:
 
     CGridCtrl grid;
     bool withWindow = true;
-    QSet<int> held{201};
+    QSet<int> &held = fakes.heldRights;
     QString scope;
 };
 

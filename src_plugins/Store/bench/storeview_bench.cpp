@@ -16,6 +16,7 @@
 #include "pindlow.h"
 #include "testbus.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +34,7 @@ struct World {
     std::unique_ptr<CTestDatabase> db;
     std::unique_ptr<CStoreCache> cache;
     std::unique_ptr<CStoreForm> view;
+    CTestFakes fakes;
     bool keys = true;
 };
 
@@ -66,10 +68,9 @@ World *TheWorld()
             if (qstrcmp(reinterpret_cast<const char *>(a), "StorePrecision") == 0)
                 *reinterpret_cast<QString *>(b) = QStringLiteral("2");
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            *reinterpret_cast<QString *>(b) = QStringLiteral("员工") + QString::fromUtf8(reinterpret_cast<const char *>(a));
-        });
+        w->fakes.holdsEveryRight = true;
+        w->fakes.staffNamePrefix = QStringLiteral("员工");
+        w->fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
             for (int i = 0; i < 200; ++i)
                 reinterpret_cast<WORKER_LIST *>(b)->push_back({QStringLiteral("w%1").arg(i), QStringLiteral("员工w%1").arg(i)});

@@ -16,6 +16,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 #include "varrick_ui.h"
 #include "varrickmodule.h"
 
@@ -510,10 +511,9 @@ TEST_F(DataManagerTest, MenuEntryFollowsRightsAndTheCommandChecksRight695)
     int marker = 0;
     MODULE_HANDLE self = &marker;
     CVarrickModule module(&CTestBus::BusSend, self);
-    std::set<int> held;
-    bus.AddHandler(PM_RIGHT_CHECK, [&](intptr_t a, intptr_t b) {
-        *reinterpret_cast<int32_t *>(b) = held.count(static_cast<int>(a)) ? 1 : 0;
-    });
+    CTestFakes fakes;
+    QSet<int> &held = fakes.heldRights;
+    fakes.Install(bus, CTestFakes::Rights);
     QStringList added;
     bus.AddHandler(PM_UI_ADD_NAV_ITEM, [&](intptr_t a, intptr_t b) {
         const auto *item = reinterpret_cast<const NAV_ITEM *>(a);
@@ -525,7 +525,7 @@ TEST_F(DataManagerTest, MenuEntryFollowsRightsAndTheCommandChecksRight695)
         delete item->bitmap;
     });
     const struct {
-        std::set<int> held;
+        QSet<int> held;
         bool offered;
     } cases[] = {{{}, true}, {{1}, false}, {{1, 695}, true}, {{695}, true}};
     for (const auto &c : cases) {
