@@ -109,6 +109,30 @@ TEST_F(MessageBusTest, HostTellsWhetherAMessageIsServed)
     EXPECT_EQ(calls, "");
 }
 
+TEST_F(MessageBusTest, HostHandlersWithStateTakeTheirTurnAndOutliveABusEmptiedUnderThem)
+{
+    bus().registerHandler(10, nullptr, A);
+    std::string seen;
+    bus().registerHostHandler(10, [&seen](intptr_t a, intptr_t b) { seen += std::to_string(a + b); calls += 'H'; });
+    bus().registerHandler(10, nullptr, B);
+    bus().send(10, 3, 4);
+    EXPECT_EQ(calls, "AHB");
+    EXPECT_EQ(seen, "7");
+
+    bus().reset();
+    EXPECT_FALSE(bus().serves(10));
+    const std::string tail(64, 'x');   // state of the handler itself, read after the reset
+    bus().registerHostHandler(10, [tail](intptr_t, intptr_t) {
+        bus().reset();
+        calls += tail;
+    });
+    EXPECT_TRUE(bus().serves(10));
+    calls.clear();
+    bus().send(10, 0, 0);
+    EXPECT_EQ(calls, tail);
+    EXPECT_TRUE(bus().handlers().empty());
+}
+
 void HostRefuses(intptr_t, intptr_t b) { *reinterpret_cast<uint8_t *>(b) = 0; calls += 'H'; }
 
 TEST_F(MessageBusTest, HostHandlerThatClearsTheInitFlagUnloadsNothing)

@@ -98,6 +98,20 @@ TEST_F(PluginLoaderTest, ModuleListedTwiceIsBoundTwice)
     EXPECT_EQ(loader->versionTable().value("TestRecorder.so"), 7);
 }
 
+TEST_F(PluginLoaderTest, ExitTellsEveryModuleThenFreesEachLoadWithNothingLeftMapped)
+{
+    load("[num]\ncount=2\n[load]\n1=TestRecorder.so\n2=TestRecorder.so\n");
+    MessageBus::instance().runHostInit();
+    int exitsSeen = -1;
+    MessageBus::instance().registerHostHandler(PM_HOST_EXIT, [&](intptr_t, intptr_t) { exitsSeen = ask(TEST_MSG_EXIT_COUNT); });
+
+    EXPECT_TRUE(MessageBus::instance().exit().isEmpty());
+    EXPECT_EQ(exitsSeen, 2);
+    EXPECT_FALSE(stillMapped("TestRecorder.so"));
+    EXPECT_TRUE(MessageBus::instance().loadedModules().empty());
+    EXPECT_TRUE(MessageBus::instance().handlers().empty());
+}
+
 TEST_F(PluginLoaderTest, BadEntriesAreSkippedAndStillVersioned)
 {
     const auto result = load("[num]\ncount=6\n[load]\n1=\n2=Missing.so\n3=TestNoExport.so\n5=TestRecorder.so\n"
