@@ -15,6 +15,14 @@ void CTestFakes::Install(CTestBus &bus, int which)
             *reinterpret_cast<QString *>(b) =
                 staffNamePrefix.isEmpty() || staffNames.contains(id) ? staffNames.value(id) : staffNamePrefix + id;
         });
+    if (which & SmsTasks)
+        bus.AddHandler(PM_SMS_SAVE_TASK, [this](intptr_t a, intptr_t b) {
+            auto *task = reinterpret_cast<SMS_TASK *>(a);
+            savedTasks.append(*task);
+            savedTaskNewFlags.append(b);
+            if (b)
+                delete task;
+        });
     if (!(which & NetSend))
         return;
     bus.AddHandler(PM_NET_SEND, [this, &bus](intptr_t a, intptr_t) {
