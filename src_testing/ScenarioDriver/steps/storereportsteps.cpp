@@ -103,6 +103,54 @@ void AwaitStock(Step &s, const QString &item, double quantity)
     });
 }
 
+// Double-clicks the row holding text in the grid find gives, once it is shown.
+void OpenRow(Step &s, const QString &what, std::function<QWidget *(CDriver &)> find, const QString &text)
+{
+    s.waitFor(what, [find, text](CDriver &d) {
+        QWidget *grid = find(d);
+        const int row = grid ? RowWith(grid, text) : 0;
+        if (row > 0)
+            DoubleClickCellLater(grid, row, 1);
+        return row > 0;
+    });
+}
+
+// 库存查询 from its button, refreshed (its list was filled before the
+// latest items came), and the item's row double-clicked.
+void OpenFromStockList(Step &s, const QString &item)
+{
+    const QString view = QStringLiteral("库存查询");
+    OpenFromMenu(s, kStoreGroup, QStringLiteral("查询统计"));
+    s.waitFor(QStringLiteral("the view ") + view, [view](CDriver &d) { return d.findView(view); });
+    s.act([view](CDriver &d) { d.click(d.button(d.findView(view), QStringLiteral("刷新"))); });
+    OpenRow(s, item + QStringLiteral(" in the stock list"), [view](CDriver &d) {
+        QWidget *shown = d.findView(view);
+        return shown ? d.child<QWidget>(shown, "3000") : nullptr;
+    }, item);
+}
+
+// The rows of the item history shown, each as type, quantity and the stock
+// after it; the total row names itself in its first cell.
+QStringList HistoryRows(CDriver &d, const QString &dialog)
+{
+    QWidget *shown = d.findWindow(dialog);
+    QWidget *grid = shown ? d.grids(shown).value(0) : nullptr;
+    QStringList rows;
+    for (int row = 1; grid && row < CDriver::rowCount(grid); ++row) {
+        const QStringList cells = CDriver::rowTexts(grid, row);
+        const QString type = cells.value(0) == QStringLiteral("合计") ? cells.value(0) : cells.value(1);
+        rows << QStringLiteral("%1 %2 %3").arg(type).arg(cells.value(2).toDouble()).arg(cells.value(3).toDouble());
+    }
+    d.note(rows.join(QStringLiteral(" / ")));
+    return rows;
+}
+
+void CloseWindow(Step &s, const QString &title)
+{
+    s.act([title](CDriver &d) { d.keyLater(d.window(title), Qt::Key_Escape); });
+    s.waitFor(title + QStringLiteral(" to close"), [title](CDriver &d) { return !d.findWindow(title); });
+}
+
 // Four packs and one given free come in from the supplier, and all five go
 // to 张护士, so the store is empty again.
 const StepRegistrar issue("issue 5 纱布 to 张护士", [](Step &s) {
@@ -197,49 +245,35 @@ const StepRegistrar expiry("find the batch of 牙线 by its expiry month in 有�
     s.waitFor(QStringLiteral("the dialog to close"), [dialog](CDriver &d) { return !d.findWindow(dialog); });
 });
 
-// 库存查询 lists the item; its batches, then the batch's history: the
+const QString kHistory = QStringLiteral("库存操作记录查看");
+
+// Before batches are kept: 纱布's history runs 5 after the stock-in of 4
+// with one free, 0 after the issue, 7 after the count.
+const StepRegistrar gauzeHistory("see the gift of 纱布 in the running stock of its history from 库存查询", [](Step &s) {
+    OpenFromStockList(s, kGauze);
+    s.waitFor(QStringLiteral("the running stock 5, 0, 7 in ") + kHistory, [](CDriver &d) {
+        return HistoryRows(d, kHistory)
+               == QStringList{QStringLiteral("入库 4 5"), QStringLiteral("出库 5 0"), QStringLiteral("盘库 7 7"), QStringLiteral("合计 0 7")};
+    });
+    CloseWindow(s, kHistory);
+});
+
+// With batches: the item's batches, then the batch's history, where the
 // stock-in of 6 leaves 8 with the gift.
-const StepRegistrar history("see the gift in the running stock of 牙线's batch history from 库存查询", [](Step &s) {
-    const QString view = QStringLiteral("库存查询");
+const StepRegistrar flossHistory("see the gift in the running stock of 牙线's batch history from 库存查询", [](Step &s) {
     const QString batches = QStringLiteral("物品各批次信息");
-    const QString dialog = QStringLiteral("库存操作记录查看");
-    // The list was filled before the item came in by SQL: refreshed.
-    OpenFromMenu(s, kStoreGroup, QStringLiteral("查询统计"));
-    s.waitFor(QStringLiteral("the view ") + view, [view](CDriver &d) { return d.findView(view); });
-    s.act([view](CDriver &d) { d.click(d.button(d.findView(view), QStringLiteral("刷新"))); });
-    // Double-clicks the row holding text in the grid found.
-    const auto openRow = [&s](const QString &what, std::function<QWidget *(CDriver &)> find, const QString &text) {
-        s.waitFor(what, [find, text](CDriver &d) {
-            QWidget *grid = find(d);
-            const int row = grid ? RowWith(grid, text) : 0;
-            if (row > 0)
-                DoubleClickCellLater(grid, row, 1);
-            return row > 0;
-        });
-    };
-    openRow(kFloss + QStringLiteral(" in the stock list"), [view](CDriver &d) {
-        QWidget *shown = d.findView(view);
-        return shown ? d.child<QWidget>(shown, "3000") : nullptr;
-    }, kFloss);
-    openRow(QStringLiteral("the batch in ") + batches, [batches](CDriver &d) {
+    OpenFromStockList(s, kFloss);
+    OpenRow(s, QStringLiteral("the batch in ") + batches, [batches](CDriver &d) {
         QWidget *shown = d.findWindow(batches);
         return shown ? d.grids(shown).value(0) : nullptr;
     }, kFlossBatch);
-    s.waitFor(QStringLiteral("the stock-in of 6 leaving 8 in ") + dialog, [dialog](CDriver &d) {
-        QWidget *shown = d.findWindow(dialog);
-        QWidget *grid = shown ? d.grids(shown).value(0) : nullptr;
-        const int row = grid ? GridRow(grid, 1, QStringLiteral("入库")) : -1;
-        const QStringList cells = row > 0 ? CDriver::rowTexts(grid, row) : QStringList();
-        d.note(cells.join(QLatin1Char('|')));
-        return Near(cells.value(2), 6) && Near(cells.value(3), 8) && cells.value(5) == kSupplier;
+    s.waitFor(QStringLiteral("the stock-in of 6 leaving 8 from ") + kSupplier, [](CDriver &d) {
+        QWidget *grid = d.grids(d.window(kHistory)).value(0);
+        return HistoryRows(d, kHistory).value(0) == QStringLiteral("入库 6 8") && CDriver::rowTexts(grid, 1).value(5) == kSupplier;
     });
-    s.act([dialog](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-batch-history"), d.window(dialog));
-        d.keyLater(d.window(dialog), Qt::Key_Escape);
-    });
-    s.waitFor(QStringLiteral("the history to close"), [dialog](CDriver &d) { return !d.findWindow(dialog); });
-    s.act([batches](CDriver &d) { d.keyLater(d.window(batches), Qt::Key_Escape); });
-    s.waitFor(QStringLiteral("the batches to close"), [batches](CDriver &d) { return !d.findWindow(batches); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-batch-history"), d.window(kHistory)); });
+    CloseWindow(s, kHistory);
+    CloseWindow(s, batches);
 });
 
 } // namespace
