@@ -131,8 +131,11 @@ void CFormPrescription::resizeEvent(QResizeEvent *event)
     m_prescriptions->setGeometry(QRect(r.topLeft(), QPoint(std::max(r.left() + 100, width() - 10), std::max(r.top() + 60, height() - 10))));
 }
 
+// The row picked before belongs to the list shown before: it goes with it,
+// so that nothing prints another patient's row.
 void CFormPrescription::ShowPatient()
 {
+    m_selectedRow = -1;
     m_lines->DeleteNonFixedRows();
     m_prescriptions->DeleteNonFixedRows();
     m_lines->Refresh();

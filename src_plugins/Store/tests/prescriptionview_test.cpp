@@ -358,6 +358,14 @@ TEST_F(PrescriptionViewTest, PrintWritesThePatientTheLinesAndTheFee)
                                 QStringLiteral("<Report id=\"处方明细\">"), QStringLiteral("alias=\"1\""), QStringLiteral("alias=\"2\""),
                                 QStringLiteral("<F1>阿莫西林 0.25g X 2.0盒 口服</F1>"), QStringLiteral("<Fee>225.00</Fee>")})
         EXPECT_TRUE(written.contains(part)) << part.toStdString() << "\n" << written.toStdString();
+    // Another patient's list has nothing picked to print.
+    written.clear();
+    boxes.clear();
+    patient = {QStringLiteral("p2"), QStringLiteral("李四")};
+    form.ShowPatient();
+    form.OnPrint();
+    EXPECT_EQ(boxes, QStringList{"请至少选中一条处方，进行打印！"});
+    EXPECT_TRUE(written.isEmpty());
 }
 
 // The module opens the view for its command and stores a billed receipt.

@@ -144,12 +144,17 @@ const StepRegistrar drug("put 阿莫西林胶囊 in two batches of 10 by SQL and
     RunDataMaintenance(s);
 });
 
-const StepRegistrar write("write a prescription of 10 阿莫西林胶囊 in 处方管理", [](Step &s) {
+void OpenView(Step &s)
+{
     OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
     s.waitFor(QStringLiteral("the view ") + kView + QStringLiteral(" with the current patient"), [](CDriver &d) {
         QWidget *view = d.findView(kView);
         return view && d.child<QLineEdit>(view, "edit1101")->text() == Text(kPatients[0].name);
     });
+}
+
+const StepRegistrar write("write a prescription of 10 阿莫西林胶囊 in 处方管理", [](Step &s) {
+    OpenView(s);
     s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("新处方"))); });
     s.waitFor(QStringLiteral("the dialog ") + kWriting, [](CDriver &d) { return d.findWindow(kWriting); });
     s.act([](CDriver &d) {
@@ -311,6 +316,36 @@ const StepRegistrar drugs("see the dispensed 阿莫西林胶囊 in 患者用药"
         return seen == QStringList{kDrug + QStringLiteral(" RX01 6"), kDrug + QStringLiteral(" RX02 4")};
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-patient-drugs")); });
+});
+
+// Two workstations: the second desk's open view lists what the first writes.
+const StepRegistrar openView("open 处方管理 for 王小明 with no prescription yet", [](Step &s) {
+    OpenView(s);
+    s.waitFor(QStringLiteral("an empty list"), [](CDriver &d) { return CDriver::rowCount(Prescriptions(d)) == 1; });
+});
+
+const StepRegistrar viewOpen("tell the other workstation 处方管理 is open",
+                             [](Step &s) { TellOtherDesk(s, QStringLiteral("rxview-open")); });
+
+const StepRegistrar awaitView("wait for the other workstation's 处方管理",
+                              [](Step &s) { AwaitOtherDesk(s, QStringLiteral("rxview-open")); });
+
+const StepRegistrar arrival("see the other workstation's prescription arrive in the open 处方管理", [](Step &s) {
+    s.within(90).waitFor(QStringLiteral("the prescription listed"), [](CDriver &d) {
+        const QStringList cells = CDriver::rowTexts(Prescriptions(d), 1);
+        d.note(cells.join(u' '));
+        // The doctor's name is not checked: a worker added at another desk is
+        // known to this one's staff list only after its next start.
+        return CDriver::rowCount(Prescriptions(d)) == 2 && cells.value(0) == QStringLiteral("000001")
+               && cells.value(3) == QStringLiteral("未缴费") && cells.value(4) == QStringLiteral("未领药");
+    });
+    s.act([](CDriver &d) { ClickCell(Prescriptions(d), 1, 0); });
+    s.waitFor(QStringLiteral("its line"), [](CDriver &d) {
+        const QStringList cells = CDriver::rowTexts(Lines(d), 1);
+        d.note(cells.join(u' '));
+        return cells.value(0) == kDrug && Near(cells.value(5), 10);
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-prescription")); });
 });
 
 } // namespace
