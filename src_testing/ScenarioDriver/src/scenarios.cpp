@@ -136,6 +136,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("put 阿莫西林胶囊 in two batches of 10 by SQL and switch batch management on"),
              QStringLiteral("write a prescription of 10 阿莫西林胶囊 in 处方管理"),
              QStringLiteral("see the prescription's line in 处方管理 and reopen it"),
+             QStringLiteral("print the prescription from 处方管理 and cancel in the print dialog"),
              QStringLiteral("bill the prescription from 处方管理 and charge it"),
              QStringLiteral("dispense the prescription, 4 of its 10 from a second batch"),
              QStringLiteral("see the dispensed 阿莫西林胶囊 in 患者用药"),

@@ -1,12 +1,15 @@
 // The prescriptions view "处方管理" walked for the current patient: a
 // prescription of a drug written in the prescription dialog, listed, reopened
-// with its line, billed in the charge dialog, dispensed with its line split
+// with its line, handed to the print service, billed in the charge dialog, dispensed with its line split
 // onto a second batch, and then listed in "患者用药". The drug and its two
 // batches are put in place by SQL, batch management is switched on.
 #include "clinicdata.h"
 #include "stockitemsteps.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -228,6 +231,40 @@ const StepRegistrar reopen("see the prescription's line in 处方管理 and reop
     ExpectSheet(s, kWriting, {kDrug + QStringLiteral("  10")});
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kWriting), QStringLiteral("关闭"))); });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kWriting); });
+});
+
+// The print data file of the prescription, while the print dialog has it.
+QString PrintData()
+{
+    QString home = qEnvironmentVariable("Q8_PRINT_ROOT");
+    if (home.isEmpty())
+        home = QCoreApplication::applicationDirPath();
+    const QDir folder(home + QStringLiteral("/print/custom/data_files"));
+    for (const QString &name : folder.entryList({QStringLiteral("Data_*.xml")}, QDir::Files, QDir::Time)) {
+        QFile file(folder.filePath(name));
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (text.contains(kDrug))
+            return text;
+    }
+    return {};
+}
+
+const StepRegistrar print("print the prescription from 处方管理 and cancel in the print dialog", [](Step &s) {
+    static const QString dialog = QStringLiteral("打印");
+    s.act([](CDriver &d) { ClickCell(Prescriptions(d), 1, 0); });
+    s.waitFor(QStringLiteral("its line below"), [](CDriver &d) { return CDriver::rowCount(Lines(d)) == 2; });
+    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("打印"))); });
+    s.waitFor(QStringLiteral("the print dialog with the prescription's data"), [](CDriver &d) {
+        QWidget *shown = d.findWindow(dialog);
+        const QString data = shown ? PrintData() : QString();
+        d.note(data.left(400));
+        return !data.isEmpty() && data.contains(QStringLiteral("<BillNo>000001</BillNo>"))
+               && data.contains(QStringLiteral("<PatientNo>S0001</PatientNo>"))
+               && data.contains(kDrug + QStringLiteral(" 0.25g X 10盒")) && data.contains(QStringLiteral("<Fee>35.00</Fee>"));
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
+    s.waitFor(QStringLiteral("the dialog gone with its data file"),
+              [](CDriver &d) { return !d.findWindow(dialog) && PrintData().isEmpty(); });
 });
 
 const StepRegistrar bill("bill the prescription from 处方管理 and charge it", [](Step &s) {
