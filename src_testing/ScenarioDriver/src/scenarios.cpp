@@ -106,6 +106,47 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // A prescription written at the first desk appears in the second
+        // desk's open 处方管理 for the same patient.
+        {QStringLiteral("rxview-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("put 阿莫西林胶囊 in two batches of 10 by SQL and switch batch management on"),
+             QStringLiteral("wait for the other workstation's 处方管理"),
+             QStringLiteral("write a prescription of 10 阿莫西林胶囊 in 处方管理"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("rxview-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("see 王小明 arrive in the work list"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("open 处方管理 for 王小明 with no prescription yet"),
+             QStringLiteral("tell the other workstation 处方管理 is open"),
+             QStringLiteral("see the other workstation's prescription arrive in the open 处方管理"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        // A prescription's whole way for the current patient, on a database
+        // of its own: written, reopened, billed, dispensed from two batches
+        // and listed among the patient's drugs.
+        {QStringLiteral("rxview-prescriptions"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("make 李医生 a stock recipient in 员工信息"),
+             QStringLiteral("put 阿莫西林胶囊 in two batches of 10 by SQL and switch batch management on"),
+             QStringLiteral("write a prescription of 10 阿莫西林胶囊 in 处方管理"),
+             QStringLiteral("see the prescription's line in 处方管理 and reopen it"),
+             QStringLiteral("print the prescription from 处方管理 and cancel in the print dialog"),
+             QStringLiteral("bill the prescription from 处方管理 and charge it"),
+             QStringLiteral("dispense the prescription, 4 of its 10 from a second batch"),
+             QStringLiteral("see the dispensed 阿莫西林胶囊 in 患者用药"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // Two workstations on one database: the second desk is logged in
         // before the first registers, and learns of it only by messaging;
         // a record the first writes shows in the second's open browser.

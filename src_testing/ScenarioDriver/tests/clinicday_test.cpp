@@ -291,6 +291,34 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QStringLiteral("0"));
 }
 
+// A prescription written, billed and dispensed through the prescriptions
+// view: its header and line, the paid receipt, the stock-out of 6 and 4 from
+// two batches for the patient, and the batches and total left.
+TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
+{
+    const QString scenario = QStringLiteral("rxview-prescriptions");
+    ScenarioRun run("scenario_rxview", scenario, 240);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    CTestDatabase &db = run.db;
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, w.name, x.isGive, r.ispayed, r.fee_fact FROM prescription x "
+                                     "JOIN patient p ON p.id = x.patient JOIN worker w ON w.id = x.doctor "
+                                     "JOIN receipt r ON r.id = x.receipt")),
+              (QList<QStringList>{{"王小明", "李医生", "1", "1", "35"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.name, d.quantity, d.price, d.type, d.resid FROM prescription_detail d")),
+              (QList<QStringList>{{"阿莫西林胶囊", "10", "3.5", "0", "rx-walk-drug"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.type, s.patient = x.patient, s.receiver = x.doctor, i.batch, i.quantity "
+                                     "FROM store_sheet s JOIN resInfo i ON i.sheet = s.id, prescription x "
+                                     "WHERE s.type = 2 ORDER BY i.batch")),
+              (QList<QStringList>{{"2", "1", "1", "RX01", "6"}, {"2", "1", "1", "RX02", "4"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity FROM rescode_mx WHERE resid = 'rx-walk-drug' ORDER BY no")),
+              (QList<QStringList>{{"RX01", "4"}, {"RX02", "6"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM resCode WHERE id = 'rx-walk-drug'")), QStringLiteral("10"));
+}
+
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");
