@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "hostnow.h"
 #include "messagebox.h"
 
@@ -85,12 +86,7 @@ CDlg_TreatLog::CDlg_TreatLog(TreatmentSettings &settings, QWidget *parent)
     layout->addWidget(m_grid, 1);
     resize(1000, 640);
 
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr.get());
-    m_gridMgr->SetGridStyle(2);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    ListGrid::SetLook(m_grid, m_gridMgr.get());
     m_grid->SetHeaderSort(true);
     m_grid->SetColumnCount(0);
     m_grid->SetRowCount(1);
