@@ -24,9 +24,9 @@ void SetHeaderSize(CGridCtrl *grid, int count)
     grid->SetFixedRowCount(1);
 }
 
-void SetHeaderCell(CGridCtrl *grid, int col, const char *header, int width)
+void SetHeaderCell(CGridCtrl *grid, int col, const QString &header, int width)
 {
-    grid->SetItemText(0, col, QString::fromUtf8(header));
+    grid->SetItemText(0, col, header);
     grid->SetColumnWidth(col, width);
     grid->SetItemFormat(0, col, kHeaderFormat);
 }

@@ -1,11 +1,13 @@
 // The read-only list grid every list window shows: its manager in list style,
 // a white background, whole rows selected, no editing, and one fixed header
 // row of centred one-line captions filled from a table of columns. A table
-// is any range of rows with a `header` (UTF-8) and a `width`; ListGridColumn
-// is the plain one.
+// is any range of rows with a `header` (UTF-8 text or QString) and a
+// `width`; ListGridColumn is the plain one.
 #pragma once
 
 #include "gridtypes.h"
+
+#include <QString>
 
 #include <iterator>
 #include <span>
@@ -30,7 +32,11 @@ constexpr unsigned kHeaderFormat = GridFormat::Center | GridFormat::VCenter | Gr
 void SetLook(CGridCtrl *grid, CGridMgr *mgr);
 // count columns and one fixed header row; rows below the header stay.
 void SetHeaderSize(CGridCtrl *grid, int count);
-void SetHeaderCell(CGridCtrl *grid, int col, const char *header, int width);
+void SetHeaderCell(CGridCtrl *grid, int col, const QString &header, int width);
+inline void SetHeaderCell(CGridCtrl *grid, int col, const char *header, int width)
+{
+    SetHeaderCell(grid, col, QString::fromUtf8(header), width);
+}
 
 // One fixed header row of the columns; the column count follows the table.
 template <typename Columns>
