@@ -199,6 +199,23 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("0")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM resUse u JOIN resUse b ON b.origin = u.id AND u.type = 1")),
               QStringLiteral("1"));
+    // 纱布 came in from the supplier, four and one free, and all five went to
+    // 张护士 on a sheet of no patient; 牙线 came into its batch with its
+    // expiry and a gift, which the batch holds.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, s.type, r.quantity, r.gift, IFNULL(d.name, ''), IFNULL(w.name, ''), s.patient, "
+                                     "r.batch, r.validdate FROM store_sheet s JOIN resInfo r ON r.sheet = s.id "
+                                     "LEFT JOIN domain d ON d.id = s.provider AND d.id = r.provider "
+                                     "LEFT JOIN worker w ON w.id = s.receiver AND w.id = r.receiver "
+                                     "WHERE r.name IN ('纱布', '牙线') AND r.type IN (1, 2) ORDER BY r.name, s.type")),
+              (QList<QStringList>{{QStringLiteral("牙线"), QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("2"),
+                                   QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("YX2811"), QStringLiteral("20281130")},
+                                  {QStringLiteral("纱布"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1"),
+                                   QStringLiteral("华美义齿"), QString(), QString(), QString(), QString()},
+                                  {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
+                                   QString(), QStringLiteral("张护士"), QString(), QString(), QString()}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
+              (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "
