@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
@@ -147,15 +148,11 @@ void CStoreForm::BuildControls()
 
     m_grid = new CGridCtrl(1, kStockColumns, 1, 0);
     m_mgr = new CGridMgr;
-    m_mgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_mgr);
     m_grid->Create(QRect(10, 80, 510, 320), this, kGridId);
     m_grid->setObjectName(QString::number(kGridId));
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
-    m_grid->SetBkColor(Qt::white);
+    // Each tab fills in its own header.
+    ListGrid::SetLook(m_grid, m_mgr);
     m_grid->SetHeaderSort(true);
-    m_mgr->SetGridStyle(2);
 
     m_tabs = new QTabBar(this);
     m_tabs->setFont(QFont());
