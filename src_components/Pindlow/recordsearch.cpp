@@ -136,15 +136,15 @@ void WidenSixteen(__m128i bytes, char16_t *to)
 
 #endif
 
-// A record as the list shows it. Records are mostly ASCII with a name in
-// two- or three-byte characters, and a keystroke converts a list of them:
-// those are widened here, anything else is left to Qt's decoder.
-QString ToQString(Span<char> record)
+// A record as the list shows it, written at out (room for one unit per
+// byte); returns the end. Records are mostly ASCII with a name in two- or
+// three-byte characters, and a keystroke converts a list of them: those are
+// widened here, anything else is left to Qt's decoder.
+char16_t *Widen(Span<char> record, char16_t *out)
 {
     const auto *begin = reinterpret_cast<const uchar *>(record.begin);
     const auto *end = reinterpret_cast<const uchar *>(record.end);
-    QString text(record.size(), Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const start = out;
     for (const uchar *p = begin; p < end;) {
 #if defined(__SSE2__)
         // Sixteen bytes widened at a time; the ASCII ones before the first
@@ -165,8 +165,7 @@ QString ToQString(Span<char> record)
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
             if (_mm_movemask_epi8(bytes) == 0) {
                 WidenSixteen(bytes, out - (p - last));
-                out += end - p;
-                break;
+                return out + (end - p);
             }
         }
 #endif
@@ -180,16 +179,18 @@ QString ToQString(Span<char> record)
             *out++ = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            return QString::fromUtf8(record.begin, record.size());
+            // Never more units than bytes, invalid ones included.
+            const QString decoded = QString::fromUtf8(record.begin, record.size());
+            std::copy_n(reinterpret_cast<const char16_t *>(decoded.constData()), decoded.size(), start);
+            return start + decoded.size();
         }
     }
-    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
-    return text;
+    return out;
 }
 
-QString ToQString(Span<char16_t> record)
+char16_t *Widen(Span<char16_t> record, char16_t *out)
 {
-    return QString(reinterpret_cast<const QChar *>(record.begin), record.size());
+    return std::copy(record.begin, record.end, out);
 }
 
 // One search over records of one code unit type.
@@ -233,15 +234,19 @@ public:
         return int(m_front.size() + m_back.size()) <= m_maxMatches;
     }
 
-    QStringList Result() const
+    void Result(RecordMatches &matches) const
     {
-        QStringList result;
-        result.reserve(qsizetype(m_front.size() + m_back.size()));
+        qsizetype units = 0;
+        for (const auto *found : {&m_front, &m_back}) {
+            for (const Span<Ch> &record : *found)
+                units += record.size();
+        }
+        char16_t *out = matches.Begin(units);
         for (auto it = m_front.rbegin(); it != m_front.rend(); ++it)
-            result << ToQString(*it);
+            matches.EndRecord(out = Widen(*it, out));
         for (const Span<Ch> &record : m_back)
-            result << ToQString(record);
-        return result;
+            matches.EndRecord(out = Widen(record, out));
+        matches.Finish();
     }
 
 private:
@@ -340,11 +345,37 @@ int RecordSearch::ParseNumberList(const QString &numbers, int *target, int capac
     return count;
 }
 
+QStringList RecordMatches::ToList() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list << at(i).toString();
+    return list;
+}
+
 QStringList RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches) const
 {
+    RecordMatches matches;
+    Search(block, typed, maxMatches, matches);
+    return matches.ToList();
+}
+
+QStringList RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const
+{
+    RecordMatches matches;
+    Search(block, list, typed, maxMatches, matches);
+    return matches.ToList();
+}
+
+void RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches, RecordMatches &matches) const
+{
     const char *records = block.Block();
-    if (!records)
-        return {};
+    if (!records) {
+        matches.Begin(0);
+        matches.Finish();
+        return;
+    }
     const QByteArray typedUtf8 = typed.toUtf8();
     const std::string_view typedView(typedUtf8.constData(), size_t(typedUtf8.size()));
     if (!typedView.empty() && typedView.find('\0') == std::string_view::npos) {
@@ -360,12 +391,13 @@ QStringList RecordSearch::Search(const RecordBlock &block, const QString &typed,
             return walk.VisitHolder({record, record + std::strlen(record)});
         };
         if (block.Candidates(typedView, fields, visit))
-            return walk.Result();
+            return walk.Result(matches);
     }
-    return Search(records, nullptr, typed, maxMatches);
+    Search(records, nullptr, typed, maxMatches, matches);
 }
 
-QStringList RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const
+void RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches,
+                          RecordMatches &matches) const
 {
     if (block) {
         const QByteArray typedUtf8 = typed.toUtf8();
@@ -379,7 +411,7 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
                     break;
                 record += length + 1;
             }
-            return walk.Result();
+            return walk.Result(matches);
         }
         const BlockScanner scanner(typedView);
         for (const char *record = block; (record = scanner.NextRecord(record));) {
@@ -388,17 +420,20 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
                 break;
             record += length + 1;
         }
-        return walk.Result();
+        return walk.Result(matches);
     }
-    if (!list)
-        return {};
     Walk<char16_t> walk(*this, View(typed), View(m_filterAim), maxMatches);
-    for (const QString &record : *list) {
-        const char16_t *begin = reinterpret_cast<const char16_t *>(record.utf16());
-        if (!walk.Visit({begin, begin + record.size()}))
+    for (qsizetype i = 0; list && i < list->size(); ++i) {
+        const char16_t *begin = reinterpret_cast<const char16_t *>(list->at(i).utf16());
+        if (!walk.Visit({begin, begin + list->at(i).size()}))
             break;
     }
-    return walk.Result();
+    walk.Result(matches);
+}
+
+QList<QStringView> RecordSearch::Fields(QStringView record)
+{
+    return record.split(QLatin1Char('|'));
 }
 
 QStringList RecordSearch::Fields(const QString &record)

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -30,6 +31,42 @@ public:
     // false. False when the index cannot answer (the search walks instead).
     virtual bool Candidates(std::string_view text, const std::vector<int> &fields,
                             const std::function<bool(const char *)> &visit) const = 0;
+};
+
+// The matches of a search as one text, record after record: a keystroke
+// fills it without an allocation per record, and a filled one handed back
+// to the next search keeps its room.
+class RecordMatches
+{
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
+    QStringView at(qsizetype i) const
+    {
+        const qsizetype begin = i == 0 ? 0 : m_ends[size_t(i - 1)];
+        return QStringView(m_text).mid(begin, m_ends[size_t(i)] - begin);
+    }
+    QStringList ToList() const;
+    void swap(RecordMatches &other) noexcept
+    {
+        m_text.swap(other.m_text);
+        m_ends.swap(other.m_ends);
+    }
+
+    // Filling: Begin with room for at most units UTF-16 units, each record
+    // ended where it ends, Finish where the last one ends.
+    char16_t *Begin(qsizetype units)
+    {
+        m_ends.clear();
+        m_text.resize(units);   // keeps the room of an earlier fill
+        return reinterpret_cast<char16_t *>(m_text.data());
+    }
+    void EndRecord(const char16_t *end) { m_ends.push_back(end - reinterpret_cast<const char16_t *>(m_text.constData())); }
+    void Finish() { m_text.resize(m_ends.empty() ? 0 : m_ends.back()); }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_ends;
 };
 
 class RecordSearch
@@ -58,6 +95,10 @@ public:
     // The same matches in the same order, over the candidates of an indexed
     // block where it answers.
     QStringList Search(const RecordBlock &block, const QString &typed, int maxMatches) const;
+    // The same two into matches (their previous content dropped).
+    void Search(const char *block, const QStringList *list, const QString &typed, int maxMatches,
+                RecordMatches &matches) const;
+    void Search(const RecordBlock &block, const QString &typed, int maxMatches, RecordMatches &matches) const;
 
     // The return field of a chosen record: a middle field as it stands, the
     // last one without trailing white space, empty when the record is short.
@@ -65,6 +106,7 @@ public:
 
     // The fields of a record (the last one to the end of the record).
     static QStringList Fields(const QString &record);
+    static QList<QStringView> Fields(QStringView record);
     // A value as one field of a record: a '|' inside it becomes the
     // full-width bar, so it can never split the record.
     static QString FieldText(const QString &value);

@@ -35,9 +35,9 @@ CSearchList::CSearchList(CPindlow *owner)
     setAttribute(Qt::WA_InputMethodEnabled);
 }
 
-void CSearchList::SetEntries(const QStringList &entries)
+void CSearchList::SetEntries(RecordMatches &entries)
 {
-    m_entries = entries;
+    m_entries.swap(entries);
     m_current = m_entries.isEmpty() ? -1 : 0;
     m_first = 0;
     update();
@@ -60,15 +60,15 @@ QRect CSearchList::Placement(const QRect &edit, const QRect &mainWindow, const Q
     return QRect(QPoint(left, top), size);
 }
 
-QList<CSearchList::Cell> CSearchList::RowCells(const QString &record, const int *widths, int count, const QRect &row)
+QList<CSearchList::Cell> CSearchList::RowCells(QStringView record, const int *widths, int count, const QRect &row)
 {
-    const QStringList fields = RecordSearch::Fields(record);
+    const QList<QStringView> fields = RecordSearch::Fields(record);
     QList<Cell> cells;
     int x = row.left() + 2;
     for (int k = 0; k < count && k < fields.size() && widths[k] != 0; ++k) {
         const int width = widths[k];
         if (width > 1 && !fields.at(k).isEmpty())
-            cells.append({QRect(x, row.top(), width, row.height()), fields.at(k)});
+            cells.append({QRect(x, row.top(), width, row.height()), fields.at(k).toString()});
         x += qMax(width, 0);
     }
     return cells;
@@ -198,7 +198,7 @@ void CSearchList::ChooseCurrent()
         return;
     // The owner's handler may close the window that holds the edit.
     QPointer<CSearchList> self(this);
-    m_owner->Choose(m_entries.at(m_current));
+    m_owner->Choose(m_entries.at(m_current).toString());
     if (self)
         hide();
 }
