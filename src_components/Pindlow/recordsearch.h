@@ -128,6 +128,7 @@ private:
     int m_returnField = 0;
     std::array<int, MaxFields> m_widths{};
     std::array<int, MaxFields> m_order{};
+    std::vector<int> m_searched;   // m_order up to its first NoField
     std::array<int, 2> m_filterFields{};
     QString m_filterAim;
 };

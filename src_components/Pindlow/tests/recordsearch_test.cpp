@@ -1,6 +1,7 @@
 // The search walk as a table: field order, prefix hits first, case, filter,
 // short records; every case runs over a string list and over a UTF-8 text
-// block, which must agree. Then the number lists, the return field and the
+// block, which must agree, and over the block with a long field appended to
+// every record (whose short fields are then matched sixteen bytes at once). Then the number lists, the return field and the
 // occurrence test the walk relies on.
 #include "recordsearch.h"
 #include "textscanner.h"
@@ -64,6 +65,8 @@ TEST(RecordSearch, OrderCaseAndFilterAsATable)
          {"a|z|D1", "b|z|xD1"}, {"a"}},
         {"search order with an empty entry stops there", "2||3", "", "", "q",
          {"a|x|q", "b|q|x"}, {"b"}},
+        {"a typed bar never spans two fields", "2", "", "", "a|",
+         {"a|xxa|b", "b|a|"}, {}},
         {"empty source", "1", "", "", "a", {}, {}},
     };
     for (const SearchCase &c : cases) {
@@ -76,6 +79,10 @@ TEST(RecordSearch, OrderCaseAndFilterAsATable)
         EXPECT_EQ(FirstFields(search.Search(nullptr, &c.records, typed, 83)), c.expected);
         const QByteArray block = TextBlock(c.records);
         EXPECT_EQ(FirstFields(search.Search(block.constData(), nullptr, typed, 83)), c.expected);
+        QStringList padded;
+        for (const QString &record : c.records)
+            padded << record + QLatin1Char('|') + QString(20, QLatin1Char(' '));
+        EXPECT_EQ(FirstFields(search.Search(TextBlock(padded).constData(), nullptr, typed, 83)), c.expected);
     }
 }
 
