@@ -38,7 +38,7 @@ constexpr int kPhraseClass = 25;
 constexpr int kBranchType = 4;
 constexpr int kHiddenBit = 1;
 constexpr int kMovedToBranch = 4;   // state of a row the head office wrote
-const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kFailed = SystemText::kOperationFailed;
 const char kDateTime[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -21,7 +22,7 @@
 
 namespace {
 
-const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kFailed = SystemText::kOperationFailed;
 constexpr int kMaxTagBytes = 10;
 
 int LeadingNumber(const QString &text)

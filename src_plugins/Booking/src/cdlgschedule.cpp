@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kFailed = SystemText::kOperationFailed;
 const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int kFullTimeBit = 0x400;
 

@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "systemtexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -148,7 +149,7 @@ void CDlgSearch::OnPatientPicked(int controlId, const QString &patientId)
     m_pickedId = patientId;
     const QString name = AskText(m_busSend, PM_PATIENT_GET_NAME, patientId);
     if (name.isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有找到患者！请重新输入!"), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kPatientNotFound), windowTitle());
         m_pickedId.clear();
         return;
     }

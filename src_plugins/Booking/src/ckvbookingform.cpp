@@ -13,6 +13,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,7 +32,7 @@ constexpr int kRightBook = 801;
 constexpr int kRightDelete = 802;
 constexpr int kRightOwnOnly = 807;
 constexpr int kPatientRole = Qt::UserRole + 1;
-const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kFailed = SystemText::kOperationFailed;
 const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor kRegistered(250, 207, 130);
 const QColor kTemporary(88, 145, 250);

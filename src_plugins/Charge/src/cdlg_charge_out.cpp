@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +27,7 @@
 namespace {
 
 const char kCaption[] = "现金出款";
-const char kDatabaseFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kDatabaseFailed = SystemText::kOperationFailed;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr int kMarginMm = 15;
 

@@ -7,6 +7,7 @@
 #include "plantrecord.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,7 +34,7 @@ const char kAll[] = "全部";
 const char kNewRegion[] = "新建地区";
 const char kNewOrganisation[] = "新建机构/单位";
 const char kUnnamed[] = "新建分类";
-const char kFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+constexpr auto &kFailed = SystemText::kOperationFailed;
 const char kModified[] = "内容已被修改，需要保存吗？";
 const char kPrompt[] = "提示";
 

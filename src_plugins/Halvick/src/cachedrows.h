@@ -8,6 +8,7 @@
 #include "messagebox.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+#include "systemtexts.h"
 
 #include <QList>
 
@@ -35,7 +36,7 @@ bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, 
     const bool saved = isNew ? copy->Insert() : copy->Update();
     copy->m_pRecordset = nullptr;
     if (!saved) {
-        ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
                        QString());
         return false;
     }
@@ -85,7 +86,7 @@ bool DeleteCachedRow(Row *row, QList<Row *> &cache, bool tellFailure)
     row->m_pRecordset = nullptr;
     if (!deleted) {
         if (tellFailure)
-            ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
+            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
                            QString());
         return false;
     }

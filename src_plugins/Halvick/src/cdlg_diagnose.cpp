@@ -15,6 +15,7 @@
 #include "pindlow.h"
 #include "selectedpatient.h"
 #include "workername.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -584,7 +585,7 @@ bool CDlg_Diagnose::Save()
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
     if (!RecordEntryData::Write(m_record, m_isNew)) {
-        ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"),
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
                        QString());
         return false;
     }

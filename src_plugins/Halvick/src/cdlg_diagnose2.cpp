@@ -17,6 +17,7 @@
 #include "selectedpatient.h"
 #include "trevassa.h"
 #include "workername.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ constexpr int kNetIdField = 34;
 const int kTermClasses[3] = {47, 48, 49};
 const char *const kTermCaptions[3] = {"部位", "程度", "常用"};
 const QString kSaveFailed =
-    QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    QString::fromUtf8(SystemText::kOperationFailed);
 
 QByteArray Padded(const QString &text)
 {

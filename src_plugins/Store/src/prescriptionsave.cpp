@@ -4,6 +4,7 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+#include "systemtexts.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ QString CPrescriptionSave::Message(Failure failure)
     case Failure::Billed:
         return QStringLiteral("该处方已生成收费单，不能再修改！");
     case Failure::Database:
-        return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+        return QString::fromUtf8(SystemText::kOperationFailed);
     default:
         return QString();
     }

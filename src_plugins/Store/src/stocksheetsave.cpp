@@ -9,6 +9,7 @@
 #include "storeformat.h"
 #include "storesheetrecord.h"
 #include "transactionguard.h"
+#include "systemtexts.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -71,7 +72,7 @@ QString CStockSheetSave::Message(Failure failure) const
     case Failure::AlreadyServed:
         return QStringLiteral("该单据已被处理过，不能再次保存！");
     case Failure::Database:
-        return QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+        return QString::fromUtf8(SystemText::kOperationFailed);
     default:
         return QString();
     }
