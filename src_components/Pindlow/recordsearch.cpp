@@ -191,94 +191,6 @@ int MatchRecordField(Span<Ch> record, std::basic_string_view<Ch> text, int field
     return RecordFields<Ch>(record, field).Match(Needle<Ch>(text), field);
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes written as sixteen units.
-void WidenSixteen(__m128i bytes, char16_t *to)
-{
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-}
-
-#endif
-
-// One character of up to three bytes; false for anything else.
-inline bool DecodeOne(const uchar *&p, const uchar *end, char16_t *&out)
-{
-    if (*p < 0x80) {
-        *out++ = *p++;
-    } else if (*p >= 0xC2 && *p < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        *out++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-        p += 2;
-    } else if (*p >= 0xE0 && *p < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80
-               && (*p != 0xE0 || p[1] >= 0xA0) && (*p != 0xED || p[1] < 0xA0)) {
-        *out++ = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-        p += 3;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// A record Qt's decoder decoded, written at out: never more units than
-// bytes, invalid ones included.
-char16_t *Decoded(Span<char> record, char16_t *out)
-{
-    const QString decoded = QString::fromUtf8(record.begin, record.size());
-    return std::copy_n(reinterpret_cast<const char16_t *>(decoded.constData()), decoded.size(), out);
-}
-
-// A record as the list shows it, written at out (room for one unit per
-// byte); returns the end. Records are mostly ASCII with a name in two- or
-// three-byte characters, and a keystroke converts a list of them: those are
-// widened here, anything else is left to Qt's decoder.
-char16_t *Widen(Span<char> record, char16_t *out)
-{
-    const auto *begin = reinterpret_cast<const uchar *>(record.begin);
-    const auto *end = reinterpret_cast<const uchar *>(record.end);
-    char16_t *const start = out;
-    const uchar *p = begin;
-#if defined(__SSE2__)
-    // Sixteen bytes widened at a time; the ASCII ones before the first other
-    // byte are kept (the rest is written again), that character decoded.
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        WidenSixteen(bytes, out);
-        const unsigned mask = unsigned(_mm_movemask_epi8(bytes));
-        if (mask == 0) {
-            p += 16;
-            out += 16;
-            continue;
-        }
-        const int ascii = __builtin_ctz(mask);
-        p += ascii;
-        out += ascii;
-        if (!DecodeOne(p, end, out))
-            return Decoded(record, start);
-    }
-    // The tail: the last sixteen bytes, when all ASCII, widened over what
-    // their front already gave (one unit per ASCII byte).
-    if (p < end && end - begin >= 16) {
-        const uchar *last = end - 16;
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
-        if (_mm_movemask_epi8(bytes) == 0) {
-            WidenSixteen(bytes, out - (p - last));
-            return out + (end - p);
-        }
-    }
-#endif
-    while (p < end) {
-        if (!DecodeOne(p, end, out))
-            return Decoded(record, start);
-    }
-    return out;
-}
-
-char16_t *Widen(Span<char16_t> record, char16_t *out)
-{
-    return std::copy(record.begin, record.end, out);
-}
-
 // One search over records of one code unit type.
 template <typename Ch>
 class Walk
@@ -322,17 +234,11 @@ public:
 
     void Result(RecordMatches &matches) const
     {
-        qsizetype units = 0;
-        for (const auto *found : {&m_front, &m_back}) {
-            for (const Span<Ch> &record : *found)
-                units += record.size();
-        }
-        char16_t *out = matches.Begin(units);
+        matches.Begin(sizeof(Ch) == 1);
         for (auto it = m_front.rbegin(); it != m_front.rend(); ++it)
-            matches.EndRecord(out = Widen(*it, out));
+            matches.Append(it->begin, it->size());
         for (const Span<Ch> &record : m_back)
-            matches.EndRecord(out = Widen(record, out));
-        matches.Finish();
+            matches.Append(record.begin, record.size());
     }
 
 private:
@@ -469,12 +375,44 @@ int RecordSearch::ParseNumberList(const QString &numbers, int *target, int capac
     return count;
 }
 
+QString RecordMatches::at(qsizetype i) const
+{
+    const qsizetype start = Start(i);
+    return m_utf8 ? QString::fromUtf8(m_bytes.constData() + start, m_ends[size_t(i)] - start)
+                  : m_text.mid(start, m_ends[size_t(i)] - start);
+}
+
+QStringList RecordMatches::Fields(qsizetype i, int most) const
+{
+    QStringList fields;
+    if (!m_utf8) {
+        for (const QStringView field : RecordSearch::Fields(QStringView(m_text).mid(Start(i), m_ends[size_t(i)] - Start(i)))) {
+            if (fields.size() == most)
+                break;
+            fields << field.toString();
+        }
+        return fields;
+    }
+    // A '|' byte is never part of a longer character, so each field decodes
+    // on its own as it does in the whole record.
+    const char *p = m_bytes.constData() + Start(i);
+    const char *end = m_bytes.constData() + m_ends[size_t(i)];
+    while (fields.size() < most) {
+        const char *bar = static_cast<const char *>(std::memchr(p, '|', size_t(end - p)));
+        fields << QString::fromUtf8(p, (bar ? bar : end) - p);
+        if (!bar)
+            break;
+        p = bar + 1;
+    }
+    return fields;
+}
+
 QStringList RecordMatches::ToList() const
 {
     QStringList list;
     list.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        list << at(i).toString();
+        list << at(i);
     return list;
 }
 
@@ -496,8 +434,7 @@ void RecordSearch::Search(const RecordBlock &block, const QString &typed, int ma
 {
     const char *records = block.Block();
     if (!records) {
-        matches.Begin(0);
-        matches.Finish();
+        matches.Begin(true);
         return;
     }
     const Utf8Text typedUtf8(typed);

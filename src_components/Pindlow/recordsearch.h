@@ -33,40 +33,55 @@ public:
                             const std::function<bool(const char *)> &visit) const = 0;
 };
 
-// The matches of a search as one text, record after record: a keystroke
-// fills it without an allocation per record, and a filled one handed back
-// to the next search keeps its room.
+// The matches of a search back to back, as the records hold them (UTF-8 for
+// a text block, UTF-16 for a list): a keystroke copies its matches without
+// an allocation per record, and a filled one handed back to the next search
+// keeps its room. Texts are made when asked for, a list row's cells only for
+// the columns it shows.
 class RecordMatches
 {
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
-    QStringView at(qsizetype i) const
-    {
-        const qsizetype begin = i == 0 ? 0 : m_ends[size_t(i - 1)];
-        return QStringView(m_text).mid(begin, m_ends[size_t(i)] - begin);
-    }
+    QString at(qsizetype i) const;
+    // The first `most` fields of match i (fewer in a shorter record), the
+    // record's last one to its end.
+    QStringList Fields(qsizetype i, int most) const;
     QStringList ToList() const;
     void swap(RecordMatches &other) noexcept
     {
+        m_bytes.swap(other.m_bytes);
         m_text.swap(other.m_text);
         m_ends.swap(other.m_ends);
+        std::swap(m_utf8, other.m_utf8);
     }
 
-    // Filling: Begin with room for at most units UTF-16 units, each record
-    // ended where it ends, Finish where the last one ends.
-    char16_t *Begin(qsizetype units)
+    // Filling: Begin, then the records in order.
+    void Begin(bool utf8)
     {
+        m_utf8 = utf8;
         m_ends.clear();
-        m_text.resize(units);   // keeps the room of an earlier fill
-        return reinterpret_cast<char16_t *>(m_text.data());
+        m_bytes.resize(0);   // keeps the room of an earlier fill
+        m_text.resize(0);
     }
-    void EndRecord(const char16_t *end) { m_ends.push_back(end - reinterpret_cast<const char16_t *>(m_text.constData())); }
-    void Finish() { m_text.resize(m_ends.empty() ? 0 : m_ends.back()); }
+    void Append(const char *record, qsizetype length)
+    {
+        m_bytes.append(record, length);
+        m_ends.push_back(m_bytes.size());
+    }
+    void Append(const char16_t *record, qsizetype length)
+    {
+        m_text.append(QStringView(record, length));
+        m_ends.push_back(m_text.size());
+    }
 
 private:
+    qsizetype Start(qsizetype i) const { return i == 0 ? 0 : m_ends[size_t(i - 1)]; }
+
+    QByteArray m_bytes;
     QString m_text;
     std::vector<qsizetype> m_ends;
+    bool m_utf8 = false;
 };
 
 class RecordSearch

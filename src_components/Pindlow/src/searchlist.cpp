@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kListFontFace = "宋体";
@@ -60,15 +62,14 @@ QRect CSearchList::Placement(const QRect &edit, const QRect &mainWindow, const Q
     return QRect(QPoint(left, top), size);
 }
 
-QList<CSearchList::Cell> CSearchList::RowCells(QStringView record, const int *widths, int count, const QRect &row)
+QList<CSearchList::Cell> CSearchList::RowCells(const QStringList &fields, const int *widths, int count, const QRect &row)
 {
-    const QList<QStringView> fields = RecordSearch::Fields(record);
     QList<Cell> cells;
     int x = row.left() + 2;
     for (int k = 0; k < count && k < fields.size() && widths[k] != 0; ++k) {
         const int width = widths[k];
         if (width > 1 && !fields.at(k).isEmpty())
-            cells.append({QRect(x, row.top(), width, row.height()), fields.at(k).toString()});
+            cells.append({QRect(x, row.top(), width, row.height()), fields.at(k)});
         x += qMax(width, 0);
     }
     return cells;
@@ -101,6 +102,8 @@ void CSearchList::paintEvent(QPaintEvent *)
 void CSearchList::PaintRows(QPainter &painter, const QRect &inner)
 {
     const auto &widths = m_owner->Search().Widths();
+    // Only the fields of the columns shown are made texts.
+    const int columns = int(std::find(widths.begin(), widths.end(), 0) - widths.begin());
     const int lastBottom = inner.y() + inner.height() - RowHeight;
     int top = FirstRowTop;
     for (int i = m_first; i < m_entries.size() && top + RowHeight <= lastBottom; ++i, top += RowHeight) {
@@ -109,7 +112,7 @@ void CSearchList::PaintRows(QPainter &painter, const QRect &inner)
             painter.fillRect(row, QColor::fromRgb(CurrentRowColour));
             DrawFrame(painter, row, palette().color(QPalette::Midlight), palette().color(QPalette::Dark));
         }
-        for (const Cell &cell : RowCells(m_entries.at(i), widths.data(), int(widths.size()), row)) {
+        for (const Cell &cell : RowCells(m_entries.Fields(i, columns), widths.data(), columns, row)) {
             painter.save();
             painter.setClipRect(cell.rect);
             painter.drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell.text);
@@ -198,7 +201,7 @@ void CSearchList::ChooseCurrent()
         return;
     // The owner's handler may close the window that holds the edit.
     QPointer<CSearchList> self(this);
-    m_owner->Choose(m_entries.at(m_current).toString());
+    m_owner->Choose(m_entries.at(m_current));
     if (self)
         hide();
 }

@@ -40,9 +40,10 @@ public:
 
     // Where the list goes for an edit and a main window (screen rectangles).
     static QRect Placement(const QRect &edit, const QRect &mainWindow, const QSize &size);
-    // The cells of one row: columns from 2 px right of the row's left edge,
-    // in field order, until a width of 0 or the record's last field.
-    static QList<Cell> RowCells(QStringView record, const int *widths, int count, const QRect &row);
+    // The cells of one row from its record's fields: columns from 2 px right
+    // of the row's left edge, in field order, until a width of 0 or the
+    // record's last field.
+    static QList<Cell> RowCells(const QStringList &fields, const int *widths, int count, const QRect &row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -98,7 +98,8 @@ TEST(RecordSearch, StopsOneAfterTheMaximum)
 
 // A record of the block comes back as Qt decodes its bytes, whatever they
 // are: ASCII runs shorter and longer than the widening steps, characters of
-// two, three and four bytes anywhere, and broken sequences.
+// two, three and four bytes anywhere, and broken sequences; and so do its
+// fields when a list row asks for them one by one.
 TEST(RecordSearch, BlockRecordsComeBackAsTheirText)
 {
     const QByteArray ascii40 = QByteArray(40, 'x');
@@ -124,6 +125,11 @@ TEST(RecordSearch, BlockRecordsComeBackAsTheirText)
         const QByteArray block = record + '\0' + '\0';
         EXPECT_EQ(search.Search(block.constData(), nullptr, QStringLiteral("k"), 5),
                   QStringList {QString::fromUtf8(record)});
+        RecordMatches matches;
+        search.Search(block.constData(), nullptr, QStringLiteral("k"), 5, matches);
+        const QStringList fields = RecordSearch::Fields(QString::fromUtf8(record));
+        for (int most : {1, 2, 16})
+            EXPECT_EQ(matches.Fields(0, most), fields.mid(0, most)) << most;
     }
 }
 
