@@ -11,6 +11,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
+#include "storeasks.h"
 #include "storeformat.h"
 #include "storemenu.h"
 #include "storemodule.h"
@@ -209,9 +210,6 @@ void CStoreForm::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
-    QString batchMode;
-    m_context.busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StoreBatchMode"), reinterpret_cast<intptr_t>(&batchMode));
-    m_batchMode = batchMode.trimmed().toInt() != 0;
     const QDate today = QDate::currentDate();
     m_end->setDate(today);
     m_start->setDate(QDate(today.year(), today.month(), 1));
@@ -502,9 +500,11 @@ void CStoreForm::OnGridDblClk(int row, int)
     const StockItem item = id.isEmpty() ? nullptr : m_context.cache.FindItem(id);
     if (!item)
         return;
+    // Read now: the settings page may have switched batches on or off since the view opened.
+    const bool batchMode = StoreAsks::BatchMode(m_context.busSend);
     if (Opener()) {
-        Opener()(this, item, m_batchMode);
-    } else if (m_batchMode) {
+        Opener()(this, item, batchMode);
+    } else if (batchMode) {
         CDlgBatchView batches(m_context, item->GetId(), this);
         batches.exec();
     } else {
