@@ -176,8 +176,11 @@ void CPindlow::RunSearch(QChar typed)
     }
     PlaceList();
     const int most = MaxMatches(m_listSize.height());
-    m_list->SetEntries(m_recordBlock ? m_search.Search(*m_recordBlock, text, most)
-                                     : m_search.Search(m_block, m_block ? nullptr : ListSource(), text, most));
+    if (m_recordBlock)
+        m_search.Search(*m_recordBlock, text, most, m_spare);
+    else
+        m_search.Search(m_block, m_block ? nullptr : ListSource(), text, most, m_spare);
+    m_list->SetEntries(m_spare);
     m_list->show();
     m_list->setFocus(Qt::PopupFocusReason);
 }

@@ -95,4 +95,7 @@ private:
     QPointer<const CPindlow> m_externalOwner;
     bool m_externalIsOwnerList = false;
     CSearchList *m_list = nullptr;
+    // The matches the list showed before the last search: filled again by
+    // the next one.
+    RecordMatches m_spare;
 };

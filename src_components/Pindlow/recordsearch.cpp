@@ -26,10 +26,11 @@ namespace {
 // Longer pieces end the number lists.
 constexpr int kLongestNumber = 7;
 
+// Left unset until given (a record's field table is filled in part).
 template <typename Ch>
 struct Span {
-    const Ch *begin = nullptr;
-    const Ch *end = nullptr;
+    const Ch *begin;
+    const Ch *end;
     qsizetype size() const { return end - begin; }
 };
 
@@ -73,12 +74,65 @@ int MatchSpan(Span<Ch> field, std::basic_string_view<Ch> text)
     return -1;
 }
 
+// A text looked for in fields, with what the quick test of a short field
+// needs made once.
+template <typename Ch>
+struct Needle {
+    explicit Needle(std::basic_string_view<Ch> t)
+        : text(t)
+    {
+#if defined(__SSE2__)
+        if constexpr (sizeof(Ch) == 1) {
+            if (!t.empty()) {
+                first = _mm_set1_epi8(t.front());
+                last = _mm_set1_epi8(t.back());
+            }
+        }
+#endif
+    }
+
+    std::basic_string_view<Ch> text;
+#if defined(__SSE2__)
+    __m128i first{};
+    __m128i last{};
+#endif
+};
+
+#if defined(__SSE2__)
+// MatchSpan for a field longer than the text and no longer than sixteen
+// bytes, with sixteen bytes readable from its start: the places where the
+// text's first and last bytes stand in the lowered field are found at once,
+// and only those compared in full.
+inline int MatchShortField(const char *field, qsizetype length, const Needle<char> &needle)
+{
+    const std::string_view text = needle.text;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(field));
+    const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                           _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+    const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20)));
+    const size_t last = text.size() - 1;
+    unsigned places = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lowered, needle.first)));
+    places &= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lowered, needle.last))) >> last;
+    places &= (1u << (length - qsizetype(last))) - 1;
+    for (; places; places &= places - 1) {
+        const int at = __builtin_ctz(places);
+        size_t i = 1;
+        while (i < last && LowerAscii(field[at + int(i)]) == text[i])
+            ++i;
+        if (i >= last)
+            return at;
+    }
+    return -1;
+}
+#endif
+
 // The fields of a record up to a given one, found in one pass.
 template <typename Ch>
 class RecordFields
 {
 public:
     RecordFields(Span<Ch> record, int lastField)
+        : m_end(record.end)
     {
         const int wanted = std::min(lastField + 1, int(RecordSearch::MaxFields));
         const Ch *start = record.begin;
@@ -109,87 +163,32 @@ public:
         }
     }
 
-    int Match(std::basic_string_view<Ch> text, int field) const
+    int Match(const Needle<Ch> &needle, int field) const
     {
-        return field >= 0 && field < m_count ? MatchSpan(m_fields[size_t(field)], text) : -1;
+        if (field < 0 || field >= m_count)
+            return -1;
+        const Span<Ch> span = m_fields[size_t(field)];
+#if defined(__SSE2__)
+        if constexpr (sizeof(Ch) == 1) {
+            const qsizetype length = span.size();
+            if (!needle.text.empty() && length > qsizetype(needle.text.size()) && length <= 16
+                && m_end - span.begin >= 16)
+                return MatchShortField(span.begin, length, needle);
+        }
+#endif
+        return MatchSpan(span, needle.text);
     }
 
 private:
     std::array<Span<Ch>, RecordSearch::MaxFields> m_fields;
+    const Ch *m_end;
     int m_count = 0;
 };
 
 template <typename Ch>
 int MatchRecordField(Span<Ch> record, std::basic_string_view<Ch> text, int field)
 {
-    return RecordFields<Ch>(record, field).Match(text, field);
-}
-
-#if defined(__SSE2__)
-// Sixteen bytes written as sixteen units.
-void WidenSixteen(__m128i bytes, char16_t *to)
-{
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-}
-
-#endif
-
-// A record as the list shows it. Records are mostly ASCII with a name in
-// two- or three-byte characters, and a keystroke converts a list of them:
-// those are widened here, anything else is left to Qt's decoder.
-QString ToQString(Span<char> record)
-{
-    const auto *begin = reinterpret_cast<const uchar *>(record.begin);
-    const auto *end = reinterpret_cast<const uchar *>(record.end);
-    QString text(record.size(), Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    for (const uchar *p = begin; p < end;) {
-#if defined(__SSE2__)
-        // Sixteen bytes widened at a time; the ASCII ones before the first
-        // other byte are kept (the rest is written again).
-        if (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            WidenSixteen(bytes, out);
-            const int mask = _mm_movemask_epi8(bytes);
-            const int ascii = mask == 0 ? 16 : __builtin_ctz(unsigned(mask));
-            out += ascii;
-            p += ascii;
-            if (ascii > 0)
-                continue;
-        } else if (end - begin >= 16) {
-            // The tail: the last sixteen bytes, when all ASCII, widened over
-            // what their front already gave (one unit per ASCII byte).
-            const uchar *last = end - 16;
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
-            if (_mm_movemask_epi8(bytes) == 0) {
-                WidenSixteen(bytes, out - (p - last));
-                out += end - p;
-                break;
-            }
-        }
-#endif
-        if (*p < 0x80) {
-            *out++ = *p++;
-        } else if (*p >= 0xC2 && *p < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            *out++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (*p >= 0xE0 && *p < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80
-                   && (*p != 0xE0 || p[1] >= 0xA0) && (*p != 0xED || p[1] < 0xA0)) {
-            *out++ = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            p += 3;
-        } else {
-            return QString::fromUtf8(record.begin, record.size());
-        }
-    }
-    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
-    return text;
-}
-
-QString ToQString(Span<char16_t> record)
-{
-    return QString(reinterpret_cast<const QChar *>(record.begin), record.size());
+    return RecordFields<Ch>(record, field).Match(Needle<Ch>(text), field);
 }
 
 // One search over records of one code unit type.
@@ -233,21 +232,19 @@ public:
         return int(m_front.size() + m_back.size()) <= m_maxMatches;
     }
 
-    QStringList Result() const
+    void Result(RecordMatches &matches) const
     {
-        QStringList result;
-        result.reserve(qsizetype(m_front.size() + m_back.size()));
+        matches.Begin(sizeof(Ch) == 1);
         for (auto it = m_front.rbegin(); it != m_front.rend(); ++it)
-            result << ToQString(*it);
+            matches.Append(it->begin, it->size());
         for (const Span<Ch> &record : m_back)
-            result << ToQString(record);
-        return result;
+            matches.Append(record.begin, record.size());
     }
 
 private:
     bool PassesFilter(const RecordFields<Ch> &fields) const
     {
-        if (m_aim.empty())
+        if (m_aim.text.empty())
             return true;
         for (int field : m_rules.FilterFields()) {
             if (fields.Match(m_aim, field) >= 0)
@@ -257,8 +254,8 @@ private:
     }
 
     const RecordSearch &m_rules;
-    std::basic_string_view<Ch> m_typed;
-    std::basic_string_view<Ch> m_aim;
+    Needle<Ch> m_typed;
+    Needle<Ch> m_aim;
     int m_maxMatches;
     TextScanner<Ch> m_scanner;
     int m_orderCount = 0;
@@ -266,6 +263,38 @@ private:
     // A keystroke's matches fit on the stack.
     QVarLengthArray<Span<Ch>, 32> m_front;
     QVarLengthArray<Span<Ch>, 32> m_back;
+};
+
+// A text as UTF-8, as QString::toUtf8 gives it, without a heap copy for the
+// short texts a keystroke searches.
+class Utf8Text
+{
+public:
+    explicit Utf8Text(const QString &text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                m_bytes.append(char(u));
+            } else if (u < 0x800) {
+                m_bytes.append(char(0xC0 | (u >> 6)));
+                m_bytes.append(char(0x80 | (u & 0x3F)));
+            } else if (!QChar::isSurrogate(u)) {
+                m_bytes.append(char(0xE0 | (u >> 12)));
+                m_bytes.append(char(0x80 | ((u >> 6) & 0x3F)));
+                m_bytes.append(char(0x80 | (u & 0x3F)));
+            } else {
+                const QByteArray utf8 = text.toUtf8();
+                m_bytes.clear();
+                m_bytes.append(utf8.constData(), utf8.size());
+                return;
+            }
+        }
+    }
+    std::string_view View() const { return std::string_view(m_bytes.constData(), size_t(m_bytes.size())); }
+
+private:
+    QVarLengthArray<char, 64> m_bytes;
 };
 
 std::u16string_view View(const QString &text)
@@ -307,6 +336,12 @@ RecordSearch::RecordSearch()
 void RecordSearch::SetSearchOrder(const QString &numbers)
 {
     ParseNumberList(numbers, m_order.data(), MaxFields, NoField, -1);
+    m_searched.clear();
+    for (int field : m_order) {
+        if (field < 0)
+            break;
+        m_searched.push_back(field);
+    }
 }
 
 void RecordSearch::SetFilterString(const QString &numbers)
@@ -340,38 +375,90 @@ int RecordSearch::ParseNumberList(const QString &numbers, int *target, int capac
     return count;
 }
 
+QString RecordMatches::at(qsizetype i) const
+{
+    const qsizetype start = Start(i);
+    return m_utf8 ? QString::fromUtf8(m_bytes.constData() + start, m_ends[size_t(i)] - start)
+                  : m_text.mid(start, m_ends[size_t(i)] - start);
+}
+
+QStringList RecordMatches::Fields(qsizetype i, int most) const
+{
+    QStringList fields;
+    if (!m_utf8) {
+        for (const QStringView field : RecordSearch::Fields(QStringView(m_text).mid(Start(i), m_ends[size_t(i)] - Start(i)))) {
+            if (fields.size() == most)
+                break;
+            fields << field.toString();
+        }
+        return fields;
+    }
+    // A '|' byte is never part of a longer character, so each field decodes
+    // on its own as it does in the whole record.
+    const char *p = m_bytes.constData() + Start(i);
+    const char *end = m_bytes.constData() + m_ends[size_t(i)];
+    while (fields.size() < most) {
+        const char *bar = static_cast<const char *>(std::memchr(p, '|', size_t(end - p)));
+        fields << QString::fromUtf8(p, (bar ? bar : end) - p);
+        if (!bar)
+            break;
+        p = bar + 1;
+    }
+    return fields;
+}
+
+QStringList RecordMatches::ToList() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list << at(i);
+    return list;
+}
+
 QStringList RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches) const
 {
-    const char *records = block.Block();
-    if (!records)
-        return {};
-    const QByteArray typedUtf8 = typed.toUtf8();
-    const std::string_view typedView(typedUtf8.constData(), size_t(typedUtf8.size()));
-    if (!typedView.empty() && typedView.find('\0') == std::string_view::npos) {
-        std::vector<int> fields;
-        for (int field : m_order) {
-            if (field < 0)
-                break;
-            fields.push_back(field);
-        }
-        const QByteArray aimUtf8 = m_filterAim.toUtf8();
-        Walk<char> walk(*this, typedView, std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
-        const auto visit = [&walk](const char *record) {
-            return walk.VisitHolder({record, record + std::strlen(record)});
-        };
-        if (block.Candidates(typedView, fields, visit))
-            return walk.Result();
-    }
-    return Search(records, nullptr, typed, maxMatches);
+    RecordMatches matches;
+    Search(block, typed, maxMatches, matches);
+    return matches.ToList();
 }
 
 QStringList RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches) const
 {
+    RecordMatches matches;
+    Search(block, list, typed, maxMatches, matches);
+    return matches.ToList();
+}
+
+void RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches, RecordMatches &matches) const
+{
+    const char *records = block.Block();
+    if (!records) {
+        matches.Begin(true);
+        return;
+    }
+    const Utf8Text typedUtf8(typed);
+    const std::string_view typedView = typedUtf8.View();
+    if (!typedView.empty() && typedView.find('\0') == std::string_view::npos) {
+        const Utf8Text aimUtf8(m_filterAim);
+        Walk<char> walk(*this, typedView, aimUtf8.View(), maxMatches);
+        const auto visit = [&walk](const char *record) {
+            return walk.VisitHolder({record, record + std::strlen(record)});
+        };
+        if (block.Candidates(typedView, m_searched, visit))
+            return walk.Result(matches);
+    }
+    Search(records, nullptr, typed, maxMatches, matches);
+}
+
+void RecordSearch::Search(const char *block, const QStringList *list, const QString &typed, int maxMatches,
+                          RecordMatches &matches) const
+{
     if (block) {
-        const QByteArray typedUtf8 = typed.toUtf8();
-        const QByteArray aimUtf8 = m_filterAim.toUtf8();
-        const std::string_view typedView(typedUtf8.constData(), size_t(typedUtf8.size()));
-        Walk<char> walk(*this, typedView, std::string_view(aimUtf8.constData(), size_t(aimUtf8.size())), maxMatches);
+        const Utf8Text typedUtf8(typed);
+        const Utf8Text aimUtf8(m_filterAim);
+        const std::string_view typedView = typedUtf8.View();
+        Walk<char> walk(*this, typedView, aimUtf8.View(), maxMatches);
         if (typedView.empty() || typedView.find('\0') != std::string_view::npos) {
             for (const char *record = block; *record;) {
                 const size_t length = std::strlen(record);
@@ -379,7 +466,7 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
                     break;
                 record += length + 1;
             }
-            return walk.Result();
+            return walk.Result(matches);
         }
         const BlockScanner scanner(typedView);
         for (const char *record = block; (record = scanner.NextRecord(record));) {
@@ -388,17 +475,20 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
                 break;
             record += length + 1;
         }
-        return walk.Result();
+        return walk.Result(matches);
     }
-    if (!list)
-        return {};
     Walk<char16_t> walk(*this, View(typed), View(m_filterAim), maxMatches);
-    for (const QString &record : *list) {
-        const char16_t *begin = reinterpret_cast<const char16_t *>(record.utf16());
-        if (!walk.Visit({begin, begin + record.size()}))
+    for (qsizetype i = 0; list && i < list->size(); ++i) {
+        const char16_t *begin = reinterpret_cast<const char16_t *>(list->at(i).utf16());
+        if (!walk.Visit({begin, begin + list->at(i).size()}))
             break;
     }
-    return walk.Result();
+    walk.Result(matches);
+}
+
+QList<QStringView> RecordSearch::Fields(QStringView record)
+{
+    return record.split(QLatin1Char('|'));
 }
 
 QStringList RecordSearch::Fields(const QString &record)

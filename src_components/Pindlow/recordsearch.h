@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -30,6 +31,57 @@ public:
     // false. False when the index cannot answer (the search walks instead).
     virtual bool Candidates(std::string_view text, const std::vector<int> &fields,
                             const std::function<bool(const char *)> &visit) const = 0;
+};
+
+// The matches of a search back to back, as the records hold them (UTF-8 for
+// a text block, UTF-16 for a list): a keystroke copies its matches without
+// an allocation per record, and a filled one handed back to the next search
+// keeps its room. Texts are made when asked for, a list row's cells only for
+// the columns it shows.
+class RecordMatches
+{
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
+    QString at(qsizetype i) const;
+    // The first `most` fields of match i (fewer in a shorter record), the
+    // record's last one to its end.
+    QStringList Fields(qsizetype i, int most) const;
+    QStringList ToList() const;
+    void swap(RecordMatches &other) noexcept
+    {
+        m_bytes.swap(other.m_bytes);
+        m_text.swap(other.m_text);
+        m_ends.swap(other.m_ends);
+        std::swap(m_utf8, other.m_utf8);
+    }
+
+    // Filling: Begin, then the records in order.
+    void Begin(bool utf8)
+    {
+        m_utf8 = utf8;
+        m_ends.clear();
+        m_bytes.resize(0);   // keeps the room of an earlier fill
+        m_text.resize(0);
+    }
+    void Append(const char *record, qsizetype length)
+    {
+        m_bytes.append(record, length);
+        m_ends.push_back(m_bytes.size());
+    }
+    void Append(const char16_t *record, qsizetype length)
+    {
+        m_text.append(QStringView(record, length));
+        m_ends.push_back(m_text.size());
+    }
+
+private:
+    qsizetype Start(qsizetype i) const { return i == 0 ? 0 : m_ends[size_t(i - 1)]; }
+
+    QByteArray m_bytes;
+    QString m_text;
+    std::vector<qsizetype> m_ends;
+    bool m_utf8 = false;
 };
 
 class RecordSearch
@@ -58,6 +110,10 @@ public:
     // The same matches in the same order, over the candidates of an indexed
     // block where it answers.
     QStringList Search(const RecordBlock &block, const QString &typed, int maxMatches) const;
+    // The same two into matches (their previous content dropped).
+    void Search(const char *block, const QStringList *list, const QString &typed, int maxMatches,
+                RecordMatches &matches) const;
+    void Search(const RecordBlock &block, const QString &typed, int maxMatches, RecordMatches &matches) const;
 
     // The return field of a chosen record: a middle field as it stands, the
     // last one without trailing white space, empty when the record is short.
@@ -65,6 +121,7 @@ public:
 
     // The fields of a record (the last one to the end of the record).
     static QStringList Fields(const QString &record);
+    static QList<QStringView> Fields(QStringView record);
     // A value as one field of a record: a '|' inside it becomes the
     // full-width bar, so it can never split the record.
     static QString FieldText(const QString &value);
@@ -86,6 +143,7 @@ private:
     int m_returnField = 0;
     std::array<int, MaxFields> m_widths{};
     std::array<int, MaxFields> m_order{};
+    std::vector<int> m_searched;   // m_order up to its first NoField
     std::array<int, 2> m_filterFields{};
     QString m_filterAim;
 };

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kListFontFace = "宋体";
@@ -35,9 +37,9 @@ CSearchList::CSearchList(CPindlow *owner)
     setAttribute(Qt::WA_InputMethodEnabled);
 }
 
-void CSearchList::SetEntries(const QStringList &entries)
+void CSearchList::SetEntries(RecordMatches &entries)
 {
-    m_entries = entries;
+    m_entries.swap(entries);
     m_current = m_entries.isEmpty() ? -1 : 0;
     m_first = 0;
     update();
@@ -60,9 +62,8 @@ QRect CSearchList::Placement(const QRect &edit, const QRect &mainWindow, const Q
     return QRect(QPoint(left, top), size);
 }
 
-QList<CSearchList::Cell> CSearchList::RowCells(const QString &record, const int *widths, int count, const QRect &row)
+QList<CSearchList::Cell> CSearchList::RowCells(const QStringList &fields, const int *widths, int count, const QRect &row)
 {
-    const QStringList fields = RecordSearch::Fields(record);
     QList<Cell> cells;
     int x = row.left() + 2;
     for (int k = 0; k < count && k < fields.size() && widths[k] != 0; ++k) {
@@ -101,6 +102,8 @@ void CSearchList::paintEvent(QPaintEvent *)
 void CSearchList::PaintRows(QPainter &painter, const QRect &inner)
 {
     const auto &widths = m_owner->Search().Widths();
+    // Only the fields of the columns shown are made texts.
+    const int columns = int(std::find(widths.begin(), widths.end(), 0) - widths.begin());
     const int lastBottom = inner.y() + inner.height() - RowHeight;
     int top = FirstRowTop;
     for (int i = m_first; i < m_entries.size() && top + RowHeight <= lastBottom; ++i, top += RowHeight) {
@@ -109,7 +112,7 @@ void CSearchList::PaintRows(QPainter &painter, const QRect &inner)
             painter.fillRect(row, QColor::fromRgb(CurrentRowColour));
             DrawFrame(painter, row, palette().color(QPalette::Midlight), palette().color(QPalette::Dark));
         }
-        for (const Cell &cell : RowCells(m_entries.at(i), widths.data(), int(widths.size()), row)) {
+        for (const Cell &cell : RowCells(m_entries.Fields(i, columns), widths.data(), columns, row)) {
             painter.save();
             painter.setClipRect(cell.rect);
             painter.drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell.text);

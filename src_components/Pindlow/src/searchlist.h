@@ -4,6 +4,8 @@
 // typed characters go back to the edit.
 #pragma once
 
+#include "recordsearch.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -28,17 +30,20 @@ public:
 
     explicit CSearchList(CPindlow *owner);
 
-    void SetEntries(const QStringList &entries);
-    const QStringList &Entries() const { return m_entries; }
+    // Takes the matches, handing back the ones listed before (their room
+    // serves the next search).
+    void SetEntries(RecordMatches &entries);
+    QStringList Entries() const { return m_entries.ToList(); }
     int CurrentIndex() const { return m_current; }
     int FirstVisible() const { return m_first; }
     QString CounterText() const;
 
     // Where the list goes for an edit and a main window (screen rectangles).
     static QRect Placement(const QRect &edit, const QRect &mainWindow, const QSize &size);
-    // The cells of one row: columns from 2 px right of the row's left edge,
-    // in field order, until a width of 0 or the record's last field.
-    static QList<Cell> RowCells(const QString &record, const int *widths, int count, const QRect &row);
+    // The cells of one row from its record's fields: columns from 2 px right
+    // of the row's left edge, in field order, until a width of 0 or the
+    // record's last field.
+    static QList<Cell> RowCells(const QStringList &fields, const int *widths, int count, const QRect &row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,7 +60,7 @@ private:
     void PaintRows(QPainter &painter, const QRect &inner);
 
     CPindlow *m_owner;
-    QStringList m_entries;
+    RecordMatches m_entries;
     int m_current = -1;
     int m_first = 0;
 };

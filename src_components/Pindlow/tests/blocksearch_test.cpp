@@ -143,6 +143,8 @@ TEST(BlockSearch, SameResultsAsAPlainSearchAtEveryAlignment)
     const std::string block = GeneratedBlock();
     const Rules plain{{3, 4, 2, 5, 6}, {}, {}};
     const Rules filtered{{3, 4, 2, 5, 6}, {1, 8}, "1"};
+    // Filled again by every query, as the search edit does.
+    RecordMatches reused;
     for (const Rules &rules : {plain, filtered}) {
         RecordSearch search;
         search.SetSearchOrder(QStringLiteral("3|4|2|5|6"));
@@ -156,6 +158,8 @@ TEST(BlockSearch, SameResultsAsAPlainSearchAtEveryAlignment)
                 const std::string shifted = std::string(shift, '\0') + block;
                 ASSERT_EQ(search.Search(shifted.c_str() + shift, nullptr, typed, 83), expected) << shift;
             }
+            search.Search(block.c_str(), nullptr, typed, 83, reused);
+            ASSERT_EQ(reused.ToList(), expected);
         }
     }
 }

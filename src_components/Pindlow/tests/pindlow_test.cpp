@@ -184,14 +184,14 @@ TEST(PindlowRow, ColumnsFollowTheWidths)
 {
     const int widths[] = {40, 1, 80, 0, 50};
     const QRect row(1, 2, 248, 18);
-    const QList<CSearchList::Cell> cells = CSearchList::RowCells(QStringLiteral("a|b|c|d"), widths, 5, row);
+    const QList<CSearchList::Cell> cells = CSearchList::RowCells(RecordSearch::Fields(QStringLiteral("a|b|c|d")), widths, 5, row);
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(cells.at(0).rect, QRect(3, 2, 40, 18));
     EXPECT_EQ(cells.at(0).text, QStringLiteral("a"));
     EXPECT_EQ(cells.at(1).rect, QRect(44, 2, 80, 18));
     EXPECT_EQ(cells.at(1).text, QStringLiteral("c"));
 
-    const QList<CSearchList::Cell> single = CSearchList::RowCells(QStringLiteral("only"), widths, 5, row);
+    const QList<CSearchList::Cell> single = CSearchList::RowCells(RecordSearch::Fields(QStringLiteral("only")), widths, 5, row);
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(single.at(0).text, QStringLiteral("only"));
 }

@@ -1,6 +1,7 @@
 // The search walk as a table: field order, prefix hits first, case, filter,
 // short records; every case runs over a string list and over a UTF-8 text
-// block, which must agree. Then the number lists, the return field and the
+// block, which must agree, and over the block with a long field appended to
+// every record (whose short fields are then matched sixteen bytes at once). Then the number lists, the return field and the
 // occurrence test the walk relies on.
 #include "recordsearch.h"
 #include "textscanner.h"
@@ -64,6 +65,8 @@ TEST(RecordSearch, OrderCaseAndFilterAsATable)
          {"a|z|D1", "b|z|xD1"}, {"a"}},
         {"search order with an empty entry stops there", "2||3", "", "", "q",
          {"a|x|q", "b|q|x"}, {"b"}},
+        {"a typed bar never spans two fields", "2", "", "", "a|",
+         {"a|xxa|b", "b|a|"}, {}},
         {"empty source", "1", "", "", "a", {}, {}},
     };
     for (const SearchCase &c : cases) {
@@ -76,6 +79,10 @@ TEST(RecordSearch, OrderCaseAndFilterAsATable)
         EXPECT_EQ(FirstFields(search.Search(nullptr, &c.records, typed, 83)), c.expected);
         const QByteArray block = TextBlock(c.records);
         EXPECT_EQ(FirstFields(search.Search(block.constData(), nullptr, typed, 83)), c.expected);
+        QStringList padded;
+        for (const QString &record : c.records)
+            padded << record + QLatin1Char('|') + QString(20, QLatin1Char(' '));
+        EXPECT_EQ(FirstFields(search.Search(TextBlock(padded).constData(), nullptr, typed, 83)), c.expected);
     }
 }
 
@@ -91,7 +98,8 @@ TEST(RecordSearch, StopsOneAfterTheMaximum)
 
 // A record of the block comes back as Qt decodes its bytes, whatever they
 // are: ASCII runs shorter and longer than the widening steps, characters of
-// two, three and four bytes anywhere, and broken sequences.
+// two, three and four bytes anywhere, and broken sequences; and so do its
+// fields when a list row asks for them one by one.
 TEST(RecordSearch, BlockRecordsComeBackAsTheirText)
 {
     const QByteArray ascii40 = QByteArray(40, 'x');
@@ -117,6 +125,11 @@ TEST(RecordSearch, BlockRecordsComeBackAsTheirText)
         const QByteArray block = record + '\0' + '\0';
         EXPECT_EQ(search.Search(block.constData(), nullptr, QStringLiteral("k"), 5),
                   QStringList {QString::fromUtf8(record)});
+        RecordMatches matches;
+        search.Search(block.constData(), nullptr, QStringLiteral("k"), 5, matches);
+        const QStringList fields = RecordSearch::Fields(QString::fromUtf8(record));
+        for (int most : {1, 2, 16})
+            EXPECT_EQ(matches.Fields(0, most), fields.mid(0, most)) << most;
     }
 }
 

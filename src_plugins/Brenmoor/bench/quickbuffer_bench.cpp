@@ -172,7 +172,9 @@ int main(int argc, char **argv)
                 const QStringList walked = search.Search(QuickBuffer.records, nullptr, typed, kListRows);
                 const bool same = indexed == walked;
                 allSame = allSame && same;
-                const double index = Micros([&] { search.Search(QuickRecordBlock(), typed, kListRows); });
+                // As the search edit runs it: into the matches of the keystroke before.
+                RecordMatches matches;
+                const double index = Micros([&] { search.Search(QuickRecordBlock(), typed, kListRows, matches); });
                 const double walk = Micros([&] { search.Search(QuickBuffer.records, nullptr, typed, kListRows); });
                 const double like = LikeMicros(typed.toUtf8());
                 worst = std::max(worst, index);

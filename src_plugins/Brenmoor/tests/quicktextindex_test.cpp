@@ -106,11 +106,13 @@ void ExpectSameAsWalk(const IndexedBlock &block, const std::vector<std::string> 
 {
     RecordSearch search;
     search.SetSearchOrder(QStringLiteral("2|3|4|5|6"));
+    RecordMatches reused;   // filled again by every text, as the search edit does
     for (const std::string &text : texts) {
         for (int most : {20, 100000}) {
             SCOPED_TRACE(text + " " + std::to_string(most));
             const QString typed = QString::fromStdString(text);
-            const QStringList indexed = search.Search(block, typed, most);
+            search.Search(block, typed, most, reused);
+            const QStringList indexed = reused.ToList();
             const QStringList walked = search.Search(block.Block(), nullptr, typed, most);
             ASSERT_EQ(indexed.size(), walked.size());
             for (qsizetype i = 0; i < walked.size(); ++i)
