@@ -1,7 +1,7 @@
 // A year of a busy clinic, 30,000 records of 5,000 patients: the outpatient
 // log of the year and the tracking view over every doctor, query and fill,
 // timed. Run by hand:
-//   GTEST_ALSO_RUN_DISABLED_TESTS=1 GTEST_FILTER='*Year*' ctest --test-dir build -R halvick_database_test -V
+//   GTEST_ALSO_RUN_DISABLED_TESTS=1 GTEST_FILTER='*Year*' ctest --test-dir build -R HalvickDatabaseTest -V
 #include "halvickfixture.h"
 
 #include "cdlg_treatlog.h"
