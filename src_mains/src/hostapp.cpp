@@ -67,7 +67,7 @@ bool CHostApp::InitInstance()
     m_mainFrame->showNormal();
 
     int32_t proceed = 1;
-    MessageBus::BusSend(PM_HOST_START, 0, reinterpret_cast<intptr_t>(&proceed));
+    BusSend<PM_HOST_START>(MessageBus::BusSend, 0, &proceed);
     if (proceed == 0) {
         m_mainFrame.reset();
         return false;
@@ -99,13 +99,13 @@ void CHostApp::registerHostRight()
     right.name = kWorkAreaRightName;
     right.group = 14;
     right.groupName = "";
-    MessageBus::BusSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(MessageBus::BusSend, &right, 0);
 }
 
 void CHostApp::takeHeadOfficeFlag()
 {
     int32_t headOffice = 1;
-    MessageBus::BusSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(MessageBus::BusSend, 0, &headOffice);
     m_headOffice = headOffice;
 }
 
@@ -114,7 +114,7 @@ int CHostApp::ExitInstance()
     MessageBus &bus = MessageBus::instance();
     CSplashScreen::HideSplashScreen();   // start-up may have ended before the frame
     m_mainFrame.reset();
-    bus.send(PM_HOST_EXIT, 0, 0);
+    BusSend<PM_HOST_EXIT>(MessageBus::BusSend, 0, 0);
     for (MODULE_HANDLE module : bus.loadedModules())
         PluginLoader::unload(module);
     bus.reset();

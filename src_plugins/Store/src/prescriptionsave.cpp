@@ -28,7 +28,7 @@ void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString 
     const QByteArray objId = id.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
 }
 
 // Column list and quoted values of a line, in one order.
@@ -64,7 +64,7 @@ QString Assignments(const QStringList &columns, const QStringList &values)
 QString CPrescriptionSave::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 
