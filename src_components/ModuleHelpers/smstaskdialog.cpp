@@ -134,7 +134,7 @@ void CSmsTaskDialog::ShowTask()
         m_minute->setText(m_task->time.mid(colon + 1));
     }
     m_active->setCurrentText(QString::fromUtf8(m_task->active ? kActive : kInactive));
-    m_days->setText(m_task->parameter);
+    m_days->setText(DaysOf(*m_task));
 }
 
 bool CSmsTaskDialog::Save(SMS_TASK &task)

@@ -40,6 +40,8 @@ protected:
     // The day count as typed; false after telling the user.
     virtual bool CheckDays(const QString &days) = 0;
     virtual void StoreDays(const QString &days, SMS_TASK &task) = 0;
+    // The day count a stored task shows; a kind that keeps more in its parameter picks it out.
+    virtual QString DaysOf(const SMS_TASK &task) const { return task.parameter; }
 
     int Kind() const { return m_kind; }
 

@@ -13,6 +13,14 @@ void CTestFakes::Install(CTestBus &bus, int which)
         bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
             *reinterpret_cast<QString *>(b) = staffNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
         });
+    if (which & SmsTasks)
+        bus.AddHandler(PM_SMS_SAVE_TASK, [this](intptr_t a, intptr_t b) {
+            auto *task = reinterpret_cast<SMS_TASK *>(a);
+            savedTasks.append(*task);
+            savedTaskNewFlags.append(b);
+            if (b)
+                delete task;
+        });
     if (!(which & NetSend))
         return;
     bus.AddHandler(PM_NET_SEND, [this, &bus](intptr_t a, intptr_t) {

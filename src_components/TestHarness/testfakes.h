@@ -1,6 +1,7 @@
 // The stand-ins for the modules around the one under test that nearly every
 // module test needs: the rights check, the workstation messaging and staff
-// names. A test sets the fields it cares about and installs the fakes once:
+// names; and, asked for by name, the message service's store of message
+// tasks. A test sets the fields it cares about and installs the fakes once:
 //
 //   CTestFakes fakes;
 //   fakes.heldRights = {1201};
@@ -25,7 +26,7 @@ class CTestBus;
 
 class CTestFakes {
 public:
-    enum Fake : int { Rights = 1, StaffNames = 2, NetSend = 4, All = Rights | StaffNames | NetSend };
+    enum Fake : int { Rights = 1, StaffNames = 2, NetSend = 4, All = Rights | StaffNames | NetSend, SmsTasks = 8 };
 
     struct SentRecord {
         uint16_t event;    // the NET_ code
@@ -38,6 +39,9 @@ public:
     QMap<QString, QString> staffNames;   // PM_STAFF_GET_NAME: worker id -> name
     QList<SentRecord> sent;      // every PM_NET_SEND record, in order
     bool echoSent = false;       // hand each sent record back as this workstation's own echo
+    // SmsTasks: each PM_SMS_SAVE_TASK's task and new flag; a new task is freed, as the service does.
+    QList<SMS_TASK> savedTasks;
+    QList<intptr_t> savedTaskNewFlags;
 
     // Registers those asked for (Fake bits) on the host's side of the bus.
     // The object must outlive the bus's use of it.

@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace BookingGridRows {
 
 namespace {
@@ -50,24 +52,12 @@ void Announce(PFN_BUS_SEND busSend, const QString &id, bool confirmed, const QSt
 
 CGridCtrl *NewGrid(QWidget *parent, std::initializer_list<Column> columns, int count)
 {
-    if (count < 0)
-        count = int(columns.size());
-    auto *grid = new CGridCtrl(1, count, 1, 0);
+    const int made = count < 0 ? int(columns.size()) : std::min(count, int(columns.size()));
+    auto *grid = new CGridCtrl;
     grid->Create(QRect(0, 0, 100, 100), parent, 2000);
-    grid->SetEditable(false);
+    ListGrid::Setup(grid, nullptr, std::span(columns.begin(), size_t(made)));
     grid->SetHeaderSort(true);
-    grid->SetListMode(true);
     grid->SetDefCellHeight(24);
-    int col = 0;
-    for (const Column &column : columns) {
-        // A width is set for every column listed, a header only for those made.
-        grid->SetColumnWidth(col, column.width);
-        if (col < count) {
-            grid->SetItemText(0, col, QString::fromUtf8(column.header));
-            grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-        }
-        ++col;
-    }
     return grid;
 }
 

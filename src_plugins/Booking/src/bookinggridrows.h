@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "listgrid.h"
 
 #include <QString>
 
@@ -14,10 +15,7 @@ class QWidget;
 
 namespace BookingGridRows {
 
-struct Column {
-    const char *header;
-    int width;
-};
+using Column = ListGridColumn;
 
 // The appointment grid of a view: not editable, whole rows, sortable by
 // header, centred headers; the first count columns of the list.

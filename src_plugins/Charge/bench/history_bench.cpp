@@ -7,9 +7,8 @@
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
 #include "cformcharge.h"
+#include "chargebench.h"
 #include "chargemodule.h"
-#include "chargeschema.h"
-#include "receiptkeys.h"
 #include "chargesave.h"
 #include "historyqueries.h"
 
@@ -31,23 +30,16 @@ constexpr int kReceipts = 300000;
 constexpr int kPatients = 7500;
 const QString kPatient = QStringLiteral("%1").arg(QString::number(1234, 16).toUpper(), 32, QLatin1Char('0'));
 
-struct World {
-    std::unique_ptr<CTestDatabase> db;
-    std::unique_ptr<CChargeModule> module;
-    std::unique_ptr<CFormCharge> view;
-    bool keys = true;
-};
+using World = ChargeBenchWorld<CFormCharge>;
 
 World *TheWorld()
 {
     static World *world = [] {
         auto *w = new World;
-        w->db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_history"));
-        if (!w->db->IsReady() || !w->db->UseForDatabaseModule())
+        w->db = BenchDatabase::Open(QStringLiteral("q8_bench_history"));
+        if (!w->db)
             return static_cast<World *>(nullptr);
         CTestBus &bus = CTestBus::Instance();
-        if (!bus.Load(CTestBus::ModulePath("MySQL")))
-            return static_cast<World *>(nullptr);
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
             *reinterpret_cast<PATIENT_ID_NAME *>(b) = PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
         });
@@ -55,26 +47,18 @@ World *TheWorld()
             static int next = 0;
             *reinterpret_cast<QString *>(b) = QStringLiteral("N%1").arg(++next);
         });
-        bus.RunHostInit();
-        w->module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
-        uint8_t proceed = 1;
-        w->module->OnHostInit(&proceed);
-        IDbRecordset *rs = nullptr;
-        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
-        for (const char *table : {"receipt", "charge_total"})
-            ChargeSchema::Upgrade(rs, table, 0);
-        rs->Release();
         const QString patients = QString::number(kPatients);
-        const bool filled =
-            w->db->Exec(QStringLiteral("INSERT INTO receipt(id,fid,Client,Server,Receiver,date,fee_need,fee_fact,ispayed,"
-                                       "oper_time) SELECT lpad(hex(seq),32,'0'), seq, lpad(hex(seq MOD ")
-                        + patients
-                        + QStringLiteral("),32,'0'), 'D1', 'C1', date_format(date_sub('2026-03-10', interval seq MOD 2000 "
-                                         "day),'%Y%m%d'), 100, 90, 1, '2026-03-10 10:00:00' FROM seq_1_to_")
-                        + QString::number(kReceipts))
-            && w->db->Exec(QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT lpad(hex(seq),32,'0'), "
-                                          "lpad(hex(seq),32,'0'), -400, 3600 FROM seq_0_to_")
-                           + QString::number(kPatients - 1));
+        const bool filled = w->Start(
+            {"receipt", "charge_total"},
+            {QStringLiteral("INSERT INTO receipt(id,fid,Client,Server,Receiver,date,fee_need,fee_fact,ispayed,"
+                            "oper_time) SELECT lpad(hex(seq),32,'0'), seq, lpad(hex(seq MOD ")
+                 + patients
+                 + QStringLiteral("),32,'0'), 'D1', 'C1', date_format(date_sub('2026-03-10', interval seq MOD 2000 "
+                                  "day),'%Y%m%d'), 100, 90, 1, '2026-03-10 10:00:00' FROM seq_1_to_")
+                 + QString::number(kReceipts),
+             QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT lpad(hex(seq),32,'0'), "
+                            "lpad(hex(seq),32,'0'), -400, 3600 FROM seq_0_to_")
+                 + QString::number(kPatients - 1)});
         if (!filled)
             return static_cast<World *>(nullptr);
         w->view = std::make_unique<CFormCharge>();
@@ -89,13 +73,7 @@ World *TheWorld()
 // The keys on (range(0) = 1) or off.
 World *Keys(benchmark::State &state)
 {
-    World *w = TheWorld();
-    if (!w) {
-        state.SkipWithError("no fixture server");
-        return nullptr;
-    }
-    SetReceiptKeys(*w->db, w->keys, state.range(0) != 0);
-    return w;
+    return WithReceiptKeys(state, TheWorld());
 }
 
 // A key on charge_total.client (range(1) = 1) or none.

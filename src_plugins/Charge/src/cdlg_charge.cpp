@@ -14,6 +14,7 @@
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
@@ -477,16 +478,10 @@ void CDlg_Charge::LoadReceipt()
                             20005);
     m_gridStandards->setObjectName(QStringLiteral("20005"));
     m_controls.insert(20005, m_gridStandards);
-    m_gridStandards->SetItemText(0, 0, QStringLiteral("项目名称"));
-    m_gridStandards->SetItemText(0, 1, QStringLiteral("单价(元)"));
-    m_gridStandards->SetColumnWidth(0, 190);
-    m_gridStandards->SetColumnWidth(1, 70);
+    const ListGridColumn standards[] = {{"项目名称", 190}, {"单价(元)", 70}};
+    ListGrid::Setup(m_gridStandards, nullptr, standards);
     m_gridStandards->SetDefCellHeight(18);
-    m_gridStandards->SetListMode(true);
-    m_gridStandards->SetEditable(false);
     m_gridStandards->SetHeaderSort(true);
-    for (int col = 0; col < 2; ++col)
-        m_gridStandards->SetItemFormat(0, col, 37);
     connect(m_gridStandards, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnStandardsNotify(nm); });
 
     FillStaff();
@@ -717,21 +712,13 @@ void CDlg_Charge::CreateDebtGrids(const QString &chargeDate)
     m_gridDebts->Create(rect, this, 3000, false);
     m_gridDebts->setObjectName(QStringLiteral("3000"));
     m_controls.insert(3000, m_gridDebts);
-    for (int col = 0; col < 7; ++col) {
-        m_gridDebts->SetItemText(0, col, QString::fromUtf8(kDebtColumns[col].header));
-        m_gridDebts->SetColumnWidth(col, kDebtColumns[col].width);
-        m_gridDebts->SetItemFormat(0, col, 37);
-    }
+    ListGrid::SetHeader(m_gridDebts, kDebtColumns);
     m_gridDebts->SetDefCellHeight(27);
     m_gridRepaid = new CGridCtrl(1, 3, 1, 0);
     m_gridRepaid->Create(rect, this, 3001, false);
     m_gridRepaid->setObjectName(QStringLiteral("3001"));
     m_controls.insert(3001, m_gridRepaid);
-    for (int col = 0; col < 3; ++col) {
-        m_gridRepaid->SetItemText(0, col, QString::fromUtf8(kRepaidColumns[col].header));
-        m_gridRepaid->SetColumnWidth(col, kRepaidColumns[col].width);
-        m_gridRepaid->SetItemFormat(0, col, 37);
-    }
+    ListGrid::SetHeader(m_gridRepaid, kRepaidColumns);
     m_gridRepaid->SetDefCellHeight(27);
     m_gridRepaid->SetEditable(false);
     connect(m_gridDebts, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnDebtsNotify(nm); });

@@ -10,6 +10,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
@@ -23,11 +24,7 @@ namespace {
 constexpr int kRowHeight = 25;
 constexpr int kRightNewCharge = 210;
 
-struct Column {
-    const char *header;
-    int width;
-};
-const Column kColumns[] = {{"患者", 80}, {"划价日期", 80}, {"应付金额", 100},
+const ListGridColumn kColumns[] = {{"患者", 80}, {"划价日期", 80}, {"应付金额", 100},
                            {"实收金额", 90}, {"医生", 80}, {"备注", 85}};
 
 } // namespace
@@ -42,20 +39,11 @@ CDlg_NoPay::CDlg_NoPay(CChargeModule &module, QWidget *parent)
     title->setGeometry(13, 2, 200, 18);
     m_grid = new CGridCtrl(2, static_cast<int>(std::size(kColumns)), 1, 0);
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_gridMgr->SetGridStyle(2);
     m_grid->Create(QRect(QPoint(13, 20), QPoint(555, 364)), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
     m_grid->SetSingleRowSelection(true);
     m_grid->SetDefCellHeight(kRowHeight);
-    for (int col = 0; col < static_cast<int>(std::size(kColumns)); ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].header));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
     connect(m_grid, &CGridCtrl::notify, this, &CDlg_NoPay::OnGridNotify);
     auto *order = new QCheckBox(QStringLiteral("按时间顺序排列(否则逆序排列)"), this);
     order->setObjectName(QStringLiteral("2038"));

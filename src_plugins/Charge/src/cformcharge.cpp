@@ -18,6 +18,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
@@ -193,20 +194,10 @@ void CFormCharge::CreateGrid()
     const int columns = m_chainMode ? 14 : 13;
     m_grid = new CGridCtrl(1, columns, 1, 0);
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_gridMgr->SetGridStyle(2);
     m_grid->Create(QRect(), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
-    for (int col = 0; col < columns; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].header));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, kCentre);
-    }
+    ListGrid::Setup(m_grid, m_gridMgr, std::span(kColumns).first(columns));
     connect(m_grid, &CGridCtrl::notify, this, &CFormCharge::OnGridNotify);
 }
 

@@ -12,6 +12,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -23,11 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRubberBand>
-
-struct ListColumn {
-    const char *header;
-    int width;
-};
 
 namespace {
 
@@ -41,9 +37,9 @@ constexpr int kRightNewCharge = 210;
 constexpr int kRightNewPricing = 214;
 const int kButtonOrder[] = {2008, 1004, 1182, 2139, 2200, 1187, 4200, 4201};
 
-const ListColumn kUnpaidColumns[] = {{"患者", 60},   {"划价日期", 75}, {"应付金额", 80},
+const ListGridColumn kUnpaidColumns[] = {{"患者", 60},   {"划价日期", 75}, {"应付金额", 80},
                                      {"补交欠费", 80}, {"医生", 60},     {"备注", 85}};
-const ListColumn kPaidColumns[] = {{"患者", 60},   {"票据号", 70}, {"收费时间", 75}, {"实收金额", 80},
+const ListGridColumn kPaidColumns[] = {{"患者", 60},   {"票据号", 70}, {"收费时间", 75}, {"实收金额", 80},
                                    {"医生", 60},   {"护士", 60},   {"收款员", 60},   {"打印", 50}};
 
 // The bar between the lists: dragged with the left button, a band shows
@@ -112,27 +108,17 @@ CFormCheckout::~CFormCheckout()
     delete m_paidMgr;
 }
 
-CGridCtrl *CFormCheckout::CreateList(int id, CGridMgr *&mgr, const ListColumn *columns, int count)
+CGridCtrl *CFormCheckout::CreateList(int id, CGridMgr *&mgr, const ListGridColumn *columns, int count)
 {
     auto *grid = new CGridCtrl(1, count, 1, 0);
     mgr = new CGridMgr;
-    mgr->SetGridCtrl(grid);
-    grid->SetGridMgr(mgr);
-    mgr->SetGridStyle(2);
     grid->Create(QRect(), this, id);
     grid->setObjectName(QString::number(id));
     m_controls.insert(id, grid);
-    grid->SetBkColor(Qt::white);
+    ListGrid::Setup(grid, mgr, std::span(columns, count));
     grid->SetHeaderSort(true);
-    grid->SetEditable(false);
-    grid->SetListMode(true);
     grid->SetSingleRowSelection(true);
     grid->SetDefCellHeight(24);
-    for (int col = 0; col < count; ++col) {
-        grid->SetItemText(0, col, QString::fromUtf8(columns[col].header));
-        grid->SetColumnWidth(col, columns[col].width);
-        grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
     connect(grid, &CGridCtrl::notify, this, [this, grid](const NM_GRIDVIEW &nm) { OnListNotify(grid, nm); });
     return grid;
 }

@@ -57,7 +57,7 @@ protected:
 
 private:
     void BuildControls();
-    CGridCtrl *CreateList(int id, CGridMgr *&mgr, const struct ListColumn *columns, int count);
+    CGridCtrl *CreateList(int id, CGridMgr *&mgr, const struct ListGridColumn *columns, int count);
     void Layout();
     void ShowPaidCount();
     QString Today() const;

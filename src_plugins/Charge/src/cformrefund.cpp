@@ -13,6 +13,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "hostnow.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -134,21 +135,11 @@ void CFormRefund::CreateGrid()
     const int columns = m_chainMode ? 13 : 12;
     m_grid = new CGridCtrl(1, columns, 1, 0);
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_gridMgr->SetGridStyle(2);
     m_grid->Create(QRect(), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetEditable(false);
-    m_grid->SetListMode(true);
+    ListGrid::Setup(m_grid, m_gridMgr, std::span(kColumns).first(columns));
     m_grid->SetSingleRowSelection(true);
-    for (int col = 0; col < columns; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].header));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, kCentre);
-    }
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnListNotify(nm); });
     m_grid->show();
 }

@@ -1,7 +1,10 @@
 // The charge module's side of the charge dialog: opening it for a new
-// receipt or a request of another module, and knowing which one is open.
+// receipt or a request of another module, and knowing which one is open;
+// and the settings of its message tasks.
 #include "cdlg_charge.h"
+#include "cdlgsmsconfig.h"
 #include "chargemodule.h"
+#include "chargereports.h"
 
 #include "checkright.h"
 #include "messagebox.h"
@@ -36,6 +39,14 @@ void CChargeModule::OpenChargeFor(const CHARGE_REQUEST *request, const CHARGE_RE
         return;
     CDlg_Charge dialog(*this, request, items);
     dialog.DoModal();
+}
+
+void CChargeModule::EditSmsTask(SMS_TASK *task, int kind)
+{
+    if (kind != CChargeReports::kSmsTaskKind)
+        return;
+    CDlgSmsConfig dialog(*this, task);
+    dialog.exec();
 }
 
 CDlg_Charge *CChargeModule::ChargeDialog() const { return m_chargeDialog; }

@@ -32,6 +32,8 @@ public:
     void OnTableUpgrade(const char *table, int32_t *version);
     void OpenNewCharge();
     void OpenChargeFor(const CHARGE_REQUEST *request, const CHARGE_REQUEST_LIST *items);
+    // The settings of a message task of this module's kind; other kinds are not ours.
+    void EditSmsTask(SMS_TASK *task, int kind);
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
     // Frees the plan items the receipt charged; false when nothing could be changed.
     bool ReleasePlanItems(const QString &receiptId);

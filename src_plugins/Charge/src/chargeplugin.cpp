@@ -20,6 +20,7 @@
 //   PM_SEARCH_PAGE_SHOWN (661)    b = the page
 //   PM_STAT_QUERY_ANNUAL (691)    a = const STAT_QUERY*, b = STAT_MONTH_ROWS* (kind 1 of this module)
 //   PM_REMIND_FILL_TAB (8352)     a = CGridCtrl*, b = const char* tab name ("最近计划治疗")
+//   PM_SMS_EDIT_TASK (8292)       a = SMS_TASK* or 0 for a new task, b = its kind (300 is ours)
 //   PM_SMS_RUN_TASK (8294)        a = const SMS_TASK* (kind 300), on the sender thread
 //   PM_TABLE_MAINTAIN (552)       the repair pass, on the data manager's thread
 //   PM_PATIENT_DELETING (83)      a = const char* patient id: his charge data goes first
@@ -77,7 +78,7 @@ void CheckCategoryUnder(intptr_t a, intptr_t b)
 {
     module->CheckCategoryUnder(Arg<const CATEGORY_PAIR>(a), Arg<bool>(b));
 }
-void OpenSmsTaskConfig(intptr_t, intptr_t) {}
+void OpenSmsTaskConfig(intptr_t a, intptr_t b) { module->EditSmsTask(Arg<SMS_TASK>(a), static_cast<int>(b)); }
 void RunSmsTask(intptr_t a, intptr_t) { reports->RunSmsTask(Arg<const SMS_TASK>(a)); }
 void OnChargeNetEvent(intptr_t a, intptr_t b) { module->OnChargeNetEvent(Arg<const NET_RECORD>(a), b); }
 void UpgradeChargeTables(intptr_t a, intptr_t b)

@@ -1,6 +1,7 @@
 // Ids and item names reach the IN lists quoted; an empty list runs no
 // query, so a task without names queues nothing.
 #include "chargereports.h"
+#include "smstaskparameter.h"
 
 #include "asktext.h"
 #include "gridctrl.h"
@@ -109,14 +110,11 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
 {
     if (!task || task->kind != kSmsTaskKind)
         return;
-    const int amp = task->parameter.indexOf(QLatin1Char('&'));
-    if (amp == 0)
-        return;
-    const int days = amp < 0 ? 0 : task->parameter.left(amp).toInt();
-    const QString namesPart = amp < 0 ? task->parameter : task->parameter.mid(amp + 1);
-    // Each name ends with a semicolon; text after the last one is no name.
-    QStringList names = namesPart.split(QLatin1Char(';'));
-    names.removeLast();
+    if (task->parameter.startsWith(QLatin1Char('&')))
+        return;   // a day count was never given
+    const CSmsTaskParameter parameter(task->parameter);
+    const int days = parameter.Days().toInt();
+    QStringList names = parameter.Names();
     names.removeAll(QString());
     if (names.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "hostnow.h"
 #include "messagebox.h"
 
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kRightTodayOnly = 1880;   // statistics limited to the current day
-constexpr unsigned kColumnFormat = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
 
 } // namespace
 
@@ -85,16 +85,8 @@ CDlg_TreatLog::CDlg_TreatLog(TreatmentSettings &settings, QWidget *parent)
     layout->addWidget(m_grid, 1);
     resize(1000, 640);
 
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr.get());
-    m_gridMgr->SetGridStyle(2);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    ListGrid::SetLook(m_grid, m_gridMgr.get());
     m_grid->SetHeaderSort(true);
-    m_grid->SetColumnCount(0);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
     SetupColumns();
     connect(query, &QPushButton::clicked, this, &CDlg_TreatLog::Query);
     connect(excel, &QPushButton::clicked, this, &CDlg_TreatLog::ExportToExcel);
@@ -114,11 +106,7 @@ QCheckBox *CDlg_TreatLog::columnBox(int bit) const
 
 void CDlg_TreatLog::SetupColumns()
 {
-    for (const TreatLogData::Column &column : TreatLogData::Columns(m_settings.bTreatLog)) {
-        const int col = m_grid->InsertColumn(column.caption, kColumnFormat);
-        m_grid->SetColumnWidth(col, column.width);
-        m_grid->SetItemFormat(0, col, kColumnFormat);
-    }
+    ListGrid::SetHeader(m_grid, TreatLogData::Columns(m_settings.bTreatLog));
 }
 
 void CDlg_TreatLog::Query()
@@ -163,9 +151,6 @@ void CDlg_TreatLog::OnColumnToggled(int bit, bool checked)
         m_settings.bTreatLog &= ~bit;
     m_settings.Save();
     m_grid->DeleteAllItems();
-    m_grid->SetColumnCount(0);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
     SetupColumns();
     m_grid->Refresh();
 }

@@ -7,6 +7,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "workername.h"
@@ -27,7 +28,6 @@ constexpr int kBranchKind = 4;          // directory entries that are branches
 constexpr intptr_t kSubtotalMark = 1;
 const QColor kTotalColour(253, 245, 151);
 const QColor kSubtotalColour(254, 250, 201);
-constexpr unsigned kHeaderFormat = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
 constexpr unsigned kCountFormat = GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine;
 
 const QString kRootEntry = QStringLiteral("请选择域...");
@@ -83,13 +83,8 @@ CNumStat::CNumStat(QWidget *parent)
     layout->addWidget(m_grid, 1);
     resize(760, 520);
 
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr.get());
-    m_gridMgr->SetGridStyle(2);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetEditable(false);
+    ListGrid::SetLook(m_grid, m_gridMgr.get());
     m_grid->SetHeaderSort(true);
-    m_grid->SetListMode(true);
     m_grid->SetDefCellHeight(19);
     m_headOffice = IsHeadOffice();
     SetupColumns(m_headOffice);
@@ -107,16 +102,11 @@ CNumStat::~CNumStat() = default;
 
 void CNumStat::SetupColumns(bool headOffice)
 {
-    static const char *const kCaptions[] = {"域", "姓名", "病历总数", "初诊病历数", "复诊病历数"};
+    // The branch column only for the head office.
+    static const ListGridColumn kColumns[] = {
+        {"域", 120}, {"姓名", 100}, {"病历总数", 100}, {"初诊病历数", 100}, {"复诊病历数", 100}};
     m_grid->DeleteAllItems();
-    m_grid->SetColumnCount(0);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    for (int i = headOffice ? 0 : 1; i < 5; ++i) {
-        const int col = m_grid->InsertColumn(QString::fromUtf8(kCaptions[i]), kHeaderFormat);
-        m_grid->SetColumnWidth(col, i == 0 ? 120 : 100);
-        m_grid->SetItemFormat(0, col, kHeaderFormat);
-    }
+    ListGrid::SetHeader(m_grid, std::span(kColumns).subspan(headOffice ? 0 : 1));
 }
 
 const DOMAIN_ITEM *CNumStat::FindBranch(const QString &id) const

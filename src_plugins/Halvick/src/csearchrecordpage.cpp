@@ -5,6 +5,7 @@
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listgrid.h"
 
 #include <QDateEdit>
 
@@ -35,17 +36,11 @@ CGridCtrl *CSearchRecordPage::SetUpGrid(const Column (&columns)[6])
     BusSend<PM_SEARCH_GET_GRID>(TreatmentBus(), 0, &grid);
     if (!grid)
         return nullptr;
+    // The grid and its look are the search window's; only the columns are ours.
     grid->DeleteAllItems();
-    grid->SetColumnCount(6);
-    grid->SetRowCount(1);
-    grid->SetFixedRowCount(1);
+    ListGrid::SetHeader(grid, columns);
     grid->SetEditable(false);
     grid->SetListMode(true);
-    for (int col = 0; col < 6; ++col) {
-        grid->SetItemText(0, col, QString::fromUtf8(columns[col].caption));
-        grid->SetColumnWidth(col, columns[col].width);
-        grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
     return grid;
 }
 

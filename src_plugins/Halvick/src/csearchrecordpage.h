@@ -25,7 +25,7 @@ public:
 
 protected:
     struct Column {
-        const char *caption;
+        const char *header;
         int width;
     };
     // The search window's grid emptied and given the headers; nullptr without a window.

@@ -17,7 +17,7 @@ struct OptionalColumn {
 const QList<OptionalColumn> &OptionalColumns();
 
 struct Column {
-    QString caption;
+    QString header;
     int width;
 };
 // The grid's columns for the chosen bits.

@@ -3,20 +3,15 @@
 #include "dlglogmx.h"
 
 #include "gridctrl.h"
+#include "listgrid.h"
 
 namespace {
 
-constexpr int kListStyle = 2;
 constexpr int kRowHeight = 21;
 const QColor kDeletedColour(255, 192, 162);
 const char kDeleted[] = "删除";
 
-struct Column {
-    const char *heading;
-    int width;
-};
-
-const Column kColumns[] = {
+const ListGridColumn kColumns[] = {
     {"时间", 140}, {"操作人", 60}, {"动作", 70}, {"目标", 80}, {"记录", 380}, {"标识", 60},
 };
 
@@ -35,29 +30,13 @@ CGridCtrl *CLogGrid::Create(QWidget *parent)
 {
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 100, 100), parent, kGridId);
-    m_grid->SetGridMgr(&m_mgr);
-    m_mgr.SetGridCtrl(m_grid);
-    m_mgr.SetGridStyle(kListStyle);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
-    m_grid->SetFixedRowCount(1);
+    ListGrid::Setup(m_grid, &m_mgr, kColumns);
     m_grid->SetDefCellHeight(kRowHeight);
-    m_grid->SetColumnCount(static_cast<int>(std::size(kColumns)));
-    SetHeader();
     CGridCtrl *grid = m_grid;
     QObject::connect(grid, &CGridCtrl::notify, grid, [grid](const NM_GRIDVIEW &nm) { ShowEntry(grid, nm); });
     return m_grid;
 }
 
-void CLogGrid::SetHeader()
-{
-    for (int col = 0; col < m_grid->GetColumnCount(); ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].heading));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
-}
 
 void CLogGrid::Show(const QList<LogRow> &rows)
 {

@@ -28,7 +28,6 @@ public:
     void Empty();
 
 private:
-    void SetHeader();
     void SetRow(int row, const LogRow &entry);
 
     CGridMgr m_mgr;

@@ -3,6 +3,7 @@
 #include "dlg_role.h"
 
 #include "gridctrl.h"
+#include "listgrid.h"
 #include "gridtypes.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kGridId = 4000;
-constexpr int kGridStyle = 2;
 constexpr int kGridBottom = 300;
 constexpr int kRowHeight = 23;
 constexpr int kHeaderHeight = 26;
@@ -104,25 +104,11 @@ void CDlg_Role::CreateGrid(QWidget *host)
 {
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 270, kGridBottom), host, kGridId);
-    m_grid->SetGridMgr(&m_mgr);
-    m_mgr.SetGridCtrl(m_grid);
-    m_mgr.SetGridStyle(kGridStyle);
-    m_grid->SetColumnCount(2);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetEditable(false);
-    m_grid->SetListMode(true);
+    const ListGridColumn columns[] = {{"角色名称", 110}, {"注释", 150}};
+    ListGrid::Setup(m_grid, &m_mgr, columns);
     m_grid->SetDefCellHeight(kRowHeight);
     m_grid->SetHeaderSort(true);
     m_grid->SetRowHeight(0, kHeaderHeight);
-    const struct {
-        const char *heading;
-        int width;
-    } columns[] = {{"角色名称", 110}, {"注释", 150}};
-    for (int col = 0; col < 2; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(columns[col].heading));
-        m_grid->SetColumnWidth(col, columns[col].width);
-        m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
     connect(m_grid, &CGridCtrl::notify, this, &CDlg_Role::OnGridNotify);
 }
 

@@ -8,6 +8,7 @@
 #include "editdate.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "olbrecht.h"
@@ -52,8 +53,9 @@ void Tell(const char *text)
 
 const char kServiceMissing[] = "该功能尚未安装，无法使用！";
 
-const char *kHeaders[] = {"", "姓名", "工号", "门店", "科室", "业务分类", "状态", "账号", "权限角色"};
-const int kWidths[] = {45, 60, 50, 100, 60, 120, 40, 60, 140};
+constexpr int kBranchColumn = 3;
+const ListGridColumn kColumns[] = {{"", 45},     {"姓名", 60},      {"工号", 50}, {"门店", 100},   {"科室", 60},
+                                   {"业务分类", 120}, {"状态", 40}, {"账号", 60}, {"权限角色", 140}};
 
 } // namespace
 
@@ -118,22 +120,13 @@ void CDlg_Worker::BuildControls()
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 700, 500), this, 1194);
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_gridMgr->SetGridStyle(2);
-    m_grid->SetColumnCount(9);
-    m_grid->SetFixedRowCount(1);
+    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
     m_grid->SetFixedColumnCount(1);
-    m_grid->SetEditable(false);
-    m_grid->SetListMode(true);
     m_grid->SetDefCellHeight(23);
     m_grid->SetHeaderSort(true);
-    m_grid->SetBkColor(Qt::white);
-    for (int c = 0; c < 9; ++c) {
-        m_grid->SetItemText(0, c, Text(kHeaders[c]));
-        m_grid->SetColumnWidth(c, c == 3 && !m_headOffice ? 0 : kWidths[c]);
-        m_grid->SetItemFormat(0, c, 37);
-    }
+    // Only the head office sees which branch a worker belongs to.
+    if (!m_headOffice)
+        m_grid->SetColumnWidth(kBranchColumn, 0);
 
     auto *form = new QFormLayout;
     auto edit = [&](const char *label, const char *column) {

@@ -11,6 +11,7 @@
 #include "storecache.h"
 #include "storeschema.h"
 
+#include "benchdatabase.h"
 #include "gridctrl.h"
 #include "nettleby.h"
 #include "pindlow.h"
@@ -37,6 +38,7 @@ struct World {
 };
 
 const char *const kFill[] = {
+    "delete from store_term",
     "INSERT INTO store_term(id,code,name,parent,state) SELECT concat('c',seq), seq, concat('类别',seq), "
     "IF(seq<=10,'',IF(seq<=50,concat('c',1+seq%10),concat('c',11+seq%40))), 0 FROM seq_1_to_200",
     "INSERT INTO resCode(id,sNumber,name,size,class,quantity,price,price_in,min,bShow,plant,note) SELECT concat('i',seq), "
@@ -56,12 +58,10 @@ World *TheWorld()
 {
     static World *world = [] {
         auto *w = new World;
-        w->db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_storeview"));
-        if (!w->db->IsReady() || !w->db->UseForDatabaseModule())
+        w->db = BenchDatabase::Open(QStringLiteral("q8_bench_storeview"));
+        if (!w->db)
             return static_cast<World *>(nullptr);
         CTestBus &bus = CTestBus::Instance();
-        if (!bus.Load(CTestBus::ModulePath("MySQL")))
-            return static_cast<World *>(nullptr);
         bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
             if (qstrcmp(reinterpret_cast<const char *>(a), "StorePrecision") == 0)
                 *reinterpret_cast<QString *>(b) = QStringLiteral("2");
@@ -76,18 +76,12 @@ World *TheWorld()
         });
         bus.AddHandler(PM_ORG_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("康华医疗"); });
         bus.RunHostInit();
-        IDbRecordset *rs = nullptr;
-        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
-        for (const char *table : {"resCode", "resInfo", "rescode_mx", "store_term"})
-            StoreSchema::Upgrade(rs, table, 0);
-        rs->Release();
-        w->db->Exec(QStringLiteral("delete from store_term"));
-        for (const char *fill : kFill) {
-            if (!w->db->Exec(QString::fromUtf8(fill))) {
-                std::printf("fill failed: %s\n", qPrintable(w->db->LastError()));
-                return static_cast<World *>(nullptr);
-            }
-        }
+        QStringList fills;
+        for (const char *fill : kFill)
+            fills << QString::fromUtf8(fill);
+        if (!BenchDatabase::Fill(*w->db, [](IDbRecordset *rs, const char *table) { StoreSchema::Upgrade(rs, table, 0); },
+                                 {"resCode", "resInfo", "rescode_mx", "store_term"}, fills))
+            return static_cast<World *>(nullptr);
         w->cache = std::make_unique<CStoreCache>(&CTestBus::BusSend);
         w->view = std::make_unique<CStoreForm>(StoreContext{&CTestBus::BusSend, *w->cache, nullptr});
         w->view->resize(1200, 700);

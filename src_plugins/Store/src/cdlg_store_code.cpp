@@ -9,6 +9,7 @@
 #include "configxml.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "olbrecht.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr unsigned kCentred = 37;
 constexpr int kUsageTermClass = 23;
 constexpr int kRightDeleteItem = 422;
 constexpr int kRightDeleteStocked = 423;
@@ -45,10 +45,7 @@ constexpr double kStockLimit = 0.01;
 const char kBoxRoot[] = "选择类别...";
 const char kCaption[] = "库存管理 >> 物品设置";
 
-const struct {
-    const char *title;
-    int width;
-} kColumns[] = {{"名称", 135}, {"编号", 50}, {"类别", 65}, {"规格", 80}, {"库存量", 60}, {"状态", 40}};
+const ListGridColumn kColumns[] = {{"名称", 135}, {"编号", 50}, {"类别", 65}, {"规格", 80}, {"库存量", 60}, {"状态", 40}};
 
 CDlg_Store_Code::BulkRunner g_bulkRunner;
 CDlg_Store_Code::ItemRunner g_batchViewRunner;
@@ -230,19 +227,10 @@ bool CDlg_Store_Code::Setup()
     SetUpTreeEditing();
 
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
+    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
     m_grid->SetSingleRowSelection(false);
-    m_grid->SetEditable(false);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(23);
-    for (int col = 0; col < 6; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].title));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, kCentred);
-    }
 
     RebuildBox();
     FillSearch();

@@ -7,6 +7,7 @@
 #include "checkright.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr unsigned kCentred = 37;
 constexpr double kTolerance = 0.0001;
 constexpr double kSplitTolerance = 0.00001;
 const char kChargeRootId[] = "cate-1";
@@ -55,21 +55,13 @@ int CDlg_Store_Operate::RunForm(CDlgStoreDetail &form)
 
 void CDlg_Store_Operate::SetItemColumns(bool charge)
 {
-    struct Column {
-        const char *title;
-        int width;
-    };
-    static const Column stock[] = {{"物品名称", 100}, {"类别", 80}, {"库存量", 55}};
-    static const Column standards[] = {{"治疗项目", 150}, {"单价", 70}};
-    const Column *columns = charge ? standards : stock;
-    const int count = charge ? 2 : 3;
-    m_itemGrid->SetColumnCount(count);
+    static const ListGridColumn stock[] = {{"物品名称", 100}, {"类别", 80}, {"库存量", 55}};
+    static const ListGridColumn standards[] = {{"治疗项目", 150}, {"单价", 70}};
+    if (charge)
+        ListGrid::SetHeader(m_itemGrid, standards);
+    else
+        ListGrid::SetHeader(m_itemGrid, stock);
     m_itemGrid->SetDefCellHeight(21);
-    for (int col = 0; col < count; ++col) {
-        m_itemGrid->SetItemText(0, col, QString::fromUtf8(columns[col].title));
-        m_itemGrid->SetColumnWidth(col, columns[col].width);
-        m_itemGrid->SetItemFormat(0, col, kCentred);
-    }
 }
 
 int CDlg_Store_Operate::AddItemRow(int kind, const StockItem &item, const QString &id, const QString &name,

@@ -7,6 +7,7 @@
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "pindlow.h"
 #include "recordsetlease.h"
@@ -31,9 +32,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
-constexpr unsigned kCentred = 37;
 constexpr int kUsageTermClass = 23;
 constexpr int kRightItemMaster = 420;
 constexpr int kDoctors = WORKER_SORT_DOCTOR;
@@ -401,28 +403,17 @@ void CDlg_Store_Operate::SetUpGrids()
 {
     const bool prescription = m_type == STOCK_OP_PRESCRIPTION;
     m_itemMgr = new CGridMgr;
-    m_itemMgr->SetGridCtrl(m_itemGrid);
-    m_itemMgr->SetGridStyle(2);
-    m_itemGrid->SetGridMgr(m_itemMgr);
-    m_itemGrid->SetBkColor(Qt::white);
-    m_itemGrid->SetListMode(true);
-    m_itemGrid->SetEditable(false);
+    ListGrid::SetLook(m_itemGrid, m_itemMgr);
     m_itemGrid->SetHeaderSort(true);
+    std::vector<ListGridColumn> sheetColumns;
+    for (const auto &column : kSheetColumns) {
+        const char *title = prescription && column.prescriptionTitle ? column.prescriptionTitle : column.title;
+        sheetColumns.push_back({title, prescription ? column.prescriptionWidth : column.width});
+    }
     m_sheetMgr = new CGridMgr;
-    m_sheetMgr->SetGridCtrl(m_sheetGrid);
-    m_sheetMgr->SetGridStyle(2);
-    m_sheetGrid->SetGridMgr(m_sheetMgr);
-    m_sheetGrid->SetBkColor(Qt::white);
-    m_sheetGrid->SetListMode(true);
+    ListGrid::Setup(m_sheetGrid, m_sheetMgr, sheetColumns);
     m_sheetGrid->SetDefCellHeight(21);
     m_sheetGrid->SetEditable(prescription);
-    for (int col = 0; col < kColumns; ++col) {
-        const auto &column = kSheetColumns[col];
-        const char *title = prescription && column.prescriptionTitle ? column.prescriptionTitle : column.title;
-        m_sheetGrid->SetItemText(0, col, QString::fromUtf8(title));
-        m_sheetGrid->SetColumnWidth(col, prescription ? column.prescriptionWidth : column.width);
-        m_sheetGrid->SetItemFormat(0, col, kCentred);
-    }
 }
 
 void CDlg_Store_Operate::LoadUsagePhrases()

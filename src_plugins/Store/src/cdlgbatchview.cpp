@@ -4,6 +4,7 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "rescodemxrecord.h"
 #include "stockcompute.h"
 #include "storeformat.h"
@@ -19,12 +20,8 @@
 
 namespace {
 
-constexpr unsigned kCentred = 37;
 
-const struct {
-    const char *title;
-    int width;
-} kColumns[] = {{"批次", 60}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"数量", 60}, {"入库单价", 65}, {"出库单价", 65},
+const ListGridColumn kColumns[] = {{"批次", 60}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"数量", 60}, {"入库单价", 65}, {"出库单价", 65},
                 {"均价", 60}, {"日期", 65}, {"有效期", 65}, {"厂商批号", 65}, {"生产厂商", 70}, {"注册证", 70}, {"许可证", 70}};
 constexpr int kColumnCount = 14;
 
@@ -86,18 +83,9 @@ void CDlgBatchView::Setup()
     layout->addWidget(m_grid, 1);
 
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(20);
-    for (int col = 0; col < kColumnCount; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(kColumns[col].title));
-        m_grid->SetColumnWidth(col, kColumns[col].width);
-        m_grid->SetItemFormat(0, col, kCentred);
-    }
     connect(m_showAll, &QCheckBox::clicked, this, &CDlgBatchView::FillBatches);
     connect(exportButton, &QPushButton::clicked, this, [this] { m_gridMgr->ExportToExcel(); });
     connect(printButton, &QPushButton::clicked, this, [this] { m_grid->Print(); });

@@ -3,6 +3,7 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr unsigned kCentred = 37;
 constexpr int kCheckType = 5;
 constexpr double kTolerance = 0.0001;
 constexpr double kTotalsTolerance = 0.001;
@@ -37,7 +37,7 @@ constexpr intptr_t kQuantityEdited = 2;
 constexpr int kFlagColumn = 4;
 
 struct Column {
-    const char *title;
+    const char *header;
     int width;
     bool editable;
 };
@@ -136,19 +136,12 @@ void CDlgCheck::BuildLayout()
     layout->addLayout(bottom);
 
     m_gridMgr = new CGridMgr;
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_gridMgr->SetGridStyle(2);
-    m_grid->SetGridMgr(m_gridMgr);
-    m_grid->SetBkColor(Qt::white);
+    ListGrid::Setup(m_grid, m_gridMgr, std::span(m_batchMode ? kBatchColumnsDesc : kItemColumnsDesc, columns));
+    // The counted figures are typed into their cells, so cells are picked, not rows.
+    m_grid->SetListMode(false);
     m_grid->SetEditable(true);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(20);
-    const Column *desc = m_batchMode ? kBatchColumnsDesc : kItemColumnsDesc;
-    for (int col = 0; col < columns; ++col) {
-        m_grid->SetItemText(0, col, QString::fromUtf8(desc[col].title));
-        m_grid->SetColumnWidth(col, desc[col].width);
-        m_grid->SetItemFormat(0, col, kCentred);
-    }
 
     connect(close, &QPushButton::clicked, this, &CDlgCheck::reject);
     connect(m_save, &QPushButton::clicked, this, &CDlgCheck::OnSave);

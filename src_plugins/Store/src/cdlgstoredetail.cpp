@@ -4,6 +4,7 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -26,13 +27,9 @@ constexpr int kCheckType = 5;
 constexpr int kPrescriptionType = 14;
 constexpr int kRightInPriceVisible = 935;
 constexpr double kTolerance = 0.0001;
-constexpr unsigned kCentred = 37;
 
 enum BatchColumn { kNo, kBrand, kSize, kUnit, kPrice, kPriceOut, kQuantity, kDate, kValid, kSrcBatch, kProducer, kRegist, kLicence };
-const struct {
-    const char *title;
-    int width;
-} kBatchColumns[] = {{"批次", 80}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"入库单价", 65}, {"出库单价", 65}, {"数量", 50},
+const ListGridColumn kBatchColumns[] = {{"批次", 80}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"入库单价", 65}, {"出库单价", 65}, {"数量", 50},
                      {"日期", 65}, {"有效期", 60}, {"厂商批号", 65}, {"生产厂商", 70}, {"注册证", 70}, {"许可证", 70}};
 
 QString UserId(PFN_BUS_SEND busSend)
@@ -223,15 +220,7 @@ void CDlgStoreDetail::FillBatches()
     m_batchGrid = new CGridCtrl(1, int(std::size(kBatchColumns)), 1, 0);
     m_batchGrid->setParent(this);
     m_batchMgr = new CGridMgr;
-    m_batchMgr->SetGridCtrl(m_batchGrid);
-    m_batchGrid->SetGridMgr(m_batchMgr);
-    m_batchGrid->SetEditable(false);
-    m_batchGrid->SetListMode(true);
-    for (int col = 0; col < int(std::size(kBatchColumns)); ++col) {
-        m_batchGrid->SetItemText(0, col, QString::fromUtf8(kBatchColumns[col].title));
-        m_batchGrid->SetColumnWidth(col, kBatchColumns[col].width);
-        m_batchGrid->SetItemFormat(0, col, kCentred);
-    }
+    ListGrid::Setup(m_batchGrid, m_batchMgr, kBatchColumns);
     layout()->addWidget(m_batchGrid);
     connect(m_batchGrid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == GVN_SELCHANGED && nm.iRow >= 1)

@@ -2,6 +2,7 @@
 #include "cformsheet.h"
 
 #include "gridctrl.h"
+#include "sheetlists.h"
 #include "stockqueries.h"
 #include "storeasks.h"
 #include "storeformat.h"
@@ -74,14 +75,12 @@ CFormSheet::CFormSheet(PFN_BUS_SEND busSend, QWidget *parent)
     m_linesLabel = new QLabel(QStringLiteral("单据明细"), this);
     m_linesLabel->setGeometry(10, 40, 200, 17);
     m_sheetsLabel = new QLabel(QStringLiteral("单据列表(点击一条，显示明细)"), this);
-    m_lines = StoreListGrid::Create(this, 2001, kLineColumns, false);
-    m_sheets = StoreListGrid::Create(this, 3000, kSheetColumns, true);
+    const SheetLists::Lists lists =
+        SheetLists::Create(this, kLineColumns, kSheetColumns, true, [this](int row) { ShowSheetLines(row); });
+    m_lines = lists.lines;
+    m_sheets = lists.sheets;
     resize(760, 560);
     connect(query, &QPushButton::clicked, this, &CFormSheet::OnQuery);
-    connect(m_sheets, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
-        if (nm.code == GVN_SELCHANGED)
-            ShowSheetLines(nm.iRow);
-    });
 }
 
 int CFormSheet::TypeOfEntry(int entry)
@@ -132,16 +131,9 @@ void CFormSheet::OnQuery()
 
 void CFormSheet::ShowSheetLines(int row)
 {
-    const QString sheetId = row > 0 ? m_sheets->GetCellName(row, 0) : QString();
-    if (sheetId.isEmpty())
-        return;
-    QList<StockQueries::SheetLine> lines;
-    if (!StockQueries::LinesOfSheet(m_busSend, sheetId, &lines))
-        return;
-    m_lines->DeleteNonFixedRows();
-    for (const StockQueries::SheetLine &line : lines)
-        StoreListGrid::AppendRow(m_lines, {line.name, line.batch, line.brand, line.size, line.unit,
-                                           StoreFormat::FormatMoney(line.price), StoreFormat::FormatQuantity(m_busSend, line.quantity),
-                                           StoreFormat::FormatMoney(line.price * line.quantity)});
-    m_lines->Refresh();
+    SheetLists::ShowLines(m_busSend, {m_lines, m_sheets}, row, [this](const StockQueries::SheetLine &line) {
+        return QStringList{line.name, line.batch, line.brand, line.size, line.unit, StoreFormat::FormatMoney(line.price),
+                           StoreFormat::FormatQuantity(m_busSend, line.quantity),
+                           StoreFormat::FormatMoney(line.price * line.quantity)};
+    });
 }

@@ -2,6 +2,7 @@
 #include "cformsheetpatient.h"
 
 #include "gridctrl.h"
+#include "sheetlists.h"
 #include "selectedpatient.h"
 #include "stockqueries.h"
 #include "storeformat.h"
@@ -42,15 +43,13 @@ CFormSheetPatient::CFormSheetPatient(PFN_BUS_SEND busSend, QWidget *parent)
     m_number->setEnabled(false);
     (new QLabel(QStringLiteral("药品领用明细"), this))->setGeometry(20, 44, 200, 18);
     (new QLabel(QStringLiteral("药品领用单列表"), this))->setGeometry(20, 296, 200, 18);
-    m_lines = StoreListGrid::Create(this, 2001, kLineColumns, false);
+    const SheetLists::Lists lists =
+        SheetLists::Create(this, kLineColumns, kSheetColumns, false, [this](int row) { ShowSheetLines(row); });
+    m_lines = lists.lines;
+    m_sheets = lists.sheets;
     m_lines->setGeometry(QRect(QPoint(20, 65), QPoint(660, 280)));
-    m_sheets = StoreListGrid::Create(this, 3000, kSheetColumns, false);
     m_sheets->setGeometry(QRect(QPoint(20, 318), QPoint(660, 600)));
     resize(690, 620);
-    connect(m_sheets, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
-        if (nm.code == GVN_SELCHANGED)
-            ShowSheetLines(nm.iRow);
-    });
     ShowPatient();
 }
 
@@ -86,15 +85,8 @@ void CFormSheetPatient::ShowPatient()
 
 void CFormSheetPatient::ShowSheetLines(int row)
 {
-    const QString sheetId = row > 0 ? m_sheets->GetCellName(row, 0) : QString();
-    if (sheetId.isEmpty())
-        return;
-    QList<StockQueries::SheetLine> lines;
-    if (!StockQueries::LinesOfSheet(m_busSend, sheetId, &lines))
-        return;
-    m_lines->DeleteNonFixedRows();
-    for (const StockQueries::SheetLine &line : lines)
-        StoreListGrid::AppendRow(m_lines, {line.name, line.unit, line.brand, line.size, StoreFormat::FormatMoney(line.priceOut),
-                                           StoreFormat::FormatQuantity(m_busSend, line.quantity), line.batch});
-    m_lines->Refresh();
+    SheetLists::ShowLines(m_busSend, {m_lines, m_sheets}, row, [this](const StockQueries::SheetLine &line) {
+        return QStringList{line.name, line.unit, line.brand, line.size, StoreFormat::FormatMoney(line.priceOut),
+                           StoreFormat::FormatQuantity(m_busSend, line.quantity), line.batch};
+    });
 }

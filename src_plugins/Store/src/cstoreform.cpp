@@ -8,9 +8,11 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
+#include "storeasks.h"
 #include "storeformat.h"
 #include "storemenu.h"
 #include "storemodule.h"
@@ -146,15 +148,11 @@ void CStoreForm::BuildControls()
 
     m_grid = new CGridCtrl(1, kStockColumns, 1, 0);
     m_mgr = new CGridMgr;
-    m_mgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_mgr);
     m_grid->Create(QRect(10, 80, 510, 320), this, kGridId);
     m_grid->setObjectName(QString::number(kGridId));
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
-    m_grid->SetBkColor(Qt::white);
+    // Each tab fills in its own header.
+    ListGrid::SetLook(m_grid, m_mgr);
     m_grid->SetHeaderSort(true);
-    m_mgr->SetGridStyle(2);
 
     m_tabs = new QTabBar(this);
     m_tabs->setFont(QFont());
@@ -209,9 +207,6 @@ void CStoreForm::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
-    QString batchMode;
-    BusSend<PM_SETTING_GET>(m_context.busSend, "StoreBatchMode", &batchMode);
-    m_batchMode = batchMode.trimmed().toInt() != 0;
     const QDate today = QDate::currentDate();
     m_end->setDate(today);
     m_start->setDate(QDate(today.year(), today.month(), 1));
@@ -502,9 +497,11 @@ void CStoreForm::OnGridDblClk(int row, int)
     const StockItem item = id.isEmpty() ? nullptr : m_context.cache.FindItem(id);
     if (!item)
         return;
+    // Read now: the settings page may have switched batches on or off since the view opened.
+    const bool batchMode = StoreAsks::BatchMode(m_context.busSend);
     if (Opener()) {
-        Opener()(this, item, m_batchMode);
-    } else if (m_batchMode) {
+        Opener()(this, item, batchMode);
+    } else if (batchMode) {
         CDlgBatchView batches(m_context, item->GetId(), this);
         batches.exec();
     } else {

@@ -107,7 +107,6 @@ private:
 
     StoreContext m_context;
     int m_tabType = kStockList;
-    bool m_batchMode = false;
     bool m_initialised = false;
     bool m_showMoney = false;
     QString m_precision;

@@ -16,19 +16,11 @@ bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8(
 QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
 QString Number(double value) { return QString::number(value, 'f', 6); }
 
-void Send(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
-{
-    const QByteArray data = id.toUtf8();
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    BusSend<PM_NET_SEND>(busSend, &record, 0);
-}
+void Send(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendPrescriptionRecord(busSend, code, id); }
 
 void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note, uint16_t code)
 {
-    const QByteArray objId = id.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
-    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
+    WritePrescriptionLog(busSend, oper, obj, id, note, code);
 }
 
 // Column list and quoted values of a line, in one order.
@@ -60,6 +52,22 @@ QString Assignments(const QStringList &columns, const QStringList &values)
 }
 
 } // namespace
+
+void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note,
+                          uint16_t code)
+{
+    const QByteArray objId = id.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
+    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
+}
 
 QString CPrescriptionSave::NewId()
 {

@@ -53,7 +53,7 @@ bool ItemHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &bat
                       .arg(SqlQuote(itemId));
     if (batchMode)
         sql += QStringLiteral(" and batch=%1").arg(SqlQuote(batch));
-    sql += QStringLiteral(" and section='' order by date");
+    sql += QStringLiteral(" and section='' order by date,number");   // one day's lines in the order written
     if (recordset.Query(sql) <= 0)
         return true;
     double stock = 0;

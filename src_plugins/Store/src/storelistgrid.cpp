@@ -12,18 +12,10 @@ namespace StoreListGrid {
 
 namespace {
 
-constexpr unsigned kCentredOneLine = 37;
-constexpr int kGridStyle = 2;
-
 // The manager lives as long as its grid.
 class ManagedGrid : public CGridCtrl {
 public:
-    ManagedGrid()
-    {
-        m_mgr.SetGridCtrl(this);
-        SetGridMgr(&m_mgr);
-        m_mgr.SetGridStyle(kGridStyle);
-    }
+    CGridMgr *Mgr() { return &m_mgr; }
 
 private:
     CGridMgr m_mgr;
@@ -36,25 +28,15 @@ CGridCtrl *Create(QWidget *parent, int id, const QList<Column> &columns, bool he
     auto *grid = new ManagedGrid;
     grid->setParent(parent);
     grid->setObjectName(QStringLiteral("grid%1").arg(id));
-    grid->SetBkColor(Qt::white);
-    grid->SetEditable(false);
-    grid->SetListMode(true);
+    ListGrid::Setup(grid, grid->Mgr(), columns);
     grid->SetHeaderSort(headerSort);
-    SetColumns(grid, columns);
     return grid;
 }
 
 void SetColumns(CGridCtrl *grid, const QList<Column> &columns)
 {
     grid->DeleteAllItems();
-    grid->SetColumnCount(int(columns.size()));
-    grid->SetRowCount(1);
-    grid->SetFixedRowCount(1);
-    for (int col = 0; col < columns.size(); ++col) {
-        grid->SetItemText(0, col, QString::fromUtf8(columns[col].title));
-        grid->SetColumnWidth(col, columns[col].width);
-        grid->SetItemFormat(0, col, kCentredOneLine);
-    }
+    ListGrid::SetHeader(grid, columns);
 }
 
 int AppendRow(CGridCtrl *grid, const QStringList &texts, int height)

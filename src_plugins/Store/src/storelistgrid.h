@@ -4,6 +4,8 @@
 // the white-and-blue look of the stock query forms.
 #pragma once
 
+#include "listgrid.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -14,10 +16,7 @@ class QWidget;
 
 namespace StoreListGrid {
 
-struct Column {
-    const char *title;
-    int width;
-};
+using Column = ListGridColumn;
 
 // A grid of the columns for the parent, with its manager (parent-owned).
 CGridCtrl *Create(QWidget *parent, int id, const QList<Column> &columns, bool headerSort);

@@ -108,7 +108,7 @@ void CStoreModule::OnNetReceived(const NET_RECORD *record, bool echo)
         m_storeDialog->OnNetRecord(*record, echo);
     if (!further)
         return;
-    StoreQueryWindows::PassNetRecord(m_busSend, *record);
+    StoreQueryWindows::PassNetRecord(m_busSend, *record, echo);
 }
 
 void CStoreModule::OnUserLogin()
@@ -143,7 +143,7 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
     const StoreMenu::Command *row = StoreMenu::FindCommand(command);
     if (!row || !CheckRight(m_busSend, row->right, true))
         return;
-    const StoreContext context{m_busSend, m_cache, &m_storeDialog};
+    const StoreContext context = Context();
     if (row->action == StoreMenu::Action::Operation) {
         CDlg_Store_Operate dialog(context, row->operationType, nullptr, nullptr, nullptr);
         dialog.exec();
@@ -158,7 +158,7 @@ void CStoreModule::OnHostCommand(int command, MODULE_HANDLE owner)
         CDlgCheck::Open(context, nullptr, nullptr);
         return;
     }
-    StoreQueryWindows::Open(m_busSend, m_cache, command);
+    StoreQueryWindows::Open(Context(), command);
 }
 
 void CStoreModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)

@@ -4,6 +4,7 @@
 
 #include "bus.h"
 #include "storecache.h"
+#include "storecontext.h"
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     void SetStoreDialog(CStoreNetWindow *dialog) { m_storeDialog = dialog; }
 
     PFN_BUS_SEND BusSend() const { return m_busSend; }
+    // What the module's windows open their stock dialogs with.
+    StoreContext Context() { return {m_busSend, m_cache, &m_storeDialog}; }
     MODULE_HANDLE Self() const { return m_self; }
     CStoreCache &Cache() { return m_cache; }
 

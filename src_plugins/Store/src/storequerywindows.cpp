@@ -4,6 +4,7 @@
 
 #include "cdlgstatistic.h"
 #include "cdlgvaliddatequery.h"
+#include "cformprescription.h"
 #include "cformsheet.h"
 #include "cformsheetdoctor.h"
 #include "cformsheetpatient.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kStockQueryCommand = 1;
 constexpr int kSheetCommand = 2;
+constexpr int kPrescriptionCommand = 11;
 constexpr int kExpiryCommand = 8;
 constexpr int kPatientDrugCommand = 12;
 constexpr int kDoctorStoreCommand = 14;
@@ -36,8 +38,10 @@ void OpenView(PFN_BUS_SEND busSend, const char *title)
 
 } // namespace
 
-bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
+bool Open(const StoreContext &context, int command)
 {
+    PFN_BUS_SEND busSend = context.busSend;
+    CStoreCache &cache = context.cache;
     switch (command) {
     case kExpiryCommand: {
         CDlgValidDateQuery dialog(busSend, cache);
@@ -55,6 +59,9 @@ bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
     case kSheetCommand:
         OpenView<CFormSheet>(busSend, "库存单据");
         return true;
+    case kPrescriptionCommand:
+        OpenView<CFormPrescription>(busSend, "处方管理");
+        return true;
     case kPatientDrugCommand:
         OpenView<CFormSheetPatient>(busSend, "患者用药");
         return true;
@@ -66,18 +73,22 @@ bool Open(PFN_BUS_SEND busSend, CStoreCache &cache, int command)
     }
 }
 
-void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record)
+void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record, bool echo)
 {
     if (CFormSheetDoctor *doctorStore = FindView<CFormSheetDoctor>(busSend))
         doctorStore->OnNetRecord(record);
     if (CStoreForm *stockQuery = FindView<CStoreForm>(busSend))
         stockQuery->OnNetRecord(record);
+    if (CFormPrescription *prescriptions = FindView<CFormPrescription>(busSend))
+        prescriptions->OnNetRecord(record, echo);
 }
 
 void RefreshPatientViews(PFN_BUS_SEND busSend)
 {
     if (CFormSheetPatient *patientDrugs = FindView<CFormSheetPatient>(busSend))
         patientDrugs->ShowPatient();
+    if (CFormPrescription *prescriptions = FindView<CFormPrescription>(busSend))
+        prescriptions->ShowPatient();
 }
 
 } // namespace StoreQueryWindows

@@ -80,11 +80,11 @@ void StoreDatabaseTest::AddLine(const QString &id, const QString &item, int type
         << db.LastError().toStdString();
 }
 
-void StoreDatabaseTest::AnswerBoxes()
+void StoreDatabaseTest::AnswerBoxes(bool yes)
 {
-    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+    SetMessageBoxAnswerer([this, yes](const MessageBoxRequest &request) {
         boxes << request.text;
-        return QMessageBox::Ok;
+        return yes && (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
 }
 

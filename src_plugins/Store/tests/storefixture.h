@@ -30,8 +30,9 @@ protected:
     // A ledger line: type, quantity, price, gift and batch.
     void AddLine(const QString &id, const QString &item, int type, double quantity, double price, double gift = 0,
                  const QString &batch = QString());
-    // Message boxes answered Ok, their texts kept in boxes (until TearDown).
-    void AnswerBoxes();
+    // Message boxes answered Ok (questions Yes when yes), their texts kept in
+    // boxes (until TearDown).
+    void AnswerBoxes(bool yes = false);
     // PM_STAFF_LIST_ACTIVE answered from staff: (id, name, category bits).
     void FakeStaffLists();
 

@@ -232,9 +232,13 @@ TEST_F(StoreFormTest, DoubleClickOpensOnlyItemRows)
     EXPECT_TRUE(opened.isEmpty());
     form->OnGridDblClk(1, 3);
     EXPECT_EQ(opened, QStringList{"a batches"});
+    // Batches switched off while the view is open.
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("0");
+    form->OnGridDblClk(1, 3);
+    EXPECT_EQ(opened, (QStringList{"a batches", "a history"}));
     ShowTab(*form, 1);
     form->OnGridDblClk(1, 0);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(StoreFormTest, OtherWorkstationsChangesReachTheRows)

@@ -5,6 +5,7 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "tablerecord.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kGridId = 2000;
-constexpr int kListStyle = 2;
 } // namespace
 
 CDlgOverwriteAsk::CDlgOverwriteAsk(CTableRecord &imported, CTableRecord &existing, QWidget *parent)
@@ -29,12 +29,7 @@ CDlgOverwriteAsk::CDlgOverwriteAsk(CTableRecord &imported, CTableRecord &existin
 
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(20, 80, 480, 100), this, kGridId);
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_grid->SetGridMgr(m_gridMgr.get());
-    m_gridMgr->SetGridStyle(kListStyle);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    ListGrid::SetLook(m_grid, m_gridMgr.get());
     layout->addWidget(m_grid, 1);
     FillGrid(imported, existing);
 

@@ -59,6 +59,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("undo the use of 纱布 once in its use records"),
              QStringLiteral("count 7 纱布 in 库存盘点"),
              QStringLiteral("see the count of 纱布 in its history from 库存查询"),
+             QStringLiteral("see the gift of 纱布 in the running stock of its history from 库存查询"),
              QStringLiteral("find the sheet issued to 张护士 in 库存单据"),
              QStringLiteral("add the item type 种植复查 and see its tab on the chart of 预约排班"),
              QStringLiteral("mark 李医生's early hours in 排班管理 and see the chart shade them"),
@@ -83,6 +84,10 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("scan a code into 物品出库, change the line and save the sheet"),
              QStringLiteral("open 领用退库, 退回厂商 and 物品库损 with their titles and the next number"),
              QStringLiteral("correct a wrong item total with 数据维护 of 数据管理器"),
+             QStringLiteral("take 6 牙线 and 2 free into a batch with its expiry through 物品入库"),
+             QStringLiteral("list the month's stock-in per supplier and item in 供应商统计"),
+             QStringLiteral("find the batch of 牙线 by its expiry month in 有效期查询"),
+             QStringLiteral("see the gift in the running stock of 牙线's batch history from 库存查询"),
              QStringLiteral("give 李医生 a login whose role holds no stock right"),
              QStringLiteral("log in as 李医生 and see no 库存/药品 button"),
              QStringLiteral("log off and log in again"),
@@ -101,6 +106,47 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // A prescription written at the first desk appears in the second
+        // desk's open 处方管理 for the same patient.
+        {QStringLiteral("rxview-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("put 阿莫西林胶囊 in two batches of 10 by SQL and switch batch management on"),
+             QStringLiteral("wait for the other workstation's 处方管理"),
+             QStringLiteral("write a prescription of 10 阿莫西林胶囊 in 处方管理"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("rxview-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("see 王小明 arrive in the work list"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("open 处方管理 for 王小明 with no prescription yet"),
+             QStringLiteral("tell the other workstation 处方管理 is open"),
+             QStringLiteral("see the other workstation's prescription arrive in the open 处方管理"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        // A prescription's whole way for the current patient, on a database
+        // of its own: written, reopened, billed, dispensed from two batches
+        // and listed among the patient's drugs.
+        {QStringLiteral("rxview-prescriptions"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("make 李医生 a stock recipient in 员工信息"),
+             QStringLiteral("put 阿莫西林胶囊 in two batches of 10 by SQL and switch batch management on"),
+             QStringLiteral("write a prescription of 10 阿莫西林胶囊 in 处方管理"),
+             QStringLiteral("see the prescription's line in 处方管理 and reopen it"),
+             QStringLiteral("print the prescription from 处方管理 and cancel in the print dialog"),
+             QStringLiteral("bill the prescription from 处方管理 and charge it"),
+             QStringLiteral("dispense the prescription, 4 of its 10 from a second batch"),
+             QStringLiteral("see the dispensed 阿莫西林胶囊 in 患者用药"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // Two workstations on one database: the second desk is logged in
         // before the first registers, and learns of it only by messaging;
         // a record the first writes shows in the second's open browser.
@@ -140,6 +186,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("log in as 975"),
              QStringLiteral("create the item 纱布 in 物品设置"),
              QStringLiteral("add the stock recipient 张护士 in the staff editor"),
+             QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("tell the other workstation it is ready"),
              QStringLiteral("wait for 纱布 to be issued"),
              QStringLiteral("see 纱布 issued to 张护士 in 医生库房"),

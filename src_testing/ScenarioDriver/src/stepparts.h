@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeWidget>
 
 struct ScenarioPatient;
 
@@ -136,4 +137,15 @@ inline void RunDataMaintenance(Step &s)
 {
     StartDataMaintenance(s);
     CloseDataManager(s);
+}
+
+// Clicks the item of the tree showing text, scrolled to first; throws when none.
+inline void ClickTreeItem(QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found =
+        tree ? tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem *>();
+    if (found.isEmpty())
+        throw StepFailed(QStringLiteral("no %1 in the tree").arg(text));
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
 }

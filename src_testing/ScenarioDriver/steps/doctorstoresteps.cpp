@@ -9,11 +9,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDate>
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "sqlquote.h"
 
 namespace {
 
@@ -83,30 +81,6 @@ const StepRegistrar recipient("add the stock recipient 张护士 in the staff ed
     s.waitFor(QStringLiteral("张护士 listed in the editor"), [editor](CDriver &d) { return d.shows(d.window(editor), kNurse); });
     s.act([editor](CDriver &d) { d.clickLater(d.button(d.window(editor), QStringLiteral("退出"))); });
     s.waitFor(QStringLiteral("the editor to close"), [editor](CDriver &d) { return !d.findWindow(editor); });
-});
-
-// The sheets are written by SQL: five packs of 纱布 taken in, then issued to
-// 张护士, so the ledger and the item's stock of 0 agree.
-const StepRegistrar issue("issue 5 纱布 to 张护士", [](Step &s) {
-    s.act([](CDriver &d) {
-        const QString item = d.sqlValue(QStringLiteral("select id from resCode where name='纱布'"), "id");
-        const QString nurse = d.sqlValue(QStringLiteral("select id from worker where name='张护士'"), "id");
-        if (item.isEmpty() || nurse.isEmpty())
-            throw StepFailed(QStringLiteral("no item 纱布 or no worker 张护士"));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        d.sql(QStringLiteral("insert into store_sheet(id,serial,receiver,date,operator,type,patient) "
-                             "values('scenario-in-1','000089','',%1,'',1,'')")
-                  .arg(SqlQuote(today)));
-        d.sql(QStringLiteral("insert into resInfo(id,res,name,size,unit,type,quantity,receiver,sheet,date) "
-                             "values('scenario-in-1-1',%1,'纱布','10cm','',1,5,'','scenario-in-1',%2)")
-                  .arg(SqlQuote(item), SqlQuote(today)));
-        d.sql(QStringLiteral("insert into store_sheet(id,serial,receiver,date,operator,type,patient) "
-                             "values('scenario-out-1','000090',%1,%2,'',2,'')")
-                  .arg(SqlQuote(nurse), SqlQuote(today)));
-        d.sql(QStringLiteral("insert into resInfo(id,res,name,size,unit,type,quantity,receiver,sheet,date) "
-                             "values('scenario-out-1-1',%1,'纱布','10cm','',2,5,%2,'scenario-out-1',%3)")
-                  .arg(SqlQuote(item), SqlQuote(nurse), SqlQuote(today)));
-    });
 });
 
 const StepRegistrar issued("see 纱布 issued to 张护士 in 医生库房", [](Step &s) {

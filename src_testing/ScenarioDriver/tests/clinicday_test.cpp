@@ -199,6 +199,23 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("张护士"), QString(), QStringLiteral("0")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM resUse u JOIN resUse b ON b.origin = u.id AND u.type = 1")),
               QStringLiteral("1"));
+    // 纱布 came in from the supplier, four and one free, and all five went to
+    // 张护士 on a sheet of no patient; 牙线 came into its batch with its
+    // expiry and a gift, which the batch holds.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, s.type, r.quantity, r.gift, IFNULL(d.name, ''), IFNULL(w.name, ''), s.patient, "
+                                     "r.batch, r.validdate FROM store_sheet s JOIN resInfo r ON r.sheet = s.id "
+                                     "LEFT JOIN domain d ON d.id = s.provider AND d.id = r.provider "
+                                     "LEFT JOIN worker w ON w.id = s.receiver AND w.id = r.receiver "
+                                     "WHERE r.name IN ('纱布', '牙线') AND r.type IN (1, 2) ORDER BY r.name, s.type")),
+              (QList<QStringList>{{QStringLiteral("牙线"), QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("2"),
+                                   QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("YX2811"), QStringLiteral("20281130")},
+                                  {QStringLiteral("纱布"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1"),
+                                   QStringLiteral("华美义齿"), QString(), QString(), QString(), QString()},
+                                  {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
+                                   QString(), QStringLiteral("张护士"), QString(), QString(), QString()}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
+              (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "
@@ -272,6 +289,34 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         << db.LastError().toStdString();
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
+}
+
+// A prescription written, billed and dispensed through the prescriptions
+// view: its header and line, the paid receipt, the stock-out of 6 and 4 from
+// two batches for the patient, and the batches and total left.
+TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
+{
+    const QString scenario = QStringLiteral("rxview-prescriptions");
+    ScenarioRun run("scenario_rxview", scenario, 240);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    CTestDatabase &db = run.db;
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, w.name, x.isGive, r.ispayed, r.fee_fact FROM prescription x "
+                                     "JOIN patient p ON p.id = x.patient JOIN worker w ON w.id = x.doctor "
+                                     "JOIN receipt r ON r.id = x.receipt")),
+              (QList<QStringList>{{"王小明", "李医生", "1", "1", "35"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.name, d.quantity, d.price, d.type, d.resid FROM prescription_detail d")),
+              (QList<QStringList>{{"阿莫西林胶囊", "10", "3.5", "0", "rx-walk-drug"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.type, s.patient = x.patient, s.receiver = x.doctor, i.batch, i.quantity "
+                                     "FROM store_sheet s JOIN resInfo i ON i.sheet = s.id, prescription x "
+                                     "WHERE s.type = 2 ORDER BY i.batch")),
+              (QList<QStringList>{{"2", "1", "1", "RX01", "6"}, {"2", "1", "1", "RX02", "4"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity FROM rescode_mx WHERE resid = 'rx-walk-drug' ORDER BY no")),
+              (QList<QStringList>{{"RX01", "4"}, {"RX02", "6"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM resCode WHERE id = 'rx-walk-drug'")), QStringLiteral("10"));
 }
 
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)

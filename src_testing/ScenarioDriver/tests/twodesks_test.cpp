@@ -111,4 +111,19 @@ TEST(TwoDesksTest, ReceiptPricedAtOneDeskArrivesAtTheOthersCheckoutDesk)
                                    QStringLiteral("拆线")}}));
 }
 
+// A prescription written at one desk shows in the other desk's open
+// prescriptions view of the same patient.
+TEST(TwoDesksTest, PrescriptionWrittenAtOneDeskShowsInTheOthersOpenView)
+{
+    CTestDatabase db(QStringLiteral("scenario_rxview_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("rxview-first-desk"), QStringLiteral("rxview-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, d.name, d.quantity FROM prescription x JOIN patient p ON p.id = x.patient "
+                                     "JOIN prescription_detail d ON d.prescription = x.id")),
+              (QList<QStringList>{{QStringLiteral("王小明"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("10")}}));
+}
+
 } // namespace
+

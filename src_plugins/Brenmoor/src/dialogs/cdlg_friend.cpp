@@ -6,6 +6,7 @@
 #include "friendsrecord.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "patientbus.h"
 #include "patientnotice.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr int kSearchId = 32785;
 constexpr int kGridId = 1041;
-constexpr int kListStyle = 2;
-constexpr unsigned kHeaderMask = GVIF_TEXT | GVIF_FORMAT;
-constexpr unsigned kHeaderFormat = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
 
 enum Column { kLinkId, kOtherId, kNumber, kName, kNote, kColumns };
 
@@ -110,31 +108,11 @@ void CDlg_Friend::CreateSearchEdit(QGridLayout *layout)
 
 void CDlg_Friend::SetUpGrid()
 {
-    m_grid->SetGridMgr(m_gridMgr.get());
-    m_gridMgr->SetGridCtrl(m_grid);
-    m_gridMgr->SetGridStyle(kListStyle);
-    m_grid->SetBkColor(QColor(0xFF, 0xFF, 0xFF));
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
-    m_grid->SetFixedRowCount(1);
+    // The link and the other patient's id ride along in hidden columns.
+    const ListGridColumn columns[kColumns] = {{"", 0}, {"", 0}, {"病历号", 80}, {"姓名", 100}, {"备注", 200}};
+    ListGrid::Setup(m_grid, m_gridMgr.get(), columns);
     m_grid->SetFixedColumnCount(0);
     m_grid->SetDefCellHeight(21);
-    m_grid->SetRowCount(1);
-    m_grid->SetColumnCount(kColumns);
-    const int widths[kColumns] = {0, 0, 80, 100, 200};
-    for (int col = 0; col < kColumns; ++col)
-        m_grid->SetColumnWidth(col, widths[col]);
-    const QString headers[kColumns] = {QString(), QString(), QStringLiteral("病历号"), QStringLiteral("姓名"),
-                                       QStringLiteral("备注")};
-    for (int col = kNumber; col < kColumns; ++col) {
-        GV_ITEM item;
-        item.mask = kHeaderMask;
-        item.row = 0;
-        item.col = col;
-        item.nFormat = kHeaderFormat;
-        item.strText = headers[col];
-        m_grid->SetItem(&item);
-    }
     m_grid->Refresh();
 }
 

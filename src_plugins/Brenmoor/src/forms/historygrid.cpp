@@ -5,6 +5,7 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "workername.h"
 
 #include <QColor>
@@ -65,12 +66,8 @@ void CHistoryGrid::Create(QWidget *parent, int id)
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 600, 150), parent, id);
     m_mgr = new CGridMgr;
-    m_grid->SetGridMgr(m_mgr);
-    m_mgr->SetGridCtrl(m_grid);
-    m_mgr->SetGridStyle(2);
-    m_grid->SetBkColor(Qt::white);
-    m_grid->SetListMode(true);
-    m_grid->SetEditable(false);
+    // Each kind of history fills in its own header.
+    ListGrid::SetLook(m_grid, m_mgr);
     m_grid->SetFixedRowCount(1);
     m_grid->SetDefCellHeight(21);
     m_grid->SetRowCount(1);

@@ -6,6 +6,7 @@
 #include "editdate.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "netslots.h"
 #include "olbrecht.h"
@@ -696,24 +697,9 @@ void CDlg_NewPatient::CreateSameNameGrid()
     sameNameGrid->setObjectName(QStringLiteral("sameNameGrid"));
     sameNameLayout->insertWidget(0, sameNameGrid);
     sameNameMgr = std::make_unique<CGridMgr>();
-    sameNameGrid->SetGridMgr(sameNameMgr.get());
-    sameNameMgr->SetGridCtrl(sameNameGrid);
-    sameNameGrid->SetBkColor(Qt::white);
-    sameNameGrid->SetEditable(false);
-    sameNameGrid->SetColumnCount(5);
-    sameNameGrid->SetFixedRowCount(1);
+    const ListGridColumn columns[] = {{"同名患者", 70}, {"病历号", 55}, {"初诊日期", 65}, {"初诊医生", 65}, {"手机", 65}};
+    ListGrid::Setup(sameNameGrid, sameNameMgr.get(), columns);
     sameNameGrid->SetFixedColumnCount(0);
-    sameNameGrid->SetListMode(true);
-    const QList<QPair<QString, int>> headers = {{QStringLiteral("同名患者"), 70},
-                                                {QStringLiteral("病历号"), 55},
-                                                {QStringLiteral("初诊日期"), 65},
-                                                {QStringLiteral("初诊医生"), 65},
-                                                {QStringLiteral("手机"), 65}};
-    for (int col = 0; col < headers.size(); ++col) {
-        sameNameGrid->SetItemText(0, col, headers[col].first);
-        sameNameGrid->SetColumnWidth(col, headers[col].second);
-        sameNameGrid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine);
-    }
     connect(sameNameGrid, &CGridCtrl::notify, this, &CDlg_NewPatient::OnSameNameSelChanged);
 }
 

@@ -22,6 +22,7 @@
 #include "gridcell.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listgrid.h"
 #include "messagebox.h"
 #include "trace.h"
 #include "workername.h"
@@ -73,12 +74,8 @@ CGridCtrl *CWorkSpace::CreateList(int index, int id)
     auto *grid = new CGridCtrl;
     grid->Create(QRect(0, 25, width(), height()), this, id, false);
     m_mgrs[index] = std::make_unique<CGridMgr>();
-    m_mgrs[index]->SetGridCtrl(grid);
-    m_mgrs[index]->SetGridStyle(2);
-    grid->SetGridMgr(m_mgrs[index].get());
-    grid->SetBkColor(Qt::white);
-    grid->SetEditable(false);
-    grid->SetListMode(true);
+    // Each list fills in its own header.
+    ListGrid::SetLook(grid, m_mgrs[index].get());
     grid->SetSingleRowSelection(true);
     connect(grid, &CGridCtrl::notify, this, [this, index](const NM_GRIDVIEW &nm) { OnGridNotify(index, nm); });
     m_lists[index] = grid;

@@ -1,0 +1,27 @@
+// The database a benchmark fills on the fixture server: opened for the
+// database module loaded on the test bus, its tables brought up by the
+// module's own upgrade steps, then filled by statements.
+#pragma once
+
+#include "bus.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class CTestDatabase;
+
+namespace BenchDatabase {
+
+// A database of this name with the MySQL module loaded on the test bus;
+// null without a fixture server. Host start-up (handlers, RunHostInit) is
+// the caller's, between this and Fill.
+std::unique_ptr<CTestDatabase> Open(const QString &name);
+// Runs upgrade on each table from version 0, then the statements in order;
+// false, with the server's error printed, at the first that fails.
+bool Fill(CTestDatabase &db, const std::function<void(IDbRecordset *, const char *)> &upgrade,
+          std::initializer_list<const char *> tables, const QStringList &statements);
+
+} // namespace BenchDatabase

@@ -1,0 +1,509 @@
+// Layout, lists and commands of the prescriptions view.
+#include "cformprescription.h"
+
+#include "cdlg_store_operate.h"
+#include "checkright.h"
+#include "gridcellcombo.h"
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "prescriptionsave.h"
+#include "selectedpatient.h"
+#include "storeformat.h"
+#include "storelistgrid.h"
+#include "storemodule.h"
+#include "storenetrecords.h"
+#include "workername.h"
+#include "xmldomopt.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <list>
+
+namespace {
+
+constexpr int kRightChange = 934;
+constexpr int kUsageTermClass = 23;
+constexpr int kChargeStandardLine = 1;
+enum LineColumn { kName, kBrand, kSize, kUnit, kPrice, kQuantity, kUsage };
+enum RowColumn { kNumber, kDate, kDoctor, kPaid, kGiven, kNote };
+
+const QList<StoreListGrid::Column> kPrescriptionColumns = {{"编号", 90},     {"日期", 90},     {"医生", 90},
+                                                           {"缴费情况", 90}, {"领药情况", 90}, {"备注", 180}};
+const QList<StoreListGrid::Column> kLineColumns = {{"药品名称", 170}, {"品牌", 90}, {"规格", 80},     {"单位", 70},
+                                                   {"单价", 60},      {"数量", 60}, {"用法用量", 180}};
+const char kPrintKind[] = "处方打印";
+
+CFormPrescription::DialogRunner &Runner()
+{
+    static CFormPrescription::DialogRunner runner;
+    return runner;
+}
+
+StoreContext ModuleContext()
+{
+    CStoreModule *module = CStoreModule::Instance();
+    return module->Context();
+}
+
+// "20150731" -> "2015-07-31"; other texts as they are.
+QString Dashed(const QString &date)
+{
+    return date.size() == 8 ? date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6) : date;
+}
+
+} // namespace
+
+void CFormPrescription::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+
+CFormPrescription::CFormPrescription(QWidget *parent)
+    : CFormPrescription(ModuleContext(), parent)
+{
+}
+
+CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setWindowTitle(QStringLiteral("处方管理"));
+    StoreListGrid::PaintForm(this);
+    (new QLabel(QStringLiteral("姓  名"), this))->setGeometry(20, 14, 50, 20);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edit1101"));
+    m_name->setGeometry(72, 12, 120, 22);
+    (new QLabel(QStringLiteral("病历号"), this))->setGeometry(212, 14, 50, 20);
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("edit2057"));
+    m_number->setGeometry(264, 12, 120, 22);
+    m_name->setEnabled(false);
+    m_number->setEnabled(false);
+    const struct {
+        int id;
+        const char *text;
+        void (CFormPrescription::*handler)();
+    } buttons[] = {
+        {1182, "新处方", &CFormPrescription::OnNew},     {1183, "删 除", &CFormPrescription::OnDelete},
+        {1180, "收 费", &CFormPrescription::OnCharge},   {1181, "领 药", &CFormPrescription::OnDispense},
+        {1116, "打 印", &CFormPrescription::OnPrint},
+    };
+    int x = 20;
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.text), this);
+        button->setObjectName(QStringLiteral("button%1").arg(b.id));
+        button->setGeometry(x, 44, 80, 26);
+        x += 90;
+        connect(button, &QPushButton::clicked, this, b.handler);
+    }
+    (new QLabel(QStringLiteral("处方明细列表"), this))->setGeometry(20, 76, 200, 18);
+    (new QLabel(QStringLiteral("处方列表，双击任意一条可以进行修改"), this))->setGeometry(20, 290, 300, 18);
+    m_lines = StoreListGrid::Create(this, 2001, kLineColumns, false);
+    m_lines->SetEditable(true);
+    m_lines->setGeometry(QRect(QPoint(20, 95), QPoint(660, 280)));
+    m_prescriptions = StoreListGrid::Create(this, 3000, kPrescriptionColumns, false);
+    m_prescriptions->setGeometry(QRect(QPoint(20, 310), QPoint(660, 560)));
+    resize(690, 580);
+    connect(m_prescriptions, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_SELCHANGED)
+            ShowLines(nm.iRow);
+        else if (nm.code == NM_DBLCLK)
+            OnChange(nm.iRow);
+    });
+    connect(m_lines, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_ENDLABELEDIT)
+            OnLineEdited(nm.iRow, nm.iColumn);
+    });
+    TERM_LIST terms;
+    BusSend<PM_TERM_LIST>(m_context.busSend, kUsageTermClass, &terms);
+    for (const TERM_ITEM *term : terms)
+        m_usageOptions << term->name;
+    ShowPatient();
+}
+
+void CFormPrescription::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect r = m_prescriptions->geometry();
+    m_prescriptions->setGeometry(QRect(r.topLeft(), QPoint(std::max(r.left() + 100, width() - 10), std::max(r.top() + 60, height() - 10))));
+}
+
+// The row picked before belongs to the list shown before: it goes with it,
+// so that nothing prints another patient's row.
+void CFormPrescription::ShowPatient()
+{
+    m_selectedRow = -1;
+    m_lines->DeleteNonFixedRows();
+    m_prescriptions->DeleteNonFixedRows();
+    m_lines->Refresh();
+    m_prescriptions->Refresh();
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_context.busSend, &patient, false)) {
+        m_name->clear();
+        m_number->clear();
+        return;
+    }
+    m_name->setText(patient.name);
+    QString number;
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_context.busSend, 0, &number);
+    m_number->setText(number);
+    QList<PrescriptionQueries::Prescription> prescriptions;
+    if (!PrescriptionQueries::OfPatient(m_context.busSend, patient.id, &prescriptions))
+        return;
+    for (const PrescriptionQueries::Prescription &p : prescriptions)
+        WriteRow(-1, p);
+    m_prescriptions->Refresh();
+}
+
+int CFormPrescription::WriteRow(int row, const PrescriptionQueries::Prescription &p)
+{
+    if (row < 0)
+        row = StoreListGrid::AppendRow(m_prescriptions, {}, 20);
+    const QString texts[] = {QString::asprintf("%06d", p.number),
+                             p.date,
+                             GetWorkerName(m_context.busSend, p.doctor),
+                             p.receipt.isEmpty() ? QStringLiteral("未缴费") : QStringLiteral("已缴费/划价"),
+                             p.given ? QStringLiteral("已领药") : QStringLiteral("未领药"),
+                             p.note};
+    for (int col = 0; col < int(std::size(texts)); ++col)
+        m_prescriptions->SetItemText(row, col, texts[col]);
+    m_prescriptions->SetCellName(row, kNumber, p.id);
+    m_prescriptions->SetCellName(row, kDate, p.receipt);
+    m_prescriptions->SetItemData(row, kGiven, p.given ? 1 : 0);
+    int mayChange = 0;
+    if (CheckRight(m_context.busSend, kRightChange, false)) {
+        const QByteArray owner = p.doctor.toUtf8();
+        const QByteArray date = p.date.toUtf8();
+        const RECORD_STAMP stamp{owner.constData(), date.constData()};
+        int32_t answer = 0;
+        BusSend<PM_STAFF_CAN_MODIFY>(m_context.busSend, &stamp, &answer);
+        mayChange = answer != 0 ? 1 : 0;
+    }
+    m_prescriptions->SetItemData(row, kDate, mayChange);
+    return row;
+}
+
+int CFormPrescription::FindRow(const QString &id) const
+{
+    for (int row = 1; row < m_prescriptions->GetRowCount(); ++row) {
+        if (m_prescriptions->GetCellName(row, kNumber) == id)
+            return row;
+    }
+    return -1;
+}
+
+bool CFormPrescription::MayChange(int row) const { return m_prescriptions->GetItemData(row, kDate) == 1; }
+
+void CFormPrescription::ShowLines(int row)
+{
+    m_selectedRow = row;
+    if (row <= 0)
+        return;
+    const QString id = m_prescriptions->GetCellName(row, kNumber);
+    if (id.isEmpty()) {
+        m_selectedRow = -1;
+        return;
+    }
+    QList<PrescriptionQueries::Line> lines;
+    if (!PrescriptionQueries::LinesOf(m_context.busSend, id, &lines))
+        return;
+    const bool mayChange = MayChange(row);
+    m_lines->DeleteNonFixedRows();
+    for (const PrescriptionQueries::Line &line : lines) {
+        const int r = StoreListGrid::AppendRow(m_lines, {line.name, line.package, line.size, line.unit, StoreFormat::FormatMoney(line.price),
+                                                         StoreFormat::FormatQuantity(m_context.busSend, line.quantity), line.howUse});
+        m_lines->SetCellName(r, kName, line.id);
+        m_lines->SetCellName(r, kBrand, line.resid);
+        m_lines->SetItemData(r, kBrand, line.type);
+        for (int col = 0; col < m_lines->GetColumnCount(); ++col)
+            m_lines->SetItemState(r, col, m_lines->GetItemState(r, col) | GVIS_READONLY);
+        if (mayChange) {
+            m_lines->SetCellType<CGridCellCombo>(r, kUsage)->SetOptions(m_usageOptions);
+            m_lines->SetItemState(r, kUsage, m_lines->GetItemState(r, kUsage) & ~GVIS_READONLY);
+        }
+    }
+    m_lines->Refresh();
+}
+
+void CFormPrescription::OnLineEdited(int row, int col)
+{
+    if (row <= 0 || (col != kUsage && col != kQuantity))
+        return;
+    const QString lineId = m_lines->GetCellName(row, kName);
+    const QString text = m_lines->GetItemText(row, col);
+    const bool saved = col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, text)
+                                     : PrescriptionQueries::SetQuantity(m_context.busSend, lineId, text);
+    if (!saved)
+        ShowMessageBox(QStringLiteral("保存不正确"), QString());
+}
+
+int CFormPrescription::RunDialog(CDlg_Store_Operate &dialog)
+{
+    if (Runner())
+        return dialog.Setup() ? Runner()(dialog) : QDialog::Rejected;
+    return dialog.exec();
+}
+
+void CFormPrescription::OnNew()
+{
+    CDlg_Store_Operate dialog(m_context, STOCK_OP_PRESCRIPTION, nullptr, nullptr, nullptr, this);
+    RunDialog(dialog);
+}
+
+void CFormPrescription::OnChange(int row)
+{
+    if (row <= 0)
+        return;
+    if (!MayChange(row)) {
+        ShowMessageBox(QStringLiteral("您无权修改该处方！"), QString());
+        return;
+    }
+    const QByteArray id = m_prescriptions->GetCellName(row, kNumber).toUtf8();
+    CDlg_Store_Operate dialog(m_context, STOCK_OP_PRESCRIPTION, id.constData(), nullptr, nullptr, this);
+    if (RunDialog(dialog) == QDialog::Accepted)
+        ShowLines(row);
+}
+
+void CFormPrescription::OnCharge()
+{
+    const int row = m_prescriptions->FocusRow();
+    if (row < 1) {
+        ShowMessageBox(QStringLiteral("请选中一条处方后，再进行操作！"), QString());
+        return;
+    }
+    const QString id = m_prescriptions->GetCellName(row, kNumber);
+    if (id.isEmpty())
+        return;
+    if (m_lines->GetRowCount() < 2) {
+        ShowMessageBox(QStringLiteral("请添加处方内容后，再进行操作！"), QString());
+        return;
+    }
+    const QByteArray receipt = m_prescriptions->GetCellName(row, kDate).toUtf8();
+    if (!receipt.isEmpty()) {
+        bool paid = false;
+        BusSend<PM_CHARGE_IS_PAID>(m_context.busSend, receipt.constData(), &paid);
+        if (paid) {
+            ShowMessageBox(QStringLiteral("该处方已经付费!"), QString());
+            return;
+        }
+    }
+    PrescriptionQueries::Prescription stored;
+    if (!PrescriptionQueries::Find(m_context.busSend, id, &stored)) {
+        ShowMessageBox(QStringLiteral("请选中一条处方后，再进行操作！"), QString());
+        return;
+    }
+    const QByteArray source = id.toUtf8(), patient = stored.patient.toUtf8(), doctor = stored.doctor.toUtf8();
+    const CHARGE_REQUEST request{source.constData(), receipt.constData(), patient.constData(), doctor.constData()};
+    CHARGE_REQUEST_LIST items;
+    if (receipt.isEmpty()) {
+        for (int r = 1; r < m_lines->GetRowCount(); ++r) {
+            CHARGE_REQUEST_ITEM item;
+            item.name = m_lines->GetItemText(r, kName);
+            item.category = QStringLiteral("0");
+            item.price = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrice));
+            item.unit = m_lines->GetItemText(r, kUnit);
+            item.quantity = StoreFormat::ParseNumber(m_lines->GetItemText(r, kQuantity));
+            item.amount = item.price * item.quantity;
+            if (m_lines->GetItemData(r, kBrand) == kChargeStandardLine)
+                item.stdid = m_lines->GetCellName(r, kBrand);
+            items.push_back(item);
+        }
+    }
+    BusSend<PM_CHARGE_OPEN_REQUEST>(m_context.busSend, &request, &items);
+}
+
+void CFormPrescription::OnDispense()
+{
+    const int row = m_prescriptions->FocusRow();
+    if (row < 1 || m_prescriptions->GetCellName(row, kNumber).isEmpty())
+        return;
+    const QByteArray receipt = m_prescriptions->GetCellName(row, kDate).toUtf8();
+    bool paid = true;   // no charge module answering: taken as paid
+    if (!receipt.isEmpty())
+        BusSend<PM_CHARGE_IS_PAID>(m_context.busSend, receipt.constData(), &paid);
+    if (receipt.isEmpty() || !paid) {
+        ShowMessageBox(QStringLiteral("该处方尚未付费！"), QString());
+        return;
+    }
+    if (m_prescriptions->GetItemData(row, kGiven) == 1) {
+        ShowMessageBox(QStringLiteral("该处方已领药！"), QString());
+        return;
+    }
+    const QByteArray id = m_prescriptions->GetCellName(row, kNumber).toUtf8();
+    CDlg_Store_Operate dialog(m_context, STOCK_OP_OUT, id.constData(), nullptr, nullptr, this);
+    RunDialog(dialog);
+}
+
+void CFormPrescription::OnDelete()
+{
+    const int row = m_prescriptions->FocusRow();
+    if (row < 1)
+        return;
+    const QString id = m_prescriptions->GetCellName(row, kNumber);
+    if (!AskYesNo(QStringLiteral("确实要删除处方记录 ") + m_prescriptions->GetItemText(row, kNumber) + QStringLiteral(" ?"),
+                  QStringLiteral("处方删除提示")))
+        return;
+    if (!MayChange(row)) {
+        ShowMessageBox(QStringLiteral("您无权修改该处方！"), QString());
+        return;
+    }
+    if (m_prescriptions->GetItemData(row, kGiven) == 1) {
+        ShowMessageBox(QStringLiteral("该处方已领药，不能删除！"), QString());
+        return;
+    }
+    if (!m_prescriptions->GetCellName(row, kDate).isEmpty()) {
+        ShowMessageBox(QStringLiteral("已缴费或划价，不能删除！"), QString());
+        return;
+    }
+    QString smallStore;
+    BusSend<PM_SETTING_GET>(m_context.busSend, "UseSmallInPres", &smallStore);
+    switch (PrescriptionQueries::Delete(m_context.busSend, id, smallStore == QLatin1String("1"))) {
+    case PrescriptionQueries::DeleteResult::NoConnection:
+        return;
+    case PrescriptionQueries::DeleteResult::Given:
+        ShowMessageBox(QStringLiteral("该处方已领药，不能删除！"), QString());
+        return;
+    case PrescriptionQueries::DeleteResult::Billed:
+        ShowMessageBox(QStringLiteral("已缴费或划价，不能删除！"), QString());
+        return;
+    case PrescriptionQueries::DeleteResult::Failed:
+        ShowMessageBox(QStringLiteral("操作不成功！"), QString());
+        return;
+    case PrescriptionQueries::DeleteResult::Deleted:
+        break;
+    }
+    ShowMessageBox(QStringLiteral("操作成功！"), QString());
+    PATIENT_ID_NAME patient;
+    GetSelectedPatient(m_context.busSend, &patient, true);
+    SendPrescriptionRecord(m_context.busSend, NET_PRESCRIPTION_DELETED, id);
+    WritePrescriptionLog(m_context.busSend, "删除", "处方", id,
+                         QStringLiteral("删除患者处方：%1,日期：%2").arg(patient.name, m_prescriptions->GetItemText(row, kDate)),
+                         NET_PRESCRIPTION_DELETED);
+}
+
+void CFormPrescription::OnNetRecord(const NET_RECORD &record, bool echo)
+{
+    const uint16_t code = NetEventCode(record.flags);
+    const QString id = StoreNetRecords::PayloadText(record);
+    switch (code) {
+    case NET_PRESCRIPTION_DELETED: {
+        const int row = FindRow(id);
+        if (row < 0)
+            return;
+        if (row == m_selectedRow || row == m_prescriptions->FocusRow()) {
+            m_lines->DeleteNonFixedRows();
+            m_selectedRow = -1;
+        } else if (row < m_selectedRow) {
+            --m_selectedRow;
+        }
+        m_prescriptions->DeleteRow(row);
+        break;
+    }
+    case NET_PRESCRIPTION_ADDED:
+    case NET_PRESCRIPTION_CHANGED: {
+        const int row = FindRow(id);
+        if (code == NET_PRESCRIPTION_CHANGED && row < 0)
+            return;
+        PATIENT_ID_NAME patient;
+        PrescriptionQueries::Prescription p;
+        if (!GetSelectedPatient(m_context.busSend, &patient, false)
+            || !PrescriptionQueries::FindOfPatient(m_context.busSend, patient.id, id, &p))
+            return;
+        WriteRow(row, p);   // an echo of a row already listed rewrites it
+        break;
+    }
+    case NET_CHARGE_PRESCRIPTION_BILLED: {
+        if (!echo || record.len <= NET_ID_FIELD_SIZE)
+            return;
+        const int row = FindRow(StoreNetRecords::PayloadText(record, NET_ID_FIELD_SIZE));
+        if (row < 0)
+            return;
+        m_prescriptions->SetCellName(row, kDate, StoreNetRecords::PayloadText(record, 0, NET_ID_FIELD_SIZE));
+        m_prescriptions->SetItemText(row, kPaid, QStringLiteral("已缴费/划价"));
+        break;
+    }
+    case NET_PRESCRIPTION_DISPENSED: {
+        const int row = FindRow(id);
+        if (row < 0)
+            return;
+        m_prescriptions->SetItemText(row, kGiven, QStringLiteral("已领药"));
+        m_prescriptions->SetItemData(row, kGiven, 1);
+        break;
+    }
+    case NET_CHARGE_RECEIPT_VOIDED:
+        if (id.isEmpty())
+            return;
+        for (int row = 1; row < m_prescriptions->GetRowCount(); ++row) {
+            if (m_prescriptions->GetCellName(row, kDate) == id) {
+                m_prescriptions->SetCellName(row, kDate, QString());
+                m_prescriptions->SetItemText(row, kPaid, QStringLiteral("未缴费"));
+            }
+        }
+        break;
+    default:
+        return;
+    }
+    m_prescriptions->Refresh();
+}
+
+void CFormPrescription::OnPrint()
+{
+    if (m_selectedRow <= 0 || m_selectedRow >= m_prescriptions->GetRowCount()) {
+        ShowMessageBox(QStringLiteral("请至少选中一条处方，进行打印！"), QString());
+        return;
+    }
+    PATIENT_ID_NAME current;
+    if (!GetSelectedPatient(m_context.busSend, &current, true))
+        return;
+    CXmlDomOpt doc;
+    QString path;
+    BusSend<PM_PRINT_NEW_DATA_FILE>(m_context.busSend, &doc, &path);
+    const XmlNode project = path.isEmpty() ? XmlNode() : doc.FindChild(doc.GetRoot(), QStringLiteral("Project"));
+    if (project.isNull())
+        return;
+    PrescriptionQueries::PrintedPatient patient;
+    if (!PrescriptionQueries::PatientForPrint(m_context.busSend, current.id, &patient))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto var = [&doc, &project](const char *name, const QString &value) {
+        doc.SetTextKeepBlanks(doc.AddChild(project, QString::fromUtf8(name)), value);
+    };
+    const int year = patient.birthday.toInt();
+    const QDate today = QDate::currentDate();
+    var("Date", Dashed(m_prescriptions->GetItemText(m_selectedRow, kDate)));
+    var("Name", patient.name);
+    var("BillNo", m_prescriptions->GetItemText(m_selectedRow, kNumber));
+    var("PatientNo", patient.number);
+    var("BillMan", m_prescriptions->GetItemText(m_selectedRow, kDoctor));
+    var("Sex", patient.sex);
+    var("Birthdaydate", Dashed(patient.birthdaydate));
+    var("Address", patient.address);
+    var("Phone", patient.phone.isEmpty() ? patient.mobile : patient.phone + QLatin1Char(',') + patient.mobile);
+    var("Age", year != 0 && today.isValid() ? QString::number(today.year() + 1 - year) : QString());
+    const XmlNode report = doc.AddChild(project, QStringLiteral("Report"));
+    doc.SetNodeAttributes(report, QStringLiteral("id=处方明细"));
+    const XmlNode recordNode = doc.AddChild(report, QStringLiteral("Record"));
+    double fee = 0;
+    for (int r = 1; r < m_lines->GetRowCount(); ++r) {
+        const XmlNode rs = doc.AddChild(recordNode, QStringLiteral("Rs"));
+        doc.SetNodeAttributes(rs, QStringLiteral("alias=%1|copy-alias=处方明细").arg(r));
+        doc.SetTextKeepBlanks(doc.AddChild(rs, QStringLiteral("F1")),
+                              QStringLiteral("%1 %2 X %3%4 %5")
+                                  .arg(m_lines->GetItemText(r, kName), m_lines->GetItemText(r, kSize),
+                                       m_lines->GetItemText(r, kQuantity), m_lines->GetItemText(r, kUnit),
+                                       m_lines->GetItemText(r, kUsage)));
+        fee += StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrice)) * StoreFormat::ParseNumber(m_lines->GetItemText(r, kQuantity));
+    }
+    var("Fee", QString::asprintf("%.2f", fee));
+    const bool saved = doc.SaveFile();
+    QApplication::restoreOverrideCursor();
+    if (!saved) {
+        QFile::remove(path);
+        return;
+    }
+    PRINT_JOB job{path, QString::fromUtf8(kPrintKind)};
+    BusSend<PM_PRINT_DOCUMENT>(m_context.busSend, &job, 0);
+}
