@@ -425,6 +425,7 @@ class CXmlDomOpt;
 class QDateTime;
 class QComboBox;
 class CGridCtrl;
+class CPindlow;
 class CSettingsPage;
 class QPixmap;
 class QObject;
@@ -919,10 +920,12 @@ template <typename T>
 intptr_t ToArg(T value) { return static_cast<intptr_t>(value); }
 } // namespace BusArgs
 
+// Nothing is sent on a null bus (a module before PluginInterface).
 template <int Id>
 void BusSend(PFN_BUS_SEND send, typename BusMessage<Id>::A a, typename BusMessage<Id>::B b)
 {
-    send(Id, BusArgs::ToArg(a), BusArgs::ToArg(b));
+    if (send)
+        send(Id, BusArgs::ToArg(a), BusArgs::ToArg(b));
 }
 
 // host and life cycle
@@ -930,7 +933,7 @@ Q8_BUS_MESSAGE(PM_HOST_INIT, intptr_t, uint8_t *);          // b: proceed flag, 
 Q8_BUS_MESSAGE(PM_HOST_START, intptr_t, int32_t *);         // b: proceed value, preset 1
 Q8_BUS_MESSAGE(PM_HOST_EXIT, intptr_t, intptr_t);           // unused
 Q8_BUS_MESSAGE(PM_HOST_COMMAND, intptr_t, MODULE_HANDLE);   // a: command number, b: the owner it is for
-Q8_BUS_MESSAGE(PM_HOST_CLOSE_QUERY, intptr_t, bool *);      // b: may close, cleared to refuse
+Q8_BUS_MESSAGE(PM_HOST_CLOSE_QUERY, intptr_t, uint8_t *);   // b: may close, one byte preset 1, cleared to refuse
 Q8_BUS_MESSAGE(PM_SERVICE_IS_SERVED, intptr_t, int32_t *);  // a: a message id, b out: 1 when a module serves it, preset 0
 Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local time, out the host's; b out or null: 1 trusted, 0 not
 // database
@@ -985,7 +988,7 @@ Q8_BUS_MESSAGE(PM_HOST_IS_HEAD_OFFICE, intptr_t, int32_t *);      // b out: 1 at
 Q8_BUS_MESSAGE(PM_HOST_GET_SELFMODE, intptr_t, int32_t *);        // b out: the host's self mode
 Q8_BUS_MESSAGE(PM_DB_GET_SERVER_ADDRESS, QString *, intptr_t);    // a out: the database server's address
 Q8_BUS_MESSAGE(PM_USER_LOGIN, intptr_t, intptr_t);
-Q8_BUS_MESSAGE(PM_USER_LOGOUT, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_USER_LOGOUT, const char *, intptr_t);        // a: the leaving user's staff id
 // patient service
 Q8_BUS_MESSAGE(PM_PATIENT_CHANGED, intptr_t, intptr_t);
 Q8_BUS_MESSAGE(PM_PATIENT_DELETING, const char *, intptr_t);      // a: patient id; his rows go before his own
@@ -1000,7 +1003,7 @@ Q8_BUS_MESSAGE(PM_PATIENT_IS_FIRST_VISIT, const char *, bool *);  // a: patient 
 Q8_BUS_MESSAGE(PM_PATIENT_IS_ACTIVE, const char *, bool *);
 Q8_BUS_MESSAGE(PM_PATIENT_VISITED_TODAY, const char *, bool *);
 Q8_BUS_MESSAGE(PM_PATIENT_REFUSES_SMS, const char *, bool *);
-Q8_BUS_MESSAGE(PM_PATIENT_GET_QUICK_SEARCH, intptr_t, void **);   // b out: the quick-search edit (CPindlow*)
+Q8_BUS_MESSAGE(PM_PATIENT_GET_QUICK_SEARCH, intptr_t, CPindlow **);   // b out: the patient module's quick-search edit, untouched without one
 Q8_BUS_MESSAGE(PM_PATIENT_REGISTER_VISIT, const NEW_PATIENT_SEED *, QString *);   // a: null = the current patient; b: search text in, patient id out
 Q8_BUS_MESSAGE(PM_PATIENT_DIAL, const char *, intptr_t);          // a: the number
 // staff register
@@ -1066,3 +1069,31 @@ Q8_BUS_MESSAGE(PM_IMAGE_GET_FILES, const char *, PICTURE_FILES *);   // a: pictu
 Q8_BUS_MESSAGE(PM_IMAGE_SELECT, QString *, PICTURE_FILES *);      // a out: the chosen picture's id, "" on cancel
 Q8_BUS_MESSAGE(PM_SYNC_QUERY, const char *, SYNC_QUERY *);        // a: key text, the patient id
 Q8_BUS_MESSAGE(PM_SYNC_REFRESH, const SYNC_REQUEST *, const char *);   // b: a row id or null
+// host without user interface, file store, staff accounts
+Q8_BUS_MESSAGE(PM_HOST_REPORT_ERROR, const char *, intptr_t);     // a: the error's text
+Q8_BUS_MESSAGE(PM_HOST_GET_SERVER_MODE, intptr_t, int32_t *);     // b out: 0 or more without user interface, untouched otherwise
+Q8_BUS_MESSAGE(PM_FILE_FETCH, const char *, QString *);           // a: store key, b out: a local copy's path, "" when not fetched
+Q8_BUS_MESSAGE(PM_ACCOUNT_EDIT_SALARY_STANDARD, const char *, intptr_t);   // a: worker id
+// users and the second user's authorisation
+Q8_BUS_MESSAGE(PM_USER_EDIT, const char *, intptr_t);             // a: worker id, b: 1 a new account
+Q8_BUS_MESSAGE(PM_USER_GET_ROLE_NAME, intptr_t, QString *);       // b out: the logged-in user's role
+Q8_BUS_MESSAGE(PM_USER_AUTHORIZE, intptr_t, int32_t *);           // b out: 1 a second user logged in, 0 given up
+Q8_BUS_MESSAGE(PM_USER_CLEAR_AUTHORIZER, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_USER_AUTHORIZER_HAS_RIGHT, intptr_t, int32_t *);   // a: right number, b out: 1 held, preset 0
+Q8_BUS_MESSAGE(PM_USER_GET_AUTHORIZER_ID, intptr_t, QString *);   // b out: the second user's staff id
+// member cards (CARD_CONTEXT, CARD_DISCOUNT_QUERY and CARD_PAYMENT say who owns what)
+Q8_BUS_MESSAGE(PM_CARD_FIND_FOR_PATIENT, const QString *, CARD_CONTEXT *);   // a: patient id, used when b's cardCode is empty; b in and out
+Q8_BUS_MESSAGE(PM_CARD_REOPEN_RECEIPT, CARD_CONTEXT *, intptr_t);   // a: receipt set, the rest filled
+Q8_BUS_MESSAGE(PM_CARD_COMMIT_PLAN_USAGE, const CARD_CONTEXT *, intptr_t);
+Q8_BUS_MESSAGE(PM_CARD_SHOW_DISCOUNTS, int32_t *, const CARD_CONTEXT *);   // a out: 1 when shown
+Q8_BUS_MESSAGE(PM_CARD_LIST_PROMOTIONS, intptr_t, CARD_CONTEXT_LIST *);   // a: promotion type, b: new'd entries appended, the sender deletes them
+Q8_BUS_MESSAGE(PM_CARD_RESET_PLAN_CACHE, intptr_t, intptr_t);     // a: 1 also forgets a reopened receipt's usage (the dialog closes)
+Q8_BUS_MESSAGE(PM_CARD_CALC_DISCOUNT, const CARD_DISCOUNT_QUERY *, double *);   // b: preset 0, the line's amount after discount added
+Q8_BUS_MESSAGE(PM_CARD_PAY, int32_t *, CARD_PAYMENT *);           // a out: 1 when done
+Q8_BUS_MESSAGE(PM_CARD_ADD_POINTS, int32_t *, CARD_PAYMENT *);    // a out: 1 when done
+// text messages, search pages, imaging
+Q8_BUS_MESSAGE(PM_SMS_COMPOSE_CHOICE, const SMS_RECIPIENT *, const SMS_CHOICE_TEXT *);
+Q8_BUS_MESSAGE(PM_SMS_FIND_TASK, intptr_t, SMS_TASK **);          // a: task kind, b out: the active task, owned by the message service; untouched when none
+Q8_BUS_MESSAGE(PM_SMS_SAVE_TASK, SMS_TASK *, intptr_t);           // b: 1 a new'd task the message service keeps or frees, 0 its own task edited in place
+Q8_BUS_MESSAGE(PM_SEARCH_GET_GRID, intptr_t, CGridCtrl **);       // b out: the combined search's result grid, null without a window
+Q8_BUS_MESSAGE(PM_XRAY_ACQUIRE, MODULE_HANDLE, intptr_t);         // a: the module asking

@@ -1,6 +1,6 @@
 #include "asktext.h"
 
-QString AskText(PFN_BUS_SEND busSend, int message, const QString &key)
+QString AskTextDetail::Ask(PFN_BUS_SEND busSend, int message, const QString &key)
 {
     // A fresh text per question: a service that knows nothing leaves it alone.
     QString text;

@@ -12,7 +12,7 @@ int CheckRight(PFN_BUS_SEND busSend, int right, bool showMessage)
 {
     int32_t held = 0;
     if (busSend)
-        busSend(PM_RIGHT_CHECK, right, reinterpret_cast<intptr_t>(&held));
+        BusSend<PM_RIGHT_CHECK>(busSend, right, &held);
     if (held == 0 && showMessage)
         ShowMessageBox(QString::fromUtf8(kNoRight), QString::fromUtf8(kRightCheckCaption), QMessageBox::Ok,
                        QMessageBox::Information);

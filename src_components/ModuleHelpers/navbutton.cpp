@@ -16,5 +16,5 @@ bool OffersNavEntry(PFN_BUS_SEND busSend, int right)
 void AddNavButton(PFN_BUS_SEND busSend, NavBar bar, NAV_ITEM item, const QPixmap &picture)
 {
     item.bitmap = new QPixmap(picture);
-    busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), bar);
+    BusSend<PM_UI_ADD_NAV_ITEM>(busSend, &item, bar);
 }

@@ -7,7 +7,7 @@ bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt)
     if (!out)
         return false;
     if (busSend)
-        busSend(PM_PATIENT_GET_CURRENT, 0, reinterpret_cast<intptr_t>(out));
+        BusSend<PM_PATIENT_GET_CURRENT>(busSend, 0, out);
     if (!out->id.isEmpty())
         return true;
     if (prompt)
@@ -19,6 +19,6 @@ QString SelectedPatientLastDoctor(PFN_BUS_SEND busSend)
 {
     QString idAndName[2];
     if (busSend)
-        busSend(PM_PATIENT_GET_LAST_DOCTOR, 0, reinterpret_cast<intptr_t>(idAndName));
+        BusSend<PM_PATIENT_GET_LAST_DOCTOR>(busSend, 0, idAndName);
     return idAndName[0];
 }

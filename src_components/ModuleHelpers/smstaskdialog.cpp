@@ -167,17 +167,17 @@ void CSmsTaskDialog::accept()
             return;
         if (m_untouchedUntilValid)
             *m_task = edited;
-        m_busSend(PM_SMS_SAVE_TASK, reinterpret_cast<intptr_t>(m_task), 0);
+        BusSend<PM_SMS_SAVE_TASK>(m_busSend, m_task, 0);
         QDialog::accept();
         return;
     }
     auto task = std::make_unique<SMS_TASK>();
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&task->id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &task->id);
     task->kind = m_kind;
     task->active = false;
     if (!Save(*task))
         return;
     // The message service keeps the task when it stores it and frees it otherwise.
-    m_busSend(PM_SMS_SAVE_TASK, reinterpret_cast<intptr_t>(task.release()), 1);
+    BusSend<PM_SMS_SAVE_TASK>(m_busSend, task.release(), 1);
     QDialog::accept();
 }

@@ -4,7 +4,7 @@ QString GetWorkerName(PFN_BUS_SEND busSend, const char *workerId)
 {
     QString name;
     if (workerId && busSend)
-        busSend(PM_STAFF_GET_NAME, reinterpret_cast<intptr_t>(workerId), reinterpret_cast<intptr_t>(&name));
+        BusSend<PM_STAFF_GET_NAME>(busSend, workerId, &name);
     return name;
 }
 

@@ -6,7 +6,7 @@
 CRecordsetLease::CRecordsetLease(PFN_BUS_SEND busSend)
 {
     if (busSend)
-        busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&m_recordset));
+        BusSend<PM_DB_GET_RECORDSET>(busSend, 0, &m_recordset);
 }
 
 CRecordsetLease::~CRecordsetLease()

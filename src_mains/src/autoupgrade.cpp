@@ -50,8 +50,7 @@ QString Fetch(const QString &key)
 {
     QString local;
     const QByteArray storeKey = key.toUtf8();
-    MessageBus::BusSend(PM_FILE_FETCH, reinterpret_cast<intptr_t>(storeKey.constData()),
-                        reinterpret_cast<intptr_t>(&local));
+    BusSend<PM_FILE_FETCH>(MessageBus::BusSend, storeKey.constData(), &local);
     return local;
 }
 
@@ -121,8 +120,7 @@ CAutoUpgrade::Outcome CAutoUpgrade::Run()
         CleanUp();
 
     QString published = remembered;
-    MessageBus::BusSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("UpdatePathIni"),
-                        reinterpret_cast<intptr_t>(&published));
+    BusSend<PM_SETTING_GET>(MessageBus::BusSend, "UpdatePathIni", &published);
     if (published.isEmpty() || published == remembered)
         return Outcome::Proceed;
 

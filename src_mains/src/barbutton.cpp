@@ -36,7 +36,7 @@ bool BarButton::ClickHovered(const std::vector<BarButton> &buttons)
     for (const BarButton &button : buttons) {
         if (button.hover && button.command != 0) {
             // The module may change the bar from its handler: nothing after the send.
-            MessageBus::BusSend(PM_HOST_COMMAND, button.command, reinterpret_cast<intptr_t>(button.owner));
+            BusSend<PM_HOST_COMMAND>(MessageBus::BusSend, button.command, button.owner);
             return true;
         }
     }

@@ -97,13 +97,13 @@ void CHostApp::registerHostRight()
     right.name = kWorkAreaRightName;
     right.group = 14;
     right.groupName = "";
-    MessageBus::BusSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(MessageBus::BusSend, &right, 0);
 }
 
 void CHostApp::takeHeadOfficeFlag()
 {
     int32_t headOffice = 1;
-    MessageBus::BusSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(MessageBus::BusSend, 0, &headOffice);
     m_headOffice = headOffice;
 }
 

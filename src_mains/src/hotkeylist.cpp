@@ -13,7 +13,7 @@ bool CHotKeyList::Fire(int virtualKey) const
         return false;
     for (const Entry &e : m_entries) {
         if (e.key == virtualKey) {
-            MessageBus::BusSend(PM_HOST_COMMAND, e.command, reinterpret_cast<intptr_t>(e.owner));
+            BusSend<PM_HOST_COMMAND>(MessageBus::BusSend, e.command, e.owner);
             return true;
         }
     }

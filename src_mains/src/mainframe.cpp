@@ -47,7 +47,7 @@ constexpr int kFlashMs = 500;
 bool HasRight(int right)
 {
     int32_t held = 0;
-    MessageBus::BusSend(PM_RIGHT_CHECK, right, reinterpret_cast<intptr_t>(&held));
+    BusSend<PM_RIGHT_CHECK>(MessageBus::BusSend, right, &held);
     return held != 0;
 }
 
@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(const QString &versionText, QWidget *parent)
     theFrame = this;
     readPositions();
     int32_t selfMode = 0;
-    MessageBus::BusSend(PM_HOST_GET_SELFMODE, 0, reinterpret_cast<intptr_t>(&selfMode));
+    BusSend<PM_HOST_GET_SELFMODE>(MessageBus::BusSend, 0, &selfMode);
     buildBars(selfMode != 0);
     resize(1024, 700);
     qApp->installEventFilter(this);
@@ -306,7 +306,7 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     uint8_t mayClose = 1;
-    MessageBus::BusSend(PM_HOST_CLOSE_QUERY, 0, reinterpret_cast<intptr_t>(&mayClose));
+    BusSend<PM_HOST_CLOSE_QUERY>(MessageBus::BusSend, 0, &mayClose);
     if (mayClose)
         event->accept();
     else
@@ -328,5 +328,5 @@ void CMainFrame::OnCopyData(const QByteArray &data)
     std::memcpy(&record.flags, data.constData() + 4, sizeof record.flags);
     record.data = data.size() > 8 ? reinterpret_cast<const uint8_t *>(data.constData() + 8) : nullptr;
     record.len = static_cast<uint32_t>(data.size() - 8);
-    MessageBus::BusSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_RECEIVED>(MessageBus::BusSend, &record, 0);
 }

@@ -59,7 +59,7 @@ CServerClock::Answer CServerClock::AskDatabase(QDateTime &time)
 void CServerClock::TakeDatabaseTime()
 {
     QString address;
-    MessageBus::BusSend(PM_DB_GET_SERVER_ADDRESS, reinterpret_cast<intptr_t>(&address), 0);
+    BusSend<PM_DB_GET_SERVER_ADDRESS>(MessageBus::BusSend, &address, 0);
     if (address.startsWith(QLatin1String("127"))) {
         m_databaseLocal = true;
         m_trusted = true;

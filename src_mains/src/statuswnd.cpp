@@ -14,12 +14,11 @@ CStatusWnd::CStatusWnd(const QString &versionText, QWidget *parent)
 QString CStatusWnd::StatusText() const
 {
     QString userId, userName, roleName, address;
-    MessageBus::BusSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(MessageBus::BusSend, 0, &userId);
     const QByteArray id = userId.toUtf8();
-    MessageBus::BusSend(PM_STAFF_GET_NAME, reinterpret_cast<intptr_t>(id.constData()),
-                        reinterpret_cast<intptr_t>(&userName));
-    MessageBus::BusSend(PM_USER_GET_ROLE_NAME, 0, reinterpret_cast<intptr_t>(&roleName));
-    MessageBus::BusSend(PM_DB_GET_SERVER_ADDRESS, reinterpret_cast<intptr_t>(&address), 0);
+    BusSend<PM_STAFF_GET_NAME>(MessageBus::BusSend, id.constData(), &userName);
+    BusSend<PM_USER_GET_ROLE_NAME>(MessageBus::BusSend, 0, &roleName);
+    BusSend<PM_DB_GET_SERVER_ADDRESS>(MessageBus::BusSend, &address, 0);
     return m_versionText + QStringLiteral("\r\n用户:") + userName + QStringLiteral("  角色:") + roleName
            + QStringLiteral("\r\n数据库服务器地址:") + address;
 }

@@ -19,7 +19,7 @@ QString LastDoctor(PFN_BUS_SEND busSend)
 void FillPhrases(PFN_BUS_SEND busSend, QComboBox *combo)
 {
     TERM_LIST phrases;
-    busSend(PM_TERM_LIST, kPhraseClass, reinterpret_cast<intptr_t>(&phrases));
+    BusSend<PM_TERM_LIST>(busSend, kPhraseClass, &phrases);
     for (const TERM_ITEM *phrase : phrases)
         combo->addItem(phrase->name);
     combo->setCurrentIndex(-1);

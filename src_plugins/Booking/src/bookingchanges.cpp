@@ -23,7 +23,7 @@ constexpr int kPatientOffset = 68; // third field of the registration record
 void Broadcast(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
     NET_RECORD record{code, data.constData(), uint32_t(data.size())};
-    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
 void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
@@ -31,8 +31,7 @@ void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QStr
 {
     const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8(), domainBytes = domain.toUtf8();
     LOG_RECORD log{action, "预约", idBytes.constData(), noteBytes.constData(), token};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log),
-            withDomain ? reinterpret_cast<intptr_t>(domainBytes.constData()) : 0);
+    BusSend<PM_LOG_WRITE>(busSend, &log, withDomain ? domainBytes.constData() : nullptr);
 }
 
 // A NUL-padded id field of a record, never read past the record's length.
@@ -77,7 +76,7 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     }
     if (rows.empty())
         return false;
-    const QString name = AskText(busSend, PM_PATIENT_GET_NAME, patientId);
+    const QString name = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
     bool any = false;
     for (const Row &row : rows) {
         if (!DeleteRow(recordset, row.id))
@@ -100,7 +99,7 @@ bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordset
     const QString mobile = recordset.Field("mobile");
     QString name = recordset.Field("name");
     if (name.isEmpty() && patient.size() > 10)
-        name = AskText(busSend, PM_PATIENT_GET_NAME, patient);
+        name = AskText<PM_PATIENT_GET_NAME>(busSend, patient);
     if (!DeleteRow(recordset, id))
         return false;
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, begin));
@@ -151,7 +150,7 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
     const QDateTime now = HostNow(busSend);
     const QString today = SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd")));
     QString chainMode;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));
+    BusSend<PM_SETTING_GET>(busSend, "IsChainMode", &chainMode);
     if (chainMode != QLatin1String("1")) {
         recordset.Execute(QStringLiteral("update booking set missed=0 where patient=%1 and date=%2").arg(SqlQuote(patient), today));
         return true;

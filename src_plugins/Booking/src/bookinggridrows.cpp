@@ -45,7 +45,7 @@ void Announce(PFN_BUS_SEND busSend, const QString &id, bool confirmed, const QSt
     data += '\0';
     data += user.toUtf8();
     NET_RECORD record{NET_BOOKING_CONFIRMED, data.constData(), uint32_t(data.size())};
-    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void ConfirmRow(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColum
             return;
         }
         QString user;
-        busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+        BusSend<PM_USER_GET_ID>(busSend, 0, &user);
         const QDateTime now = HostNow(busSend);
         const QString timeMark = now.toString(QLatin1String(kStamp));
         const QString id = grid->GetCellName(row, 0);
@@ -104,7 +104,7 @@ void ConfirmRow(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColum
     }
     const QByteArray patient = grid->GetCellName(row, patientColumn).toUtf8();
     if (!patient.isEmpty())
-        busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(busSend, patient.constData(), 0);
 }
 
 // Registers the row's patient; a temporary patient becomes a new patient
@@ -114,11 +114,11 @@ QString RegisterRowVisit(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int nam
 {
     QString patient;
     if (grid->GetCellName(row, patientColumn).size() > 1) {
-        busSend(PM_PATIENT_REGISTER_VISIT, 0, reinterpret_cast<intptr_t>(&patient));
+        BusSend<PM_PATIENT_REGISTER_VISIT>(busSend, 0, &patient);
         return QString();
     }
     const NEW_PATIENT_SEED seed{grid->GetItemText(row, nameColumn), grid->GetItemText(row, mobileColumn)};
-    busSend(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&patient));
+    BusSend<PM_PATIENT_REGISTER_VISIT>(busSend, &seed, &patient);
     return patient;
 }
 

@@ -101,7 +101,7 @@ int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &d
             item->end = end;
             item->rowId = record.GetDoctor();
             const QString patient = record.GetPatient();
-            item->title = patient.size() > 1 ? AskText(busSend, PM_PATIENT_GET_NAME, patient) : record.GetName();
+            item->title = patient.size() > 1 ? AskText<PM_PATIENT_GET_NAME>(busSend, patient) : record.GetName();
             item->patientId = patient;
             item->kind = record.GetAim();
             item->note = record.GetNote();

@@ -77,7 +77,7 @@ void CBookingModule::OnHostInit(uint8_t *proceed)
     // A host without a user interface gets no settings page.
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_configPage = std::make_unique<CConfigPage>(*this);
-        m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
+        ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
     }
     RegisterRights();
     RegisterServices();
@@ -102,22 +102,22 @@ void CBookingModule::RegisterRights()
 {
     for (const BookingMenu::Right &row : BookingMenu::Rights()) {
         const RIGHT_ITEM right{row.id, row.name, BookingMenu::kRightGroup, BookingMenu::RightGroupName()};
-        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+        ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
     }
 }
 
 void CBookingModule::RegisterServices()
 {
     const TERM_CLASS note{kNoteTermClass, "预约备注"};
-    m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&note), 0);
+    ::BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &note, 0);
     for (const SMS_TASK_KIND &kind : kSmsKinds)
-        m_busSend(PM_SMS_REGISTER_TASK_KIND, 0, reinterpret_cast<intptr_t>(&kind));
+        ::BusSend<PM_SMS_REGISTER_TASK_KIND>(m_busSend, 0, &kind);
 }
 
 void CBookingModule::RegisterTables()
 {
     for (TABLE_DESC *desc : NewBookingTableDescs())
-        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+        ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CBookingModule::OnUserLogin()
@@ -125,14 +125,14 @@ void CBookingModule::OnUserLogin()
     CarryBranchFieldsAtHeadOffice();
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
         for (const char *tab : BookingRemindTabs::kTabNames)
-            m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(tab), 0);
+            ::BusSend<PM_REMIND_REGISTER_TAB>(m_busSend, tab, 0);
     }
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false) != 0;
     for (const BookingMenu::Entry &entry : BookingMenu::Entries()) {
         if (onlyHeld && !CheckRight(m_busSend, entry.right, false))
             continue;
         NAV_ITEM item{entry.text, entry.text, NewButtonPicture(entry.text), m_self, kMenuGroup, entry.command};
-        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+        ::BusSend<PM_UI_ADD_NAV_ITEM>(m_busSend, &item, kMenuBar);
     }
     AddClockNotice();
 }
@@ -148,7 +148,7 @@ void CBookingModule::AddClockNotice()
     // answers 0 for every pane, so the answer says nothing about the picture.
     PAGE_ITEM page{nullptr, m_clockNotice, NewButtonPicture("提醒"), 0};
     char kind = PAGE_PANE;
-    m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
+    ::BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
 }
 
 // Every save made at the head office names the branch and its state, from
@@ -156,7 +156,7 @@ void CBookingModule::AddClockNotice()
 void CBookingModule::CarryBranchFieldsAtHeadOffice()
 {
     int32_t headOffice = 0;
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    ::BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     if (!headOffice)
         return;
     CBookingRecord dictionary;
@@ -175,8 +175,7 @@ void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
     if (command == BookingMenu::kCommandChart)
         OpenBookingWindow();
     else if (command == BookingMenu::kCommandForm)
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject),
-                  reinterpret_cast<intptr_t>("预约编排"));
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CKvBookingForm::staticMetaObject, "预约编排");
 }
 
 // One booking window: at a branch beside the missed-appointments panel, at
@@ -184,27 +183,26 @@ void CBookingModule::OnHostCommand(int command, MODULE_HANDLE owner)
 void CBookingModule::OpenBookingWindow()
 {
     QWidget *open = nullptr;
-    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&open));
+    ::BusSend<PM_VIEW_FIND>(m_busSend, &CFormBookingList::staticMetaObject, &open);
     if (open) {
-        m_busSend(PM_VIEW_ACTIVATE, reinterpret_cast<intptr_t>(open), 0);
+        ::BusSend<PM_VIEW_ACTIVATE>(m_busSend, open, 0);
         return;
     }
     int32_t headOffice = 0;
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    ::BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     if (headOffice) {
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject),
-                  reinterpret_cast<intptr_t>("预约排班"));
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormBookingList::staticMetaObject, "预约排班");
         return;
     }
     VIEW_OPEN view{&CFormBookingList::staticMetaObject, &CChildFrame::staticMetaObject, "预约排班", 0};
     QWidget *opened = nullptr;
-    m_busSend(PM_VIEW_OPEN_EX, reinterpret_cast<intptr_t>(&view), reinterpret_cast<intptr_t>(&opened));
+    ::BusSend<PM_VIEW_OPEN_EX>(m_busSend, &view, &opened);
 }
 
 CKvBookingForm *CBookingModule::FindBookingForm() const
 {
     QWidget *view = nullptr;
-    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CKvBookingForm::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    ::BusSend<PM_VIEW_FIND>(m_busSend, &CKvBookingForm::staticMetaObject, &view);
     return qobject_cast<CKvBookingForm *>(view);
 }
 
@@ -254,7 +252,7 @@ void CBookingModule::OnNetReceived(const NET_RECORD *record, bool echo)
     if (CKvBookingForm *form = FindBookingForm())
         form->OnNetRecord(record);
     QWidget *view = nullptr;
-    m_busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormBookingList::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    ::BusSend<PM_VIEW_FIND>(m_busSend, &CFormBookingList::staticMetaObject, &view);
     if (auto *list = qobject_cast<CFormBookingList *>(view))
         list->OnNetRecord(*record);
 }
@@ -321,6 +319,6 @@ void CBookingModule::OnTableMaintain()
     CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return;
-    m_busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("开始修复预约时间格式......"), 0);
+    ::BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始修复预约时间格式......", 0);
     BookingSchema::ConvertTimes(recordset.Get(), QDate::currentDate().addDays(-kRepairDays), true);
 }

@@ -72,8 +72,8 @@ void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
             grid->SetItemText(row, at + 2, record.GetName());
         } else {
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, at + 1, AskText(busSend, PM_PATIENT_GET_NUMBER, patient));
-            grid->SetItemText(row, at + 2, AskText(busSend, PM_PATIENT_GET_NAME, patient));
+            grid->SetItemText(row, at + 1, AskText<PM_PATIENT_GET_NUMBER>(busSend, patient));
+            grid->SetItemText(row, at + 2, AskText<PM_PATIENT_GET_NAME>(busSend, patient));
         }
         grid->SetItemText(row, at + 3, GetWorkerName(busSend, record.GetDoctor()));
         if (tab.dated)

@@ -24,23 +24,23 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row,
 {
     QString mobile = row.mobile;
     if (mobile.isEmpty())
-        mobile = AskText(busSend, PM_PATIENT_GET_MOBILE, row.patient);
+        mobile = AskText<PM_PATIENT_GET_MOBILE>(busSend, row.patient);
     if (mobile.isEmpty())
         return;
     const bool registered = row.patient.size() > kRegisteredIdLength;
     if (registered) {
         bool refuses = false;
         const QByteArray id = row.patient.toUtf8();
-        busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        BusSend<PM_PATIENT_REFUSES_SMS>(busSend, id.constData(), &refuses);
         if (refuses)
             return;
     }
     QString name = row.name;
     if (name.isEmpty() && registered)
-        name = AskText(busSend, PM_PATIENT_GET_NAME, row.patient);
+        name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
     QString text = task.text;
     if (text.contains(QLatin1String("<Call>")))
-        text.replace(QLatin1String("<Call>"), AskText(busSend, PM_PATIENT_GET_SALUTATION, row.patient));
+        text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(busSend, row.patient));
     text.replace(QLatin1String("<DateTime>"), row.begin.left(16));
     // The doctor's name is a copy of its own: no text shared between threads.
     if (order == Order::DoctorFirst)
@@ -51,14 +51,14 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row,
     const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
     SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
     SMS_TEXT message{textBytes.constData(), nullptr};
-    busSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
+    BusSend<PM_SMS_QUEUE>(busSend, &to, &message);
 }
 
 // The one active task of a kind, owned by the text-message module.
 const SMS_TASK *ActiveTask(PFN_BUS_SEND busSend, int kind)
 {
     SMS_TASK *task = nullptr;
-    busSend(PM_SMS_FIND_TASK, kind, reinterpret_cast<intptr_t>(&task));
+    BusSend<PM_SMS_FIND_TASK>(busSend, kind, &task);
     return task;
 }
 

@@ -121,7 +121,7 @@ void CClockNotice::OnTimer()
             continue;
         const QString text = item.text;
         const QByteArray bytes = text.toUtf8();
-        m_busSend(PM_UI_NOTIFY_STICKY, reinterpret_cast<intptr_t>("工作提醒"), reinterpret_cast<intptr_t>(bytes.constData()));
+        BusSend<PM_UI_NOTIFY_STICKY>(m_busSend, "工作提醒", bytes.constData());
         KeepInConfig(text, false);
         m_items.removeAt(i);
         UpdateHeight();

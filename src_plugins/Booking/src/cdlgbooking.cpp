@@ -2,6 +2,7 @@
 // the length and time handlers, and the save with its broadcast and logs.
 #include "cdlgbooking.h"
 
+#include "asktext.h"
 #include "bookingbus.h"
 #include "bookingchanges.h"
 #include "bookingmodule.h"
@@ -207,19 +208,10 @@ void CDlgBooking::BuildControls()
     });
 }
 
-QString CDlgBooking::AskText(int message, const QString &argument)
-{
-    QString answer;
-    const QByteArray bytes = argument.toUtf8();
-    m_busSend(message, argument.isNull() ? 0 : reinterpret_cast<intptr_t>(bytes.constData()),
-              reinterpret_cast<intptr_t>(&answer));
-    return answer;
-}
-
 bool CDlgBooking::IsHeadOffice()
 {
     int32_t headOffice = 0;
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     return headOffice != 0;
 }
 
@@ -241,7 +233,7 @@ bool CDlgBooking::Init()
     }
     m_loadedSection = m_record.GetSection();
     TERM_LIST phrases;
-    m_busSend(PM_TERM_LIST, kPhraseClass, reinterpret_cast<intptr_t>(&phrases));
+    BusSend<PM_TERM_LIST>(m_busSend, kPhraseClass, &phrases);
     for (const TERM_ITEM *phrase : phrases)
         m_phrases->addItem(phrase->name);
     m_phrases->setCurrentIndex(-1);
@@ -251,14 +243,14 @@ bool CDlgBooking::Init()
         FillBranches();
     } else {
         WORKER_LIST workers;
-        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&workers));
+        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &workers);
         FillDoctors(std::move(workers));
     }
     FillItems();
-    void *quickSearch = nullptr;
-    m_busSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&quickSearch));
+    CPindlow *quickSearch = nullptr;
+    BusSend<PM_PATIENT_GET_QUICK_SEARCH>(m_busSend, 0, &quickSearch);
     if (quickSearch)
-        m_search->Assign(static_cast<const CPindlow *>(quickSearch));
+        m_search->Assign(quickSearch);
     FillPatient();
 
     QString doctor = m_record.GetDoctor();
@@ -315,7 +307,7 @@ void CDlgBooking::OnBranchChanged()
     const QByteArray branch = m_branch->currentData().toString().toUtf8();
     const STAFF_DOMAIN_QUERY query{branch.constData(), WORKER_SORT_DOCTOR};
     WORKER_LIST workers;
-    m_busSend(PM_STAFF_LIST_BY_DOMAIN, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&workers));
+    BusSend<PM_STAFF_LIST_BY_DOMAIN>(m_busSend, &query, &workers);
     FillDoctors(std::move(workers));
 }
 
@@ -362,7 +354,7 @@ void CDlgBooking::FillPatient()
 {
     const QString patient = m_record.GetPatient();
     if (!patient.isEmpty()) {
-        const QString name = AskText(PM_PATIENT_GET_NAME, patient);
+        const QString name = AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
         m_name->setText(name.isEmpty() ? m_record.GetName() : name);
     } else if (!m_new || m_temporary) {
         m_name->setText(m_record.GetName());
@@ -374,7 +366,7 @@ void CDlgBooking::FillPatient()
     }
     QString mobile = m_record.GetMobile();
     if (mobile.isEmpty() && m_record.GetPatient().size() > 1)
-        mobile = AskText(PM_PATIENT_GET_MOBILE, m_record.GetPatient());
+        mobile = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, m_record.GetPatient());
     m_mobile->setText(mobile);
     const bool casual = m_record.GetPatient().size() < 2;
     m_casual->setChecked(casual);
@@ -397,7 +389,7 @@ void CDlgBooking::OnPatientKindChanged()
         m_record.SetPatient(current.id);
         m_name->setText(current.name);
         if (!current.id.isEmpty()) {
-            m_mobile->setText(AskText(PM_PATIENT_GET_MOBILE, current.id));
+            m_mobile->setText(AskText<PM_PATIENT_GET_MOBILE>(m_busSend, current.id));
             SelectDoctor(BookingBus::LastDoctor(m_busSend));
         }
         return;
@@ -410,14 +402,14 @@ void CDlgBooking::OnPatientKindChanged()
 
 void CDlgBooking::OnPatientPicked(const QString &patientId)
 {
-    const QString name = AskText(PM_PATIENT_GET_NAME, patientId);
+    const QString name = AskText<PM_PATIENT_GET_NAME>(m_busSend, patientId);
     if (name.isEmpty()) {
         ShowMessageBox(QString::fromUtf8(SystemText::kPatientNotFound), windowTitle());
         return;
     }
     m_record.SetPatient(patientId);
     m_name->setText(name);
-    m_mobile->setText(AskText(PM_PATIENT_GET_MOBILE, patientId));
+    m_mobile->setText(AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patientId));
 }
 
 // Each dialog keeps its own last total, so a second dialog with the same

@@ -63,7 +63,6 @@ private:
     void FillItems();
     void FillPatient();
     void SelectDoctor(const QString &workerId);
-    QString AskText(int message, const QString &argument = QString());
     bool IsHeadOffice();
     bool Check(bool ok, const char *message);
 

@@ -120,14 +120,14 @@ void CDlgBooking2::FillDoctors()
     WORKER_LIST doctors;
     if (CheckRight(m_busSend, kRightOwnOnly, false)) {
         QString user;
-        m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+        BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
         int32_t sort = 0;
         const QByteArray id = user.toUtf8();
-        m_busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+        BusSend<PM_STAFF_GET_SORT>(m_busSend, id.constData(), &sort);
         if (sort & WORKER_SORT_DOCTOR)
             doctors.push_back({user, GetWorkerName(m_busSend, user)});
     } else {
-        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&doctors));
+        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
     }
     bool ticked = false;
     for (const WORKER_ITEM &doctor : doctors) {
@@ -162,7 +162,7 @@ void CDlgBooking2::accept()
         return;
     const QString names = m_module.ItemCache().Names(m_item.kind);
     QString user;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     const QDateTime now = HostNow(m_busSend);
     CBookingRecord record(rs.Get());
     record.SetPatient(QString());

@@ -50,7 +50,7 @@ CDlgRemoteRefresh::CDlgRemoteRefresh(QWidget *parent, CLurovin *chart)
     layout->addWidget(m_start, 3, 2);
     layout->addWidget(quit, 3, 3);
 
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_workers));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_workers);
     for (const WORKER_ITEM &worker : m_workers)
         m_doctor->addItem(worker.name, worker.id);
     m_doctor->setCurrentIndex(-1);
@@ -76,7 +76,7 @@ void CDlgRemoteRefresh::OnOK()
     request.where = where.constData();
     request.notify = this;
     m_guard.start(g_guardMs);
-    m_busSend(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+    BusSend<PM_SYNC_REFRESH>(m_busSend, &request, 0);
 }
 
 void CDlgRemoteRefresh::syncRefreshDone(QString key, int result)

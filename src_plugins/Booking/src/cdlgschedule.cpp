@@ -116,7 +116,7 @@ void CDlgSchedule::OnTabChanged(int index)
 void CDlgSchedule::FillDoctors()
 {
     m_workers.clear();
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_workers));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_workers);
     const QSignalBlocker blocker(m_doctors);
     for (const QString &id : ScheduleStore::WorkerOrder(m_busSend)) {
         for (const WORKER_ITEM &worker : m_workers) {
@@ -187,7 +187,7 @@ void CDlgSchedule::OnStaffSelected()
     BuildRows();
     int32_t sort = 0;
     const QByteArray id = m_doctorId.toUtf8();
-    m_busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+    BusSend<PM_STAFF_GET_SORT>(m_busSend, id.constData(), &sort);
     if (m_kind == PersonalDated) {
         m_on->setEnabled(true);
         m_off->setEnabled(true);

@@ -113,7 +113,7 @@ CDlgSearch::CDlgSearch(QWidget *parent)
     layout->addLayout(buttons);
 
     CPindlow *shared = nullptr;
-    m_busSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&shared));
+    BusSend<PM_PATIENT_GET_QUICK_SEARCH>(m_busSend, 0, &shared);
     if (shared)
         m_search->Assign(shared);
     connect(m_search, &CPindlow::pindlowSelect, this, &CDlgSearch::OnPatientPicked);
@@ -133,7 +133,7 @@ void CDlgSearch::OnScopeChanged()
     m_doctor->setEnabled(m_oneDoctor->isChecked());
     if (m_oneDoctor->isChecked() && m_doctor->count() == 0) {
         m_workers.clear();
-        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_workers));
+        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_workers);
         for (const WORKER_ITEM &worker : m_workers)
             m_doctor->addItem(worker.name, worker.id);
         m_doctor->setCurrentIndex(-1);
@@ -147,7 +147,7 @@ void CDlgSearch::OnPatientPicked(int controlId, const QString &patientId)
     if (controlId != kSearchEditId)
         return;
     m_pickedId = patientId;
-    const QString name = AskText(m_busSend, PM_PATIENT_GET_NAME, patientId);
+    const QString name = AskText<PM_PATIENT_GET_NAME>(m_busSend, patientId);
     if (name.isEmpty()) {
         ShowMessageBox(QString::fromUtf8(SystemText::kPatientNotFound), windowTitle());
         m_pickedId.clear();

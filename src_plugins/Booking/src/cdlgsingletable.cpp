@@ -30,7 +30,7 @@ CDlgSingleTable::CDlgSingleTable(QWidget *parent, const QString &doctorId, const
         m_chart->SetOwner(owner);
     int32_t sort = 0;
     const QByteArray id = doctorId.toUtf8();
-    busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+    BusSend<PM_STAFF_GET_SORT>(busSend, id.constData(), &sort);
     m_chart->SetProperties(static_cast<unsigned long>(module.Options().HintValue) | LUROVIN_WEEK_VIEW);
     m_chart->InitChart(doctorId, name, !(sort & kFullTimeBit), weekStart.isValid() ? weekStart : QDate::currentDate());
     m_chart->setGeometry(0, 0, width(), height() - 1);

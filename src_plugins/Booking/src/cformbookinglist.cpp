@@ -82,7 +82,7 @@ QPushButton *CFormBookingList::AddButton(const char *name, const char *text, voi
 void CFormBookingList::Build()
 {
     QString chainMode;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));
+    BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
     m_chainMode = chainMode.toInt() != 0;
 
     m_picker = new QDateEdit(QDate::currentDate(), this);
@@ -123,7 +123,7 @@ void CFormBookingList::Build()
     });
 
     int32_t headOffice = 0;
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     m_headOffice = headOffice != 0;
     if (m_headOffice) {
         auto *branchLabel = new QLabel(QStringLiteral("门店"), this);
@@ -143,7 +143,7 @@ void CFormBookingList::Build()
         connect(m_doctor, &QComboBox::activated, this, &CFormBookingList::OnDoctorChanged);
         connect(pick, &QPushButton::clicked, this, &CFormBookingList::OnPickDoctor);
         DOMAIN_LIST *domains = nullptr;
-        m_busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+        BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
         if (domains) {
             // Copies: the directory may reload its cache while the view is open.
             for (const DOMAIN_ITEM *domain : *domains) {
@@ -161,7 +161,7 @@ void CFormBookingList::Build()
         m_chart->InitChart(user, GetWorkerName(m_busSend, user), Blocked(user), QDate::currentDate());
     } else {
         WORKER_LIST doctors;
-        m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&doctors));
+        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
         for (const WORKER_ITEM &doctor : doctors)
             m_chart->InsertRow(doctor.name, doctor.id, Blocked(doctor.id));
         m_chart->SetProperties(static_cast<unsigned long>(options.HintValue));
@@ -199,7 +199,7 @@ void CFormBookingList::BuildGrid()
 QString CFormBookingList::UserId() const
 {
     QString user;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     return user;
 }
 
@@ -219,7 +219,7 @@ bool CFormBookingList::Blocked(const QString &workerId) const
 {
     int32_t sort = 0;
     const QByteArray id = workerId.toUtf8();
-    m_busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+    BusSend<PM_STAFF_GET_SORT>(m_busSend, id.constData(), &sort);
     return !(sort & WORKER_SORT_FULL_TIME);
 }
 
@@ -289,8 +289,8 @@ int CFormBookingList::AddRow(CBookingRecord &record, int row)
     const QString patient = record.GetPatient();
     if (patient.size() >= 2) {
         m_grid->SetCellName(row, 1, patient);
-        m_grid->SetItemText(row, 3, AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
-        m_grid->SetItemText(row, 4, AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
+        m_grid->SetItemText(row, 3, AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
+        m_grid->SetItemText(row, 4, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient));
     } else {
         m_grid->SetCellName(row, 1, QString());
         m_grid->SetItemText(row, 3, record.GetName());
@@ -306,7 +306,7 @@ int CFormBookingList::AddRow(CBookingRecord &record, int row)
     if (!section.isEmpty()) {
         m_grid->SetItemData(row, 4, 1);
         if (columns == 12)
-            m_grid->SetItemText(row, 11, AskText(m_busSend, PM_ORG_GET_NAME, section));
+            m_grid->SetItemText(row, 11, AskText<PM_ORG_GET_NAME>(m_busSend, section));
         if (!(state & kHeadOfficeState)) {
             for (int col = 0; col < columns; ++col)
                 m_grid->SetItemBkColour(row, col, QColor(224, 224, 224));
@@ -454,7 +454,7 @@ void CFormBookingList::OnBranchChanged()
     m_doctor->setCurrentIndex(0);
     const QByteArray branch = m_module.SelectedBranch().toUtf8();
     const STAFF_DOMAIN_QUERY query{branch.constData(), WORKER_SORT_DOCTOR};
-    m_busSend(PM_STAFF_LIST_BY_DOMAIN, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&m_staff));
+    BusSend<PM_STAFF_LIST_BY_DOMAIN>(m_busSend, &query, &m_staff);
     for (WORKER_ITEM &worker : m_staff)
         m_doctor->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
     OnDoctorChanged();
@@ -484,7 +484,7 @@ void CFormBookingList::OnPickDoctor()
     if (!m_doctor)
         return;
     const int before = m_doctor->currentIndex();
-    m_busSend(PM_STAFF_PICK_IN_COMBO, 0x1000, reinterpret_cast<intptr_t>(m_doctor));
+    BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, 0x1000, m_doctor);
     if (m_doctor->currentIndex() != before)
         OnDoctorChanged();
 }

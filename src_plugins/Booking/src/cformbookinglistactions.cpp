@@ -141,17 +141,17 @@ void CFormBookingList::OnSendSms()
         if (patient.size() > 1) {
             const QByteArray id = patient.toUtf8();
             bool refuses = false;
-            m_busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+            BusSend<PM_PATIENT_REFUSES_SMS>(m_busSend, id.constData(), &refuses);
             if (refuses)
                 continue;
-            salutation = AskText(m_busSend, PM_PATIENT_GET_SALUTATION, patient);
+            salutation = AskText<PM_PATIENT_GET_SALUTATION>(m_busSend, patient);
         }
         const QByteArray name = m_grid->GetItemText(row, 3).toUtf8(), mobile = m_grid->GetItemText(row, 7).toUtf8();
         const QByteArray greeting = salutation.toUtf8();
         const QByteArray text = (m_grid->GetItemText(row, 2).left(16) + m_grid->GetItemText(row, 5)).toUtf8();
         const SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
         const SMS_CHOICE_TEXT choice{salutation.isEmpty() ? nullptr : greeting.constData(), text.constData()};
-        m_busSend(PM_SMS_COMPOSE_CHOICE, reinterpret_cast<intptr_t>(&recipient), reinterpret_cast<intptr_t>(&choice));
+        BusSend<PM_SMS_COMPOSE_CHOICE>(m_busSend, &recipient, &choice);
     }
 }
 
@@ -281,7 +281,7 @@ int CFormBookingList::OnChartItemClick(_BOOKING_ITEM *item)
     SelectBooking(item->id);
     if (item->patientId.size() > 1) {
         const QByteArray patient = item->patientId.toUtf8();
-        m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
     }
     return 0;
 }
@@ -346,7 +346,7 @@ void CFormBookingList::OnBookingChanged(const QString &id, bool changed)
             ShowCount();
         }
         if (!m_module.OwnChartEdit()) {
-            const QString title = patient.size() < 11 ? record.GetName() : AskText(m_busSend, PM_PATIENT_GET_NAME, patient);
+            const QString title = patient.size() < 11 ? record.GetName() : AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
             m_chart->ImportItem(id, record.GetDoctor(), patient, title, record.GetAim(), record.GetBegin(), record.GetEnd(),
                                 record.GetNote(), BookingListData::ChartFlags(record));
         }

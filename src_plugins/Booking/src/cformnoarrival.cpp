@@ -66,7 +66,7 @@ void CFormNoArrival::Build()
 
     QString onlyDoctor;
     if (CheckRight(busSend, kRightOwnOnly, false))
-        busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&onlyDoctor));
+        BusSend<PM_USER_GET_ID>(busSend, 0, &onlyDoctor);
     const bool lent = BookingListData::ForEachBooking(
         busSend, BookingListData::NotArrivedSql(BookingClock::Now().date(), onlyDoctor),
         [this](CBookingRecord &record) { AddRow(record, -1); });
@@ -99,7 +99,7 @@ int CFormNoArrival::AddRow(CBookingRecord &record, int row)
         m_grid->SetCellName(row, 1, patient);
         QString name;
         const QByteArray id = patient.toUtf8();
-        busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+        BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
         m_grid->SetItemText(row, 2, name);
     } else {
         m_grid->SetItemText(row, 2, record.GetName());

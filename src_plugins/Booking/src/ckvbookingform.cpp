@@ -154,7 +154,7 @@ void CKvBookingForm::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_workers));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_workers);
     m_doctorFilter->addItem(QStringLiteral("全部"), QString());
     for (const WORKER_ITEM &worker : m_workers) {
         m_doctorFilter->addItem(worker.name, worker.id);
@@ -207,7 +207,7 @@ void CKvBookingForm::LoadAppointments(const QString &patientId)
         if (col < 1 || col > 7)
             continue;
         m_patients[row.id] = row.patient;
-        const QString name = IsTemporary(row.patient) ? row.name : AskText(m_busSend, PM_PATIENT_GET_NAME, row.patient);
+        const QString name = IsTemporary(row.patient) ? row.name : AskText<PM_PATIENT_GET_NAME>(m_busSend, row.patient);
         const QColor colour = row.arrived ? kArrived : IsTemporary(row.patient) ? kTemporary : kRegistered;
         const auto [top, bottom] = BookingWeekGrid::SpanRows(m_firstDay, row.begin, row.end, precision, lastRow);
         const int last = qMax(top, bottom);
@@ -337,9 +337,9 @@ void CKvBookingForm::ShowAppointment()
     } else {
         const QByteArray id = patient.toUtf8();
         m_reacting = false;
-        m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(m_busSend, id.constData(), 0);
         m_reacting = true;
-        m_patient->setText(AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
+        m_patient->setText(AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
     }
     m_note->setPlainText(m_current.GetNote());
     SelectDoctor(m_doctor, m_current.GetDoctor());
@@ -489,11 +489,11 @@ void CKvBookingForm::OnRegister()
     QString answer = doctor;
     if (!IsTemporary(m_current.GetPatient())) {
         // The arrival follows from the registration's own record.
-        m_busSend(PM_PATIENT_REGISTER_VISIT, 0, reinterpret_cast<intptr_t>(&answer));
+        BusSend<PM_PATIENT_REGISTER_VISIT>(m_busSend, 0, &answer);
         return;
     }
     NEW_PATIENT_SEED seed{m_current.GetName(), m_current.GetMobile()};
-    m_busSend(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&answer));
+    BusSend<PM_PATIENT_REGISTER_VISIT>(m_busSend, &seed, &answer);
     if (answer.isEmpty() || answer == doctor)
         return;
     if (!BookingWeekStore::MarkRegistered(m_busSend, m_current.GetId(), answer)) {

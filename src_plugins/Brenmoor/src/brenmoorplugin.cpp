@@ -60,7 +60,7 @@ void OnGetLastDoctor(intptr_t, intptr_t b) { Services()->OnGetLastDoctor(Arg<QSt
 void OnGetCurrentNumber(intptr_t, intptr_t b) { Services()->OnGetCurrentNumber(Arg<QString>(b)); }
 void OnGetFeeType(intptr_t, intptr_t b) { Services()->OnGetFeeType(Arg<int32_t>(b)); }
 void OnIsFirstVisit(intptr_t a, intptr_t b) { Services()->OnIsFirstVisit(Arg<const char>(a), Arg<bool>(b)); }
-void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int>(b)); }
+void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int32_t>(b)); }
 void OnSearchShown(intptr_t, intptr_t b) { module->OnSearchShown(Arg<QWidget>(b)); }
 void OnStatQuery(intptr_t a, intptr_t b)
 {
@@ -75,7 +75,7 @@ void OnImageAcquired(intptr_t a, intptr_t b) { Services()->OnImageAcquired(Arg<v
 void OnGetSalutation(intptr_t a, intptr_t b) { Services()->OnGetSalutation(Arg<const char>(a), Arg<QString>(b)); }
 void OnIsActive(intptr_t a, intptr_t b) { Services()->OnIsActive(Arg<const char>(a), Arg<bool>(b)); }
 void OnVisitedToday(intptr_t a, intptr_t b) { Services()->OnVisitedToday(Arg<const char>(a), Arg<bool>(b)); }
-void OnGetQuickSearch(intptr_t, intptr_t b) { Services()->OnGetQuickSearch(Arg<void *>(b)); }
+void OnGetQuickSearch(intptr_t, intptr_t b) { Services()->OnGetQuickSearch(Arg<CPindlow *>(b)); }
 void OnRegisterVisit(intptr_t a, intptr_t b) { Services()->OnRegisterVisit(a, Arg<QString>(b)); }
 void OnRefusesSms(intptr_t a, intptr_t b) { Services()->OnRefusesSms(Arg<const char>(a), Arg<bool>(b)); }
 void OnSmsEditTask(intptr_t a, intptr_t b)
@@ -91,7 +91,7 @@ void OnSmsRunTask(intptr_t a, intptr_t)
         RunSmsTask(*Arg<SMS_TASK>(a));
 }
 void OnDial(intptr_t a, intptr_t) { Services()->OnDial(Arg<const char>(a)); }
-void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int>(b)); }
+void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
 void OnGetName(intptr_t a, intptr_t b) { Services()->OnGetName(Arg<const char>(a), Arg<QString>(b)); }
 void OnTableMaintain(intptr_t, intptr_t) { module->OnTableMaintain(); }
 

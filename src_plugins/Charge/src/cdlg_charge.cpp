@@ -89,7 +89,7 @@ CDlg_Charge::CDlg_Charge(CChargeModule &module, int type, QWidget *parent)
 {
     m_bNew = true;
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     m_receipt.SetId(id);
     m_receipt.SetIscancel(0);
     m_nType = type;
@@ -109,7 +109,7 @@ CDlg_Charge::CDlg_Charge(CChargeModule &module, const CHARGE_REQUEST *request, c
     if (receiptId.isEmpty()) {
         m_bNew = true;
         QString id;
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_receipt.SetId(id);
         m_receipt.SetIscancel(0);
     } else {
@@ -134,7 +134,7 @@ CDlg_Charge::CDlg_Charge(CChargeModule &module, const QString &receiptId, QWidge
 // arriving later finds no dialog.
 CDlg_Charge::~CDlg_Charge()
 {
-    m_busSend(PM_CARD_RESET_PLAN_CACHE, 1, 0);
+    BusSend<PM_CARD_RESET_PLAN_CACHE>(m_busSend, 1, 0);
     m_module.ForgetChargeDialog(this);
     qDeleteAll(m_promotions);
     delete m_itemsMgr;
@@ -313,7 +313,7 @@ bool CDlg_Charge::Right(int right) const { return CheckRight(m_busSend, right, f
 QString CDlg_Charge::UserId() const
 {
     QString id;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -335,8 +335,7 @@ bool CDlg_Charge::Initialise()
         m_patient.id = QString::fromUtf8(m_pRequest->patientId ? m_pRequest->patientId : "");
         if (!m_patient.id.isEmpty()) {
             const QByteArray id = m_patient.id.toUtf8();
-            m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()),
-                      reinterpret_cast<intptr_t>(&m_patient.name));
+            BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &m_patient.name);
         }
     } else {
         GetSelectedPatient(m_busSend, &m_patient, true);
@@ -348,16 +347,14 @@ bool CDlg_Charge::Initialise()
 
     if (m_bNew) {
         bool active = false;
-        m_busSend(PM_PATIENT_IS_ACTIVE, reinterpret_cast<intptr_t>(patientId.constData()),
-                  reinterpret_cast<intptr_t>(&active));
+        BusSend<PM_PATIENT_IS_ACTIVE>(m_busSend, patientId.constData(), &active);
         if (!active) {
             Refuse(QStringLiteral("该患者档案已封存，不允许新增收费信息！"));
             return false;
         }
         if (m_module.Parameters().mustLog != 0 && m_nType != kRefund) {
             bool visited = false;
-            m_busSend(PM_PATIENT_VISITED_TODAY, reinterpret_cast<intptr_t>(patientId.constData()),
-                      reinterpret_cast<intptr_t>(&visited));
+            BusSend<PM_PATIENT_VISITED_TODAY>(m_busSend, patientId.constData(), &visited);
             if (!visited) {
                 Refuse(QStringLiteral("患者今日未挂号，不能进行收费操作！"));
                 return false;
@@ -368,7 +365,7 @@ bool CDlg_Charge::Initialise()
     const bool manualNumbers = (m_module.Parameters().code & CReceiptNumbering::kManual) != 0;
     static_cast<QLineEdit *>(Control(3041))->setReadOnly(!manualNumbers);
     int32_t level = 0;
-    m_busSend(PM_PATIENT_GET_FEE_TYPE, 0, reinterpret_cast<intptr_t>(&level));
+    BusSend<PM_PATIENT_GET_FEE_TYPE>(m_busSend, 0, &level);
     m_nPriceLevel = level;
 
     auto lease = std::make_unique<CRecordsetLease>(m_busSend);
@@ -544,9 +541,9 @@ void CDlg_Charge::FillStaff()
               reinterpret_cast<intptr_t>(&m_doctors));
     FillStaffCombo(3043, m_doctors, m_receipt.GetServer(), m_nType == kQuick,
                    m_nType == kRegistration ? QStringLiteral("挂号费") : QString());
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_ASSISTANT_DOCTOR, reinterpret_cast<intptr_t>(&m_assistants));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_ASSISTANT_DOCTOR, &m_assistants);
     FillStaffCombo(3044, m_assistants, m_receipt.GetAssistServer(), true);
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_NURSE, reinterpret_cast<intptr_t>(&m_nurses));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_NURSE, &m_nurses);
     FillStaffCombo(3045, m_nurses, m_receipt.GetBusiness(), true);
 }
 
@@ -763,19 +760,18 @@ void CDlg_Charge::LoadCard()
     m_card = CARD_CONTEXT{};
     m_card.planName = QString::fromUtf8(kNone);
     if (m_bNew && m_nType != kRefund) {
-        m_busSend(PM_CARD_FIND_FOR_PATIENT, reinterpret_cast<intptr_t>(&m_patient.id),
-                  reinterpret_cast<intptr_t>(&m_card));
+        BusSend<PM_CARD_FIND_FOR_PATIENT>(m_busSend, &m_patient.id, &m_card);
         SetText(3024, m_card.planName);
     } else {
         SetText(3024, m_receipt.GetPlan());
         m_card.receipt = m_receipt.GetId();
-        m_busSend(PM_CARD_REOPEN_RECEIPT, reinterpret_cast<intptr_t>(&m_card), 0);
+        BusSend<PM_CARD_REOPEN_RECEIPT>(m_busSend, &m_card, 0);
     }
     SetText(3010, m_card.cardCode);
     SetText(3054, m_card.statusText);
 
     constexpr int kPromotionType = 11;
-    m_busSend(PM_CARD_LIST_PROMOTIONS, kPromotionType, reinterpret_cast<intptr_t>(&m_promotions));
+    BusSend<PM_CARD_LIST_PROMOTIONS>(m_busSend, kPromotionType, &m_promotions);
     auto *combo = static_cast<QComboBox *>(Control(3021));
     for (CARD_CONTEXT *promotion : m_promotions) {
         if (promotion)

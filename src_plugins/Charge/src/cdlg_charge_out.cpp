@@ -121,7 +121,7 @@ void CDlg_Charge_Out::Initialise()
     auto *cashiers = static_cast<QComboBox *>(Control(2011));
     const QSignalBlocker blocker(cashiers);
     m_staff.clear();
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_CASHIER, reinterpret_cast<intptr_t>(&m_staff));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_staff);
     int preset = -1;
     for (WORKER_ITEM &worker : m_staff) {
         if (worker.id == m_strCashier)
@@ -208,7 +208,7 @@ void CDlg_Charge_Out::OnCashOut()
     if (!rs)
         return;
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     const CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, Parse(Text(2010)),
                                           Parse(Text(2013))};
     if (!CashOutQueries::Insert(rs.Get(), id, cashOut)) {

@@ -346,7 +346,7 @@ void CDlg_Charge::OnReadCard()
         return;
     ClearDiscountContext();
     m_card.cardCode = code;
-    m_busSend(PM_CARD_FIND_FOR_PATIENT, reinterpret_cast<intptr_t>(&code), reinterpret_cast<intptr_t>(&m_card));
+    BusSend<PM_CARD_FIND_FOR_PATIENT>(m_busSend, &code, &m_card);
     SetText(3024, m_card.planName);
     SetText(3054, m_card.statusText);
     ApplyDiscountContext();
@@ -370,7 +370,7 @@ void CDlg_Charge::OnShowDiscounts()
     if (m_card.plan.isEmpty())
         return;
     int32_t shown = 0;
-    m_busSend(PM_CARD_SHOW_DISCOUNTS, reinterpret_cast<intptr_t>(&shown), reinterpret_cast<intptr_t>(&m_card));
+    BusSend<PM_CARD_SHOW_DISCOUNTS>(m_busSend, &shown, &m_card);
 }
 
 void CDlg_Charge::OnCancelDiscount()

@@ -132,7 +132,7 @@ void CDlg_Charge::ApplyRights()
             const RECORD_STAMP stamp{owner.constData(), date.constData()};
             auto mayModify = [this, &stamp] {
                 int32_t answer = 0;
-                m_busSend(PM_STAFF_CAN_MODIFY, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&answer));
+                BusSend<PM_STAFF_CAN_MODIFY>(m_busSend, &stamp, &answer);
                 return answer != 0 ? 1 : 0;
             };
             if (m_bCanEditDetails)
@@ -166,7 +166,7 @@ void CDlg_Charge::ApplyRights()
         } else if (right(kRightNewPricing)) {
             int32_t sort = 0;
             const QByteArray id = user.toUtf8();
-            m_busSend(PM_STAFF_GET_SORT, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&sort));
+            BusSend<PM_STAFF_GET_SORT>(m_busSend, id.constData(), &sort);
             if (sort & WORKER_SORT_DOCTOR)
                 SetPricingMode();
             else

@@ -298,7 +298,7 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
         AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
     m_card.receipt = receiptId;
-    m_busSend(PM_CARD_COMMIT_PLAN_USAGE, reinterpret_cast<intptr_t>(&m_card), 0);
+    BusSend<PM_CARD_COMMIT_PLAN_USAGE>(m_busSend, &m_card, 0);
     AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
                          ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;

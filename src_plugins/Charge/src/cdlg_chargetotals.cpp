@@ -75,7 +75,7 @@ void CDlg_Charge::RecalcTotals()
 
 void CDlg_Charge::ApplyCardDiscounts()
 {
-    m_busSend(PM_CARD_RESET_PLAN_CACHE, 0, 0);
+    BusSend<PM_CARD_RESET_PLAN_CACHE>(m_busSend, 0, 0);
     for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
         ApplyCardDiscountToRow(row);
         UpdateLineDiscount(row);
@@ -106,7 +106,7 @@ void CDlg_Charge::ApplyCardDiscountToRow(int row)
     query.card = card.constData();
     query.quantity = WholeNumber(m_gridItems->GetItemText(row, kQuantity));
     double after = 0;
-    m_busSend(PM_CARD_CALC_DISCOUNT, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&after));
+    BusSend<PM_CARD_CALC_DISCOUNT>(m_busSend, &query, &after);
     const QString text = Money(after);
     m_gridItems->SetItemText(row, kAfter, text);
     if (text != m_gridItems->GetCellName(row, kAfter))

@@ -92,7 +92,7 @@ void CDlg_NoPay::LoadList()
         m_grid->SetRowHeight(row, kRowHeight);
         QString name;
         const QByteArray client = receipt->GetClient().toUtf8();
-        busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(client.constData()), reinterpret_cast<intptr_t>(&name));
+        BusSend<PM_PATIENT_GET_NAME>(busSend, client.constData(), &name);
         const QString texts[] = {name, receipt->GetDate(), FormatAmount(receipt->GetFeeNeed()),
                                  FormatAmount(receipt->GetFeeFact()), GetWorkerName(busSend, receipt->GetServer()),
                                  receipt->GetNote()};
@@ -109,7 +109,7 @@ void CDlg_NoPay::OnGridNotify(const NM_GRIDVIEW &nm)
     if (nm.code != GVN_SELCHANGED || nm.iRow < 1)
         return;
     const QByteArray patient = m_grid->GetCellName(nm.iRow, 1).toUtf8();
-    m_module.BusSend()(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+    BusSend<PM_PATIENT_SELECT>(m_module.BusSend(), patient.constData(), 0);
 }
 
 void CDlg_NoPay::OnCharge()

@@ -152,7 +152,7 @@ bool CDlgChargeLess::Initialise()
         const RECORD_STAMP stamp{owner.constData(), date.constData()};
         auto mayModify = [&] {
             int32_t answer = 0;
-            m_busSend(PM_STAFF_CAN_MODIFY, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&answer));
+            BusSend<PM_STAFF_CAN_MODIFY>(m_busSend, &stamp, &answer);
             return answer != 0;
         };
         QString refusal;
@@ -175,7 +175,7 @@ bool CDlgChargeLess::Initialise()
     SetText(3041, m_receipt.GetFid());
     m_patient.id = m_receipt.GetClient();
     const QByteArray client = m_patient.id.toUtf8();
-    m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(client.constData()), reinterpret_cast<intptr_t>(&m_patient.name));
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, client.constData(), &m_patient.name);
 
     const QDateTime now = HostNow(m_busSend);
     QDate date;
@@ -208,14 +208,14 @@ bool CDlgChargeLess::Initialise()
     Control(3028)->setFont(m_boldFont);
 
     auto combo = [this](int id) { return static_cast<QComboBox *>(Control(id)); };
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_doctors));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_doctors);
     PaymentControls::FillStaffCombo(combo(3043), m_doctors, m_receipt.GetServer(), false);
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_ASSISTANT_DOCTOR, reinterpret_cast<intptr_t>(&m_assistants));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_ASSISTANT_DOCTOR, &m_assistants);
     PaymentControls::FillStaffCombo(combo(3044), m_assistants, m_receipt.GetAssistServer(), true);
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_NURSE, reinterpret_cast<intptr_t>(&m_nurses));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_NURSE, &m_nurses);
     PaymentControls::FillStaffCombo(combo(3045), m_nurses, m_receipt.GetBusiness(), true);
     QString user;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     PaymentControls::FillCashiers(m_busSend, combo(3060), Control(3059), m_cashiers, m_receipt.GetReceiver(),
                                   Right(kRightPickCashier), user);
     for (int k = 0; k < 3; ++k)
@@ -317,7 +317,7 @@ void CDlgChargeLess::OnSave()
     if (extra > 0.001) {
         CARD_CONTEXT card;
         card.receipt = m_receipt.GetId();
-        m_busSend(PM_CARD_REOPEN_RECEIPT, reinterpret_cast<intptr_t>(&card), 0);
+        BusSend<PM_CARD_REOPEN_RECEIPT>(m_busSend, &card, 0);
         input.cardPay = extra;
         input.cardId = card.card;
     }

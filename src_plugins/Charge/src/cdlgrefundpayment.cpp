@@ -120,7 +120,7 @@ void CDlgRefundPayment::FillTerms(QComboBox *combo, int termClass)
 {
     combo->addItem(QString());
     TERM_LIST terms;
-    m_busSend(PM_TERM_LIST, termClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(m_busSend, termClass, &terms);
     for (const TERM_ITEM *term : terms) {
         if (term)
             combo->addItem(term->name);

@@ -218,7 +218,7 @@ void CFormCharge::OnInitialUpdate()
     if (m_grid)
         return;
     int32_t answer = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&answer));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &answer);
     m_headOffice = answer != 0;
     m_chainMode = Parameter("IsChainMode");
     m_strict = Parameter("ChargeCompact");
@@ -249,7 +249,7 @@ void CFormCharge::OnInitialUpdate()
     static_cast<QCheckBox *>(Control(2114))->setChecked(options.bShowAlias);
     LoadReceipts();
     int32_t selfMode = 0;
-    m_busSend(PM_HOST_GET_SELFMODE, 0, reinterpret_cast<intptr_t>(&selfMode));
+    BusSend<PM_HOST_GET_SELFMODE>(m_busSend, 0, &selfMode);
     m_selfMode = selfMode != 0;
     if (m_selfMode) {
         for (int id : kSelfModeHidden)
@@ -328,7 +328,7 @@ void CFormCharge::LoadReceipts()
     }
     m_patientId = patient.id;
     QString number;
-    m_busSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     SetControlText(Control(1102), number);
     SetControlText(Control(3040), patient.name);
     CRecordsetLease rs(m_busSend);
@@ -361,7 +361,7 @@ void CFormCharge::SetReceiptRow(CReceiptRecord &receipt, int row)
     QString branch;
     if (!local && m_grid->GetColumnCount() > kBranch) {
         const QByteArray section = receipt.GetSection().toUtf8();
-        m_busSend(PM_ORG_GET_NAME, reinterpret_cast<intptr_t>(section.constData()), reinterpret_cast<intptr_t>(&branch));
+        BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &branch);
     }
     const QString texts[] = {receipt.GetFid(),
                              FormatPricingDate(receipt.GetDate()),
@@ -554,7 +554,7 @@ void CFormCharge::RemoteRefresh()
     query.kind = NET_CHARGE_RECEIPT_ADDED;
     query.notify = this;
     const QByteArray key = patient.id.toUtf8();
-    m_busSend(PM_SYNC_QUERY, reinterpret_cast<intptr_t>(key.constData()), reinterpret_cast<intptr_t>(&query));
+    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
 }
 
 void CFormCharge::syncQueryDone(QString key, int result)
@@ -645,7 +645,7 @@ void CFormCharge::OnShowLog()
     if (id.isEmpty())
         return;
     const QByteArray bytes = id.toUtf8();
-    m_busSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(bytes.constData()), 0);
+    BusSend<PM_LOG_SHOW_OBJECT>(m_busSend, bytes.constData(), 0);
 }
 
 // The commands on stored receipts; the list reloads after those that changed it.

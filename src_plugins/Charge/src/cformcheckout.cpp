@@ -179,7 +179,7 @@ QString CFormCheckout::Text(int id) const { return ControlText(m_controls.value(
 QString CFormCheckout::UserId() const
 {
     QString id;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -303,7 +303,7 @@ QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
 {
     QString name;
     const QByteArray id = patientId.toUtf8();
-    busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+    BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
     return name;
 }
 
@@ -407,7 +407,7 @@ void CFormCheckout::OnListNotify(CGridCtrl *grid, const NM_GRIDVIEW &nm)
         return;
     const QByteArray patient = grid->GetCellName(nm.iRow, 1).toUtf8();
     if (nm.code == GVN_SELCHANGED) {
-        m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
         CGridCtrl *other = grid == m_unpaid ? m_paid : m_unpaid;
         if (other->GetRowCount() > 1) {
             other->SetFocusCell(-1, -1);
@@ -418,7 +418,7 @@ void CFormCheckout::OnListNotify(CGridCtrl *grid, const NM_GRIDVIEW &nm)
         const QString id = grid->GetCellName(nm.iRow, 0);
         if (id.isEmpty())
             return;
-        m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
         OpenReceipt(id);
     }
 }

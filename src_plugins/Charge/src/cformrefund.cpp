@@ -188,7 +188,7 @@ void CFormRefund::OnInitialUpdate()
     static_cast<QDateEdit *>(Control(2072))->setDate(today);
     static_cast<QDateEdit *>(Control(2073))->setDate(today);
     int32_t headOffice = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     m_headOffice = headOffice != 0;
     Control(2041)->setVisible(m_headOffice);
     Control(12043)->setVisible(m_headOffice);
@@ -213,8 +213,7 @@ void CFormRefund::FillBranches()
         if (ownOnly) {
             const QByteArray id = domain->id.toUtf8();
             int32_t allowed = 0;
-            m_busSend(PM_STAFF_SECTION_ALLOWED, reinterpret_cast<intptr_t>(id.constData()),
-                      reinterpret_cast<intptr_t>(&allowed));
+            BusSend<PM_STAFF_SECTION_ALLOWED>(m_busSend, id.constData(), &allowed);
             if (allowed == 0)
                 continue;
         }
@@ -420,7 +419,7 @@ void CFormRefund::OnShowLog()
     if (row == 0)
         return;
     const QByteArray id = m_grid->GetCellName(row, 0).toUtf8();
-    m_busSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+    BusSend<PM_LOG_SHOW_OBJECT>(m_busSend, id.constData(), 0);
 }
 
 void CFormRefund::OnExport()
@@ -435,7 +434,7 @@ void CFormRefund::OnListNotify(const NM_GRIDVIEW &nm)
     if (nm.code == GVN_SELCHANGED) {
         const QByteArray patient = m_grid->GetCellName(nm.iRow, 1).toUtf8();
         if (!patient.isEmpty())
-            m_busSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(patient.constData()), 0);
+            BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
     } else if (nm.code == NM_DBLCLK && !m_grid->GetCellName(nm.iRow, 0).isEmpty()) {
         OpenReceipt(m_grid->GetCellName(nm.iRow, 0));
     }

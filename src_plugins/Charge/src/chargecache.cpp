@@ -38,7 +38,7 @@ CChargeCache::CChargeCache(PFN_BUS_SEND busSend)
 IDbRecordset *CChargeCache::BorrowRecordset()
 {
     IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
     return recordset;
 }
 
@@ -77,7 +77,7 @@ QList<CStdRightRecord *> &CChargeCache::GetStdRights(bool reload)
     if (!recordset)
         return m_stdRights.List();
     QString userId;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     m_stdRights.Append(recordset, QStringLiteral("select * from std_right where worker=%1 and standard IN "
                                                  "(select id from standard where bStop=0)")
                                       .arg(SqlQuote(userId)));
@@ -224,7 +224,7 @@ void CChargeCache::ResortCategory(CCategoryRecord *record)
 QString CChargeCache::Parameter(const char *name)
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(m_busSend, name, &value);
     return value;
 }
 

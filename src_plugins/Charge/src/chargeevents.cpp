@@ -3,7 +3,7 @@
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
     const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
 void LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
@@ -12,5 +12,5 @@ void LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *objec
     const QByteArray objectId = id.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
 }

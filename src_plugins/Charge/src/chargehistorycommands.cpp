@@ -55,7 +55,7 @@ QString CChargeHistoryCommands::CurrentPatient(bool prompt)
 bool CChargeHistoryCommands::HeadOffice()
 {
     int32_t answer = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&answer));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &answer);
     return answer != 0;
 }
 
@@ -124,7 +124,7 @@ bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
     const QByteArray date = receipt.GetDate().toUtf8();
     const RECORD_STAMP stamp{owner.constData(), date.constData()};
     int32_t allowed = 0;
-    m_busSend(PM_STAFF_CAN_DELETE, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&allowed));
+    BusSend<PM_STAFF_CAN_DELETE>(m_busSend, &stamp, &allowed);
     if (allowed == 0) {
         ShowMessageBox(QStringLiteral("该操作超出您的权限范围!"), QStringLiteral("权限检查"));
         return true;
@@ -223,7 +223,7 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
     payment.receiptId = receipt.constData();
     payment.patientId = patient.isEmpty() ? nullptr : patient.constData();
     int32_t done = 0;
-    m_busSend(PM_CARD_ADD_POINTS, reinterpret_cast<intptr_t>(&done), reinterpret_cast<intptr_t>(&payment));
+    BusSend<PM_CARD_ADD_POINTS>(m_busSend, &done, &payment);
     if (done == 0)
         return false;
     if (!CRecordsetLease::ExecuteOne(m_busSend, QStringLiteral("update receipt set score=%1 where id=%2")

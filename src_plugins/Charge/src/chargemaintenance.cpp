@@ -59,13 +59,13 @@ struct StoredTotal {
 
 void CChargeMaintenance::Progress(const char *text)
 {
-    m_busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>(text), 0);
+    BusSend<PM_TABLE_PROGRESS>(m_busSend, text, 0);
 }
 
 void CChargeMaintenance::Repair()
 {
     int32_t headOffice = 0;
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     if (headOffice != 0)
         return;
     CRecordsetLease rs(m_busSend);
@@ -153,7 +153,7 @@ void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
         const auto found = stored.constFind(client);
         if (found == stored.constEnd()) {
             QString id;
-            m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+            BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
             rs.Execute(QStringLiteral("insert into charge_total (id,client,balance,sum) values (%1,%2,%3,%4)")
                            .arg(SqlQuote(id), SqlQuote(client), Number(balance), Number(sum)));
         } else if (Differs(found->sum, sum) || Differs(found->balance, balance)) {
@@ -231,7 +231,7 @@ QString CChargeMaintenance::PatientName(const QString &patientId)
 {
     QString name;
     const QByteArray id = patientId.toUtf8();
-    m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &name);
     return name;
 }
 

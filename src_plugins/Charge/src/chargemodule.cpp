@@ -56,11 +56,11 @@ LOG_RECORD CChargeModule::InitLogItem()
     return LOG_RECORD{"", "", nullptr, "", 0};
 }
 
-int32_t CChargeModule::AskHost(int id)
+bool CChargeModule::IsHeadOffice()
 {
     int32_t answer = 0;
-    m_busSend(id, 0, reinterpret_cast<intptr_t>(&answer));
-    return answer;
+    ::BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &answer);
+    return answer != 0;
 }
 
 void CChargeModule::OnHostInit(uint8_t *proceed)
@@ -87,7 +87,7 @@ bool CChargeModule::LoadOptions()
     if (!CXmlDomOpt::IsInitialComSuccess())
         return false;
     xml.LoadFile(ConfigXmlPath());
-    m_options.Load(xml, AskHost(PM_HOST_IS_HEAD_OFFICE) != 0);
+    m_options.Load(xml, IsHeadOffice());
     xml.Close();
     return true;
 }
@@ -112,7 +112,7 @@ void CChargeModule::RegisterRights()
         if (!ConditionHolds(row.condition))
             continue;
         const RIGHT_ITEM right{row.id, row.name, row.group, ChargeMenu::RightGroupName(row.group)};
-        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+        ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
     }
 }
 
@@ -121,31 +121,31 @@ void CChargeModule::RegisterTermClasses()
 {
     for (const TermClassRow &row : kTermClasses) {
         const TERM_CLASS termClass{row.id, row.caption};
-        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+        ::BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &termClass, 0);
     }
     for (const PAY_METHOD &method : m_cache.GetPaymentMethods(false)) {
         const QByteArray caption = QString::fromUtf8(kPayMethodNotes).arg(method.name).toUtf8();
         const TERM_CLASS termClass{method.number, caption.constData()};
-        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+        ::BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &termClass, 0);
     }
 }
 
 void CChargeModule::RegisterServices()
 {
     const SMS_TASK_KIND smsKind{300, "收费标准类任务"};
-    m_busSend(PM_SMS_REGISTER_TASK_KIND, 0, reinterpret_cast<intptr_t>(&smsKind));
+    ::BusSend<PM_SMS_REGISTER_TASK_KIND>(m_busSend, 0, &smsKind);
     const STAT_KIND statKind{1, m_self, "实际收入总额统计", "月份", "元"};
-    m_busSend(PM_STAT_REGISTER_KIND, reinterpret_cast<intptr_t>(&statKind), 0);
+    ::BusSend<PM_STAT_REGISTER_KIND>(m_busSend, &statKind, 0);
     for (const char *kind : kPrintKinds)
-        m_busSend(PM_PRINT_REGISTER_KIND, reinterpret_cast<intptr_t>(kind), 0);
-    m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(kPlanReminderTab), 0);
+        ::BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, kind, 0);
+    ::BusSend<PM_REMIND_REGISTER_TAB>(m_busSend, kPlanReminderTab, 0);
 }
 
 // The registry owns the descriptors and their prototypes from here on.
 void CChargeModule::RegisterTables()
 {
     for (TABLE_DESC *desc : NewChargeTableDescs())
-        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+        ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CChargeModule::OnUserLogin()
@@ -173,7 +173,7 @@ void CChargeModule::AddNavigation()
         if (!Offered(entry, onlyHeld))
             continue;
         NAV_ITEM item{entry.text, entry.tooltip, NewChargePicture(entry.bitmap), m_self, entry.group, entry.command};
-        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+        ::BusSend<PM_UI_ADD_NAV_ITEM>(m_busSend, &item, kMenuBar);
     }
 }
 
@@ -193,7 +193,7 @@ void CChargeModule::OnTableUpgrade(const char *table, int32_t *version)
     if (!table || !version || !ChargeSchema::IsChargeTable(table))
         return;
     IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    ::BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
     if (!recordset)
         return;
     *version = ChargeSchema::Upgrade(recordset, table, *version);

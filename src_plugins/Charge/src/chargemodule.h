@@ -64,7 +64,7 @@ public:
     PFN_BUS_SEND BusSend() const { return m_busSend; }
     MODULE_HANDLE Self() const { return m_self; }
     ChargeOptions &Options() { return m_options; }
-    bool SaveChargeOptions() { return m_options.Save(AskHost(PM_HOST_IS_HEAD_OFFICE) != 0); }
+    bool SaveChargeOptions() { return m_options.Save(IsHeadOffice()); }
     const ChargeParameters &Parameters() const { return m_parameters; }
     CChargeCache &Cache() { return m_cache; }
     CStandardCache &Standards() { return m_standards; }
@@ -85,7 +85,7 @@ private:
     void AddNavigation();
     bool Offered(const ChargeMenu::Entry &entry, bool onlyHeld);
     bool ConditionHolds(ChargeMenu::Condition condition) const;
-    int32_t AskHost(int id);
+    bool IsHeadOffice();
     QList<CStandardRecord *> StandardsUnder(const char *categoryId);
     void PassToViews(const NET_RECORD *record, intptr_t localEcho);
     void OpenView(int command);

@@ -10,7 +10,7 @@ namespace {
 QString Text(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(busSend, name, &value);
     return value;
 }
 

@@ -53,7 +53,7 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
         return QStringLiteral("查询数据出错!");
     auto field = [rs](const char *column) { return Recordset::Field(rs, column); };
     int32_t headOffice = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     if (headOffice == 0 && !field("section").isEmpty())
         return QStringLiteral("无法将其他门店的收费票据退费！");
     if (field("iscancel").toInt() == 1)
@@ -99,9 +99,9 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         const QString refundedFid = refund.GetFid();
         patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
         QString refundId;
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&refundId));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &refundId);
         QString user;
-        m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+        BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
         ReceiptCopy::NegateAmounts(refund);
         refund.SetId(refundId);
         refund.SetIspayed(0);
@@ -129,7 +129,7 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         const QByteArray note =
             QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid).toUtf8();
         LOG_RECORD log{"新增", "退费单", objectId.constData(), note.constData(), NET_CHARGE_RECEIPT_ADDED};
-        m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+        BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
         if (!log.objId || !*log.objId)
             return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
         return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");

@@ -97,8 +97,8 @@ void CChargeReports::FillPlanReminders(CGridCtrl *grid, const char *tabName, boo
                 continue;
             const QString patient = plan->at(1);
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, 1, AskText(m_busSend, PM_PATIENT_GET_NUMBER, patient));
-            grid->SetItemText(row, 2, AskText(m_busSend, PM_PATIENT_GET_NAME, patient));
+            grid->SetItemText(row, 1, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient));
+            grid->SetItemText(row, 2, AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
             grid->SetItemText(row, 3, GetWorkerName(m_busSend, plan->at(0)));
             grid->SetItemText(row, 5, plan->at(2));
         }
@@ -134,22 +134,22 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
         receipts << rs.Field("receipt");
     for (const QString &receipt : receipts) {
         const QString patient = clients.value(receipt);
-        const QString mobile = AskText(m_busSend, PM_PATIENT_GET_MOBILE, patient);
+        const QString mobile = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patient);
         if (mobile.trimmed().isEmpty())
             continue;
         bool refuses = false;
         const QByteArray id = patient.toUtf8();
-        m_busSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        BusSend<PM_PATIENT_REFUSES_SMS>(m_busSend, id.constData(), &refuses);
         if (refuses)
             continue;
-        const QString name = AskText(m_busSend, PM_PATIENT_GET_NAME, patient);
+        const QString name = AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
         QString text = task->text;
         if (text.contains(QLatin1String("<Call>")))
-            text.replace(QLatin1String("<Call>"), AskText(m_busSend, PM_PATIENT_GET_SALUTATION, patient));
+            text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(m_busSend, patient));
         text.replace(QLatin1String("<PatName>"), name);
         const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
         SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
         SMS_TEXT message{textBytes.constData(), nullptr};
-        m_busSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
+        BusSend<PM_SMS_QUEUE>(m_busSend, &to, &message);
     }
 }

@@ -46,7 +46,7 @@ QString CChargeSave::Message(Failure failure)
 QString CChargeSave::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -115,7 +115,7 @@ bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
     payment.patientId = patient.constData();
     payment.connection = rs;
     int32_t done = 0;
-    m_busSend(PM_CARD_PAY, reinterpret_cast<intptr_t>(&done), reinterpret_cast<intptr_t>(&payment));
+    BusSend<PM_CARD_PAY>(m_busSend, &done, &payment);
     if (done == 0)
         return false;
     input.receipt.SetScore(input.receipt.GetScore() + payment.points);
@@ -253,7 +253,7 @@ bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND 
                             .arg(Money(sum), Money(balance), SqlQuote(id)));
     }
     QString id;
-    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     CChargeTotalRecord total(rs);
     total.SetId(id);
     total.SetClient(patientId);

@@ -22,7 +22,7 @@ const LevelRow kLevels[] = {{1, 1, "ChargeMName2"}, {2, 2, "ChargeMName3"}, {4, 
 QString CChargeModule::ParameterText(const char *name)
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    ::BusSend<PM_SETTING_GET>(m_busSend, name, &value);
     return value;
 }
 

@@ -24,7 +24,7 @@ template <class View>
 View *FindView(PFN_BUS_SEND busSend)
 {
     QWidget *view = nullptr;
-    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    ::BusSend<PM_VIEW_FIND>(busSend, &View::staticMetaObject, &view);
     return qobject_cast<View *>(view);
 }
 
@@ -33,14 +33,11 @@ View *FindView(PFN_BUS_SEND busSend)
 void CChargeModule::OpenView(int command)
 {
     if (command == kCommandHistory)
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormCharge::staticMetaObject),
-                  reinterpret_cast<intptr_t>(kHistoryTitle));
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCharge::staticMetaObject, kHistoryTitle);
     if (command == kCommandCheckout)
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormCheckout::staticMetaObject),
-                  reinterpret_cast<intptr_t>(kCheckoutTitle));
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCheckout::staticMetaObject, kCheckoutTitle);
     else if (command == kCommandRefunds)
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormRefund::staticMetaObject),
-                  reinterpret_cast<intptr_t>(kRefundsTitle));
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormRefund::staticMetaObject, kRefundsTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.
@@ -71,16 +68,16 @@ void CChargeModule::PrintReceipt(const QStringList &receiptIds, const QString &k
 void CChargeModule::CashOutWithAuthoriser(QWidget *parent)
 {
     QString cashier;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&cashier));
+    ::BusSend<PM_USER_GET_ID>(m_busSend, 0, &cashier);
     int32_t authorised = 0;
-    m_busSend(PM_USER_AUTHORIZE, 0, reinterpret_cast<intptr_t>(&authorised));
+    ::BusSend<PM_USER_AUTHORIZE>(m_busSend, 0, &authorised);
     if (authorised == 0)
         return;
     QString authoriser;
-    m_busSend(PM_USER_GET_AUTHORIZER_ID, 0, reinterpret_cast<intptr_t>(&authoriser));
+    ::BusSend<PM_USER_GET_AUTHORIZER_ID>(m_busSend, 0, &authoriser);
     int32_t mayCashOut = 0;
-    m_busSend(PM_USER_AUTHORIZER_HAS_RIGHT, kRightCashOut, reinterpret_cast<intptr_t>(&mayCashOut));
-    m_busSend(PM_USER_CLEAR_AUTHORIZER, 0, 0);
+    ::BusSend<PM_USER_AUTHORIZER_HAS_RIGHT>(m_busSend, kRightCashOut, &mayCashOut);
+    ::BusSend<PM_USER_CLEAR_AUTHORIZER>(m_busSend, 0, 0);
     CDlg_Charge_Out dialog(*this, parent);
     dialog.m_bCanCashOut = mayCashOut != 0;
     dialog.m_strCashier = cashier;

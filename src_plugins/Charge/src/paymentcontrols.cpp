@@ -30,7 +30,7 @@ void AddWorker(QComboBox *combo, WORKER_ITEM &worker)
 void ConnectPick(QAbstractButton *pick, PFN_BUS_SEND busSend, int mask, QComboBox *combo)
 {
     QObject::connect(pick, &QAbstractButton::clicked, combo,
-                     [busSend, mask, combo] { busSend(PM_STAFF_PICK_IN_COMBO, mask, reinterpret_cast<intptr_t>(combo)); });
+                     [busSend, mask, combo] { BusSend<PM_STAFF_PICK_IN_COMBO>(busSend, mask, combo); });
 }
 
 void FillStaffCombo(QComboBox *combo, WORKER_LIST &list, const QString &selectedId, bool withNone,
@@ -51,7 +51,7 @@ void FillCashiers(PFN_BUS_SEND busSend, QComboBox *combo, QWidget *pick, WORKER_
                   const QString &receiver, bool mayPick, const QString &userId)
 {
     if (mayPick) {
-        busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_CASHIER, reinterpret_cast<intptr_t>(&cashiers));
+        BusSend<PM_STAFF_LIST_ACTIVE>(busSend, WORKER_SORT_CASHIER, &cashiers);
         FillStaffCombo(combo, cashiers, receiver, false);
         if (combo->currentIndex() < 0 && !receiver.isEmpty()) {
             cashiers.push_back({receiver, GetWorkerName(busSend, receiver)});
@@ -72,7 +72,7 @@ void FillTerms(PFN_BUS_SEND busSend, QComboBox *combo, int termClass, bool empty
     if (emptyFirst)
         combo->addItem(QString());
     TERM_LIST terms;
-    busSend(PM_TERM_LIST, termClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(busSend, termClass, &terms);
     for (const TERM_ITEM *term : terms) {
         if (term)
             combo->addItem(term->name);

@@ -32,7 +32,7 @@ CPrescriptionBilling::CPrescriptionBilling(CChargeModule &module)
 QString CPrescriptionBilling::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -72,8 +72,7 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
     // The log entry counts the number, so it is written before the lock goes.
     QString patientName;
     const QByteArray patient = m_receipt.GetClient().toUtf8();
-    m_busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(patient.constData()),
-              reinterpret_cast<intptr_t>(&patientName));
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &patientName);
     AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                             ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
     LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),

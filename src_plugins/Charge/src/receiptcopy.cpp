@@ -19,7 +19,7 @@ constexpr int kPatientOffset = 34;
 QString NewId(PFN_BUS_SEND busSend)
 {
     QString id;
-    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     return id;
 }
 
@@ -146,7 +146,7 @@ QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
 {
     QString name;
     const QByteArray id = patientId.toUtf8();
-    busSend(PM_PATIENT_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&name));
+    BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
     return name;
 }
 

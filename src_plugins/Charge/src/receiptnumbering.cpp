@@ -20,7 +20,7 @@ CReceiptNumbering::CReceiptNumbering(PFN_BUS_SEND busSend)
 QString CReceiptNumbering::Parameter(const char *name)
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(m_busSend, name, &value);
     return value;
 }
 
@@ -39,7 +39,7 @@ std::optional<int> CReceiptNumbering::CountReceipts(const QString &period)
     if (!period.isEmpty())
         sql += QStringLiteral(" and date>=%1 and date<%2").arg(SqlQuote(period), SqlQuote(period + QLatin1Char('}')));
     IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
     if (!recordset)
         return std::nullopt;
     std::optional<int> count;
@@ -87,7 +87,7 @@ QString CReceiptNumbering::BranchPrefix()
         return {};
     const QString localDomain = Parameter("LocalDomainID");
     DOMAIN_LIST *domains = nullptr;
-    m_busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
     if (!domains)
         return {};
     for (const DOMAIN_ITEM *domain : *domains) {

@@ -299,9 +299,9 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
         pages = int(items.size()) / perPage + (items.size() % perPage ? 1 : 0);
 
     QString number, mobile;
-    busSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(busSend, 0, &number);
     const QByteArray patientId = patient.id.toUtf8();
-    busSend(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(patientId.constData()), reinterpret_cast<intptr_t>(&mobile));
+    BusSend<PM_PATIENT_GET_MOBILE>(busSend, patientId.constData(), &mobile);
     const QDateTime now = HostNow(busSend);
     const QString operTime = last.GetOperTime();
     const QString date = operTime.left(10);

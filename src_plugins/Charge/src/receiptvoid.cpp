@@ -40,7 +40,7 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
                                           .arg(Money(balance), Money(sum), SqlQuote(id)));
     }
     QString id;
-    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     CChargeTotalRecord total(rs);
     total.SetId(id);
     total.SetClient(client);
@@ -77,7 +77,7 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
             return "该数据收费记录已经被作废了!";
         patientName = ReceiptCopy::PatientName(busSend, voided.GetClient());
         QString counterId;
-        busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&counterId));
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &counterId);
         if (!ReceiptCopy::WriteNegatedLines(rs, busSend, receiptId, counterId, lines)
             || !AdjustTotals(rs, busSend, voided)
             || !lease.Execute(QStringLiteral("update receipt set iscancel=1, bCheck=0 where id=%1").arg(SqlQuote(receiptId))))

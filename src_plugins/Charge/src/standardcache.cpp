@@ -23,7 +23,7 @@ QList<CStandardRecord *> &CStandardCache::GetStandards(const std::optional<QStri
     if (IsCurrent(section))
         return m_standards.List();
     IDbRecordset *recordset = nullptr;
-    m_busSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
     if (!recordset)
         return m_standards.List();
     m_standards.Clear();

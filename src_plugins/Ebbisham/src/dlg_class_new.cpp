@@ -99,7 +99,7 @@ bool CDlg_Class_New::SaveTerm(IDbRecordset *recordset)
     } else {
         added = std::make_unique<TERM_ITEM>();
         added->classId = m_class->currentData().toInt();
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&added->id));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &added->id);
         added->code = m_module.NextTermCode(added->classId);
         record.SetClass(added->classId);
         record.SetId(added->id);

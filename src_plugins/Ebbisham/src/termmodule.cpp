@@ -59,14 +59,14 @@ CTermModule::~CTermModule()
 void CTermModule::OnHostInit()
 {
     RIGHT_ITEM right{kRightTermMaintenance, kTermMaintenance, 14, "设置"};
-    m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
 
     auto *desc = new TABLE_DESC;
     desc->record = new CTermRecord;
     desc->version = kTableVersion;
     desc->caption = "词语信息";
     desc->flags = TABLE_FLAG_BASIC;
-    m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CTermModule::OnUserLogin()

@@ -23,17 +23,6 @@ constexpr int kRightPrint = 126;
 
 const QString kRightCaption = QStringLiteral("权限检查");
 
-// PM_STAFF_CAN_MODIFY or PM_STAFF_CAN_DELETE on the owner and date of a record.
-bool StaffMay(int message, const QString &owner, const QString &date)
-{
-    const QByteArray ownerBytes = owner.toUtf8();
-    const QByteArray dateBytes = date.toUtf8();
-    const RECORD_STAMP stamp{ownerBytes.constData(), dateBytes.constData()};
-    int32_t answer = 0;
-    BusSend(message, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&answer));
-    return answer != 0;
-}
-
 } // namespace
 
 CButtonCmd::CButtonCmd(CKvDiagnoseView *view)
@@ -102,7 +91,7 @@ void CButtonCmd::Modify(Block *block)
     QString doctor, date;
     if (!RecordPageData::ReadOwner(id, &doctor, &date))
         return;
-    if (!StaffMay(PM_STAFF_CAN_MODIFY, doctor, date)) {
+    if (!StaffMay<PM_STAFF_CAN_MODIFY>(doctor, date)) {
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权修改此病历!"), kRightCaption);
         return;
     }
@@ -122,7 +111,7 @@ void CButtonCmd::Remove(Block *block)
         return;
     const int index = Index(block);
     const QString shownDate = m_view->GetRecord()->GetRecord(index, QStringLiteral("DvcJZRQ"));
-    if (!StaffMay(PM_STAFF_CAN_DELETE, doctor, shownDate)) {
+    if (!StaffMay<PM_STAFF_CAN_DELETE>(doctor, shownDate)) {
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权删除此病历!"), kRightCaption);
         return;
     }

@@ -273,8 +273,7 @@ bool CDlg_Diagnose::Prepare(const QString &recordId)
         m_record.SetId(NewRowId());
         bool first = false;
         const QByteArray patient = m_patient.id.toUtf8();
-        BusSend(PM_PATIENT_IS_FIRST_VISIT, reinterpret_cast<intptr_t>(patient.constData()),
-                reinterpret_cast<intptr_t>(&first));
+        BusSend<PM_PATIENT_IS_FIRST_VISIT>(TreatmentBus(), patient.constData(), &first);
         (first ? m_first : m_return)->setChecked(true);
         m_record.SetPatient(m_patient.id);
         m_record.SetDoctor(SelectedPatientLastDoctor(TreatmentBus()));
@@ -318,7 +317,7 @@ bool CDlg_Diagnose::Prepare(const QString &recordId)
     FillStaff(m_nurse, WORKER_SORT_NURSE, m_record.GetNurse(), true);
     FillClassTree();
     QString number;
-    BusSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(TreatmentBus(), 0, &number);
     m_number->setText(number);
     m_name->setText(m_patient.name);
     FillTabs();
@@ -336,7 +335,7 @@ void CDlg_Diagnose::FillStaff(QComboBox *combo, int sort, const QString &selecte
     if (withNone)
         combo->addItem(QStringLiteral("无"));
     WORKER_LIST staff;
-    BusSend(PM_STAFF_LIST_ACTIVE, sort, reinterpret_cast<intptr_t>(&staff));
+    BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), sort, &staff);
     for (const WORKER_ITEM &worker : staff) {
         combo->addItem(worker.name, worker.id);
         if (!selected.isEmpty() && worker.id == selected)

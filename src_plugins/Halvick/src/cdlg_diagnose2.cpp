@@ -202,7 +202,7 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     for (int i = 0; i < 3; ++i) {
         m_phraseCombos[i] = new QComboBox(this);
         TERM_LIST terms;
-        BusSend(PM_TERM_LIST, kTermClasses[i], reinterpret_cast<intptr_t>(&terms));
+        BusSend<PM_TERM_LIST>(TreatmentBus(), kTermClasses[i], &terms);
         for (const TERM_ITEM *term : terms)
             m_phraseCombos[i]->addItem(term->name);
         m_phraseCombos[i]->setCurrentIndex(-1);
@@ -280,8 +280,7 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         m_record.SetPatient(m_patient.id);
         bool first = false;
         const QByteArray patient = m_patient.id.toUtf8();
-        BusSend(PM_PATIENT_IS_FIRST_VISIT, reinterpret_cast<intptr_t>(patient.constData()),
-                reinterpret_cast<intptr_t>(&first));
+        BusSend<PM_PATIENT_IS_FIRST_VISIT>(TreatmentBus(), patient.constData(), &first);
         (first ? m_first : m_return)->setChecked(true);
         m_record.SetDoctor(SelectedPatientLastDoctor(TreatmentBus()));
         const QDateTime now = HostNow(TreatmentBus());
@@ -341,7 +340,7 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
 void CDlg_Diagnose2::BuildStaff(QComboBox *box, int category, const QString &selected, bool none)
 {
     WORKER_LIST &list = box == m_doctor ? m_doctors : box == m_assistant ? m_assistants : m_nurses;
-    BusSend(PM_STAFF_LIST_ACTIVE, category, reinterpret_cast<intptr_t>(&list));
+    BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), category, &list);
     const QSignalBlocker quiet(box);
     if (none)
         box->addItem(QStringLiteral("无"));

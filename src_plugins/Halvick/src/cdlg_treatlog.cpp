@@ -46,7 +46,7 @@ CDlg_TreatLog::CDlg_TreatLog(TreatmentSettings &settings, QWidget *parent)
         edit->setDate(today);
     }
     m_doctors->addItem(QStringLiteral("全部"));
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_doctorList));
+    BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), WORKER_SORT_DOCTOR, &m_doctorList);
     for (WORKER_ITEM &doctor : m_doctorList)
         m_doctors->addItem(doctor.name, QVariant::fromValue(static_cast<void *>(&doctor)));
     m_doctors->setCurrentIndex(0);

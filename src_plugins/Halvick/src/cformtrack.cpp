@@ -72,7 +72,7 @@ void CFormTrack::Build(CTreatmentCache *cache)
     for (int i = 0; i < 8; ++i)
         m_row.caption[i] = QString::fromUtf8(kCaptions[i]);
 
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_doctorList));
+    BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), WORKER_SORT_DOCTOR, &m_doctorList);
     m_doctors->SetHasCheckboxes(true);
     QStandardItem *root = m_doctors->AddString(kAll);
     m_doctors->SetItemData(root, 0);
@@ -174,13 +174,14 @@ void CFormTrack::Query()
 }
 
 // Many records share a patient: ask for each patient's texts once per query.
-QString CFormTrack::CachedText(int message, const QString &patientId)
+template <int Message>
+QString CFormTrack::CachedText(const QString &patientId)
 {
-    const QString key = QString::number(message) + QLatin1Char(' ') + patientId;
+    const QString key = QString::number(Message) + QLatin1Char(' ') + patientId;
     auto found = m_patientTexts.constFind(key);
     if (found != m_patientTexts.constEnd())
         return *found;
-    const QString text = AskText(TreatmentBus(), message, patientId);
+    const QString text = AskText<Message>(TreatmentBus(), patientId);
     m_patientTexts.insert(key, text);
     return text;
 }
@@ -188,8 +189,8 @@ QString CFormTrack::CachedText(int message, const QString &patientId)
 void CFormTrack::FillRow(CTreatmentRecord &record)
 {
     FillDataRow(record, m_row);
-    m_row.patientName = CachedText(PM_PATIENT_GET_NAME, m_row.patientId);
-    m_row.recordNumber = CachedText(PM_PATIENT_GET_NUMBER, m_row.patientId);
+    m_row.patientName = CachedText<PM_PATIENT_GET_NAME>(m_row.patientId);
+    m_row.recordNumber = CachedText<PM_PATIENT_GET_NUMBER>(m_row.patientId);
     // The tracking cards show the eight sections only.
     m_row.text[8].clear();
     m_row.text[kDoctorRemarkText].clear();
@@ -205,7 +206,7 @@ void CFormTrack::OnCaseNotify(int code, _DATA_ROW *row)
         Revisit();
     } else if (code == CTarrow::kClicked && row) {
         const QByteArray id = row->patientId.toUtf8();
-        BusSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+        BusSend<PM_PATIENT_SELECT>(TreatmentBus(), id.constData(), 0);
     }
 }
 
@@ -220,10 +221,10 @@ void CFormTrack::SendMessage()
         ShowMessageBox(QStringLiteral("请选择一个病历！!"), QString());
         return;
     }
-    const QByteArray mobile = AskText(TreatmentBus(), PM_PATIENT_GET_MOBILE, m_current->patientId).toUtf8();
+    const QByteArray mobile = AskText<PM_PATIENT_GET_MOBILE>(TreatmentBus(), m_current->patientId).toUtf8();
     const QByteArray name = m_current->patientName.toUtf8();
     SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
-    BusSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&recipient), 0);
+    BusSend<PM_SMS_COMPOSE>(TreatmentBus(), &recipient, 0);
 }
 
 QStringList CFormTrack::CardTexts() const

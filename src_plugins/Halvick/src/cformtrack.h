@@ -44,7 +44,8 @@ private:
     void Build(CTreatmentCache *cache);
     void FillCategories(CTreatmentCache &cache);
     void FillRow(CTreatmentRecord &record);
-    QString CachedText(int message, const QString &patientId);
+    template <int Message>
+    QString CachedText(const QString &patientId);
     void OnCaseNotify(int code, _DATA_ROW *row);
 
     WORKER_LIST m_doctorList;

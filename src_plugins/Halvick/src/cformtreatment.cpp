@@ -56,7 +56,7 @@ uint16_t Options(const TreatmentSettings &s)
 bool IsSelfMode()
 {
     int32_t selfMode = 0;
-    BusSend(PM_HOST_GET_SELFMODE, 0, reinterpret_cast<intptr_t>(&selfMode));
+    BusSend<PM_HOST_GET_SELFMODE>(TreatmentBus(), 0, &selfMode);
     return selfMode != 0;
 }
 
@@ -69,16 +69,6 @@ QString DataText(const NET_RECORD *record, int from, int length)
     const QByteArray bytes(static_cast<const char *>(record->data) + from, qMin(length, size - from));
     const int end = bytes.indexOf('\0');
     return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
-}
-
-bool StaffMay(int message, const _DATA_ROW *row)
-{
-    const QByteArray owner = row->doctorId.toUtf8();
-    const QByteArray date = row->date.toUtf8();
-    const RECORD_STAMP stamp{owner.constData(), date.constData()};
-    int32_t allowed = 0;
-    BusSend(message, reinterpret_cast<intptr_t>(&stamp), reinterpret_cast<intptr_t>(&allowed));
-    return allowed != 0;
 }
 
 } // namespace
@@ -214,7 +204,7 @@ void CFormTreatment::LoadRecords()
         return;
     }
     QString number;
-    BusSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(TreatmentBus(), 0, &number);
     m_number->setText(number);
     m_name->setText(patient.name);
     m_row.recordNumber = number;
@@ -309,7 +299,7 @@ void CFormTreatment::ModifyRecord()
     }
     if (!CheckRight(TreatmentBus(), kRightModify, true))
         return;
-    if (!StaffMay(PM_STAFF_CAN_MODIFY, m_selected)) {
+    if (!StaffMay<PM_STAFF_CAN_MODIFY>(m_selected->doctorId, m_selected->date)) {
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权修改此病历!"), QStringLiteral("权限检查"));
         return;
     }
@@ -330,7 +320,7 @@ void CFormTreatment::DeleteRecord()
         return;
     if (!CheckRight(TreatmentBus(), kRightDelete, true))
         return;
-    if (!StaffMay(PM_STAFF_CAN_DELETE, m_selected)) {
+    if (!StaffMay<PM_STAFF_CAN_DELETE>(m_selected->doctorId, m_selected->date)) {
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权删除此病历!"), QStringLiteral("权限检查"));
         return;
     }
@@ -404,7 +394,7 @@ void CFormTreatment::RemoteRefresh()
     query.kind = NET_TREAT_ADDED;
     query.notify = this;
     const QByteArray key = patient.toUtf8();
-    BusSend(PM_SYNC_QUERY, reinterpret_cast<intptr_t>(key.constData()), reinterpret_cast<intptr_t>(&query));
+    BusSend<PM_SYNC_QUERY>(TreatmentBus(), key.constData(), &query);
 }
 
 void CFormTreatment::syncQueryDone(QString key, int result)

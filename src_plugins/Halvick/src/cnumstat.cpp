@@ -34,7 +34,7 @@ const QString kRootEntry = QStringLiteral("请选择域...");
 
 QString BranchName(const QString &id)
 {
-    return AskText(TreatmentBus(), PM_ORG_GET_NAME, id);
+    return AskText<PM_ORG_GET_NAME>(TreatmentBus(), id);
 }
 
 } // namespace
@@ -120,7 +120,7 @@ const DOMAIN_ITEM *CNumStat::FindBranch(const QString &id) const
 
 QString CNumStat::BranchPath(const DOMAIN_ITEM *branch) const
 {
-    return kRootEntry + QLatin1Char('/') + AskText(TreatmentBus(), PM_ORG_GET_PATH, branch->id);
+    return kRootEntry + QLatin1Char('/') + AskText<PM_ORG_GET_PATH>(TreatmentBus(), branch->id);
 }
 
 // The directory hands out a tree; a branch met twice means a loop in the
@@ -145,7 +145,7 @@ bool CNumStat::AddSubBranches(const QString &parentId, QSet<QString> &seen)
 void CNumStat::FillBranches()
 {
     DOMAIN_LIST *domains = nullptr;
-    BusSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+    BusSend<PM_ORG_GET_DOMAINS>(TreatmentBus(), 0, &domains);
     m_domains = domains ? *domains : DOMAIN_LIST();
     m_branches->SetHasCheckboxes(true);
     QStandardItem *root = m_branches->AddString(kRootEntry);
@@ -156,7 +156,7 @@ void CNumStat::FillBranches()
         AddSubBranches(QString(), seen);
     } else {
         QString section;
-        BusSend(PM_STAFF_GET_USER_SECTION, 0, reinterpret_cast<intptr_t>(&section));
+        BusSend<PM_STAFF_GET_USER_SECTION>(TreatmentBus(), 0, &section);
         const DOMAIN_ITEM *own = section.isEmpty() ? nullptr : FindBranch(section);
         if (own) {
             m_branches->SetItemData(m_branches->AddString(BranchPath(own)), reinterpret_cast<intptr_t>(own));

@@ -33,7 +33,7 @@ CSearchRecordPage::CSearchRecordPage(QWidget *parent)
 CGridCtrl *CSearchRecordPage::SetUpGrid(const Column (&columns)[6])
 {
     CGridCtrl *grid = nullptr;
-    BusSend(PM_SEARCH_GET_GRID, 0, reinterpret_cast<intptr_t>(&grid));
+    BusSend<PM_SEARCH_GET_GRID>(TreatmentBus(), 0, &grid);
     if (!grid)
         return nullptr;
     // The grid and its look are the search window's; only the columns are ours.
@@ -54,9 +54,9 @@ void CSearchRecordPage::Fill(CGridCtrl *grid, const QList<TreatmentData::SearchH
         grid->SetRowHeight(i, 22);
         grid->SetCellType<CGridCellCheck>(i, 0);
         grid->SetItemMemo(i, 0, hit.patient);
-        grid->SetItemText(i, 1, AskText(TreatmentBus(), PM_PATIENT_GET_NUMBER, hit.patient));
+        grid->SetItemText(i, 1, AskText<PM_PATIENT_GET_NUMBER>(TreatmentBus(), hit.patient));
         grid->SetItemText(i, 2, PatientName(hit.patient));
-        grid->SetItemText(i, 3, phones ? AskText(TreatmentBus(), PM_PATIENT_GET_MOBILE, hit.patient) : QStringLiteral("******"));
+        grid->SetItemText(i, 3, phones ? AskText<PM_PATIENT_GET_MOBILE>(TreatmentBus(), hit.patient) : QStringLiteral("******"));
         grid->SetItemText(i, 4, hit.text);
         grid->SetItemText(i, 5, hit.doctorName);
     }

@@ -31,7 +31,7 @@ void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
 void OnPatientChanged(intptr_t, intptr_t) { module->OnPatientChanged(); }
 void OnPatientDeleting(intptr_t a, intptr_t) { module->OnPatientDeleting(Arg<const char>(a)); }
-void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int>(b)); }
+void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int32_t>(b)); }
 void OnStatQuery(intptr_t a, intptr_t b) { module->OnStatQuery(Arg<const STAT_QUERY>(a), Arg<STAT_MONTH_ROWS>(b)); }
 void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
 void OnStaffReplaced(intptr_t a, intptr_t b)

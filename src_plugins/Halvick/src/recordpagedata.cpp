@@ -35,7 +35,7 @@ bool LoadRows(CRecord &rows, const QString &patientId, bool newestFirst)
     if (!recordset)
         return false;
     QString number;
-    BusSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(TreatmentBus(), 0, &number);
     const QString patientName = PatientName(patientId);
     const QString sql = QStringLiteral("select * from treatment where patient=%1 order by %2")
                             .arg(SqlQuote(patientId), newestFirst ? QStringLiteral("date desc") : QStringLiteral("date"));

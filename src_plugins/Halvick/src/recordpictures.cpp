@@ -11,7 +11,7 @@ QString LocalFile(const QString &pictureId)
         return QString();
     PICTURE_FILES files;
     const QByteArray id = pictureId.toUtf8();
-    BusSend(PM_IMAGE_GET_FILES, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&files));
+    BusSend<PM_IMAGE_GET_FILES>(TreatmentBus(), id.constData(), &files);
     return files.imagePath;
 }
 
@@ -19,7 +19,7 @@ QString Choose()
 {
     QString id;
     PICTURE_FILES files;
-    BusSend(PM_IMAGE_SELECT, reinterpret_cast<intptr_t>(&id), reinterpret_cast<intptr_t>(&files));
+    BusSend<PM_IMAGE_SELECT>(TreatmentBus(), &id, &files);
     return id;
 }
 

@@ -23,12 +23,6 @@ MODULE_HANDLE TreatmentModule()
     return g_self;
 }
 
-void BusSend(int id, intptr_t a, intptr_t b)
-{
-    if (g_busSend)
-        g_busSend(id, a, b);
-}
-
 QString Field(IDbRecordset *rs, const char *column)
 {
     return QString::fromUtf8(rs->GetField(column));
@@ -47,46 +41,46 @@ int32_t Query(IDbRecordset *rs, const QString &sql)
 QString GetParameter(const char *name)
 {
     QString value;
-    BusSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(TreatmentBus(), name, &value);
     return value;
 }
 
 void SetParameter(const char *name, const QString &value)
 {
     const QByteArray text = value.toUtf8();
-    BusSend(PM_SETTING_SET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(text.constData()));
+    BusSend<PM_SETTING_SET>(TreatmentBus(), name, text.constData());
 }
 
 bool IsHeadOffice()
 {
     int32_t answer = 0;
-    BusSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&answer));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(TreatmentBus(), 0, &answer);
     return answer != 0;
 }
 
 QString CurrentUserId()
 {
     QString id;
-    BusSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_USER_GET_ID>(TreatmentBus(), 0, &id);
     return id;
 }
 
 QString NewRowId()
 {
     QString id;
-    BusSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(TreatmentBus(), 0, &id);
     return id;
 }
 
 QString PatientName(const QString &patientId)
 {
-    return AskText(g_busSend, PM_PATIENT_GET_NAME, patientId);
+    return AskText<PM_PATIENT_GET_NAME>(g_busSend, patientId);
 }
 
 void SendNetRecord(uint32_t flags, const QByteArray &data)
 {
     NET_RECORD record{flags, data.isEmpty() ? nullptr : data.constData(), uint32_t(data.size())};
-    BusSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_SEND>(TreatmentBus(), &record, 0);
 }
 
 void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
@@ -95,5 +89,19 @@ void WriteOperationLog(const char *oper, const char *object, const QString &obje
     const QByteArray id = objectId.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{oper, object, id.constData(), text.constData(), token};
-    BusSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(TreatmentBus(), &log, 0);
 }
+
+template <int Id>
+bool StaffMay(const QString &owner, const QString &date)
+{
+    const QByteArray ownerBytes = owner.toUtf8();
+    const QByteArray dateBytes = date.toUtf8();
+    const RECORD_STAMP stamp{ownerBytes.constData(), dateBytes.constData()};
+    int32_t answer = 0;
+    BusSend<Id>(TreatmentBus(), &stamp, &answer);
+    return answer != 0;
+}
+
+template bool StaffMay<PM_STAFF_CAN_MODIFY>(const QString &owner, const QString &date);
+template bool StaffMay<PM_STAFF_CAN_DELETE>(const QString &owner, const QString &date);

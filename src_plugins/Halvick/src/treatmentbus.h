@@ -14,8 +14,7 @@ void BindTreatmentBus(PFN_BUS_SEND busSend, MODULE_HANDLE self);
 PFN_BUS_SEND TreatmentBus();
 MODULE_HANDLE TreatmentModule();
 
-// Sends on the module's bus; nothing happens before PluginInterface.
-void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
+// Sends go through BusSend<Id>(TreatmentBus(), a, b); nothing is sent before PluginInterface.
 
 // The text of a column of the recordset's current row.
 QString Field(IDbRecordset *rs, const char *column);
@@ -32,6 +31,9 @@ QString CurrentUserId();
 QString NewRowId();
 // PM_PATIENT_GET_NAME; empty for an unknown id.
 QString PatientName(const QString &patientId);
+// PM_STAFF_CAN_MODIFY or PM_STAFF_CAN_DELETE on the owner and date of a record.
+template <int Id>
+bool StaffMay(const QString &owner, const QString &date);
 // PM_NET_SEND of one workstation record (no data pointer when data is empty).
 void SendNetRecord(uint32_t flags, const QByteArray &data);
 // PM_LOG_WRITE of one operation-log entry.

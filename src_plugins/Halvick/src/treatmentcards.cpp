@@ -45,7 +45,7 @@ void FillDataRow(CTreatmentRecord &record, _DATA_ROW &row)
             continue;
         PICTURE_FILES files;
         const QByteArray id = images[i].toUtf8();
-        BusSend(PM_IMAGE_GET_FILES, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&files));
+        BusSend<PM_IMAGE_GET_FILES>(TreatmentBus(), id.constData(), &files);
         row.imagePath[i] = files.imagePath;
     }
     row.assistName = GetWorkerName(TreatmentBus(), record.GetAssistDoctor());
@@ -63,7 +63,7 @@ void AskRevisit(const _DATA_ROW *row)
     request.source = row->id;
     request.sourceKind = kSourceTreatment;
     request.date = QString(row->date).remove(QLatin1Char('-'));
-    BusSend(PM_REVIEW_NEW, reinterpret_cast<intptr_t>(&request), 0);
+    BusSend<PM_REVIEW_NEW>(TreatmentBus(), &request, 0);
 }
 
 QStringList CardTexts(CTarrow *cases)

@@ -121,7 +121,7 @@ namespace {
 QString DoctorScope()
 {
     QString condition;
-    BusSend(PM_STAFF_GET_SCOPE_CONDITION, reinterpret_cast<intptr_t>("doctor"), reinterpret_cast<intptr_t>(&condition));
+    BusSend<PM_STAFF_GET_SCOPE_CONDITION>(TreatmentBus(), "doctor", &condition);
     return condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
 }
 

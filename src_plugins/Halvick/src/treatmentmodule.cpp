@@ -99,15 +99,15 @@ void CTreatmentModule::RegisterSettingsPages()
         m_config = std::make_unique<CConfig>(m_settings);
     if (!m_configSys)
         m_configSys = std::make_unique<CConfigSys>(m_settings);
-    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_config.get()), 0);
-    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configSys.get()), 1);
+    BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_config.get(), 0);
+    BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configSys.get(), 1);
 }
 
 void CTreatmentModule::RegisterRights()
 {
     for (const TreatmentMenu::Right &row : TreatmentMenu::Rights()) {
         const RIGHT_ITEM right{row.id, row.name, row.group, TreatmentMenu::RightGroupName(row.group)};
-        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+        BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
     }
 }
 
@@ -128,15 +128,15 @@ void CTreatmentModule::RegisterSearchPages()
         {"患者治疗记录查询", m_searchPages[2].get()},
     };
     for (const SEARCH_PAGE &page : pages)
-        m_busSend(PM_SEARCH_REGISTER_PAGE, reinterpret_cast<intptr_t>(&page), 0);
+        BusSend<PM_SEARCH_REGISTER_PAGE>(m_busSend, &page, 0);
 }
 
 void CTreatmentModule::RegisterServices()
 {
     const STAT_KIND statKind{1, m_self, "就诊次数统计", "月份", "人次"};
-    m_busSend(PM_STAT_REGISTER_KIND, reinterpret_cast<intptr_t>(&statKind), 0);
+    BusSend<PM_STAT_REGISTER_KIND>(m_busSend, &statKind, 0);
     for (const TERM_CLASS &termClass : kTermClasses)
-        m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+        BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &termClass, 0);
 }
 
 // The registry owns the descriptors and their prototypes from here on.
@@ -159,7 +159,7 @@ void CTreatmentModule::OnUserLogin()
         if (onlyHeld && !CheckRight(m_busSend, entry.right, false))
             continue;
         NAV_ITEM item{entry.text, entry.tooltip, NewTreatmentPicture(entry.bitmap), m_self, entry.group, entry.command};
-        m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+        BusSend<PM_UI_ADD_NAV_ITEM>(m_busSend, &item, kMenuBar);
     }
 }
 
@@ -176,11 +176,9 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
     if (command == TreatmentMenu::kCommandRecords) {
         // The browser in the new version, the record page in the classic one.
         if (m_settings.bNewVersion)
-            m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTreatment::staticMetaObject),
-                      reinterpret_cast<intptr_t>("病历信息"));
+            BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTreatment::staticMetaObject, "病历信息");
         else
-            m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CKvDiagnoseView::staticMetaObject),
-                      reinterpret_cast<intptr_t>("病历信息"));
+            BusSend<PM_VIEW_OPEN>(m_busSend, &CKvDiagnoseView::staticMetaObject, "病历信息");
     } else if (command == TreatmentMenu::kCommandLog) {
         CDlg_TreatLog dialog(m_settings);
         dialog.exec();
@@ -197,8 +195,7 @@ void CTreatmentModule::OnHostCommand(int command, MODULE_HANDLE owner)
             dialog.exec();
         }
     } else if (command == TreatmentMenu::kCommandTracking) {
-        m_busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&CFormTrack::staticMetaObject),
-                  reinterpret_cast<intptr_t>("病历追踪"));
+        BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTrack::staticMetaObject, "病历追踪");
     }
 }
 
@@ -207,8 +204,7 @@ namespace {
 CFormTreatment *OpenBrowser()
 {
     QWidget *view = nullptr;
-    BusSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&CFormTreatment::staticMetaObject),
-            reinterpret_cast<intptr_t>(&view));
+    BusSend<PM_VIEW_FIND>(TreatmentBus(), &CFormTreatment::staticMetaObject, &view);
     return qobject_cast<CFormTreatment *>(view);
 }
 

@@ -53,7 +53,7 @@ void CLogModule::RegisterRights()
 {
     for (const RIGHT_ITEM &right : {RIGHT_ITEM{kRightView, LogText::kRightView, kRightsGroup, LogText::kCaption},
                                     RIGHT_ITEM{kRightClear, LogText::kRightClear, kRightsGroup, LogText::kCaption}})
-        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+        BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
 }
 
 // The registry owns the descriptor and its prototype from here on.
@@ -66,7 +66,7 @@ void CLogModule::RegisterTable()
     desc->flags = TABLE_FLAG_BUSINESS;
     desc->dateColumn = "date";
     desc->dateFormat = 2;
-    m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CLogModule::OnHostExit()
@@ -80,7 +80,7 @@ void CLogModule::OnUserLogin()
         return;
     NAV_ITEM item{LogText::kCaption, LogText::kButtonTooltip, NewLogButtonPicture(), m_self, kMenuGroup,
                   kCommandOpen};
-    m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), kMenuBar);
+    BusSend<PM_UI_ADD_NAV_ITEM>(m_busSend, &item, kMenuBar);
 }
 
 // Every click opens another query window.
@@ -88,8 +88,7 @@ void CLogModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self || command != kCommandOpen || !CheckRight(m_busSend, kRightView, true))
         return;
-    m_busSend(PM_VIEW_OPEN_NEW, reinterpret_cast<intptr_t>(&CDlgLog::staticMetaObject),
-              reinterpret_cast<intptr_t>(LogText::kQueryCaption));
+    BusSend<PM_VIEW_OPEN_NEW>(m_busSend, &CDlgLog::staticMetaObject, LogText::kQueryCaption);
 }
 
 // Anyone may look at the history of an object; the window is modal over
@@ -128,7 +127,7 @@ LogEntry CLogModule::MakeEntry(const LOG_RECORD &record, const char *domain)
 QString CLogModule::UserName()
 {
     QString userId;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     return GetWorkerName(m_busSend, userId);
 }
 

@@ -34,7 +34,7 @@ void OnShowObject(intptr_t a, intptr_t)
 }
 void OnTableUpgrade(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int *>(b));
+    module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b));
 }
 
 } // namespace

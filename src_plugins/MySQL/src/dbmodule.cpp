@@ -68,7 +68,7 @@ CDbModule::CDbModule(PFN_BUS_SEND busSend)
     m_pool.SetErrorReport([this](const QString &text) {
         const QByteArray bytes = text.toUtf8();
         if (m_busSend)
-            m_busSend(PM_HOST_REPORT_ERROR, reinterpret_cast<intptr_t>(bytes.constData()), 0);
+            BusSend<PM_HOST_REPORT_ERROR>(m_busSend, bytes.constData(), 0);
     });
 }
 
@@ -83,7 +83,7 @@ bool CDbModule::AskHostWithoutUserInterface()
 {
     int32_t mode = -1;
     if (m_busSend)
-        m_busSend(PM_HOST_GET_SERVER_MODE, 0, reinterpret_cast<intptr_t>(&mode));
+        BusSend<PM_HOST_GET_SERVER_MODE>(m_busSend, 0, &mode);
     return mode >= 0;
 }
 
@@ -154,7 +154,7 @@ void CDbModule::AddSettingsPage()
         return;
     m_page = new CConfigPage(m_settings);
     if (m_busSend)
-        m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_page.data()), 0);
+        BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_page.data(), 0);
 }
 
 void CDbModule::OnHostStart(int32_t *proceed)

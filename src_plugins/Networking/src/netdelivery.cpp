@@ -27,13 +27,13 @@ void CNetDelivery::deliver(uint32_t flags, const QByteArray &payload, bool hasDa
         len -= NET_ID_FIELD_SIZE;
     }
     NET_RECORD record {flags, data, len};
-    m_busSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
+    BusSend<PM_NET_RECEIVED>(m_busSend, &record, 0);
 }
 
 bool CNetDelivery::isForLoggedInUser(const QByteArray &payload) const
 {
     QString userId;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     // The field need not hold a NUL: read at most its 34 bytes.
     const QByteArray field(payload.constData(), static_cast<qsizetype>(strnlen(payload.constData(), NET_ID_FIELD_SIZE)));
     return field == userId.toUtf8();

@@ -35,7 +35,7 @@ bool CNetService::start()
         std::lock_guard lock(m_mutex);
         m_settings = settings;
     }
-    m_busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&m_headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &m_headOffice);
     if (settings.mode == 1)
         return true;
     m_delivery = std::make_unique<CNetDelivery>(m_busSend);
@@ -59,7 +59,7 @@ void CNetService::stop()
 
 void CNetService::send(NET_RECORD &record)
 {
-    m_busSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    BusSend<PM_NET_RECEIVED>(m_busSend, &record, 1);
     if (m_headOffice && !(record.flags & NET_FLAG_ALERT))
         return;
     const bool relayed = mode() == 1;
@@ -108,10 +108,10 @@ void CNetService::announceLogin()
     if (mode() == 1)
         return;
     QString userId;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     const QByteArray id = userId.toUtf8();
     QString userName;
-    m_busSend(PM_STAFF_GET_NAME, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&userName));
+    BusSend<PM_STAFF_GET_NAME>(m_busSend, id.constData(), &userName);
     const QByteArray name = userName.toUtf8();
     // Both go into 34-byte fields with room for their NUL.
     if (id.size() >= NET_ID_FIELD_SIZE || name.size() >= NET_ID_FIELD_SIZE)
@@ -182,6 +182,6 @@ bool CNetService::multicastLoop() const
 {
     // Only chain workstations hear their own group datagrams.
     QString chainMode;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("IsChainMode"), reinterpret_cast<intptr_t>(&chainMode));
+    BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
     return chainMode.toInt() != 0;
 }

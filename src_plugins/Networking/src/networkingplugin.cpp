@@ -32,7 +32,7 @@ void AddSettingsPage()
                                if (service)
                                    service->setSettings(settings);
                            });
-    busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(page.data()), 0);
+    BusSend<PM_SETTING_ADD_PAGE>(busSend, page.data(), 0);
 }
 
 void OnHostInit(intptr_t, intptr_t b)

@@ -55,7 +55,7 @@ COmbrelleModule::~COmbrelleModule() = default;
 void COmbrelleModule::OnHostInit()
 {
     const RIGHT_ITEM right{kRightPrintSetup, "打印管理", 6, "管理"};
-    m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
     PrintFolders::Prepare();
     m_service.CreateEngine();
 }

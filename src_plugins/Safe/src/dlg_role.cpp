@@ -337,7 +337,7 @@ void CDlg_Role::Save()
         if (rs) {
             if (isNew) {
                 QString id;
-                m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+                BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
                 m_role.SetId(id);
             }
             m_role.m_pRecordset = rs.Get();

@@ -98,7 +98,7 @@ void CDlg_User::Load()
             m_user.m_pRecordset = nullptr;
         } else {
             QString id;
-            m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+            BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
             m_user.SetId(id);
             m_user.SetbActive(1);
         }

@@ -21,7 +21,7 @@ CDlgLogout::CDlgLogout(PFN_BUS_SEND busSend, QWidget *parent) : QDialog(parent)
 
     QString server;
     if (busSend)
-        busSend(PM_DB_GET_SERVER_ADDRESS, reinterpret_cast<intptr_t>(&server), 0);
+        BusSend<PM_DB_GET_SERVER_ADDRESS>(busSend, &server, 0);
     if (server != QLatin1String("127.0.0.1")) {
         backup->setEnabled(false);
         backup->setText(QStringLiteral("请到数据库所在服务器进行备份"));

@@ -17,7 +17,7 @@ namespace {
 QString NewId(PFN_BUS_SEND busSend)
 {
     QString id;
-    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     return id;
 }
 

@@ -108,7 +108,7 @@ void CLoginProcedure::LoadRightsAndAnnounce()
             return;
         m_rights.LoadForRole(rs.Get(), m_user.m_roleId);
     }
-    m_busSend(PM_USER_LOGIN, 0, 0);
+    BusSend<PM_USER_LOGIN>(m_busSend, 0, 0);
 }
 
 bool CLoginProcedure::LoginByPassword(CUserRecord &user, const QString &loginName, const QString &password)

@@ -84,7 +84,7 @@ void CSafeModule::OnHostCloseQuery(uint8_t *close)
     CUserRecord &user = m_login.CurrentUser();
     const QByteArray leaving = user.GetUserID().toUtf8();
     if (!leaving.isEmpty())
-        m_busSend(PM_USER_LOGOUT, reinterpret_cast<intptr_t>(leaving.constData()), 0);
+        BusSend<PM_USER_LOGOUT>(m_busSend, leaving.constData(), 0);
     if (choice != LOGOUT_LOGOFF)
         return;
     user.SetId(QString());
@@ -104,7 +104,7 @@ void CSafeModule::RegisterOwnRights()
 void CSafeModule::RegisterTables()
 {
     QString specialUser;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("SPECIAL_USER"), reinterpret_cast<intptr_t>(&specialUser));
+    BusSend<PM_SETTING_GET>(m_busSend, "SPECIAL_USER", &specialUser);
     const struct {
         CTableRecord *record;
         int32_t version;
@@ -123,7 +123,7 @@ void CSafeModule::RegisterTables()
         desc->version = table.version;
         desc->caption = table.caption;
         desc->flags = table.flags;
-        m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+        BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
     }
 }
 

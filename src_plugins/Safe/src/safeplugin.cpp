@@ -35,7 +35,7 @@ void OnRightCheck(intptr_t a, intptr_t b)
 {
     module->OnRightCheck(static_cast<int>(a), reinterpret_cast<int32_t *>(b));
 }
-void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(reinterpret_cast<uint8_t *>(b)); }
+void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(Arg<uint8_t>(b)); }
 void OnUserGetId(intptr_t, intptr_t b) { module->OnUserGetId(reinterpret_cast<QString *>(b)); }
 void OnUserGetRoleName(intptr_t, intptr_t b) { module->OnUserGetRoleName(reinterpret_cast<QString *>(b)); }
 void OnTableUpgrade(intptr_t a, intptr_t b)

@@ -169,6 +169,6 @@ bool CSafeSchema::DropDuplicatePairs(IDbRecordset *rs, const char *table, const 
 QString CSafeSchema::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }

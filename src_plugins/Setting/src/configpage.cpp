@@ -20,7 +20,7 @@ CConfigPage::CConfigPage(PFN_BUS_SEND busSend, QWidget *parent)
 int CConfigPage::StoredChainMode() const
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(kChainMode), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(m_busSend, kChainMode, &value);
     return value.toInt();   // empty or not a number: 0
 }
 
@@ -35,7 +35,7 @@ bool CConfigPage::OnApply()
     const int checked = m_chainMode->isChecked() ? 1 : 0;
     if (StoredChainMode() != checked) {
         const QByteArray value = QByteArray::number(checked);
-        m_busSend(PM_SETTING_SET, reinterpret_cast<intptr_t>(kChainMode), reinterpret_cast<intptr_t>(value.constData()));
+        BusSend<PM_SETTING_SET>(m_busSend, kChainMode, value.constData());
     }
     SetModified(false);
     return true;

@@ -51,7 +51,7 @@ void CSettingModule::OnIsHeadOffice(int32_t *headOffice)
 bool CSettingModule::HostWithoutUserInterface()
 {
     int32_t mode = -1;
-    m_busSend(PM_HOST_GET_SERVER_MODE, 0, reinterpret_cast<intptr_t>(&mode));
+    BusSend<PM_HOST_GET_SERVER_MODE>(m_busSend, 0, &mode);
     return mode >= 0;
 }
 
@@ -113,7 +113,7 @@ bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &na
     const int index = m_cache.CopyOf(name, record);
     if (index < 0) {
         QString id;
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         record = std::make_unique<CParameterRecord>();
         record->SetId(id);
         record->SetType(1);

@@ -21,7 +21,7 @@ const char kGroupName[] = "设置";
 void RegisterRight(PFN_BUS_SEND busSend, int id, const char *name)
 {
     RIGHT_ITEM right{id, name, kRightGroup, kGroupName};
-    busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(busSend, &right, 0);
 }
 
 // The button picture: a gear.

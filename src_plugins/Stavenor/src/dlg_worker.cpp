@@ -69,7 +69,7 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     m_syncGuard->setSingleShot(true);
     connect(m_syncGuard, &QTimer::timeout, this, [this] { syncRefreshDone(QString(), -1); });
     int32_t headOffice = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     m_headOffice = headOffice != 0;
     BuildControls();
     CRecordsetLease lease(m_busSend);
@@ -235,7 +235,7 @@ void CDlg_Worker::BuildControls()
         const QByteArray id = m_worker.GetId().toUtf8();
         if (id.isEmpty())
             return Tell("请选择一个员工！");
-        m_busSend(PM_USER_EDIT, reinterpret_cast<intptr_t>(id.constData()), 1);
+        BusSend<PM_USER_EDIT>(m_busSend, id.constData(), 1);
     });
     connect(salaryButton, &QPushButton::clicked, this, [this] {
         const QByteArray id = m_worker.GetId().toUtf8();
@@ -243,7 +243,7 @@ void CDlg_Worker::BuildControls()
             return Tell("请选择一个员工！");
         if (!Served(PM_ACCOUNT_EDIT_SALARY_STANDARD))
             return;
-        m_busSend(PM_ACCOUNT_EDIT_SALARY_STANDARD, reinterpret_cast<intptr_t>(id.constData()), 0);
+        BusSend<PM_ACCOUNT_EDIT_SALARY_STANDARD>(m_busSend, id.constData(), 0);
     });
     connect(m_active, &QRadioButton::clicked, this, [this] {
         if (m_worker.GetActive() == 0)
@@ -314,7 +314,7 @@ void CDlg_Worker::FillFilters()
 
     m_branchFilter->addItem(Text(kAll));
     TERM_LIST departments;
-    m_busSend(PM_TERM_LIST, 45, reinterpret_cast<intptr_t>(&departments));
+    BusSend<PM_TERM_LIST>(m_busSend, 45, &departments);
     for (const TERM_ITEM *term : departments) {
         m_branch->addItem(term->name);
         m_branchFilter->addItem(term->name);
@@ -583,7 +583,7 @@ bool CDlg_Worker::SaveWorker()
     const bool isNew = m_worker.GetId().isEmpty();
     if (isNew) {
         QString id;
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_worker.SetId(id);
     }
     m_worker.m_pRecordset = recordset;
@@ -635,7 +635,7 @@ void CDlg_Worker::OnDelete()
     if (!deleted)
         return;
     const QByteArray utf8 = id.toUtf8();
-    m_busSend(PM_USER_EDIT, reinterpret_cast<intptr_t>(utf8.constData()), 0);
+    BusSend<PM_USER_EDIT>(m_busSend, utf8.constData(), 0);
     const int row = m_grid->GetFocusCell().row;
     if (row > 0 && RowId(row) == id) {
         m_grid->DeleteRow(row);
@@ -677,7 +677,7 @@ void CDlg_Worker::OnSendSms()
         const QByteArray name = worker->name.toUtf8();
         const QByteArray mobile = worker->mobile.toUtf8();
         SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
-        m_busSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&recipient), 0);
+        BusSend<PM_SMS_COMPOSE>(m_busSend, &recipient, 0);
     }
     OnExit();
 }
@@ -734,7 +734,7 @@ void CDlg_Worker::OnReplace()
     const QByteArray oldId = oldWorker->id.toUtf8();
     const QByteArray newId = newWorker->id.toUtf8();
     STAFF_REPLACEMENT replacement{oldId.constData(), newId.constData()};
-    m_busSend(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    BusSend<PM_STAFF_REPLACED>(m_busSend, 1, &replacement);
 }
 
 void CDlg_Worker::OnRefreshFromHead()
@@ -746,7 +746,7 @@ void CDlg_Worker::OnRefreshFromHead()
     SYNC_REQUEST request;
     request.key = "worker";
     request.notify = this;
-    m_busSend(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+    BusSend<PM_SYNC_REFRESH>(m_busSend, &request, 0);
 }
 
 void CDlg_Worker::OnRemoteRefresh()
@@ -767,7 +767,7 @@ void CDlg_Worker::OnRemoteRefresh()
     request.where = where.constData();
     request.flags = NET_FLAG_ALERT;
     request.notify = this;
-    m_busSend(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), reinterpret_cast<intptr_t>(id.constData()));
+    BusSend<PM_SYNC_REFRESH>(m_busSend, &request, id.constData());
 }
 
 void CDlg_Worker::syncRefreshDone(QString, int result)
@@ -784,7 +784,7 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
             FillGrid();
         }
         NET_RECORD record{NET_STAFF_LIST_CHANGED, nullptr, 0};
-        m_busSend(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+        BusSend<PM_NET_SEND>(m_busSend, &record, 0);
         Tell("操作已完成！");
     }
     m_headRefresh->setEnabled(true);
@@ -838,14 +838,14 @@ QString CDlg_Worker::RowId(int row) const
 QString CDlg_Worker::Setting(const char *name) const
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(m_busSend, name, &value);
     return value;
 }
 
 QList<DOMAIN_ITEM *> CDlg_Worker::Domains() const
 {
     DOMAIN_LIST *list = nullptr;
-    m_busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&list));
+    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &list);
     return list ? QList<DOMAIN_ITEM *>(list->begin(), list->end()) : QList<DOMAIN_ITEM *>();
 }
 

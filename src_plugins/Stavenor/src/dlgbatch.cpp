@@ -36,7 +36,7 @@ CDlgBatch::CDlgBatch(PFN_BUS_SEND busSend, QWidget *parent)
 void CDlgBatch::FillBranches(PFN_BUS_SEND busSend)
 {
     TERM_LIST terms;
-    busSend(PM_TERM_LIST, kDepartmentClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(busSend, kDepartmentClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_branches->addItem(term->name);
     m_branches->setCurrentIndex(-1);

@@ -90,7 +90,7 @@ void CStaffModule::OnHostInit()
 {
     RegisterRights();
     TERM_CLASS departments{45, "科室"};
-    m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&departments), 0);
+    BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &departments, 0);
     LoadWorkerCache();
 
     auto *desc = new TABLE_DESC;
@@ -98,14 +98,14 @@ void CStaffModule::OnHostInit()
     desc->version = kTableVersion;
     desc->caption = "员工信息";
     desc->flags = 338;
-    m_busSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+    BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
 void CStaffModule::RegisterRights()
 {
     for (const RIGHT_ITEM &right : kRights) {
         RIGHT_ITEM copy = right;
-        m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&copy), 0);
+        BusSend<PM_RIGHT_REGISTER>(m_busSend, &copy, 0);
     }
 }
 

@@ -169,7 +169,7 @@ bool CStaffScope::IsToday(const char *date)
     if (length < 8)
         return false;
     QDateTime now;
-    m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    BusSend<PM_HOST_NOW>(m_busSend, &now, 0);
     if (!now.isValid())
         return false;
     const bool digitsOnly = length <= 9;
@@ -180,7 +180,7 @@ bool CStaffScope::IsToday(const char *date)
 QString CStaffScope::UserId()
 {
     QString userId;
-    m_busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     return userId;
 }
 
@@ -210,14 +210,14 @@ bool CStaffScope::HasRight(int right)
 bool CStaffScope::IsHeadOffice()
 {
     int32_t headOffice = 0;
-    m_busSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     return headOffice != 0;
 }
 
 QString CStaffScope::Setting(const char *name)
 {
     QString value;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(m_busSend, name, &value);
     return value;
 }
 
@@ -227,6 +227,6 @@ bool CStaffScope::IsWithin(const QString &id, const QString &ancestorId)
     const QByteArray ancestorText = ancestorId.toUtf8();
     DOMAIN_PAIR pair{idText.constData(), ancestorText.constData()};
     uint8_t within = 0;
-    m_busSend(PM_ORG_IS_WITHIN, reinterpret_cast<intptr_t>(&pair), reinterpret_cast<intptr_t>(&within));
+    BusSend<PM_ORG_IS_WITHIN>(m_busSend, &pair, &within);
     return within != 0;
 }

@@ -54,7 +54,7 @@ CDlg_Store_Code::ItemRunner g_checkRunner;
 QString Parameter(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(busSend, name, &value);
     return value;
 }
 
@@ -213,7 +213,7 @@ bool CDlg_Store_Code::Setup()
     m_setUp = true;
     const PFN_BUS_SEND busSend = m_context.busSend;
     TERM_LIST terms;
-    busSend(PM_TERM_LIST, kUsageTermClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(busSend, kUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_howuse->addItem(term->name);
     m_howuse->model()->sort(0);
@@ -648,7 +648,7 @@ void CDlg_Store_Code::Announce(uint16_t code, const StockItem &item, const char 
                                 .arg(item->GetName(), m_context.cache.GetCategoryName(item->GetClass()))
                                 .toUtf8();
     LOG_RECORD log{action, "库存物品", id.constData(), note.constData(), code};
-    m_context.busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(m_context.busSend, &log, 0);
 }
 
 void CDlg_Store_Code::OnDeleteItem()

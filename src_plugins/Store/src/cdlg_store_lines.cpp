@@ -137,7 +137,7 @@ void CDlg_Store_Operate::ShowHoldings(const QString &categoryId)
     if (!recordset)
         return;
     QString user;
-    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&user));
+    BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &user);
     const QString in = ids.join(QLatin1Char(','));
     QList<double> held;
     const QString issued = QStringLiteral("select res, resinfo.type as type, sum(quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient='' and res IN(%2) group by res,resinfo.type").arg(SqlQuote(user), in);
@@ -181,7 +181,7 @@ void CDlg_Store_Operate::ShowChargeItems(const QString &categoryId)
         if (!under) {
             const QByteArray own = standard.category.toUtf8();
             const CATEGORY_PAIR pair{own.constData(), category.constData()};
-            m_context.busSend(PM_CHARGE_CATEGORY_IS_UNDER, reinterpret_cast<intptr_t>(&pair), reinterpret_cast<intptr_t>(&under));
+            BusSend<PM_CHARGE_CATEGORY_IS_UNDER>(m_context.busSend, &pair, &under);
         }
         if (under)
             AddItemRow(LINE_CHARGE_STANDARD, nullptr, standard.id, standard.name, StoreFormat::FormatMoney(standard.price), QString());

@@ -17,6 +17,7 @@
 #include "storeitemsearch.h"
 #include "trace.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ const struct {
 QString Parameter(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(busSend, name, &value);
     return value;
 }
 
@@ -266,10 +267,9 @@ bool CDlg_Store_Operate::Setup()
         m_fillBatches->show();
 
     QString userId;
-    busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&userId));
+    BusSend<PM_USER_GET_ID>(busSend, 0, &userId);
     m_operator->setText(GetWorkerName(busSend, userId));
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    const QDateTime now = HostNow(busSend);
     m_date->setDate(now.date());
 
     if (m_type == STOCK_OP_PRESCRIPTION) {
@@ -332,8 +332,7 @@ bool CDlg_Store_Operate::FillReceivers()
         }
         claimant = recordset.Field("claimant");
     }
-    m_context.busSend(PM_STAFF_LIST_ACTIVE, m_type == STOCK_OP_PRESCRIPTION ? kDoctors : kStockRecipients,
-                      reinterpret_cast<intptr_t>(&m_staff));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_context.busSend, m_type == STOCK_OP_PRESCRIPTION ? kDoctors : kStockRecipients, &m_staff);
     for (WORKER_ITEM &worker : m_staff) {
         if (!claimant.isEmpty() && worker.id != claimant)
             continue;
@@ -377,7 +376,7 @@ bool CDlg_Store_Operate::ReadPrescription()
         }
     }
     STANDARD_ITEM_LIST standards;
-    m_context.busSend(PM_CHARGE_LIST_STANDARD_DETAILS, 0, reinterpret_cast<intptr_t>(&standards));
+    BusSend<PM_CHARGE_LIST_STANDARD_DETAILS>(m_context.busSend, 0, &standards);
     m_standards = QList<STANDARD_ITEM>(standards.begin(), standards.end());
     return true;
 }
@@ -390,7 +389,7 @@ void CDlg_Store_Operate::FillSuppliers()
         return;
     }
     DOMAIN_LIST *domains = nullptr;
-    m_context.busSend(PM_ORG_GET_DOMAINS, 0, reinterpret_cast<intptr_t>(&domains));
+    BusSend<PM_ORG_GET_DOMAINS>(m_context.busSend, 0, &domains);
     if (domains) {
         for (DOMAIN_ITEM *domain : *domains) {
             if ((domain->kind >> 16) == kSupplierClass && !(domain->attribute & 1))
@@ -420,7 +419,7 @@ void CDlg_Store_Operate::SetUpGrids()
 void CDlg_Store_Operate::LoadUsagePhrases()
 {
     TERM_LIST terms;
-    m_context.busSend(PM_TERM_LIST, kUsageTermClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(m_context.busSend, kUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_usagePhrases << term->name;
 }
@@ -510,7 +509,7 @@ void CDlg_Store_Operate::FillCategoryTree(QTreeWidgetItem *parent, const QString
 void CDlg_Store_Operate::FillChargeCategories(QTreeWidgetItem *parent)
 {
     ID_NAME_LIST categories;
-    m_context.busSend(PM_CHARGE_LIST_CATEGORIES, 0, reinterpret_cast<intptr_t>(&categories));
+    BusSend<PM_CHARGE_LIST_CATEGORIES>(m_context.busSend, 0, &categories);
     for (const ID_NAME_REF &category : categories) {
         auto *node = new QTreeWidgetItem(parent, QStringList{category.name});
         node->setData(0, Qt::UserRole, category.id);

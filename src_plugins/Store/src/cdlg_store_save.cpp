@@ -8,6 +8,7 @@
 #include "stocksheetsave.h"
 #include "storeformat.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +70,7 @@ QString CDlg_Store_Operate::OnOK()
     sheet.note = m_note->text();
     if (!m_prescriptionId.isEmpty())
         sheet.patient = m_patientId;
-    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&sheet.operatorId));
+    BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &sheet.operatorId);
     sheet.total = StoreFormat::ParseNumber(m_total->text());
     sheet.prescriptionId = m_prescriptionId;
     sheet.requisitionId = m_requisitionId;
@@ -130,12 +131,11 @@ QString CDlg_Store_Operate::SavePrescription()
     sheet.date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
     sheet.note = m_note->text();
     sheet.patient = m_patientId;
-    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&sheet.userId));
-    QDateTime now = QDateTime::currentDateTime();
-    m_context.busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &sheet.userId);
+    const QDateTime now = HostNow(m_context.busSend);
     sheet.now = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString smallStore;
-    m_context.busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("UseSmallInPres"), reinterpret_cast<intptr_t>(&smallStore));
+    BusSend<PM_SETTING_GET>(m_context.busSend, "UseSmallInPres", &smallStore);
     sheet.useSmallStore = smallStore == QLatin1String("1");
     sheet.toBill = !m_chargeNow->isHidden() && m_chargeNow->isChecked();
     sheet.removedLineIds = m_removedLineIds;

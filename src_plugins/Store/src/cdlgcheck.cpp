@@ -14,6 +14,7 @@
 #include "systemtexts.h"
 #include "trace.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,7 +55,7 @@ CDlgCheck::FormRunner g_formRunner;
 QString Parameter(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(&value));
+    BusSend<PM_SETTING_GET>(busSend, name, &value);
     return value;
 }
 
@@ -404,9 +405,8 @@ STOCK_COUNT_ROW CDlgCheck::ReadRow(int row)
 bool CDlgCheck::SaveCounts()
 {
     QString operatorId;
-    m_context.busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&operatorId));
-    QDateTime now = QDateTime::currentDateTime();
-    m_context.busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &operatorId);
+    const QDateTime now = HostNow(m_context.busSend);
     const QString date = now.toString(QStringLiteral("yyyyMMdd"));
     const QString operatorName = GetWorkerName(m_context.busSend, operatorId);
     CStockTakingSave save(m_context.busSend);

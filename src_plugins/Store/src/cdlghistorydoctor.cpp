@@ -12,6 +12,7 @@
 #include "storemenu.h"
 #include "systemtexts.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -141,7 +142,7 @@ void CDlgHistoryDoctor::OnUndoUse()
         return;
     if (!CheckRight(m_busSend, StoreMenu::kRightUndoUse, true))
         return;
-    const QString date = StoreAsks::ServerNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString date = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     switch (DoctorStoreData::UndoUse(m_busSend, m_grid->GetCellName(row, 0), StoreAsks::UserId(m_busSend), date)) {
     case DoctorStoreData::WriteResult::NoConnection:
         return;

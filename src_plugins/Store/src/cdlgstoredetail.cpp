@@ -35,7 +35,7 @@ const ListGridColumn kBatchColumns[] = {{"批次", 80}, {"品牌", 70}, {"规格
 QString UserId(PFN_BUS_SEND busSend)
 {
     QString id;
-    busSend(PM_USER_GET_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_USER_GET_ID>(busSend, 0, &id);
     return id;
 }
 
@@ -161,7 +161,7 @@ bool CDlgStoreDetail::Setup()
     if (!m_item)
         return Refuse("物品设置已经不存在了！");
     QString batchMode;
-    m_busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StoreBatchMode"), reinterpret_cast<intptr_t>(&batchMode));
+    BusSend<PM_SETTING_GET>(m_busSend, "StoreBatchMode", &batchMode);
     m_batchMode = batchMode.toInt();
     if (m_batchMode)
         StockCompute::RecomputeItemStock(m_busSend, *m_item, true);

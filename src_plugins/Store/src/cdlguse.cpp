@@ -10,6 +10,7 @@
 #include "storeformat.h"
 #include "systemtexts.h"
 #include "workername.h"
+#include "hostnow.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -122,10 +123,10 @@ void CDlgUse::Setup()
     if (m_cache.FindItem(m_row.GetRes()))
         m_category->setText(m_cache.GetItemCategoryName(m_row.GetRes()));
     m_quantity->setText(QStringLiteral("1"));
-    void *shared = nullptr;
-    m_busSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&shared));
+    CPindlow *shared = nullptr;
+    BusSend<PM_PATIENT_GET_QUICK_SEARCH>(m_busSend, 0, &shared);
     if (shared)
-        m_search->Assign(static_cast<const CPindlow *>(shared));
+        m_search->Assign(shared);
     PATIENT_ID_NAME current;
     const bool hasPatient = GetSelectedPatient(m_busSend, &current, false);
     m_modes[hasPatient ? kCurrentPatient : kNoPatient]->setChecked(true);
@@ -180,7 +181,7 @@ void CDlgUse::accept()
         != QMessageBox::Yes)
         return;
     m_row.SetPatient(m_patientId);
-    m_row.SetDate(StoreAsks::ServerNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_row.SetDate(HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_row.SetType(DoctorStoreData::kUse);
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);

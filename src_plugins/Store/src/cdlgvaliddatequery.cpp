@@ -8,6 +8,7 @@
 #include "storecache.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
+#include "hostnow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ CDlgValidDateQuery::CDlgValidDateQuery(PFN_BUS_SEND busSend, CStoreCache &cache,
     , m_cache(cache)
 {
     setWindowTitle(QStringLiteral("物品有效期查询"));
-    m_until = new QLineEdit(StoreAsks::ServerNow(busSend).toString(QStringLiteral("yyyyMM")), this);
+    m_until = new QLineEdit(HostNow(busSend).toString(QStringLiteral("yyyyMM")), this);
     m_until->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_until));
     auto *query = new QPushButton(QStringLiteral("查询"), this);
     auto *exportButton = new QPushButton(QStringLiteral("导出到Excel"), this);

@@ -118,7 +118,7 @@ CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *paren
             OnLineEdited(nm.iRow, nm.iColumn);
     });
     TERM_LIST terms;
-    m_context.busSend(PM_TERM_LIST, kUsageTermClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(m_context.busSend, kUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_usageOptions << term->name;
     ShowPatient();
@@ -148,7 +148,7 @@ void CFormPrescription::ShowPatient()
     }
     m_name->setText(patient.name);
     QString number;
-    m_context.busSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_context.busSend, 0, &number);
     m_number->setText(number);
     QList<PrescriptionQueries::Prescription> prescriptions;
     if (!PrescriptionQueries::OfPatient(m_context.busSend, patient.id, &prescriptions))

@@ -190,7 +190,7 @@ void CFormSheetDoctor::FillRecipients()
     QString own;
     if (CheckRight(m_busSend, kRightOwnOnly, false))
         own = StoreAsks::UserId(m_busSend);
-    m_busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_STOCK_RECIPIENT, reinterpret_cast<intptr_t>(&m_recipientList));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_STOCK_RECIPIENT, &m_recipientList);
     const QSignalBlocker quiet(m_recipients);
     for (WORKER_ITEM &worker : m_recipientList) {
         if (!own.isEmpty() && worker.id != own)

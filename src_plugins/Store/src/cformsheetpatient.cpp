@@ -67,7 +67,7 @@ void CFormSheetPatient::ShowPatient()
     }
     m_name->setText(patient.name);
     QString number;
-    m_busSend(PM_PATIENT_GET_CURRENT_NUMBER, 0, reinterpret_cast<intptr_t>(&number));
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     m_number->setText(number);
     QList<StockQueries::Sheet> sheets;
     if (!StockQueries::SheetsOfPatient(m_busSend, patient.id, &sheets))

@@ -354,7 +354,7 @@ void CStoreForm::ShowTabControls()
 void CStoreForm::BeginRefresh()
 {
     m_precision.clear();
-    m_context.busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StorePrecision"), reinterpret_cast<intptr_t>(&m_precision));
+    BusSend<PM_SETTING_GET>(m_context.busSend, "StorePrecision", &m_precision);
     m_showMoney = CheckRight(m_context.busSend, kRightMoney, false) != 0;
     m_categoryNames.clear();
     m_workerNames.clear();

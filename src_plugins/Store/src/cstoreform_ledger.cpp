@@ -153,7 +153,7 @@ void CStoreForm::FillRecipients()
     m_recipients->clear();
     m_recipientList.clear();
     m_recipient = nullptr;
-    m_context.busSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_STOCK_RECIPIENT, reinterpret_cast<intptr_t>(&m_recipientList));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_context.busSend, WORKER_SORT_STOCK_RECIPIENT, &m_recipientList);
     for (const WORKER_ITEM &worker : m_recipientList) {
         auto *entry = new QListWidgetItem(worker.name, m_recipients);
         entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<const void *>(&worker)));

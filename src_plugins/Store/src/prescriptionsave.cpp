@@ -66,13 +66,13 @@ void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *ob
     const QByteArray objId = id.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
-    busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
 }
 
 QString CPrescriptionSave::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 

@@ -107,7 +107,7 @@ struct BatchRow {
 QString NewId(PFN_BUS_SEND busSend)
 {
     QString id;
-    busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     return id;
 }
 
@@ -392,13 +392,13 @@ void MoveOldPurchaseRequests(CRecordsetLease &recordset)
 void RepairStockQuantities(PFN_BUS_SEND busSend, CStoreCache &cache)
 {
     int32_t headOffice = 0;
-    busSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(busSend, 0, &headOffice);
     if (headOffice)
         return;
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return;
-    busSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("修复当前库存量......"), 0);
+    BusSend<PM_TABLE_PROGRESS>(busSend, "修复当前库存量......", 0);
     const QHash<QString, Totals> changed = RepairTotals(recordset);
     // The cache belongs to the user-interface thread: it takes the totals
     // there, then reloads as the repair asks.

@@ -10,6 +10,7 @@
 #include "storesheetrecord.h"
 #include "transactionguard.h"
 #include "systemtexts.h"
+#include "hostnow.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -56,7 +57,7 @@ CStockSheetSave::CStockSheetSave(PFN_BUS_SEND busSend)
 QString CStockSheetSave::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -325,8 +326,7 @@ CStockSheetSave::Failure CStockSheetSave::MarkServed(IDbRecordset *rs, const STO
         if (state == 3 || (sheet.type == 2 && state == 4))
             return Failure::AlreadyServed;
         m_shippedPurchase = sheet.type == 1 && state == 4;
-        QDateTime now = QDateTime::currentDateTime();
-        m_busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QDateTime now = HostNow(m_busSend);
         update = QStringLiteral("update purchase set state=%1, lastdate=%2 where id=%3")
                      .arg(sheet.type == 1 ? 3 : 4)
                      .arg(SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), SqlQuote(sheet.purchaseId));
@@ -349,7 +349,7 @@ void CStockSheetSave::Announce(const STOCK_SHEET &sheet, const QString &operator
                                          QString::number(line.quantity, 'f', 1), line.validdate, operatorName)
                                     .toUtf8();
         LOG_RECORD log{oper.constData(), "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED};
-        m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+        BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
     }
     if (!sheet.prescriptionId.isEmpty()) {
         Send(m_busSend, NET_PRESCRIPTION_DISPENSED, sheet.prescriptionId);

@@ -71,7 +71,7 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
 
     if (std::fabs(m_difference) > kTolerance) {
         CResInfoRecord line;
-        m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&m_lineId));
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &m_lineId);
         if (m_lineId.isEmpty())
             return Result::Failed;
         line.SetId(m_lineId);
@@ -137,5 +137,5 @@ void CStockTakingSave::Announce(const STOCK_COUNT_ROW &row, const QString &opera
                                      valid, operatorName)
                                 .toUtf8();
     LOG_RECORD log{"盘库", "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED};
-    m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&log), 0);
+    BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
 }

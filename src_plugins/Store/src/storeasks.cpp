@@ -1,21 +1,9 @@
 // Bus questions of the stock query windows.
 #include "storeasks.h"
 
+#include "asktext.h"
+
 namespace StoreAsks {
-
-namespace {
-
-QString AskById(PFN_BUS_SEND busSend, int message, const QString &id)
-{
-    QString answer;
-    if (id.isEmpty())
-        return answer;
-    const QByteArray text = id.toUtf8();
-    busSend(message, reinterpret_cast<intptr_t>(text.constData()), reinterpret_cast<intptr_t>(&answer));
-    return answer;
-}
-
-} // namespace
 
 QString Parameter(PFN_BUS_SEND busSend, const char *name)
 {
@@ -36,29 +24,19 @@ QString UserId(PFN_BUS_SEND busSend)
     return id;
 }
 
-QDateTime ServerNow(PFN_BUS_SEND busSend)
-{
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
-    return now;
-}
-
 QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
 {
-    return AskById(busSend, PM_PATIENT_GET_NAME, patientId);
+    return patientId.isEmpty() ? QString() : AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
 }
 
 QString PatientNumber(PFN_BUS_SEND busSend, const QString &patientId)
 {
-    return AskById(busSend, PM_PATIENT_GET_NUMBER, patientId);
+    return patientId.isEmpty() ? QString() : AskText<PM_PATIENT_GET_NUMBER>(busSend, patientId);
 }
 
 QString OrgName(PFN_BUS_SEND busSend, const QString &nodeId)
 {
-    QString name;
-    const QByteArray text = nodeId.toUtf8();
-    BusSend<PM_ORG_GET_NAME>(busSend, text.constData(), &name);
-    return name;
+    return AskText<PM_ORG_GET_NAME>(busSend, nodeId);
 }
 
 } // namespace StoreAsks

@@ -12,7 +12,6 @@ namespace StoreAsks {
 QString Parameter(PFN_BUS_SEND busSend, const char *name);   // "" when absent
 bool BatchMode(PFN_BUS_SEND busSend);                         // StoreBatchMode non-zero
 QString UserId(PFN_BUS_SEND busSend);
-QDateTime ServerNow(PFN_BUS_SEND busSend);
 QString PatientName(PFN_BUS_SEND busSend, const QString &patientId);
 QString PatientNumber(PFN_BUS_SEND busSend, const QString &patientId);
 // A directory node's name; "" is this branch.

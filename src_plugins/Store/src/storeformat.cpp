@@ -37,7 +37,7 @@ QString FormatQuantityWith(const QString &precision, double value)
 QString FormatQuantity(PFN_BUS_SEND busSend, double value)
 {
     QString precision;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StorePrecision"), reinterpret_cast<intptr_t>(&precision));
+    BusSend<PM_SETTING_GET>(busSend, "StorePrecision", &precision);
     return FormatQuantityWith(precision, value);
 }
 

@@ -70,17 +70,17 @@ void CStoreModule::OnHostInit(uint8_t *)
 {
     if (!m_configPage)
         m_configPage = std::make_unique<CConfigSys>(m_busSend);
-    m_busSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 1);
+    ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 1);
     RegisterServices();
     RegisterRights();
-    m_busSend(PM_PRINT_REGISTER_KIND, reinterpret_cast<intptr_t>(kPrescriptionPrintKind), 0);
+    ::BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, kPrescriptionPrintKind, 0);
     RegisterTables();
 }
 
 void CStoreModule::RegisterServices()
 {
     const TERM_CLASS usage{kUsageTermClass, "用法用量(处方)"};
-    m_busSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&usage), 0);
+    ::BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &usage, 0);
 }
 
 void CStoreModule::RegisterRights()
@@ -115,12 +115,12 @@ void CStoreModule::OnUserLogin()
 {
     PAGE_ITEM page{StoreMenu::kMenuGroupName, nullptr, nullptr, 0};
     char kind = kPageGroupTab;
-    m_busSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&page), reinterpret_cast<intptr_t>(&kind));
+    ::BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
     const uint16_t group = static_cast<uint8_t>(kind);
     if (CheckRight(m_busSend, StoreMenu::kRightExpiry, false))
-        m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(StoreRemindTabs::kExpiryTab), 0);
+        ::BusSend<PM_REMIND_REGISTER_TAB>(m_busSend, StoreRemindTabs::kExpiryTab, 0);
     if (CheckRight(m_busSend, StoreMenu::kRightStockInfo, false))
-        m_busSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(StoreRemindTabs::kLowStockTab), 0);
+        ::BusSend<PM_REMIND_REGISTER_TAB>(m_busSend, StoreRemindTabs::kLowStockTab, 0);
     AddNavigation(group);
 }
 

@@ -8,6 +8,7 @@
 #include "stockcompute.h"
 #include "storecache.h"
 #include "storemenu.h"
+#include "hostnow.h"
 
 #include <QDateTime>
 
@@ -92,8 +93,7 @@ QString FollowUp(PFN_BUS_SEND busSend, uint16_t code, const NET_RECORD &record)
         return QStringLiteral("update requisition set state=3 where id=%1").arg(id);
     case NET_STOCK_PURCHASE_RECEIVED:
     case NET_STOCK_PURCHASE_SHIPPED: {
-        QDateTime now = QDateTime::currentDateTime();
-        busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+        const QDateTime now = HostNow(busSend);
         return QStringLiteral("update purchase set state=%1, lastdate=%2 where id=%3")
             .arg(code == NET_STOCK_PURCHASE_RECEIVED ? 3 : 4)
             .arg(SqlQuote(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), id);

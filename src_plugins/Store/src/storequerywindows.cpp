@@ -26,14 +26,14 @@ template <class View>
 View *FindView(PFN_BUS_SEND busSend)
 {
     QWidget *view = nullptr;
-    busSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    BusSend<PM_VIEW_FIND>(busSend, &View::staticMetaObject, &view);
     return qobject_cast<View *>(view);
 }
 
 template <class View>
 void OpenView(PFN_BUS_SEND busSend, const char *title)
 {
-    busSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(title));
+    BusSend<PM_VIEW_OPEN>(busSend, &View::staticMetaObject, title);
 }
 
 } // namespace

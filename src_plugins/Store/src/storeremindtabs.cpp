@@ -7,6 +7,7 @@
 #include "sqlquote.h"
 #include "storecache.h"
 #include "storemenu.h"
+#include "hostnow.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -80,9 +81,8 @@ QString OneDecimal(double value)
 void FillExpiry(PFN_BUS_SEND busSend, CStoreCache &cache, CGridCtrl *grid)
 {
     QString storeDate;
-    busSend(PM_SETTING_GET, reinterpret_cast<intptr_t>("StoreDate"), reinterpret_cast<intptr_t>(&storeDate));
-    QDateTime now = QDateTime::currentDateTime();
-    busSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), 0);
+    BusSend<PM_SETTING_GET>(busSend, "StoreDate", &storeDate);
+    const QDateTime now = HostNow(busSend);
     const QString limit = ExpiryLimit(now.date(), storeDate).toString(QStringLiteral("yyyyMMdd"));
     SetHeader(grid, kExpiry);
     struct Batch {

@@ -301,5 +301,5 @@ void CDataOperation::ExecuteLogged(const QString &sql)
     if (!m_recordset->Execute(statement.constData()))
         return;
     LOG_RECORD entry{VarrickText::kLogOperDelete, VarrickText::kCaption, nullptr, statement.constData(), 0};
-    m_busSend(PM_LOG_WRITE, reinterpret_cast<intptr_t>(&entry), 0);
+    BusSend<PM_LOG_WRITE>(m_busSend, &entry, 0);
 }

@@ -56,6 +56,6 @@ void CMaintenanceRuns::Repair()
 void CMaintenanceRuns::Maintain()
 {
     m_log.Append(QString::fromUtf8(VarrickText::kMaintainStart));
-    m_busSend(PM_TABLE_MAINTAIN, 0, 0);
+    BusSend<PM_TABLE_MAINTAIN>(m_busSend, 0, 0);
     m_log.Append(QString::fromUtf8(VarrickText::kMaintainDone));
 }

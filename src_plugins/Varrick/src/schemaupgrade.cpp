@@ -47,7 +47,7 @@ CSchemaUpgrade::CSchemaUpgrade(PFN_BUS_SEND busSend, CTableRegistry &registry)
 QString CSchemaUpgrade::NewId()
 {
     QString id;
-    m_busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     return id;
 }
 
@@ -55,7 +55,7 @@ void CSchemaUpgrade::RunAtStart()
 {
     const RIGHT_ITEM right{kRightDataManager, VarrickText::kRightName, kRightGroupManagement,
                            VarrickText::kRightGroupName};
-    m_busSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
+    BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
 
     CRecordsetLease lease(m_busSend);
     IDbRecordset *recordset = lease.Get();
@@ -193,7 +193,7 @@ void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions,
     const int stored = entry ? entry->version : 0;
     int32_t reached = stored;
     const QByteArray tableName = table.toUtf8();
-    m_busSend(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(tableName.constData()), reinterpret_cast<intptr_t>(&reached));
+    BusSend<PM_TABLE_UPGRADE>(m_busSend, tableName.constData(), &reached);
     if (reached > stored)
         StoreVersion(table, entry, reached);
     sink(QString::asprintf(VarrickText::kUpgradeResult, desc->caption ? desc->caption : "", tableName.constData(),

@@ -78,7 +78,7 @@ void CVarrickModule::OnUserLogin()
         return;
     NAV_ITEM item{VarrickText::kCaption, VarrickText::kCaption, NewVarrickButtonPicture(), m_self, kMenuGroup,
                   kCommandOpen};
-    m_busSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), NAV_BAR_MENU);
+    BusSend<PM_UI_ADD_NAV_ITEM>(m_busSend, &item, NAV_BAR_MENU);
 }
 
 void CVarrickModule::OnHostCommand(int command, MODULE_HANDLE owner)

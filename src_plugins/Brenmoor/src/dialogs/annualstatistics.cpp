@@ -53,7 +53,7 @@ void CountNewPatients(IDbRecordset *rs, const STAT_QUERY &query, STAT_MONTH_ROWS
 void CountTerms(IDbRecordset *rs, const TermKind &kind, const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
 {
     TERM_LIST terms;
-    BusSend(PM_TERM_LIST, kind.termClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(PatientBus(), kind.termClass, &terms);
     QStringList names;
     for (const TERM_ITEM *term : terms)
         names << term->name;
@@ -86,7 +86,7 @@ void RegisterStatisticKinds(MODULE_HANDLE self)
         {4, self, "知晓方式统计", "知晓方式", "位"},
     };
     for (const STAT_KIND &kind : kinds)
-        BusSend(PM_STAT_REGISTER_KIND, reinterpret_cast<intptr_t>(&kind), 0);
+        BusSend<PM_STAT_REGISTER_KIND>(PatientBus(), &kind, 0);
 }
 
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)

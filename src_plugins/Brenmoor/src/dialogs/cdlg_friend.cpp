@@ -139,7 +139,7 @@ void CDlg_Friend::LoadList()
         const QString other = link.GetIda() == patientId ? link.GetIdb() : link.GetIda();
         m_grid->SetItemText(row, kLinkId, link.GetId());
         m_grid->SetItemText(row, kOtherId, other);
-        m_grid->SetItemText(row, kNumber, AskText(PatientBus(), PM_PATIENT_GET_NUMBER, other));
+        m_grid->SetItemText(row, kNumber, AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), other));
         m_grid->SetItemText(row, kName, PatientName(other));
         m_grid->SetItemText(row, kNote, link.GetNote());
     }
@@ -150,7 +150,7 @@ void CDlg_Friend::OnSearchPicked(int controlId, const QString &patient)
 {
     if (controlId != kSearchId)
         return;
-    const QString number = AskText(PatientBus(), PM_PATIENT_GET_NUMBER, patient);
+    const QString number = AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient);
     if (number.isEmpty()) {
         ShowMessageBox(QString::fromUtf8(SystemText::kPatientNotFound), QString());
         return;

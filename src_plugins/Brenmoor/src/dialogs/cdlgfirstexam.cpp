@@ -87,8 +87,8 @@ void CDlgFirstExam::Initialise()
     m_patient->setText(CurrentPatient.GetName());
     m_note->setPlainText(m_record.GetNote());
     FillDepartments();
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_doctors));
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_NURSE, reinterpret_cast<intptr_t>(&m_nurses));
+    BusSend<PM_STAFF_LIST_ACTIVE>(PatientBus(), WORKER_SORT_DOCTOR, &m_doctors);
+    BusSend<PM_STAFF_LIST_ACTIVE>(PatientBus(), WORKER_SORT_NURSE, &m_nurses);
     FillStaffCombos();
     connect(m_department, &QComboBox::currentIndexChanged, this, &CDlgFirstExam::FillStaffCombos);
 }
@@ -144,7 +144,7 @@ void CDlgFirstExam::FillDepartments()
     m_department->addItem(QStringLiteral("全部"));
     m_department->setCurrentIndex(0);
     TERM_LIST terms;
-    BusSend(PM_TERM_LIST, kDepartmentClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(PatientBus(), kDepartmentClass, &terms);
     for (const TERM_ITEM *term : terms) {
         if (!term)
             continue;
@@ -167,7 +167,7 @@ void CDlgFirstExam::FillStaffCombos()
             return true;
         QString branch;
         const QByteArray id = worker.id.toUtf8();
-        BusSend(PM_STAFF_GET_BRANCH, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&branch));
+        BusSend<PM_STAFF_GET_BRANCH>(PatientBus(), id.constData(), &branch);
         return branch == department->name;
     };
     // Adding to an empty combo selects the first entry: the choice is set at the end.

@@ -15,7 +15,7 @@ CPindlow *NewPatientSearchEdit(QWidget *parent, const QRect &rect, int controlId
         Trace("FAILE to Create Pindlow!\n");
     search->setObjectName(QLatin1String(objectName));
     CPindlow *shared = nullptr;
-    BusSend(PM_PATIENT_GET_QUICK_SEARCH, 0, reinterpret_cast<intptr_t>(&shared));
+    BusSend<PM_PATIENT_GET_QUICK_SEARCH>(PatientBus(), 0, &shared);
     if (shared)
         search->Assign(shared);
     return search;
@@ -41,5 +41,5 @@ QHBoxLayout *NewOkCancelRow(QDialog *dialog)
 void SelectPatient(const QString &id)
 {
     const QByteArray bytes = id.toUtf8();
-    BusSend(PM_PATIENT_SELECT, reinterpret_cast<intptr_t>(bytes.constData()), 0);
+    BusSend<PM_PATIENT_SELECT>(PatientBus(), bytes.constData(), 0);
 }

@@ -72,7 +72,7 @@ void CSearchPages::Register()
         {"挂号记录查询", m_patlog.get()},
     };
     for (const SEARCH_PAGE &page : pages)
-        BusSend(PM_SEARCH_REGISTER_PAGE, reinterpret_cast<intptr_t>(&page), 0);
+        BusSend<PM_SEARCH_REGISTER_PAGE>(PatientBus(), &page, 0);
 }
 
 void CSearchPages::Run(QWidget *page, int *pageNumber)

@@ -292,7 +292,7 @@ void CFormCheck::OnInitialUpdate()
         m_save->hide();
     m_font = FormFont(9);
     TERM_LIST terms;
-    BusSend(PM_TERM_LIST, kFillingTermClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(PatientBus(), kFillingTermClass, &terms);
     for (int id = 2032; id <= 2034; ++id) {
         auto *combo = static_cast<QComboBox *>(Control(id));
         for (const TERM_ITEM *term : terms)

@@ -300,7 +300,7 @@ void CFormCheck::PaintComplaintBoxes(QPainter &painter)
         m_r.top = m_r.bottom + 20;
         m_r.bottom = m_r.top + 20;
         TERM_LIST terms;
-        BusSend(PM_TERM_LIST, kComplaintTermClass, reinterpret_cast<intptr_t>(&terms));
+        BusSend<PM_TERM_LIST>(PatientBus(), kComplaintTermClass, &terms);
         for (const TERM_ITEM *term : terms) {
             const int width = std::max(TextWidth(painter, term->name), 70);
             m_r.left = m_r.right;

@@ -172,7 +172,7 @@ QComboBox *CKvBasicInfoForm::NewCombo(int id, bool editable, int termClass)
     combo->setEditable(editable);
     if (termClass) {
         TERM_LIST terms;
-        BusSend(PM_TERM_LIST, termClass, reinterpret_cast<intptr_t>(&terms));
+        BusSend<PM_TERM_LIST>(PatientBus(), termClass, &terms);
         for (const TERM_ITEM *term : terms) {
             if (term)
                 combo->addItem(term->name);
@@ -519,7 +519,7 @@ void CKvBasicInfoForm::SetUp()
     }
     m_chainMode = GetParameter("IsChainMode").toInt() != 0;
     int32_t headOffice = 0;
-    BusSend(PM_HOST_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(PatientBus(), 0, &headOffice);
     m_headOffice = headOffice != 0;
     if (m_chainMode && !m_headOffice) {
         Button(kRemoteRefresh)->show();
@@ -745,7 +745,7 @@ void CKvBasicInfoForm::LoadPhoto()
     if (!photo.isEmpty()) {
         PICTURE_FILES files;
         const QByteArray id = photo.toUtf8();
-        BusSend(PM_IMAGE_GET_FILES, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&files));
+        BusSend<PM_IMAGE_GET_FILES>(PatientBus(), id.constData(), &files);
         if (!files.imagePath.isEmpty()) {
             m_photoSize = CQZNImageBox::DrawImage(files.imagePath, m_photo);
             if (m_photoSize.width() <= 0 || m_photoSize.height() <= 0) {
@@ -865,14 +865,14 @@ void CKvBasicInfoForm::OnDial(int editId)
         ShowMessageBox(Text("电话号码为空，无法拨号！"), QString());
         return;
     }
-    BusSend(PM_PATIENT_DIAL, reinterpret_cast<intptr_t>(number.constData()), 0);
+    BusSend<PM_PATIENT_DIAL>(PatientBus(), number.constData(), 0);
 }
 
 void CKvBasicInfoForm::OnInsertPhoto()
 {
     QString pictureId;
     PICTURE_FILES files;
-    BusSend(PM_IMAGE_SELECT, reinterpret_cast<intptr_t>(&pictureId), reinterpret_cast<intptr_t>(&files));
+    BusSend<PM_IMAGE_SELECT>(PatientBus(), &pictureId, &files);
     if (pictureId.isEmpty() || !PatientFile::SetPhoto(CurrentPatient.GetId(), pictureId))
         return;
     CurrentPatient.SetPhoto(pictureId);
@@ -881,7 +881,7 @@ void CKvBasicInfoForm::OnInsertPhoto()
 
 void CKvBasicInfoForm::OnCamera()
 {
-    BusSend(PM_XRAY_ACQUIRE, reinterpret_cast<intptr_t>(PatientModule()), 0);
+    BusSend<PM_XRAY_ACQUIRE>(PatientBus(), PatientModule(), 0);
 }
 
 // ---- saving, deleting, sealing --------------------------------------------------------------
@@ -1007,7 +1007,7 @@ void CKvBasicInfoForm::DeletePatient()
         QMessageBox::Yes)
         return;
     const QByteArray rawId = id.toUtf8();
-    BusSend(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(rawId.constData()), 0);
+    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), 0);
     QString failedQuery;
     switch (PatientFile::Delete(id, name, &failedQuery)) {
     case PatientFile::DeleteResult::NoConnection:
@@ -1022,7 +1022,7 @@ void CKvBasicInfoForm::DeletePatient()
         break;
     }
     CurrentPatient.Clear();
-    BusSend(PM_PATIENT_CHANGED, 0, 0);
+    BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }
 
 // The button is offered only with right 181; the action asks again, as it may be run otherwise.
@@ -1059,7 +1059,7 @@ void CKvBasicInfoForm::RequestPatientSync()
     request.where = where.constData();
     request.notify = this;
     m_syncGuard->start(m_syncTimeout);
-    BusSend(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+    BusSend<PM_SYNC_REFRESH>(PatientBus(), &request, 0);
 }
 
 void CKvBasicInfoForm::syncRefreshDone(QString key, int result)
@@ -1114,7 +1114,7 @@ void CKvBasicInfoForm::RequestRemoteRefresh()
     m_queryKey = CurrentPatient.GetId();
     const QByteArray key = m_queryKey.toUtf8();
     m_queryGuard->start(m_syncTimeout);
-    BusSend(PM_SYNC_QUERY, reinterpret_cast<intptr_t>(key.constData()), reinterpret_cast<intptr_t>(&query));
+    BusSend<PM_SYNC_QUERY>(PatientBus(), key.constData(), &query);
 }
 
 void CKvBasicInfoForm::syncQueryDone(QString key, int result)
@@ -1147,7 +1147,7 @@ void CKvBasicInfoForm::OnGridDoubleClick(int row)
 void CKvBasicInfoForm::OnPatientLog()
 {
     const QByteArray id = CurrentPatient.GetId().toUtf8();
-    BusSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+    BusSend<PM_LOG_SHOW_OBJECT>(PatientBus(), id.constData(), 0);
 }
 
 void CKvBasicInfoForm::OnRegistrationLog()
@@ -1158,7 +1158,7 @@ void CKvBasicInfoForm::OnRegistrationLog()
     if (registration.isEmpty())
         return;
     const QByteArray id = registration.toUtf8();
-    BusSend(PM_LOG_SHOW_OBJECT, reinterpret_cast<intptr_t>(id.constData()), 0);
+    BusSend<PM_LOG_SHOW_OBJECT>(PatientBus(), id.constData(), 0);
 }
 
 // ---- workstation records --------------------------------------------------------------------

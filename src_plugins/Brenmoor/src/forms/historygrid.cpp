@@ -85,7 +85,7 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
     if (!rs)
         return;
     bool priceLevels = false;
-    BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&priceLevels));
+    BusSend<PM_CHARGE_HAS_PRICE_LEVELS>(PatientBus(), 0, &priceLevels);
     SetColumns(kind, priceLevels);
     if (QueryRows(rs, kind, patientId) <= 0) {
         return;
@@ -140,12 +140,12 @@ void CHistoryGrid::AddRegistration(IDbRecordset *rs, bool priceLevels)
     if (priceLevels) {
         int32_t level = atoi(rs->GetField("feeType"));
         QString levelName;   // fresh per row: an unknown level leaves it alone
-        BusSend(PM_CHARGE_GET_PRICE_LEVEL_NAME, reinterpret_cast<intptr_t>(&level), reinterpret_cast<intptr_t>(&levelName));
+        BusSend<PM_CHARGE_GET_PRICE_LEVEL_NAME>(PatientBus(), &level, &levelName);
         texts << levelName;
     }
     const QString section = Field(rs, "section");
     texts << Field(rs, "start_patient") << Field(rs, "end_doctor") << Field(rs, "aim")
-          << (section.isEmpty() ? QString() : AskText(PatientBus(), PM_ORG_GET_NAME, section));
+          << (section.isEmpty() ? QString() : AskText<PM_ORG_GET_NAME>(PatientBus(), section));
     for (int c = 0; c < texts.size(); ++c) {
         m_grid->SetItemText(row, c, texts[c]);
         if (!section.isEmpty())
@@ -165,7 +165,7 @@ void CHistoryGrid::AddBooking(IDbRecordset *rs, const QString &patientName)
                             WorkerOf(rs, "doctor"),
                             atoi(rs->GetField("missed")) == 1 ? QStringLiteral("未到") : QString(),
                             time,
-                            AskText(PatientBus(), PM_BOOKING_ITEM_NAMES, Field(rs, "aim")),
+                            AskText<PM_BOOKING_ITEM_NAMES>(PatientBus(), Field(rs, "aim")),
                             Field(rs, "note")};
     for (int c = 0; c < texts.size(); ++c)
         m_grid->SetItemText(row, c, texts[c]);
@@ -176,7 +176,7 @@ void CHistoryGrid::AddRelative(IDbRecordset *rs, const QString &patientId)
     const QString ida = Field(rs, "ida");
     const QString other = ida == patientId ? Field(rs, "idb") : ida;
     const int row = NewRow(other);
-    m_grid->SetItemText(row, 0, AskText(PatientBus(), PM_PATIENT_GET_NUMBER, other));
+    m_grid->SetItemText(row, 0, AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), other));
     m_grid->SetItemText(row, 1, PatientName(other));
     m_grid->SetItemText(row, 2, Field(rs, "note"));
 }

@@ -95,20 +95,19 @@ bool MoveSysConfigOptions(IDbRecordset *recordset, PFN_BUS_SEND busSend)
         if (!value.isEmpty())
             value = QStringLiteral("5");
     }
-    busSend(PM_SETTING_SET, reinterpret_cast<intptr_t>("PatNumberMode"),
-            reinterpret_cast<intptr_t>(value.toUtf8().constData()));
+    BusSend<PM_SETTING_SET>(busSend, "PatNumberMode", value.toUtf8().constData());
     if (xml.NodeExists(QStringLiteral("SysConfig/bMustBirthday"))) {
         QString must;
         xml.GetValue(must, QStringLiteral("SysConfig/bMustBirthday"));
         const char *flag = must == QLatin1String("false") ? "0" : "1";
-        busSend(PM_SETTING_SET, reinterpret_cast<intptr_t>("MustBirthday"), reinterpret_cast<intptr_t>(flag));
+        BusSend<PM_SETTING_SET>(busSend, "MustBirthday", flag);
     }
     const int max = SqlInt(recordset, "select max(number) as max from patient", "max").toInt();
     const QByteArray countSql =
         QByteArray("select count(*) as sum from operlog where token=") + QByteArray::number(NET_PATIENT_ADDED);
     const int sum = SqlInt(recordset, countSql.constData(), "sum").toInt();
     const QByteArray base = QByteArray::number(max - sum);
-    busSend(PM_SETTING_SET, reinterpret_cast<intptr_t>("PatNumBase"), reinterpret_cast<intptr_t>(base.constData()));
+    BusSend<PM_SETTING_SET>(busSend, "PatNumBase", base.constData());
     xml.Close();
     return true;
 }
@@ -123,7 +122,7 @@ bool AddRemindTerms(IDbRecordset *recordset, PFN_BUS_SEND busSend)
     int code = 1;
     for (const auto &term : terms) {
         QString id;
-        busSend(PM_DB_NEW_ID, 0, reinterpret_cast<intptr_t>(&id));
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
         const QString sql = QStringLiteral("insert into term (id, code, name, spell, class) values('%1', '%2', "
                                            "'%3', '%4', '50')")
                                 .arg(id.left(32), QString::number(code++), QString::fromUtf8(term.name),

@@ -65,7 +65,7 @@ QVariant WorkerData(WORKER_ITEM *worker)
 TERM_LIST Terms(int termClass)
 {
     TERM_LIST terms;
-    BusSend(PM_TERM_LIST, termClass, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(PatientBus(), termClass, &terms);
     return terms;
 }
 
@@ -351,7 +351,7 @@ void CDlg_NewPatient::OnInitDialog()
     purposeFont = QFont(QStringLiteral("宋体"), 9);
     BuildPurposeBoxes();
     FillDepartments();
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&doctors));
+    BusSend<PM_STAFF_LIST_ACTIVE>(PatientBus(), WORKER_SORT_DOCTOR, &doctors);
     FillDoctorCombos();
     FillPriceLevels();
     if (newPatient)
@@ -422,14 +422,14 @@ void CDlg_NewPatient::FillDepartments()
 void CDlg_NewPatient::FillPriceLevels()
 {
     bool hasLevels = false;
-    BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&hasLevels));
+    BusSend<PM_CHARGE_HAS_PRICE_LEVELS>(PatientBus(), 0, &hasLevels);
     if (!hasLevels)
         return;
     feeTypeCombo->show();
     feeTypeLabel->show();
     feeTypeCombo->clear();
     PRICE_LEVEL_LIST levels;
-    BusSend(PM_CHARGE_LIST_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&levels));
+    BusSend<PM_CHARGE_LIST_PRICE_LEVELS>(PatientBus(), 0, &levels);
     for (const PRICE_LEVEL &level : levels)
         feeTypeCombo->addItem(level.name, level.level);
     feeTypeCombo->setCurrentIndex(newPatient ? -1 : feeTypeCombo->findData(CurrentPatient.GetFeeType()));
@@ -505,7 +505,7 @@ void CDlg_NewPatient::FillDoctorCombos()
     for (WORKER_ITEM &doctor : doctors) {
         QString department;
         const QByteArray id = doctor.id.toUtf8();
-        BusSend(PM_STAFF_GET_BRANCH, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&department));
+        BusSend<PM_STAFF_GET_BRANCH>(PatientBus(), id.constData(), &department);
         if (department == kFirstExamDepartment)
             continue;
         if (filter.isEmpty() || department == filter)
@@ -565,12 +565,12 @@ void CDlg_NewPatient::SyncWishedDoctor()
 
 void CDlg_NewPatient::OnPickTriageDoctor()
 {
-    BusSend(PM_STAFF_PICK_IN_COMBO, 1, reinterpret_cast<intptr_t>(triageCombo));
+    BusSend<PM_STAFF_PICK_IN_COMBO>(PatientBus(), 1, triageCombo);
 }
 
 void CDlg_NewPatient::OnPickWishedDoctor()
 {
-    BusSend(PM_STAFF_PICK_IN_COMBO, 1, reinterpret_cast<intptr_t>(wishedCombo));
+    BusSend<PM_STAFF_PICK_IN_COMBO>(PatientBus(), 1, wishedCombo);
 }
 
 void CDlg_NewPatient::OnPickDoctorFromList()
@@ -1019,7 +1019,7 @@ void CDlg_NewPatient::FillRegistration(const QString &now)
             registration.SetTimeWait(start.secsTo(QDateTime::fromString(now, QLatin1String(kDateTimeFormat))) / 60.0);
     }
     bool hasLevels = false;
-    BusSend(PM_CHARGE_HAS_PRICE_LEVELS, 0, reinterpret_cast<intptr_t>(&hasLevels));
+    BusSend<PM_CHARGE_HAS_PRICE_LEVELS>(PatientBus(), 0, &hasLevels);
     if (hasLevels) {
         if (feeTypeCombo->currentIndex() >= 0)
             registration.SetFeeType(feeTypeCombo->currentData().toInt());

@@ -58,7 +58,7 @@ void CDlgModifyFirst::BuildControls()
 
 void CDlgModifyFirst::FillDoctors()
 {
-    BusSend(PM_STAFF_LIST_ACTIVE, WORKER_SORT_DOCTOR, reinterpret_cast<intptr_t>(&m_doctors));
+    BusSend<PM_STAFF_LIST_ACTIVE>(PatientBus(), WORKER_SORT_DOCTOR, &m_doctors);
     // The combo keeps its entries sorted by name.
     std::vector<WORKER_ITEM *> sorted;
     for (WORKER_ITEM &doctor : m_doctors)

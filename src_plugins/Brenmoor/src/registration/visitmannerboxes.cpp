@@ -8,7 +8,7 @@
 void CVisitMannerBoxes::Create(int classId, QWidget *parent, QHBoxLayout *row, const std::function<void()> &clicked)
 {
     TERM_LIST terms;
-    BusSend(PM_TERM_LIST, classId, reinterpret_cast<intptr_t>(&terms));
+    BusSend<PM_TERM_LIST>(PatientBus(), classId, &terms);
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(9);
     for (TERM_ITEM *term : terms) {

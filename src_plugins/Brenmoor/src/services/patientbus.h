@@ -16,8 +16,7 @@ void BindPatientBus(PFN_BUS_SEND busSend, MODULE_HANDLE self);
 PFN_BUS_SEND PatientBus();
 MODULE_HANDLE PatientModule();
 
-// Sends on the module's bus; nothing happens before PluginInterface.
-void BusSend(int id, intptr_t a = 0, intptr_t b = 0);
+// Sends go through BusSend<Id>(PatientBus(), a, b); nothing is sent before PluginInterface.
 
 using Recordset::Field;
 // A system parameter; empty when absent or nobody answers.

@@ -122,8 +122,8 @@ void CPatientModule::OnHostInit(uint8_t *proceed)
     m_configPage->owner = m_self;
     m_configPageSys = std::make_unique<CConfigPageSys>();
     m_configPageSys->owner = m_self;
-    BusSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPage.get()), 0);
-    BusSend(PM_SETTING_ADD_PAGE, reinterpret_cast<intptr_t>(m_configPageSys.get()), 1);
+    BusSend<PM_SETTING_ADD_PAGE>(PatientBus(), m_configPage.get(), 0);
+    BusSend<PM_SETTING_ADD_PAGE>(PatientBus(), m_configPageSys.get(), 1);
     RegisterTermClasses();
     RegisterSmsTaskKinds();
     m_searchPages = std::make_unique<CSearchPages>();
@@ -157,14 +157,14 @@ void CPatientModule::RegisterRights()
 {
     for (const Right &right : Rights()) {
         const RIGHT_ITEM item{right.id, right.name, right.group, right.group == 1 ? "患者" : ""};
-        BusSend(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&item), 0);
+        BusSend<PM_RIGHT_REGISTER>(PatientBus(), &item, 0);
     }
 }
 
 void CPatientModule::RegisterTermClasses()
 {
     for (const TERM_CLASS &termClass : kTermClasses)
-        BusSend(PM_TERM_REGISTER_CLASS, reinterpret_cast<intptr_t>(&termClass), 0);
+        BusSend<PM_TERM_REGISTER_CLASS>(PatientBus(), &termClass, 0);
 }
 
 // The registry owns the descriptors and their prototypes from here on.
@@ -195,7 +195,7 @@ void CPatientModule::RegisterTables()
                                            kHidden),
                              NewDescriptor(new CCallinRecord, PatientSchema::kCallinVersion, "来电记录", kHidden),
                              firstExam})
-        BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(desc), 0);
+        BusSend<PM_TABLE_REGISTER>(PatientBus(), desc, 0);
 }
 
 void CPatientModule::OnHostExit()
@@ -224,7 +224,7 @@ void CPatientModule::OnTableUpgrade(const char *table, int *version)
 void CPatientModule::OnTableMaintain()
 {
     int32_t headOffice = 0;
-    BusSend(PM_SETTING_IS_HEAD_OFFICE, 0, reinterpret_cast<intptr_t>(&headOffice));
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(PatientBus(), 0, &headOffice);
     if (headOffice)
         return;
     CRecordsetLease lease(PatientBus());
@@ -232,7 +232,7 @@ void CPatientModule::OnTableMaintain()
     if (!rs)
         return;
     rs->Execute("update operlog set token=20496 where token=0 and oper='新增' and obj='患者'");
-    BusSend(PM_TABLE_PROGRESS, reinterpret_cast<intptr_t>("修复患者相关的操作日志已经完成!"), 0);
+    BusSend<PM_TABLE_PROGRESS>(PatientBus(), "修复患者相关的操作日志已经完成!", 0);
 }
 
 void CPatientModule::OnSearchRun(QWidget *page, int *pageNumber)
@@ -260,7 +260,7 @@ bool CPatientModule::NeedsPatient()
 void CPatientModule::OpenView(const QMetaObject *view, const char *title, int right)
 {
     if (CheckRight(m_busSend, right, true))
-        BusSend(PM_VIEW_OPEN, reinterpret_cast<intptr_t>(view), reinterpret_cast<intptr_t>(title));
+        BusSend<PM_VIEW_OPEN>(PatientBus(), view, title);
 }
 
 void CPatientModule::NewRegistration(bool newPatient)
@@ -306,7 +306,7 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
         break;
     case kCharge:
         if (NeedsPatient())
-            BusSend(PM_CHARGE_NEW);
+            BusSend<PM_CHARGE_NEW>(PatientBus(), 0, 0);
         break;
     case kAccept:
         if (CheckRight(m_busSend, kRightAccept, true))
@@ -359,13 +359,13 @@ void CPatientModule::AddNavItem(const char *text, const char *tooltip, int pictu
 {
     NAV_ITEM item{text, tooltip, NewPatientPicture(picture), m_self, static_cast<uint16_t>(group),
                   static_cast<uint16_t>(command)};
-    BusSend(PM_UI_ADD_NAV_ITEM, reinterpret_cast<intptr_t>(&item), bar);
+    BusSend<PM_UI_ADD_NAV_ITEM>(PatientBus(), &item, bar);
 }
 
 void CPatientModule::OnUserLogin()
 {
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);
-    BusSend(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>("今日生日"), 0);
+    BusSend<PM_REMIND_REGISTER_TAB>(PatientBus(), "今日生日", 0);
     AddMenuButtons(onlyHeld);
     if (IsSelfMode())
         return;
@@ -431,10 +431,10 @@ void CPatientModule::AddPages()
         m_quickSearch = new CQuickSearchWnd;
     PAGE_ITEM workList{"患者区", WorkSpace(), nullptr, 1};
     char kind = PAGE_LEFT_BAR;
-    BusSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&workList), reinterpret_cast<intptr_t>(&kind));
+    BusSend<PM_UI_ADD_PAGE>(PatientBus(), &workList, &kind);
     PAGE_ITEM pane{nullptr, m_quickSearch, NewPatientPicture(2009), 1};
     kind = PAGE_PANE;
-    BusSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&pane), reinterpret_cast<intptr_t>(&kind));
+    BusSend<PM_UI_ADD_PAGE>(PatientBus(), &pane, &kind);
 }
 
 void CPatientModule::AddLeftBarButtons(bool onlyHeld)
@@ -457,7 +457,7 @@ void CPatientModule::SetQuickSearchFilter()
 void CPatientModule::AddHotKeys()
 {
     for (const HotKey &key : HotKeys())
-        BusSend(PM_UI_ADD_HOTKEY, MakeHotkeyCode(key.command, key.key), reinterpret_cast<intptr_t>(m_self));
+        BusSend<PM_UI_ADD_HOTKEY>(PatientBus(), MakeHotkeyCode(key.command, key.key), m_self);
 }
 
 void CPatientModule::OnUserLogout()

@@ -31,7 +31,7 @@ template <class View>
 View *FindView()
 {
     QWidget *view = nullptr;
-    BusSend(PM_VIEW_FIND, reinterpret_cast<intptr_t>(&View::staticMetaObject), reinterpret_cast<intptr_t>(&view));
+    BusSend<PM_VIEW_FIND>(PatientBus(), &View::staticMetaObject, &view);
     return qobject_cast<View *>(view);
 }
 
@@ -175,7 +175,7 @@ void CPatientServices::OnVisitedToday(const char *id, bool *out)
         *out = visited;
 }
 
-void CPatientServices::OnGetQuickSearch(void **out)
+void CPatientServices::OnGetQuickSearch(CPindlow **out)
 {
     if (out && m_module->QuickSearch())
         *out = m_module->QuickSearch()->SearchEdit();

@@ -25,7 +25,7 @@ public:
     void OnIsFirstVisit(const char *id, bool *out);
     void OnIsActive(const char *id, bool *out);
     void OnVisitedToday(const char *id, bool *out);
-    void OnGetQuickSearch(void **out);
+    void OnGetQuickSearch(CPindlow **out);
     void OnRegisterVisit(intptr_t newPatient, QString *text);
     void OnRefusesSms(const char *id, bool *out);
     void OnGetSalutation(const char *id, QString *out);

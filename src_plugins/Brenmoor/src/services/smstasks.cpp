@@ -24,8 +24,7 @@ QString Personalised(const SMS_TASK &task, const Recipient &recipient)
     if (text.contains(QLatin1String("<Call>"))) {
         QString salutation;
         const QByteArray id = recipient.id.toUtf8();
-        BusSend(PM_PATIENT_GET_SALUTATION, reinterpret_cast<intptr_t>(id.constData()),
-                reinterpret_cast<intptr_t>(&salutation));
+        BusSend<PM_PATIENT_GET_SALUTATION>(PatientBus(), id.constData(), &salutation);
         text.replace(QLatin1String("<Call>"), salutation);
     }
     return text.replace(QLatin1String("<PatName>"), recipient.name);
@@ -39,7 +38,7 @@ void Queue(const SMS_TASK &task, const Recipient &recipient, const QString &send
     const QByteArray time = sendTime.toUtf8();
     SMS_RECIPIENT to{name.constData(), mobile.constData()};
     SMS_TEXT message{text.constData(), time.constData()};
-    BusSend(PM_SMS_QUEUE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(&message));
+    BusSend<PM_SMS_QUEUE>(PatientBus(), &to, &message);
 }
 
 QList<Recipient> BirthdayRecipients(const QDate &day)
@@ -78,9 +77,8 @@ QList<Recipient> TreatedRecipients(const QDate &day)
             patients.append(QByteArray(rs->GetField("patient")));
     for (const QByteArray &id : patients) {
         bool refuses = false;
-        BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()),
-                reinterpret_cast<intptr_t>(&refuses));
-        const QString mobile = AskText(PatientBus(), PM_PATIENT_GET_MOBILE, QString::fromUtf8(id));
+        BusSend<PM_PATIENT_REFUSES_SMS>(PatientBus(), id.constData(), &refuses);
+        const QString mobile = AskText<PM_PATIENT_GET_MOBILE>(PatientBus(), QString::fromUtf8(id));
         if (refuses || mobile.isEmpty())
             continue;
         recipients.append({QString::fromUtf8(id), PatientName(QString::fromUtf8(id)), mobile});
@@ -94,7 +92,7 @@ void RegisterSmsTaskKinds()
 {
     const SMS_TASK_KIND kinds[] = {{kSmsBirthday, "生日祝福类短信"}, {kSmsAfterTreatment, "治疗完成后短信"}};
     for (const SMS_TASK_KIND &kind : kinds)
-        BusSend(PM_SMS_REGISTER_TASK_KIND, 0, reinterpret_cast<intptr_t>(&kind));
+        BusSend<PM_SMS_REGISTER_TASK_KIND>(PatientBus(), 0, &kind);
 }
 
 void RunSmsTask(const SMS_TASK &task)

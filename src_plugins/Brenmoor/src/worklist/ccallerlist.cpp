@@ -154,7 +154,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
 
     const QByteArray title = QStringLiteral("来电提醒").toUtf8();
     const QByteArray body = text.toUtf8();
-    BusSend(PM_UI_NOTIFY, reinterpret_cast<intptr_t>(title.constData()), reinterpret_cast<intptr_t>(body.constData()));
+    BusSend<PM_UI_NOTIFY>(PatientBus(), title.constData(), body.constData());
     m_grid->SetFocusCell(row, 0);
     m_grid->Refresh();
 }
@@ -212,7 +212,7 @@ void CCallerList::BookFocusedCall()
     const QByteArray number = row > 0 ? m_grid->GetItemText(row, 0).toUtf8() : QByteArray();
     QString booked;
     const char *mobile = patient.isEmpty() && row > 0 ? number.constData() : nullptr;
-    BusSend(PM_BOOKING_NEW, reinterpret_cast<intptr_t>(mobile), reinterpret_cast<intptr_t>(&booked));
+    BusSend<PM_BOOKING_NEW>(PatientBus(), mobile, &booked);
     if (booked.isEmpty() || row <= 0)
         return;
     m_grid->SetItemText(row, 4, QStringLiteral("已预约"));

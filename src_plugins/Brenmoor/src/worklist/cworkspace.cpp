@@ -237,7 +237,7 @@ void CWorkSpace::UpdateWaitingTimes()
 {
     QDateTime now = QDateTime::currentDateTime();
     char trusted = 1;
-    BusSend(PM_HOST_NOW, reinterpret_cast<intptr_t>(&now), reinterpret_cast<intptr_t>(&trusted));
+    BusSend<PM_HOST_NOW>(PatientBus(), &now, &trusted);
     if (trusted == 0 && m_waitTimer.isActive())
         m_waitTimer.start(20000);
     m_today->UpdateWaitingTimes(now, PatientParameters.patlogMode != 0);
@@ -294,7 +294,7 @@ void CWorkSpace::SelectPatient(const char *patientId, int source)
     }
     if (!LoadCurrentPatient(patientId))
         return;
-    BusSend(PM_PATIENT_CHANGED);
+    BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
     if (IsSelfMode())
         return;
     FocusPatient(QString::fromUtf8(patientId), source);
@@ -376,7 +376,7 @@ void CWorkSpace::OnGridNotify(int list, const NM_GRIDVIEW &nm)
     if (nm.code == GVN_SELCHANGED)
         OnRowChosen(list, nm.iRow);
     else if (nm.code == NM_DBLCLK)
-        BusSend(PM_HOST_COMMAND, PatientMenu::kBasicInfo, reinterpret_cast<intptr_t>(PatientModule()));
+        BusSend<PM_HOST_COMMAND>(PatientBus(), PatientMenu::kBasicInfo, PatientModule());
 }
 
 void CWorkSpace::OnRowChosen(int list, int row)
@@ -442,21 +442,20 @@ void CWorkSpace::SendSmsToMarked()
             continue;
         const QByteArray id = m_patients->PatientId(row).toUtf8();
         QString mobile;
-        BusSend(PM_PATIENT_GET_MOBILE, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&mobile));
+        BusSend<PM_PATIENT_GET_MOBILE>(PatientBus(), id.constData(), &mobile);
         if (mobile.trimmed().isEmpty())
             continue;
         bool refuses = false;
-        BusSend(PM_PATIENT_REFUSES_SMS, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&refuses));
+        BusSend<PM_PATIENT_REFUSES_SMS>(PatientBus(), id.constData(), &refuses);
         if (refuses)
             continue;
         QString salutation;
-        BusSend(PM_PATIENT_GET_SALUTATION, reinterpret_cast<intptr_t>(id.constData()),
-                reinterpret_cast<intptr_t>(&salutation));
+        BusSend<PM_PATIENT_GET_SALUTATION>(PatientBus(), id.constData(), &salutation);
         const QByteArray name = m_patients->Grid()->GetItemText(row, 2).toUtf8();
         const QByteArray number = mobile.trimmed().toUtf8();
         const QByteArray text = salutation.toUtf8();
         SMS_RECIPIENT to{name.constData(), number.constData()};
-        BusSend(PM_SMS_COMPOSE, reinterpret_cast<intptr_t>(&to), reinterpret_cast<intptr_t>(text.constData()));
+        BusSend<PM_SMS_COMPOSE>(PatientBus(), &to, text.constData());
     }
 }
 
@@ -467,7 +466,7 @@ void CWorkSpace::NewBooking()
         return;
     }
     QString booked;
-    BusSend(PM_BOOKING_NEW, 0, reinterpret_cast<intptr_t>(&booked));
+    BusSend<PM_BOOKING_NEW>(PatientBus(), 0, &booked);
 }
 
 void CWorkSpace::Dial(const char *number)
@@ -538,7 +537,7 @@ void CWorkSpace::OnPatientDeleted(const QString &id)
     if (cached) {
         const QByteArray title = QStringLiteral("操作结果提示").toUtf8();
         const QByteArray text = (QStringLiteral("患者:") + name.trimmed() + QStringLiteral("已被删除!")).toUtf8();
-        BusSend(PM_UI_NOTIFY, reinterpret_cast<intptr_t>(title.constData()), reinterpret_cast<intptr_t>(text.constData()));
+        BusSend<PM_UI_NOTIFY>(PatientBus(), title.constData(), text.constData());
     }
     for (CGridCtrl *grid : m_lists)
         if (grid && grid->DeleteRow(FindNamedRow(grid, 1, id)))
@@ -593,7 +592,7 @@ void CWorkSpace::OnPatientAdded(const NET_RECORD *record, bool localEcho)
                                        CurrentPatient.GetLastDoctor(), CurrentPatient.GetNote()});
         m_patients->Grid()->SetFocusCell(row, 0);
         m_patients->Grid()->Refresh();
-        BusSend(PM_PATIENT_CHANGED);
+        BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     }
     const QString patient = ReadNetText(*record, 0, NET_ID_FIELD_SIZE);
