@@ -75,7 +75,7 @@ protected:
 
 // ---- Message ids -----------------------------------------------------------
 // BEGIN MESSAGE IDS
-// Each id has one name; the module that serves an id defines its arguments.
+// Each id has one name; its arguments are stated once, in its row below.
 enum : int {
     // host, views and life cycle
     PM_HOST_INIT = 1,
@@ -892,8 +892,8 @@ static_assert(sizeof(ITEM_BALANCE_DATA) == 42, "the record travels as 42 bytes")
 // The types of a and b of a message, stated once. A sender writes
 //   BusSend<PM_STAFF_GET_NAME>(busSend, id.constData(), &name);
 // and the compiler checks both arguments against the row below; a handler
-// reads them with the same types: Arg<QString>(b). A message without a row
-// here is sent the plain way and states its arguments beside its handler.
+// reads them with the same types: Arg<QString>(b). Every message a module
+// sends has a row; a new message gets its row before its first send.
 // "out": the receiver fills it; "in": the receiver only reads it; nothing is
 // owned by the receiver unless the row says so.
 template <typename T>

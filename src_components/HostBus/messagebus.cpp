@@ -142,13 +142,13 @@ void MessageBus::runHostInit(const ModuleUnloader &unloadModule)
 int32_t MessageBus::start()
 {
     int32_t proceed = 1;
-    send(PM_HOST_START, 0, reinterpret_cast<intptr_t>(&proceed));
+    ::BusSend<PM_HOST_START>(&MessageBus::BusSend, 0, &proceed);
     return proceed;
 }
 
 QStringList MessageBus::exit()
 {
-    send(PM_HOST_EXIT, 0, 0);
+    ::BusSend<PM_HOST_EXIT>(&MessageBus::BusSend, 0, 0);
     std::vector<MODULE_HANDLE> modules;
     modules.swap(m_loadedModules);
     m_handlers.clear();
