@@ -3,13 +3,13 @@
 
 #include "chargemodule.h"
 #include "chargerefunds.h"
+#include "receiptqueries.h"
 #include "controltext.h"
 
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
-#include "sqlquote.h"
 #include "systemtexts.h"
 
 #include <QComboBox>
@@ -141,13 +141,10 @@ bool CDlgRefundPayment::Initialise()
 {
     {
         CRecordsetLease rs(m_busSend);
-        if (!rs || rs.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(m_refundId))) <= 0) {
+        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), m_refundId, m_refund)) {
             ShowMessageBox(QStringLiteral("意外: 无法找到该收费对象!"), QString());
             return false;
         }
-        m_refund.m_pRecordset = rs.Get();
-        m_refund.CopyRow();
-        m_refund.m_pRecordset = nullptr;
     }
     QList<PAY_METHOD> &methods = m_module.Cache().GetPaymentMethods(false);
     for (int id : kMethodCombos) {

@@ -6,8 +6,9 @@
 #include "chargerefunds.h"
 #include "chargetexts.h"
 #include "receiptcopy.h"
+#include "receiptqueries.h"
 #include "receiptrecord.h"
-#include "recordcache.h"
+#include "refundqueries.h"
 
 #include "checkright.h"
 #include "formatamount.h"
@@ -16,7 +17,6 @@
 #include "listgrid.h"
 #include "hostnow.h"
 #include "recordsetlease.h"
-#include "sqlquote.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kRefund = 3;
 constexpr int kRowHeight = 25;
 constexpr int kClinic = 4;
 constexpr int kRightTodayOnly = 1880;
@@ -50,8 +49,6 @@ const RefundColumn kColumns[] = {
     {"护士", 60, kCentre}, {"收款员", 60, kCentre}, {"备注", 180, kLeft}, {"状态", 80, 0},
     {"所属诊所", 80, 0}};
 const char *const kStates[] = {"全部", "新申请", "审核通过", "审核驳回"};
-const char *const kStateFilters[] = {"", " and ispayed=0 and iscancel = 0", " and ispayed=1 and iscancel = 0",
-                                     " and ispayed=0 and iscancel = 1"};
 
 // "20260310" as "2026-03-10".
 QString ShownDate(QString date)
@@ -232,22 +229,23 @@ void CFormRefund::Query()
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
     const int state = qMax(0, static_cast<QComboBox *>(Control(1062))->currentIndex());
-    QString branchFilter = QStringLiteral(" and section=''");
+    RefundQueries::Branches scope = RefundQueries::Branches::Local;
+    QStringList branchIds;
     if (m_headOffice) {
         auto *branches = static_cast<QComboBox *>(Control(2041));
-        branchFilter.clear();
+        scope = RefundQueries::Branches::All;
         if (branches->currentIndex() > 0) {
-            branchFilter = QStringLiteral(" and section=%1").arg(SqlQuote(branches->currentData().toString()));
+            scope = RefundQueries::Branches::Listed;
+            branchIds << branches->currentData().toString();
         } else if (CheckRight(m_busSend, kRightOwnBranches, false)) {
-            QStringList ids;
+            scope = RefundQueries::Branches::Listed;
             for (int i = 1; i < branches->count(); ++i)
-                ids << SqlQuote(branches->itemData(i).toString());
+                branchIds << branches->itemData(i).toString();
             // No branch this user may see: nothing to list.
-            if (ids.isEmpty()) {
+            if (branchIds.isEmpty()) {
                 AppendTotals();
                 return;
             }
-            branchFilter = QStringLiteral(" and section IN (%1)").arg(ids.join(QLatin1Char(',')));
         }
     }
     CRecordsetLease rs(m_busSend);
@@ -255,33 +253,16 @@ void CFormRefund::Query()
         AppendTotals();
         return;
     }
-    const QString sql = QStringLiteral("select * from receipt where type=%1 %2 and date>=%3 and date<=%4 and original<>'' "
-                                       "%5 order by date desc")
-                            .arg(kRefund)
-                            .arg(QString::fromUtf8(kStateFilters[state]),
-                                 SqlQuote(from.toString(QStringLiteral("yyyyMMdd"))),
-                                 SqlQuote(to.toString(QStringLiteral("yyyyMMdd"))), branchFilter);
-    CRecordCache<CReceiptRecord> refunds;
     QStringList originals;
-    if (rs.Query(sql) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            CReceiptRecord receipt(rs.Get());
-            receipt.CopyRow();
-            receipt.m_pRecordset = nullptr;
-            SetRefundRow(receipt, -1);
-            originals << SqlQuote(receipt.GetOriginal());
-        }
-    }
-    if (!originals.isEmpty()
-        && rs.Query(QStringLiteral("select id,date from receipt where id IN(%1)").arg(originals.join(QLatin1Char(','))))
-               > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString id = rs.Field("id");
-            for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-                if (m_grid->GetCellName(row, 2) == id)
-                    m_grid->SetItemText(row, 2, ShownDate(rs.Field("date")));
-            }
-        }
+    RefundQueries::ListRefunds(rs.Get(), state, from, to, scope, branchIds, [&](CReceiptRecord &receipt) {
+        SetRefundRow(receipt, -1);
+        originals << receipt.GetOriginal();
+    });
+    const QHash<QString, QString> dates = RefundQueries::PricingDates(rs.Get(), originals);
+    for (int row = 1; row < m_grid->GetRowCount() && !dates.isEmpty(); ++row) {
+        const auto date = dates.constFind(m_grid->GetCellName(row, 2));
+        if (date != dates.constEnd())
+            m_grid->SetItemText(row, 2, ShownDate(*date));
     }
     AppendTotals();
 }
@@ -360,11 +341,9 @@ void CFormRefund::OnNetRecord(const NET_RECORD *record, intptr_t)
         if (m_grid->GetCellName(row, 0) != id)
             continue;
         CRecordsetLease rs(m_busSend);
-        if (!rs || rs.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(id))) <= 0)
+        CReceiptRecord receipt(nullptr);
+        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
             return;
-        CReceiptRecord receipt(rs.Get());
-        receipt.CopyRow();
-        receipt.m_pRecordset = nullptr;
         SetRefundRow(receipt, row);
         m_grid->Refresh();
         return;
