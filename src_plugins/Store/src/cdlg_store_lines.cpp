@@ -9,15 +9,16 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "recordsetlease.h"
-#include "sqlquote.h"
+#include "doctorstoredata.h"
 #include "storeformat.h"
+#include "storeitemdata.h"
 #include "storenetrecords.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -126,46 +127,25 @@ void CDlg_Store_Operate::ShowStockItems(const QString &categoryId)
 // him, less returned, less used, plus uses undone.
 void CDlg_Store_Operate::ShowHoldings(const QString &categoryId)
 {
-    QStringList ids;
+    QSet<QString> ids;
     for (const StockItem &item : m_context.cache.GetItemCache(true)) {
         if (item->GetBShow() != 0 && (categoryId.isEmpty() || m_context.cache.IsSameOrSubCategory(item->GetClass(), categoryId)))
-            ids << SqlQuote(item->GetId());
+            ids.insert(item->GetId());
     }
     if (ids.isEmpty())
         return;
-    CRecordsetLease recordset(m_context.busSend);
-    if (!recordset)
-        return;
     QString user;
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &user);
-    const QString in = ids.join(QLatin1Char(','));
+    QList<DoctorStoreData::Holding> holdings;
+    if (!DoctorStoreData::HeldPerItem(m_context.busSend, user, &holdings))
+        return;
     QList<double> held;
-    const QString issued = QStringLiteral("select res, resinfo.type as type, sum(quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient='' and res IN(%2) group by res,resinfo.type").arg(SqlQuote(user), in);
-    if (recordset.Query(issued) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            const StockItem item = m_context.cache.FindItem(recordset.Field("res"));
-            if (!item || item->GetBShow() == 0)
-                continue;
-            const double quantity = recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 3 ? -1 : 1);
-            const int at = m_itemRecords.indexOf(item);
-            if (at >= 0) {
-                held[at] += quantity;
-            } else {
-                AddItemRow(LINE_DOCTOR_STORE, item, item->GetId(), item->GetName(), m_context.cache.GetCategoryName(item->GetClass()), QString());
-                held.append(quantity);
-            }
-        }
-    }
-    if (!held.isEmpty()) {
-        const QString used = QStringLiteral("select res, type, sum(quantity) as quantity from resUse where (type=1 or type=2) and quantity>0.0001 and receiver=%1 and res IN(%2) group by res,type").arg(SqlQuote(user), in);
-        if (recordset.Query(used) > 0) {
-            for (; !recordset->IsEOF(); recordset->MoveNext()) {
-                for (int i = 0; i < m_itemRecords.size(); ++i) {
-                    if (m_itemRecords[i]->GetId() == recordset.Field("res"))
-                        held[i] += recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 1 ? -1 : 1);
-                }
-            }
-        }
+    for (const DoctorStoreData::Holding &holding : holdings) {
+        const StockItem item = ids.contains(holding.res) ? m_context.cache.FindItem(holding.res) : StockItem();
+        if (!item)
+            continue;
+        AddItemRow(LINE_DOCTOR_STORE, item, item->GetId(), item->GetName(), m_context.cache.GetCategoryName(item->GetClass()), QString());
+        held.append(holding.quantity);
     }
     for (int i = 0; i < held.size(); ++i)
         m_itemGrid->SetItemText(i + 1, 2, StoreFormat::FormatQuantity(m_context.busSend, held[i]));
@@ -229,18 +209,16 @@ void CDlg_Store_Operate::OnItemPicked(const QString &itemId)
 void CDlg_Store_Operate::OnScannedCode()
 {
     CDlgStoreDetail::CleanScannedCode(m_barcode);
-    const QString code = SqlQuote(m_barcode->text());
-    CRecordsetLease recordset(m_context.busSend);
-    if (!recordset)
+    StockBatch batch;
+    const int found = StoreItemData::FindCardBatch(m_context.busSend, m_barcode->text(),
+                                                   m_type != STOCK_OP_IN && m_type != STOCK_OP_RETURN, &batch);
+    if (found < 0)
         return;
-    const QString sql = m_type == STOCK_OP_IN || m_type == STOCK_OP_RETURN
-                            ? QStringLiteral("select * from rescode_mx where section='' and card=%1").arg(code)
-                            : QStringLiteral("select * from rescode_mx where section='' and card=%1 and quantity>0").arg(code);
-    if (recordset.Query(sql) <= 0) {
+    if (found == 0) {
         ShowMessageBox(QStringLiteral("找不到与该条码符合的批次或批次数量已经为零！"), windowTitle());
         return;
     }
-    const StockItem item = m_context.cache.FindItem(recordset.Field("resid"));
+    const StockItem item = m_context.cache.FindItem(batch->GetResid());
     if (!item) {
         ShowMessageBox(QStringLiteral("找不到与该条码符合的物品！"), windowTitle());
         return;
@@ -248,20 +226,20 @@ void CDlg_Store_Operate::OnScannedCode()
     SHEET_LINE line;
     line.item = item;
     line.itemId = item->GetId();
-    line.card = recordset.Field("card");
+    line.card = batch->GetCard();
     const int row = AppendLine(line, item->GetName());
-    const double held = recordset.Field("quantity").toDouble();
+    const double held = batch->GetQuantity();
     const double quantity = held >= 1 ? 1 : held;
-    const double price = recordset.Field("price").toDouble();
-    const double priceOut = recordset.Field("price_out").toDouble();
+    const double price = batch->GetPrice();
+    const double priceOut = batch->GetPrice_out();
     const std::pair<int, QString> texts[] = {
-        {kBatch, recordset.Field("no")}, {kBrand, recordset.Field("brand")}, {kSize, recordset.Field("size")},
-        {kUnit, recordset.Field("unit")}, {kInPrice, StoreFormat::FormatMoney(price)},
+        {kBatch, batch->GetNo()}, {kBrand, batch->GetBrand()}, {kSize, batch->GetSize()},
+        {kUnit, batch->GetUnit()}, {kInPrice, StoreFormat::FormatMoney(price)},
         {kOutPrice, StoreFormat::FormatMoney(priceOut)},
         {kQuantity, held >= 1 ? QStringLiteral("1") : QString::number(held, 'f', 2)},
         {kAmount, StoreFormat::FormatMoney(quantity * (m_type == STOCK_OP_OUT ? priceOut : price))},
-        {kValid, recordset.Field("validdate")}, {kSrcBatch, recordset.Field("srcBatch")},
-        {kProducer, recordset.Field("producer")}, {kRegist, recordset.Field("regist")}, {kLicence, recordset.Field("licence")},
+        {kValid, batch->GetValiddate()}, {kSrcBatch, batch->GetSrcBatch()},
+        {kProducer, batch->GetProducer()}, {kRegist, batch->GetRegist()}, {kLicence, batch->GetLicence()},
     };
     for (const auto &[col, text] : texts)
         m_sheetGrid->SetItemText(row, col, text);

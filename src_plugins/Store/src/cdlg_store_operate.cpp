@@ -10,9 +10,8 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "pindlow.h"
-#include "recordsetlease.h"
 #include "selectedpatient.h"
-#include "sqlquote.h"
+#include "sheetsources.h"
 #include "storeformat.h"
 #include "storeitemsearch.h"
 #include "trace.h"
@@ -306,11 +305,7 @@ bool CDlg_Store_Operate::Setup()
 
 void CDlg_Store_Operate::SuggestSheetNumber()
 {
-    qint64 number = 1;
-    CRecordsetLease recordset(m_context.busSend);
-    if (recordset && recordset.Query(QStringLiteral("select max(number) as BLH from store_sheet")) > 0)
-        number = recordset.Field("BLH").toLongLong() + 1;
-    m_number->setText(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
+    m_number->setText(QStringLiteral("%1").arg(SheetSources::NextSheetNumber(m_context.busSend), 6, 10, QLatin1Char('0')));
 }
 
 // Receivers of a sheet, or the doctor of a prescription; only the claimant
@@ -323,14 +318,13 @@ bool CDlg_Store_Operate::FillReceivers()
     }
     QString claimant;
     if (!m_requisitionId.isEmpty()) {
-        CRecordsetLease recordset(m_context.busSend);
-        if (!recordset)
+        const SheetSources::Lookup found = SheetSources::RequisitionClaimant(m_context.busSend, m_requisitionId, &claimant);
+        if (found == SheetSources::Lookup::NoConnection)
             return true;
-        if (recordset.Query(QStringLiteral("select claimant from requisition where id=%1").arg(SqlQuote(m_requisitionId))) <= 0) {
+        if (found == SheetSources::Lookup::NotFound) {
             ShowMessageBox(QStringLiteral("意外：无法找到该申领单！"), windowTitle());
             return false;
         }
-        claimant = recordset.Field("claimant");
     }
     BusSend<PM_STAFF_LIST_ACTIVE>(m_context.busSend, m_type == STOCK_OP_PRESCRIPTION ? kDoctors : kStockRecipients, &m_staff);
     for (WORKER_ITEM &worker : m_staff) {
@@ -348,22 +342,23 @@ bool CDlg_Store_Operate::ReadPrescription()
 {
     QString doctor;
     if (!m_prescriptionId.isEmpty()) {
-        CRecordsetLease recordset(m_context.busSend);
-        if (!recordset)
+        SheetSources::PrescriptionHeader header;
+        const SheetSources::Lookup found = SheetSources::FindPrescription(m_context.busSend, m_prescriptionId, &header);
+        if (found == SheetSources::Lookup::NoConnection)
             return true;
-        if (recordset.Query(QStringLiteral("select doctor,date,note,receipt from prescription where id=%1").arg(SqlQuote(m_prescriptionId))) <= 0) {
+        if (found == SheetSources::Lookup::NotFound) {
             ShowMessageBox(QStringLiteral("意外：无法找到该处方！"), windowTitle());
             return false;
         }
-        m_editable = recordset.Field("receipt").isEmpty();
-        m_note->setText(recordset.Field("note"));
-        QString date = recordset.Field("date");
+        m_editable = header.receipt.isEmpty();
+        m_note->setText(header.note);
+        QString date = header.date;
         if (date.size() == 8)
             date = date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
         const QDate parsed = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
         if (parsed.isValid())
             m_date->setDate(parsed);
-        doctor = recordset.Field("doctor");
+        doctor = header.doctor;
     } else {
         doctor = SelectedPatientLastDoctor(m_context.busSend);
     }
@@ -427,54 +422,46 @@ void CDlg_Store_Operate::LoadUsagePhrases()
 // The lines of the purchase, requisition or prescription the sheet serves.
 void CDlg_Store_Operate::TakeDocumentLines()
 {
-    QString sql;
-    const char *itemColumn = "codeid";
-    if (!m_prescriptionId.isEmpty()) {
-        sql = QStringLiteral("select * from prescription_detail where prescription=%1").arg(SqlQuote(m_prescriptionId));
-        if (m_type != STOCK_OP_PRESCRIPTION)
-            sql += QStringLiteral(" and type=0");
-        itemColumn = "resid";
-    } else if (!m_requisitionId.isEmpty()) {
-        sql = QStringLiteral("select * from requisition_detail where requisition=%1").arg(SqlQuote(m_requisitionId));
-    } else if (!m_purchaseId.isEmpty()) {
-        sql = QStringLiteral("select * from purchase_detail where purchase=%1").arg(SqlQuote(m_purchaseId));
-    } else {
-        return;
-    }
     const bool prescription = !m_prescriptionId.isEmpty();
-    CRecordsetLease recordset(m_context.busSend);
-    if (!recordset || recordset.Query(sql) <= 0)
+    const bool purchase = !prescription && m_requisitionId.isEmpty() && !m_purchaseId.isEmpty();
+    QList<SheetSources::SourceLine> lines;
+    if (prescription)
+        SheetSources::PrescriptionLines(m_context.busSend, m_prescriptionId, m_type != STOCK_OP_PRESCRIPTION, &lines);
+    else if (!m_requisitionId.isEmpty())
+        SheetSources::RequisitionLines(m_context.busSend, m_requisitionId, &lines);
+    else if (purchase)
+        SheetSources::PurchaseLines(m_context.busSend, m_purchaseId, &lines);
+    if (lines.isEmpty())
         return;
-    for (; !recordset->IsEOF(); recordset->MoveNext()) {
-        const QString itemId = recordset.Field(itemColumn);
-        const StockItem item = m_context.cache.FindItem(itemId);
+    for (const SheetSources::SourceLine &source : lines) {
+        const StockItem item = m_context.cache.FindItem(source.itemId);
         if (!item && !prescription)
             continue;
         SHEET_LINE line;
         line.item = item;
-        line.itemId = itemId;
+        line.itemId = source.itemId;
         if (prescription) {
-            line.kind = recordset.Field("type").toInt();
-            line.lineId = recordset.Field("id");
-            line.useId = recordset.Field("useid");
+            line.kind = source.kind;
+            line.lineId = source.lineId;
+            line.useId = source.useId;
         }
-        const int row = AppendLine(line, recordset.Field("name"));
+        const int row = AppendLine(line, source.name);
         if (prescription) {
-            const std::pair<int, const char *> texts[] = {{kBatch, "batch"}, {kBrand, "package"}, {kValid, "validdate"},
-                                                          {kSrcBatch, "srcBatch"}, {kProducer, "producer"}, {kRegist, "regist"},
-                                                          {kLicence, "licence"}, {kUsage, "HowUse"}};
-            for (const auto &[col, column] : texts)
-                m_sheetGrid->SetItemText(row, col, recordset.Field(column));
+            const std::pair<int, QString> texts[] = {{kBatch, source.batch},       {kBrand, source.brand},
+                                                     {kValid, source.validdate},   {kSrcBatch, source.srcBatch},
+                                                     {kProducer, source.producer}, {kRegist, source.regist},
+                                                     {kLicence, source.licence},   {kUsage, source.usage}};
+            for (const auto &[col, text] : texts)
+                m_sheetGrid->SetItemText(row, col, text);
         }
-        m_sheetGrid->SetItemText(row, kSize, recordset.Field("size"));
-        m_sheetGrid->SetItemText(row, kUnit, recordset.Field("unit"));
-        if (!m_purchaseId.isEmpty() && m_prescriptionId.isEmpty() && m_requisitionId.isEmpty())
-            m_sheetGrid->SetItemText(row, kInPrice, StoreFormat::FormatMoney(recordset.Field("price").toDouble()));
-        const double price = prescription ? recordset.Field("price").toDouble() : (item ? item->GetPrice_out() : 0);
-        const double quantity = recordset.Field("quantity").toDouble();
+        m_sheetGrid->SetItemText(row, kSize, source.size);
+        m_sheetGrid->SetItemText(row, kUnit, source.unit);
+        if (purchase)
+            m_sheetGrid->SetItemText(row, kInPrice, StoreFormat::FormatMoney(source.price));
+        const double price = prescription ? source.price : (item ? item->GetPrice_out() : 0);
         m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(price));
-        m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, quantity));
-        m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(price * quantity));
+        m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, source.quantity));
+        m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(price * source.quantity));
         if (m_type == STOCK_OP_PRESCRIPTION)
             LockPrescriptionRow(row);
     }

@@ -6,10 +6,10 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "recordsetlease.h"
-#include "sqlquote.h"
+#include "doctorstoredata.h"
 #include "stockcompute.h"
 #include "storeformat.h"
+#include "storeitemdata.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -229,83 +229,57 @@ void CDlgStoreDetail::FillBatches()
     const bool history = m_type == 1 || m_type == 3;
     m_hint->setText(history ? QStringLiteral("该物品入库历史记录，供参考，比如：可以点击一条相似记录，然后进行修改，加快录入。")
                             : QStringLiteral("可以在下面列表中选择不同批次的物品"));
-    CRecordsetLease recordset(m_busSend);
-    if (!recordset)
-        return;
     if (m_type == kPrescriptionType) {
-        FillHoldings(recordset);
+        FillHoldings();
         return;
     }
-    m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, m_item->GetQuantity()));
-    const QString sql = history ? QStringLiteral("select * from rescode_mx where resid=%1")
-                                : QStringLiteral("select * from rescode_mx where quantity>0 and resid=%1");
-    if (recordset.Query(sql.arg(SqlQuote(m_item->GetId()))) <= 0)
+    QList<StockBatch> batches;
+    if (!StoreItemData::ReadItemBatches(m_busSend, m_item->GetId(), history, batches))
         return;
-    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+    m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, m_item->GetQuantity()));
+    for (const StockBatch &batch : batches) {
         const int row = m_batchGrid->GetRowCount();
         m_batchGrid->SetRowCount(row + 1);
         const QString texts[] = {
-            recordset.Field("no"), recordset.Field("brand"), recordset.Field("size"), recordset.Field("unit"),
-            StoreFormat::FormatMoney(recordset.Field("price").toDouble()),
-            StoreFormat::FormatMoney(recordset.Field("price_out").toDouble()),
-            StoreFormat::FormatQuantity(m_busSend, recordset.Field("quantity").toDouble()),
-            recordset.Field("date"), recordset.Field("validdate"), recordset.Field("srcBatch"),
-            recordset.Field("producer"), recordset.Field("regist"), recordset.Field("licence"),
+            batch->GetNo(), batch->GetBrand(), batch->GetSize(), batch->GetUnit(),
+            StoreFormat::FormatMoney(batch->GetPrice()),
+            StoreFormat::FormatMoney(batch->GetPrice_out()),
+            StoreFormat::FormatQuantity(m_busSend, batch->GetQuantity()),
+            batch->GetDate(), batch->GetValiddate(), batch->GetSrcBatch(),
+            batch->GetProducer(), batch->GetRegist(), batch->GetLicence(),
         };
         for (int col = 0; col < int(std::size(texts)); ++col)
             m_batchGrid->SetItemText(row, col, texts[col]);
-        m_batchGrid->SetCellName(row, kUnit, recordset.Field("card"));
+        m_batchGrid->SetCellName(row, kUnit, batch->GetCard());
     }
 }
 
-// What the prescribing user holds of the item, per batch: issued to him,
-// less returned, less used, plus uses undone.
-void CDlgStoreDetail::FillHoldings(CRecordsetLease &recordset)
+// What the prescribing user holds of the item, per batch.
+void CDlgStoreDetail::FillHoldings()
 {
-    const QString user = SqlQuote(UserId(m_busSend));
-    const QString item = SqlQuote(m_item->GetId());
-    const QString issued = QStringLiteral("select resinfo.type as type,batch,sum(quantity) as quantity,brand,size,unit,price,price_out,resinfo.date as date,validdate,srcBatch,producer,regist,licence from resinfo,store_sheet where resinfo.sheet=store_sheet.id and (resinfo.type=2 or resinfo.type=3) and quantity>0.0001 and store_sheet.patient='' and resinfo.receiver=%1 and res=%2 group by resinfo.type,batch order by resinfo.type").arg(user, item);
-    if (recordset.Query(issued) <= 0)
+    QList<DoctorStoreData::Holding> holdings;
+    if (!DoctorStoreData::HeldPerBatch(m_busSend, UserId(m_busSend), m_item->GetId(), &holdings))
         return;
     const bool inPriceVisible = CheckRight(m_busSend, kRightInPriceVisible, false) != 0;
-    QHash<QString, double> held;
-    QHash<QString, int> rows;
-    for (; !recordset->IsEOF(); recordset->MoveNext()) {
-        const QString batch = recordset.Field("batch");
-        const double sum = recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 3 ? -1 : 1);
-        if (!rows.contains(batch)) {
-            const int row = m_batchGrid->GetRowCount();
-            m_batchGrid->SetRowCount(row + 1);
-            rows.insert(batch, row);
-            const std::pair<int, QString> texts[] = {
-                {kNo, batch}, {kBrand, recordset.Field("brand")}, {kSize, recordset.Field("size")}, {kUnit, recordset.Field("unit")},
-                {kPriceOut, StoreFormat::FormatMoney(recordset.Field("price_out").toDouble())}, {kDate, recordset.Field("date")},
-                {kValid, recordset.Field("validdate")}, {kSrcBatch, recordset.Field("srcBatch")},
-                {kProducer, recordset.Field("producer")}, {kRegist, recordset.Field("regist")}, {kLicence, recordset.Field("licence")},
-            };
-            for (const auto &[col, text] : texts)
-                m_batchGrid->SetItemText(row, col, text);
-            if (inPriceVisible)
-                m_batchGrid->SetItemText(row, kPrice, StoreFormat::FormatMoney(recordset.Field("price").toDouble()));
-        }
-        held[batch] += sum;
-    }
-    const QString used = QStringLiteral("select batch, type, sum(quantity) as quantity from resUse where (type=1 or type=2) and quantity>0.0001 and receiver=%1 and res=%2 group by batch,type").arg(user, item);
-    if (recordset.Query(used) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            const QString batch = recordset.Field("batch");
-            if (rows.contains(batch))
-                held[batch] += recordset.Field("quantity").toDouble() * (recordset.Field("type").toInt() == 1 ? -1 : 1);
-        }
-    }
     double total = 0;
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        m_batchGrid->SetItemText(it.value(), kQuantity, StoreFormat::FormatQuantity(m_busSend, held[it.key()]));
-        total += held[it.key()];
-    }
-    for (int row = m_batchGrid->GetRowCount() - 1; row >= 1; --row) {
-        if (held[m_batchGrid->GetItemText(row, kNo)] < kTolerance)
-            m_batchGrid->DeleteRow(row);
+    for (const DoctorStoreData::Holding &holding : holdings) {
+        total += holding.quantity;
+        if (holding.quantity < kTolerance)
+            continue;
+        const DoctorStoreData::HoldingLine &line = holding.first;
+        const int row = m_batchGrid->GetRowCount();
+        m_batchGrid->SetRowCount(row + 1);
+        const std::pair<int, QString> texts[] = {
+            {kNo, holding.batch}, {kBrand, line.brand}, {kSize, line.size}, {kUnit, line.unit},
+            {kPriceOut, StoreFormat::FormatMoney(line.priceOut)}, {kDate, line.date},
+            {kValid, line.validdate}, {kSrcBatch, line.srcBatch},
+            {kProducer, line.producer}, {kRegist, line.regist}, {kLicence, line.licence},
+            {kQuantity, StoreFormat::FormatQuantity(m_busSend, holding.quantity)},
+        };
+        for (const auto &[col, text] : texts)
+            m_batchGrid->SetItemText(row, col, text);
+        if (inPriceVisible)
+            m_batchGrid->SetItemText(row, kPrice, StoreFormat::FormatMoney(line.price));
     }
     m_availableLabel->setText(StoreFormat::FormatQuantity(m_busSend, total));
 }
@@ -367,9 +341,6 @@ bool CDlgStoreDetail::Check()
             break;
         }
     }
-    CRecordsetLease recordset(m_busSend);
-    if (!recordset)
-        return false;
     // What describes the batch: listed in the grid, or as stored.
     QString brand, size, unit, validDate;
     double available = 0;
@@ -381,17 +352,19 @@ bool CDlgStoreDetail::Check()
         validDate = m_batchGrid->GetItemText(listed, kValid);
         available = StoreFormat::ParseNumber(m_batchGrid->GetItemText(listed, kQuantity));
     } else {
-        const QString sql = QStringLiteral("select quantity,validdate,unit,size,brand from rescode_mx where resid=%1 and no=%2")
-                                .arg(SqlQuote(m_item->GetId()), SqlQuote(m_fields.batch));
-        stored = recordset.Query(sql) > 0;
+        StockBatch batch;
+        const int found = StoreItemData::FindItemBatch(m_busSend, m_item->GetId(), m_fields.batch, &batch);
+        if (found < 0)
+            return false;
+        stored = found > 0;
         if (!stored && m_type != 1)
             return Refuse("无法找到该批次的信息！");
         if (stored) {
-            available = recordset.Field("quantity").toDouble();
-            validDate = recordset.Field("validdate");
-            unit = recordset.Field("unit");
-            size = recordset.Field("size");
-            brand = recordset.Field("brand");
+            available = batch->GetQuantity();
+            validDate = batch->GetValiddate();
+            unit = batch->GetUnit();
+            size = batch->GetSize();
+            brand = batch->GetBrand();
         }
     }
     if (taking && quantity > available + kTolerance)

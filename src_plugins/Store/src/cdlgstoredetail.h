@@ -60,7 +60,7 @@ private:
     void PresetFields();
     void SetReadOnly();
     void FillBatches();
-    void FillHoldings(class CRecordsetLease &recordset);
+    void FillHoldings();
     void OnBatchSelected(int row);
     void ReadFields();
     bool Refuse(const char *text);

@@ -8,6 +8,9 @@
 #include "transactionguard.h"
 #include "workername.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cstring>
 
 namespace DoctorStoreData {
@@ -21,7 +24,7 @@ QString ItemCondition(const QString &itemId)
     return itemId.isEmpty() ? QString() : QStringLiteral(" and resinfo.res=%1 ").arg(SqlQuote(itemId));
 }
 
-bool ReadHoldings(PFN_BUS_SEND busSend, const QString &sql, bool batchMode, QList<HoldingLine> *lines)
+bool ReadHoldings(PFN_BUS_SEND busSend, const QString &sql, bool batchMode, QList<HoldingLine> *lines, bool described = false)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset || recordset.Query(sql) <= 0)
@@ -35,6 +38,16 @@ bool ReadHoldings(PFN_BUS_SEND busSend, const QString &sql, bool batchMode, QLis
         if (batchMode) {
             line.batch = recordset.Field("batch");
             line.validdate = recordset.Field("validdate");
+        }
+        if (described) {
+            line.brand = recordset.Field("brand");
+            line.date = recordset.Field("date");
+            line.srcBatch = recordset.Field("srcBatch");
+            line.producer = recordset.Field("producer");
+            line.regist = recordset.Field("regist");
+            line.licence = recordset.Field("licence");
+            line.price = recordset.Field("price").toDouble();
+            line.priceOut = recordset.Field("price_out").toDouble();
         }
         line.type = recordset.Field("type").toInt();
         line.quantity = recordset.Field("quantity").toDouble();
@@ -83,9 +96,9 @@ bool ReceivedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString 
                    QList<HoldingLine> *lines)
 {
     const QString sql = batchMode
-        ? QStringLiteral("select resinfo.res, resinfo.name as name,resinfo.type, resinfo.batch as batch, resinfo.validdate,resinfo.size as size, resinfo.unit as unit, sum(resinfo.quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and resinfo.quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient = '' %2 group by resinfo.name,resinfo.type,resinfo.size, resinfo.batch")
+        ? QStringLiteral("select resinfo.res, resinfo.name as name,resinfo.type, resinfo.batch as batch, resinfo.validdate,resinfo.size as size, resinfo.unit as unit, sum(resinfo.quantity) as quantity, resinfo.brand,resinfo.price,resinfo.price_out,resinfo.date as date,resinfo.srcBatch,resinfo.producer,resinfo.regist,resinfo.licence from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and resinfo.quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient = '' %2 group by resinfo.name,resinfo.type,resinfo.size, resinfo.batch")
         : QStringLiteral("select resinfo.res, resinfo.name as name,resinfo.type,resinfo.size as size,resinfo.unit as unit,  sum(resinfo.quantity) as quantity from resinfo,store_sheet where resinfo.sheet = store_sheet.id and (resinfo.type=2 or resinfo.type=3) and resinfo.quantity>0.0001 and resinfo.receiver=%1 and store_sheet.patient = '' %2 group by resinfo.name,resinfo.type,resinfo.size");
-    return ReadHoldings(busSend, sql.arg(SqlQuote(receiver), ItemCondition(itemId)), batchMode, lines);
+    return ReadHoldings(busSend, sql.arg(SqlQuote(receiver), ItemCondition(itemId)), batchMode, lines, batchMode);
 }
 
 bool UsedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, bool batchMode,
@@ -95,6 +108,55 @@ bool UsedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString &ite
         ? QStringLiteral("select res, name, type, batch, validdate,size, unit, sum(quantity) as quantity from resuse as resinfo where (type=1 or type=2) and quantity>0.0001 and receiver=%1 %2 group by name,type,size, batch")
         : QStringLiteral("select res, name, type, size, unit,  sum(quantity) as quantity from resuse as resinfo where (type=1 or type=2) and quantity>0.0001 and receiver=%1 %2 group by name,type,size");
     return ReadHoldings(busSend, sql.arg(SqlQuote(receiver), ItemCondition(itemId)), batchMode, lines);
+}
+
+namespace {
+
+// Received lines summed per key (returns subtract), then the recipient's
+// uses taken off and undone uses added back where a key was received.
+template <typename Key>
+bool SumHoldings(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, bool batchMode, Key key,
+                 QList<Holding> *held)
+{
+    QList<HoldingLine> received;
+    if (!ReceivedLines(busSend, receiver, itemId, batchMode, &received))
+        return false;
+    std::stable_sort(received.begin(), received.end(),
+                     [](const HoldingLine &a, const HoldingLine &b) { return a.type < b.type; });
+    QHash<QString, qsizetype> at;
+    for (const HoldingLine &line : received) {
+        auto found = at.constFind(key(line));
+        if (found == at.cend()) {
+            found = at.insert(key(line), held->size());
+            held->append({line.res, batchMode ? line.batch : QString(), 0, line});
+        }
+        (*held)[*found].quantity += line.type == 3 ? -line.quantity : line.quantity;
+    }
+    QList<HoldingLine> used;
+    UsedLines(busSend, receiver, itemId, batchMode, &used);
+    for (const HoldingLine &line : used) {
+        const auto found = at.constFind(key(line));
+        if (found != at.cend())
+            (*held)[*found].quantity += line.type == kUse ? -line.quantity : line.quantity;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HeldPerItem(PFN_BUS_SEND busSend, const QString &receiver, QList<Holding> *held)
+{
+    if (!SumHoldings(busSend, receiver, QString(), false, [](const HoldingLine &line) { return line.res; }, held))
+        return false;
+    // Ids as the database orders them.
+    std::sort(held->begin(), held->end(),
+              [](const Holding &a, const Holding &b) { return a.res.compare(b.res, Qt::CaseInsensitive) < 0; });
+    return true;
+}
+
+bool HeldPerBatch(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, QList<Holding> *held)
+{
+    return SumHoldings(busSend, receiver, itemId, true, [](const HoldingLine &line) { return line.batch; }, held);
 }
 
 bool ReceiveHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batch, const QString &receiver,

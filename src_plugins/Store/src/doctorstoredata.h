@@ -17,9 +17,12 @@ namespace DoctorStoreData {
 constexpr int kUse = 1;       // resUse type: the quantity leaves the holding
 constexpr int kUseUndone = 2; // resUse type: a use given back
 
-// One grouped row of the received or the used pass.
+// One grouped row of the received or the used pass. The batch's
+// description (brand to licence) comes with received lines in batch mode.
 struct HoldingLine {
     QString res, name, size, unit, batch, validdate;
+    QString brand, date, srcBatch, producer, regist, licence;
+    double price = 0, priceOut = 0;
     int type = 0;
     double quantity = 0;
 };
@@ -31,6 +34,19 @@ bool ReceivedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString 
 // The recipient's uses and undone uses, grouped the same way.
 bool UsedLines(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, bool batchMode,
                QList<HoldingLine> *lines);
+
+// What the recipient holds of an item (of a batch of it): received less
+// returned, less used, plus uses undone.
+struct Holding {
+    QString res, batch;
+    double quantity = 0;
+    HoldingLine first;   // the first received line counted in it
+};
+// Per item, in item id order, or per batch of one item (issues before
+// returns); only what was received is listed. False: no connection, or
+// nothing received.
+bool HeldPerItem(PFN_BUS_SEND busSend, const QString &receiver, QList<Holding> *held);
+bool HeldPerBatch(PFN_BUS_SEND busSend, const QString &receiver, const QString &itemId, QList<Holding> *held);
 
 // One row of the recipient's receive or use history of an item.
 struct HistoryLine {

@@ -72,6 +72,13 @@ bool LinesOf(PFN_BUS_SEND busSend, const QString &prescriptionId, QList<Line> *l
         line.size = rs.Field("size");
         line.unit = rs.Field("unit");
         line.howUse = rs.Field("HowUse");
+        line.batch = rs.Field("batch");
+        line.validdate = rs.Field("validdate");
+        line.srcBatch = rs.Field("srcBatch");
+        line.producer = rs.Field("producer");
+        line.regist = rs.Field("regist");
+        line.licence = rs.Field("licence");
+        line.useId = rs.Field("useid");
         line.price = rs.Field("price").toDouble();
         line.quantity = rs.Field("quantity").toDouble();
         line.type = rs.Field("type").toInt();

@@ -17,8 +17,9 @@ struct Prescription {
 };
 struct Line {
     QString id, resid, name, package, size, unit, howUse;
+    QString batch, validdate, srcBatch, producer, regist, licence, useId;
     double price = 0, quantity = 0;
-    int type = 0;
+    int type = 0;   // 0 the public store, 1 a charge standard, 2 the small store
 };
 
 // False without a connection; a failed query finds none.

@@ -49,6 +49,17 @@ bool ReadBatches(PFN_BUS_SEND busSend, const QString &sql, QList<StockBatch> &ba
     return true;
 }
 
+int ReadFirstBatch(PFN_BUS_SEND busSend, const QString &sql, StockBatch *batch)
+{
+    QList<StockBatch> batches;
+    if (!ReadBatches(busSend, sql, batches))
+        return -1;
+    if (batches.isEmpty())
+        return 0;
+    *batch = batches.first();
+    return 1;
+}
+
 } // namespace
 
 int HasOtherNamed(PFN_BUS_SEND busSend, const QString &name, const QString &excludeId)
@@ -197,6 +208,21 @@ bool ReadItemBatches(PFN_BUS_SEND busSend, const QString &itemId, bool all, QLis
                        QStringLiteral("select * from rescode_mx where section='' and resid=%1%2")
                            .arg(SqlQuote(itemId), all ? QString() : QStringLiteral(" and quantity>0")),
                        batches);
+}
+
+int FindItemBatch(PFN_BUS_SEND busSend, const QString &itemId, const QString &no, StockBatch *batch)
+{
+    return ReadFirstBatch(busSend,
+                          QStringLiteral("select * from rescode_mx where section='' and resid=%1 and no=%2").arg(SqlQuote(itemId), SqlQuote(no)),
+                          batch);
+}
+
+int FindCardBatch(PFN_BUS_SEND busSend, const QString &card, bool inStock, StockBatch *batch)
+{
+    return ReadFirstBatch(busSend,
+                          QStringLiteral("select * from rescode_mx where section='' and card=%1%2")
+                              .arg(SqlQuote(card), inStock ? QStringLiteral(" and quantity>0") : QString()),
+                          batch);
 }
 
 bool ReadCountBatches(PFN_BUS_SEND busSend, int condition, const QString &categoryIds, QList<StockBatch> &batches)

@@ -44,6 +44,10 @@ bool SetCategoryState(PFN_BUS_SEND busSend, const QString &id, int state);
 
 // The local batches of an item: all, or those holding more than 0. False without a connection.
 bool ReadItemBatches(PFN_BUS_SEND busSend, const QString &itemId, bool all, QList<StockBatch> &batches);
+// The local batch of the item with that number, and the one a scanned code
+// names (inStock: holding more than 0): 1 found, 0 none, -1 without a connection.
+int FindItemBatch(PFN_BUS_SEND busSend, const QString &itemId, const QString &no, StockBatch *batch);
+int FindCardBatch(PFN_BUS_SEND busSend, const QString &card, bool inStock, StockBatch *batch);
 // The local batches to count: condition 0 all, 1 above 0, 2 zero or below;
 // of the items of the quoted category ids, or of all items when empty.
 bool ReadCountBatches(PFN_BUS_SEND busSend, int condition, const QString &categoryIds, QList<StockBatch> &batches);

@@ -303,6 +303,61 @@ TEST_F(DoctorStoreTest, UsesWithoutReceiptsShowOnlyBesideAReceipt)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("手套//-2.0"), QStringLiteral("纱布/3.0/3.0")}));
 }
 
+// The net holding the prescription dialogs offer: received less returned,
+// less used, plus undone; other recipients, patient sheets, crumbs and
+// items never received stay out.
+TEST_F(DoctorStoreTest, HeldQuantitiesNetReturnsAndUsesPerItemAndPerBatch)
+{
+    Issue(QStringLiteral("l1"), QStringLiteral("i1"), 2, 10, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("A"), QStringLiteral("20301231"));
+    Issue(QStringLiteral("l2"), QStringLiteral("i1"), 3, 3, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("A"));
+    Issue(QStringLiteral("l3"), QStringLiteral("i1"), 2, 2, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("B"));
+    Issue(QStringLiteral("l4"), QStringLiteral("i1"), 2, 7, QStringLiteral("d1"), QStringLiteral("sp"), QStringLiteral("A"));   // to a patient
+    Issue(QStringLiteral("l5"), QStringLiteral("i1"), 2, 4, QStringLiteral("d2"), QStringLiteral("s1"), QStringLiteral("A"));   // someone else
+    Issue(QStringLiteral("l6"), QStringLiteral("i2"), 2, 0.00001);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resInfo set brand='牌', price=2, price_out=3.5 where id='l1'")));
+    Use(QStringLiteral("u1"), QStringLiteral("i1"), 1, 4, QStringLiteral("A"));
+    Use(QStringLiteral("u2"), QStringLiteral("i1"), 2, 1, QStringLiteral("A"));
+    Use(QStringLiteral("u3"), QStringLiteral("i1"), 1, 2, QStringLiteral("B"));
+    Use(QStringLiteral("u4"), QStringLiteral("i1"), 1, 5, QStringLiteral("C"));   // never received
+    Use(QStringLiteral("u5"), QStringLiteral("i2"), 1, 1);
+
+    QList<DoctorStoreData::Holding> items;
+    ASSERT_TRUE(DoctorStoreData::HeldPerItem(&CTestBus::BusSend, QStringLiteral("d1"), &items));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].res, QStringLiteral("i1"));
+    EXPECT_DOUBLE_EQ(items[0].quantity, 10 - 3 + 2 - 4 + 1 - 2 - 5);
+
+    QList<DoctorStoreData::Holding> batches;
+    ASSERT_TRUE(DoctorStoreData::HeldPerBatch(&CTestBus::BusSend, QStringLiteral("d1"), QStringLiteral("i1"), &batches));
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(batches[0].batch, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(batches[0].quantity, 10 - 3 - 4 + 1);
+    EXPECT_EQ(batches[0].first.validdate, QStringLiteral("20301231"));
+    EXPECT_EQ(batches[0].first.brand, QStringLiteral("牌"));
+    EXPECT_DOUBLE_EQ(batches[0].first.priceOut, 3.5);
+    EXPECT_EQ(batches[1].batch, QStringLiteral("B"));
+    EXPECT_DOUBLE_EQ(batches[1].quantity, 0);
+
+    items.clear();
+    EXPECT_FALSE(DoctorStoreData::HeldPerItem(&CTestBus::BusSend, QStringLiteral("d3"), &items));
+    EXPECT_TRUE(items.isEmpty());
+}
+
+// A batch returned before any issue of it is still listed by its return.
+TEST_F(DoctorStoreTest, HeldBatchesListIssuesBeforeReturns)
+{
+    Issue(QStringLiteral("l1"), QStringLiteral("i1"), 3, 1, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("A"), QStringLiteral("20991231"));
+    Issue(QStringLiteral("l2"), QStringLiteral("i1"), 2, 5, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("Z"));
+    Issue(QStringLiteral("l3"), QStringLiteral("i1"), 2, 3, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("A"), QStringLiteral("20301231"));
+    QList<DoctorStoreData::Holding> batches;
+    ASSERT_TRUE(DoctorStoreData::HeldPerBatch(&CTestBus::BusSend, QStringLiteral("d1"), QStringLiteral("i1"), &batches));
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(batches[0].batch, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(batches[0].quantity, 2);
+    EXPECT_EQ(batches[0].first.validdate, QStringLiteral("20301231"));   // from the issue
+    EXPECT_EQ(batches[1].batch, QStringLiteral("Z"));
+}
+
 TEST_F(DoctorStoreTest, CategorySearchAndHiddenItemsShapeTheList)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('c1',1,'耗材','',0),('c2',2,'手术','c1',0),('c3',3,'药品','',0)")));
