@@ -6,23 +6,17 @@
 #include "dlg_class_new.h"
 #include "messagebox.h"
 #include "pindlow.h"
-#include "sqlquote.h"
 #include "termmodule.h"
+#include "termwrites.h"
 #include "trace.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include "recordsetlease.h"
 
 namespace {
 
 constexpr int kSearchId = 2000;
-
-QString CodeStatement(int code, const QString &id)
-{
-    return QStringLiteral("update term set code=%1 where id=").arg(code) + SqlQuote(id);
-}
 
 } // namespace
 
@@ -158,12 +152,7 @@ void CDlg_Class::OnDelete()
                        QMessageBox::Question) != QMessageBox::Yes)
         return;
     TERM_ITEM *term = TermAt(caption, index);
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    const QString sql = QStringLiteral("delete from term where id=") + SqlQuote(term->id);
-    if (recordset->Execute(sql.toUtf8().constData())) {
+    if (TermWrites::Delete(m_busSend, term->id)) {
         m_list->DeleteCategoryItem(caption, index);
         m_module.GetTermCache().Remove(term);
     }
@@ -185,23 +174,12 @@ void CDlg_Class::OnMoveDown()
         MoveTerm(caption, index, index + 1);
 }
 
-// Both codes change or neither: a second statement that fails takes the
-// first one back.
 void CDlg_Class::MoveTerm(const QString &caption, int from, int to)
 {
     const QString name = m_list->GetCategoryItemName(caption, from);
     TERM_ITEM *a = TermAt(caption, from);
     TERM_ITEM *b = TermAt(caption, to);
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    bool moved = recordset->Execute(CodeStatement(b->code, a->id).toUtf8().constData());
-    if (moved && !recordset->Execute(CodeStatement(a->code, b->id).toUtf8().constData())) {
-        recordset->Execute(CodeStatement(a->code, a->id).toUtf8().constData());
-        moved = false;
-    }
-    if (!moved)
+    if (!TermWrites::SwapCodes(m_busSend, a->id, a->code, b->id, b->code))
         return;
     m_module.GetTermCache().SwapCodes(a, b);
     m_list->DeleteCategoryItem(caption, from);

@@ -4,9 +4,7 @@
 
 #include "messagebox.h"
 #include "olbrecht.h"
-#include "sqlquote.h"
 #include "termmodule.h"
-#include "termrecord.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include "recordsetlease.h"
 #include "systemtexts.h"
 
 namespace {
@@ -78,48 +75,39 @@ void CDlg_Class_New::accept()
         ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());
         return;
     }
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
+    const TermWrites::SaveResult saved = SaveTerm();
+    if (saved == TermWrites::SaveResult::NoConnection)
         return;
-    const bool saved = SaveTerm(recordset);
-    if (!saved) {
+    if (saved != TermWrites::SaveResult::Saved) {
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;
     }
     QDialog::accept();
 }
 
-bool CDlg_Class_New::SaveTerm(IDbRecordset *recordset)
+TermWrites::SaveResult CDlg_Class_New::SaveTerm()
 {
-    CTermRecord record(recordset);
+    TermWrites::TermRow row;
     std::unique_ptr<TERM_ITEM> added;
     if (m_term) {
-        record.SetId(m_term->id);
+        row.id = m_term->id;
     } else {
         added = std::make_unique<TERM_ITEM>();
         added->classId = m_class->currentData().toInt();
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &added->id);
         added->code = m_module.NextTermCode(added->classId);
-        record.SetClass(added->classId);
-        record.SetId(added->id);
-        record.SetCode(added->code);
+        row.id = added->id;
+        row.classId = added->classId;
+        row.code = added->code;
     }
-    record.SetName(m_name->toPlainText());
-    record.SetSpell(m_spell->text());
-    const bool saved = m_term ? record.Update() : record.Insert();
-    record.m_pRecordset = nullptr;
-    if (!saved)
-        return false;
-
+    row.name = m_name->toPlainText();
+    row.spell = m_spell->text();
+    const TermWrites::SaveResult saved = TermWrites::Save(m_busSend, !m_term, &row);
+    if (saved != TermWrites::SaveResult::Saved)
+        return saved;
     TERM_ITEM *term = m_term ? m_term : m_module.GetTermCache().Append(std::move(added));
-    term->name = m_name->toPlainText();
-    term->spell = m_spell->text();
-    const QString sql = QStringLiteral("select name,spell from term where id=") + SqlQuote(term->id);
-    if (recordset->Query(sql.toUtf8().constData()) > 0 && !recordset->IsEOF()) {
-        term->name = QString::fromUtf8(recordset->GetField("name"));
-        term->spell = QString::fromUtf8(recordset->GetField("spell"));
-    }
+    term->name = row.name;
+    term->spell = row.spell;
     m_term = term;
-    return true;
+    return saved;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "termwrites.h"
 
 #include <QDialog>
 
@@ -27,7 +28,7 @@ public slots:
 
 private:
     void OnNameChanged();
-    bool SaveTerm(IDbRecordset *recordset);
+    TermWrites::SaveResult SaveTerm();
 
     CTermModule &m_module;
     PFN_BUS_SEND m_busSend;
