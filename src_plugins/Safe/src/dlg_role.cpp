@@ -10,7 +10,6 @@
 #include "rightregistry.h"
 #include "rightslist.h"
 #include "safetexts.h"
-#include "sqlquote.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,17 +119,15 @@ void CDlg_Role::OnGridNotify(const NM_GRIDVIEW &nm)
 
 void CDlg_Role::FillGrid()
 {
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
+    QList<ROLE_ROW> roles;
+    if (!CRoleRecord::List(m_busSend, QString(), &roles))
         return;
-    const int count = rs.Query(QStringLiteral("select * from _SAFE_ROLE"));
-    if (count < 0)
-        return;
-    m_grid->SetRowCount(count + 1);
-    for (int row = 1; !rs->IsEOF() && row <= count; rs->MoveNext(), ++row) {
-        m_grid->SetItemText(row, 0, rs.Field("name"));
-        m_grid->SetItemText(row, 1, rs.Field("note"));
-        m_grid->SetCellName(row, 0, rs.Field("id"));
+    m_grid->SetRowCount(int(roles.size()) + 1);
+    for (int row = 1; row <= roles.size(); ++row) {
+        const ROLE_ROW &role = roles[row - 1];
+        m_grid->SetItemText(row, 0, role.name);
+        m_grid->SetItemText(row, 1, role.note);
+        m_grid->SetCellName(row, 0, role.id);
     }
 }
 
@@ -202,15 +199,9 @@ void CDlg_Role::ShowRole(const QString &id)
     EmptyControls(true);
     m_role.Clear();
     m_role.m_rights.clear();
-    {
-        CRecordsetLease rs(m_busSend);
-        if (!rs || rs.Query(QStringLiteral("select * from _SAFE_ROLE where id=%1").arg(SqlQuote(id))) <= 0) {
-            m_role.SetId(QString());
-            return;
-        }
-        m_role.m_pRecordset = rs.Get();
-        m_role.CopyRow();
-        m_role.m_pRecordset = nullptr;
+    if (!m_role.Read(m_busSend, id)) {
+        m_role.SetId(QString());
+        return;
     }
     m_role.LoadRights(m_busSend);
     CheckHeldRights();
@@ -301,18 +292,8 @@ void CDlg_Role::DeleteRole()
     if (ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    {
-        CRecordsetLease rs(m_busSend);
-        if (!rs)
-            return;
-        m_role.m_pRecordset = rs.Get();
-        const bool deleted = m_role.Delete();
-        m_role.m_pRecordset = nullptr;
-        if (!deleted)
-            return;
-        rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(SqlQuote(id)));
-        rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(SqlQuote(id)));
-    }
+    if (!m_role.DeleteWithLinks(m_busSend))
+        return;
     m_grid->DeleteRow(m_grid->GetFocusCell().row);
     m_grid->Refresh();
     EmptyControls(false);

@@ -4,9 +4,9 @@
 #include "credentialcodec.h"
 #include "dlglogincard.h"
 #include "messagebox.h"
+#include "rolerecord.h"
 #include "recordsetlease.h"
 #include "safetexts.h"
-#include "sqlquote.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -91,22 +91,16 @@ void CDlg_User::Load()
         CRecordsetLease rs(m_busSend);
         if (!rs)
             return;
-        if (rs.Query(QStringLiteral("select * from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(m_staffId))) > 0) {
+        if (m_user.ReadOfStaff(rs.Get(), m_staffId)) {
             m_isNew = false;
-            m_user.m_pRecordset = rs.Get();
-            m_user.CopyRow();
-            m_user.m_pRecordset = nullptr;
         } else {
             QString id;
             BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
             m_user.SetId(id);
             m_user.SetbActive(1);
         }
-        if (!m_isNew
-            && rs.Query(QStringLiteral("select ID_ROLE from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(m_staffId))) > 0) {
-            for (; !rs->IsEOF(); rs->MoveNext())
-                m_roleIds << rs.Field("ID_ROLE");
-        }
+        if (!m_isNew)
+            m_roleIds = CUserRecord::RoleIds(rs.Get(), m_staffId);
     }
     ListRoles();
     m_loginName->setText(m_user.GetLOGNAME());
@@ -120,14 +114,13 @@ void CDlg_User::Load()
 
 void CDlg_User::ListRoles()
 {
-    CRecordsetLease rs(m_busSend);
-    if (!rs || rs.Query(QStringLiteral("select * from _SAFE_ROLE")) <= 0)
+    QList<ROLE_ROW> roles;
+    if (!CRoleRecord::List(m_busSend, QString(), &roles))
         return;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = rs.Field("id");
-        auto *item = new QListWidgetItem(QStringLiteral("%1(%2)").arg(rs.Field("name"), rs.Field("note")), m_roles);
-        item->setData(kRoleIdRole, id);
-        item->setCheckState(!m_isNew && m_roleIds.contains(id) ? Qt::Checked : Qt::Unchecked);
+    for (const ROLE_ROW &role : roles) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1(%2)").arg(role.name, role.note), m_roles);
+        item->setData(kRoleIdRole, role.id);
+        item->setCheckState(!m_isNew && m_roleIds.contains(role.id) ? Qt::Checked : Qt::Unchecked);
     }
 }
 

@@ -3,8 +3,7 @@
 
 #include "loginoptions.h"
 #include "messagebox.h"
-#include "recordsetlease.h"
-#include "sqlquote.h"
+#include "rolerecord.h"
 #include "userrecord.h"
 
 #include <QComboBox>
@@ -44,20 +43,12 @@ CDlgSelectRole::CDlgSelectRole(PFN_BUS_SEND busSend, CUserRecord &user, const QS
 // The remembered text may hold a role id anywhere within it.
 void CDlgSelectRole::FillRoles()
 {
-    {
-        CRecordsetLease rs(m_busSend);
-        if (!rs)
-            return;
-        const QString sql = QStringLiteral("select _SAFE_ROLE.id as id,name,note from _SAFE_ROLE, _SAFE_SUBJECTTO "
-                                           "where _SAFE_SUBJECTTO.id_role=_SAFE_ROLE.id and _SAFE_SUBJECTTO.id_user=%1")
-                                .arg(SqlQuote(m_user.GetUserID()));
-        if (rs.Query(sql) > 0) {
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                const QString name = rs.Field("name");
-                m_roles->addItem(QStringLiteral("%1(%2)").arg(name, rs.Field("note")), rs.Field("id"));
-                m_roles->setItemData(m_roles->count() - 1, name, kRoleNameRole);
-            }
-        }
+    QList<ROLE_ROW> roles;
+    if (!CRoleRecord::List(m_busSend, m_user.GetUserID(), &roles))
+        return;
+    for (const ROLE_ROW &role : roles) {
+        m_roles->addItem(QStringLiteral("%1(%2)").arg(role.name, role.note), role.id);
+        m_roles->setItemData(m_roles->count() - 1, role.name, kRoleNameRole);
     }
     if (m_roles->count() == 0)
         return;

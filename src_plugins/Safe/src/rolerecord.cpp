@@ -53,3 +53,48 @@ void CRoleRecord::LoadRights(PFN_BUS_SEND busSend)
     for (; !rs->IsEOF(); rs->MoveNext())
         m_rights.append(rs.Field("id_module").trimmed().toInt());
 }
+
+bool CRoleRecord::Read(PFN_BUS_SEND busSend, const QString &id)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select * from _SAFE_ROLE where id=%1").arg(SqlQuote(id))) <= 0)
+        return false;
+    m_pRecordset = rs.Get();
+    CopyRow();
+    m_pRecordset = nullptr;
+    return true;
+}
+
+bool CRoleRecord::DeleteWithLinks(PFN_BUS_SEND busSend)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    m_pRecordset = rs.Get();
+    const bool deleted = Delete();
+    m_pRecordset = nullptr;
+    if (!deleted)
+        return false;
+    const QString id = SqlQuote(GetId());
+    rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(id));
+    rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(id));
+    return true;
+}
+
+bool CRoleRecord::List(PFN_BUS_SEND busSend, const QString &userId, QList<ROLE_ROW> *roles)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    const QString sql = userId.isEmpty()
+        ? QStringLiteral("select * from _SAFE_ROLE")
+        : QStringLiteral("select _SAFE_ROLE.id as id,name,note from _SAFE_ROLE, _SAFE_SUBJECTTO "
+                         "where _SAFE_SUBJECTTO.id_role=_SAFE_ROLE.id and _SAFE_SUBJECTTO.id_user=%1")
+              .arg(SqlQuote(userId));
+    const int count = rs.Query(sql);
+    if (count < 0)
+        return false;
+    for (int row = 0; row < count && !rs->IsEOF(); ++row, rs->MoveNext())
+        roles->append({rs.Field("id"), rs.Field("name"), rs.Field("note")});
+    return true;
+}

@@ -6,6 +6,11 @@
 
 #include <QList>
 
+// A role as the lists show it.
+struct ROLE_ROW {
+    QString id, name, note;
+};
+
 class CRoleRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
@@ -26,6 +31,14 @@ public:
     bool AddRight(PFN_BUS_SEND busSend, int right);
     bool RemoveRight(PFN_BUS_SEND busSend, int right);
     void LoadRights(PFN_BUS_SEND busSend);
+
+    // The stored row with that id, detached; false when none or no connection.
+    bool Read(PFN_BUS_SEND busSend, const QString &id);
+    // The row, then its holders and its rights; false when the row was not deleted.
+    bool DeleteWithLinks(PFN_BUS_SEND busSend);
+    // Every role, or those the user holds (userId not empty). False without
+    // a connection or when the query fails.
+    static bool List(PFN_BUS_SEND busSend, const QString &userId, QList<ROLE_ROW> *roles);
 
     QList<int> m_rights;   // in load order
 };

@@ -44,6 +44,26 @@ bool CUserRecord::RemoveRole(PFN_BUS_SEND busSend, const QString &roleId)
                           .arg(SqlQuote(GetUserID()), SqlQuote(roleId)));
 }
 
+bool CUserRecord::ReadOfStaff(IDbRecordset *recordset, const QString &staffId)
+{
+    if (Recordset::Query(recordset, QStringLiteral("select * from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(staffId))) <= 0)
+        return false;
+    m_pRecordset = recordset;
+    CopyRow();
+    m_pRecordset = nullptr;
+    return true;
+}
+
+QStringList CUserRecord::RoleIds(IDbRecordset *recordset, const QString &staffId)
+{
+    QStringList ids;
+    if (Recordset::Query(recordset, QStringLiteral("select ID_ROLE from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(staffId))) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            ids << Recordset::Field(recordset, "ID_ROLE");
+    }
+    return ids;
+}
+
 bool CUserRecord::IsLoginNameFree(PFN_BUS_SEND busSend, const QString &loginName, const QString &userId)
 {
     CRecordsetLease rs(busSend);

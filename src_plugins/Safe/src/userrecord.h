@@ -5,6 +5,8 @@
 
 #include "tablerecord.h"
 
+#include <QStringList>
+
 class CUserRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
@@ -31,6 +33,10 @@ public:
     bool HasRightInDb(PFN_BUS_SEND busSend, int right);
     bool AddRole(PFN_BUS_SEND busSend, const QString &roleId);
     bool RemoveRole(PFN_BUS_SEND busSend, const QString &roleId);
+    // On a borrowed recordset: the staff member's account into this record
+    // (detached), false when there is none; the roles an account holds.
+    bool ReadOfStaff(IDbRecordset *recordset, const QString &staffId);
+    static QStringList RoleIds(IDbRecordset *recordset, const QString &staffId);
     // No other account uses the name (a failed query counts as free).
     static bool IsLoginNameFree(PFN_BUS_SEND busSend, const QString &loginName, const QString &userId);
 

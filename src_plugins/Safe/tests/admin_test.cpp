@@ -6,6 +6,7 @@
 #include "dialogscript.h"
 #include "gridctrl.h"
 #include "gridtypes.h"
+#include "rolerecord.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
@@ -91,6 +92,38 @@ protected:
     QStringList navItems;
     MODULE_HANDLE safe = nullptr;
 };
+
+// The role rows the role dialogs read, and a deleted role taking its
+// holders and rights with it, other roles' left alone.
+TEST_F(AdminTest, RoleRowsListReadAndDeleteWithTheirLinks)
+{
+    AddRole("ra", "u1", {5, 6});
+    AddRole("rb", "u1", {7});
+    AddRole("rc", "u2", {8});
+    const auto ids = [this](const QString &user) {
+        QList<ROLE_ROW> roles;
+        EXPECT_TRUE(CRoleRecord::List(&CTestBus::BusSend, user, &roles));
+        QStringList list;
+        for (const ROLE_ROW &role : roles)
+            list << role.id;
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(ids(QStringLiteral("u1")), (QStringList{"ra", "rb"}));
+    EXPECT_TRUE(ids(QStringLiteral("u1' or '1'='1")).isEmpty());
+    EXPECT_TRUE(ids(QString()).contains(QStringLiteral("rc")));
+
+    CRoleRecord role;
+    EXPECT_FALSE(role.Read(&CTestBus::BusSend, QStringLiteral("ra' or '1'='1")));
+    ASSERT_TRUE(role.Read(&CTestBus::BusSend, QStringLiteral("ra")));
+    EXPECT_EQ(role.GetName(), QStringLiteral("ra"));
+    ASSERT_TRUE(role.DeleteWithLinks(&CTestBus::BusSend));
+    const QString links = QStringLiteral("select (select count(*) from _SAFE_SUBJECTTO where id_role='%1')"
+                                         " + (select count(*) from _SAFE_AUTHORITY where id_role='%1')");
+    EXPECT_EQ(db->Value(links.arg("ra")), QStringLiteral("0"));
+    EXPECT_EQ(db->Value(links.arg("rb")), QStringLiteral("2"));
+    EXPECT_EQ(ids(QStringLiteral("u1")), QStringList{"rb"});
+}
 
 // A new role with three of the four rights of a group: one role row, three
 // right rows, the group checked only while all its rights are. Then the
