@@ -1,7 +1,5 @@
 // The staff editor works on the staff cache: the grid is filled from it and
 // every save, delete and batch change is written back into it by id.
-// Reads tables of the users module (_safe_password, _safe_subjectto,
-// _safe_role) to show each worker's login and roles; never writes them.
 #include "dlg_worker.h"
 
 #include "dlgbatch.h"
@@ -13,7 +11,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
-#include "sqlquote.h"
+#include "workerlogins.h"
 #include "workersorts.h"
 
 #include <QButtonGroup>
@@ -285,19 +283,7 @@ void CDlg_Worker::BuildControls()
 
 void CDlg_Worker::ReadLogins()
 {
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    auto read = [recordset](const char *sql, const char *key, const char *value, QList<QPair<QString, QString>> &out) {
-        if (recordset->Query(sql) <= 0)
-            return;
-        for (; !recordset->IsEOF(); recordset->MoveNext())
-            out.append({QString::fromUtf8(recordset->GetField(key)), QString::fromUtf8(recordset->GetField(value))});
-    };
-    read("select UserID, LOGNAME from _safe_password", "UserID", "LOGNAME", m_logins);
-    read("select id_user,a.name from _safe_subjectto AS b,_safe_role AS a WHERE a.id = b.id_role", "id_user", "name",
-         m_roles);
+    WorkerLogins::Read(m_busSend, &m_logins, &m_roles);
 }
 
 void CDlg_Worker::FillFilters()
@@ -514,17 +500,8 @@ void CDlg_Worker::SelectRow(int row)
         return;
     }
     ClearForm(true);
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    const QString sql = QStringLiteral("select * from worker where id=") + SqlQuote(RowId(row));
-    if (recordset->Query(sql.toUtf8().constData()) > 0) {
-        m_worker.m_pRecordset = recordset;
-        m_worker.CopyRow();
-        m_worker.m_pRecordset = nullptr;
+    if (m_worker.Read(m_busSend, RowId(row)))
         ShowWorker();
-    }
 }
 
 void CDlg_Worker::OnNew()
@@ -575,10 +552,6 @@ void CDlg_Worker::CopyFormToWorker()
 
 bool CDlg_Worker::SaveWorker()
 {
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return false;
     CopyFormToWorker();
     const bool isNew = m_worker.GetId().isEmpty();
     if (isNew) {
@@ -586,15 +559,7 @@ bool CDlg_Worker::SaveWorker()
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_worker.SetId(id);
     }
-    m_worker.m_pRecordset = recordset;
-    const bool saved = isNew ? m_worker.Insert() : m_worker.Update();
-    m_worker.m_pRecordset = nullptr;
-    if (saved && isNew && recordset->Query("select max(sequence) AS sequence from worker") > 0) {
-        const int next = QByteArray(recordset->GetField("sequence")).toInt() + 1;
-        const QString sql = QStringLiteral("update worker set sequence=%1 where id=").arg(next) + SqlQuote(m_worker.GetId());
-        recordset->Execute(sql.toUtf8().constData());
-    }
-    if (!saved) {
+    if (!m_worker.Store(m_busSend, isNew)) {
         if (isNew)
             m_worker.SetId(QString());
         return false;
@@ -625,14 +590,7 @@ void CDlg_Worker::OnDelete()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    m_worker.m_pRecordset = recordset;
-    const bool deleted = m_worker.Delete();
-    m_worker.m_pRecordset = nullptr;
-    if (!deleted)
+    if (!m_worker.DeleteRow(m_busSend))
         return;
     const QByteArray utf8 = id.toUtf8();
     BusSend<PM_USER_EDIT>(m_busSend, utf8.constData(), 0);
@@ -689,16 +647,10 @@ void CDlg_Worker::OnBatch()
     CDlgBatch dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
     for (int row : SelectedNameRows()) {
         const QString id = RowId(row);
-        const QString sql = QStringLiteral("update worker set branch=%1 where id=%2")
-                                .arg(SqlQuote(dialog.ChosenBranch()), SqlQuote(id));
         auto worker = m_cache.Find(id);
-        if (!worker || !recordset->Execute(sql.toUtf8().constData()))
+        if (!worker || !CWorkerRecord::SetBranch(m_busSend, id, dialog.ChosenBranch()))
             continue;
         worker->branch = dialog.ChosenBranch();
         m_cache.Merge({*worker});
@@ -756,11 +708,7 @@ void CDlg_Worker::OnRemoteRefresh()
         return Tell("请选择门店！");
     m_remoteRefresh->setEnabled(false);
     m_syncGuard->start(m_syncTimeout);
-    // The id comes from the directory, never from typing; quoted all the same.
-    QString quoted = SqlQuote(domain->id);
-    quoted = quoted.mid(1, quoted.size() - 2);
-    const QByteArray where =
-        QStringLiteral("select * from worker where section='' or instr(binary section,'%1') > 0").arg(quoted).toUtf8();
+    const QByteArray where = CWorkerRecord::BranchRowsQuery(domain->id);
     const QByteArray id = domain->id.toUtf8();
     SYNC_REQUEST request;
     request.key = "worker";

@@ -1,5 +1,8 @@
 #include "workerrecord.h"
 
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
 TABLE_FIELD_LIST &CWorkerRecord::GetFieldList()
 {
     static TABLE_FIELD_LIST fields = {
@@ -30,4 +33,55 @@ TABLE_FIELD_LIST &CWorkerRecord::GetFieldList()
         {QStringLiteral("sequence"), QStringLiteral("预约排班顺序"), FIELD_SKIP},
     };
     return fields;
+}
+
+bool CWorkerRecord::Read(PFN_BUS_SEND busSend, const QString &id)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease || lease.Query(QStringLiteral("select * from worker where id=") + SqlQuote(id)) <= 0)
+        return false;
+    m_pRecordset = lease.Get();
+    CopyRow();
+    m_pRecordset = nullptr;
+    return true;
+}
+
+bool CWorkerRecord::Store(PFN_BUS_SEND busSend, bool isNew)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return false;
+    m_pRecordset = lease.Get();
+    const bool saved = isNew ? Insert() : Update();
+    m_pRecordset = nullptr;
+    if (saved && isNew && lease.Query(QStringLiteral("select max(sequence) AS sequence from worker")) > 0) {
+        const int next = lease.Field("sequence").toInt() + 1;
+        lease.Execute(QStringLiteral("update worker set sequence=%1 where id=").arg(next) + SqlQuote(GetId()));
+    }
+    return saved;
+}
+
+bool CWorkerRecord::DeleteRow(PFN_BUS_SEND busSend)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return false;
+    m_pRecordset = lease.Get();
+    const bool deleted = Delete();
+    m_pRecordset = nullptr;
+    return deleted;
+}
+
+bool CWorkerRecord::SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &branch)
+{
+    return CRecordsetLease::ExecuteOne(
+        busSend, QStringLiteral("update worker set branch=%1 where id=%2").arg(SqlQuote(branch), SqlQuote(id)));
+}
+
+QByteArray CWorkerRecord::BranchRowsQuery(const QString &domainId)
+{
+    // The id comes from the directory, never from typing; quoted all the same.
+    QString quoted = SqlQuote(domainId);
+    quoted = quoted.mid(1, quoted.size() - 2);
+    return QStringLiteral("select * from worker where section='' or instr(binary section,'%1') > 0").arg(quoted).toUtf8();
 }

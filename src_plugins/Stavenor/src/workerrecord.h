@@ -3,7 +3,10 @@
 // out of the generic statements; only their own writers set them.
 #pragma once
 
+#include "bus.h"
 #include "tablerecord.h"
+
+#include <QByteArray>
 
 class CWorkerRecord : public CTableRecord {
 public:
@@ -57,4 +60,14 @@ public:
     void SetNote(const QString &value) { SetText("note", value); }
     QString GetDateCome() { return GetText("date_come"); }
     void SetDateCome(const QString &value) { SetText("date_come", value); }
+
+    // Each borrows a recordset of its own; false without one too.
+    // The stored row with that id, detached.
+    bool Read(PFN_BUS_SEND busSend, const QString &id);
+    // Inserts (isNew) or updates; a new worker goes last in the display order.
+    bool Store(PFN_BUS_SEND busSend, bool isNew);
+    bool DeleteRow(PFN_BUS_SEND busSend);
+    static bool SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &branch);
+    // The rows a branch keeps of table worker: its own and the shared ones.
+    static QByteArray BranchRowsQuery(const QString &domainId);
 };

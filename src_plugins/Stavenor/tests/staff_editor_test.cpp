@@ -4,6 +4,7 @@
 #include "dlg_worker.h"
 #include "gridctrl.h"
 #include "stafffixture.h"
+#include "workerrecord.h"
 
 #include <QLineEdit>
 #include <QCheckBox>
@@ -84,6 +85,24 @@ protected:
     QStringList sent;
     QStringList boxes;
 };
+
+// What the editor writes and reads by id takes ids and branch names as
+// typed, quotes included, and touches no other row.
+TEST_F(StaffEditorTest, BranchChangeAndRowReadQuoteTheirValues)
+{
+    StartWithStaff();
+    const QString branch = QStringLiteral("儿科'二\\");
+    EXPECT_TRUE(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("d1"), branch));
+    EXPECT_TRUE(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("x' or '1'='1"), QStringLiteral("z")));
+    EXPECT_EQ(db->Value("select branch from worker where id='d1'"), branch);
+    EXPECT_EQ(db->Value("select count(*) from worker where branch='z'"), QStringLiteral("0"));
+
+    CWorkerRecord worker;
+    EXPECT_FALSE(worker.Read(&CTestBus::BusSend, QStringLiteral("d1' or '1'='1")));
+    ASSERT_TRUE(worker.Read(&CTestBus::BusSend, QStringLiteral("d1")));
+    EXPECT_EQ(worker.GetName(), QStringLiteral("张三"));
+    EXPECT_EQ(worker.GetBranch(), branch);
+}
 
 TEST_F(StaffEditorTest, NewWorkerGoesLastWithNextSequence)
 {
