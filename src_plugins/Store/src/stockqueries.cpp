@@ -103,19 +103,10 @@ bool SupplierStatistic(PFN_BUS_SEND busSend, const QDate &from, const QDate &to,
     return true;
 }
 
-bool ExpiringBatches(PFN_BUS_SEND busSend, const QString &until, QList<ExpiringBatch> *batches)
+namespace {
+
+void ReadExpiring(CRecordsetLease &recordset, QList<ExpiringBatch> *batches)
 {
-    CRecordsetLease recordset(busSend);
-    if (!recordset)
-        return false;
-    if (until.isEmpty())
-        return true;
-    // The stored date cut to the typed length, so a month finds its days.
-    const QString sql = QStringLiteral("select * from rescode_mx where quantity>0.001 and validdate!='' and left(validdate,%1)<=%2 and section=''")
-                            .arg(until.size())
-                            .arg(SqlQuote(until));
-    if (recordset.Query(sql) <= 0)
-        return true;
     for (; !recordset->IsEOF(); recordset->MoveNext()) {
         ExpiringBatch batch;
         batch.item = recordset.Field("resid");
@@ -133,6 +124,37 @@ bool ExpiringBatches(PFN_BUS_SEND busSend, const QString &until, QList<ExpiringB
         batch.licence = recordset.Field("licence");
         batches->append(batch);
     }
+}
+
+} // namespace
+
+bool ExpiringBatches(PFN_BUS_SEND busSend, const QString &until, QList<ExpiringBatch> *batches)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return false;
+    if (until.isEmpty())
+        return true;
+    // The stored date cut to the typed length, so a month finds its days.
+    const QString sql = QStringLiteral("select * from rescode_mx where quantity>0.001 and validdate!='' and left(validdate,%1)<=%2 and section=''")
+                            .arg(until.size())
+                            .arg(SqlQuote(until));
+    if (recordset.Query(sql) > 0)
+        ReadExpiring(recordset, batches);
+    return true;
+}
+
+bool ExpiringByDay(PFN_BUS_SEND busSend, const QString &day, QList<ExpiringBatch> *batches)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return false;
+    // Quantities are single-precision: 0.001 is stored a little above itself.
+    if (recordset.Query(QStringLiteral("select * from rescode_mx where validdate<=%1 and validdate!='' and round(quantity,4)>0.001 "
+                                       "order by validdate desc")
+                            .arg(SqlQuote(day)))
+        > 0)
+        ReadExpiring(recordset, batches);
     return true;
 }
 

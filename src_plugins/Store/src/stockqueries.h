@@ -40,6 +40,9 @@ struct ExpiringBatch {
     double price = 0, quantity = 0;
 };
 bool ExpiringBatches(PFN_BUS_SEND busSend, const QString &until, QList<ExpiringBatch> *batches);
+// The reminder's batches: of every branch, holding more than 0.001 after
+// rounding, expiring on or before the day (yyyyMMdd); latest first.
+bool ExpiringByDay(PFN_BUS_SEND busSend, const QString &day, QList<ExpiringBatch> *batches);
 
 // Stock sheets and their lines.
 struct Sheet {

@@ -3,8 +3,7 @@
 
 #include "checkright.h"
 #include "gridctrl.h"
-#include "recordsetlease.h"
-#include "sqlquote.h"
+#include "stockqueries.h"
 #include "storecache.h"
 #include "storemenu.h"
 #include "hostnow.h"
@@ -77,7 +76,6 @@ QString OneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
-// Quantities are single-precision: 0.001 is stored a little above itself.
 void FillExpiry(PFN_BUS_SEND busSend, CStoreCache &cache, CGridCtrl *grid)
 {
     QString storeDate;
@@ -85,20 +83,10 @@ void FillExpiry(PFN_BUS_SEND busSend, CStoreCache &cache, CGridCtrl *grid)
     const QDateTime now = HostNow(busSend);
     const QString limit = ExpiryLimit(now.date(), storeDate).toString(QStringLiteral("yyyyMMdd"));
     SetHeader(grid, kExpiry);
-    struct Batch {
-        QString item, no, size, quantity, date, validdate;
-    };
-    std::vector<Batch> batches;
-    {
-        CRecordsetLease recordset(busSend);
-        if (recordset && recordset.Query(QStringLiteral("select resid,no,size,date,validdate,quantity from rescode_mx where validdate<=%1 and validdate!='' and round(quantity,4)>0.001 order by validdate desc").arg(SqlQuote(limit))) > 0) {
-            for (; !recordset->IsEOF(); recordset->MoveNext())
-                batches.push_back({recordset.Field("resid"), recordset.Field("no"), recordset.Field("size"),
-                                   OneDecimal(recordset.Field("quantity").toDouble()), recordset.Field("date"), recordset.Field("validdate")});
-        }
-    }
-    for (const Batch &batch : batches)
-        AddRow(grid, {cache.GetItemName(batch.item), batch.no, batch.size, batch.quantity, batch.date, batch.validdate});
+    QList<StockQueries::ExpiringBatch> batches;
+    StockQueries::ExpiringByDay(busSend, limit, &batches);
+    for (const StockQueries::ExpiringBatch &batch : batches)
+        AddRow(grid, {cache.GetItemName(batch.item), batch.no, batch.size, OneDecimal(batch.quantity), batch.date, batch.validdate});
     Colour(grid, kExpiry);
 }
 

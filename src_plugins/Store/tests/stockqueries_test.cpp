@@ -9,6 +9,7 @@
 #include "cformsheet.h"
 #include "cformsheetpatient.h"
 #include "gridctrl.h"
+#include "stockqueries.h"
 #include "storecache.h"
 
 #include <QComboBox>
@@ -151,6 +152,33 @@ TEST_F(StockQueryTest, ExpiryQueryComparesTheStoredDateCutToTheTypedLength)
     query.Until()->setText(QStringLiteral("201406"));
     query.OnQuery();
     EXPECT_EQ(query.Grid()->GetItemText(1, 0), QStringLiteral("纱布"));
+}
+
+// The reminder's list: every branch, whole dates, latest first, and a
+// single-precision 0.001 left out.
+TEST_F(StockQueryTest, ExpiryReminderListsBatchesDueByTheDayLatestFirst)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into rescode_mx(id,resid,no,quantity,validdate,section) values"
+                                       "('m1','i1','B1',3,'20140608',''),('m2','i1','B2',0.001,'20140609',''),"
+                                       "('m3','i1','B3',3,'20140611',''),('m4','i1','B4',3,'',''),('m5','i1','B5',2.5,'20140601','x'),"
+                                       "('m6','i1','B6',0.002,'20140610','')")));
+    const struct {
+        const char *day;
+        QStringList batches;
+    } cases[] = {
+        {"20140610", {"B6", "B1", "B5"}},
+        {"20140601", {"B5"}},
+        {"20140531", {}},
+        {"0' or '1'='1", {}},
+    };
+    for (const auto &c : cases) {
+        QList<StockQueries::ExpiringBatch> batches;
+        ASSERT_TRUE(StockQueries::ExpiringByDay(&CTestBus::BusSend, QString::fromUtf8(c.day), &batches));
+        QStringList numbers;
+        for (const StockQueries::ExpiringBatch &batch : batches)
+            numbers << batch.no;
+        EXPECT_EQ(numbers, c.batches) << c.day;
+    }
 }
 
 TEST_F(StockQueryTest, SheetListFiltersByTypeAndShowsTheLinesOfTheChosenSheet)
