@@ -5,8 +5,7 @@
 #include "treatmentcache.h"
 
 #include "messagebox.h"
-#include "sqlquote.h"
-#include "transactionguard.h"
+#include "phrasedata.h"
 
 #include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
@@ -184,10 +183,7 @@ bool CPhraseTree::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool 
             return false;
         }
         const QString stored = CTableRecord::StoredForm(text);
-        CRecordsetLease rs(TreatmentBus());
-        const bool renamed = rs
-            && rs.Execute(QStringLiteral("update treat_term set name=%1 where id=%2")
-                              .arg(SqlQuote(stored), SqlQuote(row->GetId())));
+        const bool renamed = PhraseData::RenameTerm(row->GetId(), stored);
         if (renamed)
             row->SetName(stored);
         item->setText(0, row->GetName());
@@ -230,10 +226,7 @@ bool CPhraseTree::ToggleUsual()
     if (!row)
         return false;
     const QString spell = row->GetSpell() == kUsual ? QString() : kUsual;
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs
-        || !rs.Execute(QStringLiteral("update treat_term set spell=%1 where id=%2")
-                           .arg(SqlQuote(spell), SqlQuote(row->GetId()))))
+    if (!PhraseData::SetTermSpell(row->GetId(), spell))
         return false;
     row->SetSpell(spell);
     return true;
@@ -251,12 +244,7 @@ bool CPhraseTree::DeleteSelected()
         return false;
     CTreatTermRecord *row = Row(item);
     if (row) {
-        const QString id = SqlQuote(row->GetId());
-        CRecordsetLease rs(TreatmentBus());
-        if (!rs
-            || !CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from treat_term where id=%1").arg(id),
-                                                     QStringLiteral("delete from treat_term where parent=%1").arg(id),
-                                                     QStringLiteral("delete from template where parent=%1").arg(id)}))
+        if (!PhraseData::DeleteCategory(row->GetId()))
             return false;
         const QString rowId = row->GetId();
         QList<CTreatTermRecord *> &terms = m_cache.GetTreatTermCache(true);

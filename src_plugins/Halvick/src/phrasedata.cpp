@@ -1,0 +1,33 @@
+// Statements of the phrase tree.
+#include "phrasedata.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+#include "treatmentbus.h"
+
+namespace PhraseData {
+
+bool RenameTerm(const QString &id, const QString &name)
+{
+    return CRecordsetLease::ExecuteOne(
+        TreatmentBus(), QStringLiteral("update treat_term set name=%1 where id=%2").arg(SqlQuote(name), SqlQuote(id)));
+}
+
+bool SetTermSpell(const QString &id, const QString &spell)
+{
+    return CRecordsetLease::ExecuteOne(
+        TreatmentBus(), QStringLiteral("update treat_term set spell=%1 where id=%2").arg(SqlQuote(spell), SqlQuote(id)));
+}
+
+bool DeleteCategory(const QString &id)
+{
+    const QString quoted = SqlQuote(id);
+    CRecordsetLease rs(TreatmentBus());
+    return rs
+        && CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from treat_term where id=%1").arg(quoted),
+                                                QStringLiteral("delete from treat_term where parent=%1").arg(quoted),
+                                                QStringLiteral("delete from template where parent=%1").arg(quoted)});
+}
+
+} // namespace PhraseData
