@@ -60,6 +60,15 @@ QString ByIdSql(const QString &id)
     return QStringLiteral("select * from booking where id=%1").arg(SqlQuote(id));
 }
 
+QString RemindSql(const QDate &day, bool nextDays)
+{
+    const QString today = SqlQuote(day.toString(QLatin1String(kDay)));
+    if (!nextDays)
+        return QStringLiteral("select * from booking where date=%1 order by begin").arg(today);
+    return QStringLiteral("select * from booking where date>%1 and date<=%2 order by begin")
+        .arg(today, SqlQuote(day.addDays(2).toString(QLatin1String(kDay))));
+}
+
 unsigned char ChartFlags(CBookingRecord &record)
 {
     return static_cast<unsigned char>((record.GetConfirmed() ? ITEM_CONFIRMED : 0) |

@@ -26,6 +26,9 @@ QString DaySql(const QDate &day, const QString &onlyDoctor);
 // Today's appointments whose patient has not arrived, by begin.
 QString NotArrivedSql(const QDate &day, const QString &onlyDoctor);
 QString ByIdSql(const QString &id);
+// The reminder's appointments: of the day, or (nextDays) of the two days
+// after it; by begin.
+QString RemindSql(const QDate &day, bool nextDays);
 
 // The chart's loader: blocks and dated schedule entries of a day range; 0
 // without a connection. branch: only that branch's appointments when not empty.

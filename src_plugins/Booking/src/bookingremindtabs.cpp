@@ -6,9 +6,8 @@
 #include "checkright.h"
 #include "gridctrl.h"
 #include "bookingbus.h"
-#include "recordsetlease.h"
+#include "bookinglistdata.h"
 #include "remindtab.h"
-#include "sqlquote.h"
 #include "workername.h"
 #include "hostnow.h"
 
@@ -46,25 +45,11 @@ QString TimeRange(const QString &begin, const QString &end)
     return b.toString(QStringLiteral("HH:mm-")) + e.toString(QStringLiteral("HH:mm"));
 }
 
-QString Query(PFN_BUS_SEND busSend, const Tab &tab)
-{
-    const QDateTime now = HostNow(busSend);
-    const QString format = QStringLiteral("yyyy-MM-dd");
-    const QString today = SqlQuote(now.date().toString(format));
-    if (!tab.dated)
-        return QStringLiteral("select * from booking where date=%1 order by begin").arg(today);
-    return QStringLiteral("select * from booking where date>%1 and date<=%2 order by begin")
-        .arg(today, SqlQuote(now.date().addDays(2).toString(format)));
-}
-
 void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
 {
-    CRecordsetLease recordset(busSend);
-    if (!recordset || recordset.Query(Query(busSend, tab)) <= 0)
-        return;
     const int at = tab.dated ? 1 : 0; // the time column
-    CBookingRecord record(recordset.Get());
-    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+    const QString sql = BookingListData::RemindSql(HostNow(busSend).date(), tab.dated);
+    BookingListData::ForEachBooking(busSend, sql, [&](CBookingRecord &record) {
         const int row = AddRemindRow(grid);
         const QString patient = record.GetPatient();
         if (patient.isEmpty() || patient == QLatin1String("0")) {
@@ -80,7 +65,7 @@ void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
             grid->SetItemText(row, 0, record.GetDate());
         grid->SetItemText(row, at, TimeRange(record.GetBegin(), record.GetEnd()));
         grid->SetItemText(row, at + 4, record.GetNote());
-    }
+    });
 }
 
 } // namespace
