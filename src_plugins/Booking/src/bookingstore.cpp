@@ -5,6 +5,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace BookingStore {
 
@@ -30,6 +31,32 @@ Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew)
     const bool saved = isNew ? record.Insert() : record.Update();
     record.m_pRecordset = nullptr;
     return saved ? Result::Done : Result::Failed;
+}
+
+Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors, QStringList *ids)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Result::Failed;
+    QStringList stored;
+    record.m_pRecordset = rs.Get();
+    for (const QString &doctor : doctors) {
+        QString id;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        record.SetId(id);
+        record.SetDoctor(doctor);
+        if (!record.Insert())
+            break;
+        stored << id;
+    }
+    record.m_pRecordset = nullptr;
+    if (stored.size() != doctors.size() || (!stored.isEmpty() && !transaction.Commit()))
+        return Result::Failed;
+    *ids = stored;
+    return Result::Done;
 }
 
 } // namespace BookingStore

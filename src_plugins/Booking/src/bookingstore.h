@@ -5,6 +5,7 @@
 #include "bus.h"
 
 #include <QString>
+#include <QStringList>
 
 class CBookingRecord;
 
@@ -16,5 +17,8 @@ enum class Result { NoConnection, Failed, Done };
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
 // Insert for a new appointment, else update by id.
 Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew);
+// The record once per doctor, each row with an id of its own, all or none;
+// ids gets them in the doctors' order once they are stored.
+Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors, QStringList *ids);
 
 } // namespace BookingStore

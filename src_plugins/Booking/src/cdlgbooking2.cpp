@@ -11,9 +11,8 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "recordsetlease.h"
+#include "bookingstore.h"
 #include "systemtexts.h"
-#include "transactionguard.h"
 #include "workername.h"
 
 #include <QDateEdit>
@@ -24,8 +23,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace {
 
@@ -157,14 +154,11 @@ void CDlgBooking2::accept()
         ShowMessageBox(QStringLiteral("结束时间比开始时间至少迟一分钟！"), windowTitle());
         return;
     }
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
     const QString names = m_module.ItemCache().Names(m_item.kind);
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     const QDateTime now = HostNow(m_busSend);
-    CBookingRecord record(rs.Get());
+    CBookingRecord record;
     record.SetPatient(QString());
     record.SetAim(m_item.kind);
     record.SetName(names);
@@ -175,46 +169,30 @@ void CDlgBooking2::accept()
     record.SetTimeMark(now.toString(QString::fromUtf8(kDateTime)));
     m_saved = false;
 
-    struct Saved {
-        QString id;
-        bool own;
-    };
-    std::vector<Saved> saved;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
-        return;
-    }
+    QStringList doctors;
     for (int row = 1; row < m_doctors->GetRowCount(); ++row) {
         const auto *check = m_doctors->GetCellAs<CGridCellCheck>(row, 0);
-        if (!check || !check->GetCheck())
-            continue;
-        QString id;
-        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-        record.SetId(id);
-        const QString doctor = m_doctors->GetCellName(row, 1);
-        record.SetDoctor(doctor);
-        if (!record.Insert()) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
-            return;
-        }
-        saved.push_back({id, doctor == m_item.rowId});
+        if (check && check->GetCheck())
+            doctors << m_doctors->GetCellName(row, 1);
     }
-    if (!saved.empty() && !transaction.Commit()) {
+    QStringList ids;
+    const BookingStore::Result result = BookingStore::InsertForDoctors(m_busSend, record, doctors, &ids);
+    if (result == BookingStore::Result::NoConnection)
+        return;
+    if (result != BookingStore::Result::Done) {
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;
     }
-    record.m_pRecordset = nullptr;
-    for (const Saved &row : saved) {
-        if (row.own) {
-            m_item.id = row.id;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (doctors[i] == m_item.rowId) {
+            m_item.id = ids[i];
             m_item.patientId.clear();
             m_item.title = names;
             m_item.begin = QDateTime::fromString(begin, QString::fromUtf8(kDateTime));
             m_item.end = QDateTime::fromString(end, QString::fromUtf8(kDateTime));
             m_saved = true;
         }
-        BookingChanges::Announce(m_busSend, NET_BOOKING_ADDED, row.id, begin);
+        BookingChanges::Announce(m_busSend, NET_BOOKING_ADDED, ids[i], begin);
     }
     QDialog::accept();
 }
