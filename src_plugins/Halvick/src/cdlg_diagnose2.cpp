@@ -3,6 +3,7 @@
 #include "cdlginput.h"
 #include "cdlgpicture.h"
 #include "cdlgtype.h"
+#include "recordentrydata.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
@@ -560,7 +561,7 @@ bool CDlg_Diagnose2::Save()
     if (m_nurse->currentIndex() >= 0)
         m_record.SetNurse(staffId(m_nurse));
     m_record.SetType(type);
-    const QString old[4] = {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()};
+    const RecordEntryData::Watched old{m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()};
     m_record.SetDate(m_date->date().toString(QStringLiteral("yyyyMMdd")));
     for (int i = 0; i < 10; ++i)
         m_record.SetValue(QString::fromLatin1(kFields[i].column), m_fields[i]->toPlainText());
@@ -569,34 +570,16 @@ bool CDlg_Diagnose2::Save()
     m_record.SetImage3(m_images[2]);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    bool saved = false;
-    {
-        CRecordsetLease rs(TreatmentBus());
-        if (rs) {
-            m_record.m_pRecordset = rs.Get();
-            saved = m_isNew ? m_record.Insert() : m_record.Update();
-            m_record.m_pRecordset = nullptr;
-        }
-    }
-    if (!saved) {
+    if (!RecordEntryData::Write(m_record, m_isNew)) {
         ShowMessageBox(kSaveFailed, QString());
         return false;
     }
     const QString doctorName = GetWorkerName(TreatmentBus(), doctor->id);
     QString note = QStringLiteral("患者：%1,就诊日期：%2,就诊医生：%3").arg(m_patient.name, m_record.GetDate(), doctorName);
-    if (!m_isNew) {
-        const char *const changes[4] = {"\r\n主述被修改，原数据：%1，修改成：%2", "\r\n检查被修改，原数据：%1，修改成：%2",
-                                        "\r\n诊断被修改，原数据：%1，修改成：%2", "\r\n治疗被修改，原数据：%1，修改成：%2"};
-        const QString now[4] = {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()};
-        for (int i = 0; i < 4; ++i) {
-            if (now[i] != old[i])
-                note += QString::fromUtf8(changes[i]).arg(old[i], now[i]);
-        }
-    }
-    const uint16_t code = m_isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED;
-    WriteOperationLog(m_isNew ? "新增" : "修改", "病历", m_record.GetId(), note, code);
+    if (!m_isNew)
+        note += RecordEntryData::ChangeLines(old, {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()});
+    RecordEntryData::Announce(m_record.GetId(), m_record.GetPatient(), m_isNew, note);
     m_modified = false;
-    SendNetRecord(code, Padded(m_record.GetId()) + m_record.GetPatient().toUtf8());
     if (m_isNew && m_finished->isChecked())
         SendNetRecord(NET_TREAT_FINISHED,
                       Padded(m_record.GetPatient()) + Padded(doctor->id) + m_record.GetDate().toUtf8());
