@@ -6,9 +6,9 @@
 #include "listgrid.h"
 #include "gridtypes.h"
 #include "messagebox.h"
-#include "recordsetlease.h"
 #include "rightregistry.h"
 #include "rightslist.h"
+#include "rowwrite.h"
 #include "safetexts.h"
 
 #include <QApplication>
@@ -311,25 +311,18 @@ void CDlg_Role::Save()
     m_role.SetName(name);
     m_role.SetNote(m_note->toPlainText());
     const bool isNew = m_role.GetId().isEmpty();
-    bool saved = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        CRecordsetLease rs(m_busSend);
-        if (rs) {
-            if (isNew) {
-                QString id;
-                BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-                m_role.SetId(id);
-            }
-            m_role.m_pRecordset = rs.Get();
-            saved = isNew ? m_role.Insert() : m_role.Update();
-            m_role.m_pRecordset = nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RowWrite::Result result = RowWrite::Write(m_busSend, m_role, isNew, [this, isNew] {
+        if (isNew) {
+            QString id;
+            BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+            m_role.SetId(id);
         }
-        QApplication::restoreOverrideCursor();
-        if (!rs)
-            return;
-    }
-    if (!saved) {
+    });
+    QApplication::restoreOverrideCursor();
+    if (result == RowWrite::Result::NoConnection)
+        return;
+    if (result != RowWrite::Result::Stored) {
         if (isNew)
             m_role.SetId(QString());
         ShowMessageBox(SafeTexts::OperationFailed(), QString());

@@ -5,6 +5,7 @@
 #include "dlglogincard.h"
 #include "messagebox.h"
 #include "rolerecord.h"
+#include "rowwrite.h"
 #include "recordsetlease.h"
 #include "safetexts.h"
 
@@ -199,13 +200,10 @@ bool CDlg_User::SaveAccount()
         changed.SetCard(code);
     }
     changed.SetbActive(m_active->isChecked() ? 1 : 0);
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
+    const RowWrite::Result result = RowWrite::Write(m_busSend, changed, m_isNew);
+    if (result == RowWrite::Result::NoConnection)
         return false;
-    changed.m_pRecordset = rs.Get();
-    const bool saved = m_isNew ? changed.Insert() : changed.Update();
-    changed.m_pRecordset = nullptr;
-    if (!saved) {
+    if (result != RowWrite::Result::Stored) {
         ShowMessageBox(SafeTexts::OperationFailed(), QString());
         return false;
     }
