@@ -5,6 +5,7 @@
 #include "cformcheckout.h"
 #include "cformplan.h"
 #include "cformrefund.h"
+#include "cformtptrack.h"
 #include "chargemodule.h"
 #include "receiptprint.h"
 
@@ -21,6 +22,8 @@ constexpr int kCommandRefunds = 18;
 const char kRefundsTitle[] = "退费管理";
 constexpr int kCommandPlans = 13;
 const char kPlansTitle[] = "治疗计划";
+constexpr int kCommandPlanTracking = 14;
+const char kPlanTrackingTitle[] = "计划追踪";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -43,6 +46,8 @@ void CChargeModule::OpenView(int command)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormRefund::staticMetaObject, kRefundsTitle);
     else if (command == kCommandPlans)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormPlan::staticMetaObject, kPlansTitle);
+    else if (command == kCommandPlanTracking)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTPTrack::staticMetaObject, kPlanTrackingTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.

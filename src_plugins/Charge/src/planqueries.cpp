@@ -206,6 +206,60 @@ int LinkItemsToReceipt(PFN_BUS_SEND busSend, const QString &planId, const QStrin
     return state;
 }
 
+namespace {
+
+QString InCondition(const char *column, const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << SqlQuote(id);
+    return QStringLiteral(" and a.%1 IN(%2)").arg(QLatin1String(column), quoted.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+QList<TrackRow> TrackPlans(PFN_BUS_SEND busSend, const TrackQuery &query)
+{
+    QList<TrackRow> rows;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return rows;
+    QString conditions;
+    if (!query.name.isEmpty())
+        conditions += QStringLiteral(" and a.name like BINARY %1").arg(SqlQuote(QLatin1Char('%') + query.name + QLatin1Char('%')));
+    conditions += InCondition("doctor", query.doctors) + InCondition("counselor", query.counsellors);
+    if (!query.type.isEmpty())
+        conditions += QStringLiteral(" and a.type=%1").arg(SqlQuote(query.type));
+    if (query.state >= 0)
+        conditions += QStringLiteral(" and a.state=%1").arg(query.state);
+    const QString sql = QStringLiteral("select a.*, b.standard from treat_plan as a, tp_detail as b where a.id=b.tplan%1"
+                                       " and a.date >=%2 and a.date <=%3 order by a.date, a.id")
+                            .arg(conditions, SqlQuote(query.from), SqlQuote(query.to));
+    if (rs.Query(sql) <= 0)
+        return rows;
+    TrackRow row;
+    bool qualifies = false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString id = rs.Field("id");
+        if (id != row.plan) {
+            if (qualifies)
+                rows << row;
+            row = TrackRow{id, rs.Field("name"), rs.Field("patient"), rs.Field("doctor"), rs.Field("counselor"),
+                           rs.Field("date"), QString()};
+            qualifies = query.items.isEmpty();
+        }
+        const QString standard = rs.Field("standard");
+        row.details += standard + QLatin1Char(';');
+        if (!qualifies && query.items.contains(standard))
+            qualifies = true;
+    }
+    if (qualifies)
+        rows << row;
+    return rows;
+}
+
 bool DeleteForeignPlan(PFN_BUS_SEND busSend, const QString &planId)
 {
     CRecordsetLease rs(busSend);

@@ -50,6 +50,21 @@ int PlanStateFor(int items, int charged, int current);
 int LinkItemsToReceipt(PFN_BUS_SEND busSend, const QString &planId, const QString &patientId,
                        const QString &receiptId, const QStringList &itemIds, int currentState);
 
+// The tracking view's conditions; empty lists and texts, state -1: no condition.
+struct TrackQuery {
+    QString name;   // part of the plan's name
+    QStringList doctors, counsellors;
+    QString type;
+    int state = -1;
+    QString from, to;   // "yyyy-MM-dd", both included
+    QStringList items;  // the plan holds an item of one of these names
+};
+// One plan found: its items' names each followed by ";".
+struct TrackRow {
+    QString plan, name, patient, doctor, counselor, date, details;
+};
+QList<TrackRow> TrackPlans(PFN_BUS_SEND busSend, const TrackQuery &query);
+
 // A plan another clinic made, deleted here without a record or a log line.
 bool DeleteForeignPlan(PFN_BUS_SEND busSend, const QString &planId);
 

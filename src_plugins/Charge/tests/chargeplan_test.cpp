@@ -6,6 +6,8 @@
 
 #include "cdlgplan.h"
 #include "cformplan.h"
+#include "cformtptrack.h"
+#include "nettleby.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "standardcache.h"
@@ -13,9 +15,12 @@
 #include "treatplanrecord.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStandardItem>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -44,8 +49,10 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_FEE_TYPE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 0; });
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t a, intptr_t b) {
             auto *list = reinterpret_cast<WORKER_LIST *>(b);
-            if (a & WORKER_SORT_DOCTOR)
+            if (a & WORKER_SORT_DOCTOR) {
                 list->push_back({QStringLiteral("D1"), QStringLiteral("李医生")});
+                list->push_back({QStringLiteral("D2"), QStringLiteral("张医生")});
+            }
             if (a & WORKER_SORT_COUNSELLOR)
                 list->push_back({QStringLiteral("Q1"), QStringLiteral("王咨询")});
         });
@@ -468,6 +475,98 @@ TEST_F(ChargePlanTest, DeletingAndAnnouncedRecordsChangeTheList)
     StorePlan(QStringLiteral("PL9"), QStringLiteral("他人方案"), 0, QString(), QStringLiteral("OTHER"));
     Announce(NET_CHARGE_PLAN_ADDED, QStringLiteral("PL9"), QStringLiteral("OTHER"));
     EXPECT_EQ(Labels(), QStringList{"[2026-03-02]丙方案"});
+}
+
+TEST_F(ChargePlanTest, TrackingFindsPlansByTheirConditions)
+{
+    bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+        *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + QString::fromUtf8(reinterpret_cast<const char *>(a));
+    });
+    bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t a, intptr_t b) {
+        if (QByteArray(reinterpret_cast<const char *>(a)) == "P1")
+            *reinterpret_cast<QString *>(b) = QStringLiteral("13900000000");
+    });
+    QStringList texted;
+    bus.AddHandler(PM_SMS_COMPOSE, [&texted](intptr_t a, intptr_t) {
+        const auto *recipient = reinterpret_cast<const SMS_RECIPIENT *>(a);
+        texted << QString::fromUtf8(recipient->name) + QLatin1Char(':') + QString::fromUtf8(recipient->mobile);
+    });
+    // id, name, doctor, state, type, date, patient; then items
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan(id,name,doctor,counselor,state,type,date,patient) VALUES"
+                        "('PL1','全口修复','D1','Q1',0,'种植','2026-03-01','P1'),"
+                        "('PL2','洁牙','D2','Q1',1,'正畸','2026-03-10','P2'),"
+                        "('PL3','无项目','D1','Q1',0,'种植','2026-03-05','P1'),"
+                        "('PL4','旧方案','D1','Q1',0,'种植','2026-02-28','P1')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO tp_detail(id,tplan,standard,code) VALUES('I1','PL1','洁治',1),"
+                        "('I2','PL1','拔牙',2),('I3','PL2','洁治',1),('I4','PL4','洁治',1)"));
+    CFormTPTrack track;
+    track.OnInitialUpdate();
+    static_cast<QDateEdit *>(track.Control(2072))->setDate(QDate(2026, 3, 1));
+    static_cast<QDateEdit *>(track.Control(2073))->setDate(QDate(2026, 3, 10));
+    auto plans = [&track] {
+        track.OnQuery();
+        QStringList names;
+        for (int row = 1; row < track.Grid()->GetRowCount(); ++row)
+            names << track.Grid()->GetItemText(row, CFormTPTrack::kName);
+        return names.join(QLatin1Char(','));
+    };
+    auto treeItem = [&track](const char *text) {
+        return track.ItemsTree()->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    auto staff = [](Nettleby *box, const char *name) {
+        for (QStandardItem *item = box->GetNextItem(nullptr); item; item = box->GetNextItem(item)) {
+            if (item->text() == QString::fromUtf8(name))
+                return item;
+        }
+        return static_cast<QStandardItem *>(nullptr);
+    };
+
+    EXPECT_EQ(plans(), QStringLiteral("全口修复,洁牙"));   // the last day is in; a plan without items never
+    EXPECT_EQ(track.Grid()->RowTexts(1).mid(1), (QStringList{"患者P1", "13900000000", "", "全口修复", "李医生",
+                                                             "王咨询", "2026-03-01", "洁治;拔牙;"}));
+    const struct {
+        const char *name;
+        int state;   // combo index
+        int type;
+        const char *expected;
+    } cases[] = {{"修复", 0, 0, "全口修复"}, {"洁", 2, 0, "洁牙"}, {"", 0, 2, "洁牙"}, {"", 1, 1, "全口修复"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        static_cast<QLineEdit *>(track.Control(1003))->setText(QString::fromUtf8(c.name));
+        static_cast<QComboBox *>(track.Control(12012))->setCurrentIndex(c.state);
+        static_cast<QComboBox *>(track.Control(1107))->setCurrentIndex(c.type);
+        EXPECT_EQ(plans(), QString::fromUtf8(c.expected));
+    }
+    static_cast<QLineEdit *>(track.Control(1003))->clear();
+    static_cast<QComboBox *>(track.Control(12012))->setCurrentIndex(0);
+    static_cast<QComboBox *>(track.Control(1107))->setCurrentIndex(0);
+
+    // One doctor ticked limits the list; ticking all of them, like none, does not.
+    track.Doctors()->SetCheck(staff(track.Doctors(), "张医生"));
+    EXPECT_EQ(plans(), QStringLiteral("洁牙"));
+    track.Doctors()->SetCheck(staff(track.Doctors(), "李医生"));
+    EXPECT_EQ(plans(), QStringLiteral("全口修复,洁牙"));
+    track.Doctors()->SetCheck(staff(track.Doctors(), "全部"), false);
+
+    // A ticked standard keeps the plans holding it; a category's tick spreads to its standards.
+    treeItem("拔牙")->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(treeItem("治疗")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(plans(), QStringLiteral("全口修复"));
+    treeItem("治疗")->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(treeItem("洁治")->checkState(0), Qt::Checked);
+    EXPECT_EQ(plans(), QStringLiteral("全口修复,洁牙"));
+    treeItem("洁治")->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(treeItem("治疗")->checkState(0), Qt::Unchecked);
+
+    // Texts go to the ticked patients that have a mobile.
+    for (int row = 1; row < track.Grid()->GetRowCount(); ++row)
+        track.Grid()->GetCellAs<CGridCellCheck>(row, CFormTPTrack::kCheck)->SetCheck(true);
+    track.OnSendSms();
+    EXPECT_EQ(texted, QStringList{QStringLiteral("患者P1:13900000000")});
+    track.Grid()->SetFocusCell(1, 1);
+    track.OnSetRevisit();
+    EXPECT_EQ(QStringList({review.patient, review.doctor, review.source, review.date}),
+              (QStringList{"P1", "D1", "PL1", "20260310"}));
 }
 
 } // namespace
