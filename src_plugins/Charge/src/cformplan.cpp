@@ -2,11 +2,13 @@
 #include "cformplan.h"
 
 #include "cdlgplan.h"
+#include "cdlgprintset.h"
 #include "chargemaintenance.h"
 #include "chargemodule.h"
 #include "chargetexts.h"
 #include "controltext.h"
 #include "planqueries.h"
+#include "plannoticeprinter.h"
 #include "treatplanrecord.h"
 
 #include "checkright.h"
@@ -510,9 +512,16 @@ void CFormPlan::OnPrint()
         ShowMessageBox(QString::fromUtf8(kPickPlan), windowTitle());
         return;
     }
+    CPlanNoticePrinter printer(m_busSend);
+    printer.Set(m_plan, m_grid, Number(ControlText(Control(2015))));
+    printer.Print(PrintTarget());
 }
 
-void CFormPlan::OnPrintSettings() {}
+void CFormPlan::OnPrintSettings()
+{
+    CDlgPrintSet dialog(this);
+    dialog.DoModal();
+}
 
 void CFormPlan::OnSetRevisit()
 {

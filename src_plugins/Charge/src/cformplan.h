@@ -18,6 +18,7 @@ class CGridMgr;
 class CTreatPlanRecord;
 class QListWidget;
 class QListWidgetItem;
+class QPrinter;
 class QTimer;
 namespace PlanQueries {
 struct PlanItem;
@@ -55,6 +56,12 @@ public:
     QListWidget *PlanList() const { return m_list; }
     QWidget *Control(int id) const { return m_controls.value(id); }
     bool ShowsOtherClinics() const { return m_showOuter; }
+    // Where the notice prints; nullptr asks with the print dialog (tests set a file).
+    static QPrinter *&PrintTarget()
+    {
+        static QPrinter *target = nullptr;
+        return target;
+    }
     // Ticks or clears an uncharged item's box.
     void SetTicked(int row, bool ticked);
 

@@ -6,7 +6,10 @@
 
 #include "cdlgplan.h"
 #include "cformplan.h"
+#include "cdlgprintset.h"
+#include "configxml.h"
 #include "cformtptrack.h"
+#include "plannoticeprinter.h"
 #include "nettleby.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -18,7 +21,12 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardItem>
 #include <QTreeWidget>
 
@@ -567,6 +575,118 @@ TEST_F(ChargePlanTest, TrackingFindsPlansByTheirConditions)
     track.OnSetRevisit();
     EXPECT_EQ(QStringList({review.patient, review.doctor, review.source, review.date}),
               (QStringList{"P1", "D1", "PL1", "20260310"}));
+}
+
+// Config.xml of the test's own, for the notice's options.
+class ChargePlanNoticeTest : public ChargePlanTest {
+protected:
+    void SetUp() override
+    {
+        ChargePlanTest::SetUp();
+        config = dir.filePath(QStringLiteral("Config.xml"));
+        qputenv("Q8_CONFIG_XML", config.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qunsetenv("Q8_CONFIG_XML");
+        ChargePlanTest::TearDown();
+    }
+    static QString Text(CDlgPrintSet &dialog, int id)
+    {
+        if (auto *box = qobject_cast<QPlainTextEdit *>(dialog.Control(id)))
+            return box->toPlainText();
+        return static_cast<QLineEdit *>(dialog.Control(id))->text();
+    }
+    // Prints the shown plan into a PDF; its page count.
+    int PrintedPages()
+    {
+        const QString path = dir.filePath(QStringLiteral("notice%1.pdf").arg(++prints));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        CFormPlan::PrintTarget() = &printer;
+        form->OnPrint();
+        CFormPlan::PrintTarget() = nullptr;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return int(QString::fromLatin1(file.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    }
+
+    QTemporaryDir dir;
+    QString config;
+    int prints = 0;
+};
+
+TEST_F(ChargePlanNoticeTest, SettingsAreStoredAsTypedAndReadByTheNotice)
+{
+    {
+        CDlgPrintSet dialog;
+        dialog.OnInitDialog();   // no file yet: every box empty
+        EXPECT_EQ(Text(dialog, 2024), QString());
+        EXPECT_EQ(Text(dialog, 2036), QString());
+        static_cast<QCheckBox *>(dialog.Control(2035))->setChecked(true);
+        static_cast<QCheckBox *>(dialog.Control(2039))->setChecked(true);
+        static_cast<QPlainTextEdit *>(dialog.Control(2036))->setPlainText(QStringLiteral("一\n二\n三"));
+        static_cast<QLineEdit *>(dialog.Control(2029))->setText(QStringLiteral("12.7"));
+        static_cast<QLineEdit *>(dialog.Control(2028))->setText(QStringLiteral("大"));
+        dialog.OnOK();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    for (const char *key : {"head", "headsize", "size", "clause", "Left", "Right", "Top", "Bottom", "LineTimes", "state"})
+        EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<%1\\s*/?>").arg(QString::fromUtf8(key))))) << key;
+    EXPECT_TRUE(xml.contains(QStringLiteral("一%[br]%二%[br]%三")));
+
+    const PlanNoticeOptions options = PlanNoticeOptions::Load();
+    EXPECT_EQ(options.clause, QStringLiteral("一\r\n二\r\n三"));
+    EXPECT_EQ(options.state, PlanNoticeOptions::kClause | PlanNoticeOptions::kPageNumbers);
+    EXPECT_EQ(options.left, 12);
+    EXPECT_EQ(options.size, 0);    // not a number
+    EXPECT_EQ(options.head, QString());   // saved empty: no title even when asked for
+
+    CDlgPrintSet again;
+    again.OnInitDialog();
+    EXPECT_EQ(Text(again, 2036), QStringLiteral("一\n二\n三"));
+    EXPECT_TRUE(static_cast<QCheckBox *>(again.Control(2039))->isChecked());
+    EXPECT_FALSE(static_cast<QCheckBox *>(again.Control(2023))->isChecked());
+}
+
+TEST_F(ChargePlanNoticeTest, NoticeRunsOverPagesForManyItemsAndLongClauses)
+{
+    const PlanNoticeOptions defaults = PlanNoticeOptions::Load();   // no file: the defaults
+    EXPECT_EQ(defaults.head, QStringLiteral("治疗计划告知书"));
+    EXPECT_EQ(defaults.state, 0);
+    EXPECT_EQ(defaults.top, 15);
+    EXPECT_DOUBLE_EQ(defaults.lineTimes, 1.8);
+
+    StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    for (int i = 1; i <= 3; ++i)
+        StoreItem(QStringLiteral("I%1").arg(i), QStringLiteral("PL1"), QStringLiteral("A"), 100, 1, i);
+    Open();
+    capture.Clear();
+    form->OnPrint();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("请选择一个治疗计划!")});
+    Select(QStringLiteral("甲方案"));
+    EXPECT_EQ(PrintedPages(), 1);
+
+    for (int i = 4; i <= 60; ++i)
+        StoreItem(QStringLiteral("I%1").arg(i), QStringLiteral("PL1"), QStringLiteral("A"), 100, 1, i);
+    form->LoadPlans();
+    Select(QStringLiteral("甲方案"));
+    const int manyItems = PrintedPages();
+    EXPECT_GE(manyItems, 2);
+
+    // A clause longer than what is left runs on to further pages.
+    QString clause;
+    for (int i = 0; i < 200; ++i)
+        clause += QStringLiteral("第%1条：治疗前请仔细阅读本告知书。%[br]%").arg(i);
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Treat_Plan"),
+                                  {{QStringLiteral("clause"), clause}, {QStringLiteral("state"), QStringLiteral("255")}}));
+    EXPECT_GE(PrintedPages(), manyItems + 2);
 }
 
 } // namespace
