@@ -33,14 +33,6 @@ const ListGridColumn kColumns[] = {{"", 27},       {"患者", 60},   {"手机", 
                                    {"治疗计划名称", 120}, {"主治医生", 60}, {"咨询师", 60}, {"创建日期", 80},
                                    {"治疗计划详细", 150}};
 
-QString PatientText(PFN_BUS_SEND busSend, int message, const QString &patient)
-{
-    const QByteArray id = patient.toUtf8();
-    QString text;
-    busSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&text));
-    return text;
-}
-
 } // namespace
 
 CFormTPTrack::CFormTPTrack(QWidget *parent)
@@ -252,9 +244,9 @@ void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan)
     m_grid->SetCellType<CGridCellCheck>(row, kCheck);
     m_grid->SetCellName(row, kCheck, plan.plan);
     const QString texts[] = {QString(),
-                             PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
-                             PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
-                             PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient),
+                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
+                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
+                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient),
                              plan.name,
                              GetWorkerName(m_busSend, plan.doctor),
                              GetWorkerName(m_busSend, plan.counselor),

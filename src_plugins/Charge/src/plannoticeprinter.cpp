@@ -2,6 +2,7 @@
 #include "plannoticeprinter.h"
 
 #include "amountincapitals.h"
+#include "planqueries.h"
 #include "treatplanrecord.h"
 
 #include "configxml.h"
@@ -28,14 +29,6 @@ QFont NoticeFont(const char *face, int pixels, int weight)
     font.setPixelSize(std::max(1, pixels));
     font.setWeight(QFont::Weight(weight));
     return font;
-}
-
-QString PatientText(PFN_BUS_SEND busSend, int message, const QString &patient)
-{
-    const QByteArray id = patient.toUtf8();
-    QString text;
-    busSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&text));
-    return text;
 }
 
 } // namespace
@@ -253,9 +246,9 @@ void CPlanNoticePrinter::PrintHeader(QPainter &painter, Line &line)
     const QString pieces[] = {QStringLiteral("治疗计划名称："),
                               m_plan->GetName(),
                               QStringLiteral("\r\n患者："),
-                              PatientText(m_busSend, PM_PATIENT_GET_NAME, m_plan->GetPatient()),
+                              PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, m_plan->GetPatient()),
                               QStringLiteral("    病历号："),
-                              PatientText(m_busSend, PM_PATIENT_GET_NUMBER, m_plan->GetPatient()),
+                              PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NUMBER, m_plan->GetPatient()),
                               QStringLiteral("\r\n主治医生："),
                               GetWorkerName(m_busSend, m_plan->GetDoctor()),
                               QStringLiteral("    咨询师："),

@@ -260,6 +260,14 @@ QList<TrackRow> TrackPlans(PFN_BUS_SEND busSend, const TrackQuery &query)
     return rows;
 }
 
+QString PatientText(PFN_BUS_SEND busSend, int message, const QString &patientId)
+{
+    const QByteArray id = patientId.toUtf8();
+    QString text;
+    busSend(message, reinterpret_cast<intptr_t>(id.constData()), reinterpret_cast<intptr_t>(&text));
+    return text;
+}
+
 bool DeleteForeignPlan(PFN_BUS_SEND busSend, const QString &planId)
 {
     CRecordsetLease rs(busSend);
