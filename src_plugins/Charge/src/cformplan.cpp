@@ -225,7 +225,7 @@ void CFormPlan::OnInitialUpdate()
     Control(12043)->setVisible(m_showOuter);
     Control(12044)->setVisible(m_showOuter);
     Layout();
-    LoadPlans();
+    LoadPlans(true);
 }
 
 QString CFormPlan::CurrentPatientId() const
@@ -255,12 +255,12 @@ void CFormPlan::ClearList()
     m_list->clear();
 }
 
-void CFormPlan::LoadPlans()
+void CFormPlan::LoadPlans(bool prompt)
 {
     ClearList();
     ClearPlanFields();
     PATIENT_ID_NAME patient;
-    if (!GetSelectedPatient(m_busSend, &patient, true))
+    if (!GetSelectedPatient(m_busSend, &patient, prompt))
         return;
     QString number;
     BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);

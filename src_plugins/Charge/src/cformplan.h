@@ -36,8 +36,9 @@ public:
 
     // Once, when the tab first shows.
     void OnInitialUpdate();
-    // The list again for the current patient.
-    void LoadPlans();
+    // The list again for the current patient; without one the user is told
+    // only when asked for (a change of patient may leave none current).
+    void LoadPlans(bool prompt = false);
     void ShowPlan(CTreatPlanRecord *plan);
     void OnNetRecord(const NET_RECORD *record, intptr_t localEcho);
 
