@@ -61,6 +61,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see the count of 纱布 in its history from 库存查询"),
              QStringLiteral("see the gift of 纱布 in the running stock of its history from 库存查询"),
              QStringLiteral("find the sheet issued to 张护士 in 库存单据"),
+             QStringLiteral("request 纱布 for 张护士 in 申领管理"),
+             QStringLiteral("approve the request of 张护士 in 申领管理"),
              QStringLiteral("add the item type 种植复查 and see its tab on the chart of 预约排班"),
              QStringLiteral("mark 李医生's early hours in 排班管理 and see the chart shade them"),
              QStringLiteral("open 李医生's week from his name on the chart of 预约排班"),
