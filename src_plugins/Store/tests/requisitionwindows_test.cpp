@@ -38,7 +38,7 @@ protected:
         RequisitionWindows::SetRunner([this](QDialog &dialog) {
             QString opened = QString::fromUtf8(dialog.metaObject()->className());
             if (auto *issue = qobject_cast<CDlg_Store_Operate *>(&dialog))
-                opened += QLatin1Char(' ') + issue->Receiver()->currentText();
+                opened += QStringLiteral(" %1 %2").arg(issue->Receiver()->currentText()).arg(issue->Lines().size());
             runs << opened;
             return int(QDialog::Rejected);
         });
@@ -246,6 +246,7 @@ TEST_F(RequisitionWindowsTest, ApprovalStoresTheReviewerAndApprovalWithIssueOpen
     AddRequisition(QStringLiteral("q2"), QStringLiteral("000002"), 0, QStringLiteral("2026-03-01 08:00:00"), QStringLiteral("n2"));
     AddDetail(QStringLiteral("d1"), QStringLiteral("q1"), QStringLiteral("i1"), 2);
     AddDetail(QStringLiteral("d2"), QStringLiteral("q1"), QStringLiteral("i1"), 1.5);
+    AddDetail(QStringLiteral("d3"), QStringLiteral("q2"), QStringLiteral("i2"), 4);
     fakes.heldRights = {472, 431};
     {
         CDlgRequisitionView view(Context(), QStringLiteral("q1"));
@@ -266,7 +267,8 @@ TEST_F(RequisitionWindowsTest, ApprovalStoresTheReviewerAndApprovalWithIssueOpen
     CDlgRequisitionView issue(Context(), QStringLiteral("q2"));
     ASSERT_TRUE(issue.Setup());
     issue.OnApproveAndIssue();
-    EXPECT_EQ(runs, QStringList{QStringLiteral("CDlg_Store_Operate 赵护士")});
+    // The stock-out takes the claimant and the requested line.
+    EXPECT_EQ(runs, QStringList{QStringLiteral("CDlg_Store_Operate 赵护士 1")});
     EXPECT_EQ(db.Value(QStringLiteral("select state from requisition where id='q2'")), QStringLiteral("1"));
 }
 
@@ -351,7 +353,7 @@ TEST_F(RequisitionWindowsTest, ListCommandsRefuseByStateAndOpenTheirDialogs)
         focus(c.number);
         form.OnIssue();
         EXPECT_EQ(boxes, c.issueText ? QStringList{QString::fromUtf8(c.issueText)} : QStringList{}) << c.number;
-        EXPECT_EQ(runs, c.issueText ? QStringList{} : QStringList{QStringLiteral("CDlg_Store_Operate 李护士")}) << c.number;
+        EXPECT_EQ(runs, c.issueText ? QStringList{} : QStringList{QStringLiteral("CDlg_Store_Operate 李护士 0")}) << c.number;
     }
     fakes.heldRights.clear();
     boxes.clear();
