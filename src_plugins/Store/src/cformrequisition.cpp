@@ -8,6 +8,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "requisitionwindows.h"
+#include "storeasks.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
 #include "storemodule.h"
@@ -29,6 +30,8 @@ constexpr int kRightTodayOnly = 1880;
 constexpr int kRowHeight = 23;
 const QList<StoreListGrid::Column> kColumns = {{"编号", 70},     {"创建日期", 130}, {"创建人", 70}, {"审批人", 70},
                                                {"审批日期", 130}, {"状态", 80},     {"备注", 140}};
+// At the head office a last column names the branch a row came from.
+const StoreListGrid::Column kBranchColumn = {"所属诊所", 100};
 // Entry k > 0 stands for state k - 1.
 const char *const kStateEntries[] = {"全部", "新申领", "申领通过", "申领驳回", "已领用"};
 
@@ -85,7 +88,10 @@ CFormRequisition::CFormRequisition(const StoreContext &context, QWidget *parent)
     m_listCaption = new QLabel(QStringLiteral("申领单列表"), this);
     m_listCaption->setObjectName(QStringLiteral("static2082"));
     m_listCaption->setGeometry(20, 46, 200, 18);
-    m_list = StoreListGrid::Create(this, 3000, kColumns, false);
+    int32_t headOffice = 0;
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_context.busSend, 0, &headOffice);
+    m_headOffice = headOffice == 1;
+    m_list = StoreListGrid::Create(this, 3000, m_headOffice ? kColumns + QList{kBranchColumn} : kColumns, false);
     m_list->setGeometry(QRect(QPoint(20, m_listCaption->geometry().bottom() + 1), QPoint(700, 500)));
     connect(m_list, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)
@@ -143,6 +149,8 @@ int CFormRequisition::WriteRow(int row, const RequisitionData::Requisition &r)
                              r.note};
     for (int col = 0; col < int(std::size(texts)); ++col)
         m_list->SetItemText(row, col, texts[col]);
+    if (m_headOffice)
+        m_list->SetItemText(row, kBranch, r.section.isEmpty() ? QString() : StoreAsks::OrgName(m_context.busSend, r.section));
     m_list->SetCellName(row, kNumber, r.id);
     SetState(row, r.state, r.type);
     return row;

@@ -19,7 +19,7 @@ class CFormRequisition : public QWidget {
     Q_OBJECT
 
 public:
-    enum Column { kNumber, kDate, kClaimant, kChecker, kCheckTime, kState, kNote };
+    enum Column { kNumber, kDate, kClaimant, kChecker, kCheckTime, kState, kNote, kBranch };   // kBranch at the head office
 
     // The host's way: the module's bus and caches.
     Q_INVOKABLE explicit CFormRequisition(QWidget *parent = nullptr);
@@ -56,4 +56,5 @@ private:
     QDateEdit *m_to = nullptr;
     QComboBox *m_stateBox = nullptr;
     QLabel *m_listCaption = nullptr;
+    bool m_headOffice = false;
 };

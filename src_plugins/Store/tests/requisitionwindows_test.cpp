@@ -328,6 +328,23 @@ TEST_F(RequisitionWindowsTest, TheListShowsThePeriodInStateColoursAndFiltersBySt
     EXPECT_EQ(list->GetRowCount(), 1);
 }
 
+TEST_F(RequisitionWindowsTest, AtTheHeadOfficeABranchColumnKeepsTheNote)
+{
+    AddRequisition(QStringLiteral("own"), QStringLiteral("000001"), 0, Today(" 08:00:00"));
+    AddRequisition(QStringLiteral("far"), QStringLiteral("000001"), 0, Today(" 09:00:00"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update requisition set section='b2',note='远' where id='far'")));
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
+    bus.AddHandler(PM_ORG_GET_NAME, [](intptr_t a, intptr_t b) {
+        *reinterpret_cast<QString *>(b) = QString::fromUtf8(reinterpret_cast<const char *>(a)) == QLatin1String("b2")
+                                              ? QStringLiteral("西区诊所") : QString();
+    });
+    CFormRequisition form(Context());
+    ASSERT_EQ(form.List()->GetColumnCount(), 8);
+    EXPECT_EQ(form.List()->RowTexts(0).value(7), QStringLiteral("所属诊所"));
+    EXPECT_EQ(form.List()->RowTexts(1).mid(6), (QStringList{"远", "西区诊所"}));
+    EXPECT_EQ(form.List()->RowTexts(2).mid(6), (QStringList{"", ""}));
+}
+
 TEST_F(RequisitionWindowsTest, ListCommandsRefuseByStateAndOpenTheirDialogs)
 {
     AddRequisition(QStringLiteral("n"), QStringLiteral("000001"), 0, Today(" 08:00:00"));
