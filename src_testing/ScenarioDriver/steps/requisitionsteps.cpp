@@ -1,6 +1,7 @@
 // The requisition list "申领管理" walked: 张护士 asks for one 纱布 in the
 // editor (picked from the item list of all categories), the request is
-// listed as new, then reviewed and approved from its row.
+// listed as new, then reviewed and approved from its row, and "出 库" opens
+// the stock-out with her and the line (left unsaved: the day's stock stays).
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
@@ -83,6 +84,29 @@ const StepRegistrar approve("approve the request of 张护士 in 申领管理", 
     s.waitFor(QStringLiteral("the review to close"), [](CDriver &d) { return !d.findWindow(kReview); });
     ExpectListed(s, QStringLiteral("审核通过"));
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-19-requisition-list")); });
+});
+
+const QString kStockOut = QStringLiteral("库存管理 >> 出库");
+
+const StepRegistrar issue("open the stock-out of 张护士's request from 申领管理 and cancel it", [](Step &s) {
+    s.act([](CDriver &d) {
+        ClickCell(List(d), RowWith(List(d), kNurse), 0);
+        d.clickLater(d.button(d.findView(kView), QStringLiteral("出 库")));
+    });
+    s.waitFor(QStringLiteral("the stock-out for ") + kNurse + QStringLiteral(" with a line of ") + kItem, [](CDriver &d) {
+        QWidget *dialog = d.findWindow(kStockOut);
+        if (!dialog)
+            return false;
+        auto *receiver = dialog->findChild<QComboBox *>(QStringLiteral("receiver"));
+        bool line = false;
+        for (QWidget *grid : d.grids(dialog))
+            line = line || (CDriver::rowTexts(grid, 0).contains(QStringLiteral("数量")) && RowWith(grid, kItem));
+        d.note(receiver ? receiver->currentText() : QStringLiteral("no receiver box"));
+        return receiver && receiver->currentText() == kNurse && line;
+    });
+    s.act([](CDriver &d) { d.keyLater(d.window(kStockOut), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the stock-out to close"), [](CDriver &d) { return !d.findWindow(kStockOut); });
+    ExpectListed(s, QStringLiteral("审核通过"));
 });
 
 } // namespace
