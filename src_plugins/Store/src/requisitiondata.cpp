@@ -127,7 +127,9 @@ Read Find(PFN_BUS_SEND busSend, const QString &id, Requisition *requisition, con
 QString NextNumber(IDbRecordset *recordset)
 {
     int last = 0;
-    if (Recordset::Query(recordset, QStringLiteral("select max(number) as max from requisition where section=''")) > 0)
+    // Inside a save's transaction the read holds back another workstation's
+    // new requisition until this one is stored, so no number is given twice.
+    if (Recordset::Query(recordset, QStringLiteral("select max(number) as max from requisition where section='' for update")) > 0)
         last = Recordset::Field(recordset, "max").toInt();
     return QString::asprintf("%06d", last + 1);
 }

@@ -43,7 +43,8 @@ Read Load(PFN_BUS_SEND busSend, const QString &id, CRequisitionRecord &record, Q
 Read Find(PFN_BUS_SEND busSend, const QString &id, Requisition *requisition, const QString &from = QString(),
           const QString &to = QString());
 
-// The next number after the largest of this branch's rows, six digits.
+// The next number after the largest of this branch's rows, six digits;
+// locks the rows it reads when called inside a transaction.
 QString NextNumber(IDbRecordset *recordset);
 
 // Headers dated in the days from..to ("yyyy-MM-dd"), newest first; state -1
