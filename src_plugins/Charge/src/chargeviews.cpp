@@ -3,7 +3,9 @@
 #include "cdlg_charge_out.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
+#include "cformplan.h"
 #include "cformrefund.h"
+#include "cformtptrack.h"
 #include "chargemodule.h"
 #include "receiptprint.h"
 
@@ -18,6 +20,10 @@ const char kHistoryTitle[] = "收费信息";
 const char kCheckoutTitle[] = "收银台";
 constexpr int kCommandRefunds = 18;
 const char kRefundsTitle[] = "退费管理";
+constexpr int kCommandPlans = 13;
+const char kPlansTitle[] = "治疗计划";
+constexpr int kCommandPlanTracking = 14;
+const char kPlanTrackingTitle[] = "计划追踪";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -38,6 +44,10 @@ void CChargeModule::OpenView(int command)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCheckout::staticMetaObject, kCheckoutTitle);
     else if (command == kCommandRefunds)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormRefund::staticMetaObject, kRefundsTitle);
+    else if (command == kCommandPlans)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormPlan::staticMetaObject, kPlansTitle);
+    else if (command == kCommandPlanTracking)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTPTrack::staticMetaObject, kPlanTrackingTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.
@@ -49,6 +59,8 @@ void CChargeModule::PassToViews(const NET_RECORD *record, intptr_t localEcho)
         history->OnNetRecord(record, localEcho);
     if (CFormRefund *refunds = FindView<CFormRefund>(m_busSend))
         refunds->OnNetRecord(record, localEcho);
+    if (CFormPlan *plans = FindView<CFormPlan>(m_busSend))
+        plans->OnNetRecord(record, localEcho);
 }
 
 void CChargeModule::RefreshChargeViews()
@@ -57,6 +69,8 @@ void CChargeModule::RefreshChargeViews()
         checkout->SyncWithCurrentPatient();
     if (CFormCharge *history = FindView<CFormCharge>(m_busSend))
         history->LoadReceipts();
+    if (CFormPlan *plans = FindView<CFormPlan>(m_busSend))
+        plans->LoadPlans();
 }
 
 void CChargeModule::PrintReceipt(const QStringList &receiptIds, const QString &kind)

@@ -3,6 +3,7 @@
 
 #include "chargeevents.h"
 #include "chargenotices.h"
+#include "planqueries.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -12,23 +13,11 @@
 
 namespace {
 
-enum PlanStateValue { kNoneCharged = 0, kSomeCharged = 1, kAllCharged = 2 };
-
 bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
 
 int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
 
 QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
-
-// A plan's state from its item count and how many of them are charged.
-int PlanState(int items, int charged, int current)
-{
-    if (items <= 0)
-        return current;
-    if (charged == 0)
-        return kNoneCharged;
-    return charged < items ? kSomeCharged : kAllCharged;
-}
 
 } // namespace
 
@@ -89,7 +78,7 @@ bool CPlanRelease::RecomputePlan(IDbRecordset *rs, const QString &plan)
     const QString patient = Field(rs, "patient");
     if (Query(rs, QStringLiteral("select count(id) as a,count(receipt) as b from tp_detail where tplan=%1").arg(id)) <= 0)
         return false;
-    const int newState = PlanState(Field(rs, "a").toInt(), Field(rs, "b").toInt(), state);
+    const int newState = PlanQueries::PlanStateFor(Field(rs, "a").toInt(), Field(rs, "b").toInt(), state);
     if (newState == state)
         return true;
     if (!Exec(rs, QStringLiteral("update treat_plan set state=%1 where id=%2").arg(newState).arg(id)))

@@ -136,8 +136,9 @@ inline void PickStaff(CDriver &d, const char *id)
         d.choose(combo, kCashier);
 }
 
-// The charge dialog shown charges what it is due in cash, as the cashier.
-inline void ChargeInCash(Step &s, const QString &due)
+// The charge dialog shown charges what it is due in cash, as the cashier;
+// question is what its confirmation asks (a patient in debt is asked otherwise).
+inline void ChargeInCash(Step &s, const QString &due, const QString &question = QStringLiteral("确信收费记录填写正确"))
 {
     s.waitFor(QStringLiteral("the charge dialog"), [](CDriver &) { return FindChargeDialog() != nullptr; });
     s.waitFor(QStringLiteral("the receipt's due ") + due, [due](CDriver &d) {
@@ -159,7 +160,7 @@ inline void ChargeInCash(Step &s, const QString &due)
         return received == due;
     });
     s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(ChargeDialog(), "1181")); });
-    ConfirmAndClose(s, QStringLiteral("确信收费记录填写正确"), [](CDriver &) { return !FindChargeDialog(); });
+    ConfirmAndClose(s, question, [](CDriver &) { return !FindChargeDialog(); });
 }
 
 // The category's items in the standards grid of the charge dialog shown;

@@ -1,0 +1,645 @@
+// The plan editor: the price-list picker, the item grid and the save.
+#include "cdlgplan.h"
+
+#include "cdlg_charge.h"
+#include "chargemodule.h"
+#include "controltext.h"
+#include "paymentcontrols.h"
+#include "planqueries.h"
+#include "treatplanrecord.h"
+
+#include "formatamount.h"
+#include "gridcelldatetime.h"
+#include "gridcellteech.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "pindlow.h"
+#include "selectedpatient.h"
+#include "systemtexts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const char kCaption[] = "治疗计划";
+constexpr int kTermPlanType = 46;
+constexpr int kStandardRow = 1;   // item data of the standards grid's column 1
+constexpr int kByTeethBit = 4;    // standard.discount: quantity = number of teeth
+constexpr int kItemRowHeight = 27;
+const QColor kGrey(210, 210, 210);
+
+const ListGridColumn kItemColumns[] = {{"序号", 40},   {"牙位", 101}, {"治疗项目", 180},
+                                       {"单位", 40},   {"单价", 65},  {"数量", 40},
+                                       {"金额", 80},   {"计划治疗日期", 140}, {"收费日期", 80}};
+const ListGridColumn kStandardColumns[] = {{"项目名称", 190}, {"单价(元)", 60}};
+
+// Hidden texts (cell names) of the item grid: what each column carries besides its text.
+enum Hidden { kHidStdId = 0, kHidTooth = 1, kHidItemId = 2, kHidTopCategory = 3, kHidStandard = 4,
+              kHidAlias = 5, kHidCategory = 6, kHidFinance = 8 };
+
+CCategoryRecord *CategoryOf(QTreeWidgetItem *item)
+{
+    return item ? static_cast<CCategoryRecord *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
+}
+
+double Number(const QString &text) { return text.trimmed().toDouble(); }
+
+} // namespace
+
+CDlgPlan::CDlgPlan(CChargeModule &module, CTreatPlanRecord *plan, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+    , m_busSend(module.BusSend())
+    , m_plan(plan)
+    , m_isNew(plan == nullptr)
+{
+    if (m_isNew) {
+        m_plan = new CTreatPlanRecord;
+        QString id;
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+        m_plan->SetId(id);
+        m_plan->SetState(0);
+    }
+    setWindowTitle(QString::fromUtf8(kCaption));
+    resize(1100, 640);
+    BuildControls();
+}
+
+CDlgPlan::~CDlgPlan()
+{
+    if (m_isNew)
+        delete m_plan;
+    delete m_standardsMgr;
+    delete m_itemsMgr;
+}
+
+QString CDlgPlan::Text(int id) const
+{
+    if (auto *remark = qobject_cast<QPlainTextEdit *>(Control(id)))
+        return remark->toPlainText();
+    return ControlText(Control(id));
+}
+
+void CDlgPlan::BuildControls()
+{
+    auto label = [this](const char *text, const QRect &rect, int id = 0) {
+        auto *widget = new QLabel(QString::fromUtf8(text), this);
+        widget->setGeometry(rect);
+        if (id)
+            PlaceControl(m_controls, widget, id, rect);
+    };
+    auto edit = [this](int id, const QRect &rect, bool readOnly) {
+        auto *widget = new QLineEdit(this);
+        widget->setReadOnly(readOnly);
+        PlaceControl(m_controls, widget, id, rect);
+    };
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    PlaceControl(m_controls, m_tree, 2122, QRect(10, 40, 170, 540));
+    label("查 询", QRect(10, 10, 40, 22), 2175);
+    // The right-hand frame: the plan's own fields.
+    const int x = 450;
+    label("病历号", QRect(x, 10, 50, 22));
+    edit(2110, QRect(x + 55, 10, 110, 22), true);
+    label("姓  名", QRect(x + 175, 10, 50, 22));
+    edit(1003, QRect(x + 230, 10, 110, 22), true);
+    label("计划名称", QRect(x + 350, 10, 60, 22));
+    edit(3024, QRect(x + 415, 10, 220, 22), false);
+    label("主治医生", QRect(x, 40, 50, 22));
+    PlaceControl(m_controls, new QComboBox(this), 2023, QRect(x + 55, 40, 110, 22));
+    label("咨询师", QRect(x + 175, 40, 50, 22));
+    PlaceControl(m_controls, new QComboBox(this), 12011, QRect(x + 230, 40, 110, 22));
+    label("分  类", QRect(x + 350, 40, 60, 22));
+    PlaceControl(m_controls, new QComboBox(this), 1107, QRect(x + 415, 40, 120, 22));
+    auto *date = new QDateEdit(QDate::currentDate(), this);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    PlaceControl(m_controls, date, 12013, QRect(x + 545, 40, 100, 22));
+    label("备  注", QRect(x, 70, 50, 22));
+    // A plain-text box: Enter is a line break there, not the dialog's default button.
+    PlaceControl(m_controls, new QPlainTextEdit(this), 2018, QRect(x + 55, 70, 580, 50));
+    auto *frame = new QLabel(this);
+    PlaceControl(m_controls, frame, 12014, QRect(x, 5, 640, 120));
+    frame->lower();
+    label("总金额", QRect(x, 590, 50, 22));
+    auto *total = new QLineEdit(this);
+    total->setReadOnly(true);
+    total->setFont(QFont(QStringLiteral("宋体"), 12));
+    PlaceControl(m_controls, total, 2015, QRect(x + 55, 590, 120, 24));
+    struct ButtonDef {
+        int id;
+        const char *caption;
+        int x;
+    };
+    for (const ButtonDef &def : {ButtonDef{3202, "删除明细", x + 330}, ButtonDef{1181, "保  存", x + 440},
+                                 ButtonDef{2, "取  消", x + 550}}) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        PlaceControl(m_controls, button, def.id, QRect(def.x, 588, 90, 28));
+        button->setAutoDefault(false);
+    }
+    connect(static_cast<QPushButton *>(Control(1181)), &QPushButton::clicked, this, &CDlgPlan::OnSave);
+    connect(static_cast<QPushButton *>(Control(3202)), &QPushButton::clicked, this, &CDlgPlan::OnDeleteItem);
+    connect(static_cast<QPushButton *>(Control(2)), &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelChanged(); });
+}
+
+int CDlgPlan::DoModal()
+{
+    if (!OnInitDialog())
+        return 0;
+    return exec();
+}
+
+bool CDlgPlan::OnInitDialog()
+{
+    PATIENT_ID_NAME patient;
+    GetSelectedPatient(m_busSend, &patient, true);
+    if (m_isNew) {
+        const QByteArray id = patient.id.toUtf8();
+        bool active = true;
+        BusSend<PM_PATIENT_IS_ACTIVE>(m_busSend, id.constData(), &active);
+        if (!active) {
+            ShowMessageBox(QStringLiteral("该患者档案已封存，不允许新增治疗计划！"), QString::fromUtf8(kCaption));
+            return false;
+        }
+    }
+    QString number;
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
+    SetControlText(Control(2110), number);
+    SetControlText(Control(1003), patient.name);
+    SetControlText(Control(3024), m_plan->GetName());
+    static_cast<QPlainTextEdit *>(Control(2018))->setPlainText(m_plan->GetRemark());
+    m_plan->SetPatient(patient.id);
+    const QDate date = QDate::fromString(m_plan->GetDate().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        static_cast<QDateEdit *>(Control(12013))->setDate(date);
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &m_doctors);
+    FillStaff(2023, m_doctors, m_isNew ? QString() : m_plan->GetDoctor());
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_COUNSELLOR, &m_counsellors);
+    FillStaff(12011, m_counsellors, m_isNew ? QString() : m_plan->GetCounselor());
+    auto *types = static_cast<QComboBox *>(Control(1107));
+    PaymentControls::FillTerms(m_busSend, types, kTermPlanType, false);
+    types->setCurrentIndex(types->findText(m_plan->GetType()));
+    int32_t level = 0;
+    BusSend<PM_PATIENT_GET_FEE_TYPE>(m_busSend, 0, &level);
+    m_priceLevel = level;
+
+    auto *root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("所有收费类别")));
+    FillCategoryTree(root, QString());
+    new QTreeWidgetItem(root, QStringList(QStringLiteral("收费组合")));
+    root->setExpanded(true);
+    CreateGrids();
+    FillStandards(QString());
+    FillSearchBox();
+    if (!m_isNew)
+        LoadItems();
+    return true;
+}
+
+void CDlgPlan::FillStaff(int id, WORKER_LIST &list, const QString &selectedId)
+{
+    auto *combo = static_cast<QComboBox *>(Control(id));
+    PaymentControls::FillStaffCombo(combo, list, selectedId, false);
+    // Nobody is chosen unless the plan names him: a save then keeps the stored id.
+    const auto *worker = static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
+    if (!worker || selectedId.isEmpty() || worker->id != selectedId)
+        combo->setCurrentIndex(-1);
+}
+
+bool CDlgPlan::FillCategoryTree(QTreeWidgetItem *item, const QString &parentId)
+{
+    for (CCategoryRecord *category : m_module.Cache().GetCategories(true)) {
+        if (category->GetParent() != parentId || category->GetType() != 0)
+            continue;
+        auto *child = new QTreeWidgetItem(item, QStringList(category->GetName()));
+        child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(category)));
+        if (category->GetId() == parentId) {
+            ShowMessageBox(QStringLiteral("收费分类数据有异常，不能完全加载!"), QString::fromUtf8(kCaption));
+            return false;
+        }
+        if (!FillCategoryTree(child, category->GetId()))
+            return false;
+    }
+    return true;
+}
+
+void CDlgPlan::CreateGrids()
+{
+    const QRect tree = m_tree->geometry();
+    const QRect frame = Control(12014)->geometry();
+    m_standards = new CGridCtrl(1, 2, 1, 0);
+    m_standardsMgr = new CGridMgr;
+    m_standards->Create(QRect(QPoint(tree.right() + 5, tree.top()), QPoint(frame.left() - 5, tree.bottom())), this,
+                        20005);
+    m_standards->setObjectName(QStringLiteral("20005"));
+    m_controls.insert(20005, m_standards);
+    ListGrid::Setup(m_standards, m_standardsMgr, kStandardColumns);
+    m_standards->SetHeaderSort(true);
+    m_standards->SetRowHeight(0, 18);
+    m_standards->SetDefCellHeight(18);
+    connect(m_standards, &CGridCtrl::notify, this, &CDlgPlan::OnStandardsNotify);
+
+    m_items = new CGridCtrl(1, 9, 1, 0);
+    m_itemsMgr = new CGridMgr;
+    const QRect save = Control(1181)->geometry();
+    m_items->Create(QRect(QPoint(frame.left(), frame.bottom() + 5), QPoint(frame.right(), save.top() - 5)), this, 2121);
+    m_items->setObjectName(QStringLiteral("2121"));
+    m_controls.insert(2121, m_items);
+    ListGrid::Setup(m_items, m_itemsMgr, kItemColumns);
+    m_items->SetEditable(true);
+    m_items->SetHeaderSort(true);
+    m_items->SetDefCellHeight(21);
+    connect(m_items, &CGridCtrl::notify, this, &CDlgPlan::OnItemsNotify);
+}
+
+bool CDlgPlan::MayUseStandard(CStandardRecord *standard)
+{
+    return m_module.Parameters().stdRight == 0 || m_module.Cache().HasStdRight(standard->GetId());
+}
+
+void CDlgPlan::FillStandards(const QString &categoryId)
+{
+    m_standards->DeleteNonFixedRows();
+    QList<CStandardRecord *> &standards = m_module.Standards().GetStandards();
+    if (categoryId.isEmpty()) {
+        for (CCategoryRecord *category : m_module.Cache().GetCategories(true)) {
+            if (category->GetType() != 0)
+                continue;
+            for (CStandardRecord *standard : standards) {
+                if (standard->GetCategory() == category->GetId() && MayUseStandard(standard))
+                    AddStandardRow(standard);
+            }
+        }
+    } else {
+        for (CStandardRecord *standard : standards) {
+            if ((standard->GetCategory() == categoryId
+                 || m_module.Cache().IsCategoryUnder(standard->GetCategory(), categoryId))
+                && MayUseStandard(standard))
+                AddStandardRow(standard);
+        }
+    }
+    m_standards->Refresh();
+}
+
+void CDlgPlan::AddStandardRow(CStandardRecord *standard)
+{
+    const int row = m_standards->InsertRow(standard->GetShowName(m_module.Options().bShowAlias));
+    m_standards->SetRowHeight(row, 18);
+    m_standards->SetCellName(row, 0, standard->GetId());
+    m_standards->SetItemData(row, 0, reinterpret_cast<intptr_t>(standard));
+    m_standards->SetItemText(row, 1, FormatAmount(standard->GetPriceByLevel(m_priceLevel)));
+    m_standards->SetItemData(row, 1, kStandardRow);
+    m_standards->SetItemFormat(row, 1, GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine);
+}
+
+void CDlgPlan::FillPackages()
+{
+    m_standards->DeleteNonFixedRows();
+    for (CChargePackageRecord *package : m_module.Cache().GetPackages(true)) {
+        const int row = m_standards->InsertRow(package->GetName());
+        m_standards->SetRowHeight(row, 18);
+        m_standards->SetCellName(row, 0, package->GetId());
+        m_standards->SetItemData(row, 0, reinterpret_cast<intptr_t>(package));
+        m_standards->SetItemData(row, 1, 0);
+    }
+    m_standards->Refresh();
+}
+
+void CDlgPlan::FillSearchBox()
+{
+    const QRect query = Control(2175)->geometry();
+    m_search = new CPindlow(this);
+    m_search->Create(QRect(query.right() + 1, query.top() - 5, 200, 24), this, 2000);
+    m_search->setObjectName(QStringLiteral("2000"));
+    m_controls.insert(2000, m_search);
+    m_search->SetNumOfReturn(6);
+    m_search->SetListHeightWidth(400, 540);
+    m_search->SetWidthString(QStringLiteral("120|320|80"));
+    m_search->SetSearchOrder(QStringLiteral("4|2|5|1"));
+    connect(m_search, &CPindlow::pindlowSelect, this, [this](int, const QString &id) { OnStandardPicked(id); });
+    QList<CStandardRecord *> &standards = m_module.Standards().GetStandards();
+    for (CCategoryRecord *category : m_module.Cache().GetCategories(true)) {
+        if (category->GetType() != 0)
+            continue;
+        for (CStandardRecord *standard : standards) {
+            if (standard->GetCategory() != category->GetId() || !MayUseStandard(standard))
+                continue;
+            m_search->AddString(QStringLiteral("%1|%2|￥%3|%4|%5|%6")
+                                    .arg(category->GetName(), standard->GetName(),
+                                         QString::number(standard->GetPriceByLevel(m_priceLevel), 'f', 2),
+                                         standard->GetSpell(), standard->GetNo(), standard->GetId()));
+        }
+    }
+}
+
+void CDlgPlan::OnTreeSelChanged()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item)
+        return;
+    if (!item->parent())
+        FillStandards(QString());
+    else if (CCategoryRecord *category = CategoryOf(item))
+        FillStandards(category->GetId());
+    else
+        FillPackages();
+}
+
+void CDlgPlan::OnStandardsNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.code == NM_DBLCLK && nm.iRow > 0)
+        OnStandardDblClk(nm.iRow);
+}
+
+void CDlgPlan::OnStandardDblClk(int row)
+{
+    if (row <= 0 || row >= m_standards->GetRowCount())
+        return;
+    const intptr_t data = m_standards->GetItemData(row, 0);
+    if (m_standards->GetItemData(row, 1) == kStandardRow) {
+        AddItem(reinterpret_cast<CStandardRecord *>(data), QStringLiteral("1"));
+    } else if (auto *package = reinterpret_cast<CChargePackageRecord *>(data)) {
+        for (const auto &[id, quantity] : CDlg_Charge::PackageEntries(package->GetDetail())) {
+            if (CStandardRecord *standard = m_module.Standards().FindStandard(id))
+                AddItem(standard, quantity);
+        }
+    }
+    m_items->Refresh();
+    RecalcTotal();
+}
+
+void CDlgPlan::OnStandardPicked(const QString &standardId)
+{
+    bool shown = false;
+    for (int row = 1; row < m_standards->GetRowCount(); ++row) {
+        if (m_standards->GetCellName(row, 0) == standardId) {
+            m_standards->SetFocusCell(row, 0);
+            shown = true;
+            break;
+        }
+    }
+    CStandardRecord *standard = m_module.Standards().FindStandard(standardId);
+    if (!standard)
+        return;
+    AddItem(standard, QStringLiteral("1"));
+    if (!shown)
+        AddStandardRow(standard);
+    m_standards->Refresh();
+    m_items->Refresh();
+    RecalcTotal();
+}
+
+int CDlgPlan::AppendItemRow()
+{
+    const int row = m_items->InsertRow(QString::number(m_items->GetRowCount()));
+    m_items->SetRowHeight(row, kItemRowHeight);
+    for (int col : {kNo, kName, kUnit})
+        m_items->SetItemState(row, col, m_items->GetItemState(row, col) | GVIS_READONLY);
+    return row;
+}
+
+void CDlgPlan::SetToothCell(int row, const QString &standardId)
+{
+    auto *teeth = m_items->SetCellType<CGridCellTeech>(row, kTooth);
+    if (m_module.Parameters().stdRight != 0)
+        teeth->SetValidPos(m_module.Cache().GetStdRightTeeth(standardId));
+}
+
+void CDlgPlan::ProtectByStandard(int row, CStandardRecord *standard)
+{
+    if (standard->GetCanedit() == 0) {
+        m_items->SetItemBkColour(row, kPrice, kGrey);
+        m_items->SetItemState(row, kPrice, m_items->GetItemState(row, kPrice) | GVIS_READONLY);
+    }
+    if ((standard->GetDiscount() & kByTeethBit) != 0) {
+        m_items->SetItemBkColour(row, kQuantity, kGrey);
+        m_items->SetItemState(row, kQuantity, m_items->GetItemState(row, kQuantity) | GVIS_READONLY);
+    }
+}
+
+void CDlgPlan::ProtectRow(int row)
+{
+    for (int col = 0; col < m_items->GetColumnCount(); ++col)
+        m_items->SetItemState(row, col, m_items->GetItemState(row, col) | GVIS_READONLY);
+}
+
+void CDlgPlan::AddItem(CStandardRecord *standard, const QString &quantity)
+{
+    if (!standard)
+        return;
+    const int row = AppendItemRow();
+    m_items->SetCellName(row, kHidStdId, standard->GetId());
+    m_items->SetCellName(row, kHidTopCategory, m_module.Cache().GetTopCategoryId(standard->GetCategory()));
+    m_items->SetCellName(row, kHidStandard, standard->GetName());
+    m_items->SetCellName(row, kHidAlias, standard->GetAlias());
+    m_items->SetCellName(row, kHidCategory, standard->GetCategory());
+    m_items->SetCellName(row, kHidFinance, standard->GetFinance());
+    m_items->SetItemData(row, kNo, reinterpret_cast<intptr_t>(standard));
+    m_items->SetItemData(row, kUnit, 1);
+    m_items->SetItemText(row, kName, standard->GetShowName(m_module.Options().bShowAlias));
+    m_items->SetItemText(row, kUnit, standard->GetUnit());
+    const double price = standard->GetPriceByLevel(m_priceLevel);
+    m_items->SetItemText(row, kPrice, FormatAmount(price));
+    const QString count = (standard->GetDiscount() & kByTeethBit) != 0 ? QStringLiteral("0") : quantity;
+    m_items->SetItemText(row, kQuantity, count);
+    m_items->SetItemText(row, kAmount, FormatAmount(count.toInt() * price));
+    SetToothCell(row, standard->GetId());
+    ProtectByStandard(row, standard);
+    m_items->SetCellType<CGridCellDateTime>(row, kPlanDate);
+    m_items->SetItemText(row, kPlanDate, QString());
+    RecalcTotal();
+}
+
+void CDlgPlan::AddSavedItemRow(const PlanQueries::PlanItem &item)
+{
+    const int row = AppendItemRow();
+    m_items->SetCellName(row, kHidStdId, item.stdid);
+    m_items->SetCellName(row, kHidItemId, item.id);
+    m_items->SetCellName(row, kHidTopCategory, item.cateid);
+    m_items->SetCellName(row, kHidStandard, item.standard);
+    m_items->SetCellName(row, kHidAlias, item.alias);
+    m_items->SetCellName(row, kHidCategory, item.finance);
+    m_items->SetCellName(row, kHidFinance, item.finance2);
+    CStandardRecord *standard = m_module.Standards().FindStandard(item.stdid);
+    m_items->SetItemData(row, kNo, reinterpret_cast<intptr_t>(standard));
+    m_items->SetItemData(row, kUnit, 0);
+    const bool alias = m_module.Options().bShowAlias && !item.alias.isEmpty();
+    m_items->SetItemText(row, kName, alias ? item.alias : item.standard);
+    m_items->SetItemText(row, kUnit, item.unit);
+    m_items->SetItemText(row, kPrice, FormatAmount(item.price));
+    m_items->SetItemText(row, kQuantity, QString::number(item.quantity));
+    m_items->SetItemText(row, kAmount, FormatAmount(item.sum));
+    m_items->SetItemText(row, kChargeDate, item.state);
+    SetToothCell(row, item.stdid);
+    m_items->SetCellName(row, kHidTooth, item.tooth);
+    auto *date = m_items->SetCellType<CGridCellDateTime>(row, kPlanDate);
+    const QDate planned = QDate::fromString(item.date, QStringLiteral("yyyy-MM-dd"));
+    if (planned.isValid())
+        date->SetTime(planned.startOfDay());
+    else
+        m_items->SetItemText(row, kPlanDate, QString());
+    if (standard)
+        ProtectByStandard(row, standard);
+    if (!standard || !item.state.isEmpty())
+        ProtectRow(row);   // a stopped or deleted standard, or a charged item
+}
+
+void CDlgPlan::LoadItems()
+{
+    QList<PlanQueries::PlanItem> items;
+    if (!PlanQueries::LoadItems(m_busSend, m_plan->GetId(), &items))
+        return;
+    for (const PlanQueries::PlanItem &item : items)
+        AddSavedItemRow(item);
+    m_items->Refresh();
+    RecalcTotal();
+}
+
+void CDlgPlan::OnItemsNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.code == GVN_ENDLABELEDIT)
+        OnGridEndEdit(nm.iRow, nm.iColumn);
+}
+
+void CDlgPlan::OnGridEndEdit(int row, int column)
+{
+    if (row <= 0 || row >= m_items->GetRowCount())
+        return;
+    auto *standard = reinterpret_cast<CStandardRecord *>(m_items->GetItemData(row, kNo));
+    if (column == kTooth) {
+        m_items->SetItemData(row, kUnit, 1);
+        if (standard && (standard->GetDiscount() & kByTeethBit) != 0) {
+            const int count = int(m_items->GetCellName(row, kHidTooth).size() / 3);
+            m_items->SetItemText(row, kQuantity, QString::number(count));
+            m_items->SetItemText(row, kAmount,
+                                 QString::number(count * Number(m_items->GetItemText(row, kPrice)), 'f', 2));
+            RecalcTotal();
+        }
+        m_items->Refresh();
+        return;
+    }
+    if (column < kPrice || column > kPlanDate)
+        return;
+    if (Number(m_items->GetItemText(row, column)) < 0) {
+        ShowMessageBox(QStringLiteral("输入为负数！请重新输入"), QString::fromUtf8(kCaption));
+        return;
+    }
+    m_items->SetItemData(row, kUnit, 1);
+    if (column == kPrice || column == kQuantity) {
+        const double amount = Number(m_items->GetItemText(row, kQuantity)) * Number(m_items->GetItemText(row, kPrice));
+        m_items->SetItemText(row, kAmount, QString::number(amount, 'f', 2));
+    }
+    m_items->Refresh();
+    RecalcTotal();
+}
+
+void CDlgPlan::RecalcTotal()
+{
+    double total = 0;
+    for (int row = 1; row < m_items->GetRowCount(); ++row)
+        total += Number(m_items->GetItemText(row, kAmount));
+    SetControlText(Control(2015), FormatAmount(total));
+}
+
+void CDlgPlan::OnDeleteItem()
+{
+    const int row = m_items->FocusRow();
+    if (row <= 0 || row >= m_items->GetRowCount())
+        return;
+    if (!m_items->GetItemText(row, kChargeDate).isEmpty()) {
+        ShowMessageBox(QStringLiteral("该治疗明细已收费，不能删除!"), QString::fromUtf8(kCaption));
+        return;
+    }
+    const QString id = m_items->GetCellName(row, kHidItemId);
+    if (!id.isEmpty())
+        m_removals << id;
+    m_items->DeleteRow(row);
+    m_items->Refresh();
+    RecalcTotal();
+}
+
+void CDlgPlan::OnSave()
+{
+    const QString caption = QString::fromUtf8(kCaption);
+    const QString name = Text(3024);
+    if (name.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请输入治疗计划名称！"), caption);
+        return;
+    }
+    auto *types = static_cast<QComboBox *>(Control(1107));
+    if (types->currentIndex() < 0) {
+        ShowMessageBox(QStringLiteral("请计划分类！"), caption);
+        return;
+    }
+    // The record keeps its old values until the save gets that far.
+    CTreatPlanRecord draft;
+    draft.CopyValues(m_plan);
+    draft.SetName(name);
+    draft.SetType(types->currentText());
+    draft.SetRemark(Text(2018));
+    for (auto [id, setter] : {std::pair{2023, &CTreatPlanRecord::SetDoctor}, std::pair{12011, &CTreatPlanRecord::SetCounselor}}) {
+        auto *combo = static_cast<QComboBox *>(Control(id));
+        if (const auto *worker = static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>()))
+            (draft.*setter)(worker->id);
+    }
+    draft.SetDate(static_cast<QDateEdit *>(Control(12013))->date().toString(QStringLiteral("yyyy-MM-dd")));
+
+    QList<PlanQueries::PlanItem> changed;
+    QList<int> changedRows;
+    for (int row = 1; row < m_items->GetRowCount(); ++row) {
+        if (m_items->GetItemData(row, kUnit) != 1)
+            continue;
+        PlanQueries::PlanItem item;
+        item.id = m_items->GetCellName(row, kHidItemId);
+        item.standard = m_items->GetCellName(row, kHidStandard);
+        item.alias = m_items->GetCellName(row, kHidAlias);
+        item.cateid = m_items->GetCellName(row, kHidTopCategory);
+        item.finance = m_items->GetCellName(row, kHidCategory);
+        item.unit = m_items->GetItemText(row, kUnit);
+        item.price = Number(m_items->GetItemText(row, kPrice));
+        item.quantity = m_items->GetItemText(row, kQuantity).trimmed().toInt();
+        item.sum = Number(m_items->GetItemText(row, kAmount));
+        item.state = m_items->GetItemText(row, kChargeDate);
+        item.tooth = m_items->GetCellName(row, kHidTooth);
+        item.finance2 = m_items->GetCellName(row, kHidFinance);
+        item.stdid = m_items->GetCellName(row, kHidStdId);
+        item.date = m_items->GetItemText(row, kPlanDate);
+        item.code = row;   // the grid row at this save
+        changed << item;
+        changedRows << row;
+    }
+    bool removalFailed = false;
+    const auto result = PlanQueries::SavePlan(m_busSend, draft, m_isNew, changed, m_removals, &removalFailed);
+    switch (result) {
+    case PlanQueries::SaveResult::NoConnection:
+        return;
+    case PlanQueries::SaveResult::DuplicateName:
+        ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);
+        return;
+    case PlanQueries::SaveResult::PlanNotWritten:
+        ShowMessageBox(QStringLiteral("方案保存失败!"), caption);
+        return;
+    case PlanQueries::SaveResult::Saved:
+        break;
+    }
+    m_plan->CopyValues(&draft);
+    for (int i = 0; i < changedRows.size(); ++i) {
+        if (!changed[i].id.isEmpty()) {
+            m_items->SetCellName(changedRows[i], kHidItemId, changed[i].id);
+            m_items->SetItemData(changedRows[i], kUnit, 0);
+        }
+    }
+    m_removals.clear();
+    if (removalFailed)
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), caption);
+    ShowMessageBox(QStringLiteral("治疗计划保存成功!"), caption);
+    accept();
+}

@@ -1,0 +1,670 @@
+// The plan tab: its list, the shown plan and its commands.
+#include "cformplan.h"
+
+#include "cdlgplan.h"
+#include "cdlgprintset.h"
+#include "chargemaintenance.h"
+#include "chargemodule.h"
+#include "chargetexts.h"
+#include "controltext.h"
+#include "planqueries.h"
+#include "plannoticeprinter.h"
+#include "treatplanrecord.h"
+
+#include "checkright.h"
+#include "configxml.h"
+#include "formatamount.h"
+#include "gridcellcheck.h"
+#include "gridcellteech.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "selectedpatient.h"
+#include "workername.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRightPlans = 1020;
+constexpr int kRightNewPlan = 1021;
+constexpr int kRightChangePlan = 1022;
+constexpr int kRightDeletePlan = 1023;
+constexpr int kItemRowHeight = 27;
+constexpr int kSyncTimeout = 60000;
+constexpr int kReviewOfPlan = 4;
+constexpr int kImageOwnGroup = 3;
+constexpr int kImageOtherGroup = 4;
+constexpr int kImageRole = Qt::UserRole + 1;
+const char kOwnGroup[] = "本诊所方案";
+const char kOtherGroup[] = "其他诊所方案";
+const char kPickPlan[] = "请选择一个治疗计划!";
+
+const ListGridColumn kColumns[] = {{"", 27},     {"牙位", 101}, {"治疗项目", 180}, {"单位", 40},       {"单价", 80},
+                                   {"数量", 40}, {"金额", 90},  {"计划治疗日期", 100}, {"收费日期", 80}};
+
+// Hidden texts (cell names) of the item grid.
+enum Hidden { kHidItemId = 0, kHidTooth = 1, kHidCateid = 2, kHidStandard = 3, kHidAlias = 4, kHidFinance2 = 5,
+              kHidFinance = 6, kHidStdId = 8 };
+
+// Payload text from offset up to its first NUL, at most size bytes (-1: to the end).
+QString PayloadText(const NET_RECORD *record, int offset, int size = -1)
+{
+    if (!record->data || int(record->len) <= offset)
+        return {};
+    QByteArray bytes(static_cast<const char *>(record->data) + offset, int(record->len) - offset);
+    if (size >= 0)
+        bytes.truncate(size);
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+CTreatPlanRecord *PlanOf(QListWidgetItem *row)
+{
+    return row ? static_cast<CTreatPlanRecord *>(row->data(Qt::UserRole).value<void *>()) : nullptr;
+}
+
+double Number(const QString &text) { return text.trimmed().toDouble(); }
+
+} // namespace
+
+CFormPlan::CFormPlan(QWidget *parent)
+    : QWidget(parent)
+    , m_module(*CChargeModule::Instance())
+    , m_busSend(m_module.BusSend())
+{
+    setWindowTitle(QStringLiteral("治疗计划"));
+    m_syncGuard = new QTimer(this);
+    m_syncGuard->setSingleShot(true);
+    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(CurrentPatientId(), -1); });
+    BuildControls();
+}
+
+CFormPlan::~CFormPlan()
+{
+    ClearList();
+    delete m_gridMgr;
+}
+
+void CFormPlan::BuildControls()
+{
+    ApplyChargeViewLook(this);
+    struct ButtonDef {
+        int id;
+        const char *caption;
+        void (CFormPlan::*action)();
+        int x;
+    };
+    const ButtonDef buttons[] = {
+        {1182, "新  增", &CFormPlan::OnNewPlan, 10},         {1183, "修  改", &CFormPlan::OnChangePlan, 95},
+        {3202, "删  除", &CFormPlan::OnDeletePlan, 180},     {1004, "收  费", &CFormPlan::OnCharge, 265},
+        {1143, "打  印", &CFormPlan::OnPrint, 350},          {2026, "设置回访", &CFormPlan::OnSetRevisit, 435},
+        {11010, "打印配置", &CFormPlan::OnPrintSettings, 520}};
+    for (const ButtonDef &def : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        PlaceControl(m_controls, button, def.id, QRect(def.x, 6, 80, 26));
+        connect(button, &QPushButton::clicked, this, def.action);
+    }
+    auto field = [this](const char *caption, int id, const QRect &rect) {
+        auto *name = new QLabel(QString::fromUtf8(caption), this);
+        name->setGeometry(rect.left() - 62, rect.top(), 60, rect.height());
+        auto *edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        PlaceControl(m_controls, edit, id, rect);
+    };
+    field("病历号", 2110, QRect(282, 40, 110, 22));
+    field("姓  名", 1003, QRect(462, 40, 110, 22));
+    field("治疗计划", 3024, QRect(282, 68, 180, 22));
+    field("主治医生", 12003, QRect(532, 68, 100, 22));
+    field("咨询师", 12004, QRect(702, 68, 100, 22));
+    field("创建日期", 12005, QRect(282, 96, 110, 22));
+    field("分  类", 12007, QRect(462, 96, 110, 22));
+    field("总金额", 2015, QRect(642, 96, 100, 22));
+    field("已完成金额", 12019, QRect(812, 96, 100, 22));
+    for (int id : {2015, 12019})
+        Control(id)->setFont(QFont(QStringLiteral("宋体"), 12));
+    auto *remarkLabel = new QLabel(QStringLiteral("备  注"), this);
+    remarkLabel->setGeometry(220, 124, 60, 22);
+    auto *remark = new QPlainTextEdit(this);
+    remark->setReadOnly(true);
+    PlaceControl(m_controls, remark, 2018, QRect(282, 124, 630, 44));
+    auto *stateLabel = new QLabel(QStringLiteral("计划状态"), this);
+    stateLabel->setGeometry(920, 40, 60, 22);
+    auto *state = new QListWidget(this);
+    PlaceControl(m_controls, state, 12017, QRect(982, 40, 90, 24));
+    auto *clinicLabel = new QLabel(QStringLiteral("创建诊所"), this);
+    PlaceControl(m_controls, clinicLabel, 12043, QRect(920, 68, 60, 22));
+    auto *clinic = new QLabel(this);
+    PlaceControl(m_controls, clinic, 12044, QRect(982, 68, 160, 22));
+    auto *listLabel = new QLabel(QStringLiteral("治疗计划列表"), this);
+    listLabel->setGeometry(10, 40, 195, 20);
+    m_list = new QListWidget(this);
+    PlaceControl(m_controls, m_list, 12008, QRect(10, 62, 195, 400));
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &CFormPlan::OnSelectionChanged);
+    auto *remote = new QCheckBox(QStringLiteral("显示远程记录"), this);
+    PlaceControl(m_controls, remote, 2075, QRect(10, 470, 140, 22));
+    connect(remote, &QCheckBox::clicked, this, &CFormPlan::OnShowRemote);
+    auto *refresh = new QPushButton(QStringLiteral("远程刷新"), this);
+    PlaceControl(m_controls, refresh, 2125, QRect(10, 500, 90, 26));
+    connect(refresh, &QPushButton::clicked, this, &CFormPlan::OnRemoteRefresh);
+    PlaceControl(m_controls, new QLabel(this), 2127, QRect(110, 500, 150, 26));
+    for (int id : {2075, 2125, 12043, 12044})
+        Control(id)->hide();
+}
+
+void CFormPlan::CreateGrid()
+{
+    m_grid = new CGridCtrl(1, int(std::size(kColumns)), 1, 0);
+    m_gridMgr = new CGridMgr;
+    m_grid->Create(QRect(), this, 2121);
+    m_grid->setObjectName(QStringLiteral("2121"));
+    m_controls.insert(2121, m_grid);
+    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    m_grid->SetHeaderSort(true);
+    m_grid->SetDefCellHeight(21);
+    m_grid->show();
+}
+
+void CFormPlan::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+}
+
+void CFormPlan::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CFormPlan::Layout()
+{
+    if (!m_grid)
+        return;
+    const QRect area = rect();
+    QWidget *refresh = Control(2125), *remote = Control(2075), *status = Control(2127);
+    refresh->move(10, area.height() - 10 - refresh->height());
+    status->move(status->x(), area.height() - 10 - status->height());
+    remote->move(10, refresh->y() - 10 - remote->height());
+    m_list->setGeometry(QRect(QPoint(10, m_list->y()), QPoint(m_list->x() + m_list->width() - 1, remote->y() - 10)));
+    const int top = Control(2018)->geometry().bottom() + 10;
+    m_grid->setGeometry(QRect(QPoint(m_list->geometry().right() + 12, top),
+                              QPoint(area.width() - 10 - 1, area.height() - 10 - 1)));
+    QWidget *remark = Control(2018);
+    remark->resize(std::max(100, area.width() - 10 - remark->x()), remark->height());
+}
+
+void CFormPlan::OnInitialUpdate()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    CreateGrid();
+    m_chainMode = m_module.ParameterText("IsChainMode").toInt() != 0;
+    int32_t headOffice = 0;
+    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    m_headOffice = headOffice != 0;
+    if (m_headOffice) {
+        m_showOuter = true;
+    } else if (m_chainMode) {
+        QString text;
+        ReadConfigValue(QStringLiteral("Plan"), QStringLiteral("bShowOuter"), text);
+        m_showOuter = text == QStringLiteral("true");
+        static_cast<QCheckBox *>(Control(2075))->setChecked(m_showOuter);
+        Control(2075)->show();
+        Control(2125)->setVisible(m_showOuter);
+    }
+    Control(12043)->setVisible(m_showOuter);
+    Control(12044)->setVisible(m_showOuter);
+    Layout();
+    LoadPlans(true);
+}
+
+QString CFormPlan::CurrentPatientId() const
+{
+    PATIENT_ID_NAME patient;
+    return GetSelectedPatient(m_busSend, &patient, false) ? patient.id : QString();
+}
+
+void CFormPlan::ClearPlanFields()
+{
+    for (int id : {3024, 12003, 12004, 12005, 12007, 2015, 12019, 12044})
+        SetControlText(Control(id), QString());
+    static_cast<QPlainTextEdit *>(Control(2018))->clear();
+    static_cast<QListWidget *>(Control(12017))->clear();
+    if (m_grid) {
+        m_grid->DeleteNonFixedRows();
+        m_grid->Refresh();
+    }
+}
+
+void CFormPlan::ClearList()
+{
+    m_plan = nullptr;
+    const QSignalBlocker quiet(m_list);
+    for (int i = 0; i < m_list->count(); ++i)
+        delete PlanOf(m_list->item(i));
+    m_list->clear();
+}
+
+void CFormPlan::LoadPlans(bool prompt)
+{
+    ClearList();
+    ClearPlanFields();
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, prompt))
+        return;
+    QString number;
+    BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
+    SetControlText(Control(2110), number);
+    SetControlText(Control(1003), patient.name);
+    const QList<CTreatPlanRecord *> plans = PlanQueries::LoadPlans(m_busSend, patient.id, m_showOuter);
+    const QSignalBlocker quiet(m_list);
+    if (!plans.isEmpty() && m_showOuter) {
+        for (auto [text, image] : {std::pair{kOwnGroup, kImageOwnGroup}, std::pair{kOtherGroup, kImageOtherGroup}}) {
+            auto *group = new QListWidgetItem(QString::fromUtf8(text), m_list);
+            group->setData(kImageRole, image);
+        }
+    }
+    for (CTreatPlanRecord *plan : plans)
+        InsertPlanRow(plan);
+    SetControlText(Control(2127), QString());
+}
+
+QListWidgetItem *CFormPlan::InsertPlanRow(CTreatPlanRecord *plan)
+{
+    int at = m_list->count();
+    if (plan->GetSection().isEmpty()) {
+        // This clinic's plans stand above the other clinics' group.
+        for (int i = 0; i < m_list->count(); ++i) {
+            if (!PlanOf(m_list->item(i)) && m_list->item(i)->text() == QString::fromUtf8(kOtherGroup)) {
+                at = i;
+                break;
+            }
+        }
+    }
+    auto *row = new QListWidgetItem;
+    m_list->insertItem(at, row);
+    SetPlanRow(row, plan);
+    return row;
+}
+
+void CFormPlan::SetPlanRow(QListWidgetItem *row, CTreatPlanRecord *plan)
+{
+    row->setText(QStringLiteral("[%1]%2").arg(plan->GetDate(), plan->GetName()));
+    row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(plan)));
+    row->setData(kImageRole, plan->GetState());
+}
+
+QListWidgetItem *CFormPlan::FindPlanRow(const QString &planId) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (CTreatPlanRecord *plan = PlanOf(m_list->item(i)); plan && plan->GetId() == planId)
+            return m_list->item(i);
+    }
+    return nullptr;
+}
+
+void CFormPlan::OnSelectionChanged()
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    m_plan = selected.isEmpty() ? nullptr : PlanOf(selected.first());
+    ClearPlanFields();
+    if (m_plan)
+        ShowPlan(m_plan);
+}
+
+void CFormPlan::ShowPlan(CTreatPlanRecord *plan)
+{
+    ClearPlanFields();
+    SetControlText(Control(3024), plan->GetName());
+    SetControlText(Control(12005), plan->GetDate());
+    SetControlText(Control(12003), GetWorkerName(m_busSend, plan->GetDoctor()));
+    SetControlText(Control(12004), GetWorkerName(m_busSend, plan->GetCounselor()));
+    static_cast<QPlainTextEdit *>(Control(2018))->setPlainText(plan->GetRemark());
+    SetControlText(Control(12007), plan->GetType());
+    if (m_showOuter) {
+        const QByteArray section = plan->GetSection().toUtf8();
+        QString clinic;
+        BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &clinic);
+        SetControlText(Control(12044), clinic);
+    }
+    auto *state = new QListWidgetItem(ChargeTexts::GetPlanStateName(plan->GetState()),
+                                      static_cast<QListWidget *>(Control(12017)));
+    state->setData(kImageRole, plan->GetState());
+    QList<PlanQueries::PlanItem> items;
+    if (!PlanQueries::LoadItems(m_busSend, plan->GetId(), &items))
+        return;
+    for (const PlanQueries::PlanItem &item : items)
+        AddItemRow(item, -1);
+    m_grid->Refresh();
+    RecalcTotals();
+}
+
+void CFormPlan::AddItemRow(const PlanQueries::PlanItem &item, int row)
+{
+    if (row < 0) {
+        row = m_grid->InsertRow(QString());
+        m_grid->SetRowHeight(row, kItemRowHeight);
+    }
+    const bool alias = m_module.Options().bShowAlias && !item.alias.isEmpty();
+    const QString texts[] = {QString(), QString(), alias ? item.alias : item.standard, item.unit,
+                             FormatAmount(item.price), QString::number(item.quantity), FormatAmount(item.sum),
+                             item.date, item.state};
+    const QString hidden[] = {item.id, item.tooth, item.cateid, item.standard, item.alias, item.finance2,
+                              item.finance, QString(), item.stdid};
+    if (item.state.isEmpty()) {
+        if (!m_grid->GetCellAs<CGridCellCheck>(row, kCheck))
+            m_grid->SetCellType<CGridCellCheck>(row, kCheck);
+    } else {
+        m_grid->SetCellType<CGridCell>(row, kCheck);
+        m_grid->SetItemText(row, kCheck, QStringLiteral("√"));
+        m_grid->SetItemFormat(row, kCheck, ListGrid::kHeaderFormat);
+    }
+    if (!m_grid->GetCellAs<CGridCellTeech>(row, kTooth))
+        m_grid->SetCellType<CGridCellTeech>(row, kTooth);
+    for (int col = 0; col < int(std::size(texts)); ++col) {
+        if (col != kCheck)
+            m_grid->SetItemText(row, col, texts[col]);
+        m_grid->SetCellName(row, col, hidden[col]);
+    }
+}
+
+void CFormPlan::RecalcTotals()
+{
+    double total = 0, done = 0;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const double amount = Number(m_grid->GetItemText(row, kAmount));
+        total += amount;
+        if (!m_grid->GetItemText(row, kChargeDate).isEmpty())
+            done += amount;
+    }
+    SetControlText(Control(2015), FormatAmount(total));
+    SetControlText(Control(12019), FormatAmount(done));
+}
+
+void CFormPlan::SetTicked(int row, bool ticked)
+{
+    if (auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck))
+        box->SetCheck(ticked);
+}
+
+QStringList CFormPlan::TickedItemIds() const
+{
+    QStringList ids;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
+        if (box && box->GetCheck())
+            ids << m_grid->GetCellName(row, kHidItemId);
+    }
+    return ids;
+}
+
+void CFormPlan::RunEditor(CTreatPlanRecord *plan)
+{
+    CDlgPlan editor(m_module, plan, this);
+    editor.DoModal();
+}
+
+void CFormPlan::OnNewPlan()
+{
+    PATIENT_ID_NAME patient;
+    if (!CheckRight(m_busSend, kRightNewPlan, true) || !GetSelectedPatient(m_busSend, &patient, true))
+        return;
+    RunEditor(nullptr);
+}
+
+void CFormPlan::OnChangePlan()
+{
+    PATIENT_ID_NAME patient;
+    if (!CheckRight(m_busSend, kRightChangePlan, true) || !GetSelectedPatient(m_busSend, &patient, true))
+        return;
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    CTreatPlanRecord *plan = selected.isEmpty() ? nullptr : PlanOf(selected.first());
+    if (!plan) {
+        ShowMessageBox(QString::fromUtf8(kPickPlan), windowTitle());
+        return;
+    }
+    if (!plan->GetSection().isEmpty() && !m_headOffice) {
+        ShowMessageBox(QStringLiteral("不能修改非本诊所开出的治疗计划!"), windowTitle());
+        return;
+    }
+    RunEditor(plan);
+}
+
+void CFormPlan::OnDeletePlan()
+{
+    if (!CheckRight(m_busSend, kRightDeletePlan, true))
+        return;
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    CTreatPlanRecord *plan = selected.isEmpty() ? nullptr : PlanOf(selected.first());
+    if (!plan)
+        return;
+    if (ShowMessageBox(QStringLiteral("您确实要删除选中的治疗计划吗？"), QStringLiteral("提示"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+        != QMessageBox::Yes)
+        return;
+    if (plan->GetState() != 0) {
+        ShowMessageBox(QStringLiteral("该治疗计划已开始收费，不能删除！"), windowTitle());
+        return;
+    }
+    const QString id = plan->GetId();
+    if (plan->GetSection().isEmpty()) {
+        CChargeMaintenance(m_busSend).DeletePlan(id);   // its echo takes the row away
+        return;
+    }
+    if (PlanQueries::DeleteForeignPlan(m_busSend, id))
+        ForgetPlan(id);
+}
+
+void CFormPlan::OnCharge()
+{
+    if (!m_plan || m_grid->GetRowCount() < 2) {
+        ShowMessageBox(QStringLiteral("请选择需收费的治疗计划！"), windowTitle());
+        return;
+    }
+    const QByteArray source = m_plan->GetId().toUtf8(), patient = m_plan->GetPatient().toUtf8(),
+                     doctor = m_plan->GetDoctor().toUtf8();
+    const CHARGE_REQUEST request{source.constData(), "", patient.constData(), doctor.constData()};
+    CHARGE_REQUEST_LIST items;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
+        if (!box || !box->GetCheck())
+            continue;
+        CHARGE_REQUEST_ITEM item;
+        item.name = m_grid->GetCellName(row, kHidStandard);
+        item.category = m_grid->GetCellName(row, kHidFinance);
+        item.price = Number(m_grid->GetItemText(row, kPrice));
+        item.unit = m_grid->GetItemText(row, kUnit);
+        item.quantity = Number(m_grid->GetItemText(row, kQuantity));
+        item.amount = Number(m_grid->GetItemText(row, kAmount));
+        item.tooth = m_grid->GetCellName(row, kHidTooth);
+        item.alias = m_grid->GetCellName(row, kHidAlias);
+        item.stdid = m_grid->GetCellName(row, kHidStdId);
+        item.finance2 = m_grid->GetCellName(row, kHidFinance2);
+        items.push_back(item);
+    }
+    if (items.empty()) {
+        ShowMessageBox(QStringLiteral("请选择需要收费的治疗计划详细！"), windowTitle());
+        return;
+    }
+    BusSend<PM_CHARGE_OPEN_REQUEST>(m_busSend, &request, &items);
+}
+
+void CFormPlan::OnChargeDone(const QString &receiptId)
+{
+    const int state = PlanQueries::LinkItemsToReceipt(m_busSend, m_plan->GetId(), m_plan->GetPatient(), receiptId,
+                                                      TickedItemIds(), m_plan->GetState());
+    m_plan->SetState(state);
+}
+
+void CFormPlan::OnPrint()
+{
+    if (!m_plan) {
+        ShowMessageBox(QString::fromUtf8(kPickPlan), windowTitle());
+        return;
+    }
+    CPlanNoticePrinter printer(m_busSend);
+    printer.Set(m_plan, m_grid, Number(ControlText(Control(2015))));
+    printer.Print(PrintTarget());
+}
+
+void CFormPlan::OnPrintSettings()
+{
+    CDlgPrintSet dialog(this);
+    dialog.DoModal();
+}
+
+void CFormPlan::OnSetRevisit()
+{
+    if (!m_plan) {
+        ShowMessageBox(QString::fromUtf8(kPickPlan), windowTitle());
+        return;
+    }
+    REVIEW_REQUEST request;
+    request.patient = m_plan->GetPatient();
+    request.doctor = m_plan->GetDoctor();
+    request.source = m_plan->GetId();
+    request.sourceKind = kReviewOfPlan;
+    const QDateTime now = HostNow(m_busSend);
+    if (now.isValid())
+        request.date = now.toString(QStringLiteral("yyyyMMdd"));
+    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+}
+
+void CFormPlan::OnShowRemote(bool on)
+{
+    m_showOuter = on;
+    Control(2125)->setVisible(on);
+    Control(12043)->setVisible(on);
+    Control(12044)->setVisible(on);
+    LoadPlans();
+    WriteConfigValues(QStringLiteral("Plan"), {{QStringLiteral("bShowOuter"), on ? QStringLiteral("true") : QStringLiteral("false")}});
+}
+
+void CFormPlan::OnRemoteRefresh()
+{
+    const QString patient = CurrentPatientId();
+    if (patient.isEmpty())
+        return;
+    SetControlText(Control(2127), QStringLiteral("请求处理中..."));
+    m_syncGuard->start(kSyncTimeout);
+    SYNC_QUERY query;
+    query.kind = NET_CHARGE_PLAN_ADDED;
+    query.notify = this;
+    const QByteArray key = patient.toUtf8();
+    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
+}
+
+void CFormPlan::syncQueryDone(QString key, int result)
+{
+    const QString patient = CurrentPatientId();
+    if (patient.isEmpty() || patient != key)
+        return;
+    m_syncGuard->stop();
+    if (result < 0) {
+        SetControlText(Control(2127), QStringLiteral("请求超时！"));
+        return;
+    }
+    LoadPlans();
+    SetControlText(Control(2127), QStringLiteral("请求已完成！"));
+}
+
+void CFormPlan::ForgetPlan(const QString &planId)
+{
+    QListWidgetItem *row = FindPlanRow(planId);
+    if (!row)
+        return;
+    CTreatPlanRecord *plan = PlanOf(row);
+    if (plan == m_plan) {
+        m_plan = nullptr;
+        ClearPlanFields();
+    }
+    {
+        const QSignalBlocker quiet(m_list);
+        delete row;
+    }
+    delete plan;
+}
+
+void CFormPlan::RereadPlan(const QString &planId)
+{
+    QListWidgetItem *row = FindPlanRow(planId);
+    if (!row)
+        return;
+    CTreatPlanRecord *fresh = PlanQueries::LoadPlan(m_busSend, planId);
+    if (!fresh)
+        return;
+    CTreatPlanRecord *old = PlanOf(row);
+    SetPlanRow(row, fresh);
+    if (old == m_plan) {
+        m_plan = fresh;
+        ShowPlan(fresh);
+    }
+    delete old;
+}
+
+void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
+{
+    if (!record || !m_initialised)
+        return;
+    const QString patient = CurrentPatientId();
+    if (patient.isEmpty())
+        return;
+    const uint16_t code = NetEventCode(record->flags);
+    const QString first = PayloadText(record, 0, NET_ID_FIELD_SIZE);
+    const QString second = record->len > NET_ID_FIELD_SIZE ? PayloadText(record, NET_ID_FIELD_SIZE) : QString();
+    switch (code) {
+    case NET_CHARGE_PLAN_DELETED:
+        ForgetPlan(PayloadText(record, 0));
+        break;
+    case NET_CHARGE_PLAN_ADDED: {
+        if (second != patient || FindPlanRow(first))
+            return;
+        CTreatPlanRecord *plan = PlanQueries::LoadPlan(m_busSend, first);
+        if (!plan)
+            return;
+        QListWidgetItem *row = InsertPlanRow(plan);
+        m_list->setCurrentItem(row);
+        row->setSelected(true);
+        break;
+    }
+    case NET_CHARGE_PLAN_CHANGED:
+        if (second == patient)
+            RereadPlan(first);
+        break;
+    case NET_CHARGE_PLAN_STATE_CHANGED:
+        RereadPlan(first);
+        break;
+    case NET_CHARGE_PRESCRIPTION_BILLED:
+        if (localEcho == 1 && m_plan && second == m_plan->GetId())
+            OnChargeDone(first);
+        break;
+    case NET_CHARGE_PLAN_ITEM_CHANGED: {
+        if (m_plan && second != m_plan->GetId())
+            return;
+        for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+            if (m_grid->GetCellName(row, kHidItemId) != first)
+                continue;
+            PlanQueries::PlanItem item;
+            if (PlanQueries::LoadItem(m_busSend, first, &item)) {
+                AddItemRow(item, row);
+                m_grid->Refresh();
+                RecalcTotals();
+            }
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

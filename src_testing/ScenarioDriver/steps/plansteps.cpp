@@ -1,0 +1,121 @@
+// Treatment plans for the current patient (赵维修, whose deletion later takes
+// them along): the plan class 种植 added in "词语维护", a plan of 洗牙 and 拆线
+// written in the plan editor opened from "治疗计划", and 洗牙 charged from
+// the plan, which links it to the receipt and puts the plan under way.
+#include "chargemoves.h"
+#include "stepparts.h"
+
+#include <QListWidget>
+#include <QTextEdit>
+
+namespace {
+
+using namespace ChargeMoves;
+
+const QString kTerms = QStringLiteral("词语维护");
+const QString kNewTerm = QStringLiteral("新增、修改词语");
+const QString kPlanTab = QStringLiteral("治疗计划");
+const QString kPlanName = QStringLiteral("全口洁治方案");
+const QString kPlanClass = QStringLiteral("种植");
+
+QWidget *PlanTab(CDriver &d)
+{
+    if (QWidget *view = d.findView(kPlanTab))
+        return view;
+    throw StepFailed(QStringLiteral("the view ") + kPlanTab + QStringLiteral(" is not shown"));
+}
+
+// The plan editor: a dialog, unlike the tab of the same title.
+QWidget *FindEditor()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == kPlanTab && qobject_cast<QDialog *>(top))
+            return top;
+    return nullptr;
+}
+
+QWidget *Editor()
+{
+    if (QWidget *editor = FindEditor())
+        return editor;
+    throw StepFailed(QStringLiteral("the plan editor is not shown"));
+}
+
+QString PlanValue(CDriver &d, const QString &query)
+{
+    return d.sqlValue(query.arg(QStringLiteral("(select id from treat_plan where name='%1')").arg(kPlanName)), "v");
+}
+
+const StepRegistrar planClass("add the plan class 种植 in 词语维护", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("设置"), kTerms);
+    s.waitFor(QStringLiteral("the dialog ") + kTerms, [](CDriver &d) { return d.findWindow(kTerms); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTerms), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kNewTerm, [](CDriver &d) { return d.findWindow(kNewTerm); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kNewTerm);
+        d.choose(d.child<QComboBox>(dialog, "class"), QStringLiteral("治疗计划分类"));
+        auto *name = d.child<QTextEdit>(dialog, "name");
+        name->setFocus(Qt::OtherFocusReason);
+        d.typeKeys(name, kPlanClass);
+        d.clickLater(d.button(dialog, QStringLiteral("保存")));
+    });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kNewTerm); });
+    s.act([](CDriver &d) { d.keyLater(d.window(kTerms), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog ") + kTerms + QStringLiteral(" to close"),
+              [](CDriver &d) { return !d.findWindow(kTerms); });
+});
+
+const StepRegistrar writePlan("write a plan of 洗牙 and 拆线 in 治疗计划", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kPlanTab);
+    s.waitFor(QStringLiteral("the view ") + kPlanTab, [](CDriver &d) { return d.findView(kPlanTab); });
+    s.act([](CDriver &d) { d.clickLater(d.button(PlanTab(d), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("the plan editor"), [](CDriver &) { return FindEditor() != nullptr; });
+    for (const QString &item : {kScaling, kStitches}) {
+        ClickGridRow(s, QStringLiteral("the standard ") + item, [](CDriver &) { return FindEditor(); }, "20005",
+                     {item}, true);
+        s.waitFor(item + QStringLiteral(" among the plan's items"), [item](CDriver &d) {
+            return RowWithAll(d.child<QWidget>(Editor(), "2121"), {item}) > 0;
+        });
+    }
+    s.act([](CDriver &d) {
+        QWidget *editor = Editor();
+        d.type(d.child<QLineEdit>(editor, "3024"), kPlanName);
+        d.choose(d.child<QComboBox>(editor, "1107"), kPlanClass);
+        d.screenshot(QStringLiteral("clinic-day-plan-editor"), editor);
+        d.clickLater(d.button(editor, QStringLiteral("保存")));
+    });
+    AnswerBox(s, QStringLiteral("治疗计划保存成功!"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the editor to close and the plan listed"), [](CDriver &d) {
+        if (FindEditor())
+            return false;
+        auto *list = d.child<QListWidget>(PlanTab(d), "12008");
+        return !list->findItems(kPlanName, Qt::MatchEndsWith).isEmpty();
+    });
+});
+
+const StepRegistrar chargePlan("charge 洗牙 from the plan and see it linked to the receipt", [](Step &s) {
+    s.act([](CDriver &d) {
+        auto *list = d.child<QListWidget>(PlanTab(d), "12008");
+        const QList<QListWidgetItem *> found = list->findItems(kPlanName, Qt::MatchEndsWith);
+        if (found.isEmpty())
+            throw StepFailed(QStringLiteral("the plan is not listed"));
+        list->scrollToItem(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.first()).center());
+    });
+    // The tick box of the 洗牙 row, then "收  费" opens the charge dialog with it.
+    ClickGridRow(s, QStringLiteral("the plan's row ") + kScaling, [](CDriver &d) { return PlanTab(d); }, "2121",
+                 {kScaling}, false);
+    s.act([](CDriver &d) { d.clickLater(d.button(PlanTab(d), QStringLiteral("收费"))); });
+    ChargeInCash(s, QStringLiteral("200.00"), QStringLiteral("该患者是【欠费状态】，请确认收费信息记录填写正确"));
+    s.waitFor(QStringLiteral("洗牙 charged and the plan under way"), [](CDriver &d) {
+        const QString linked = PlanValue(d, QStringLiteral("select count(receipt) as v from tp_detail where tplan=%1"));
+        const QString state = PlanValue(d, QStringLiteral("select state as v from treat_plan where id=%1"));
+        QWidget *grid = d.child<QWidget>(PlanTab(d), "2121");
+        const QStringList row = CDriver::rowTexts(grid, RowWithAll(grid, {kScaling}));
+        d.note(QStringLiteral("linked %1, state %2, row %3").arg(linked, state, row.join(QLatin1Char('|'))));
+        return linked == QStringLiteral("1") && state == QStringLiteral("1") && row.value(0) == QStringLiteral("√");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-plan-charged"), PlanTab(d)); });
+});
+
+} // namespace
