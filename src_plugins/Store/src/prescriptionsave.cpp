@@ -2,6 +2,7 @@
 #include "prescriptionsave.h"
 
 #include "recordsetlease.h"
+#include "storenotice.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "systemtexts.h"
@@ -53,20 +54,12 @@ QString Assignments(const QStringList &columns, const QStringList &values)
 
 } // namespace
 
-void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
-{
-    const QByteArray data = id.toUtf8();
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
-    BusSend<PM_NET_SEND>(busSend, &record, 0);
-}
+void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendStoreRecord(busSend, code, id); }
 
 void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note,
                           uint16_t code)
 {
-    const QByteArray objId = id.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{oper, obj, objId.constData(), text.constData(), code};
-    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
+    WriteStoreLog(busSend, oper, obj, id, note, code);
 }
 
 QString CPrescriptionSave::NewId()

@@ -5,6 +5,7 @@
 #include "cdlgstatistic.h"
 #include "cdlgvaliddatequery.h"
 #include "cformprescription.h"
+#include "cformrequisition.h"
 #include "cformsheet.h"
 #include "cformsheetdoctor.h"
 #include "cformsheetpatient.h"
@@ -20,6 +21,7 @@ constexpr int kPrescriptionCommand = 11;
 constexpr int kExpiryCommand = 8;
 constexpr int kPatientDrugCommand = 12;
 constexpr int kDoctorStoreCommand = 14;
+constexpr int kRequisitionCommand = 13;
 constexpr int kSupplierCommand = 16;
 
 template <class View>
@@ -68,6 +70,9 @@ bool Open(const StoreContext &context, int command)
     case kDoctorStoreCommand:
         OpenView<CFormSheetDoctor>(busSend, "医生库房");
         return true;
+    case kRequisitionCommand:
+        OpenView<CFormRequisition>(busSend, "申领管理");
+        return true;
     default:
         return false;
     }
@@ -81,6 +86,8 @@ void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record, bool echo)
         stockQuery->OnNetRecord(record);
     if (CFormPrescription *prescriptions = FindView<CFormPrescription>(busSend))
         prescriptions->OnNetRecord(record, echo);
+    if (CFormRequisition *requisitions = FindView<CFormRequisition>(busSend))
+        requisitions->OnNetRecord(record, echo);
 }
 
 void RefreshPatientViews(PFN_BUS_SEND busSend)

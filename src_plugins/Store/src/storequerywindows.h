@@ -1,6 +1,7 @@
 // The stock module's query windows in the host: the doctors' stores, the
 // sheet list and the patient drug list as views, the supplier statistic and
-// the expiry query as dialogs, the prescriptions view; and what the open views are told.
+// the expiry query as dialogs, the prescriptions view, the requisition list;
+// and what the open views are told.
 #pragma once
 
 #include "bus.h"

@@ -214,6 +214,16 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
                                    QString(), QStringLiteral("张护士"), QString(), QString(), QString()}}))
         << db.LastError().toStdString();
+    // 张护士's request for one 纱布, approved by the user of the day, with
+    // its two log rows.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.number, w.name, r.state, r.checker <> '', r.note, d.name, d.quantity, d.codeid = c.id "
+                                     "FROM requisition r JOIN worker w ON w.id = r.claimant JOIN requisition_detail d "
+                                     "ON d.requisition = r.id JOIN resCode c ON c.name = d.name")),
+              (QList<QStringList>{{QStringLiteral("000001"), QStringLiteral("张护士"), QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("换药用"), QStringLiteral("纱布"), QStringLiteral("1"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper FROM operlog WHERE obj = '申领单' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
               (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
     // 赵预约 was booked from the work list and deleted with his appointment:

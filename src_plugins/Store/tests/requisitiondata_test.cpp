@@ -1,0 +1,147 @@
+// Requisition reads and writes against the fixture server: numbering, the
+// save of a header with its lines in one transaction that never overwrites a
+// review, the review and the deletion only while new, and the period list.
+#include "requisitionfixture.h"
+
+#include "requisitiondata.h"
+
+namespace {
+
+using namespace RequisitionData;
+
+class RequisitionDataTest : public RequisitionTest {};
+
+CRequisitionRecord NewHeader(const QString &claimant, const QString &date, const QString &note)
+{
+    CRequisitionRecord record;
+    record.SetClaimant(claimant);
+    record.SetDate(date);
+    record.SetNote(note);
+    return record;
+}
+
+TEST_F(RequisitionDataTest, NewRequisitionsAreNumberedAfterTheLargestOfThisBranch)
+{
+    const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QStringLiteral("10cm"), QStringLiteral("包"), 2}};
+    CRequisitionRecord first = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QStringLiteral("急用"));
+    ASSERT_EQ(Save(&CTestBus::BusSend, first, lines, {}), Saved::Saved);
+    EXPECT_EQ(first.GetNumber(), QStringLiteral("000001"));
+    EXPECT_EQ(first.GetId().size(), 32);
+
+    // Another branch's larger number does not count.
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition(id,number,note,section) values('other','000050','','b2')")));
+    CRequisitionRecord second = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 10:00:00"), QString());
+    ASSERT_EQ(Save(&CTestBus::BusSend, second, lines, {}), Saved::Saved);
+    EXPECT_EQ(second.GetNumber(), QStringLiteral("000002"));
+
+    EXPECT_EQ(db.Rows(QStringLiteral("select number,claimant,date,note,state,checker,type from requisition where id='%1'").arg(first.GetId())),
+              (QList<QStringList>{{"000001", "n1", "2026-03-02 09:00:00", "急用", "0", "", "0"}}));
+    // The line carries the item id, so the stock issue can book it.
+    EXPECT_EQ(db.Rows(QStringLiteral("select codeid,name,size,unit,quantity from requisition_detail where requisition='%1'").arg(first.GetId())),
+              (QList<QStringList>{{"i1", "纱布", "10cm", "包", "2"}}));
+}
+
+TEST_F(RequisitionDataTest, SavingAStoredRequisitionWritesOnlyWhatChangedAndKeepsTheReview)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000007"), 0, QStringLiteral("2026-03-01 08:00:00"));
+    AddDetail(QStringLiteral("keep"), QStringLiteral("q1"), QStringLiteral("i1"), 5);
+    AddDetail(QStringLiteral("edit"), QStringLiteral("q1"), QStringLiteral("i1"), 1);
+    AddDetail(QStringLiteral("gone"), QStringLiteral("q1"), QStringLiteral("i2"), 1);
+    CRequisitionRecord record;
+    QList<Line> lines;
+    ASSERT_EQ(Load(&CTestBus::BusSend, QStringLiteral("q1"), record, &lines), Read::Found);
+    ASSERT_EQ(lines.size(), 3);
+    // The stored state changes behind the editor's back while it stays new.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update requisition set checker='x' where id='q1'")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update requisition_detail set quantity=9 where id='keep'")));
+    for (Line &line : lines) {
+        if (line.id == QLatin1String("edit")) {
+            line.quantity = 3;
+            line.changed = true;
+        }
+    }
+    lines.removeIf([](const Line &line) { return line.id == QLatin1String("gone"); });
+    lines.append({QString(), QStringLiteral("i2"), QStringLiteral("棉签"), QString(), QStringLiteral("支"), 4});
+    record.SetClaimant(QStringLiteral("n2"));
+    record.SetNote(QStringLiteral("改"));
+    ASSERT_EQ(Save(&CTestBus::BusSend, record, lines, {QStringLiteral("gone")}), Saved::Saved);
+
+    EXPECT_EQ(db.Rows(QStringLiteral("select number,claimant,note,checker from requisition where id='q1'")),
+              (QList<QStringList>{{"000007", "n2", "改", "x"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,codeid,quantity from requisition_detail where requisition='q1' and id in ('keep','edit','gone') order by id")),
+              (QList<QStringList>{{"edit", "i1", "3"}, {"keep", "i1", "9"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("select codeid,name,unit,quantity from requisition_detail where requisition='q1' and id not in ('keep','edit')")),
+              (QList<QStringList>{{"i2", "棉签", "支", "4"}}));
+}
+
+TEST_F(RequisitionDataTest, NothingIsSavedForAReviewedOrVanishedRequisitionOrWhenALineFails)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000001"), kApproved, QStringLiteral("2026-03-01 08:00:00"));
+    CRequisitionRecord record;
+    record.SetId(QStringLiteral("q1"));
+    record.SetNote(QStringLiteral("改"));
+    const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QString(), QString(), 1}};
+    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}), Saved::Reviewed);
+    record.SetId(QStringLiteral("nothing"));
+    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}), Saved::Missing);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from requisition_detail")), QStringLiteral("0"));
+    EXPECT_EQ(db.Value(QStringLiteral("select note from requisition where id='q1'")), QString());
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("drop table requisition_detail")));
+    CRequisitionRecord fresh = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QString());
+    EXPECT_EQ(Save(&CTestBus::BusSend, fresh, lines, {}), Saved::Failed);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from requisition")), QStringLiteral("1"));
+    EXPECT_TRUE(fresh.GetId().isEmpty());
+}
+
+TEST_F(RequisitionDataTest, OnlyANewRequisitionIsReviewedOrDeleted)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000001"), kNew, QStringLiteral("2026-03-01 08:00:00"));
+    AddRequisition(QStringLiteral("q2"), QStringLiteral("000002"), kNew, QStringLiteral("2026-03-01 08:00:00"));
+    AddDetail(QStringLiteral("d1"), QStringLiteral("q1"), QStringLiteral("i1"), 1);
+    AddDetail(QStringLiteral("d2"), QStringLiteral("q2"), QStringLiteral("i1"), 1);
+
+    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kApproved, QStringLiteral("u1"), QStringLiteral("2026-03-02 10:00:00")),
+              Saved::Saved);
+    // A second reviewer, or the stock issue meanwhile, is not overwritten.
+    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kRejected, QStringLiteral("u2"), QStringLiteral("2026-03-02 11:00:00")),
+              Saved::Reviewed);
+    EXPECT_EQ(db.Rows(QStringLiteral("select state,checker,lastdate from requisition where id='q1'")),
+              (QList<QStringList>{{"1", "u1", "2026-03-02 10:00:00"}}));
+
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q1")), Deleted::Reviewed);
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("nothing")), Deleted::Missing);
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q2")), Deleted::Deleted);
+    EXPECT_EQ(db.Rows(QStringLiteral("select id from requisition")), QList<QStringList>{{"q1"}});
+    EXPECT_EQ(db.Rows(QStringLiteral("select id from requisition_detail")), QList<QStringList>{{"d1"}});
+}
+
+TEST_F(RequisitionDataTest, ListTakesWholeDaysOneStateAndTheScope)
+{
+    AddRequisition(QStringLiteral("early"), QStringLiteral("000001"), kNew, QStringLiteral("2026-02-28 23:59:59"));
+    AddRequisition(QStringLiteral("first"), QStringLiteral("000002"), kNew, QStringLiteral("2026-03-01 00:00:00"));
+    AddRequisition(QStringLiteral("last"), QStringLiteral("000003"), kApproved, QStringLiteral("2026-03-31 23:59:59"));
+    AddRequisition(QStringLiteral("late"), QStringLiteral("000004"), kNew, QStringLiteral("2026-04-01 00:00:00"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update requisition set claimant='n2' where id='first'")));
+    const struct {
+        int state;
+        const char *scope;
+        QStringList ids;
+    } cases[] = {
+        {-1, "", {"last", "first"}},
+        {kApproved, "", {"last"}},
+        {kIssued, "", {}},
+        {-1, "claimant='n2'", {"first"}},
+    };
+    for (const auto &c : cases) {
+        QList<Requisition> found;
+        ASSERT_TRUE(List(&CTestBus::BusSend, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), c.state,
+                         QString::fromUtf8(c.scope), &found));
+        QStringList ids;
+        for (const Requisition &r : found)
+            ids << r.id;
+        EXPECT_EQ(ids, c.ids) << c.state << ' ' << c.scope;
+    }
+}
+
+} // namespace
