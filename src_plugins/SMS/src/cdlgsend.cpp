@@ -2,6 +2,7 @@
 #include "cdlgsend.h"
 
 #include "mobilenumber.h"
+#include "smsbutton.h"
 #include "smsmodule.h"
 #include "smsoutbox.h"
 #include "smspatients.h"
@@ -41,13 +42,6 @@ QStringList SalutationOptions()
     return options;
 }
 
-QPushButton *AddButton(QLayout *layout, const char *text, const char *name)
-{
-    auto *button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QLatin1String(name));
-    layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -77,9 +71,9 @@ void CDlgSend::BuildControls()
     m_grid->SetEditable(true);
     left->addWidget(m_grid, 1);
     auto *listButtons = new QHBoxLayout;
-    connect(AddButton(listButtons, "删除号码", "removeRecipients"), &QPushButton::clicked, this, &CDlgSend::RemoveSelected);
-    connect(AddButton(listButtons, "清空列表", "clearRecipients"), &QPushButton::clicked, this, &CDlgSend::ClearList);
-    connect(AddButton(listButtons, "载入全部患者", "loadPatients"), &QPushButton::clicked, this, &CDlgSend::LoadAllPatients);
+    connect(AddSmsButton(listButtons, "删除号码", "removeRecipients"), &QPushButton::clicked, this, &CDlgSend::RemoveSelected);
+    connect(AddSmsButton(listButtons, "清空列表", "clearRecipients"), &QPushButton::clicked, this, &CDlgSend::ClearList);
+    connect(AddSmsButton(listButtons, "载入全部患者", "loadPatients"), &QPushButton::clicked, this, &CDlgSend::LoadAllPatients);
     left->addLayout(listButtons);
     layout->addLayout(left, 0, 0, 2, 1);
 

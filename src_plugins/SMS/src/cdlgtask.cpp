@@ -2,6 +2,7 @@
 #include "cdlgtask.h"
 
 #include "smsdata.h"
+#include "smsbutton.h"
 #include "smsmodule.h"
 
 #include "gridcellcombo.h"
@@ -28,14 +29,6 @@ const char kOn[] = "启用";
 const char kOff[] = "停用";
 const char kTitle[] = "提示";
 
-QPushButton *AddButton(QLayout *layout, const char *text, const char *name)
-{
-    auto *button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -48,10 +41,10 @@ CDlgTask::CDlgTask(CSmsModule &module, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("自动发送任务列表")), 1);
-    connect(AddButton(bar, "新增任务", "addTask"), &QPushButton::clicked, this, &CDlgTask::AddTask);
-    connect(AddButton(bar, "修改任务", "editTask"), &QPushButton::clicked, this, &CDlgTask::EditTask);
-    connect(AddButton(bar, "删除任务", "deleteTask"), &QPushButton::clicked, this, &CDlgTask::DeleteTask);
-    connect(AddButton(bar, "清除最后一次执行时间", "clearLastRun"), &QPushButton::clicked, this, &CDlgTask::ClearLastRun);
+    connect(AddSmsButton(bar, "新增任务", "addTask"), &QPushButton::clicked, this, &CDlgTask::AddTask);
+    connect(AddSmsButton(bar, "修改任务", "editTask"), &QPushButton::clicked, this, &CDlgTask::EditTask);
+    connect(AddSmsButton(bar, "删除任务", "deleteTask"), &QPushButton::clicked, this, &CDlgTask::DeleteTask);
+    connect(AddSmsButton(bar, "清除最后一次执行时间", "clearLastRun"), &QPushButton::clicked, this, &CDlgTask::ClearLastRun);
     layout->addLayout(bar);
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 775, 360), this, 2001);

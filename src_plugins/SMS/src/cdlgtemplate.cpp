@@ -3,6 +3,7 @@
 
 #include "cdlgsend.h"
 #include "smsdata.h"
+#include "smsbutton.h"
 #include "smsmodule.h"
 
 #include "gridctrl.h"
@@ -22,14 +23,6 @@ namespace {
 
 const ListGridColumn kColumns[] = {{"模板名称", 300}, {"模板内容", 300}};
 
-QPushButton *AddButton(QLayout *layout, const char *text, const char *name)
-{
-    auto *button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -51,10 +44,10 @@ CDlgTemplate::CDlgTemplate(CSmsModule &module, QWidget *parent)
     });
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    connect(AddButton(bar, "添 加", "addTemplate"), &QPushButton::clicked, this, &CDlgTemplate::AddTemplate);
-    connect(AddButton(bar, "修 改", "editTemplate"), &QPushButton::clicked, this, &CDlgTemplate::EditTemplate);
-    connect(AddButton(bar, "删 除", "deleteTemplate"), &QPushButton::clicked, this, &CDlgTemplate::DeleteTemplate);
-    connect(AddButton(bar, "关 闭", "closeTemplates"), &QPushButton::clicked, this, &CDlgTemplate::reject);
+    connect(AddSmsButton(bar, "添 加", "addTemplate"), &QPushButton::clicked, this, &CDlgTemplate::AddTemplate);
+    connect(AddSmsButton(bar, "修 改", "editTemplate"), &QPushButton::clicked, this, &CDlgTemplate::EditTemplate);
+    connect(AddSmsButton(bar, "删 除", "deleteTemplate"), &QPushButton::clicked, this, &CDlgTemplate::DeleteTemplate);
+    connect(AddSmsButton(bar, "关 闭", "closeTemplates"), &QPushButton::clicked, this, &CDlgTemplate::reject);
     layout->addLayout(bar);
     for (SMS_TASK *task : m_module.Lists().LoadSmsList(false))
         ShowTemplate(m_grid->InsertRow(QString()), task);

@@ -6,6 +6,7 @@
 #include "cdlgtemplate.h"
 #include "smsdata.h"
 #include "smsgateway.h"
+#include "smsbutton.h"
 #include "smsmodule.h"
 
 #include "gridctrl.h"
@@ -40,14 +41,9 @@ const QList<TabColumn> kTabColumns[] = {
 };
 constexpr int kNumberWidth = 30;
 constexpr int kTextWidth = 400;
+constexpr int kTextMargin = 10;
+constexpr int kLeastTextWidth = 100;
 
-QPushButton *AddButton(QLayout *layout, const char *text, const char *name)
-{
-    auto *button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QLatin1String(name));
-    layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -65,23 +61,23 @@ CFormMain::CFormMain(QWidget *parent)
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("outboxCount"));
     bar->addWidget(m_count, 1);
-    m_delete = AddButton(bar, "删除", "deleteQueued");
+    m_delete = AddSmsButton(bar, "删除", "deleteQueued");
     connect(m_delete, &QPushButton::clicked, this, &CFormMain::DeleteSelected);
-    connect(AddButton(bar, "设置", "settings"), &QPushButton::clicked, this, [this] {
+    connect(AddSmsButton(bar, "设置", "settings"), &QPushButton::clicked, this, [this] {
         CDlgSet dialog(*CSmsModule::Instance(), this);
         dialog.exec();
     });
-    connect(AddButton(bar, "写短信", "compose"), &QPushButton::clicked, this,
+    connect(AddSmsButton(bar, "写短信", "compose"), &QPushButton::clicked, this,
             [] { CSmsModule::Instance()->Compose(nullptr, nullptr); });
-    connect(AddButton(bar, "模板管理", "templates"), &QPushButton::clicked, this, [this] {
+    connect(AddSmsButton(bar, "模板管理", "templates"), &QPushButton::clicked, this, [this] {
         CDlgTemplate dialog(*CSmsModule::Instance(), this);
         dialog.exec();
     });
-    connect(AddButton(bar, "自动发送管理", "tasks"), &QPushButton::clicked, this, [this] {
+    connect(AddSmsButton(bar, "自动发送管理", "tasks"), &QPushButton::clicked, this, [this] {
         CDlgTask dialog(*CSmsModule::Instance(), this);
         dialog.exec();
     });
-    connect(AddButton(bar, "短信余额", "balance"), &QPushButton::clicked, this, &CFormMain::QueryBalance);
+    connect(AddSmsButton(bar, "短信余额", "balance"), &QPushButton::clicked, this, &CFormMain::QueryBalance);
     layout->addLayout(bar);
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 800, 400), this, 2001);
@@ -103,6 +99,7 @@ void CFormMain::ShowTab(int index)
     ListGrid::SetHeaderCell(m_grid, 0, QString(), kNumberWidth);
     for (int col = 0; col < columns.size(); ++col)
         ListGrid::SetHeaderCell(m_grid, col + 1, columns[col].header, columns[col].width ? columns[col].width : kTextWidth);
+    FitTextColumn();
     m_delete->setVisible(m_tab == 1);
     QList<SmsData::OutboxRow> rows;
     SmsData::ReadOutbox(CSmsModule::Instance()->BusSend(), m_tab, rows);
@@ -115,6 +112,23 @@ void CFormMain::ShowTab(int index)
     }
     m_grid->Refresh();
     ShowCount();
+}
+
+void CFormMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitTextColumn();
+}
+
+void CFormMain::FitTextColumn()
+{
+    const int last = m_grid->GetColumnCount() - 1;
+    if (last < 1)
+        return;
+    int others = 0;
+    for (int col = 0; col < last; ++col)
+        others += m_grid->GetColumnWidth(col);
+    m_grid->SetColumnWidth(last, qMax(kLeastTextWidth, m_grid->contentsRect().width() - kTextMargin - others));
 }
 
 void CFormMain::ShowCount()

@@ -19,8 +19,13 @@ public:
 
     int CurrentTab() const { return m_tab; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void ShowTab(int index);
+    // The text column fills what the others leave of the grid.
+    void FitTextColumn();
     void DeleteSelected();
     void ShowCount();
     void QueryBalance();

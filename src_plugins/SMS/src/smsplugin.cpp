@@ -24,7 +24,7 @@ std::unique_ptr<CSmsModule> module;   // destroyed when the library is unloaded
 
 void InitSms(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
 void ExitSms(intptr_t, intptr_t) { module->OnHostExit(); }
-void AddSmsButton(intptr_t, intptr_t) { module->OnUserLogin(); }
+void OfferSmsButton(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunSmsCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
 void ReceiveRecord(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
 void Compose(intptr_t a, intptr_t b) { module->Compose(Arg<const SMS_RECIPIENT>(a), Arg<const char>(b)); }
@@ -43,7 +43,7 @@ struct Registration {
 const Registration kHandlers[] = {
     {PM_HOST_INIT, &InitSms},
     {PM_HOST_EXIT, &ExitSms},
-    {PM_USER_LOGIN, &AddSmsButton},
+    {PM_USER_LOGIN, &OfferSmsButton},
     {PM_HOST_COMMAND, &RunSmsCommand},
     {PM_NET_RECEIVED, &ReceiveRecord},
     {PM_SMS_COMPOSE, &Compose},
