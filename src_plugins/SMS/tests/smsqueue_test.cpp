@@ -32,8 +32,9 @@ TEST(MobileNumberTest, CheckDropsPrefixAndTellsWhyNumbersFail)
         });
         QString mobile = QString::fromUtf8(c.typed);
         EXPECT_EQ(MobileNumber::Check(mobile, true), c.passes) << c.typed;
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(mobile, QString::fromUtf8(c.result)) << c.typed;
+        }
         EXPECT_EQ(shown, c.message ? QString::fromUtf8(c.message) : QString()) << c.typed;
         SetMessageBoxAnswerer(nullptr);
     }
