@@ -67,6 +67,7 @@ CSmsModule::CSmsModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     : m_busSend(busSend)
     , m_self(self)
     , m_lists(busSend)
+    , m_uiContext(std::make_unique<QObject>())
 {
     instance = this;
     Trace("SMS.DLL Initializing!\n");
@@ -96,7 +97,7 @@ void CSmsModule::OnHostInit(uint8_t *)
         // The sender's thread reports a run; the list is changed on this thread.
         m_sender = std::make_unique<CSmsSender>(m_busSend, CSmsGateway::ConfiguredHost(),
                                                 [this](const QString &id, const QString &lasttime) {
-                                                    QMetaObject::invokeMethod(qApp, [this, id, lasttime] {
+                                                    QMetaObject::invokeMethod(m_uiContext.get(), [this, id, lasttime] {
                                                         if (SMS_TASK *task = m_lists.FindSmsTask(id))
                                                             task->lasttime = lasttime;
                                                     }, Qt::QueuedConnection);
@@ -111,6 +112,8 @@ void CSmsModule::OnHostInit(uint8_t *)
 void CSmsModule::OnHostExit()
 {
     m_sender.reset();
+    // Calls the sender thread queued and not yet run are dropped with their context.
+    m_uiContext.reset();
     // The window goes while the application still runs; it offers the templates freed below.
     delete m_compose.data();
     m_lists.Clear();
@@ -178,6 +181,16 @@ void CSmsModule::OnNetReceived(const NET_RECORD *record, bool echo)
     if (code != NET_SMS_TASK_ADDED && code != NET_SMS_TASK_CHANGED)
         return;
     const QString id = record->data ? QString::fromUtf8(static_cast<const char *>(record->data), record->len) : QString();
+    // The sender thread's own announcements echo on that thread; the list and the window are this thread's.
+    if (!OnUserInterfaceThread()) {
+        QMetaObject::invokeMethod(m_uiContext.get(), [this, id, echo] { OnTaskEvent(id, echo); }, Qt::QueuedConnection);
+        return;
+    }
+    OnTaskEvent(id, echo);
+}
+
+void CSmsModule::OnTaskEvent(const QString &id, bool echo)
+{
     if (!echo)
         m_lists.RefreshTask(id);
     if (m_taskManager)

@@ -6,6 +6,7 @@
 #include "bus.h"
 #include "smslists.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -56,12 +57,15 @@ private:
     // The right, and a given mobile that passes the check (made normal in place).
     bool MayCompose(const SMS_RECIPIENT *recipient, QString &mobile);
     CDlgSend *ShowComposeDialog();
+    // A task added or changed: read again unless it is this station's own, shown in an open task list.
+    void OnTaskEvent(const QString &id, bool echo);
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     CSmsLists m_lists;
     bool m_sendingStation = false;
     std::unique_ptr<CSmsSender> m_sender;
+    std::unique_ptr<QObject> m_uiContext;   // queued calls from the sender thread run in its name
     QPointer<CDlgSend> m_compose;
     QPointer<CDlgTask> m_taskManager;
 };

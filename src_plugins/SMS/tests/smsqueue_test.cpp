@@ -2,8 +2,10 @@
 #include "smsfixture.h"
 
 #include "mobilenumber.h"
+#include "smsoutbox.h"
 
 #include "messagebox.h"
+#include "recordsetlease.h"
 
 namespace {
 
@@ -143,4 +145,30 @@ TEST_F(SmsTest, TaskAnnouncedByAnotherStationJoinsTheList)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->id, QStringLiteral("remote01"));
     EXPECT_EQ(found->time, QStringLiteral("10:00"));
+}
+
+TEST_F(SmsTest, ComposedTextWithATagGivesEachRecipientARow)
+{
+    const QList<SmsRecipientRow> recipients = {
+        {QStringLiteral("王"), QStringLiteral("13812345678"), QStringLiteral("先生"), QStringLiteral("2026-03-06 09:30"),
+         QStringLiteral("李医生")},
+        {QStringLiteral("欧"), QStringLiteral("13912345678"), QStringLiteral("女士"), QString(), QString()},
+    };
+    const struct {
+        const char *text;
+        QStringList rows;
+    } cases[] = {
+        {"<PatName><Call>，<DateTime>请到<Hospital>找<DoctorName>",
+         {"欧女士，请到牙科找|欧(13912345678);|2026-03-05 08:00|Send||",
+          "王先生，2026-03-06 09:30请到牙科找李医生|王(13812345678);|2026-03-05 08:00|Send||"}},
+        {"明天停诊", {"明天停诊|王(13812345678);欧(13912345678);|2026-03-05 08:00|Send||"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from notemsg")));
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ASSERT_TRUE(rs);
+        EXPECT_TRUE(SmsOutbox::WriteComposed(&CTestBus::BusSend, rs.Get(), recipients, QString::fromUtf8(c.text),
+                                             QStringLiteral("牙科"), QStringLiteral("0571"), QStringLiteral("2026-03-05 08:00")));
+        EXPECT_EQ(OutboxRows(), c.rows) << c.text;
+    }
 }
