@@ -34,7 +34,7 @@ CFormDisinfection::CFormDisinfection(PFN_BUS_SEND busSend, QWidget *parent)
     : CRegisterView(busSend, parent)
 {
     LoadTerms();
-    Build(QStringLiteral("请直接点击表格中的单元格进行录入或修改；消毒日期为必填项；选中一行按删除键即可删除。"));
+    Build(QStringLiteral("消毒登记"), QStringLiteral("请直接点击表格中的单元格进行录入或修改；消毒日期为必填项；选中一行按删除键即可删除。"));
 }
 
 CFormDisinfection::~CFormDisinfection()

@@ -53,7 +53,7 @@ CFormMaintenance::CFormMaintenance(QWidget *parent)
 CFormMaintenance::CFormMaintenance(PFN_BUS_SEND busSend, QWidget *parent)
     : CRegisterView(busSend, parent)
 {
-    Build(QStringLiteral("请直接点击表格中的单元格进行录入或修改；维修日期为必填项；选中一行按删除键即可删除。"));
+    Build(QStringLiteral("器械维修"), QStringLiteral("请直接点击表格中的单元格进行录入或修改；维修日期为必填项；选中一行按删除键即可删除。"));
 }
 
 CFormMaintenance::~CFormMaintenance()

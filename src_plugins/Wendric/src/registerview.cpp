@@ -47,8 +47,9 @@ CRegisterView::CRegisterView(PFN_BUS_SEND busSend, QWidget *parent)
 {
 }
 
-void CRegisterView::Build(const QString &hint)
+void CRegisterView::Build(const QString &title, const QString &hint)
 {
+    setWindowTitle(title);
     QPalette look = palette();
     look.setColor(QPalette::Window, Qt::white);
     look.setColor(QPalette::WindowText, QColor(29, 83, 129));

@@ -51,7 +51,7 @@ protected:
 
     // Builds the controls and the grid, then queries: called once by the
     // register's constructor, when its own lists are ready.
-    void Build(const QString &hint);
+    void Build(const QString &title, const QString &hint);
     // Asks whether to save unsaved edits: from the register's destructor.
     void SaveBeforeClosing(const QString &question);
 

@@ -45,7 +45,7 @@ const StepRegistrar reminders("see the booking and store tabs in 今日提醒", 
         for (int i = 0; i < tabs->count(); ++i)
             names << tabs->tabText(i);
         d.note(names.join(u' '));
-        return names == QStringList{QStringLiteral("今日生日"), QStringLiteral("最近计划治疗"), QStringLiteral("今日预约"),
+        return names == QStringList{QStringLiteral("最近计划治疗"), QStringLiteral("今日生日"), QStringLiteral("今日预约"),
                                     QStringLiteral("明后日预约"), QStringLiteral("有效期提醒"), QStringLiteral("库存量偏少")};
     });
     s.act([](CDriver &d) { d.child<QTabBar>(d.window(kReminders), "tabs")->setCurrentIndex(2); });
