@@ -11,6 +11,7 @@ QStringList ScenarioSteps(const QString &scenario)
          {
              QStringLiteral("log in as 975"),
              QStringLiteral("put a price list into the database"),
+             QStringLiteral("put the member card type 金卡 into the database"),
              QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("register 王小明 through 初诊挂号"),
              QStringLiteral("register 欧'阳娜 through 初诊挂号"),
@@ -73,6 +74,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("ask for a refund of 欧'阳娜's receipt in 收费信息"),
              QStringLiteral("approve the refund in 退费管理 with 40.00 to the bank card"),
              QStringLiteral("see the refund and the balance follow in 收费信息"),
+             QStringLiteral("open a member card for 欧'阳娜 in 会员管理 and recharge it"),
              QStringLiteral("add 张离职, who has left, in the staff editor"),
              QStringLiteral("register 赵维修 through 初诊挂号"),
              QStringLiteral("store 赵维修's receipt and plan by hand, his totals wrong, and a line without receipt"),
