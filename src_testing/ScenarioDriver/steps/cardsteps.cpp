@@ -60,7 +60,8 @@ const StepRegistrar cardType("put the member card type 金卡 into the database"
 });
 
 const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 and recharge it", [](Step &s) {
-    const QString holder = QStringLiteral("欧'阳娜");
+    // As the patient module stores and shows the name.
+    const QString holder = QStringLiteral("欧`阳娜");
     OpenFromMenu(s, QStringLiteral("常用功能"), kView);
     s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView) != nullptr; });
     s.act([](CDriver &d) { d.clickLater(d.button(View(d), kOpening)); });

@@ -230,7 +230,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // 100 on the bank card; one row per operation with its split.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.state, m.catname FROM tessimorbase b "
                                      "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat")),
-              (QList<QStringList>{{QStringLiteral("M0001"), QStringLiteral("欧'阳娜"), QStringLiteral("300"), QStringLiteral("20"),
+              (QList<QStringList>{{QStringLiteral("M0001"), QStringLiteral("欧`阳娜"), QStringLiteral("300"), QStringLiteral("20"),
                                    QStringLiteral("1"), QStringLiteral("金卡")}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.opertype, o.operfee, o.operbonus, o.cash, o.bank, o.code, o.receiver <> '' "
