@@ -236,4 +236,25 @@ TEST_F(CardServicesTest, ReopenedReceiptKeepsItsPromotionUseAcrossSaves)
     EXPECT_TRUE(Promotions().contains(QStringLiteral("促销")));
 }
 
+TEST_F(CardServicesTest, PlansFollowTheRecordsOfOtherWorkstations)
+{
+    AddPlan("a", "甲", 11, 80);
+    ASSERT_EQ(Promotions(), QStringList{QStringLiteral("甲")});
+    auto receive = [](uint16_t event, const char *id, intptr_t echo) {
+        const NET_RECORD record{event, id, uint32_t(qstrlen(id))};
+        BusSend<PM_NET_RECEIVED>(&CTestBus::BusSend, &record, echo);
+    };
+    AddPlan("b", "乙", 11, 80);
+    receive(NET_CARD_PLAN_ADDED, "b", 0);
+    EXPECT_EQ(Promotions(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    // This workstation's own echo: its plan editor has updated the cache already.
+    ASSERT_TRUE(db.Exec("update membercat set bActive=0 where id='a'"));
+    receive(NET_CARD_PLAN_CHANGED, "a", 1);
+    EXPECT_EQ(Promotions(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    receive(NET_CARD_PLAN_CHANGED, "a", 0);
+    EXPECT_EQ(Promotions(), QStringList{QStringLiteral("乙")});
+    receive(NET_CARD_PLAN_DELETED, "b", 0);
+    EXPECT_TRUE(Promotions().isEmpty());
+}
+
 } // namespace
