@@ -217,10 +217,10 @@ void CDlg_Charge_Edit::SetText(int id, const QString &text) { SetControlText(Con
 
 void CDlg_Charge_Edit::StoreInto(CStandardRecord &record)
 {
-    const auto *category = reinterpret_cast<CCategoryRecord *>(m_categories->GetItemData(m_categories->GetSelectedItem()));
+    auto *category = reinterpret_cast<CCategoryRecord *>(m_categories->GetItemData(m_categories->GetSelectedItem()));
     record.SetCategory(category->GetId());
     if (m_finance->currentIndex() >= 0) {
-        const auto *finance = static_cast<CCategoryRecord *>(m_finance->currentData().value<void *>());
+        auto *finance = static_cast<CCategoryRecord *>(m_finance->currentData().value<void *>());
         record.SetFinance(finance ? finance->GetName() : QString());
     }
     record.SetPrice(Number(1108));
@@ -280,7 +280,7 @@ void CDlg_Charge_Edit::OnOK()
             cached.append(m_record);
     }
     if (!saved) {
-        ShowMessageBox(QString::fromUtf8(SystemTexts::kDatabaseFailure), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return;
     }
     accept();

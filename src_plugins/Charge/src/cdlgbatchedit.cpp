@@ -103,7 +103,7 @@ void CDlgBatchEdit::OnOK()
     }
     PriceListData::BatchChange change;
     if (Ticked(2075)) {
-        const auto *category = reinterpret_cast<CCategoryRecord *>(m_categories->GetItemData(m_categories->GetSelectedItem()));
+        auto *category = reinterpret_cast<CCategoryRecord *>(m_categories->GetItemData(m_categories->GetSelectedItem()));
         if (!category) {
             ShowMessageBox(QStringLiteral("请选择收费分类！"), windowTitle());
             return;

@@ -110,7 +110,7 @@ void CDlgFromExcel::OnImport()
     if (sheet.isEmpty())
         return;
     auto *categories = static_cast<QComboBox *>(Control(2088));
-    const auto *category = static_cast<CCategoryRecord *>(categories->currentData().value<void *>());
+    auto *category = static_cast<CCategoryRecord *>(categories->currentData().value<void *>());
     if (!category) {
         ShowMessageBox(QStringLiteral("请选择导入到的收费大类！"), windowTitle());
         return;

@@ -109,7 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(PriceListTest, NewStandardIsStoredOnceInTheLocalListWithTheNextCode)
+TEST_F(PriceListTest, NewStandardStoredOnceWithNextCode)
 {
     CDlg_Charge_Edit editor(Module(), nullptr, QStringLiteral("K11"));
     editor.OnInitDialog();
@@ -166,7 +166,7 @@ TEST_F(PriceListTest, ReadOnlyDetailsSaveNothing)
     EXPECT_EQ(Value("select price from standard where id='s1'"), QStringLiteral("50"));
 }
 
-TEST_F(PriceListTest, GridListsTheChosenCategoryAndStoppedOnesOnlyWhereFiled)
+TEST_F(PriceListTest, GridListsCategoryAndStoppedWhereFiled)
 {
     struct Case {
         const char *category;
@@ -280,7 +280,7 @@ TEST_F(PriceListTest, BatchChangeSetsOnlyTheChosenValues)
     }
 }
 
-TEST_F(PriceListTest, BatchStopTakesStandardsOutOfTheCacheAndStartBringsThemBack)
+TEST_F(PriceListTest, BatchStopLeavesCacheAndStartReturns)
 {
     auto dialog = OpenPriceList();
     static_cast<QCheckBox *>(dialog->Control(2186))->setChecked(true);
@@ -371,7 +371,7 @@ TEST_F(PriceListTest, CategoriesAreMadeRenamedAndRetyped)
     EXPECT_EQ(Value("select type from category where id='K2'"), QStringLiteral("1"));
 }
 
-TEST_F(PriceListTest, CategoryWithAnActiveStandardBelowStaysAndOneWithOnlyStoppedOnesGoes)
+TEST_F(PriceListTest, CategoryDeletedOnlyWithoutActiveStandards)
 {
     auto dialog = OpenPriceList();
     Select(*dialog, "治疗");
@@ -438,7 +438,7 @@ QString WriteWorkbook(const QTemporaryDir &dir)
 
 } // namespace
 
-TEST_F(PriceListTest, ImportAddsNamedRowsWithFollowingCodesAndStopFlagsFindThemByCode)
+TEST_F(PriceListTest, ImportAddsNamedRowsAndStopsByCode)
 {
     QTemporaryDir dir;
     const QString path = WriteWorkbook(dir);
