@@ -5,6 +5,7 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "standardrecord.h"
+#include "transactionguard.h"
 
 namespace PriceListData {
 
@@ -102,22 +103,19 @@ bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &s
                                                           .arg(SqlQuote(id), SqlQuote(section)));
 }
 
+// Both codes in one transaction: two standards never end up with one code.
 bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b)
 {
     const int codeA = a.GetCode();
     const int codeB = b.GetCode();
     a.SetCode(codeB);
     b.SetCode(codeA);
-    if (!Update(recordset, a)) {
-        a.SetCode(codeA);
-        b.SetCode(codeB);
-        return false;
-    }
-    if (!Update(recordset, b)) {
-        b.SetCode(codeB);
-        return false;
-    }
-    return true;
+    CTransactionGuard transaction(recordset);
+    if (transaction.IsOpen() && Update(recordset, a) && Update(recordset, b) && transaction.Commit())
+        return true;
+    a.SetCode(codeA);
+    b.SetCode(codeB);
+    return false;
 }
 
 bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change)

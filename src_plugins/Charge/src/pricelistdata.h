@@ -45,8 +45,8 @@ CStandardRecord *ReadStandard(IDbRecordset *recordset, const QString &id, const 
 QList<CStandardRecord *> ReadStopped(IDbRecordset *recordset, const char *column, const QString &key,
                                      const QString &section, const QString &nameFilter);
 bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &section);
-// The two exchange their codes in the table; a code that could not be
-// stored is put back in memory. False when not both were stored.
+// The two exchange their codes, both or neither; false (and the codes as
+// they were) when they could not be stored.
 bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b);
 // The change into the record and its row of its own branch.
 bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change);
