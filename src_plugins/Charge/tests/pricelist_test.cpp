@@ -109,6 +109,23 @@ protected:
 
 } // namespace
 
+TEST_F(PriceListTest, MenuCommandOpensThePriceListWithItsRight)
+{
+    fakes.Install(bus, CTestFakes::Rights);
+    Module().OnHostCommand(3, nullptr);   // would wait in the dialog were it opened
+    EXPECT_EQ(boxes.value(0), QStringLiteral("对不起，您无此权限!"));
+    held = {250};
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (auto *dialog = qobject_cast<CDlgStandard *>(QApplication::activeModalWidget())) {
+            opened = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    Module().OnHostCommand(3, nullptr);
+    EXPECT_EQ(opened, QStringLiteral("收费标准设置"));
+}
+
 TEST_F(PriceListTest, NewStandardStoredOnceWithNextCode)
 {
     CDlg_Charge_Edit editor(Module(), nullptr, QStringLiteral("K11"));
