@@ -84,6 +84,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("write a plan of 洗牙 and 拆线 in 治疗计划"),
              QStringLiteral("charge 洗牙 from the plan and see it linked to the receipt"),
              QStringLiteral("delete 赵维修 in 患者信息 with his receipts and plans"),
+             QStringLiteral("add 补牙 under 门诊项目 in 收费标准"),
+             QStringLiteral("change the price of 补牙 in 收费标准 and see the row"),
              QStringLiteral("keep the 处方/库存 settings after reopening 系统配置"),
              QStringLiteral("see every 库存/药品 button the rights of 975 give"),
              QStringLiteral("put two stock items in place by SQL and let 数据维护 take them in"),

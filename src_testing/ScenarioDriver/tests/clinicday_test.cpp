@@ -103,6 +103,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                    QStringLiteral("-40"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                                    QStringLiteral("3"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // 补牙 was added under 门诊项目 in the price list and repriced: one local,
+    // active row with the next code after the day's items, its price free to float.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.price, s.unit, s.section, s.bStop, s.canedit, s.code > 902 FROM standard s "
+                                     "JOIN category c ON c.id = s.category WHERE s.name = '补牙' AND c.name = '门诊项目'")),
+              (QList<QStringList>{{"95", "颗", "", "0", "1", "1"}}))
+        << db.LastError().toStdString();
     // 王晓梅's two receipts: 洗牙 and 拆线 at 90 %, charged at the desk and
     // then 25.00 moved from cash to the bank card; 拆线 alone, charged from
     // the unpaid picker.
