@@ -74,12 +74,12 @@ QWidget *RegisterGrid(CDriver &d)
     return d.child<QWidget>(d.findView(kRegister), "grid");
 }
 
-// Click the cell, then F2 to edit it.
+// Click the cell, then a key opens its editor (F2 would be the main window's hot key).
 void EditCell(CDriver &d, int row, int column)
 {
     QWidget *grid = RegisterGrid(d);
     ClickCell(grid, row, column);
-    QTest::keyClick(GridCells(grid, row, column), Qt::Key_F2);
+    QTest::keyClick(GridCells(grid, row, column), Qt::Key_Space);
 }
 
 template <class Editor>
@@ -101,7 +101,7 @@ const StepRegistrar disinfection("enter a disinfection in 消毒登记 and read 
     s.waitFor(QStringLiteral("the title's editor"), [](CDriver &d) { return OpenEditor<QLineEdit>(d) != nullptr; });
     s.act([](CDriver &d) {
         QLineEdit *edit = OpenEditor<QLineEdit>(d);
-        d.typeKeys(edit, kEntry);
+        d.type(edit, kEntry);
         d.key(edit, Qt::Key_Return);
     });
     s.act([](CDriver &d) { EditCell(d, 1, 5); });
