@@ -46,7 +46,7 @@ CConfigPayment::CConfigPayment(CChargeModule &module, QWidget *parent)
     , m_module(module)
 {
     setWindowTitle(QStringLiteral("票据号、缴费方式"));
-    resize(560, 470);
+    setMinimumSize(560, 470);   // the controls are placed, the sheet has a layout
     auto place = [this](QWidget *widget, int id, const QRect &rect) { PlaceControl(m_controls, widget, id, rect); };
     auto label = [this](const char *text, const QRect &rect) {
         auto *shown = new QLabel(QString::fromUtf8(text), this);

@@ -65,7 +65,7 @@ CConfigSys::CConfigSys(CChargeModule &module, QWidget *parent)
     , m_module(module)
 {
     setWindowTitle(QStringLiteral("收费管理"));
-    resize(560, 520);
+    setMinimumSize(560, 520);   // the controls are placed, the sheet has a layout
     auto place = [this](QWidget *widget, int id, const QRect &rect) { PlaceControl(m_controls, widget, id, rect); };
     auto label = [this](const char *text, const QRect &rect) {
         auto *shown = new QLabel(QString::fromUtf8(text), this);

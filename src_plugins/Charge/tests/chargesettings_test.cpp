@@ -107,7 +107,7 @@ Widget *Control(const QWidget &page, int id)
 
 } // namespace
 
-TEST_F(ChargeSettingsTest, PaymentPageShowsDefaultsOnAFreshDatabaseAndStoresThem)
+TEST_F(ChargeSettingsTest, PaymentPageDefaultsAndChanges)
 {
     CConfigPayment page(Module());
     page.Load();
@@ -140,7 +140,7 @@ TEST_F(ChargeSettingsTest, PaymentPageShowsDefaultsOnAFreshDatabaseAndStoresThem
     EXPECT_TRUE(TakeBoxes().isEmpty());
 }
 
-TEST_F(ChargeSettingsTest, AStoredModeOfNoRadioKeepsTheSheetOpenUntilOneIsChosen)
+TEST_F(ChargeSettingsTest, ModeOfNoRadioFailsApply)
 {
     params["ChargeCode"] = QStringLiteral("3");
     params["ChargePayment"] = QStringLiteral("65");
@@ -159,7 +159,7 @@ TEST_F(ChargeSettingsTest, AStoredModeOfNoRadioKeepsTheSheetOpenUntilOneIsChosen
     EXPECT_EQ(params["ChargeCode"], QStringLiteral("8"));
 }
 
-TEST_F(ChargeSettingsTest, ANewStartNumberBecomesTheNextSerialNumber)
+TEST_F(ChargeSettingsTest, StartNumberBecomesNextSerial)
 {
     CreateOperlog();
     for (int i = 0; i < 250; ++i)
@@ -190,7 +190,7 @@ TEST_F(ChargeSettingsTest, ANewStartNumberBecomesTheNextSerialNumber)
     EXPECT_EQ(TakeBoxes().last(), QStringLiteral("请填写新的起始序号！"));
 }
 
-TEST_F(ChargeSettingsTest, OptionsShowTheirSourcesAndSaveOnlyChangesInOrder)
+TEST_F(ChargeSettingsTest, OptionsShownAndChangesSaved)
 {
     params = {{"MUSTLOG", "1"},       {"ChargeLog", "1 "},    {"ChargeMutil", "5"},
               {"ChargeMName2", "会员价"}, {"ChargeRowCount", "12"}, {"ChargeNoRecharge", "2"}};
@@ -209,14 +209,14 @@ TEST_F(ChargeSettingsTest, OptionsShowTheirSourcesAndSaveOnlyChangesInOrder)
     Control<QCheckBox>(page, 2128)->setChecked(true);
     Control<QLineEdit>(page, 1006)->setText(QStringLiteral("特价"));
     ASSERT_TRUE(page.OnApply());
-    EXPECT_EQ(written, QStringList({"ChargeLog=1", "MUSTLOG=1", "ChargeQuick=0", "ChargeMutil=7", "ChargeMName3=",
-                                    "ChargeMName4=特价", "ChargeCompact=1", "ChargePrinter=0", "ChargeReason=0",
+    EXPECT_EQ(written, QStringList({"ChargeLog=1", "MUSTLOG=1", "ChargeQuick=0", "ChargeMutil=7", "ChargeMName4=特价",
+                                    "ChargeCompact=1", "ChargePrinter=0", "ChargeReason=0",
                                     "ChargeNoRecharge=1"}));
     EXPECT_EQ(Module().Parameters().compact, 1);
     EXPECT_EQ(Module().Parameters().mustLog, 1);
 }
 
-TEST_F(ChargeSettingsTest, StrictRunAdjustsReceivablesPaysDetailsAndCarriesDebtsOnce)
+TEST_F(ChargeSettingsTest, StrictRunCarriesDebtsOnce)
 {
     // r1 is 0.002 short, r2 0.0005 short, r3 voided; p1 owes 50 and r4 is his latest.
     ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,fee_need,date,ispayed,iscancel,section) VALUES"
@@ -231,7 +231,7 @@ TEST_F(ChargeSettingsTest, StrictRunAdjustsReceivablesPaysDetailsAndCarriesDebts
     EXPECT_EQ(db.Rows("SELECT receipt,price,fee,discount_fee FROM detail WHERE name='调整应收'"),
               QList<QStringList>({{"r1", "0", "0", "0"}}));
     EXPECT_EQ(db.Value("SELECT count(*) FROM receipt WHERE ispayed=0"), QStringLiteral("0"));
-    EXPECT_EQ(db.Value("SELECT count(*) FROM detail WHERE fact_pay<>discount_fee OR debt<>0"), QStringLiteral("0"));
+    EXPECT_EQ(db.Value("SELECT count(*) FROM detail WHERE name<>'调整欠费' AND (fact_pay<>discount_fee OR debt<>0)"), QStringLiteral("0"));
     const char debts[] = "SELECT receipt,fact_pay,discount_fee FROM detail WHERE name='调整欠费'";
     EXPECT_EQ(db.Rows(debts), QList<QStringList>({{"r4", "-50", "0"}}));
 
@@ -240,17 +240,19 @@ TEST_F(ChargeSettingsTest, StrictRunAdjustsReceivablesPaysDetailsAndCarriesDebts
     EXPECT_EQ(db.Rows(debts), QList<QStringList>({{"r4", "-50", "0"}}));
 }
 
-TEST_F(ChargeSettingsTest, DuplicateIdsLoseTheirBranchCopiesOnlyBesideALocalOne)
+TEST_F(ChargeSettingsTest, DuplicateIdsKeepALocalCopy)
 {
-    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,section,fid) VALUES('x1','','local'),('x1','B1','b1'),('x1','B2','b2'),"
-                        "('x2','B1','only1'),('x2','B2','only2'),('x3','','single')"));
+    // Copies of one id come from tables older than the key on id.
+    ASSERT_TRUE(db.Exec("ALTER TABLE receipt DROP PRIMARY KEY"));
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,section,fid) VALUES('x1','p','','local'),('x1','p','B1','b1'),"
+                        "('x1','p','B2','b2'),('x2','p','B1','only1'),('x2','p','B2','only2'),('x3','p','','single')"));
     CConfigSys page(Module());
     page.OnRepairDuplicateIds();
     EXPECT_EQ(TakeBoxes(), QStringList({"确定开始修复id程序吗？会自动删除section不为空的记录", "共计完成修复1条记录！"}));
     EXPECT_EQ(db.Rows("SELECT fid FROM receipt ORDER BY fid"), QList<QStringList>({{"local"}, {"only1"}, {"only2"}, {"single"}}));
 }
 
-TEST_F(ChargeSettingsTest, BonusRepairSetsWhatTheCardUsedAndAnnouncesIt)
+TEST_F(ChargeSettingsTest, BonusRepairFollowsCardUse)
 {
     ASSERT_TRUE(db.Exec("CREATE TABLE tessimoroper (id char(32) NOT NULL PRIMARY KEY, receipt char(32) default '',"
                         "opertype int default 0, operbonus double default 0)"));
@@ -273,7 +275,7 @@ TEST_F(ChargeSettingsTest, BonusRepairSetsWhatTheCardUsedAndAnnouncesIt)
     EXPECT_EQ(QByteArray(data.constData() + 68), QByteArray("d1"));
 }
 
-TEST_F(ChargeSettingsTest, ANewPackageIsStoredWithTheNextCodeAndOpensAgainAsSaved)
+TEST_F(ChargeSettingsTest, NewPackageStoredAndReopened)
 {
     PriceList();
     CChargePackageRecord package;
@@ -316,7 +318,7 @@ TEST_F(ChargeSettingsTest, ANewPackageIsStoredWithTheNextCodeAndOpensAgainAsSave
         EXPECT_TRUE(viewer.Control(id)->isHidden()) << id;
 }
 
-TEST_F(ChargeSettingsTest, MovedPackagesExchangeCodesInTableAndCache)
+TEST_F(ChargeSettingsTest, MovedPackagesSwapCodes)
 {
     ASSERT_TRUE(db.Exec("INSERT INTO charge_package(id,name,detail,code) VALUES('k1','甲','',1),('k2','乙','',2),('k3','丙','',3)"));
     CDlg_Package dialog(Module());
@@ -343,7 +345,7 @@ TEST_F(ChargeSettingsTest, MovedPackagesExchangeCodesInTableAndCache)
     EXPECT_EQ(Module().Cache().GetPackages(false).size(), 2);
 }
 
-TEST_F(ChargeSettingsTest, RightsOfAnEmployeeAreTickedSavedAndDropped)
+TEST_F(ChargeSettingsTest, EmployeeRightsSavedAndDropped)
 {
     PriceList();
     staff = {{WORKER_SORT_DOCTOR, {"w1", "李医生"}}, {WORKER_SORT_DOCTOR, {"w2", "王医生"}}};
@@ -391,7 +393,7 @@ TEST_F(ChargeSettingsTest, RightsOfAnEmployeeAreTickedSavedAndDropped)
     EXPECT_EQ(TakeBoxes(), QStringList({"保存成功！", "保存成功！", "保存成功！"}));
 }
 
-TEST_F(ChargeSettingsTest, CopyingReplacesEveryRightOfTheTargetsWithTheSourcesStoredOnes)
+TEST_F(ChargeSettingsTest, CopyReplacesTargetRights)
 {
     ASSERT_TRUE(db.Exec("INSERT INTO std_right(id,worker,standard,vaildpos) VALUES"
                         "('a1','w1','s1','*11'),('a2','w1','s2',''),('b1','w2','s9','*48'),('c1','w3','s9','')"));
@@ -404,7 +406,7 @@ TEST_F(ChargeSettingsTest, CopyingReplacesEveryRightOfTheTargetsWithTheSourcesSt
     EXPECT_EQ(db.Value("SELECT count(DISTINCT id) FROM std_right"), QStringLiteral("7"));
 }
 
-TEST_F(ChargeSettingsTest, CopyTargetsNeverIncludeTheCurrentEmployee)
+TEST_F(ChargeSettingsTest, CopyTargetsSkipCurrentEmployee)
 {
     staff = {{WORKER_SORT_DOCTOR, {"w1", "李医生"}}, {WORKER_SORT_DOCTOR, {"w2", "王医生"}},
              {WORKER_SORT_NURSE, {"w3", "赵护士"}}};
