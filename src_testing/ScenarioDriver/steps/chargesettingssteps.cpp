@@ -30,13 +30,14 @@ QWidget *Page(CDriver &d)
     throw StepFailed(QStringLiteral("the page ") + kPage + QStringLiteral(" is not shown"));
 }
 
-// The list and its editor share their title: the editor has the name edit.
+// The list and its editor share their title: the editor has the name edit
+// (the list holds the editor, so only its own children count).
 QWidget *PackageWindow(bool editor)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->windowTitle() != kPackages)
             continue;
-        if ((top->findChild<QLineEdit *>(QStringLiteral("2078")) != nullptr) == editor)
+        if ((top->findChild<QLineEdit *>(QStringLiteral("2078"), Qt::FindDirectChildrenOnly) != nullptr) == editor)
             return top;
     }
     return nullptr;
