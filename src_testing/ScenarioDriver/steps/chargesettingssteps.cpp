@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -106,19 +108,27 @@ const StepRegistrar package("make the package 洗牙套餐 of 洗牙 in 收费�
         const QList<QListWidgetItem *> found = list->findItems(line, Qt::MatchExactly);
         if (found.isEmpty())
             throw StepFailed(QStringLiteral("the editor does not offer ") + line);
-        const QPoint at = list->visualItemRect(found.first()).center();
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         d.type(d.child<QLineEdit>(editor, "2078"), kPackageName);
+        // Posted, as the charge windows' double clicks are.
+        QTimer::singleShot(0, list, [viewport = QPointer<QWidget>(list->viewport()),
+                                     at = list->visualItemRect(found.first()).center()] {
+            if (viewport)
+                QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        });
     });
     s.waitFor(QStringLiteral("洗牙 as the package's item"), [](CDriver &d) {
         const QList<QWidget *> grids = d.grids(Editor());
+        d.note(QStringLiteral("%1 grid(s), %2 row(s)").arg(grids.size()).arg(grids.isEmpty() ? 0 : CDriver::rowCount(grids.first())));
         if (grids.isEmpty() || CDriver::rowCount(grids.first()) < 2)
             return false;
         const QStringList cells = CDriver::rowTexts(grids.first(), 1);
         d.note(cells.join(QLatin1Char('|')));
         return cells.value(0) == kScaling && cells.value(2) == QStringLiteral("1");
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(Editor(), QStringLiteral("保存"))); });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-package-editor"), Editor());
+        d.clickLater(d.button(Editor(), QStringLiteral("保存")));
+    });
     s.waitFor(QStringLiteral("收费组合保存成功！"), [](CDriver &d) {
         QMessageBox *box = d.messageBox();
         if (!box)
