@@ -3,6 +3,7 @@
 #include "cdlg_charge_out.h"
 #include "cdlg_package.h"
 #include "cdlgstdright.h"
+#include "cdlgstandard.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
 #include "cformplan.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kCommandHistory = 1;
+constexpr int kCommandPriceList = 3;
 constexpr int kCommandCheckout = 16;
 constexpr int kRightCashOut = 211;
 const char kHistoryTitle[] = "收费信息";
@@ -42,6 +44,10 @@ View *FindView(PFN_BUS_SEND busSend)
 
 void CChargeModule::OpenView(int command)
 {
+    if (command == kCommandPriceList) {
+        CDlgStandard dialog(*this);
+        dialog.DoModal();
+    }
     if (command == kCommandHistory)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCharge::staticMetaObject, kHistoryTitle);
     if (command == kCommandCheckout)
