@@ -1,6 +1,7 @@
 // The plan editor: the price-list picker, the item grid and the save.
 #include "cdlgplan.h"
 
+#include "categorytree.h"
 #include "cdlg_charge.h"
 #include "chargemodule.h"
 #include "controltext.h"
@@ -216,19 +217,9 @@ void CDlgPlan::FillStaff(int id, WORKER_LIST &list, const QString &selectedId)
 
 bool CDlgPlan::FillCategoryTree(QTreeWidgetItem *item, const QString &parentId)
 {
-    for (CCategoryRecord *category : m_module.Cache().GetCategories(true)) {
-        if (category->GetParent() != parentId || category->GetType() != 0)
-            continue;
-        auto *child = new QTreeWidgetItem(item, QStringList(category->GetName()));
-        child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(category)));
-        if (category->GetId() == parentId) {
-            ShowMessageBox(QStringLiteral("收费分类数据有异常，不能完全加载!"), QString::fromUtf8(kCaption));
-            return false;
-        }
-        if (!FillCategoryTree(child, category->GetId()))
-            return false;
-    }
-    return true;
+    return CategoryTree::Fill(
+        m_module.Cache(), item, parentId, [](CCategoryRecord *category) { return category->GetType() == 0; },
+        QString::fromUtf8(kCaption));
 }
 
 void CDlgPlan::CreateGrids()

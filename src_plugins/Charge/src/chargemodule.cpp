@@ -2,6 +2,8 @@
 // table upgrade of the charge module.
 #include "chargemodule.h"
 
+#include "cconfigpayment.h"
+#include "cconfigsys.h"
 #include "chargeicons.h"
 #include "chargeschema.h"
 #include "chargetables.h"
@@ -11,6 +13,7 @@
 #include "trace.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QPixmap>
 
@@ -76,7 +79,21 @@ void CChargeModule::OnHostInit(uint8_t *proceed)
     RegisterTermClasses();
     RegisterServices();
     m_parameters.LoadNumbering(m_busSend);
+    RegisterSettingsPages();
     RegisterTables();
+}
+
+// Pages are widgets: a host without a widget application has no sheet.
+void CChargeModule::RegisterSettingsPages()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_configSys)
+        m_configSys = std::make_unique<CConfigSys>(*this);
+    if (!m_configPayment)
+        m_configPayment = std::make_unique<CConfigPayment>(*this);
+    ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configSys.get(), 1);
+    ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPayment.get(), 1);
 }
 
 // False only when no XML document can be had at all; a missing or broken

@@ -13,6 +13,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class CConfigPayment;
+class CConfigSys;
 class CDlg_Charge;
 class QWidget;
 
@@ -66,6 +70,7 @@ public:
     ChargeOptions &Options() { return m_options; }
     bool SaveChargeOptions() { return m_options.Save(IsHeadOffice()); }
     const ChargeParameters &Parameters() const { return m_parameters; }
+    ChargeParameters &Parameters() { return m_parameters; }   // the settings pages change them
     CChargeCache &Cache() { return m_cache; }
     CStandardCache &Standards() { return m_standards; }
     CReceiptNumbering &Numbering() { return m_numbering; }
@@ -82,6 +87,7 @@ private:
     void RegisterTermClasses();
     void RegisterServices();
     void RegisterTables();
+    void RegisterSettingsPages();
     void AddNavigation();
     bool Offered(const ChargeMenu::Entry &entry, bool onlyHeld);
     bool ConditionHolds(ChargeMenu::Condition condition) const;
@@ -100,4 +106,6 @@ private:
     CStandardCache m_standards;
     CReceiptNumbering m_numbering;
     QPointer<CDlg_Charge> m_chargeDialog;
+    std::unique_ptr<CConfigSys> m_configSys;   // the settings pages live for the whole run
+    std::unique_ptr<CConfigPayment> m_configPayment;
 };

@@ -1,6 +1,8 @@
 // The charge module's windows in the host: opening them for their commands,
 // passing them announced changes and the change of the current patient.
 #include "cdlg_charge_out.h"
+#include "cdlg_package.h"
+#include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
@@ -26,6 +28,8 @@ constexpr int kCommandPlans = 13;
 const char kPlansTitle[] = "治疗计划";
 constexpr int kCommandPlanTracking = 14;
 const char kPlanTrackingTitle[] = "计划追踪";
+constexpr int kCommandPackages = 11;
+constexpr int kCommandStdRights = 17;
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -54,6 +58,10 @@ void CChargeModule::OpenView(int command)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormPlan::staticMetaObject, kPlansTitle);
     else if (command == kCommandPlanTracking)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTPTrack::staticMetaObject, kPlanTrackingTitle);
+    else if (command == kCommandPackages)
+        CDlg_Package(*this).DoModal();
+    else if (command == kCommandStdRights)
+        CDlgStdRight(*this).DoModal();
 }
 
 // The charge history, plan and refund views join this list as they come.

@@ -22,9 +22,11 @@ public:
     std::optional<QString> MakeReceiptNo(int mode);
     // The serial's digit count from ChargeCodeBit: a number of 1 to 12, else 6.
     static int SerialWidth(const QString &parameter);
+    // Receipts created in a period ("2013-10-15", "2013-10"; "" ever);
+    // nothing without a connection or when the count failed.
+    std::optional<int> CountReceipts(const QString &period);
 
 private:
-    std::optional<int> CountReceipts(const QString &period);
     QString Today(const char *format);
     QString Parameter(const char *name);
     QString BranchPrefix();

@@ -89,6 +89,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("add 补牙 under 门诊项目 in 收费标准"),
              QStringLiteral("change the price of 补牙 in 收费标准 and see the row"),
              QStringLiteral("keep the 处方/库存 settings after reopening 系统配置"),
+             QStringLiteral("rename and switch on a payment method on 票据号、缴费方式 of 系统配置"),
              QStringLiteral("see every 库存/药品 button the rights of 975 give"),
              QStringLiteral("put two stock items in place by SQL and let 数据维护 take them in"),
              QStringLiteral("enter a stock-in sheet in 物品入库 and save it"),

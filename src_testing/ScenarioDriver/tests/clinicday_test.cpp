@@ -284,6 +284,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("StoreStandard"), QStringLiteral("0")},
                                   {QStringLiteral("UseSmallInPres"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // The charge page of the settings sheet: the third payment method renamed
+    // and switched on, the numbering left as it came.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, strValue FROM parameter WHERE name IN ('ChargePayment', 'ChargePayment3', "
+                                     "'ChargeCode', 'ChargeCodeBit') ORDER BY name")),
+              (QList<QStringList>{{QStringLiteral("ChargeCode"), QStringLiteral("1")},
+                                  {QStringLiteral("ChargeCodeBit"), QStringLiteral("6")},
+                                  {QStringLiteral("ChargePayment"), QStringLiteral("4")},
+                                  {QStringLiteral("ChargePayment3"), QStringLiteral("支付宝")}}))
+        << db.LastError().toStdString();
     // The stock-in sheet of the two items put in by SQL and the stock-out
     // sheet of two scanned lines of one batch to 李医生: the headers, one
     // ledger line per sheet line, the batches left, and the totals the
