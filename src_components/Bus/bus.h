@@ -901,13 +901,6 @@ static_assert(sizeof(ITEM_BALANCE_DATA) == 42, "the record travels as 42 bytes")
 // row before its first send or handler.
 // "out": the receiver fills it; "in": the receiver only reads it; nothing is
 // owned by the receiver unless the row says so.
-// Untyped read, left for handlers not yet reading through BusArgA/BusArgB.
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 template <int Id>
 struct BusMessage;   // no row: BusSend<Id>, BusArgA<Id> and BusArgB<Id> do not compile
 
