@@ -3,7 +3,9 @@
 // this header and no other header of another module.
 //
 // Arguments are pointer-sized so that a record or an out variable can travel
-// in them; only the low 16 bits of a message id count.
+// in them; only the low 16 bits of a message id count. A sender passes them
+// with BusSend<Id>, a handler reads them with BusArgA<Id> and BusArgB<Id>,
+// both typed by the message's row (see "Message arguments").
 #pragma once
 
 #include <QList>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <list>
+#include <type_traits>
 
 using MODULE_HANDLE = void *;   // what dlopen returned for the module; nullptr = host
 
@@ -897,18 +900,14 @@ static_assert(sizeof(ITEM_BALANCE_DATA) == 42, "the record travels as 42 bytes")
 // The types of a and b of a message, stated once. A sender writes
 //   BusSend<PM_STAFF_GET_NAME>(busSend, id.constData(), &name);
 // and the compiler checks both arguments against the row below; a handler
-// reads them with the same types: Arg<QString>(b). Every message a module
-// sends has a row; a new message gets its row before its first send.
+// reads them back as the same types:
+//   module->OnGetName(BusArgA<PM_STAFF_GET_NAME>(a), BusArgB<PM_STAFF_GET_NAME>(b));
+// Every message a module sends or serves has a row; a new message gets its
+// row before its first send or handler.
 // "out": the receiver fills it; "in": the receiver only reads it; nothing is
 // owned by the receiver unless the row says so.
-template <typename T>
-T *Arg(intptr_t value)
-{
-    return reinterpret_cast<T *>(value);
-}
-
 template <int Id>
-struct BusMessage;   // no row: BusSend<Id> does not compile
+struct BusMessage;   // no row: BusSend<Id>, BusArgA<Id> and BusArgB<Id> do not compile
 
 #define Q8_BUS_MESSAGE(ID, TYPE_A, TYPE_B) \
     template <> \
@@ -923,6 +922,15 @@ template <typename T>
 intptr_t ToArg(T *pointer) { return reinterpret_cast<intptr_t>(pointer); }
 template <typename T>
 intptr_t ToArg(T value) { return static_cast<intptr_t>(value); }
+
+template <typename T>
+T FromArg(intptr_t value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(value);
+    else
+        return static_cast<T>(value);
+}
 } // namespace BusArgs
 
 // Nothing is sent on a null bus (a module before PluginInterface).
@@ -931,6 +939,19 @@ void BusSend(PFN_BUS_SEND send, typename BusMessage<Id>::A a, typename BusMessag
 {
     if (send)
         send(Id, BusArgs::ToArg(a), BusArgs::ToArg(b));
+}
+
+// A handler's a and b, as the types of its message's row.
+template <int Id>
+typename BusMessage<Id>::A BusArgA(intptr_t a)
+{
+    return BusArgs::FromArg<typename BusMessage<Id>::A>(a);
+}
+
+template <int Id>
+typename BusMessage<Id>::B BusArgB(intptr_t b)
+{
+    return BusArgs::FromArg<typename BusMessage<Id>::B>(b);
 }
 
 // host and life cycle
@@ -958,9 +979,11 @@ Q8_BUS_MESSAGE(PM_STAFF_GET_NAME, const char *, QString *);      // a: worker id
 Q8_BUS_MESSAGE(PM_PATIENT_GET_NAME, const char *, QString *);    // a: patient id, b out
 Q8_BUS_MESSAGE(PM_PATIENT_SELECT, const char *, intptr_t);       // a: patient id
 Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT, intptr_t, PATIENT_ID_NAME *);   // b out
-Q8_BUS_MESSAGE(PM_LOG_WRITE, const LOG_RECORD *, const char *);  // b: branch domain or null
-Q8_BUS_MESSAGE(PM_NET_SEND, const NET_RECORD *, intptr_t);       // a: copied before the call returns
+Q8_BUS_MESSAGE(PM_LOG_WRITE, LOG_RECORD *, const char *);        // a: objId set to null when nothing was written; b: branch domain or null
+Q8_BUS_MESSAGE(PM_NET_SEND, NET_RECORD *, intptr_t);             // a: its flags changed in place when transmitted
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
+Q8_BUS_MESSAGE(PM_NET_GET_STATUS, int32_t *, int32_t *);         // a out or null: the mode; b out or null: 1 with a send socket
+Q8_BUS_MESSAGE(PM_NET_GET_LOCAL_ADDRESS, intptr_t, QString *);   // b out or null: the bound address, "" without a send socket
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled
 // member cards
 Q8_BUS_MESSAGE(PM_CARD_VOID_RECEIPT, const CARD_VOID *, int32_t *);   // b out: preset 0 by the sender
@@ -1033,6 +1056,7 @@ Q8_BUS_MESSAGE(PM_STAFF_REPLACED, intptr_t, const STAFF_REPLACEMENT *);   // a: 
 Q8_BUS_MESSAGE(PM_TERM_REGISTER_CLASS, const TERM_CLASS *, intptr_t);   // a: copied
 Q8_BUS_MESSAGE(PM_TERM_LIST, intptr_t, TERM_LIST *);              // a: class id, b: appended to, never cleared
 Q8_BUS_MESSAGE(PM_TERM_GET_NAME, const char *, QString *);        // a: term id, b out: "" when unknown
+Q8_BUS_MESSAGE(PM_TERM_OPEN_EDITOR, intptr_t, intptr_t);
 // settings
 Q8_BUS_MESSAGE(PM_SETTING_IS_HEAD_OFFICE, intptr_t, int32_t *);   // b out: 1 when DBClass is "head"
 Q8_BUS_MESSAGE(PM_SETTING_OPEN, intptr_t, intptr_t);              // a: non-zero the system sheet, b: non-zero the local sheet
@@ -1059,9 +1083,12 @@ Q8_BUS_MESSAGE(PM_TABLE_PROGRESS, const char *, intptr_t);        // a: a line f
 Q8_BUS_MESSAGE(PM_TABLE_FIND_BY_NAME, const char *, TABLE_DESC **);   // b out: null when unknown
 Q8_BUS_MESSAGE(PM_TABLE_FIND_BY_CODE, intptr_t, TABLE_DESC **);       // a: NET_ code
 Q8_BUS_MESSAGE(PM_TABLE_MAINTAIN, intptr_t, intptr_t);            // on the data manager's thread
+Q8_BUS_MESSAGE(PM_TABLE_GET_LIST, intptr_t, intptr_t *);          // b out: the address of the registry's list of TABLE_DESC*, read-only
+Q8_BUS_MESSAGE(PM_TABLE_EXPORT_PATIENTS, const QStringList *, intptr_t);   // a: patient ids, null does nothing
 // search, statistics, reminders, messages, images, synchronisation
 Q8_BUS_MESSAGE(PM_SEARCH_REGISTER_PAGE, const SEARCH_PAGE *, intptr_t);   // a: copied
 Q8_BUS_MESSAGE(PM_SEARCH_RUN_PAGE, QWidget *, int32_t *);         // b: page number in and out
+Q8_BUS_MESSAGE(PM_SEARCH_PAGE_SHOWN, intptr_t, QWidget *);        // b: the page shown again
 Q8_BUS_MESSAGE(PM_STAT_REGISTER_KIND, const STAT_KIND *, intptr_t);
 Q8_BUS_MESSAGE(PM_STAT_QUERY_ANNUAL, const STAT_QUERY *, STAT_MONTH_ROWS *);
 Q8_BUS_MESSAGE(PM_REMIND_REGISTER_TAB, const char *, intptr_t);   // a: tab name
@@ -1083,6 +1110,8 @@ Q8_BUS_MESSAGE(PM_FILE_FETCH, const char *, QString *);           // a: store ke
 Q8_BUS_MESSAGE(PM_ACCOUNT_EDIT_SALARY_STANDARD, const char *, intptr_t);   // a: worker id
 // users and the second user's authorisation
 Q8_BUS_MESSAGE(PM_USER_EDIT, const char *, intptr_t);             // a: worker id, b: 1 a new account
+Q8_BUS_MESSAGE(PM_USER_CHANGE_PASSWORD, intptr_t, intptr_t);
+Q8_BUS_MESSAGE(PM_RIGHT_EDIT_ROLES, intptr_t, intptr_t);
 Q8_BUS_MESSAGE(PM_USER_GET_ROLE_NAME, intptr_t, QString *);       // b out: the logged-in user's role
 Q8_BUS_MESSAGE(PM_USER_AUTHORIZE, intptr_t, int32_t *);           // b out: 1 a second user logged in, 0 given up
 Q8_BUS_MESSAGE(PM_USER_CLEAR_AUTHORIZER, intptr_t, intptr_t);
@@ -1104,3 +1133,4 @@ Q8_BUS_MESSAGE(PM_SMS_FIND_TASK, intptr_t, SMS_TASK **);          // a: task kin
 Q8_BUS_MESSAGE(PM_SMS_SAVE_TASK, SMS_TASK *, intptr_t);           // b: 1 a new'd task the message service keeps or frees, 0 its own task edited in place
 Q8_BUS_MESSAGE(PM_SEARCH_GET_GRID, intptr_t, CGridCtrl **);       // b out: the combined search's result grid, null without a window
 Q8_BUS_MESSAGE(PM_XRAY_ACQUIRE, MODULE_HANDLE, intptr_t);         // a: the module asking
+Q8_BUS_MESSAGE(PM_IMAGE_ACQUIRED, MODULE_HANDLE, const char *);   // a: the module that asked, b: the new picture's id

@@ -7,26 +7,27 @@ void CTestFakes::Install(CTestBus &bus, int which)
 {
     if (which & Rights)
         bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = holdsEveryRight || heldRights.contains(static_cast<int>(a)) ? 1 : 0;
+            *BusArgB<PM_RIGHT_CHECK>(b) = holdsEveryRight || heldRights.contains(BusArgA<PM_RIGHT_CHECK>(a)) ? 1 : 0;
         });
     if (which & StaffNames)
         bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
-            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-            *reinterpret_cast<QString *>(b) =
+            const QString id = QString::fromUtf8(BusArgA<PM_STAFF_GET_NAME>(a));
+            *BusArgB<PM_STAFF_GET_NAME>(b) =
                 staffNamePrefix.isEmpty() || staffNames.contains(id) ? staffNames.value(id) : staffNamePrefix + id;
         });
     if (which & SmsTasks)
         bus.AddHandler(PM_SMS_SAVE_TASK, [this](intptr_t a, intptr_t b) {
-            auto *task = reinterpret_cast<SMS_TASK *>(a);
+            SMS_TASK *task = BusArgA<PM_SMS_SAVE_TASK>(a);
+            const intptr_t isNew = BusArgB<PM_SMS_SAVE_TASK>(b);
             savedTasks.append(*task);
-            savedTaskNewFlags.append(b);
-            if (b)
+            savedTaskNewFlags.append(isNew);
+            if (isNew)
                 delete task;
         });
     if (!(which & NetSend))
         return;
     bus.AddHandler(PM_NET_SEND, [this, &bus](intptr_t a, intptr_t) {
-        const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+        const NET_RECORD *record = BusArgA<PM_NET_SEND>(a);
         const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len))
                                              : QByteArray();
         sent.append({NetEventCode(record->flags), record->flags, data});

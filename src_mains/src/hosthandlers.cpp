@@ -29,91 +29,103 @@ QString Text(const char *utf8)
 void OnNotifySticky(intptr_t a, intptr_t b)
 {
     if (Frame())
-        Frame()->NotifySticky(Arg<const char>(a), Text(Arg<const char>(b)));
+        Frame()->NotifySticky(BusArgA<PM_UI_NOTIFY_STICKY>(a), Text(BusArgB<PM_UI_NOTIFY_STICKY>(b)));
 }
 
 void OnNotify(intptr_t a, intptr_t b)
 {
     if (Frame())
-        Frame()->Notify(Arg<const char>(a), Text(Arg<const char>(b)));
+        Frame()->Notify(BusArgA<PM_UI_NOTIFY>(a), Text(BusArgB<PM_UI_NOTIFY>(b)));
 }
 
 void OnAddPage(intptr_t a, intptr_t b)
 {
-    auto *kind = Arg<char>(b);
-    if (!a || !kind || (*kind != PAGE_GROUP_TAB && *kind != PAGE_PANE && *kind != PAGE_LEFT_BAR))
+    const PAGE_ITEM *page = BusArgA<PM_UI_ADD_PAGE>(a);
+    char *kind = BusArgB<PM_UI_ADD_PAGE>(b);
+    if (!page || !kind || (*kind != PAGE_GROUP_TAB && *kind != PAGE_PANE && *kind != PAGE_LEFT_BAR))
         return;
-    *kind = static_cast<char>(Frame() ? Frame()->AddPage(*Arg<PAGE_ITEM>(a), *kind) : 0);
+    *kind = static_cast<char>(Frame() ? Frame()->AddPage(*page, *kind) : 0);
 }
 
 void OnShowPage(intptr_t a, intptr_t b)
 {
     if (Frame())
-        Frame()->ShowPage(Arg<const char>(a), Arg<QWidget>(b));
+        Frame()->ShowPage(BusArgA<PM_UI_SHOW_PAGE>(a), BusArgB<PM_UI_SHOW_PAGE>(b));
 }
 
 void OnAddNavItem(intptr_t a, intptr_t b)
 {
-    if (a && b && Frame())
-        Frame()->AddNavItem(*Arg<NAV_ITEM>(a), static_cast<int>(b));
+    const NAV_ITEM *item = BusArgA<PM_UI_ADD_NAV_ITEM>(a);
+    const intptr_t bar = BusArgB<PM_UI_ADD_NAV_ITEM>(b);
+    if (item && bar && Frame())
+        Frame()->AddNavItem(*item, bar);
 }
 
 void OnViewFind(intptr_t a, intptr_t b)
 {
-    if (a && b)
-        *Arg<QWidget *>(b) = Frame() ? Frame()->views()->Find(Arg<const QMetaObject>(a)) : nullptr;
+    const QMetaObject *viewClass = BusArgA<PM_VIEW_FIND>(a);
+    QWidget **found = BusArgB<PM_VIEW_FIND>(b);
+    if (viewClass && found)
+        *found = Frame() ? Frame()->views()->Find(viewClass) : nullptr;
 }
 
 void OnViewActivate(intptr_t a, intptr_t)
 {
-    if (a && Frame())
-        Frame()->views()->Activate(Arg<QWidget>(a));
+    if (QWidget *view = BusArgA<PM_VIEW_ACTIVATE>(a); view && Frame())
+        Frame()->views()->Activate(view);
 }
 
 void OnViewFindAll(intptr_t a, intptr_t b)
 {
-    if (a && b && Frame())
-        Frame()->views()->FindAll(Arg<const QMetaObject>(a), Arg<VIEW_LIST>(b));
+    const QMetaObject *viewClass = BusArgA<PM_VIEW_FIND_ALL>(a);
+    VIEW_LIST *views = BusArgB<PM_VIEW_FIND_ALL>(b);
+    if (viewClass && views && Frame())
+        Frame()->views()->FindAll(viewClass, views);
 }
 
 void OnViewListChecked(intptr_t, intptr_t b)
 {
-    if (b && Frame())
-        Frame()->viewBar()->ListCheckedViews(Arg<VIEW_LIST>(b));
+    if (VIEW_LIST *views = BusArgB<PM_VIEW_LIST_CHECKED>(b); views && Frame())
+        Frame()->viewBar()->ListCheckedViews(views);
 }
 
 void OnViewOpen(intptr_t a, intptr_t b)
 {
-    if (a && b && Frame())
-        Frame()->views()->Open(Arg<const QMetaObject>(a), Text(Arg<const char>(b)));
+    const QMetaObject *viewClass = BusArgA<PM_VIEW_OPEN>(a);
+    const char *title = BusArgB<PM_VIEW_OPEN>(b);
+    if (viewClass && title && Frame())
+        Frame()->views()->Open(viewClass, Text(title));
 }
 
 void OnViewOpenNew(intptr_t a, intptr_t b)
 {
-    if (a && b && Frame())
-        Frame()->views()->OpenNew(Arg<const QMetaObject>(a), nullptr, Text(Arg<const char>(b)), false);
+    const QMetaObject *viewClass = BusArgA<PM_VIEW_OPEN_NEW>(a);
+    const char *title = BusArgB<PM_VIEW_OPEN_NEW>(b);
+    if (viewClass && title && Frame())
+        Frame()->views()->OpenNew(viewClass, nullptr, Text(title), false);
 }
 
 void OnViewOpenEx(intptr_t a, intptr_t b)
 {
-    if (!a || !b)
+    const VIEW_OPEN *open = BusArgA<PM_VIEW_OPEN_EX>(a);
+    QWidget **opened = BusArgB<PM_VIEW_OPEN_EX>(b);
+    if (!open || !opened)
         return;
-    const VIEW_OPEN &open = *Arg<VIEW_OPEN>(a);
     QWidget *view = nullptr;
-    if (Frame() && open.viewClass)
-        view = Frame()->views()->OpenNew(open.viewClass, open.frameClass, Text(open.title), open.checkBox != 0);
-    *Arg<QWidget *>(b) = view;
+    if (Frame() && open->viewClass)
+        view = Frame()->views()->OpenNew(open->viewClass, open->frameClass, Text(open->title), open->checkBox != 0);
+    *opened = view;
 }
 
 void OnAddHotKey(intptr_t a, intptr_t b)
 {
     if (Frame())
-        Frame()->AddHotKey(static_cast<HOTKEY_CODE>(a), Arg<void>(b));
+        Frame()->AddHotKey(BusArgA<PM_UI_ADD_HOTKEY>(a), BusArgB<PM_UI_ADD_HOTKEY>(b));
 }
 
 void OnHostNow(intptr_t a, intptr_t b)
 {
-    CServerClock::instance().Now(Arg<QDateTime>(a), Arg<char>(b));
+    CServerClock::instance().Now(BusArgA<PM_HOST_NOW>(a), BusArgB<PM_HOST_NOW>(b));
 }
 
 void OnUserLogin(intptr_t, intptr_t)
@@ -130,27 +142,28 @@ void OnUserLogout(intptr_t, intptr_t)
 
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    if (b == 0 && Frame())
-        Frame()->OnHostCommand(static_cast<int>(a));
+    if (!BusArgB<PM_HOST_COMMAND>(b) && Frame())
+        Frame()->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a));
 }
 
 void OnGetSelfMode(intptr_t, intptr_t b)
 {
-    if (b)
-        *Arg<int32_t>(b) = CHostApp::instance() ? CHostApp::instance()->selfMode() : 0;
+    if (int32_t *mode = BusArgB<PM_HOST_GET_SELFMODE>(b))
+        *mode = CHostApp::instance() ? CHostApp::instance()->selfMode() : 0;
 }
 
 // A window asks before it offers a command another module carries out.
 void OnServiceIsServed(intptr_t a, intptr_t b)
 {
-    if (auto *served = reinterpret_cast<int32_t *>(b); served && MessageBus::instance().serves(static_cast<int>(a)))
+    int32_t *served = BusArgB<PM_SERVICE_IS_SERVED>(b);
+    if (served && MessageBus::instance().serves(BusArgA<PM_SERVICE_IS_SERVED>(a)))
         *served = 1;
 }
 
 void OnIsHeadOffice(intptr_t, intptr_t b)
 {
-    if (b)
-        *Arg<int32_t>(b) = CHostApp::instance() ? CHostApp::instance()->headOffice() : 1;
+    if (int32_t *headOffice = BusArgB<PM_HOST_IS_HEAD_OFFICE>(b))
+        *headOffice = CHostApp::instance() ? CHostApp::instance()->headOffice() : 1;
 }
 
 struct HostHandler {

@@ -79,19 +79,32 @@ void RecordSend(int id, intptr_t a, intptr_t b)
 }
 } // namespace
 
-// A typed send carries the same values a handler reads back with Arg<T>.
+// A handler reads each argument as its message's row says.
+static_assert(std::is_same_v<decltype(BusArgA<PM_STAFF_GET_NAME>(0)), const char *>);
+static_assert(std::is_same_v<decltype(BusArgB<PM_STAFF_GET_NAME>(0)), QString *>);
+static_assert(std::is_same_v<decltype(BusArgA<PM_RIGHT_CHECK>(0)), intptr_t>);
+static_assert(std::is_same_v<decltype(BusArgB<PM_HOST_INIT>(0)), uint8_t *>);
+static_assert(std::is_same_v<decltype(BusArgA<PM_UI_ADD_HOTKEY>(0)), HOTKEY_CODE>);
+
+// A typed send carries the same values a handler reads back with BusArgA/BusArgB.
 TEST(BusHeader, TypedSendPassesArgumentsAsTheHandlerReadsThem)
 {
     QString name;
     BusSend<PM_STAFF_GET_NAME>(&RecordSend, "w1", &name);
     EXPECT_EQ(g_sentId, PM_STAFF_GET_NAME);
-    EXPECT_STREQ(Arg<const char>(g_sentA), "w1");
-    EXPECT_EQ(Arg<QString>(g_sentB), &name);
+    EXPECT_STREQ(BusArgA<PM_STAFF_GET_NAME>(g_sentA), "w1");
+    EXPECT_EQ(BusArgB<PM_STAFF_GET_NAME>(g_sentB), &name);
 
     int32_t held = 0;
     BusSend<PM_RIGHT_CHECK>(&RecordSend, 1861, &held);
-    EXPECT_EQ(g_sentA, 1861);
-    EXPECT_EQ(Arg<int32_t>(g_sentB), &held);
+    EXPECT_EQ(BusArgA<PM_RIGHT_CHECK>(g_sentA), 1861);
+    EXPECT_EQ(BusArgB<PM_RIGHT_CHECK>(g_sentB), &held);
+
+    const HOTKEY_CODE code = MakeHotkeyCode(7, 'K');
+    int owner = 0;
+    BusSend<PM_UI_ADD_HOTKEY>(&RecordSend, code, &owner);
+    EXPECT_EQ(BusArgA<PM_UI_ADD_HOTKEY>(g_sentA), code);
+    EXPECT_EQ(BusArgB<PM_UI_ADD_HOTKEY>(g_sentB), &owner);
 
     BusSend<PM_HOST_EXIT>(&RecordSend, 0, 0);
     EXPECT_EQ(g_sentB, 0);

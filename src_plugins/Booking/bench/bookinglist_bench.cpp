@@ -53,16 +53,16 @@ World *TheWorld()
         if (!w->db->IsReady() || !w->db->UseForDatabaseModule() || !bus.Load(CTestBus::ModulePath("MySQL"))
             || !bus.Load(CTestBus::ModulePath("Booking")))
             return static_cast<World *>(nullptr);
-        bus.AddHandler(PM_TABLE_REGISTER, [w](intptr_t a, intptr_t) { w->descriptors.push_back(Arg<TABLE_DESC>(a)); });
+        bus.AddHandler(PM_TABLE_REGISTER, [w](intptr_t a, intptr_t) { w->descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
         w->fakes.heldRights = {800, 801, 802, 804, 805, 806}; // not 807: every doctor's appointments
         w->fakes.Install(bus);
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
             for (int i = 1; i <= kDoctors; ++i)
-                Arg<WORKER_LIST>(b)->push_back({QStringLiteral("d%1").arg(i), QStringLiteral("医生%1").arg(i)});
+                BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({QStringLiteral("d%1").arg(i), QStringLiteral("医生%1").arg(i)});
         });
-        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d1"); });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("d1"); });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
-            *Arg<QString>(b) = QStringLiteral("名") + QString::fromUtf8(Arg<const char>(a));
+            *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
         });
         bus.RunHostInit();
         for (const char *table : {"booking", "BOOKING_ITEM", "schedule"}) {

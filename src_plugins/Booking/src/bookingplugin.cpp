@@ -24,40 +24,43 @@ namespace {
 
 std::unique_ptr<CBookingModule> module; // destroyed when the library is unloaded
 
-void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
+void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void AddBookingNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunBookingCommand(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
 void ReceiveBookingRecord(intptr_t a, intptr_t b)
 {
-    module->OnNetReceived(reinterpret_cast<const NET_RECORD *>(a), b != 0);
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
 }
 void TakeCurrentPatient(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(reinterpret_cast<const char *>(a)); }
+void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(BusArgA<PM_PATIENT_DELETING>(a)); }
 void FillBookingRemindTab(intptr_t a, intptr_t b)
 {
-    module->OnRemindFillTab(reinterpret_cast<CGridCtrl *>(a), reinterpret_cast<const char *>(b));
+    module->OnRemindFillTab(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b));
 }
-void BookAppointment(intptr_t a, intptr_t b) { module->OnBookingNew(Arg<const char>(a), Arg<QString>(b)); }
+void BookAppointment(intptr_t a, intptr_t b)
+{
+    module->OnBookingNew(BusArgA<PM_BOOKING_NEW>(a), BusArgB<PM_BOOKING_NEW>(b));
+}
 void NameBookingItems(intptr_t a, intptr_t b)
 {
-    module->OnItemNames(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
+    module->OnItemNames(BusArgA<PM_BOOKING_ITEM_NAMES>(a), BusArgB<PM_BOOKING_ITEM_NAMES>(b));
 }
 void UpgradeBookingTables(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
 }
 void ReplaceBookingStaff(intptr_t a, intptr_t b)
 {
-    module->OnStaffReplaced(static_cast<int>(a), reinterpret_cast<const STAFF_REPLACEMENT *>(b));
+    module->OnStaffReplaced(BusArgA<PM_STAFF_REPLACED>(a), BusArgB<PM_STAFF_REPLACED>(b));
 }
 void EditBookingSmsTask(intptr_t a, intptr_t b)
 {
-    module->OnSmsEditTask(reinterpret_cast<SMS_TASK *>(a), static_cast<int>(b));
+    module->OnSmsEditTask(BusArgA<PM_SMS_EDIT_TASK>(a), BusArgB<PM_SMS_EDIT_TASK>(b));
 }
-void RunBookingSmsTask(intptr_t a, intptr_t) { module->OnSmsRunTask(reinterpret_cast<const SMS_TASK *>(a)); }
+void RunBookingSmsTask(intptr_t a, intptr_t) { module->OnSmsRunTask(BusArgA<PM_SMS_RUN_TASK>(a)); }
 void RepairBookingTables(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
 } // namespace

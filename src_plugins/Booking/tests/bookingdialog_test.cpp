@@ -37,18 +37,18 @@ protected:
         fakes.heldRights = {801};
         fakes.Install(bus);
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
-            Arg<WORKER_LIST>(b)->push_back({"d1", "李医生"});
-            Arg<WORKER_LIST>(b)->push_back({"d2", "王医生"});
+            BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({"d1", "李医生"});
+            BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({"d2", "王医生"});
         });
         bus.AddHandler(PM_STAFF_LIST_BY_DOMAIN, [](intptr_t a, intptr_t b) {
-            Arg<WORKER_LIST>(b)->push_back({"d" + QString::fromUtf8(Arg<const STAFF_DOMAIN_QUERY>(a)->domainId), "店医生"});
+            BusArgB<PM_STAFF_LIST_BY_DOMAIN>(b)->push_back({"d" + QString::fromUtf8(BusArgA<PM_STAFF_LIST_BY_DOMAIN>(a)->domainId), "店医生"});
         });
-        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *Arg<int32_t>(b) = headOffice; });
-        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *Arg<DOMAIN_LIST *>(b) = &domains; });
-        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = headOffice; });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *BusArgB<PM_ORG_GET_DOMAINS>(b) = &domains; });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
-            const auto *log = Arg<const LOG_RECORD>(a);
-            logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(log->oper)).arg(log->token).arg(b ? Arg<const char>(b) : "-");
+            const auto *log = BusArgA<PM_LOG_WRITE>(a);
+            logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(log->oper)).arg(log->token).arg(b ? BusArgB<PM_LOG_WRITE>(b) : "-");
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes << request.text;
@@ -230,10 +230,10 @@ TEST_F(BookingDialogTest, Screenshot)
 TEST_F(BookingDialogTest, QuickSearchPickTakesOnlyAKnownPatient)
 {
     bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
-        if (QByteArray(Arg<const char>(a)) == "p1")
-            *Arg<QString>(b) = QStringLiteral("周八");
+        if (QByteArray(BusArgA<PM_PATIENT_GET_NAME>(a)) == "p1")
+            *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("周八");
     });
-    bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("137"); });
+    bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_MOBILE>(b) = QStringLiteral("137"); });
     CDlgBooking dialog(*module);
     ASSERT_TRUE(dialog.Init());
     dialog.OnPatientPicked(QStringLiteral("gone"));

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(db.Exec("insert into worker values('d1',1,1),('d2',2,1),('d3',2,1)"));
         doctors.push_back({QStringLiteral("d3"), QStringLiteral("赵医生")});
         bus.AddHandler(PM_STAFF_GET_SORT, [this](intptr_t a, intptr_t b) {
-            *Arg<int32_t>(b) = fullTime.contains(QString::fromUtf8(Arg<const char>(a))) ? 0x401 : 1;
+            *BusArgB<PM_STAFF_GET_SORT>(b) = fullTime.contains(QString::fromUtf8(BusArgA<PM_STAFF_GET_SORT>(a))) ? 0x401 : 1;
         });
     }
 

@@ -31,29 +31,29 @@ protected:
         if (HasFatalFailure())
             return;
         fakes.heldRights = {801, 802};
-        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *Arg<PATIENT_ID_NAME>(b) = current; });
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = current; });
         bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
-            *Arg<QString>(b) = patientNames.value(QString::fromUtf8(Arg<const char>(a)));
+            *BusArgB<PM_PATIENT_GET_NAME>(b) = patientNames.value(QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a)));
         });
         // Id and name, as the patient module answers.
         bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [](intptr_t, intptr_t b) {
-            Arg<QString>(b)[0] = QStringLiteral("d1");
-            Arg<QString>(b)[1] = QStringLiteral("李医生");
+            BusArgB<PM_PATIENT_GET_LAST_DOCTOR>(b)[0] = QStringLiteral("d1");
+            BusArgB<PM_PATIENT_GET_LAST_DOCTOR>(b)[1] = QStringLiteral("李医生");
         });
-        bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) { selected << QString::fromUtf8(Arg<const char>(a)); });
-        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
-        bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *Arg<QDateTime>(a) = now; });
+        bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) { selected << QString::fromUtf8(BusArgA<PM_PATIENT_SELECT>(a)); });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
+        bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *BusArgA<PM_HOST_NOW>(a) = now; });
         bus.AddHandler(PM_TERM_LIST, [this](intptr_t, intptr_t b) {
             for (TERM_ITEM &term : terms)
-                Arg<TERM_LIST>(b)->push_back(&term);
+                BusArgB<PM_TERM_LIST>(b)->push_back(&term);
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(Arg<const LOG_RECORD>(a)->oper)).arg(Arg<const LOG_RECORD>(a)->token);
+            logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper)).arg(BusArgA<PM_LOG_WRITE>(a)->token);
         });
         bus.AddHandler(PM_PATIENT_REGISTER_VISIT, [this](intptr_t a, intptr_t b) {
-            registered << (a ? Arg<NEW_PATIENT_SEED>(a)->name : QStringLiteral("-")) + QLatin1Char('|') + *Arg<QString>(b);
+            registered << (a ? BusArgA<PM_PATIENT_REGISTER_VISIT>(a)->name : QStringLiteral("-")) + QLatin1Char('|') + *BusArgB<PM_PATIENT_REGISTER_VISIT>(b);
             if (a)
-                *Arg<QString>(b) = QStringLiteral("pNew");
+                *BusArgB<PM_PATIENT_REGISTER_VISIT>(b) = QStringLiteral("pNew");
         });
         module->Options().precision = 30;
         module->Options().bTodayFirst = false;
@@ -256,9 +256,9 @@ TEST_F(BookingFormTest, MenuCommandOpensTheFormAndPatientChangesAndRecordsReachI
 {
     QList<QString> opened;
     bus.AddHandler(PM_VIEW_OPEN, [&](intptr_t a, intptr_t b) {
-        opened << QString::fromUtf8(Arg<const QMetaObject>(a)->className()) + QLatin1Char('|') + QString::fromUtf8(Arg<const char>(b));
+        opened << QString::fromUtf8(BusArgA<PM_VIEW_OPEN>(a)->className()) + QLatin1Char('|') + QString::fromUtf8(BusArgB<PM_VIEW_OPEN>(b));
     });
-    bus.AddHandler(PM_VIEW_FIND, [this](intptr_t, intptr_t b) { *Arg<QWidget *>(b) = form.get(); });
+    bus.AddHandler(PM_VIEW_FIND, [this](intptr_t, intptr_t b) { *BusArgB<PM_VIEW_FIND>(b) = form.get(); });
     fakes.heldRights = {800};
     module->OnHostCommand(1, nullptr);
     EXPECT_EQ(opened, QStringList{"CKvBookingForm|预约编排"});

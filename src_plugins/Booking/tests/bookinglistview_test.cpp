@@ -54,29 +54,29 @@ protected:
         fakes.Install(bus);
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
             for (const char *id : {"d1", "d2", "d3"})
-                Arg<WORKER_LIST>(b)->push_back({QString::fromLatin1(id), QStringLiteral("医生") + QLatin1String(id)});
+                BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({QString::fromLatin1(id), QStringLiteral("医生") + QLatin1String(id)});
         });
-        bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = WORKER_SORT_DOCTOR; });
+        bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *BusArgB<PM_STAFF_GET_SORT>(b) = WORKER_SORT_DOCTOR; });
         bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
-            if (QByteArray(Arg<const char>(a)) == "IsChainMode")
-                *Arg<QString>(b) = chainMode;
+            if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "IsChainMode")
+                *BusArgB<PM_SETTING_GET>(b) = chainMode;
         });
-        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = 0; });
-        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d1"); });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = 0; });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("d1"); });
         bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) {
             if (hostNow.isValid())
-                *Arg<QDateTime>(a) = hostNow;
+                *BusArgA<PM_HOST_NOW>(a) = hostNow;
         });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
-            *Arg<QString>(b) = QStringLiteral("名") + QString::fromUtf8(Arg<const char>(a));
+            *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
         });
         bus.AddHandler(PM_PATIENT_REGISTER_VISIT, [this](intptr_t a, intptr_t b) {
             if (a)
-                seeds << Arg<NEW_PATIENT_SEED>(a)->name + QLatin1Char('|') + Arg<NEW_PATIENT_SEED>(a)->mobile;
-            *Arg<QString>(b) = a ? newPatient : QString();
+                seeds << BusArgA<PM_PATIENT_REGISTER_VISIT>(a)->name + QLatin1Char('|') + BusArgA<PM_PATIENT_REGISTER_VISIT>(a)->mobile;
+            *BusArgB<PM_PATIENT_REGISTER_VISIT>(b) = a ? newPatient : QString();
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logs << QString::fromUtf8(Arg<const LOG_RECORD>(a)->oper);
+            logs << QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper);
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes << request.text;
@@ -515,7 +515,7 @@ TEST_F(BookingViewTest, PatientFreeDialogBooksTickedDoctorsTogether)
 
 TEST_F(BookingViewTest, PatientFreeDialogStoresNoDoctorWhenOneInsertFails)
 {
-    bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("same"); });
+    bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_DB_NEW_ID>(b) = QStringLiteral("same"); });
     _BOOKING_ITEM item = DrawnMeeting();
     CDlgBooking2 dialog(*module, item, nullptr);
     dialog.Doctors()->GetCellAs<CGridCellCheck>(2, 0)->SetCheck(true);

@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         qputenv("Q8_CONFIG_XML", dir.filePath(QStringLiteral("Config.xml")).toLocal8Bit());
         bus.AddHandler(PM_UI_NOTIFY_STICKY, [this](intptr_t a, intptr_t b) {
-            fired << QString::fromUtf8(Arg<const char>(a)) + QLatin1Char('|') + QString::fromUtf8(Arg<const char>(b));
+            fired << QString::fromUtf8(BusArgA<PM_UI_NOTIFY_STICKY>(a)) + QLatin1Char('|') + QString::fromUtf8(BusArgB<PM_UI_NOTIFY_STICKY>(b));
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes << request.text;

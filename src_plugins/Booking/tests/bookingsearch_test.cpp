@@ -34,12 +34,12 @@ protected:
                             "('b2','0','临客','139','d2','2026-03-04','2026-03-04 10:00:00','2026-03-04 10:30:00','s1',1,0),"
                             "('b3','','会议','','d1','2026-03-05','2026-03-05 10:00:00','2026-03-05 11:00:00','s1',0,1)"));
         fakes.staffNames["d1"] = QStringLiteral("李医生");
-        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *Arg<PATIENT_ID_NAME>(b) = current; });
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = current; });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
-            if (QByteArray(Arg<const char>(a)) == "p1")
-                *Arg<QString>(b) = QStringLiteral("张三");
+            if (QByteArray(BusArgA<PM_PATIENT_GET_NAME>(a)) == "p1")
+                *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("张三");
         });
-        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("d2"); });
+        bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("d2"); });
     }
 
     QStringList Found(const QString &sql)
@@ -127,7 +127,7 @@ TEST_F(BookingSearchTest, RemoteRefreshImportsOnlyWhatItsOwnStatementFindsAfterA
 {
     QList<QByteArray> requests;
     bus.AddHandler(PM_SYNC_REFRESH, [&](intptr_t a, intptr_t) {
-        const auto *request = Arg<const SYNC_REQUEST>(a);
+        const auto *request = BusArgA<PM_SYNC_REFRESH>(a);
         requests << QByteArray(request->key) + '|' + QByteArray(request->where);
     });
     CDlgRemoteRefresh::SetGuardMs(60000);
@@ -249,7 +249,7 @@ TEST_F(BookingSearchTest, BlockMovedInTheWeekDialogReachesTheListViewsChart)
     ListViewOwner owner;
     owner.main = &main;
     // A full-time doctor: his week is open unless the schedule closes it.
-    bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *Arg<int32_t>(b) = 0x401; });
+    bus.AddHandler(PM_STAFF_GET_SORT, [](intptr_t, intptr_t b) { *BusArgB<PM_STAFF_GET_SORT>(b) = 0x401; });
 
     CDlgSingleTable dialog(nullptr, QStringLiteral("d1"), QDate(2026, 3, 2), &main, &owner);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("李医生"));

@@ -17,9 +17,9 @@ class BookingSmsConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("new"); });
+        bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_DB_NEW_ID>(b) = QStringLiteral("new"); });
         bus.AddHandler(PM_SMS_SAVE_TASK, [this](intptr_t a, intptr_t b) {
-            auto *task = Arg<SMS_TASK>(a);
+            auto *task = BusArgA<PM_SMS_SAVE_TASK>(a);
             saved << *task;
             if (b)
                 delete task;

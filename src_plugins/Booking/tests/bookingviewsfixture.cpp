@@ -14,7 +14,7 @@ void BookingViewsTest::SetUp()
     fakes.Install(bus);
     bus.AddHandler(PM_STAFF_LIST_ACTIVE, [this](intptr_t, intptr_t b) {
         for (const WORKER_ITEM &doctor : doctors)
-            Arg<WORKER_LIST>(b)->push_back(doctor);
+            BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back(doctor);
     });
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;

@@ -11,7 +11,7 @@
 //   PM_PATIENT_GET_NAME (87)    a = id, b = QString* out
 //   8193, 8195, 8196, 8199      a = id, b = bool* out (one byte)
 //   8197                        b = CPindlow** out: the quick-search edit
-//   8198                        a = 1 new patient / 0 current patient, b = QString* search text in, patient id out
+//   8198                        a = const NEW_PATIENT_SEED* or null (the current patient), b = QString* search text in, id out
 //   8200                        a = id, b = QString* salutation out
 //   8201                        b = QString[2] out: last doctor id and name
 //   8204                        b = int32_t* fee type out
@@ -41,58 +41,110 @@ CPatientServices *Services()
     return module->Services();
 }
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
 void OnHostStart(intptr_t, intptr_t) { module->LoadQuickLookup(); }
-void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
+void OnNetReceived(intptr_t a, intptr_t b)
+{
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
+}
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnUserLogout(intptr_t, intptr_t) { module->OnUserLogout(); }
-void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
+void OnHostCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
 void OnPatientChanged(intptr_t, intptr_t) { Services()->OnPatientChanged(); }
 void OnRemindFillTab(intptr_t a, intptr_t b)
 {
-    if (a && b && strcmp(Arg<const char>(b), "今日生日") == 0)
-        FillBirthdayTab(Arg<CGridCtrl>(a));
+    CGridCtrl *grid = BusArgA<PM_REMIND_FILL_TAB>(a);
+    const char *tab = BusArgB<PM_REMIND_FILL_TAB>(b);
+    if (grid && tab && strcmp(tab, "今日生日") == 0)
+        FillBirthdayTab(grid);
 }
-void OnGetCurrent(intptr_t, intptr_t b) { Services()->OnGetCurrent(Arg<PATIENT_ID_NAME>(b)); }
-void OnGetNumber(intptr_t a, intptr_t b) { Services()->OnGetCachedField(Arg<const char>(a), Arg<QString>(b), 2); }
-void OnGetLastDoctor(intptr_t, intptr_t b) { Services()->OnGetLastDoctor(Arg<QString>(b)); }
-void OnGetCurrentNumber(intptr_t, intptr_t b) { Services()->OnGetCurrentNumber(Arg<QString>(b)); }
-void OnGetFeeType(intptr_t, intptr_t b) { Services()->OnGetFeeType(Arg<int32_t>(b)); }
-void OnIsFirstVisit(intptr_t a, intptr_t b) { Services()->OnIsFirstVisit(Arg<const char>(a), Arg<bool>(b)); }
-void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int32_t>(b)); }
-void OnSearchShown(intptr_t, intptr_t b) { module->OnSearchShown(Arg<QWidget>(b)); }
+void OnGetCurrent(intptr_t, intptr_t b) { Services()->OnGetCurrent(BusArgB<PM_PATIENT_GET_CURRENT>(b)); }
+void OnGetNumber(intptr_t a, intptr_t b)
+{
+    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_NUMBER>(a), BusArgB<PM_PATIENT_GET_NUMBER>(b), 2);
+}
+void OnGetLastDoctor(intptr_t, intptr_t b) { Services()->OnGetLastDoctor(BusArgB<PM_PATIENT_GET_LAST_DOCTOR>(b)); }
+void OnGetCurrentNumber(intptr_t, intptr_t b)
+{
+    Services()->OnGetCurrentNumber(BusArgB<PM_PATIENT_GET_CURRENT_NUMBER>(b));
+}
+void OnGetFeeType(intptr_t, intptr_t b) { Services()->OnGetFeeType(BusArgB<PM_PATIENT_GET_FEE_TYPE>(b)); }
+void OnIsFirstVisit(intptr_t a, intptr_t b)
+{
+    Services()->OnIsFirstVisit(BusArgA<PM_PATIENT_IS_FIRST_VISIT>(a), BusArgB<PM_PATIENT_IS_FIRST_VISIT>(b));
+}
+void OnSearchRun(intptr_t a, intptr_t b)
+{
+    module->OnSearchRun(BusArgA<PM_SEARCH_RUN_PAGE>(a), BusArgB<PM_SEARCH_RUN_PAGE>(b));
+}
+void OnSearchShown(intptr_t, intptr_t b) { module->OnSearchShown(BusArgB<PM_SEARCH_PAGE_SHOWN>(b)); }
 void OnStatQuery(intptr_t a, intptr_t b)
 {
-    auto *query = Arg<STAT_QUERY>(a);
-    if (query && b && query->owner == module->Self())
-        AnswerAnnualQuery(*query, *Arg<STAT_MONTH_ROWS>(b));
+    const STAT_QUERY *query = BusArgA<PM_STAT_QUERY_ANNUAL>(a);
+    STAT_MONTH_ROWS *rows = BusArgB<PM_STAT_QUERY_ANNUAL>(b);
+    if (query && rows && query->owner == module->Self())
+        AnswerAnnualQuery(*query, *rows);
 }
-void OnSelect(intptr_t a, intptr_t) { Services()->OnSelect(Arg<const char>(a)); }
-void OnGetMobile(intptr_t a, intptr_t b) { Services()->OnGetCachedField(Arg<const char>(a), Arg<QString>(b), 6); }
-void OnGetPhone(intptr_t a, intptr_t b) { Services()->OnGetCachedField(Arg<const char>(a), Arg<QString>(b), 5); }
-void OnImageAcquired(intptr_t a, intptr_t b) { Services()->OnImageAcquired(Arg<void>(a), Arg<const char>(b)); }
-void OnGetSalutation(intptr_t a, intptr_t b) { Services()->OnGetSalutation(Arg<const char>(a), Arg<QString>(b)); }
-void OnIsActive(intptr_t a, intptr_t b) { Services()->OnIsActive(Arg<const char>(a), Arg<bool>(b)); }
-void OnVisitedToday(intptr_t a, intptr_t b) { Services()->OnVisitedToday(Arg<const char>(a), Arg<bool>(b)); }
-void OnGetQuickSearch(intptr_t, intptr_t b) { Services()->OnGetQuickSearch(Arg<CPindlow *>(b)); }
-void OnRegisterVisit(intptr_t a, intptr_t b) { Services()->OnRegisterVisit(a, Arg<QString>(b)); }
-void OnRefusesSms(intptr_t a, intptr_t b) { Services()->OnRefusesSms(Arg<const char>(a), Arg<bool>(b)); }
+void OnSelect(intptr_t a, intptr_t) { Services()->OnSelect(BusArgA<PM_PATIENT_SELECT>(a)); }
+void OnGetMobile(intptr_t a, intptr_t b)
+{
+    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_MOBILE>(a), BusArgB<PM_PATIENT_GET_MOBILE>(b), 6);
+}
+void OnGetPhone(intptr_t a, intptr_t b)
+{
+    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_PHONE>(a), BusArgB<PM_PATIENT_GET_PHONE>(b), 5);
+}
+void OnImageAcquired(intptr_t a, intptr_t b)
+{
+    Services()->OnImageAcquired(BusArgA<PM_IMAGE_ACQUIRED>(a), BusArgB<PM_IMAGE_ACQUIRED>(b));
+}
+void OnGetSalutation(intptr_t a, intptr_t b)
+{
+    Services()->OnGetSalutation(BusArgA<PM_PATIENT_GET_SALUTATION>(a), BusArgB<PM_PATIENT_GET_SALUTATION>(b));
+}
+void OnIsActive(intptr_t a, intptr_t b)
+{
+    Services()->OnIsActive(BusArgA<PM_PATIENT_IS_ACTIVE>(a), BusArgB<PM_PATIENT_IS_ACTIVE>(b));
+}
+void OnVisitedToday(intptr_t a, intptr_t b)
+{
+    Services()->OnVisitedToday(BusArgA<PM_PATIENT_VISITED_TODAY>(a), BusArgB<PM_PATIENT_VISITED_TODAY>(b));
+}
+void OnGetQuickSearch(intptr_t, intptr_t b) { Services()->OnGetQuickSearch(BusArgB<PM_PATIENT_GET_QUICK_SEARCH>(b)); }
+void OnRegisterVisit(intptr_t a, intptr_t b)
+{
+    Services()->OnRegisterVisit(BusArgA<PM_PATIENT_REGISTER_VISIT>(a), BusArgB<PM_PATIENT_REGISTER_VISIT>(b));
+}
+void OnRefusesSms(intptr_t a, intptr_t b)
+{
+    Services()->OnRefusesSms(BusArgA<PM_PATIENT_REFUSES_SMS>(a), BusArgB<PM_PATIENT_REFUSES_SMS>(b));
+}
 void OnSmsEditTask(intptr_t a, intptr_t b)
 {
-    if (b != kSmsBirthday && b != kSmsAfterTreatment)
+    const intptr_t kind = BusArgB<PM_SMS_EDIT_TASK>(b);
+    if (kind != kSmsBirthday && kind != kSmsAfterTreatment)
         return;
-    CDlgSmsConfig dialog(Arg<SMS_TASK>(a), static_cast<int>(b), nullptr);
+    CDlgSmsConfig dialog(BusArgA<PM_SMS_EDIT_TASK>(a), kind, nullptr);
     dialog.exec();
 }
 void OnSmsRunTask(intptr_t a, intptr_t)
 {
-    if (a)
-        RunSmsTask(*Arg<SMS_TASK>(a));
+    if (SMS_TASK *task = BusArgA<PM_SMS_RUN_TASK>(a))
+        RunSmsTask(*task);
 }
-void OnDial(intptr_t a, intptr_t) { Services()->OnDial(Arg<const char>(a)); }
-void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
-void OnGetName(intptr_t a, intptr_t b) { Services()->OnGetName(Arg<const char>(a), Arg<QString>(b)); }
+void OnDial(intptr_t a, intptr_t) { Services()->OnDial(BusArgA<PM_PATIENT_DIAL>(a)); }
+void OnTableUpgrade(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
+void OnGetName(intptr_t a, intptr_t b)
+{
+    Services()->OnGetName(BusArgA<PM_PATIENT_GET_NAME>(a), BusArgB<PM_PATIENT_GET_NAME>(b));
+}
 void OnTableMaintain(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 

@@ -39,56 +39,82 @@ std::unique_ptr<CChargeMaintenance> maintenance;
 std::unique_ptr<CChargeReports> reports;
 std::unique_ptr<CChargeSearchPages> searchPages;
 
-void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
+void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunChargeCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
+void RunChargeCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
 void RefreshChargeViews(intptr_t, intptr_t) { module->RefreshChargeViews(); }
 void DeleteChargeData(intptr_t a, intptr_t)
 {
-    if (const char *patient = Arg<const char>(a))
+    if (const char *patient = BusArgA<PM_PATIENT_DELETING>(a))
         maintenance->DeletePatient(QString::fromUtf8(patient));
 }
 void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
-void RunChargeSearch(intptr_t a, intptr_t b) { searchPages->Run(Arg<QWidget>(a), Arg<int32_t>(b)); }
-void FillSearchOptions(intptr_t, intptr_t b) { searchPages->FillOptions(Arg<QWidget>(b)); }
+void RunChargeSearch(intptr_t a, intptr_t b)
+{
+    searchPages->Run(BusArgA<PM_SEARCH_RUN_PAGE>(a), BusArgB<PM_SEARCH_RUN_PAGE>(b));
+}
+void FillSearchOptions(intptr_t, intptr_t b) { searchPages->FillOptions(BusArgB<PM_SEARCH_PAGE_SHOWN>(b)); }
 void SumYearIncome(intptr_t a, intptr_t b)
 {
-    reports->SumYearIncome(Arg<const STAT_QUERY>(a), Arg<STAT_MONTH_ROWS>(b));
+    reports->SumYearIncome(BusArgA<PM_STAT_QUERY_ANNUAL>(a), BusArgB<PM_STAT_QUERY_ANNUAL>(b));
 }
 void FillPlanReminders(intptr_t a, intptr_t b)
 {
-    reports->FillPlanReminders(Arg<CGridCtrl>(a), Arg<const char>(b), module->Options().bShowAlias);
+    reports->FillPlanReminders(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b),
+                               module->Options().bShowAlias);
 }
 void OpenChargeFor(intptr_t a, intptr_t b)
 {
-    module->OpenChargeFor(Arg<const CHARGE_REQUEST>(a), Arg<const CHARGE_REQUEST_LIST>(b));
+    module->OpenChargeFor(BusArgA<PM_CHARGE_OPEN_REQUEST>(a), BusArgB<PM_CHARGE_OPEN_REQUEST>(b));
 }
-void IsReceiptPaid(intptr_t a, intptr_t b) { module->IsReceiptPaid(Arg<const char>(a), Arg<bool>(b)); }
-void ListStandards(intptr_t a, intptr_t b) { module->ListStandards(Arg<const char>(a), Arg<ID_NAME_LIST>(b)); }
+void IsReceiptPaid(intptr_t a, intptr_t b)
+{
+    module->IsReceiptPaid(BusArgA<PM_CHARGE_IS_PAID>(a), BusArgB<PM_CHARGE_IS_PAID>(b));
+}
+void ListStandards(intptr_t a, intptr_t b)
+{
+    module->ListStandards(BusArgA<PM_CHARGE_LIST_STANDARDS>(a), BusArgB<PM_CHARGE_LIST_STANDARDS>(b));
+}
 void ListStandardsFull(intptr_t a, intptr_t b)
 {
-    module->ListStandardsFull(Arg<const char>(a), Arg<STANDARD_ITEM_LIST>(b));
+    module->ListStandardsFull(BusArgA<PM_CHARGE_LIST_STANDARD_DETAILS>(a), BusArgB<PM_CHARGE_LIST_STANDARD_DETAILS>(b));
 }
-void ListTopCategories(intptr_t, intptr_t b) { module->ListTopCategories(Arg<ID_NAME_LIST>(b)); }
-void ListPriceLevels(intptr_t, intptr_t b) { module->ListPriceLevels(Arg<PRICE_LEVEL_LIST>(b)); }
-void GetPriceLevelName(intptr_t a, intptr_t b) { module->GetPriceLevelName(Arg<const int32_t>(a), Arg<QString>(b)); }
-void IsMultiPriceOn(intptr_t, intptr_t b) { module->IsMultiPriceOn(Arg<bool>(b)); }
-void ListPaymentMethods(intptr_t, intptr_t b) { module->ListPaymentMethods(Arg<PAY_METHOD_LIST>(b)); }
+void ListTopCategories(intptr_t, intptr_t b) { module->ListTopCategories(BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)); }
+void ListPriceLevels(intptr_t, intptr_t b) { module->ListPriceLevels(BusArgB<PM_CHARGE_LIST_PRICE_LEVELS>(b)); }
+void GetPriceLevelName(intptr_t a, intptr_t b)
+{
+    module->GetPriceLevelName(BusArgA<PM_CHARGE_GET_PRICE_LEVEL_NAME>(a), BusArgB<PM_CHARGE_GET_PRICE_LEVEL_NAME>(b));
+}
+void IsMultiPriceOn(intptr_t, intptr_t b) { module->IsMultiPriceOn(BusArgB<PM_CHARGE_HAS_PRICE_LEVELS>(b)); }
+void ListPaymentMethods(intptr_t, intptr_t b)
+{
+    module->ListPaymentMethods(BusArgB<PM_CHARGE_LIST_PAYMENT_METHODS>(b));
+}
 void CheckCategoryUnder(intptr_t a, intptr_t b)
 {
-    module->CheckCategoryUnder(Arg<const CATEGORY_PAIR>(a), Arg<bool>(b));
+    module->CheckCategoryUnder(BusArgA<PM_CHARGE_CATEGORY_IS_UNDER>(a), BusArgB<PM_CHARGE_CATEGORY_IS_UNDER>(b));
 }
-void OpenSmsTaskConfig(intptr_t a, intptr_t b) { module->EditSmsTask(Arg<SMS_TASK>(a), static_cast<int>(b)); }
-void RunSmsTask(intptr_t a, intptr_t) { reports->RunSmsTask(Arg<const SMS_TASK>(a)); }
-void OnChargeNetEvent(intptr_t a, intptr_t b) { module->OnChargeNetEvent(Arg<const NET_RECORD>(a), b); }
+void OpenSmsTaskConfig(intptr_t a, intptr_t b)
+{
+    module->EditSmsTask(BusArgA<PM_SMS_EDIT_TASK>(a), BusArgB<PM_SMS_EDIT_TASK>(b));
+}
+void RunSmsTask(intptr_t a, intptr_t) { reports->RunSmsTask(BusArgA<PM_SMS_RUN_TASK>(a)); }
+void OnChargeNetEvent(intptr_t a, intptr_t b)
+{
+    module->OnChargeNetEvent(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b));
+}
 void UpgradeChargeTables(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b));
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
 }
 void ReplaceWorkerId(intptr_t a, intptr_t b)
 {
-    if (a == 1 && b)
-        maintenance->ReplaceWorker(*Arg<const STAFF_REPLACEMENT>(b));
+    const STAFF_REPLACEMENT *replacement = BusArgB<PM_STAFF_REPLACED>(b);
+    if (BusArgA<PM_STAFF_REPLACED>(a) == 1 && replacement)
+        maintenance->ReplaceWorker(*replacement);
 }
 void RepairChargeData(intptr_t, intptr_t) { maintenance->Repair(); }
 

@@ -414,7 +414,7 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
         LOG_RECORD log{"打印", "收费", id.constData(), note.constData(), kPrintLogToken};
         BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
         const QByteArray block = ChangedBlock(c);
-        const NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, block.constData(), static_cast<uint32_t>(block.size())};
+        NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, block.constData(), static_cast<uint32_t>(block.size())};
         BusSend<PM_NET_SEND>(busSend, &record, 0);
     }
     return true;

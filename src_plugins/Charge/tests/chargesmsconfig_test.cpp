@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section) VALUES"
                             "('s1','补牙','K1',1,0,''),('s2','根管治疗','K11',2,0,''),('s3','洁牙','K2',3,0,''),"
                             "('s4','洁牙','K2',4,0,''),('s5','停用项','K2',5,1,''),('s6','分院项','K2',6,0,'B2')"));
-        bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("new"); });
+        bus.AddHandler(PM_DB_NEW_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_DB_NEW_ID>(b) = QStringLiteral("new"); });
         fakes.Install(bus, CTestFakes::SmsTasks);
     }
     QStringList Boxes() { return capture.TakeBoxTexts(); }

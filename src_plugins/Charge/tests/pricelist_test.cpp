@@ -45,7 +45,7 @@ protected:
                             "('s3','洁牙','K2',3,0,'',100,''),('s4','停用项','K11',4,1,'',10,''),"
                             "('s5','分院项','K2',5,0,'B2',80,'')"));
         bus.AddHandler(PM_DB_NEW_ID, [this](intptr_t, intptr_t b) {
-            *Arg<QString>(b) = QStringLiteral("n%1").arg(++newIds);
+            *BusArgB<PM_DB_NEW_ID>(b) = QStringLiteral("n%1").arg(++newIds);
         });
         // Questions are answered yes.
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {

@@ -19,14 +19,20 @@ namespace {
 std::unique_ptr<CCorvalleModule> module;   // destroyed when the library is unloaded
 
 void InitDirectory(intptr_t, intptr_t) { module->OnHostInit(); }
-void GetDomains(intptr_t, intptr_t b) { module->GetDomains(Arg<DOMAIN_LIST *>(b)); }
-void IsWithin(intptr_t a, intptr_t b) { module->IsWithin(Arg<const DOMAIN_PAIR>(a), Arg<uint8_t>(b)); }
-void GetName(intptr_t a, intptr_t b) { module->GetName(Arg<const char>(a), Arg<QString>(b)); }
-void GetClass(intptr_t a, intptr_t b) { module->GetClass(Arg<const char>(a), Arg<int32_t>(b)); }
-void GetPath(intptr_t a, intptr_t b) { module->GetPath(Arg<const char>(a), Arg<QString>(b)); }
+void GetDomains(intptr_t, intptr_t b) { module->GetDomains(BusArgB<PM_ORG_GET_DOMAINS>(b)); }
+void IsWithin(intptr_t a, intptr_t b) { module->IsWithin(BusArgA<PM_ORG_IS_WITHIN>(a), BusArgB<PM_ORG_IS_WITHIN>(b)); }
+void GetName(intptr_t a, intptr_t b) { module->GetName(BusArgA<PM_ORG_GET_NAME>(a), BusArgB<PM_ORG_GET_NAME>(b)); }
+void GetClass(intptr_t a, intptr_t b) { module->GetClass(BusArgA<PM_ORG_GET_CLASS>(a), BusArgB<PM_ORG_GET_CLASS>(b)); }
+void GetPath(intptr_t a, intptr_t b) { module->GetPath(BusArgA<PM_ORG_GET_PATH>(a), BusArgB<PM_ORG_GET_PATH>(b)); }
 void AddDirectoryButton(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunDirectoryCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void UpgradeDirectoryTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void RunDirectoryCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
+void UpgradeDirectoryTables(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
 
 struct Registration {
     int id;

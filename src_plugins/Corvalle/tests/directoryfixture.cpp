@@ -22,9 +22,9 @@ void DirectoryTest::Start()
 {
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Corvalle"))) << bus.LastError().toStdString();
-    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(Arg<TABLE_DESC>(a)); });
+    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
     bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
-        *Arg<QString>(b) = params.value(QString::fromUtf8(Arg<const char>(a)));
+        *BusArgB<PM_SETTING_GET>(b) = params.value(QString::fromUtf8(BusArgA<PM_SETTING_GET>(a)));
     });
     bus.RunHostInit();
     started = true;

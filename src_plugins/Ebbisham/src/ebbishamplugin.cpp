@@ -20,18 +20,18 @@ void OnHostInit(intptr_t, intptr_t) { module->OnHostInit(); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
-void OnRegisterClass(intptr_t a, intptr_t) { module->OnRegisterClass(reinterpret_cast<const TERM_CLASS *>(a)); }
+void OnRegisterClass(intptr_t a, intptr_t) { module->OnRegisterClass(BusArgA<PM_TERM_REGISTER_CLASS>(a)); }
 void OnOpenEditor(intptr_t, intptr_t) { module->OnOpenEditor(); }
-void OnList(intptr_t a, intptr_t b) { module->OnList(static_cast<int>(a), reinterpret_cast<TERM_LIST *>(b)); }
+void OnList(intptr_t a, intptr_t b) { module->OnList(BusArgA<PM_TERM_LIST>(a), BusArgB<PM_TERM_LIST>(b)); }
 void OnGetName(intptr_t a, intptr_t b)
 {
-    module->OnGetName(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
+    module->OnGetName(BusArgA<PM_TERM_GET_NAME>(a), BusArgB<PM_TERM_GET_NAME>(b));
 }
 void OnTableUpgrade(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
 }
 
 } // namespace

@@ -19,24 +19,33 @@ namespace {
 
 std::unique_ptr<CTreatmentModule> module;   // destroyed when the library is unloaded
 
-template <typename T>
-T *Arg(intptr_t value)
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
+void OnNetReceived(intptr_t a, intptr_t b)
 {
-    return reinterpret_cast<T *>(value);
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
 }
-
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
-void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
+void OnHostCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
 void OnPatientChanged(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void OnPatientDeleting(intptr_t a, intptr_t) { module->OnPatientDeleting(Arg<const char>(a)); }
-void OnSearchRun(intptr_t a, intptr_t b) { module->OnSearchRun(Arg<QWidget>(a), Arg<int32_t>(b)); }
-void OnStatQuery(intptr_t a, intptr_t b) { module->OnStatQuery(Arg<const STAT_QUERY>(a), Arg<STAT_MONTH_ROWS>(b)); }
-void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void OnPatientDeleting(intptr_t a, intptr_t) { module->OnPatientDeleting(BusArgA<PM_PATIENT_DELETING>(a)); }
+void OnSearchRun(intptr_t a, intptr_t b)
+{
+    module->OnSearchRun(BusArgA<PM_SEARCH_RUN_PAGE>(a), BusArgB<PM_SEARCH_RUN_PAGE>(b));
+}
+void OnStatQuery(intptr_t a, intptr_t b)
+{
+    module->OnStatQuery(BusArgA<PM_STAT_QUERY_ANNUAL>(a), BusArgB<PM_STAT_QUERY_ANNUAL>(b));
+}
+void OnTableUpgrade(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
 void OnStaffReplaced(intptr_t a, intptr_t b)
 {
-    module->OnStaffReplaced(static_cast<int>(a), Arg<const STAFF_REPLACEMENT>(b));
+    module->OnStaffReplaced(BusArgA<PM_STAFF_REPLACED>(a), BusArgB<PM_STAFF_REPLACED>(b));
 }
 
 } // namespace

@@ -22,19 +22,19 @@ void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
 void OnLogWrite(intptr_t a, intptr_t b)
 {
-    module->OnLogWrite(reinterpret_cast<LOG_RECORD *>(a), reinterpret_cast<const char *>(b));
+    module->OnLogWrite(BusArgA<PM_LOG_WRITE>(a), BusArgB<PM_LOG_WRITE>(b));
 }
 void OnShowObject(intptr_t a, intptr_t)
 {
-    module->OnShowObject(reinterpret_cast<const char *>(a));
+    module->OnShowObject(BusArgA<PM_LOG_SHOW_OBJECT>(a));
 }
 void OnTableUpgrade(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b));
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
 }
 
 } // namespace

@@ -16,12 +16,12 @@ namespace {
 
 std::unique_ptr<CDbModule> module;   // destroyed when the library is unloaded
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<uint8_t *>(b)); }
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(reinterpret_cast<int32_t *>(b)); }
-void OnGetRecordset(intptr_t, intptr_t b) { module->OnGetRecordset(reinterpret_cast<IDbRecordset **>(b)); }
-void OnGetServerAddress(intptr_t a, intptr_t) { module->OnGetServerAddress(reinterpret_cast<QString *>(a)); }
-void OnNewId(intptr_t, intptr_t b) { module->OnNewId(reinterpret_cast<QString *>(b)); }
+void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(BusArgB<PM_HOST_START>(b)); }
+void OnGetRecordset(intptr_t, intptr_t b) { module->OnGetRecordset(BusArgB<PM_DB_GET_RECORDSET>(b)); }
+void OnGetServerAddress(intptr_t a, intptr_t) { module->OnGetServerAddress(BusArgA<PM_DB_GET_SERVER_ADDRESS>(a)); }
+void OnNewId(intptr_t, intptr_t b) { module->OnNewId(BusArgB<PM_DB_NEW_ID>(b)); }
 
 } // namespace
 

@@ -40,8 +40,8 @@ void OnHostInit(intptr_t, intptr_t b)
     service = std::make_unique<CNetService>(busSend);
     if (!service->start()) {
         service.reset();
-        if (b)
-            *reinterpret_cast<uint8_t *>(b) = 0;
+        if (uint8_t *proceed = BusArgB<PM_HOST_INIT>(b))
+            *proceed = 0;
         return;
     }
     // Registered only by a module that stays: a refused module is unloaded
@@ -58,8 +58,9 @@ void OnHostExit(intptr_t, intptr_t)
 
 void OnNetSend(intptr_t a, intptr_t)
 {
-    if (service && a)
-        service->send(*reinterpret_cast<NET_RECORD *>(a));
+    NET_RECORD *record = BusArgA<PM_NET_SEND>(a);
+    if (service && record)
+        service->send(*record);
 }
 
 void OnUserLogin(intptr_t, intptr_t)
@@ -71,21 +72,21 @@ void OnUserLogin(intptr_t, intptr_t)
 void OnUserLogout(intptr_t a, intptr_t)
 {
     if (service)
-        service->announceLogout(reinterpret_cast<const char *>(a));
+        service->announceLogout(BusArgA<PM_USER_LOGOUT>(a));
 }
 
 void OnGetStatus(intptr_t a, intptr_t b)
 {
-    if (a)
-        *reinterpret_cast<int32_t *>(a) = service ? service->mode() : NetSettings().mode;
-    if (b)
-        *reinterpret_cast<int32_t *>(b) = service && service->hasSendSocket() ? 1 : 0;
+    if (int32_t *mode = BusArgA<PM_NET_GET_STATUS>(a))
+        *mode = service ? service->mode() : NetSettings().mode;
+    if (int32_t *socket = BusArgB<PM_NET_GET_STATUS>(b))
+        *socket = service && service->hasSendSocket() ? 1 : 0;
 }
 
 void OnGetLocalAddress(intptr_t, intptr_t b)
 {
-    if (b)
-        *reinterpret_cast<QString *>(b) = service && service->hasSendSocket() ? service->boundAddress() : QString();
+    if (QString *address = BusArgB<PM_NET_GET_LOCAL_ADDRESS>(b))
+        *address = service && service->hasSendSocket() ? service->boundAddress() : QString();
 }
 
 } // namespace

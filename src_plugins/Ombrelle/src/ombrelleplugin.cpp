@@ -21,14 +21,17 @@ void ExitPrint(intptr_t, intptr_t) { module->OnHostExit(); }
 void AddPrintNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
 void RunPrintCommand(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
-void RegisterPrintKind(intptr_t a, intptr_t) { module->OnRegisterKind(reinterpret_cast<const char *>(a)); }
-void PrintDocument(intptr_t a, intptr_t b) { module->OnPrintDocument(reinterpret_cast<PRINT_JOB *>(a), b); }
-void PrintBatch(intptr_t a, intptr_t) { module->OnPrintBatch(reinterpret_cast<PRINT_BATCH *>(a)); }
+void RegisterPrintKind(intptr_t a, intptr_t) { module->OnRegisterKind(BusArgA<PM_PRINT_REGISTER_KIND>(a)); }
+void PrintDocument(intptr_t a, intptr_t b)
+{
+    module->OnPrintDocument(BusArgA<PM_PRINT_DOCUMENT>(a), BusArgB<PM_PRINT_DOCUMENT>(b));
+}
+void PrintBatch(intptr_t a, intptr_t) { module->OnPrintBatch(BusArgA<PM_PRINT_BATCH>(a)); }
 void NewDataFile(intptr_t a, intptr_t b)
 {
-    module->OnNewDataFile(reinterpret_cast<CXmlDomOpt *>(a), reinterpret_cast<QString *>(b));
+    module->OnNewDataFile(BusArgA<PM_PRINT_NEW_DATA_FILE>(a), BusArgB<PM_PRINT_NEW_DATA_FILE>(b));
 }
 
 } // namespace

@@ -17,8 +17,11 @@ std::unique_ptr<CRemindModule> module;   // destroyed when the library is unload
 void InitRemind(intptr_t, intptr_t) { module->OnHostInit(); }
 void OpenAtLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void ForgetTabs(intptr_t, intptr_t) { module->OnUserLogout(); }
-void RunRemindCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void RegisterTab(intptr_t a, intptr_t) { module->RegisterTab(Arg<const char>(a)); }
+void RunRemindCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
+void RegisterTab(intptr_t a, intptr_t) { module->RegisterTab(BusArgA<PM_REMIND_REGISTER_TAB>(a)); }
 
 struct Registration {
     int id;

@@ -53,10 +53,10 @@ protected:
             for (const char *name : registered)
                 bus.Send(PM_REMIND_REGISTER_TAB, reinterpret_cast<intptr_t>(name));
         });
-        bus.AddHandler(PM_REMIND_FILL_TAB, [this](intptr_t a, intptr_t b) { FillTab(Arg<CGridCtrl>(a), Arg<const char>(b)); });
-        bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) { selected << QString::fromUtf8(Arg<const char>(a)); });
+        bus.AddHandler(PM_REMIND_FILL_TAB, [this](intptr_t a, intptr_t b) { FillTab(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b)); });
+        bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) { selected << QString::fromUtf8(BusArgA<PM_PATIENT_SELECT>(a)); });
         bus.AddHandler(PM_UI_ADD_NAV_ITEM, [this](intptr_t a, intptr_t) {
-            const auto *item = Arg<const NAV_ITEM>(a);
+            const auto *item = BusArgA<PM_UI_ADD_NAV_ITEM>(a);
             buttons << QString::fromUtf8(item->text);
             delete item->bitmap;
         });

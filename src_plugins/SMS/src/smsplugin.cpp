@@ -22,19 +22,19 @@ namespace {
 
 std::unique_ptr<CSmsModule> module;   // destroyed when the library is unloaded
 
-void InitSms(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
+void InitSms(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void ExitSms(intptr_t, intptr_t) { module->OnHostExit(); }
 void OfferSmsButton(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunSmsCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void ReceiveRecord(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
-void Compose(intptr_t a, intptr_t b) { module->Compose(Arg<const SMS_RECIPIENT>(a), Arg<const char>(b)); }
-void ComposeAt(intptr_t a, intptr_t b) { module->ComposeAt(Arg<const SMS_RECIPIENT>(a), Arg<const SMS_COMPOSE_TEXT>(b)); }
-void ComposeChoice(intptr_t a, intptr_t b) { module->ComposeChoice(Arg<const SMS_RECIPIENT>(a), Arg<const SMS_CHOICE_TEXT>(b)); }
-void Queue(intptr_t a, intptr_t b) { module->Queue(Arg<const SMS_RECIPIENT>(a), Arg<const SMS_TEXT>(b)); }
-void RegisterKind(intptr_t, intptr_t b) { module->RegisterKind(Arg<const SMS_TASK_KIND>(b)); }
-void SaveTask(intptr_t a, intptr_t b) { module->SaveTask(Arg<SMS_TASK>(a), b != 0); }
-void FindTask(intptr_t a, intptr_t b) { module->FindTask(static_cast<int>(a), Arg<SMS_TASK *>(b)); }
-void UpgradeSmsTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void RunSmsCommand(intptr_t a, intptr_t b) { module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b)); }
+void ReceiveRecord(intptr_t a, intptr_t b) { module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0); }
+void Compose(intptr_t a, intptr_t b) { module->Compose(BusArgA<PM_SMS_COMPOSE>(a), BusArgB<PM_SMS_COMPOSE>(b)); }
+void ComposeAt(intptr_t a, intptr_t b) { module->ComposeAt(BusArgA<PM_SMS_COMPOSE_AT>(a), BusArgB<PM_SMS_COMPOSE_AT>(b)); }
+void ComposeChoice(intptr_t a, intptr_t b) { module->ComposeChoice(BusArgA<PM_SMS_COMPOSE_CHOICE>(a), BusArgB<PM_SMS_COMPOSE_CHOICE>(b)); }
+void Queue(intptr_t a, intptr_t b) { module->Queue(BusArgA<PM_SMS_QUEUE>(a), BusArgB<PM_SMS_QUEUE>(b)); }
+void RegisterKind(intptr_t, intptr_t b) { module->RegisterKind(BusArgB<PM_SMS_REGISTER_TASK_KIND>(b)); }
+void SaveTask(intptr_t a, intptr_t b) { module->SaveTask(BusArgA<PM_SMS_SAVE_TASK>(a), BusArgB<PM_SMS_SAVE_TASK>(b) != 0); }
+void FindTask(intptr_t a, intptr_t b) { module->FindTask(BusArgA<PM_SMS_FIND_TASK>(a), BusArgB<PM_SMS_FIND_TASK>(b)); }
+void UpgradeSmsTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b)); }
 
 struct Registration {
     int id;

@@ -21,11 +21,11 @@ void SmsTest::SetUp()
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("SMS"))) << bus.LastError().toStdString();
     fakes.heldRights = {680};
     fakes.Install(bus, CTestFakes::Rights | CTestFakes::NetSend);
-    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(Arg<TABLE_DESC>(a)); });
+    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
     bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
-        *Arg<QString>(b) = params.value(QString::fromUtf8(Arg<const char>(a)));
+        *BusArgB<PM_SETTING_GET>(b) = params.value(QString::fromUtf8(BusArgA<PM_SETTING_GET>(a)));
     });
-    bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *Arg<QDateTime>(a) = now; });
+    bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *BusArgA<PM_HOST_NOW>(a) = now; });
     bus.RunHostInit();
     started = true;
     ASSERT_EQ(Upgrade("notemsg", 0), 3);

@@ -111,7 +111,7 @@ TEST_F(SmsTest, DueTaskRunsOncePerDay)
     InsertTask(QStringLiteral("switchof"), 103, QStringLiteral("07:00"), false);
     InsertTask(QStringLiteral("randaybf"), 200, QStringLiteral("07:00"), true, QStringLiteral("2026-03-05 07:00"));
     QStringList ran;
-    bus.AddHandler(PM_SMS_RUN_TASK, [&ran](intptr_t a, intptr_t) { ran << Arg<SMS_TASK>(a)->id; });
+    bus.AddHandler(PM_SMS_RUN_TASK, [&ran](intptr_t a, intptr_t) { ran << BusArgA<PM_SMS_RUN_TASK>(a)->id; });
     CSmsSender sender(&CTestBus::BusSend, QString());
 
     const struct {

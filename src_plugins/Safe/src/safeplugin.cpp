@@ -27,37 +27,40 @@ namespace {
 std::unique_ptr<CSafeModule> module;   // destroyed when the library is unloaded
 // The login reads our tables, which the table registry creates and upgrades
 // in its own PM_HOST_START handler: the registry is loaded before this module.
-void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(reinterpret_cast<int32_t *>(b)); }
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(reinterpret_cast<uint8_t *>(b)); }
+void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(BusArgB<PM_HOST_START>(b)); }
+void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
 void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnRightRegister(intptr_t a, intptr_t) { module->OnRightRegister(reinterpret_cast<const RIGHT_ITEM *>(a)); }
+void OnRightRegister(intptr_t a, intptr_t) { module->OnRightRegister(BusArgA<PM_RIGHT_REGISTER>(a)); }
 void OnRightCheck(intptr_t a, intptr_t b)
 {
-    module->OnRightCheck(static_cast<int>(a), reinterpret_cast<int32_t *>(b));
+    module->OnRightCheck(BusArgA<PM_RIGHT_CHECK>(a), BusArgB<PM_RIGHT_CHECK>(b));
 }
-void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(Arg<uint8_t>(b)); }
-void OnUserGetId(intptr_t, intptr_t b) { module->OnUserGetId(reinterpret_cast<QString *>(b)); }
-void OnUserGetRoleName(intptr_t, intptr_t b) { module->OnUserGetRoleName(reinterpret_cast<QString *>(b)); }
+void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(BusArgB<PM_HOST_CLOSE_QUERY>(b)); }
+void OnUserGetId(intptr_t, intptr_t b) { module->OnUserGetId(BusArgB<PM_USER_GET_ID>(b)); }
+void OnUserGetRoleName(intptr_t, intptr_t b) { module->OnUserGetRoleName(BusArgB<PM_USER_GET_ROLE_NAME>(b)); }
 void OnTableUpgrade(intptr_t a, intptr_t b)
 {
-    module->OnTableUpgrade(reinterpret_cast<const char *>(a), reinterpret_cast<int32_t *>(b));
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
 }
 
 void OnUserLogin(intptr_t, intptr_t) { module->Admin().OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    module->Admin().OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->Admin().OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
 void OnEditRoles(intptr_t, intptr_t) { module->Admin().OnEditRoles(); }
-void OnUserEdit(intptr_t a, intptr_t b) { module->Admin().OnUserEdit(reinterpret_cast<const char *>(a), static_cast<int>(b)); }
+void OnUserEdit(intptr_t a, intptr_t b)
+{
+    module->Admin().OnUserEdit(BusArgA<PM_USER_EDIT>(a), BusArgB<PM_USER_EDIT>(b));
+}
 void OnChangePassword(intptr_t, intptr_t) { module->Admin().OnChangePassword(); }
-void OnAuthorize(intptr_t, intptr_t b) { module->OnAuthorize(reinterpret_cast<int32_t *>(b)); }
+void OnAuthorize(intptr_t, intptr_t b) { module->OnAuthorize(BusArgB<PM_USER_AUTHORIZE>(b)); }
 void OnClearAuthorizer(intptr_t, intptr_t) { module->OnClearAuthorizer(); }
 void OnAuthorizerHasRight(intptr_t a, intptr_t b)
 {
-    module->OnAuthorizerHasRight(static_cast<int>(a), reinterpret_cast<int32_t *>(b));
+    module->OnAuthorizerHasRight(BusArgA<PM_USER_AUTHORIZER_HAS_RIGHT>(a), BusArgB<PM_USER_AUTHORIZER_HAS_RIGHT>(b));
 }
-void OnGetAuthorizerId(intptr_t, intptr_t b) { module->OnGetAuthorizerId(reinterpret_cast<QString *>(b)); }
+void OnGetAuthorizerId(intptr_t, intptr_t b) { module->OnGetAuthorizerId(BusArgB<PM_USER_GET_AUTHORIZER_ID>(b)); }
 
 } // namespace
 

@@ -20,20 +20,26 @@ void OnHostInit(intptr_t, intptr_t) { sheets->OnHostInit(); }
 void OnUserLogin(intptr_t, intptr_t) { sheets->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    sheets->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    sheets->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
-void OnSettingOpen(intptr_t a, intptr_t b) { sheets->OnOpen(a != 0, b != 0); }
-void OnAddPage(intptr_t a, intptr_t b) { sheets->OnAddPage(reinterpret_cast<CSettingsPage *>(a), b != 0); }
+void OnSettingOpen(intptr_t a, intptr_t b)
+{
+    sheets->OnOpen(BusArgA<PM_SETTING_OPEN>(a) != 0, BusArgB<PM_SETTING_OPEN>(b) != 0);
+}
+void OnAddPage(intptr_t a, intptr_t b)
+{
+    sheets->OnAddPage(BusArgA<PM_SETTING_ADD_PAGE>(a), BusArgB<PM_SETTING_ADD_PAGE>(b) != 0);
+}
 
 void OnSettingGet(intptr_t a, intptr_t b)
 {
-    module->OnSettingGet(reinterpret_cast<const char *>(a), reinterpret_cast<QString *>(b));
+    module->OnSettingGet(BusArgA<PM_SETTING_GET>(a), BusArgB<PM_SETTING_GET>(b));
 }
 void OnSettingSet(intptr_t a, intptr_t b)
 {
-    module->OnSettingSet(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b));
+    module->OnSettingSet(BusArgA<PM_SETTING_SET>(a), BusArgB<PM_SETTING_SET>(b));
 }
-void OnIsHeadOffice(intptr_t, intptr_t b) { module->OnIsHeadOffice(reinterpret_cast<int32_t *>(b)); }
+void OnIsHeadOffice(intptr_t, intptr_t b) { module->OnIsHeadOffice(BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b)); }
 
 } // namespace
 

@@ -33,29 +33,77 @@ std::unique_ptr<CStaffModule> module;   // destroyed when the library is unloade
 
 void OnHostInit(intptr_t, intptr_t) { module->OnHostInit(); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnHostCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void OnGetName(intptr_t a, intptr_t b) { module->OnGetName(Arg<const char>(a), Arg<QString>(b)); }
-void OnGetUserName(intptr_t, intptr_t b) { module->OnGetUserName(Arg<QString>(b)); }
-void OnGetPhones(intptr_t a, intptr_t b) { module->OnGetPhones(Arg<const char>(a), Arg<QString>(b)); }
-void OnGetSort(intptr_t a, intptr_t b) { module->OnGetSort(Arg<const char>(a), Arg<int32_t>(b)); }
-void OnGetSection(intptr_t a, intptr_t b) { module->OnGetSection(Arg<const char>(a), Arg<QString>(b)); }
-void OnGetUserSection(intptr_t, intptr_t b) { module->OnGetUserSection(Arg<QString>(b)); }
-void OnGetBranch(intptr_t a, intptr_t b) { module->OnGetBranch(Arg<const char>(a), Arg<QString>(b)); }
-void OnListActive(intptr_t a, intptr_t b) { module->OnListActive(static_cast<int>(a), Arg<WORKER_LIST>(b)); }
-void OnListForEntry(intptr_t a, intptr_t b) { module->OnListForEntry(static_cast<int>(a), Arg<WORKER_LIST>(b)); }
+void OnHostCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
+void OnGetName(intptr_t a, intptr_t b)
+{
+    module->OnGetName(BusArgA<PM_STAFF_GET_NAME>(a), BusArgB<PM_STAFF_GET_NAME>(b));
+}
+void OnGetUserName(intptr_t, intptr_t b) { module->OnGetUserName(BusArgB<PM_STAFF_GET_USER_NAME>(b)); }
+void OnGetPhones(intptr_t a, intptr_t b)
+{
+    module->OnGetPhones(BusArgA<PM_STAFF_GET_PHONES>(a), BusArgB<PM_STAFF_GET_PHONES>(b));
+}
+void OnGetSort(intptr_t a, intptr_t b)
+{
+    module->OnGetSort(BusArgA<PM_STAFF_GET_SORT>(a), BusArgB<PM_STAFF_GET_SORT>(b));
+}
+void OnGetSection(intptr_t a, intptr_t b)
+{
+    module->OnGetSection(BusArgA<PM_STAFF_GET_SECTION>(a), BusArgB<PM_STAFF_GET_SECTION>(b));
+}
+void OnGetUserSection(intptr_t, intptr_t b) { module->OnGetUserSection(BusArgB<PM_STAFF_GET_USER_SECTION>(b)); }
+void OnGetBranch(intptr_t a, intptr_t b)
+{
+    module->OnGetBranch(BusArgA<PM_STAFF_GET_BRANCH>(a), BusArgB<PM_STAFF_GET_BRANCH>(b));
+}
+void OnListActive(intptr_t a, intptr_t b)
+{
+    module->OnListActive(BusArgA<PM_STAFF_LIST_ACTIVE>(a), BusArgB<PM_STAFF_LIST_ACTIVE>(b));
+}
+void OnListForEntry(intptr_t a, intptr_t b)
+{
+    module->OnListForEntry(BusArgA<PM_STAFF_LIST_FOR_ENTRY>(a), BusArgB<PM_STAFF_LIST_FOR_ENTRY>(b));
+}
 void OnListByDomain(intptr_t a, intptr_t b)
 {
-    module->OnListByDomain(Arg<const STAFF_DOMAIN_QUERY>(a), Arg<WORKER_LIST>(b));
+    module->OnListByDomain(BusArgA<PM_STAFF_LIST_BY_DOMAIN>(a), BusArgB<PM_STAFF_LIST_BY_DOMAIN>(b));
 }
-void OnListWithRight(intptr_t a, intptr_t b) { module->OnListWithRight(static_cast<int>(a), Arg<WORKER_LIST>(b)); }
-void OnGetScopeCondition(intptr_t a, intptr_t b) { module->OnGetScopeCondition(Arg<const char>(a), Arg<QString>(b)); }
-void OnSectionAllowed(intptr_t a, intptr_t b) { module->OnSectionAllowed(Arg<const char>(a), Arg<int32_t>(b)); }
-void OnCanModify(intptr_t a, intptr_t b) { module->OnCanModify(Arg<const RECORD_STAMP>(a), Arg<int32_t>(b)); }
-void OnCanDelete(intptr_t a, intptr_t b) { module->OnCanDelete(Arg<const RECORD_STAMP>(a), Arg<int32_t>(b)); }
-void OnTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
-void OnPickInCombo(intptr_t a, intptr_t b) { module->OnPickInCombo(static_cast<int>(a), Arg<QComboBox>(b)); }
-void OnPick(intptr_t a, intptr_t b) { module->OnPick(static_cast<int>(a), Arg<QString>(b)); }
-void OnNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b); }
+void OnListWithRight(intptr_t a, intptr_t b)
+{
+    module->OnListWithRight(BusArgA<PM_STAFF_LIST_WITH_RIGHT>(a), BusArgB<PM_STAFF_LIST_WITH_RIGHT>(b));
+}
+void OnGetScopeCondition(intptr_t a, intptr_t b)
+{
+    module->OnGetScopeCondition(BusArgA<PM_STAFF_GET_SCOPE_CONDITION>(a), BusArgB<PM_STAFF_GET_SCOPE_CONDITION>(b));
+}
+void OnSectionAllowed(intptr_t a, intptr_t b)
+{
+    module->OnSectionAllowed(BusArgA<PM_STAFF_SECTION_ALLOWED>(a), BusArgB<PM_STAFF_SECTION_ALLOWED>(b));
+}
+void OnCanModify(intptr_t a, intptr_t b)
+{
+    module->OnCanModify(BusArgA<PM_STAFF_CAN_MODIFY>(a), BusArgB<PM_STAFF_CAN_MODIFY>(b));
+}
+void OnCanDelete(intptr_t a, intptr_t b)
+{
+    module->OnCanDelete(BusArgA<PM_STAFF_CAN_DELETE>(a), BusArgB<PM_STAFF_CAN_DELETE>(b));
+}
+void OnTableUpgrade(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
+void OnPickInCombo(intptr_t a, intptr_t b)
+{
+    module->OnPickInCombo(BusArgA<PM_STAFF_PICK_IN_COMBO>(a), BusArgB<PM_STAFF_PICK_IN_COMBO>(b));
+}
+void OnPick(intptr_t a, intptr_t b) { module->OnPick(BusArgA<PM_STAFF_PICK>(a), BusArgB<PM_STAFF_PICK>(b)); }
+void OnNetReceived(intptr_t a, intptr_t b)
+{
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b));
+}
 
 struct Registration {
     int id;

@@ -45,23 +45,23 @@ void StaffTest::Start(bool withRegistry)
     module = bus.Load(CTestBus::ModulePath("Stavenor"));
     ASSERT_TRUE(module) << bus.LastError().toStdString();
 
-    bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *Arg<QString>(b) = userId; });
+    bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = userId; });
     fakes.Install(bus, CTestFakes::Rights);   // the staff names are the module's own
-    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *Arg<int32_t>(b) = headOffice; });
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_HOST_IS_HEAD_OFFICE>(b) = headOffice; });
     bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
-        *Arg<QString>(b) = settings.value(QString::fromUtf8(Arg<const char>(a)));
+        *BusArgB<PM_SETTING_GET>(b) = settings.value(QString::fromUtf8(BusArgA<PM_SETTING_GET>(a)));
     });
     bus.AddHandler(PM_ORG_IS_WITHIN, [this](intptr_t a, intptr_t b) {
-        const auto *pair = Arg<const DOMAIN_PAIR>(a);
+        const auto *pair = BusArgA<PM_ORG_IS_WITHIN>(a);
         const QString ancestor = QString::fromUtf8(pair->ancestorId);
         bool within = false;
         for (QString id = QString::fromUtf8(pair->id); !id.isEmpty() && !within; id = parents.value(id))
             within = id == ancestor;
-        *Arg<uint8_t>(b) = within || QString::fromUtf8(pair->id) == ancestor;
+        *BusArgB<PM_ORG_IS_WITHIN>(b) = within || QString::fromUtf8(pair->id) == ancestor;
     });
-    bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *Arg<QDateTime>(a) = now; });
+    bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *BusArgA<PM_HOST_NOW>(a) = now; });
     bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
-        const auto *right = Arg<const RIGHT_ITEM>(a);
+        const auto *right = BusArgA<PM_RIGHT_REGISTER>(a);
         if (right->id == 610)
             return;   // the term dictionary's
         rights.append(QStringLiteral("%1 %2 %3 %4")
@@ -69,13 +69,13 @@ void StaffTest::Start(bool withRegistry)
                                QString::fromUtf8(right->groupName)));
     });
     bus.AddHandler(PM_TERM_REGISTER_CLASS, [this](intptr_t a, intptr_t) {
-        const auto *termClass = Arg<const TERM_CLASS>(a);
+        const auto *termClass = BusArgA<PM_TERM_REGISTER_CLASS>(a);
         termClasses.append(QString::number(termClass->classId) + QLatin1Char(' ') + QString::fromUtf8(termClass->caption));
     });
     if (!withRegistry)
-        bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { tables.emplace_back(Arg<TABLE_DESC>(a)); });
+        bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { tables.emplace_back(BusArgA<PM_TABLE_REGISTER>(a)); });
     bus.AddHandler(PM_UI_ADD_NAV_ITEM, [this](intptr_t a, intptr_t b) {
-        const auto *item = Arg<const NAV_ITEM>(a);
+        const auto *item = BusArgA<PM_UI_ADD_NAV_ITEM>(a);
         EXPECT_FALSE(item->bitmap->isNull());
         delete item->bitmap;
         if (item->owner != module)

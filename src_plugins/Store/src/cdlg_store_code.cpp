@@ -642,7 +642,7 @@ bool CDlg_Store_Code::SaveItem()
 void CDlg_Store_Code::Announce(uint16_t code, const StockItem &item, const char *action)
 {
     const QByteArray id = item->GetId().toUtf8();
-    const NET_RECORD record{code, id.constData(), static_cast<uint32_t>(id.size())};
+    NET_RECORD record{code, id.constData(), static_cast<uint32_t>(id.size())};
     BusSend<PM_NET_SEND>(m_context.busSend, &record, 0);
     const QByteArray note = QStringLiteral("名称：%1，类别：%2")
                                 .arg(item->GetName(), m_context.cache.GetCategoryName(item->GetClass()))

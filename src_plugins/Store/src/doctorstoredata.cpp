@@ -80,13 +80,13 @@ bool ReadHistory(PFN_BUS_SEND busSend, const QString &sql, QList<HistoryLine> *l
 void AnnounceAndLog(PFN_BUS_SEND busSend, CResUseRecord &row)
 {
     const QByteArray data = BuildUseChanged(row.GetId(), row.GetReceiver());
-    const NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
+    NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
     const QByteArray id = row.GetId().toUtf8();
     const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
                                 .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
                                 .toUtf8();
-    const LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
+    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
     BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
 }
 

@@ -245,7 +245,7 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
         item.SetPrice(average);
         if (interactive) {
             const ITEM_BALANCE_DATA balance = MakeBalance(itemId, total, average);
-            const NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
+            NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
             BusSend<PM_NET_SEND>(busSend, &record, 0);
         }
     }

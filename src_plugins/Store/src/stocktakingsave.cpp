@@ -127,7 +127,7 @@ void CStockTakingSave::Announce(const STOCK_COUNT_ROW &row, const QString &opera
     if (m_lineId.isEmpty())
         return;
     const QByteArray id = m_lineId.toUtf8();
-    const NET_RECORD record{NET_STOCK_LEDGER_ADDED, id.constData(), static_cast<uint32_t>(id.size())};
+    NET_RECORD record{NET_STOCK_LEDGER_ADDED, id.constData(), static_cast<uint32_t>(id.size())};
     BusSend<PM_NET_SEND>(m_busSend, &record, 0);
     const QString batch = row.batchMode ? row.batch : QString();
     const QString brand = row.batchMode ? row.brand : QString();

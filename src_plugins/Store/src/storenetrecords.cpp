@@ -51,7 +51,7 @@ bool AnnounceBalance(PFN_BUS_SEND busSend, const QString &lineId)
         return true;
     const ITEM_BALANCE_DATA balance = StockCompute::MakeBalance(recordset.Field("id"), recordset.Field("quantity").toDouble(),
                                                                recordset.Field("price").toDouble());
-    const NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
+    NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
     return true;
 }

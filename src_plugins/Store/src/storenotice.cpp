@@ -3,7 +3,7 @@
 void SendStoreRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
 {
     const QByteArray data = id.toUtf8();
-    const NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
+    NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 

@@ -18,16 +18,28 @@ namespace {
 
 std::unique_ptr<CStoreModule> module;   // destroyed when the library is unloaded
 
-void OnStoreHostInit(intptr_t, intptr_t b) { module->OnHostInit(Arg<uint8_t>(b)); }
-void OnStoreNetReceived(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
+void OnStoreHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
+void OnStoreNetReceived(intptr_t a, intptr_t b)
+{
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
+}
 void OnStoreUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnStoreCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void OnStoreRemindFillTab(intptr_t a, intptr_t b) { module->OnRemindFillTab(Arg<CGridCtrl>(a), Arg<const char>(b)); }
+void OnStoreCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
+void OnStoreRemindFillTab(intptr_t a, intptr_t b)
+{
+    module->OnRemindFillTab(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b));
+}
 void OnStorePatientChanged(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void OnStoreTableUpgrade(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void OnStoreTableUpgrade(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
 void OnStoreStaffReplaced(intptr_t a, intptr_t b)
 {
-    module->OnStaffReplaced(static_cast<int>(a), Arg<const STAFF_REPLACEMENT>(b));
+    module->OnStaffReplaced(BusArgA<PM_STAFF_REPLACED>(a), BusArgB<PM_STAFF_REPLACED>(b));
 }
 void RepairStockQuantities(intptr_t, intptr_t) { module->OnTableMaintain(); }
 

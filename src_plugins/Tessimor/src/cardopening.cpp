@@ -39,7 +39,7 @@ bool CodeTaken(IDbRecordset *rs, const QString &code, const QString &exceptId)
 void Announce(PFN_BUS_SEND busSend, uint16_t event, const QString &id)
 {
     const QByteArray data = id.toUtf8();
-    const NET_RECORD record{event, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{event, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 

@@ -199,7 +199,7 @@ QByteArray TwoIdData(const QString &first, const QString &second)
 void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
 {
     const QByteArray data = TwoIdData(rowId, cardId);
-    const NET_RECORD record{NET_CARD_OPERATION_ADDED, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{NET_CARD_OPERATION_ADDED, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
@@ -208,7 +208,7 @@ void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QSt
 {
     const QByteArray id = rowId.toUtf8();
     const QByteArray text = note.toUtf8();
-    const LOG_RECORD record{action, object, id.constData(), text.constData(), token};
+    LOG_RECORD record{action, object, id.constData(), text.constData(), token};
     BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
 }
 

@@ -282,7 +282,7 @@ void CView1::OnDelete()
                                 text(kBonus), text(kStart)),
                        NET_CARD_DELETED);
     const QByteArray data = CardOperation::TwoIdData(cardId, section);
-    const NET_RECORD record{NET_CARD_DELETED, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{NET_CARD_DELETED, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(m_busSend, &record, 0);
 }
 

@@ -26,7 +26,7 @@ QString CardStatusText(PFN_BUS_SEND busSend, const QString &endDate, double mone
 void AnnouncePlanChanged(PFN_BUS_SEND busSend, const QString &planId)
 {
     const QByteArray data = planId.toUtf8();
-    const NET_RECORD record{NET_CARD_PLAN_CHANGED, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{NET_CARD_PLAN_CHANGED, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 

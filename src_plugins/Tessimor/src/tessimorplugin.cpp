@@ -27,27 +27,45 @@ namespace {
 std::unique_ptr<CTessimorModule> module;   // destroyed when the library is unloaded
 
 void InitCards(intptr_t, intptr_t) { module->OnHostInit(); }
-void FollowRecord(intptr_t a, intptr_t b) { module->OnNetReceived(Arg<const NET_RECORD>(a), b != 0); }
+void FollowRecord(intptr_t a, intptr_t b)
+{
+    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
+}
 void AddCardEntries(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunCardCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
+void RunCardCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
 void ShowPatientCards(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void PayByCard(intptr_t a, intptr_t b) { module->Pay(Arg<int32_t>(a), Arg<CARD_PAYMENT>(b)); }
-void AddPoints(intptr_t a, intptr_t b) { module->AddPoints(Arg<int32_t>(a), Arg<CARD_PAYMENT>(b)); }
+void PayByCard(intptr_t a, intptr_t b) { module->Pay(BusArgA<PM_CARD_PAY>(a), BusArgB<PM_CARD_PAY>(b)); }
+void AddPoints(intptr_t a, intptr_t b)
+{
+    module->AddPoints(BusArgA<PM_CARD_ADD_POINTS>(a), BusArgB<PM_CARD_ADD_POINTS>(b));
+}
 void CalcDiscount(intptr_t a, intptr_t b)
 {
-    module->Services().CalcDiscount(Arg<const CARD_DISCOUNT_QUERY>(a), Arg<double>(b));
+    module->Services().CalcDiscount(BusArgA<PM_CARD_CALC_DISCOUNT>(a), BusArgB<PM_CARD_CALC_DISCOUNT>(b));
 }
 void ListPromotions(intptr_t a, intptr_t b)
 {
-    module->Services().ListPromotions(static_cast<int>(a), Arg<CARD_CONTEXT_LIST>(b));
+    module->Services().ListPromotions(BusArgA<PM_CARD_LIST_PROMOTIONS>(a), BusArgB<PM_CARD_LIST_PROMOTIONS>(b));
 }
-void FindCard(intptr_t a, intptr_t b) { module->Services().FindForPatient(Arg<const QString>(a), Arg<CARD_CONTEXT>(b)); }
-void ResetUsage(intptr_t a, intptr_t) { module->Usage().Reset(a != 0); }
-void CommitUsage(intptr_t a, intptr_t) { module->Usage().Commit(Arg<const CARD_CONTEXT>(a)); }
-void ReopenReceipt(intptr_t a, intptr_t) { module->Usage().Reopen(Arg<CARD_CONTEXT>(a)); }
+void FindCard(intptr_t a, intptr_t b)
+{
+    module->Services().FindForPatient(BusArgA<PM_CARD_FIND_FOR_PATIENT>(a), BusArgB<PM_CARD_FIND_FOR_PATIENT>(b));
+}
+void ResetUsage(intptr_t a, intptr_t) { module->Usage().Reset(BusArgA<PM_CARD_RESET_PLAN_CACHE>(a) != 0); }
+void CommitUsage(intptr_t a, intptr_t) { module->Usage().Commit(BusArgA<PM_CARD_COMMIT_PLAN_USAGE>(a)); }
+void ReopenReceipt(intptr_t a, intptr_t) { module->Usage().Reopen(BusArgA<PM_CARD_REOPEN_RECEIPT>(a)); }
 void ShowDiscounts(intptr_t, intptr_t) {}
-void VoidReceipt(intptr_t a, intptr_t b) { module->VoidReceipt(Arg<const CARD_VOID>(a), Arg<int32_t>(b)); }
-void UpgradeCardTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void VoidReceipt(intptr_t a, intptr_t b)
+{
+    module->VoidReceipt(BusArgA<PM_CARD_VOID_RECEIPT>(a), BusArgB<PM_CARD_VOID_RECEIPT>(b));
+}
+void UpgradeCardTables(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
 void RepairCards(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
 struct Registration {

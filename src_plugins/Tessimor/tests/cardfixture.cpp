@@ -22,11 +22,11 @@ void CardTest::SetUp()
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Tessimor"))) << bus.LastError().toStdString();
     fakes.holdsEveryRight = true;
     fakes.Install(bus);
-    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(Arg<TABLE_DESC>(a)); });
-    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
+    bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
+    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
     bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t b) {
-        *Arg<QDateTime>(a) = QDateTime(QDate::fromString(QString::fromUtf8(kToday), Qt::ISODate), QTime(10, 0));
-        if (char *trusted = Arg<char>(b))
+        *BusArgA<PM_HOST_NOW>(a) = QDateTime(QDate::fromString(QString::fromUtf8(kToday), Qt::ISODate), QTime(10, 0));
+        if (char *trusted = BusArgB<PM_HOST_NOW>(b))
             *trusted = 1;
     });
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {

@@ -24,19 +24,20 @@ void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
 void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
 void OnHostCommand(intptr_t a, intptr_t b)
 {
-    module->OnHostCommand(static_cast<int>(a), reinterpret_cast<MODULE_HANDLE>(b));
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
 }
-void OnExportPatients(intptr_t a, intptr_t) { module->OnExportPatients(reinterpret_cast<const QStringList *>(a)); }
-void OnTableProgress(intptr_t a, intptr_t) { module->OnTableProgress(reinterpret_cast<const char *>(a)); }
-void OnTableRegister(intptr_t a, intptr_t) { module->OnTableRegister(reinterpret_cast<TABLE_DESC *>(a)); }
-void OnTableGetList(intptr_t, intptr_t b) { module->OnTableGetList(reinterpret_cast<intptr_t *>(b)); }
+void OnExportPatients(intptr_t a, intptr_t) { module->OnExportPatients(BusArgA<PM_TABLE_EXPORT_PATIENTS>(a)); }
+void OnTableProgress(intptr_t a, intptr_t) { module->OnTableProgress(BusArgA<PM_TABLE_PROGRESS>(a)); }
+void OnTableRegister(intptr_t a, intptr_t) { module->OnTableRegister(BusArgA<PM_TABLE_REGISTER>(a)); }
+void OnTableGetList(intptr_t, intptr_t b) { module->OnTableGetList(BusArgB<PM_TABLE_GET_LIST>(b)); }
 void OnTableFindByName(intptr_t a, intptr_t b)
 {
-    module->OnTableFindByName(reinterpret_cast<const char *>(a), reinterpret_cast<TABLE_DESC **>(b));
+    module->OnTableFindByName(BusArgA<PM_TABLE_FIND_BY_NAME>(a), BusArgB<PM_TABLE_FIND_BY_NAME>(b));
 }
 void OnTableFindByCode(intptr_t a, intptr_t b)
 {
-    module->OnTableFindByCode(static_cast<uint16_t>(a), reinterpret_cast<TABLE_DESC **>(b));
+    const auto code = static_cast<uint16_t>(BusArgA<PM_TABLE_FIND_BY_CODE>(a));
+    module->OnTableFindByCode(code, BusArgB<PM_TABLE_FIND_BY_CODE>(b));
 }
 
 } // namespace

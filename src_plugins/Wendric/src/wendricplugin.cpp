@@ -15,8 +15,14 @@ std::unique_ptr<CWendricModule> module;   // destroyed when the library is unloa
 
 void InitRegisters(intptr_t, intptr_t) { module->OnHostInit(); }
 void AddRegisterEntries(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunRegisterCommand(intptr_t a, intptr_t b) { module->OnHostCommand(static_cast<int>(a), Arg<void>(b)); }
-void UpgradeRegisterTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(Arg<const char>(a), Arg<int32_t>(b)); }
+void RunRegisterCommand(intptr_t a, intptr_t b)
+{
+    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+}
+void UpgradeRegisterTables(intptr_t a, intptr_t b)
+{
+    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
+}
 
 struct Registration {
     int id;

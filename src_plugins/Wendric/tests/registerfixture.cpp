@@ -31,11 +31,11 @@ void RegisterTest::Start(bool withModule)
     }
     fakes.staffNames[QStringLiteral("u1")] = QStringLiteral("张护士");
     fakes.Install(bus);
-    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *Arg<QString>(b) = QStringLiteral("u1"); });
+    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
     bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
         for (TERM_ITEM &term : terms)
             if (term.classId == a)
-                Arg<TERM_LIST>(b)->push_back(&term);
+                BusArgB<PM_TERM_LIST>(b)->push_back(&term);
     });
     bus.RunHostInit();
     started = true;

@@ -10,12 +10,12 @@ class RegisterTablesTest : public RegisterTest {
 protected:
     void StartModule()
     {
-        bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(Arg<TABLE_DESC>(a)); });
+        bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
         bus.AddHandler(PM_TERM_REGISTER_CLASS, [this](intptr_t a, intptr_t) {
-            registered << QStringLiteral("term %1 %2").arg(Arg<const TERM_CLASS>(a)->classId).arg(QString::fromUtf8(Arg<const TERM_CLASS>(a)->caption));
+            registered << QStringLiteral("term %1 %2").arg(BusArgA<PM_TERM_REGISTER_CLASS>(a)->classId).arg(QString::fromUtf8(BusArgA<PM_TERM_REGISTER_CLASS>(a)->caption));
         });
         bus.AddHandler(PM_RIGHT_REGISTER, [this](intptr_t a, intptr_t) {
-            const auto *right = Arg<const RIGHT_ITEM>(a);
+            const auto *right = BusArgA<PM_RIGHT_REGISTER>(a);
             registered << QStringLiteral("right %1 %2 %3").arg(right->id).arg(QString::fromUtf8(right->name)).arg(right->group);
         });
         Start(true);
@@ -101,11 +101,11 @@ TEST_F(RegisterTablesTest, EntriesAreOfferedToAllAndTheRightIsAskedOnUse)
 {
     QStringList entries, opened;
     bus.AddHandler(PM_UI_ADD_NAV_ITEM, [&](intptr_t a, intptr_t b) {
-        const auto *item = Arg<const NAV_ITEM>(a);
+        const auto *item = BusArgA<PM_UI_ADD_NAV_ITEM>(a);
         entries << QStringLiteral("%1 %2 %3 %4").arg(QString::fromUtf8(item->text)).arg(item->command).arg(item->group).arg(b);
         delete item->bitmap;
     });
-    bus.AddHandler(PM_VIEW_OPEN, [&](intptr_t, intptr_t b) { opened << QString::fromUtf8(Arg<const char>(b)); });
+    bus.AddHandler(PM_VIEW_OPEN, [&](intptr_t, intptr_t b) { opened << QString::fromUtf8(BusArgB<PM_VIEW_OPEN>(b)); });
     StartModule();
     bus.Send(PM_USER_LOGIN);
     EXPECT_EQ(entries, (QStringList{"器械维修 1 3 1", "消毒登记 2 3 1"}));

@@ -181,7 +181,7 @@ void CPatientServices::OnGetQuickSearch(CPindlow **out)
         *out = m_module->QuickSearch()->SearchEdit();
 }
 
-void CPatientServices::OnRegisterVisit(intptr_t newPatient, QString *text)
+void CPatientServices::OnRegisterVisit(const NEW_PATIENT_SEED *newPatient, QString *text)
 {
     if (!text)
         return;
@@ -201,7 +201,7 @@ void CPatientServices::OnRegisterVisit(intptr_t newPatient, QString *text)
     if (!newPatient && !CanRegisterToday(CurrentPatient.GetId().toUtf8().constData()))
         return;
     // A new patient from an appointment starts with the appointment's name and mobile.
-    CDlg_NewPatient dialog(reinterpret_cast<const NEW_PATIENT_SEED *>(newPatient), *text, nullptr);
+    CDlg_NewPatient dialog(newPatient, *text, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         *text = CurrentPatient.GetId();
     else

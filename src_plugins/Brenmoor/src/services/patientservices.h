@@ -26,7 +26,7 @@ public:
     void OnIsActive(const char *id, bool *out);
     void OnVisitedToday(const char *id, bool *out);
     void OnGetQuickSearch(CPindlow **out);
-    void OnRegisterVisit(intptr_t newPatient, QString *text);
+    void OnRegisterVisit(const NEW_PATIENT_SEED *newPatient, QString *text);
     void OnRefusesSms(const char *id, bool *out);
     void OnGetSalutation(const char *id, QString *out);
     void OnGetLastDoctor(QString *out);
