@@ -5,16 +5,14 @@
 #include "cdlgrequisitionview.h"
 #include "checkright.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "messagebox.h"
-#include "requisitionwindows.h"
+#include "documentwindows.h"
 #include "storeasks.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
 #include "storemodule.h"
 #include "storenetrecords.h"
 #include "storenotice.h"
-#include "systemtexts.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -26,7 +24,6 @@
 namespace {
 
 constexpr int kRightIssue = 431;
-constexpr int kRightTodayOnly = 1880;
 constexpr int kRowHeight = 23;
 const QList<StoreListGrid::Column> kColumns = {{"编号", 70},     {"创建日期", 130}, {"创建人", 70}, {"审批人", 70},
                                                {"审批日期", 130}, {"状态", 80},     {"备注", 140}};
@@ -111,14 +108,7 @@ void CFormRequisition::resizeEvent(QResizeEvent *event)
 
 bool CFormRequisition::ReadPeriod(QString *from, QString *to)
 {
-    QDate first = m_from->date(), last = m_to->date();
-    if (!first.isValid() || !last.isValid())
-        return false;
-    if (CheckRight(m_context.busSend, kRightTodayOnly, false))
-        first = last = HostNow(m_context.busSend).date();
-    *from = first.toString(QStringLiteral("yyyy-MM-dd"));
-    *to = last.toString(QStringLiteral("yyyy-MM-dd"));
-    return true;
+    return StoreListGrid::ReadDocumentPeriod(m_context.busSend, m_from, m_to, from, to);
 }
 
 void CFormRequisition::OnQuery()
@@ -161,7 +151,7 @@ void CFormRequisition::SetState(int row, int state, int type)
     m_list->SetItemText(row, kState, StoreFormat::GetRequisitionStateName(state));
     m_list->SetItemData(row, kNumber, state);
     m_list->SetItemData(row, kDate, type);
-    const QColor colour = RequisitionData::StateColour(state);
+    const QColor colour = StoreDocument::StateColour(state);
     for (int col = 0; col < m_list->GetColumnCount(); ++col)
         m_list->SetItemBkColour(row, col, colour);
 }
@@ -178,7 +168,7 @@ int CFormRequisition::FindRow(const QString &id) const
 void CFormRequisition::OnNew()
 {
     CDlgRequisition dialog(m_context, nullptr, this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 void CFormRequisition::OnChange()
@@ -192,7 +182,7 @@ void CFormRequisition::OnChange()
     }
     const QByteArray id = m_list->GetCellName(row, kNumber).toUtf8();
     CDlgRequisition dialog(m_context, id.constData(), this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 void CFormRequisition::OnDelete()
@@ -204,21 +194,8 @@ void CFormRequisition::OnDelete()
     const QString number = m_list->GetItemText(row, kNumber);
     if (!AskYesNo(QStringLiteral("确实要删除编号： ") + number + QStringLiteral("的申领单吗 ?"), QStringLiteral("申领单删除提示")))
         return;
-    switch (RequisitionData::Delete(m_context.busSend, id)) {
-    case RequisitionData::Deleted::NoConnection:
+    if (!DocumentWindows::ReportDeleted(RequisitionData::Delete(m_context.busSend, id), "申领单", this))
         return;
-    case RequisitionData::Deleted::Missing:
-        ShowMessageBox(QStringLiteral("未找到该申领单！"), windowTitle());
-        return;
-    case RequisitionData::Deleted::Reviewed:
-        ShowMessageBox(QStringLiteral("该申领单已被审批，不能删除！"), windowTitle());
-        return;
-    case RequisitionData::Deleted::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
-        return;
-    case RequisitionData::Deleted::Deleted:
-        break;
-    }
     m_list->DeleteRow(row);
     m_list->Refresh();
     SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_DELETED, id);
@@ -243,7 +220,7 @@ void CFormRequisition::OnIssue()
     }
     if (!CheckRight(m_context.busSend, kRightIssue, true))
         return;
-    RequisitionWindows::Issue(m_context, m_list->GetCellName(row, kNumber), this);
+    DocumentWindows::Issue(m_context, m_list->GetCellName(row, kNumber), this);
 }
 
 void CFormRequisition::OnOpen(int row)
@@ -251,7 +228,7 @@ void CFormRequisition::OnOpen(int row)
     if (row <= 0 || row >= m_list->GetRowCount())
         return;
     CDlgRequisitionView dialog(m_context, m_list->GetCellName(row, kNumber), this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 // Neither the state box nor the scope applies to a row that arrives.

@@ -2,7 +2,9 @@
 #include "storelistgrid.h"
 
 #include "gridctrl.h"
+#include "checkright.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 
 #include <QDateEdit>
 #include <QPalette>
@@ -59,6 +61,19 @@ void PeriodPickers(QWidget *parent, QDateEdit **from, QDateEdit **to)
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
+}
+
+bool ReadDocumentPeriod(PFN_BUS_SEND busSend, const QDateEdit *fromEdit, const QDateEdit *toEdit, QString *from, QString *to)
+{
+    constexpr int kRightTodayOnly = 1880;
+    QDate first = fromEdit->date(), last = toEdit->date();
+    if (!first.isValid() || !last.isValid())
+        return false;
+    if (CheckRight(busSend, kRightTodayOnly, false))
+        first = last = HostNow(busSend).date();
+    *from = first.toString(QStringLiteral("yyyy-MM-dd"));
+    *to = last.toString(QStringLiteral("yyyy-MM-dd"));
+    return true;
 }
 
 void PaintForm(QWidget *form)

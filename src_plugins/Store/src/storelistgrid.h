@@ -4,6 +4,7 @@
 // the white-and-blue look of the stock query forms.
 #pragma once
 
+#include "bus.h"
 #include "listgrid.h"
 
 #include <QList>
@@ -26,6 +27,10 @@ void SetColumns(CGridCtrl *grid, const QList<Column> &columns);
 int AppendRow(CGridCtrl *grid, const QStringList &texts, int height = 0);
 // The from and to pickers of a period: this month up to today.
 void PeriodPickers(QWidget *parent, QDateEdit **from, QDateEdit **to);
+// The days of the period pickers as "yyyy-MM-dd" for a list of stock
+// documents; false when a date is invalid. A user whose lists are limited to
+// the current day (right 1880) gets today whatever the pickers say.
+bool ReadDocumentPeriod(PFN_BUS_SEND busSend, const QDateEdit *fromEdit, const QDateEdit *toEdit, QString *from, QString *to);
 // The white background and blue text of the stock query forms.
 void PaintForm(QWidget *form);
 
