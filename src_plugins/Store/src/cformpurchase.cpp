@@ -78,33 +78,24 @@ CFormPurchase::CFormPurchase(const StoreContext &context, QWidget *parent)
             x += 90;
         connect(button, &QPushButton::clicked, this, b.handler);
     }
-    StoreListGrid::PeriodPickers(this, &m_from, &m_to);
-    m_from->setObjectName(QStringLiteral("date2083"));
-    m_to->setObjectName(QStringLiteral("date2084"));
-    m_from->setGeometry(x + 10, 12, 110, 26);
-    (new QLabel(QStringLiteral("到"), this))->setGeometry(x + 124, 12, 16, 26);
-    m_to->setGeometry(x + 142, 12, 110, 26);
-    x += 262;
-    (new QLabel(QStringLiteral("采购单状态"), this))->setGeometry(x + 10, 12, 70, 26);
-    m_stateBox = new QComboBox(this);
-    m_stateBox->setObjectName(QStringLiteral("combo1062"));
+    const StoreListGrid::DocumentBar bar = StoreListGrid::AddDocumentBar(this, x, QStringLiteral("采购单状态"), 70);
+    m_from = bar.from;
+    m_to = bar.to;
+    m_stateBox = bar.states;
     m_stateBox->addItem(QStringLiteral("全部"), -1);
     QList<int> states = {PurchaseData::kNew, PurchaseData::kApproved, PurchaseData::kRejected, PurchaseData::kStockedIn};
     if (m_chainMode)
         states << PurchaseData::kAtHeadOffice << PurchaseData::kShipped;
     for (int state : states)
         m_stateBox->addItem(StoreFormat::GetPurchaseStateName(state), state);
-    m_stateBox->setGeometry(x + 82, 12, 100, 26);
-    auto *query = new QPushButton(QStringLiteral("查 询"), this);
-    query->setObjectName(QStringLiteral("button2006"));
-    query->setGeometry(x + 192, 12, 70, 26);
-    connect(query, &QPushButton::clicked, this, &CFormPurchase::OnQuery);
+    connect(bar.query, &QPushButton::clicked, this, &CFormPurchase::OnQuery);
+    x = bar.right;
     m_refresh = new QPushButton(QStringLiteral("远程刷新"), this);
     m_refresh->setObjectName(QStringLiteral("button2007"));
-    m_refresh->setGeometry(x + 272, 12, 80, 26);
+    m_refresh->setGeometry(x + 10, 12, 80, 26);
     m_refreshStatus = new QLabel(this);
     m_refreshStatus->setObjectName(QStringLiteral("static2107"));
-    m_refreshStatus->setGeometry(x + 362, 12, 140, 26);
+    m_refreshStatus->setGeometry(x + 100, 12, 140, 26);
     m_refresh->setVisible(m_chainMode && !m_headOffice);
     m_refreshStatus->setVisible(m_chainMode && !m_headOffice);
     connect(m_refresh, &QPushButton::clicked, this, &CFormPurchase::OnRemoteRefresh);
@@ -186,11 +177,7 @@ void CFormPurchase::SetState(int row, int state)
 
 int CFormPurchase::FindRow(const QString &id) const
 {
-    for (int row = 1; row < m_list->GetRowCount(); ++row) {
-        if (m_list->GetCellName(row, kNumber) == id)
-            return row;
-    }
-    return -1;
+    return StoreListGrid::FindNamedRow(m_list, kNumber, id);
 }
 
 int CFormPurchase::FocusedRow() const

@@ -65,23 +65,13 @@ CFormRequisition::CFormRequisition(const StoreContext &context, QWidget *parent)
         x += 90;
         connect(button, &QPushButton::clicked, this, b.handler);
     }
-    StoreListGrid::PeriodPickers(this, &m_from, &m_to);
-    m_from->setObjectName(QStringLiteral("date2083"));
-    m_to->setObjectName(QStringLiteral("date2084"));
-    m_from->setGeometry(x + 10, 12, 110, 26);
-    (new QLabel(QStringLiteral("到"), this))->setGeometry(x + 124, 12, 16, 26);
-    m_to->setGeometry(x + 142, 12, 110, 26);
-    x += 262;
-    (new QLabel(QStringLiteral("申领状态"), this))->setGeometry(x + 10, 12, 56, 26);
-    m_stateBox = new QComboBox(this);
-    m_stateBox->setObjectName(QStringLiteral("combo1062"));
+    const StoreListGrid::DocumentBar bar = StoreListGrid::AddDocumentBar(this, x, QStringLiteral("申领状态"), 56);
+    m_from = bar.from;
+    m_to = bar.to;
+    m_stateBox = bar.states;
     for (const char *entry : kStateEntries)
         m_stateBox->addItem(QString::fromUtf8(entry));
-    m_stateBox->setGeometry(x + 68, 12, 90, 26);
-    auto *query = new QPushButton(QStringLiteral("查 询"), this);
-    query->setObjectName(QStringLiteral("button2006"));
-    query->setGeometry(x + 168, 12, 70, 26);
-    connect(query, &QPushButton::clicked, this, &CFormRequisition::OnQuery);
+    connect(bar.query, &QPushButton::clicked, this, &CFormRequisition::OnQuery);
     m_listCaption = new QLabel(QStringLiteral("申领单列表"), this);
     m_listCaption->setObjectName(QStringLiteral("static2082"));
     m_listCaption->setGeometry(20, 46, 200, 18);
@@ -158,11 +148,7 @@ void CFormRequisition::SetState(int row, int state, int type)
 
 int CFormRequisition::FindRow(const QString &id) const
 {
-    for (int row = 1; row < m_list->GetRowCount(); ++row) {
-        if (m_list->GetCellName(row, kNumber) == id)
-            return row;
-    }
-    return -1;
+    return StoreListGrid::FindNamedRow(m_list, kNumber, id);
 }
 
 void CFormRequisition::OnNew()
