@@ -997,6 +997,7 @@ Q8_BUS_MESSAGE(PM_ORG_IS_WITHIN, const DOMAIN_PAIR *, uint8_t *);   // b out: 1 
 Q8_BUS_MESSAGE(PM_PRINT_NEW_DATA_FILE, CXmlDomOpt *, QString *);   // a: filled with a new data file's document, b out: its path, "" when none
 Q8_BUS_MESSAGE(PM_PRINT_BATCH, PRINT_BATCH *, intptr_t);           // a: done set when printing ran
 // head-office synchronisation
+Q8_BUS_MESSAGE(PM_SYNC_QUEUE, const char *, int32_t *);          // a: record id, b in: its NET_ code, out: 1 queued, 2 already sent, 0 failed; tells the user
 Q8_BUS_MESSAGE(PM_SYNC_QUEUE_SILENT, const char *, int32_t *);   // a: record id, b in: its NET_ code, out: 1 queued, 2 already sent, 0 failed
 // windows, views and the bars
 Q8_BUS_MESSAGE(PM_UI_ADD_PAGE, const PAGE_ITEM *, char *);        // b: PageKind in, the page's number out (0: not added)

@@ -8,7 +8,7 @@
 #include "messagebox.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
-#include "requisitionwindows.h"
+#include "documentwindows.h"
 #include "storeformat.h"
 #include "storenotice.h"
 #include "systemtexts.h"
@@ -25,10 +25,7 @@ namespace {
 
 constexpr int kRightReview = 472;
 constexpr int kRightIssue = 431;
-const struct {
-    int id;
-    const char *label;
-} kFields[] = {{1100, "单  号"}, {1101, "创建人"}, {1204, "日  期"}, {1103, "审核人"},
+const DocumentWindows::Field kFields[] = {{1100, "单  号"}, {1101, "创建人"}, {1204, "日  期"}, {1103, "审核人"},
                {1104, "审核日期"}, {2010, "总  数"}, {1003, "备  注"}};
 
 } // namespace
@@ -44,17 +41,8 @@ CDlgRequisitionView::CDlgRequisitionView(const StoreContext &context, const QStr
 
 void CDlgRequisitionView::BuildLayout()
 {
-    auto *fields = new QGridLayout;
-    int at = 0;
-    for (const auto &field : kFields) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("edit%1").arg(field.id));
-        edit->setReadOnly(true);
-        m_fields << edit;
-        fields->addWidget(new QLabel(QString::fromUtf8(field.label), this), at / 3, (at % 3) * 2);
-        fields->addWidget(edit, at / 3, (at % 3) * 2 + 1);
-        ++at;
-    }
+    QGridLayout *fields = DocumentWindows::FieldGrid(this, kFields);
+    const int at = int(std::size(kFields));
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("static2091"));
     fields->addWidget(new QLabel(QStringLiteral("状态："), this), at / 3, (at % 3) * 2);
@@ -86,11 +74,7 @@ void CDlgRequisitionView::BuildLayout()
 
 QLineEdit *CDlgRequisitionView::Field(int id) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (kFields[i].id == id)
-            return m_fields[i];
-    }
-    return nullptr;
+    return DocumentWindows::FieldEdit(this, id);
 }
 
 // Without a connection the dialog stays empty.
@@ -185,6 +169,6 @@ void CDlgRequisitionView::OnApproveAndIssue()
 {
     const RequisitionData::Saved result = Approve();
     if (result == RequisitionData::Saved::Saved)
-        RequisitionWindows::Issue(m_context, m_record.GetId(), this);
+        DocumentWindows::Issue(m_context, m_record.GetId(), this);
     Finish(result);
 }

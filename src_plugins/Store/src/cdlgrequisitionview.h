@@ -47,7 +47,6 @@ private:
     StoreContext m_context;
     CGridCtrl *m_lineGrid = nullptr;
     CRequisitionRecord m_record;
-    QList<QLineEdit *> m_fields;
     QLabel *m_state = nullptr;
     QPushButton *m_approve = nullptr;
     QPushButton *m_approveAndIssue = nullptr;

@@ -5,16 +5,14 @@
 #include "cdlgrequisitionview.h"
 #include "checkright.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "messagebox.h"
-#include "requisitionwindows.h"
+#include "documentwindows.h"
 #include "storeasks.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
 #include "storemodule.h"
 #include "storenetrecords.h"
 #include "storenotice.h"
-#include "systemtexts.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -26,7 +24,6 @@
 namespace {
 
 constexpr int kRightIssue = 431;
-constexpr int kRightTodayOnly = 1880;
 constexpr int kRowHeight = 23;
 const QList<StoreListGrid::Column> kColumns = {{"编号", 70},     {"创建日期", 130}, {"创建人", 70}, {"审批人", 70},
                                                {"审批日期", 130}, {"状态", 80},     {"备注", 140}};
@@ -68,23 +65,13 @@ CFormRequisition::CFormRequisition(const StoreContext &context, QWidget *parent)
         x += 90;
         connect(button, &QPushButton::clicked, this, b.handler);
     }
-    StoreListGrid::PeriodPickers(this, &m_from, &m_to);
-    m_from->setObjectName(QStringLiteral("date2083"));
-    m_to->setObjectName(QStringLiteral("date2084"));
-    m_from->setGeometry(x + 10, 12, 110, 26);
-    (new QLabel(QStringLiteral("到"), this))->setGeometry(x + 124, 12, 16, 26);
-    m_to->setGeometry(x + 142, 12, 110, 26);
-    x += 262;
-    (new QLabel(QStringLiteral("申领状态"), this))->setGeometry(x + 10, 12, 56, 26);
-    m_stateBox = new QComboBox(this);
-    m_stateBox->setObjectName(QStringLiteral("combo1062"));
+    const StoreListGrid::DocumentBar bar = StoreListGrid::AddDocumentBar(this, x, QStringLiteral("申领状态"), 56);
+    m_from = bar.from;
+    m_to = bar.to;
+    m_stateBox = bar.states;
     for (const char *entry : kStateEntries)
         m_stateBox->addItem(QString::fromUtf8(entry));
-    m_stateBox->setGeometry(x + 68, 12, 90, 26);
-    auto *query = new QPushButton(QStringLiteral("查 询"), this);
-    query->setObjectName(QStringLiteral("button2006"));
-    query->setGeometry(x + 168, 12, 70, 26);
-    connect(query, &QPushButton::clicked, this, &CFormRequisition::OnQuery);
+    connect(bar.query, &QPushButton::clicked, this, &CFormRequisition::OnQuery);
     m_listCaption = new QLabel(QStringLiteral("申领单列表"), this);
     m_listCaption->setObjectName(QStringLiteral("static2082"));
     m_listCaption->setGeometry(20, 46, 200, 18);
@@ -111,14 +98,7 @@ void CFormRequisition::resizeEvent(QResizeEvent *event)
 
 bool CFormRequisition::ReadPeriod(QString *from, QString *to)
 {
-    QDate first = m_from->date(), last = m_to->date();
-    if (!first.isValid() || !last.isValid())
-        return false;
-    if (CheckRight(m_context.busSend, kRightTodayOnly, false))
-        first = last = HostNow(m_context.busSend).date();
-    *from = first.toString(QStringLiteral("yyyy-MM-dd"));
-    *to = last.toString(QStringLiteral("yyyy-MM-dd"));
-    return true;
+    return StoreListGrid::ReadDocumentPeriod(m_context.busSend, m_from, m_to, from, to);
 }
 
 void CFormRequisition::OnQuery()
@@ -161,24 +141,20 @@ void CFormRequisition::SetState(int row, int state, int type)
     m_list->SetItemText(row, kState, StoreFormat::GetRequisitionStateName(state));
     m_list->SetItemData(row, kNumber, state);
     m_list->SetItemData(row, kDate, type);
-    const QColor colour = RequisitionData::StateColour(state);
+    const QColor colour = StoreDocument::StateColour(state);
     for (int col = 0; col < m_list->GetColumnCount(); ++col)
         m_list->SetItemBkColour(row, col, colour);
 }
 
 int CFormRequisition::FindRow(const QString &id) const
 {
-    for (int row = 1; row < m_list->GetRowCount(); ++row) {
-        if (m_list->GetCellName(row, kNumber) == id)
-            return row;
-    }
-    return -1;
+    return StoreListGrid::FindNamedRow(m_list, kNumber, id);
 }
 
 void CFormRequisition::OnNew()
 {
     CDlgRequisition dialog(m_context, nullptr, this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 void CFormRequisition::OnChange()
@@ -192,7 +168,7 @@ void CFormRequisition::OnChange()
     }
     const QByteArray id = m_list->GetCellName(row, kNumber).toUtf8();
     CDlgRequisition dialog(m_context, id.constData(), this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 void CFormRequisition::OnDelete()
@@ -204,21 +180,8 @@ void CFormRequisition::OnDelete()
     const QString number = m_list->GetItemText(row, kNumber);
     if (!AskYesNo(QStringLiteral("确实要删除编号： ") + number + QStringLiteral("的申领单吗 ?"), QStringLiteral("申领单删除提示")))
         return;
-    switch (RequisitionData::Delete(m_context.busSend, id)) {
-    case RequisitionData::Deleted::NoConnection:
+    if (!DocumentWindows::ReportDeleted(RequisitionData::Delete(m_context.busSend, id), "申领单", this))
         return;
-    case RequisitionData::Deleted::Missing:
-        ShowMessageBox(QStringLiteral("未找到该申领单！"), windowTitle());
-        return;
-    case RequisitionData::Deleted::Reviewed:
-        ShowMessageBox(QStringLiteral("该申领单已被审批，不能删除！"), windowTitle());
-        return;
-    case RequisitionData::Deleted::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
-        return;
-    case RequisitionData::Deleted::Deleted:
-        break;
-    }
     m_list->DeleteRow(row);
     m_list->Refresh();
     SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_DELETED, id);
@@ -243,7 +206,7 @@ void CFormRequisition::OnIssue()
     }
     if (!CheckRight(m_context.busSend, kRightIssue, true))
         return;
-    RequisitionWindows::Issue(m_context, m_list->GetCellName(row, kNumber), this);
+    DocumentWindows::Issue(m_context, m_list->GetCellName(row, kNumber), this);
 }
 
 void CFormRequisition::OnOpen(int row)
@@ -251,7 +214,7 @@ void CFormRequisition::OnOpen(int row)
     if (row <= 0 || row >= m_list->GetRowCount())
         return;
     CDlgRequisitionView dialog(m_context, m_list->GetCellName(row, kNumber), this);
-    RequisitionWindows::Run(dialog);
+    DocumentWindows::Run(dialog);
 }
 
 // Neither the state box nor the scope applies to a row that arrives.

@@ -10,18 +10,8 @@ namespace RequisitionData {
 
 namespace {
 
-QString NewId(PFN_BUS_SEND busSend)
-{
-    QString id;
-    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-    return id;
-}
-
-// Every time of the last day compares below its date followed by "}".
-QString DateRange(const QString &from, const QString &to)
-{
-    return QStringLiteral("date >= %1 and date <= %2").arg(SqlQuote(from), SqlQuote(to + QLatin1Char('}')));
-}
+using StoreDocument::DateRange;
+using StoreDocument::NewId;
 
 Requisition ReadRow(IDbRecordset *recordset)
 {
@@ -38,17 +28,6 @@ Requisition ReadRow(IDbRecordset *recordset)
     r.state = row.GetState();
     r.type = row.GetType();
     return r;
-}
-
-// The stored state, locked until the transaction ends; -1 when gone, -2 on failure.
-int LockedState(CRecordsetLease &rs, const QString &id)
-{
-    const int rows = rs.Query(QStringLiteral("select state from requisition where id=%1 for update").arg(SqlQuote(id)));
-    if (rows < 0)
-        return -2;
-    if (rows == 0)
-        return -1;
-    return rs.Field("state").toInt();
 }
 
 bool WriteLines(CRecordsetLease &rs, PFN_BUS_SEND busSend, const QString &requisitionId, const QList<Line> &lines,
@@ -79,28 +58,12 @@ bool WriteLines(CRecordsetLease &rs, PFN_BUS_SEND busSend, const QString &requis
 
 } // namespace
 
-QColor StateColour(int state)
-{
-    switch (state) {
-    case kNew:
-        return QColor(243, 240, 165);
-    case kApproved:
-        return QColor(250, 180, 250);
-    default:
-        return QColor(255, 255, 255);
-    }
-}
-
 Read Load(PFN_BUS_SEND busSend, const QString &id, CRequisitionRecord &record, QList<Line> *lines)
 {
     CRecordsetLease rs(busSend);
-    if (!rs)
-        return Read::NoConnection;
-    if (rs.Query(QStringLiteral("select * from requisition where id=%1").arg(SqlQuote(id))) <= 0)
-        return Read::Missing;
-    record.m_pRecordset = rs.Get();
-    record.CopyRow();
-    record.m_pRecordset = nullptr;
+    const Read read = StoreDocument::LoadRecord(rs, "requisition", id, record);
+    if (read != Read::Found)
+        return read;
     const int rows = rs.Query(QStringLiteral("select * from requisition_detail where requisition=%1").arg(SqlQuote(id)));
     for (int i = 0; i < rows; ++i, rs->MoveNext()) {
         CRequisitionDetailRecord detail(rs.Get());
@@ -124,29 +87,13 @@ Read Find(PFN_BUS_SEND busSend, const QString &id, Requisition *requisition, con
     return Read::Found;
 }
 
-QString NextNumber(IDbRecordset *recordset)
-{
-    int last = 0;
-    // Inside a save's transaction the read holds back another workstation's
-    // new requisition until this one is stored, so no number is given twice.
-    if (Recordset::Query(recordset, QStringLiteral("select max(number) as max from requisition where section='' for update")) > 0)
-        last = Recordset::Field(recordset, "max").toInt();
-    return QString::asprintf("%06d", last + 1);
-}
-
 bool List(PFN_BUS_SEND busSend, const QString &from, const QString &to, int state, const QString &scope,
           QList<Requisition> *requisitions)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    QString sql = QStringLiteral("select * from requisition where ") + DateRange(from, to);
-    if (state >= 0)
-        sql += QStringLiteral(" and state=%1").arg(state);
-    if (!scope.trimmed().isEmpty())
-        sql += QStringLiteral(" and ") + scope;
-    sql += QStringLiteral(" order by date desc");
-    const int rows = rs.Query(sql);
+    const int rows = rs.Query(StoreDocument::ListStatement("requisition", from, to, state, scope));
     for (int i = 0; i < rows; ++i, rs->MoveNext())
         requisitions->append(ReadRow(rs.Get()));
     return true;
@@ -164,12 +111,12 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     QString id = record.GetId();
     QString number;
     if (isNew) {
-        number = NextNumber(rs.Get());
+        number = StoreDocument::NextNumber(rs.Get(), "requisition");
         id = NewId(busSend);
         if (id.isEmpty())
             return Saved::Failed;
     } else {
-        const int state = LockedState(rs, id);
+        const int state = StoreDocument::LockedState(rs, "requisition", id);
         if (state == -2)
             return Saved::Failed;
         if (state == -1)
@@ -198,37 +145,13 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
 
 Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Saved::NoConnection;
-    const QString sql = QStringLiteral("update requisition set state=%1, checker=%2, lastdate=%3 where id=%4 and state=%5")
-                            .arg(QString::number(state), SqlQuote(checker), SqlQuote(time), SqlQuote(id),
-                                 QString::number(kNew));
-    if (!rs.Execute(sql))
-        return Saved::Failed;
-    return rs->GetAffectedRows() == 1 ? Saved::Saved : Saved::Reviewed;
+    return StoreDocument::ChangeState(busSend, "requisition", id, {kNew}, state,
+                                      QStringLiteral("checker=%1, lastdate=%2").arg(SqlQuote(checker), SqlQuote(time)));
 }
 
 Deleted Delete(PFN_BUS_SEND busSend, const QString &id)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Deleted::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Deleted::Failed;
-    const int state = LockedState(rs, id);
-    if (state == -2)
-        return Deleted::Failed;
-    if (state == -1)
-        return Deleted::Missing;
-    if (state != kNew)
-        return Deleted::Reviewed;
-    const QString quoted = SqlQuote(id);
-    if (!rs.Execute(QStringLiteral("delete from requisition_detail where requisition=%1").arg(quoted))
-        || !rs.Execute(QStringLiteral("delete from requisition where id=%1").arg(quoted)))
-        return Deleted::Failed;
-    return transaction.Commit() ? Deleted::Deleted : Deleted::Failed;
+    return StoreDocument::Delete(busSend, "requisition", "requisition_detail", "requisition", id);
 }
 
 } // namespace RequisitionData

@@ -8,18 +8,19 @@
 
 #include "bus.h"
 #include "requisitionrecord.h"
+#include "storedocument.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace RequisitionData {
 
-enum State { kNew = 0, kApproved = 1, kRejected = 2, kIssued = 3 };
+enum State { kNew = StoreDocument::kNew, kApproved = 1, kRejected = 2, kIssued = 3 };
 
-// The background of a list row in that state.
-QColor StateColour(int state);
+using StoreDocument::Deleted;
+using StoreDocument::Read;
+using StoreDocument::Saved;
 
 // A header as the list and the review show it.
 struct Requisition {
@@ -34,8 +35,6 @@ struct Line {
     bool changed = false;   // a stored line whose quantity was edited
 };
 
-enum class Read { Found, Missing, NoConnection };
-
 // The stored header into the record, detached, and its lines.
 Read Load(PFN_BUS_SEND busSend, const QString &id, CRequisitionRecord &record, QList<Line> *lines);
 // One header by id; with from and to ("yyyy-MM-dd") only when its date lies
@@ -43,17 +42,11 @@ Read Load(PFN_BUS_SEND busSend, const QString &id, CRequisitionRecord &record, Q
 Read Find(PFN_BUS_SEND busSend, const QString &id, Requisition *requisition, const QString &from = QString(),
           const QString &to = QString());
 
-// The next number after the largest of this branch's rows, six digits;
-// locks the rows it reads when called inside a transaction.
-QString NextNumber(IDbRecordset *recordset);
-
 // Headers dated in the days from..to ("yyyy-MM-dd"), newest first; state -1
 // for every state; scope an SQL condition on claimant (empty: everyone).
 // False without a connection.
 bool List(PFN_BUS_SEND busSend, const QString &from, const QString &to, int state, const QString &scope,
           QList<Requisition> *requisitions);
-
-enum class Saved { Saved, NoConnection, Missing, Reviewed, Failed };
 
 // A new header (record without id: it gets an id and a number) is inserted;
 // a stored one gets its claimant, date and note only, and only while it is
@@ -65,7 +58,6 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
 // review time. Reviewed when it is gone or no longer new.
 Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time);
 
-enum class Deleted { Deleted, NoConnection, Missing, Reviewed, Failed };
 // The header with its lines, only while it is still new.
 Deleted Delete(PFN_BUS_SEND busSend, const QString &id);
 

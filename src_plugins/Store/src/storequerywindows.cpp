@@ -5,6 +5,7 @@
 #include "cdlgstatistic.h"
 #include "cdlgvaliddatequery.h"
 #include "cformprescription.h"
+#include "cformpurchase.h"
 #include "cformrequisition.h"
 #include "cformsheet.h"
 #include "cformsheetdoctor.h"
@@ -22,6 +23,7 @@ constexpr int kExpiryCommand = 8;
 constexpr int kPatientDrugCommand = 12;
 constexpr int kDoctorStoreCommand = 14;
 constexpr int kRequisitionCommand = 13;
+constexpr int kPurchaseCommand = 15;
 constexpr int kSupplierCommand = 16;
 
 template <class View>
@@ -73,6 +75,9 @@ bool Open(const StoreContext &context, int command)
     case kRequisitionCommand:
         OpenView<CFormRequisition>(busSend, "申领管理");
         return true;
+    case kPurchaseCommand:
+        OpenView<CFormPurchase>(busSend, "采购管理");
+        return true;
     default:
         return false;
     }
@@ -88,6 +93,8 @@ void PassNetRecord(PFN_BUS_SEND busSend, const NET_RECORD &record, bool echo)
         prescriptions->OnNetRecord(record, echo);
     if (CFormRequisition *requisitions = FindView<CFormRequisition>(busSend))
         requisitions->OnNetRecord(record, echo);
+    if (CFormPurchase *purchases = FindView<CFormPurchase>(busSend))
+        purchases->OnNetRecord(record, echo);
 }
 
 void RefreshPatientViews(PFN_BUS_SEND busSend)

@@ -1,7 +1,7 @@
 // Requisition reads and writes against the fixture server: numbering, the
 // save of a header with its lines in one transaction that never overwrites a
 // review, the review and the deletion only while new, and the period list.
-#include "requisitionfixture.h"
+#include "documentfixture.h"
 
 #include "requisitiondata.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using namespace RequisitionData;
 
-class RequisitionDataTest : public RequisitionTest {};
+class RequisitionDataTest : public StoreDocumentTest {};
 
 CRequisitionRecord NewHeader(const QString &claimant, const QString &date, const QString &note)
 {

@@ -1,8 +1,9 @@
 // The requisition editor, review and list offscreen against the fixture
 // server: picking items into lines, the save with its refusals and
 // announcements, the review by rights, the list's period, state filter,
-// commands and workstation records, and the menu command that opens it.
-#include "requisitionfixture.h"
+// commands and workstation records, and the menu commands that open the
+// requisition and purchase lists.
+#include "documentfixture.h"
 
 #include "cdlg_store_operate.h"
 #include "cdlgrequisition.h"
@@ -11,7 +12,7 @@
 #include "gridctrl.h"
 #include "pindlow.h"
 #include "requisitiondata.h"
-#include "requisitionwindows.h"
+#include "documentwindows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,14 +29,14 @@
 
 namespace {
 
-class RequisitionWindowsTest : public RequisitionTest {
+class RequisitionWindowsTest : public StoreDocumentTest {
 protected:
     void SetUp() override
     {
-        RequisitionTest::SetUp();
+        StoreDocumentTest::SetUp();
         if (HasFatalFailure())
             return;
-        RequisitionWindows::SetRunner([this](QDialog &dialog) {
+        DocumentWindows::SetRunner([this](QDialog &dialog) {
             QString opened = QString::fromUtf8(dialog.metaObject()->className());
             if (auto *issue = qobject_cast<CDlg_Store_Operate *>(&dialog))
                 opened += QStringLiteral(" %1 %2").arg(issue->Receiver()->currentText()).arg(issue->Lines().size());
@@ -446,11 +447,19 @@ TEST_F(RequisitionWindowsTest, TheMenuCommandOpensTheListWithItsRight)
         opened << QString::fromUtf8(reinterpret_cast<const QMetaObject *>(a)->className()) + QLatin1Char(' ')
                       + QString::fromUtf8(reinterpret_cast<const char *>(b));
     });
-    bus.Send(PM_HOST_COMMAND, 13, reinterpret_cast<intptr_t>(store));
-    EXPECT_TRUE(opened.isEmpty());
-    fakes.heldRights = {471};
-    bus.Send(PM_HOST_COMMAND, 13, reinterpret_cast<intptr_t>(store));
-    EXPECT_EQ(opened, QStringList{QStringLiteral("CFormRequisition 申领管理")});
+    const struct {
+        int command, right;
+        const char *view;
+    } cases[] = {{13, 471, "CFormRequisition 申领管理"}, {15, 476, "CFormPurchase 采购管理"}};
+    for (const auto &c : cases) {
+        opened.clear();
+        fakes.heldRights.clear();
+        bus.Send(PM_HOST_COMMAND, c.command, reinterpret_cast<intptr_t>(store));
+        EXPECT_TRUE(opened.isEmpty()) << c.view;
+        fakes.heldRights = {c.right};
+        bus.Send(PM_HOST_COMMAND, c.command, reinterpret_cast<intptr_t>(store));
+        EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.view)});
+    }
 }
 
 } // namespace

@@ -67,6 +67,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("request 纱布 for 张护士 in 申领管理"),
              QStringLiteral("approve the request of 张护士 in 申领管理"),
              QStringLiteral("open the stock-out of 张护士's request from 申领管理 and cancel it"),
+             QStringLiteral("write a purchase order of 3 纱布 in 采购管理"),
+             QStringLiteral("approve the purchase order in 采购管理"),
              QStringLiteral("add the item type 种植复查 and see its tab on the chart of 预约排班"),
              QStringLiteral("mark 李医生's early hours in 排班管理 and see the chart shade them"),
              QStringLiteral("open 李医生's week from his name on the chart of 预约排班"),

@@ -230,6 +230,17 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper FROM operlog WHERE obj = '申领单' ORDER BY id")),
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}));
+    // The order for three 纱布 at 2.50, written and approved by the user of
+    // the day, with its log rows: written, saved, approved.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.number, p.state, p.claimant <> '', p.checker = p.claimant, p.checktime <> '', "
+                                     "p.note, p.sum, d.name, d.price, d.quantity, d.codeid = c.id FROM purchase p "
+                                     "JOIN purchase_detail d ON d.purchase = p.id JOIN resCode c ON c.name = d.name")),
+              (QList<QStringList>{{QStringLiteral("000001"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("1"), QStringLiteral("月初补货"), QStringLiteral("7.5"), QStringLiteral("纱布"),
+                                   QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper FROM operlog WHERE obj = '采购单' ORDER BY id")),
+              (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}, {QStringLiteral("修改")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
               (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
     // 欧'阳娜's member card: opened with 200 and 20 bonus money, recharged by

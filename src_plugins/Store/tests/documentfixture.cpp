@@ -1,9 +1,9 @@
-// The shared world of the requisition tests.
-#include "requisitionfixture.h"
+// The shared world of the stock document tests.
+#include "documentfixture.h"
 
-#include "requisitionwindows.h"
+#include "documentwindows.h"
 
-void RequisitionTest::SetUp()
+void StoreDocumentTest::SetUp()
 {
     StoreDatabaseTest::SetUp();
     if (HasFatalFailure())
@@ -37,13 +37,13 @@ void RequisitionTest::SetUp()
                                        "('i3','阿莫西林','盒','0.25g',5,'c3','AMXL',1),('i4','旧纱布','包','',1,'c2','JSB',0)")));
 }
 
-void RequisitionTest::TearDown()
+void StoreDocumentTest::TearDown()
 {
-    RequisitionWindows::SetRunner(nullptr);
+    DocumentWindows::SetRunner(nullptr);
     StoreDatabaseTest::TearDown();
 }
 
-void RequisitionTest::AddRequisition(const QString &id, const QString &number, int state, const QString &date,
+void StoreDocumentTest::AddRequisition(const QString &id, const QString &number, int state, const QString &date,
                                      const QString &claimant)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition(id,number,claimant,date,state,note) values('%1','%2','%3','%4',%5,'')")
@@ -52,11 +52,31 @@ void RequisitionTest::AddRequisition(const QString &id, const QString &number, i
         << db.LastError().toStdString();
 }
 
-void RequisitionTest::AddDetail(const QString &id, const QString &requisition, const QString &item, double quantity)
+void StoreDocumentTest::AddDetail(const QString &id, const QString &requisition, const QString &item, double quantity)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition_detail(id,requisition,codeid,name,size,unit,quantity) "
                                        "values('%1','%2','%3','纱布','10cm','包',%4)")
                             .arg(id, requisition, item)
+                            .arg(quantity)))
+        << db.LastError().toStdString();
+}
+
+void StoreDocumentTest::AddPurchase(const QString &id, const QString &number, int state, const QString &date,
+                                    const QString &claimant)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into purchase(id,number,claimant,date,lastdate,state,note) values('%1','%2','%3','%4','%4',%5,'')")
+                            .arg(id, number, claimant, date)
+                            .arg(state)))
+        << db.LastError().toStdString();
+}
+
+void StoreDocumentTest::AddPurchaseLine(const QString &id, const QString &purchase, const QString &item, double price,
+                                        double quantity)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into purchase_detail(id,purchase,codeid,name,size,unit,price,quantity) "
+                                       "values('%1','%2','%3','纱布','10cm','包',%4,%5)")
+                            .arg(id, purchase, item)
+                            .arg(price)
                             .arg(quantity)))
         << db.LastError().toStdString();
 }

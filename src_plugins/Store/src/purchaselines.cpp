@@ -1,0 +1,86 @@
+#include "purchaselines.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "storeformat.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace PurchaseLines {
+
+bool EndEdit(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int col, const Columns &c)
+{
+    if (row <= 0 || (col != c.price && col != c.quantity && col != c.note))
+        return false;
+    const QString typed = grid->GetItemText(row, col);
+    if (col == c.price)
+        grid->SetItemText(row, col, StoreFormat::FormatMoney(StoreFormat::ParseNumber(typed)));
+    else if (col == c.quantity)
+        grid->SetItemText(row, col, StoreFormat::FormatQuantity(busSend, StoreFormat::ParseNumber(typed)));
+    if (col != c.note) {
+        const double amount = StoreFormat::ParseNumber(grid->GetItemText(row, c.price))
+                              * StoreFormat::ParseNumber(grid->GetItemText(row, c.quantity));
+        grid->SetItemText(row, c.amount, StoreFormat::FormatMoney(amount));
+    }
+    if (grid->GetItemText(row, col) == grid->GetCellName(row, col))
+        return false;
+    grid->SetItemData(row, c.mark, 1);
+    grid->SetItemBkColour(row, col, kEditedCell);
+    return true;
+}
+
+QList<PurchaseData::Line> MarkedLines(CGridCtrl *grid, const Columns &c, int first, int last, QList<int> *rows)
+{
+    QList<PurchaseData::Line> lines;
+    for (int row = first; row <= last; ++row) {
+        if (grid->GetItemData(row, c.mark) != 1)
+            continue;
+        lines.append({grid->GetCellName(row, c.lineId), grid->GetCellName(row, c.itemId), grid->GetItemText(row, c.name),
+                      grid->GetItemText(row, c.size), grid->GetItemText(row, c.unit), grid->GetItemText(row, c.note),
+                      StoreFormat::ParseNumber(grid->GetItemText(row, c.price)),
+                      StoreFormat::ParseNumber(grid->GetItemText(row, c.quantity))});
+        rows->append(row);
+    }
+    return lines;
+}
+
+void MarkSaved(CGridCtrl *grid, int row, const Columns &c, const QString &lineId)
+{
+    for (int col : {c.price, c.quantity, c.note})
+        grid->SetCellName(row, col, grid->GetItemText(row, col));
+    grid->SetCellName(row, c.lineId, lineId);
+    grid->SetItemData(row, c.mark, 0);
+}
+
+bool AskSave(QPushButton *saveButton, const std::function<bool()> &save)
+{
+    if (!saveButton->isEnabled())
+        return true;
+    if (AskYesNo(QStringLiteral("采购内容未保存，是否需要保存？"), QStringLiteral("提示")))
+        return save();
+    saveButton->setEnabled(false);
+    return true;
+}
+
+bool ReportSave(PurchaseData::Saved result, QWidget *parent)
+{
+    switch (result) {
+    case PurchaseData::Saved::Saved:
+        return true;
+    case PurchaseData::Saved::NoConnection:
+        return false;
+    case PurchaseData::Saved::Missing:
+        ShowMessageBox(QStringLiteral("意外: 无法找到该采购单对象!"), parent->windowTitle());
+        return false;
+    case PurchaseData::Saved::Reviewed:
+        ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), parent->windowTitle());
+        return false;
+    case PurchaseData::Saved::Failed:
+        break;
+    }
+    ShowMessageBox(QStringLiteral("采购单保存失败，无法继续保存数据！"), parent->windowTitle());
+    return false;
+}
+
+} // namespace PurchaseLines

@@ -1,0 +1,120 @@
+#include "storedocument.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "tablerecord.h"
+#include "transactionguard.h"
+
+#include <QStringList>
+
+namespace StoreDocument {
+
+QColor StateColour(int state)
+{
+    switch (state) {
+    case kNew:
+        return QColor(243, 240, 165);
+    case 1:
+    case 4:
+        return QColor(250, 180, 250);
+    case 5:
+        return QColor(241, 216, 216);
+    default:
+        return QColor(255, 255, 255);
+    }
+}
+
+QString NewId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+    return id;
+}
+
+QString DateRange(const QString &from, const QString &to)
+{
+    return QStringLiteral("date >= %1 and date <= %2").arg(SqlQuote(from), SqlQuote(to + QLatin1Char('}')));
+}
+
+Read LoadRecord(CRecordsetLease &rs, const char *table, const QString &id, CTableRecord &record)
+{
+    if (!rs)
+        return Read::NoConnection;
+    if (rs.Query(QStringLiteral("select * from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))) <= 0)
+        return Read::Missing;
+    record.m_pRecordset = rs.Get();
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return Read::Found;
+}
+
+QString ListStatement(const char *table, const QString &from, const QString &to, int state, const QString &scope)
+{
+    QString sql = QStringLiteral("select * from %1 where ").arg(QLatin1String(table)) + DateRange(from, to);
+    if (state >= 0)
+        sql += QStringLiteral(" and state=%1").arg(state);
+    if (!scope.trimmed().isEmpty())
+        sql += QStringLiteral(" and ") + scope;
+    return sql + QStringLiteral(" order by date desc");
+}
+
+QString NextNumber(IDbRecordset *recordset, const char *table)
+{
+    int last = 0;
+    // Inside a save's transaction the read holds back another workstation's
+    // new document until this one is stored, so no number is given twice.
+    const QString sql = QStringLiteral("select max(number) as max from %1 where section='' for update").arg(QLatin1String(table));
+    if (Recordset::Query(recordset, sql) > 0)
+        last = Recordset::Field(recordset, "max").toInt();
+    return QString::asprintf("%06d", last + 1);
+}
+
+int LockedState(CRecordsetLease &rs, const char *table, const QString &id)
+{
+    const int rows = rs.Query(QStringLiteral("select state from %1 where id=%2 for update").arg(QLatin1String(table), SqlQuote(id)));
+    if (rows < 0)
+        return -2;
+    if (rows == 0)
+        return -1;
+    return rs.Field("state").toInt();
+}
+
+Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, const QList<int> &from, int to,
+                  const QString &sets)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Saved::NoConnection;
+    QStringList states;
+    for (int state : from)
+        states << QString::number(state);
+    const QString sql = QStringLiteral("update %1 set state=%2, %3 where id=%4 and state in (%5)")
+                            .arg(QLatin1String(table), QString::number(to), sets, SqlQuote(id), states.join(QLatin1Char(',')));
+    if (!rs.Execute(sql))
+        return Saved::Failed;
+    return rs->GetAffectedRows() == 1 ? Saved::Saved : Saved::Reviewed;
+}
+
+Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Deleted::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Deleted::Failed;
+    const int state = LockedState(rs, table, id);
+    if (state == -2)
+        return Deleted::Failed;
+    if (state == -1)
+        return Deleted::Missing;
+    if (state != kNew)
+        return Deleted::Reviewed;
+    const QString quoted = SqlQuote(id);
+    if (!rs.Execute(QStringLiteral("delete from %1 where %2=%3").arg(QLatin1String(detailTable), QLatin1String(detailColumn), quoted))
+        || !rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), quoted)))
+        return Deleted::Failed;
+    return transaction.Commit() ? Deleted::Deleted : Deleted::Failed;
+}
+
+} // namespace StoreDocument
