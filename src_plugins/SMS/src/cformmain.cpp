@@ -51,6 +51,7 @@ CFormMain::CFormMain(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CFormMain"));
+    setWindowTitle(QStringLiteral("短信管理"));
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("outboxTabs"));

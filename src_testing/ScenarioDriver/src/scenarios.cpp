@@ -48,6 +48,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("the setup menu offers 打印设置"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("enter a disinfection in 消毒登记 and read it back"),
+             QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
+             QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),
              QStringLiteral("open 物品入库 and see the first sheet number"),
              QStringLiteral("create the item 纱布 in 物品设置"),
              QStringLiteral("open 库存单据 and list the month's sheets"),

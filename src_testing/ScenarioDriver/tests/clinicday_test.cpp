@@ -264,6 +264,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513"), QStringLiteral("1")},
                                   {QStringLiteral("删除"), QStringLiteral("20515"), QStringLiteral("1")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient WHERE name = '赵预约'")), QStringLiteral("0"));
+    // The message written to 王小明 waits in the outbox with his name put in;
+    // the booking reminder task made through the task list is stored as typed.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Text, Number, Box, LENGTH(Date) FROM notemsg")),
+              (QList<QStringList>{{QStringLiteral("王小明您好，明天复诊"), QStringLiteral("王小明(13800000001);"),
+                                   QStringLiteral("Send"), QStringLiteral("16")}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, text, parameter, time, type, active FROM sms_template WHERE type > 0")),
+              (QList<QStringList>{{QStringLiteral("明日预约提醒"), QStringLiteral("<PatName>明天<DateTime>请来复诊"),
+                                   QStringLiteral("1"), QStringLiteral("09:30"), QStringLiteral("101"), QStringLiteral("1")}}));
     // The stock tables Q8 made on the empty database, at the versions the
     // registry stored, and the top category.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT LOWER(name), intValue FROM parameter WHERE type = 0 AND LOWER(name) IN "
