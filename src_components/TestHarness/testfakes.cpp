@@ -7,7 +7,10 @@ void CTestFakes::Install(CTestBus &bus, int which)
 {
     if (which & Rights)
         bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = holdsEveryRight || heldRights.contains(static_cast<int>(a)) ? 1 : 0;
+            const int right = static_cast<int>(a);
+            askedRights.append(right);
+            *reinterpret_cast<int32_t *>(b) =
+                !deniedRights.contains(right) && (holdsEveryRight || heldRights.contains(right)) ? 1 : 0;
         });
     if (which & StaffNames)
         bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
@@ -33,4 +36,12 @@ void CTestFakes::Install(CTestBus &bus, int which)
         if (echoSent)
             bus.Send(PM_NET_RECEIVED, a, 1);
     });
+}
+
+QStringList CTestFakes::SentTexts() const
+{
+    QStringList texts;
+    for (const SentRecord &record : sent)
+        texts << QStringLiteral("%1 %2").arg(record.flags).arg(QString::fromUtf8(record.data));
+    return texts;
 }
