@@ -168,3 +168,15 @@ QString CQZNDataBase::FixedText(double value)
         text.prepend(QLatin1Char('0'));
     return text;
 }
+
+QStringList CQZNDataBase::SheetNames(const QString &path)
+{
+    switch (KindOf(path)) {
+    case WorkbookKind::Xls:
+        return ListXlsSheets(path);
+    case WorkbookKind::Xlsx:
+        return ListXlsxSheets(path);
+    default:
+        return {};
+    }
+}

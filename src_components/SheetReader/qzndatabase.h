@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
     // The text of a number as the provider gives it: two decimals, no
     // leading zero after a minus sign ("-.50"), "0" before a leading point.
     static QString FixedText(double value);
+    // The names of the workbook's sheets in order; empty when it cannot be read.
+    static QStringList SheetNames(const QString &path);
 
 private:
     QString m_path;   // empty while not open

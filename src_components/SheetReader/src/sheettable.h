@@ -25,3 +25,6 @@ struct SheetTable {
 // such a workbook or has no sheet of that name.
 bool ReadXlsSheet(const QString &path, const QString &sheet, SheetTable &table, QString &error);
 bool ReadXlsxSheet(const QString &path, const QString &sheet, SheetTable &table, QString &error);
+// The names of the workbook's sheets in workbook order; empty when it cannot be read.
+QStringList ListXlsSheets(const QString &path);
+QStringList ListXlsxSheets(const QString &path);

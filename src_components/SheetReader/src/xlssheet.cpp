@@ -89,3 +89,21 @@ bool ReadXlsSheet(const QString &path, const QString &sheet, SheetTable &table, 
         table = SheetTable::FromGrid(grid);
     return ok;
 }
+
+QStringList ListXlsSheets(const QString &path)
+{
+    QStringList names;
+    const void *handle = nullptr;
+    unsigned int count = 0;
+    if (freexl_open_info(path.toLocal8Bit().constData(), &handle) == FREEXL_OK
+        && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK) {
+        for (unsigned short i = 0; i < count; ++i) {
+            const char *name = nullptr;
+            if (freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK && name)
+                names << QString::fromUtf8(name);
+        }
+    }
+    if (handle)
+        freexl_close(handle);
+    return names;
+}

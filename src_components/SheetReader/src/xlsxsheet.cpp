@@ -174,3 +174,15 @@ bool ReadXlsxSheet(const QString &path, const QString &sheet, SheetTable &table,
     table = SheetTable::FromGrid(ReadGrid(doc, SharedStrings(zip)));
     return true;
 }
+
+QStringList ListXlsxSheets(const QString &path)
+{
+    QStringList names;
+    ZipArchive zip(path);
+    pugi::xml_document book;
+    if (!zip.IsOpen() || !Parse(zip, QStringLiteral("xl/workbook.xml"), book))
+        return names;
+    for (pugi::xml_node node : book.child("workbook").child("sheets").children("sheet"))
+        names << QString::fromUtf8(node.attribute("name").value());
+    return names;
+}

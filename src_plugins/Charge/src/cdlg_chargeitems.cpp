@@ -3,6 +3,7 @@
 // grid's check boxes, the member card and promotion that price the lines,
 // and the layout when the dialog is resized.
 #include "cdlg_charge.h"
+#include "cdlg_charge_edit.h"
 
 #include "chargemodule.h"
 
@@ -173,8 +174,17 @@ void CDlg_Charge::OnStandardSelected(int row)
 // The read-only editors of the price list join later; the selection is checked now.
 void CDlg_Charge::OnShowDetails()
 {
-    if (m_gridStandards->FocusRow() < 1)
+    const int row = m_gridStandards->FocusRow();
+    if (row < 1) {
         ShowMessageBox(QStringLiteral("请选中一个收费项目！"), windowTitle());
+        return;
+    }
+    if (m_gridStandards->GetItemData(row, 1) != kStandardRow)
+        return;
+    CDlg_Charge_Edit details(m_module, reinterpret_cast<CStandardRecord *>(m_gridStandards->GetItemData(row, 0)),
+                             QString(), this);
+    details.m_bReadOnly = true;
+    details.DoModal();
 }
 
 QList<QPair<QString, QString>> CDlg_Charge::PackageEntries(const QString &detail)

@@ -1,6 +1,7 @@
 // The charge module's windows in the host: opening them for their commands,
 // passing them announced changes and the change of the current patient.
 #include "cdlg_charge_out.h"
+#include "cdlgstandard.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
 #include "cformplan.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kCommandHistory = 1;
+constexpr int kCommandPriceList = 3;
 constexpr int kCommandCheckout = 16;
 constexpr int kRightCashOut = 211;
 const char kHistoryTitle[] = "收费信息";
@@ -38,6 +40,10 @@ View *FindView(PFN_BUS_SEND busSend)
 
 void CChargeModule::OpenView(int command)
 {
+    if (command == kCommandPriceList) {
+        CDlgStandard dialog(*this);
+        dialog.DoModal();
+    }
     if (command == kCommandHistory)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCharge::staticMetaObject, kHistoryTitle);
     if (command == kCommandCheckout)

@@ -163,14 +163,14 @@ TEST_F(ChargeModuleTest, CommandsCheckTheirRightForTheirOwnerOnly)
 {
     Start({});
     CTestCapture capture;
-    bus.Send(PM_HOST_COMMAND, 3, reinterpret_cast<intptr_t>(module));
+    bus.Send(PM_HOST_COMMAND, 4, reinterpret_cast<intptr_t>(module));
     ASSERT_EQ(capture.Boxes().size(), 1);
     EXPECT_EQ(capture.Boxes().front().text, QStringLiteral("对不起，您无此权限!"));
     EXPECT_EQ(capture.Boxes().front().caption, QStringLiteral("权限检查"));
     capture.Clear();
-    held = {250};
-    bus.Send(PM_HOST_COMMAND, 3, reinterpret_cast<intptr_t>(module));
-    bus.Send(PM_HOST_COMMAND, 3, 0);     // the host's own command 3
+    held = {230};
+    bus.Send(PM_HOST_COMMAND, 4, reinterpret_cast<intptr_t>(module));
+    bus.Send(PM_HOST_COMMAND, 4, 0);     // the host's own command 4
     bus.Send(PM_HOST_COMMAND, 99, reinterpret_cast<intptr_t>(module));
     EXPECT_TRUE(capture.Boxes().isEmpty());
 }

@@ -163,12 +163,11 @@ inline void ChargeInCash(Step &s, const QString &due, const QString &question = 
     ConfirmAndClose(s, question, [](CDriver &) { return !FindChargeDialog(); });
 }
 
-// The category's items in the standards grid of the charge dialog shown;
-// the item double-clicked there becomes a line.
-inline void AddFromTree(Step &s, const QString &item)
+// Clicks the day's category in the category tree (2122) of the window where() finds.
+inline void ChooseCategory(Step &s, std::function<QWidget *(CDriver &)> where)
 {
-    s.waitFor(QStringLiteral("the category ") + kCategory + QStringLiteral(" chosen in the tree"), [](CDriver &d) {
-        auto *tree = d.child<QAbstractItemView>(ChargeDialog(), "2122");
+    s.waitFor(QStringLiteral("the category ") + kCategory + QStringLiteral(" chosen in the tree"), [where](CDriver &d) {
+        auto *tree = d.child<QAbstractItemView>(where(d), "2122");
         const QModelIndexList found =
             tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, kCategory, 1, Qt::MatchExactly | Qt::MatchRecursive);
         d.note(QStringLiteral("current \"%1\", %2 found").arg(tree->currentIndex().data().toString()).arg(found.size()));
@@ -180,6 +179,13 @@ inline void AddFromTree(Step &s, const QString &item)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
         return false;
     });
+}
+
+// The category's items in the standards grid of the charge dialog shown;
+// the item double-clicked there becomes a line.
+inline void AddFromTree(Step &s, const QString &item)
+{
+    ChooseCategory(s, [](CDriver &) { return ChargeDialog(); });
     ClickGridRow(s, QStringLiteral("the item ") + item + QStringLiteral(" under ") + kCategory,
                  [](CDriver &) { return ChargeDialog(); }, "20005", {item}, true);
     s.waitFor(QStringLiteral("the line ") + item, [item](CDriver &d) {

@@ -103,6 +103,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                    QStringLiteral("-40"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                                    QStringLiteral("3"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // 补牙 was added under 门诊项目 in the price list and repriced: one local,
+    // active row with the next code after the day's items, its price free to float.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.price, s.unit, s.section, s.bStop, s.canedit, s.code > 902 FROM standard s "
+                                     "JOIN category c ON c.id = s.category WHERE s.name = '补牙' AND c.name = '门诊项目'")),
+              (QList<QStringList>{{"95", "颗", "", "0", "1", "1"}}))
+        << db.LastError().toStdString();
     // 王晓梅's two receipts: 洗牙 and 拆线 at 90 %, charged at the desk and
     // then 25.00 moved from cash to the bank card; 拆线 alone, charged from
     // the unpaid picker.
@@ -226,6 +232,20 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
               (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
+    // 欧'阳娜's member card: opened with 200 and 20 bonus money, recharged by
+    // 100 on the bank card; one row per operation with its split.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.state, m.catname FROM tessimorbase b "
+                                     "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat")),
+              (QList<QStringList>{{QStringLiteral("M0001"), QStringLiteral("欧`阳娜"), QStringLiteral("300"), QStringLiteral("20"),
+                                   QStringLiteral("1"), QStringLiteral("金卡")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.opertype, o.operfee, o.operbonus, o.cash, o.bank, o.code, o.receiver <> '' "
+                                     "FROM tessimoroper o JOIN tessimorbase b ON b.id = o.cardid ORDER BY o.opertype")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("200"),
+                                   QStringLiteral("0"), QStringLiteral("M0001"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("100"), QStringLiteral("M0001"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "

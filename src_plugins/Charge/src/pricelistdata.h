@@ -1,0 +1,75 @@
+// The writes and reads of the price list (standards and categories) that
+// its maintenance dialogs make, one step each on a borrowed recordset.
+// Records handed in may be cached (detached) ones: they are bound for the
+// statement only. Every value goes through SqlQuote.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QString>
+
+class CCategoryRecord;
+class CStandardRecord;
+class CTableRecord;
+
+namespace PriceListData {
+
+// What a batch update changes: -1 (or "null" for the finance name) keeps a value.
+struct BatchChange {
+    QString category;                           // empty: unchanged
+    QString finance = QStringLiteral("null");   // empty clears it
+    int canEdit = -1;
+    int noDiscount = -1;
+    int noDebt = -1;
+    int byTeeth = -1;
+    int stopped = -1;
+
+    // The record's discount flags with the chosen bits set or cleared.
+    int Discount(int stored) const;
+};
+
+constexpr int kNoDiscountBit = 1;
+constexpr int kNoDebtBit = 2;
+constexpr int kByTeethBit = 4;
+
+// Insert, Update or Delete of a detached record through the recordset.
+bool Insert(IDbRecordset *recordset, CTableRecord &record);
+bool Update(IDbRecordset *recordset, CTableRecord &record);
+bool Delete(IDbRecordset *recordset, CTableRecord &record);
+
+// ---- standards ----
+// A standard of one branch into a new detached record; nullptr when none.
+CStandardRecord *ReadStandard(IDbRecordset *recordset, const QString &id, const QString &section);
+// The stopped standards filed directly under the key: column "category" or "finance".
+QList<CStandardRecord *> ReadStopped(IDbRecordset *recordset, const char *column, const QString &key,
+                                     const QString &section, const QString &nameFilter);
+bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &section);
+// The two exchange their codes, both or neither; false (and the codes as
+// they were) when they could not be stored.
+bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b);
+// The change into the record and its row of its own branch.
+bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change);
+
+// ---- categories ----
+bool RenameCategory(IDbRecordset *recordset, const QString &id, const QString &name);
+bool MoveCategory(IDbRecordset *recordset, const QString &id, const QString &parent, int code);
+bool SetCategoryType(IDbRecordset *recordset, const QString &id, int type);
+// True when a standard of any branch names the finance category.
+bool FinanceInUse(IDbRecordset *recordset, const QString &name);
+
+} // namespace PriceListData
+
+namespace PriceListData {
+
+// The member price levels: the bit of ChargeMutil that shows one, the
+// parameter naming it, its column (GetPriceByLevel takes the bit).
+struct PriceLevel {
+    int bit;
+    const char *nameParameter;
+    const char *column;
+};
+inline constexpr PriceLevel kPriceLevels[] = {
+    {1, "ChargeMName2", "price2"}, {2, "ChargeMName3", "price3"}, {4, "ChargeMName4", "price4"}};
+
+} // namespace PriceListData

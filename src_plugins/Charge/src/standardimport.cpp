@@ -1,0 +1,107 @@
+// See standardimport.h. The sheet is read through the workbook reader as a
+// query of its one table.
+#include "standardimport.h"
+
+#include "pricelistdata.h"
+#include "standardcache.h"
+#include "standardrecord.h"
+
+#include "olbrecht.h"
+#include "qzndatabase.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace StandardImport {
+
+namespace {
+
+bool OpenSheet(CQZNDataBase &book, const QString &path, const QString &sheet)
+{
+    const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=%1; "
+                                              "Extended Properties='Excel 8.0;HDR=YES;IMEX=1'")
+                                   .arg(path);
+    return book.Open(connection) && book.Query(QStringLiteral("select * from [%1$]").arg(sheet));
+}
+
+QString Cell(CQZNDataBase &book, const char *column)
+{
+    QString value;
+    book.GetRs(QString::fromUtf8(column), value);
+    return value;
+}
+
+double Number(CQZNDataBase &book, const char *column) { return Cell(book, column).trimmed().toDouble(); }
+
+// Runs counted(book, recordset) for every row of the sheet and adds up the
+// rows it counted; kNotOpened when the sheet cannot be read.
+template <typename Counted>
+int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, Counted counted)
+{
+    CQZNDataBase book;
+    if (!OpenSheet(book, path, sheet))
+        return kNotOpened;
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return 0;
+    int count = 0;
+    for (; !book.IsEOF(); book.MoveNext())
+        count += counted(book, recordset) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &path, const QString &sheet,
+                const QString &categoryId)
+{
+    return CountRows(busSend, path, sheet, [&](CQZNDataBase &book, CRecordsetLease &recordset) {
+        const QString name = Cell(book, "项目名称");
+        if (name.isEmpty())
+            return false;
+        auto *record = new CStandardRecord;
+        QString id;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        record->SetId(id);
+        record->SetName(name);
+        record->SetSpell(COlbrecht::C2E(name));
+        record->SetUnit(Cell(book, "单位"));
+        record->SetPrice(Number(book, "单价"));
+        record->SetPrice2(Number(book, "单价2"));
+        record->SetPrice3(Number(book, "单价3"));
+        record->SetPrice4(Number(book, "单价4"));
+        record->SetIntension(Cell(book, "项目内涵"));
+        record->SetState(Cell(book, "说明"));
+        record->SetNo(Cell(book, "编码"));
+        record->SetAlias(Cell(book, "项目别名"));
+        record->SetCode(standards.GetNextStandardCode());
+        record->SetCategory(categoryId);
+        record->SetCanedit(0);
+        if (!PriceListData::Insert(recordset.Get(), *record)) {
+            delete record;
+            return false;
+        }
+        // Columns the sheet leaves to the table's defaults, as the cache reads them.
+        record->SetSection(QString());
+        record->SetFinance(QString());
+        record->SetDiscount(0);
+        record->SetBStop(0);
+        standards.GetStandards().append(record);
+        return true;
+    });
+}
+
+// The sheet names a standard by its 编码, which the import stores in No.
+// Every marked row counts, whatever its statement did.
+int ApplyStopFlags(PFN_BUS_SEND busSend, const QString &path, const QString &sheet)
+{
+    return CountRows(busSend, path, sheet, [](CQZNDataBase &book, CRecordsetLease &recordset) {
+        if (Cell(book, "是否已停用").trimmed() != QStringLiteral("是"))
+            return false;
+        const QString number = Cell(book, "编码").trimmed();
+        recordset.Execute(QStringLiteral("update standard set bStop=1 where No=%1 and section=''")
+                              .arg(SqlQuote(CTableRecord::StoredForm(number))));
+        return true;
+    });
+}
+
+} // namespace StandardImport

@@ -1,0 +1,75 @@
+#include "carddata.h"
+
+#include "detachedrecord.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace CardData {
+
+namespace {
+
+CardRow First(std::vector<CardRow> rows)
+{
+    return rows.empty() ? nullptr : std::move(rows.front());
+}
+
+} // namespace
+
+std::vector<CardRow> Cards(PFN_BUS_SEND busSend, const QString &condition)
+{
+    std::vector<CardRow> rows;
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select * from tessimorbase where ") + condition) <= 0)
+        return rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        rows.push_back(DetachedCopy<CTessimorbaseRecord>(rs.Get()));
+    }
+    return rows;
+}
+
+std::vector<CardRow> UsedSince(PFN_BUS_SEND busSend, const QString &date)
+{
+    return Cards(busSend, QStringLiteral("lastdate>=%1 order by lastdate desc").arg(SqlQuote(date)));
+}
+
+std::vector<CardRow> OfPatient(PFN_BUS_SEND busSend, const QString &patientId)
+{
+    return Cards(busSend, QStringLiteral("patientid=%1").arg(SqlQuote(patientId)));
+}
+
+CardRow ById(PFN_BUS_SEND busSend, const QString &id)
+{
+    return First(Cards(busSend, QStringLiteral("id=%1").arg(SqlQuote(id))));
+}
+
+CardRow ByCode(PFN_BUS_SEND busSend, const QString &code)
+{
+    return First(Cards(busSend, QStringLiteral("code=%1").arg(SqlQuote(code))));
+}
+
+CardRow ActiveById(PFN_BUS_SEND busSend, const QString &id)
+{
+    return First(Cards(busSend, QStringLiteral("state!=2 and id=%1").arg(SqlQuote(id))));
+}
+
+CardRow ActiveOfPatient(PFN_BUS_SEND busSend, const QString &patientId)
+{
+    return First(Cards(busSend, QStringLiteral("state!=2 and patientid=%1").arg(SqlQuote(patientId))));
+}
+
+DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return DeleteResult::NoConnection;
+    if (rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1").arg(SqlQuote(id))) <= 0
+        || rs.Field("state").toInt() != 2)
+        return DeleteResult::NotCancelled;
+    if (section)
+        *section = rs.Field("section");
+    return rs.Execute(QStringLiteral("delete from tessimorbase where state=2 and id=%1").arg(SqlQuote(id)))
+               ? DeleteResult::Deleted
+               : DeleteResult::Failed;
+}
+
+} // namespace CardData

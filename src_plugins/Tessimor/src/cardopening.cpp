@@ -1,0 +1,155 @@
+#include "cardopening.h"
+
+#include "cardoperation.h"
+#include "detachedrecord.h"
+#include "hostnow.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "tessimoroperrecord.h"
+#include "transactionguard.h"
+
+#include <functional>
+
+namespace CardOpening {
+
+namespace {
+
+QString NewId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+    return id;
+}
+
+QString UserId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    BusSend<PM_USER_GET_ID>(busSend, 0, &id);
+    return id;
+}
+
+// Another card with the number, read under a lock until the write is committed.
+bool CodeTaken(IDbRecordset *rs, const QString &code, const QString &exceptId)
+{
+    return Recordset::Query(rs, QStringLiteral("select id from tessimorbase where code=%1 and id!=%2 FOR UPDATE")
+                                    .arg(SqlQuote(code), SqlQuote(exceptId)))
+           > 0;
+}
+
+void Announce(PFN_BUS_SEND busSend, uint16_t event, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    const NET_RECORD record{event, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+QString Money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// Runs the writes in one transaction on a borrowed recordset; Done when committed.
+Outcome Write(PFN_BUS_SEND busSend, const std::function<Result(CRecordsetLease &, Outcome &)> &writes)
+{
+    Outcome outcome;
+    CRecordsetLease rs(busSend);
+    if (!rs) {
+        outcome.result = Result::NoConnection;
+        return outcome;
+    }
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return outcome;
+    outcome.result = writes(rs, outcome);
+    if (outcome.result == Result::Done && !transaction.Commit())
+        outcome.result = Result::Failed;
+    return outcome;
+}
+
+} // namespace
+
+Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+{
+    const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+        if (CodeTaken(rs.Get(), card.code, QString()))
+            return Result::CodeTaken;
+        written.cardId = NewId(busSend);
+        const QString insertCard =
+            QStringLiteral("insert into tessimorbase (id,patientid,name,phone,membercat,startdate,cardid,code,curcurrency,"
+                           "state,lastdate,npoints,bonus,password,enddate) values (%1,%2,%3,%4,%5,%6,'',%7,%8,1,%6,0,%9,%10,%11)")
+                .arg(SqlQuote(written.cardId), SqlQuote(card.holderId), SqlQuote(card.name), SqlQuote(card.phone),
+                     SqlQuote(card.planId), SqlQuote(now), SqlQuote(card.code), Money(card.amount), Money(card.bonus))
+                .arg(SqlQuote(card.password), SqlQuote(card.endDate));
+        CTessimoroperRecord row;
+        row.SetId(NewId(busSend));
+        row.SetCode(card.code);
+        row.SetCardId(written.cardId);
+        row.SetOperDate(now);
+        row.SetPatientId(card.holderId);
+        row.SetOperType(CARD_OP_OPEN);
+        row.SetOperFee(card.amount);
+        row.SetOperBonus(card.bonus);
+        row.SetNote(card.note);
+        row.SetReceiver(UserId(busSend));
+        for (std::size_t i = 0; i < CardOperation::kPaymentColumns.size(); ++i)
+            row.SetPayment(CardOperation::kPaymentColumns[i], card.payments[i]);
+        if (!card.saleman.isEmpty())
+            row.SetSaleman(card.saleman);
+        written.rowId = row.GetId();
+        return rs.Execute(insertCard) && InsertDetached(row, rs.Get()) ? Result::Done : Result::Failed;
+    });
+    if (outcome.result != Result::Done)
+        return outcome;
+    const QString &cardId = outcome.cardId;
+    CardOperation::Announce(busSend, outcome.rowId, cardId);
+    CardOperation::Log(busSend, "充值", "会员", outcome.rowId,
+                       QStringLiteral("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 会员开卡时充值")
+                           .arg(card.code, card.name, Money(card.amount), Money(card.bonus)),
+                       NET_CARD_OPERATION_ADDED);
+    Announce(busSend, NET_CARD_ADDED, cardId);
+    CardOperation::Log(busSend, "开卡", "会员", cardId,
+                       QStringLiteral("会员卡号：%1, 持卡人：%2, 会员类型：%3, 初始金额：%4,初始赠金：%5")
+                           .arg(card.code, card.name, card.planName, Money(card.amount), Money(card.bonus)),
+                       NET_CARD_ADDED);
+    return outcome;
+}
+
+Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCode, const Card &card,
+               const QString &changeText)
+{
+    const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+        const bool renumbered = card.code != oldCode;
+        if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
+            return Result::CodeTaken;
+        const QString update =
+            QStringLiteral("update tessimorbase set code=%1,membercat=%2,phone=%3,patientid=%4,name=%5,password=%6,"
+                           "enddate=%7 where id=%8")
+                .arg(SqlQuote(card.code), SqlQuote(card.planId), SqlQuote(card.phone), SqlQuote(card.holderId),
+                     SqlQuote(card.name), SqlQuote(card.password), SqlQuote(card.endDate), SqlQuote(cardId));
+        // The card's earlier operations follow its new number; the change's own row keeps the old one.
+        const QString renumber =
+            QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));
+        CTessimoroperRecord row;
+        row.SetId(NewId(busSend));
+        row.SetCode(oldCode);
+        row.SetCardId(cardId);
+        row.SetOperDate(HostNow(busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        row.SetPatientId(QString());
+        row.SetOperType(CARD_OP_EDIT);
+        row.SetNote(changeText);
+        row.SetReceiver(UserId(busSend));
+        written.cardId = cardId;
+        written.rowId = row.GetId();
+        return rs.Execute(update) && (!renumbered || rs.Execute(renumber)) && InsertDetached(row, rs.Get()) ? Result::Done
+                                                                                        : Result::Failed;
+    });
+    if (outcome.result != Result::Done)
+        return outcome;
+    CardOperation::Announce(busSend, outcome.rowId, cardId);
+    CardOperation::Log(busSend, "修改", "会员操作", outcome.rowId, changeText, NET_CARD_OPERATION_ADDED);
+    Announce(busSend, NET_CARD_CHANGED, cardId);
+    CardOperation::Log(busSend, "修改", "会员", cardId, changeText, NET_CARD_CHANGED);
+    return outcome;
+}
+
+} // namespace CardOpening

@@ -1,0 +1,45 @@
+// A new card with its opening operation, and a change of a card's holder,
+// type, number, password or expiry with its record: each written whole or
+// not at all, then announced and logged.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <array>
+
+namespace CardOpening {
+
+struct Card {
+    QString holderId;
+    QString name;
+    QString phone;
+    QString planId;
+    QString planName;
+    QString code;
+    QString endDate;
+    QString password;
+    QString note;
+    QString saleman;
+    double amount = 0;
+    double bonus = 0;
+    std::array<double, 9> payments{};
+};
+
+enum class Result { Done, CodeTaken, Failed, NoConnection };
+
+struct Outcome {
+    Result result = Result::Failed;
+    QString cardId;
+    QString rowId;
+};
+
+// now: the opening time the dialog showed ("%Y-%m-%d %H:%M:%S").
+Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now);
+
+// The card's new values; oldCode its number before. changeText: what the user changed.
+Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCode, const Card &card,
+               const QString &changeText);
+
+} // namespace CardOpening

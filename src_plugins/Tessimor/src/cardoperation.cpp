@@ -1,0 +1,215 @@
+#include "cardoperation.h"
+
+#include "detachedrecord.h"
+#include "hostnow.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "tessimoroperrecord.h"
+#include "transactionguard.h"
+
+#include <memory>
+
+namespace CardOperation {
+
+namespace {
+
+QString Money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString NewId(PFN_BUS_SEND busSend)
+{
+    QString id;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+    return id;
+}
+
+// The relative change of the card row; empty for a type this dialog does not carry.
+QString CardStatement(const Request &request, const QString &now)
+{
+    const QString id = SqlQuote(request.cardId);
+    const QString date = SqlQuote(now);
+    switch (request.opType) {
+    case CARD_OP_RECHARGE:
+        return QStringLiteral("update tessimorbase set curcurrency=curcurrency+%1,bonus=bonus+%2,lastdate=%3 where id=%4")
+            .arg(Money(request.amount), Money(request.bonus), date, id);
+    case CARD_OP_REFUND:
+        return QStringLiteral("update tessimorbase set curcurrency=curcurrency-%1,bonus=bonus-%2,lastdate=%3 where id=%4")
+            .arg(Money(request.amount), Money(request.bonus), date, id);
+    case CARD_OP_CONSUME:
+        return QStringLiteral("update tessimorbase set curcurrency=curcurrency-%1,bonus=bonus-%2,npoints=npoints+%3,"
+                              "consumeall=consumeall+%4,lastdate=%5 where id=%6")
+            .arg(Money(request.amount), Money(request.bonus))
+            .arg(request.points)
+            .arg(Money(request.amount), date, id);
+    case CARD_OP_ADD_POINTS:
+        return QStringLiteral("update tessimorbase set npoints=npoints+%1,lastdate=%2 where id=%3")
+            .arg(request.points)
+            .arg(date, id);
+    case CARD_OP_POINTS_EXCHANGE:
+        // The whole points the row records, so that the card and its rows agree.
+        return QStringLiteral("update tessimorbase set npoints=npoints - %1,bonus=bonus+%2,lastdate=%3 where id=%4")
+            .arg(request.points)
+            .arg(Money(request.bonus), date, id);
+    case CARD_OP_CANCEL:
+        return QStringLiteral("update tessimorbase set state=2,lastdate=%1,curcurrency=0,bonus=0,npoints=0  where id=%2")
+            .arg(date, id);
+    default:
+        return QString();
+    }
+}
+
+void FillRow(CTessimoroperRecord &row, const Request &request, const QString &id, const QString &now)
+{
+    row.SetId(id);
+    row.SetCardId(request.cardId);
+    row.SetCode(request.code);
+    row.SetOperDate(now);
+    row.SetOperType(request.opType);
+    if (request.opType != CARD_OP_POINTS_EXCHANGE && request.opType != CARD_OP_ADD_POINTS)
+        row.SetOperFee(request.amount);
+    row.SetOperBonus(request.opType == CARD_OP_ADD_POINTS ? 0 : request.bonus);
+    if (request.opType == CARD_OP_CONSUME || request.opType == CARD_OP_POINTS_EXCHANGE
+        || request.opType == CARD_OP_ADD_POINTS)
+        row.SetPoints(request.points);
+    if (request.opType == CARD_OP_CONSUME)
+        row.SetConsumeFee(request.amount);
+    if (!request.receipt.isEmpty() || !request.patientId.isEmpty()) {
+        row.SetPatientId(request.patientId);
+        row.SetReceipt(request.receipt);
+    }
+    row.SetNote(request.note);
+    if (request.opType == CARD_OP_RECHARGE || request.opType == CARD_OP_REFUND) {
+        for (std::size_t i = 0; i < kPaymentColumns.size(); ++i)
+            row.SetPayment(kPaymentColumns[i], request.payments[i]);
+        if (!request.saleman.isEmpty())
+            row.SetSaleman(request.saleman);
+    }
+}
+
+// Reads the stored balances under a lock: a cancellation takes them over, a
+// payment must still be covered by them.
+Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord &row)
+{
+    if (request.opType != CARD_OP_CANCEL && request.opType != CARD_OP_CONSUME)
+        return Result::Done;
+    if (Recordset::Query(rs, QStringLiteral("select curcurrency, bonus, npoints from tessimorbase where id=%1 FOR UPDATE")
+                                 .arg(SqlQuote(request.cardId))) <= 0)
+        return Result::Failed;
+    const double money = Recordset::Field(rs, "curcurrency").toDouble();
+    const double bonus = Recordset::Field(rs, "bonus").toDouble();
+    if (request.opType == CARD_OP_CANCEL) {
+        row.SetOperFee(money);
+        row.SetOperBonus(bonus);
+        row.SetPoints(Recordset::Field(rs, "npoints").toInt());
+        return Result::Done;
+    }
+    if (money < request.amount)
+        return Result::ShortOfMoney;
+    if (bonus < request.bonus)
+        return Result::ShortOfBonus;
+    return Result::Done;
+}
+
+Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bool ownTransaction)
+{
+    Outcome outcome;
+    const QString now = HostNow(busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString statement = CardStatement(request, now);
+    if (statement.isEmpty())
+        return outcome;
+    std::unique_ptr<CTransactionGuard> transaction;
+    if (ownTransaction) {
+        transaction = std::make_unique<CTransactionGuard>(rs);
+        if (!transaction->IsOpen())
+            return outcome;
+    }
+    CTessimoroperRecord row;
+    FillRow(row, request, NewId(busSend), now);
+    QString receiver;
+    BusSend<PM_USER_GET_ID>(busSend, 0, &receiver);
+    row.SetReceiver(receiver);
+    outcome.result = CheckStored(rs, request, row);
+    if (outcome.result != Result::Done)
+        return outcome;
+    outcome.result = Result::Failed;
+    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement))
+        return outcome;
+    if (transaction && !transaction->Commit())
+        return outcome;
+    outcome.result = Result::Done;
+    outcome.rowId = row.GetId();
+    outcome.operDate = now;
+    outcome.operFee = row.GetOperFee();
+    outcome.operBonus = row.GetOperBonus();
+    outcome.points = row.GetPoints();
+    return outcome;
+}
+
+} // namespace
+
+Outcome Carry(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *connection)
+{
+    if (connection)
+        return Store(busSend, request, connection, false);
+    CRecordsetLease rs(busSend);
+    if (!rs) {
+        Outcome none;
+        none.result = Result::NoConnection;
+        return none;
+    }
+    return Store(busSend, request, rs.Get(), true);
+}
+
+QString ActionText(int opType)
+{
+    switch (opType) {
+    case CARD_OP_OPEN:
+        return QStringLiteral("开卡");
+    case CARD_OP_RECHARGE:
+        return QStringLiteral("充值");
+    case CARD_OP_CONSUME:
+        return QStringLiteral("消费");
+    case CARD_OP_CANCEL:
+        return QStringLiteral("注销");
+    case CARD_OP_POINTS_EXCHANGE:
+        return QStringLiteral("积分兑换");
+    case CARD_OP_ADD_POINTS:
+        return QStringLiteral("添加积分");
+    case CARD_OP_VOID_REFUND:
+        return QStringLiteral("作废补款");
+    case CARD_OP_REFUND:
+        return QStringLiteral("退款");
+    case CARD_OP_EDIT:
+        return QStringLiteral("修改");
+    default:
+        return QString();
+    }
+}
+
+QByteArray TwoIdData(const QString &first, const QString &second)
+{
+    QByteArray data = first.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+    data.append(QByteArray(NET_ID_FIELD_SIZE - data.size(), '\0'));
+    data.append(second.toUtf8());
+    return data;
+}
+
+void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
+{
+    const QByteArray data = TwoIdData(rowId, cardId);
+    const NET_RECORD record{NET_CARD_OPERATION_ADDED, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
+         uint16_t token)
+{
+    const QByteArray id = rowId.toUtf8();
+    const QByteArray text = note.toUtf8();
+    const LOG_RECORD record{action, object, id.constData(), text.constData(), token};
+    BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
+}
+
+} // namespace CardOperation

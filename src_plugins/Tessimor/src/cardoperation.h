@@ -1,0 +1,70 @@
+// One card movement as the card operation dialog carries it out: a row of
+// tessimoroper and the matching relative change of the card row, stored
+// together or not at all; then announced to every workstation and logged.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <array>
+
+enum CardOpType : int {
+    CARD_OP_OPEN = 1,
+    CARD_OP_RECHARGE = 2,
+    CARD_OP_CONSUME = 3,
+    CARD_OP_CANCEL = 4,
+    CARD_OP_POINTS_EXCHANGE = 7,
+    CARD_OP_ADD_POINTS = 8,
+    CARD_OP_VOID_REFUND = 9,
+    CARD_OP_REFUND = 10,
+    CARD_OP_EDIT = 11,
+};
+
+namespace CardOperation {
+
+// cash, bank and the seven payment methods of the charge module, in this order.
+constexpr std::array<const char *, 9> kPaymentColumns = {"cash",   "bank",   "fact_ybcard", "fact_gift", "other1",
+                                                         "other2", "other3", "other4",      "other5"};
+
+struct Request {
+    int opType = 0;
+    QString cardId;
+    QString code;
+    double amount = 0;
+    double bonus = 0;
+    int points = 0;                 // earned, used or added
+    QString note;
+    QString patientId;              // from a payment
+    QString receipt;
+    QString saleman;
+    std::array<double, 9> payments{};   // recharge and refund
+};
+
+enum class Result { Done, NoConnection, ShortOfMoney, ShortOfBonus, Failed };
+
+struct Outcome {
+    Result result = Result::Failed;
+    QString rowId;
+    QString operDate;
+    double operFee = 0;     // as the row holds them
+    double operBonus = 0;
+    int points = 0;
+};
+
+// Stores the row and the card change. connection: a charge save's own
+// connection inside its open transaction (null: borrowed here, with a
+// transaction of its own).
+Outcome Carry(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *connection = nullptr);
+
+// The action text of an operation type ("充值", "消费" ...); empty for others.
+QString ActionText(int opType);
+
+// NET_CARD_OPERATION_ADDED: the row id in its field, then the card id.
+void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId);
+// A record with the row id in its field and a second text after it.
+QByteArray TwoIdData(const QString &first, const QString &second);
+void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
+         uint16_t token);
+
+} // namespace CardOperation

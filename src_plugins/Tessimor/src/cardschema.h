@@ -1,0 +1,20 @@
+// Creation and upgrade of the five member-card tables, their descriptors for
+// the table registry and the repair of the card balances from the operations.
+#pragma once
+
+#include "bus.h"
+
+#include <vector>
+
+namespace CardSchema {
+
+bool IsCardTable(const char *table);
+// Runs the table's steps from version on; returns the version reached.
+int Upgrade(IDbRecordset *recordset, const char *table, int version);
+std::vector<TABLE_DESC *> NewTableDescs();
+
+// Every card's money, bonus money, consumption and points recomputed from its
+// operations; a card that differs is rewritten. Cards changed.
+int RepairBalances(IDbRecordset *cards, IDbRecordset *operations);
+
+} // namespace CardSchema

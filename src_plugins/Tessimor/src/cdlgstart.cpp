@@ -1,0 +1,437 @@
+// Controls, checks and saving of the card opening and change dialog.
+#include "cdlgstart.h"
+
+#include "cardcode.h"
+#include "cardopening.h"
+#include "formatamount.h"
+#include "hostnow.h"
+#include "messagebox.h"
+#include "paymentsplit.h"
+#include "selectedpatient.h"
+#include "systemtexts.h"
+#include "workername.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kName = 2002;
+constexpr int kNumber = 1003;
+constexpr int kPhone = 2004;
+constexpr int kCode = 1013;
+constexpr int kPassword = 1017;
+constexpr int kNewPassword = 1018;
+constexpr int kConfirm = 1020;
+constexpr int kAmount = 1014;
+constexpr int kBonus = 1015;
+constexpr int kStart = 2003;
+constexpr int kOperator = 2006;
+constexpr int kNote = 1019;
+constexpr int kCardType = 10;
+const char kNotice[] = "提示";
+
+CDlgStart::Runner &TheRunner()
+{
+    static CDlgStart::Runner runner;
+    return runner;
+}
+
+QString Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+void CDlgStart::SetRunner(Runner runner)
+{
+    TheRunner() = std::move(runner);
+}
+
+CDlgStart::CDlgStart(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
+    : QDialog(parent)
+    , m_busSend(busSend)
+    , m_cache(cache)
+    , m_card(std::make_unique<CTessimorbaseRecord>())
+    , m_isNew(true)
+{
+    BuildControls();
+    FillTypes();
+    PATIENT_ID_NAME patient;
+    (GetSelectedPatient(m_busSend, &patient, false) ? m_current : m_nobody)->setChecked(true);
+    ChooseHolder();
+}
+
+CDlgStart::CDlgStart(PFN_BUS_SEND busSend, CPlanCache &cache, const QString &cardId, QWidget *parent)
+    : QDialog(parent)
+    , m_busSend(busSend)
+    , m_cache(cache)
+    , m_card(CardData::ById(busSend, cardId))
+    , m_isNew(false)
+{
+    BuildControls();
+    if (!m_card) {
+        m_unreadable = true;
+        return;
+    }
+    FillTypes();
+    ShowCard();
+}
+
+int CDlgStart::Run()
+{
+    if (m_unreadable) {
+        ShowMessageBox(Text("查询卡信息失败！"), QString());
+        return 0;
+    }
+    if (m_isNew && m_types->count() == 0) {
+        ShowMessageBox(Text("请添加会员类型！"), Text(kNotice));
+        return QDialog::Rejected;
+    }
+    return TheRunner() ? TheRunner()(*this) : exec();
+}
+
+QLineEdit *CDlgStart::Edit(int id) const
+{
+    return findChild<QLineEdit *>(QStringLiteral("edit%1").arg(id));
+}
+
+void CDlgStart::BuildControls()
+{
+    setWindowTitle(Text("开卡"));
+    m_openedAt = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    auto *top = new QVBoxLayout(this);
+    auto *holders = new QHBoxLayout;
+    m_current = new QRadioButton(Text("当前患者"), this);
+    m_existing = new QRadioButton(Text("已有患者"), this);
+    m_nobody = new QRadioButton(Text("暂无持卡人"), this);
+    for (QRadioButton *radio : {m_current, m_existing, m_nobody}) {
+        holders->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this, &CDlgStart::ChooseHolder);
+    }
+    // Looking a patient up here is not offered yet.
+    m_existing->setEnabled(false);
+    top->addLayout(holders);
+    auto *form = new QFormLayout;
+    const struct {
+        int id;
+        const char *label;
+        bool readOnly;
+    } edits[] = {{kName, "患者姓名", true},   {kNumber, "病历号", true},   {kPhone, "联系电话", false},
+                 {kCode, "会员卡号", false},  {kPassword, "刷卡密码", false}, {kNewPassword, "密码确认", false},
+                 {kConfirm, "密码确认", false}, {kAmount, "充值金额", true}, {kBonus, "赠送金额", false},
+                 {kStart, "开卡时间", true},  {kOperator, "操作员", true},  {kNote, "备注", false}};
+    for (const auto &e : edits) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("edit%1").arg(e.id));
+        edit->setReadOnly(e.readOnly);
+        auto *label = new QLabel(Text(e.label), this);
+        label->setObjectName(QStringLiteral("label%1").arg(e.id));
+        form->addRow(label, edit);
+        if (e.id == kCode) {
+            m_types = new QComboBox(this);
+            m_types->setObjectName(QStringLiteral("combo2008"));
+            form->addRow(Text("会员类型"), m_types);
+        }
+    }
+    for (int id : {kPassword, kNewPassword, kConfirm})
+        Edit(id)->setEchoMode(QLineEdit::Password);
+    Edit(kConfirm)->hide();
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->hide();
+    Edit(kCode)->installEventFilter(this);
+    top->addLayout(form);
+    m_payments = new CPaymentSplit(m_busSend, Text("缴费方式"), this);
+    m_payments->Fill();
+    connect(m_payments, &CPaymentSplit::SumChanged, this, [this](double sum) { Edit(kAmount)->setText(FormatAmount(sum)); });
+    top->addWidget(m_payments);
+    auto *expiry = new QHBoxLayout;
+    m_hasEnd = new QCheckBox(Text("有效期限"), this);
+    m_hasEnd->setObjectName(QStringLiteral("check2173"));
+    m_end = new QDateEdit(HostNow(m_busSend).date().addYears(1), this);
+    m_end->setObjectName(QStringLiteral("date2174"));
+    m_end->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_end->setEnabled(false);
+    connect(m_hasEnd, &QCheckBox::toggled, m_end, &QDateEdit::setEnabled);
+    expiry->addWidget(m_hasEnd);
+    expiry->addWidget(m_end);
+    top->addLayout(expiry);
+    auto *buttons = new QHBoxLayout;
+    m_save = new QPushButton(Text("确 定"), this);
+    m_save->setObjectName(QStringLiteral("button2001"));
+    m_save->setDefault(true);
+    auto *print = new QPushButton(Text("打 印"), this);
+    print->setObjectName(QStringLiteral("button3074"));
+    print->setEnabled(false);
+    auto *close = new QPushButton(Text("退 出"), this);
+    close->setObjectName(QStringLiteral("button2"));
+    close->setAutoDefault(false);
+    for (QPushButton *button : {m_save, print, close})
+        buttons->addWidget(button);
+    top->addLayout(buttons);
+    connect(m_save, &QPushButton::clicked, this, &CDlgStart::Save);
+    connect(close, &QPushButton::clicked, this, &CDlgStart::reject);
+    QString user;
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
+    Edit(kOperator)->setText(GetWorkerName(m_busSend, user));
+    Edit(kStart)->setText(m_openedAt);
+}
+
+void CDlgStart::FillTypes()
+{
+    for (const PlanEntry &plan : m_cache.Plans().List(true)) {
+        if (plan->GetType() != kCardType || plan->GetBActive() == 0)
+            continue;
+        m_types->addItem(plan->GetCatName(), plan->GetId());
+        if (!m_isNew && plan->GetId() == m_card->GetMembercat()) {
+            m_types->setCurrentIndex(m_types->count() - 1);
+            m_oldTypeName = plan->GetCatName();
+        }
+    }
+    if (!m_isNew && m_oldTypeName.isEmpty())
+        m_types->setCurrentIndex(-1);
+}
+
+void CDlgStart::ShowCard()
+{
+    setWindowTitle(Text("修改卡"));
+    m_holderId = m_card->GetPatientId();
+    Edit(kPhone)->setText(m_card->GetPhone());
+    Edit(kStart)->setText(m_card->GetStartDate());
+    Edit(kCode)->setText(m_card->GetCode());
+    Edit(kAmount)->setText(FormatAmount(m_card->GetCurcurrency()));
+    Edit(kBonus)->setText(FormatAmount(m_card->GetBonus()));
+    for (int id : {kAmount, kBonus, kNote})
+        Edit(id)->setEnabled(false);
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kPassword))->setText(Text("原密码"));
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kNewPassword))->setText(Text("新密码"));
+    Edit(kConfirm)->show();
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->show();
+    m_payments->hide();
+    if (m_card->GetPassword().isEmpty())
+        Edit(kPassword)->setEnabled(false);
+    PATIENT_ID_NAME current;
+    const bool hasCurrent = GetSelectedPatient(m_busSend, &current, false);
+    if (m_holderId.isEmpty())
+        m_nobody->setChecked(true);
+    else if (hasCurrent && current.id == m_holderId)
+        m_current->setChecked(true);
+    else
+        m_existing->setChecked(true);
+    Edit(kName)->setText(PatientName(m_holderId));
+    QString number;
+    const QByteArray holder = m_holderId.toUtf8();
+    BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, holder.constData(), &number);
+    Edit(kNumber)->setText(number);
+    if (!m_card->GetEndDate().isEmpty()) {
+        m_hasEnd->setChecked(true);
+        const QDate end = QDate::fromString(m_card->GetEndDate(), QStringLiteral("yyyy-MM-dd"));
+        if (end.isValid())
+            m_end->setDate(end);
+    }
+}
+
+QString CDlgStart::PatientName(const QString &patientId)
+{
+    QString name;
+    if (patientId.isEmpty())
+        return name;
+    const QByteArray id = patientId.toUtf8();
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &name);
+    return name;
+}
+
+void CDlgStart::ChooseHolder()
+{
+    m_holderId.clear();
+    Edit(kName)->clear();
+    Edit(kNumber)->clear();
+    if (m_isNew)
+        Edit(kPhone)->clear();
+    if (!m_current->isChecked())
+        return;
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, true))
+        return;
+    m_holderId = patient.id;
+    Edit(kName)->setText(patient.name);
+    QString number;
+    const QByteArray id = patient.id.toUtf8();
+    BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &number);
+    Edit(kNumber)->setText(number);
+    if (m_isNew) {
+        QString phone;
+        BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &phone);
+        if (phone.isEmpty())
+            BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &phone);
+        Edit(kPhone)->setText(phone);
+    }
+}
+
+bool CDlgStart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit(kCode) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit(kCode)->setText(CardCode::StripSentinels(Edit(kCode)->text()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Holder, type and expiry, the same for a new and a changed card.
+bool CDlgStart::TakeCommonInput(QString &changes)
+{
+    if ((m_current->isChecked() || m_existing->isChecked()) && m_holderId.isEmpty()) {
+        ShowMessageBox(Text("请指定相关联的患者！"), QString());
+        return false;
+    }
+    if (!m_isNew && m_holderId != m_card->GetPatientId()) {
+        if (ShowMessageBox(Text("确定要改变该会员卡与患者的关联关系吗！"), QString(), QMessageBox::Ok | QMessageBox::Cancel)
+            != QMessageBox::Ok)
+            return false;
+        changes += Text("绑定患者：%1->%2；").arg(PatientName(m_card->GetPatientId()), PatientName(m_holderId));
+    }
+    m_card->SetPatientId(m_holderId);
+    m_card->SetName(Edit(kName)->text());
+    m_card->SetPhone(Edit(kPhone)->text());
+    const QString typeId = m_types->currentData().toString();
+    if (!m_isNew && !typeId.isEmpty() && typeId != m_card->GetMembercat()) {
+        PlanEntry old = m_cache.FindPlan(m_card->GetMembercat());
+        changes += Text("会员卡类型：%1->%2；").arg(old ? old->GetCatName() : QString(), m_types->currentText());
+    }
+    // A type no longer offered stays the card's.
+    if (!typeId.isEmpty())
+        m_card->SetMembercat(typeId);
+    const QString end = m_hasEnd->isChecked() ? m_end->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!m_isNew && end != m_card->GetEndDate()) {
+        const QString unlimited = Text("不限");
+        changes += Text("有效期限：") + (m_card->GetEndDate().isEmpty() ? unlimited : m_card->GetEndDate()) + Text("->")
+                   + (end.isEmpty() ? unlimited : end);
+    }
+    m_card->SetEndDate(end);
+    return true;
+}
+
+void CDlgStart::Save()
+{
+    QString changes;
+    if (!TakeCommonInput(changes))
+        return;
+    if (m_isNew)
+        SaveNew();
+    else
+        SaveChange(changes);
+}
+
+void CDlgStart::SaveNew()
+{
+    CardOpening::Card card;
+    card.code = Edit(kCode)->text().trimmed();
+    if (card.code.isEmpty()) {
+        ShowMessageBox(Text("卡号不能为空!"), QString());
+        return;
+    }
+    card.amount = Edit(kAmount)->text().toDouble();
+    card.bonus = Edit(kBonus)->text().toDouble();
+    if (card.amount < 0 || m_payments->HasNegative()) {
+        ShowMessageBox(Text("充值金额不能为负数!"), QString());
+        return;
+    }
+    if (card.bonus < 0) {
+        ShowMessageBox(Text("赠送金额不能为负数!"), QString());
+        return;
+    }
+    if (Edit(kPassword)->text() != Edit(kNewPassword)->text()) {
+        ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
+        return;
+    }
+    card.password = Edit(kPassword)->text();
+    card.holderId = m_card->GetPatientId();
+    card.name = m_card->GetName();
+    card.phone = m_card->GetPhone();
+    card.planId = m_card->GetMembercat();
+    card.planName = m_types->currentText();
+    card.endDate = m_card->GetEndDate();
+    card.note = Edit(kNote)->text();
+    card.saleman = m_payments->SalesmanId();
+    card.payments = m_payments->Values();
+    const CardOpening::Outcome outcome = CardOpening::Open(m_busSend, card, m_openedAt);
+    if (!Saved(outcome.result, card.code))
+        return;
+    m_lastOperId = outcome.rowId;
+    m_card->SetId(outcome.cardId);
+    m_card->SetCode(card.code);
+    m_save->setEnabled(false);
+    findChild<QPushButton *>(QStringLiteral("button3074"))->setEnabled(true);
+    ShowMessageBox(Text("开卡成功！"), QString());
+}
+
+void CDlgStart::SaveChange(QString changes)
+{
+    CardOpening::Card card;
+    card.code = Edit(kCode)->text().trimmed();
+    if (card.code.isEmpty()) {
+        ShowMessageBox(Text("会员卡号不能为空！"), QString());
+        return;
+    }
+    card.password = m_card->GetPassword();
+    if (!Edit(kNewPassword)->text().isEmpty() || !Edit(kPassword)->text().isEmpty()) {
+        if (Edit(kPassword)->text() != m_card->GetPassword()) {
+            ShowMessageBox(Text("原密码不正确，无法修改会员卡!"), QString());
+            return;
+        }
+        if (Edit(kNewPassword)->text() != Edit(kConfirm)->text()) {
+            ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
+            return;
+        }
+        card.password = Edit(kNewPassword)->text();
+        changes += Text("修改会员卡密码；");
+    }
+    if (card.code != m_card->GetCode())
+        changes += Text("会员卡卡号：%1->%2").arg(m_card->GetCode(), card.code);
+    card.holderId = m_card->GetPatientId();
+    card.name = m_card->GetName();
+    card.phone = m_card->GetPhone();
+    card.planId = m_card->GetMembercat();
+    card.endDate = m_card->GetEndDate();
+    const CardOpening::Outcome outcome = CardOpening::Change(m_busSend, m_card->GetId(), m_card->GetCode(), card, changes);
+    if (!Saved(outcome.result, card.code))
+        return;
+    m_card->SetCode(card.code);
+    ShowMessageBox(Text("修改成功！"), QString());
+    done(QDialog::Accepted);
+}
+
+// Tells why nothing was saved; true when it was.
+bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
+{
+    switch (result) {
+    case CardOpening::Result::Done:
+        return true;
+    case CardOpening::Result::CodeTaken:
+        ShowMessageBox(Text("已经存在卡号为: %1 的会员卡了，请重新输入卡号!").arg(code), QString());
+        return false;
+    case CardOpening::Result::Failed:
+        ShowMessageBox(Text(SystemText::kOperationFailed), QString());
+        return false;
+    case CardOpening::Result::NoConnection:
+        return false;
+    }
+    return false;
+}
+
+void CDlgStart::reject()
+{
+    done(m_lastOperId.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+}

@@ -1,0 +1,329 @@
+// Layout, list and commands of the member-card window.
+#include "cview1.h"
+
+#include "cardoperation.h"
+#include "cdlgoper.h"
+#include "cdlgstart.h"
+#include "checkright.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "selectedpatient.h"
+#include "tessimormenu.h"
+#include "tessimormodule.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+enum Column { kCode, kPlan, kHolder, kPhone, kConsumed, kPoints, kBalance, kBonus, kStart, kLastUsed, kEnd, kState };
+
+const ListGridColumn kColumns[] = {{"卡号", 80},     {"会员类型", 70}, {"持卡人", 70},     {"联系电话", 80},
+                                   {"累积消费", 70}, {"积分", 50},     {"当前余额", 70},   {"当前赠金", 70},
+                                   {"开卡时间", 100}, {"最近用卡时间", 100}, {"有效期限", 80}, {"状态", 50}};
+
+// The current patient's cards are added only while the view does not pick the patient itself.
+bool &FollowPatient()
+{
+    static bool follow = true;
+    return follow;
+}
+
+QString Money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+CView1::CView1(QWidget *parent)
+    : CView1(CTessimorModule::Instance()->Bus(), CTessimorModule::Instance()->Cache(), parent)
+{
+}
+
+CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
+    : QWidget(parent)
+    , m_busSend(busSend)
+    , m_cache(cache)
+    , m_mgr(std::make_unique<CGridMgr>())
+{
+    setWindowTitle(QStringLiteral("会员管理"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(29, 83, 129));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    const struct {
+        int id;
+        const char *text;
+        std::function<void()> action;
+    } buttons[] = {
+        {1004, "开卡", [this] { OnOpenCard(); }},
+        {2028, "修改卡", [this] { OnEditCard(); }},
+        {1005, "充值", [this] { OnOperation(CARD_OP_RECHARGE); }},
+        {2059, "退款", [this] { OnOperation(CARD_OP_REFUND); }},
+        {1007, "积分兑换", [this] { OnOperation(CARD_OP_POINTS_EXCHANGE); }},
+        {2058, "注销", [this] { OnOperation(CARD_OP_CANCEL); }},
+        {2029, "删除卡", [this] { OnDelete(); }},
+    };
+    int x = 10;
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.text), this);
+        button->setObjectName(QStringLiteral("button%1").arg(b.id));
+        button->setGeometry(x, 10, 80, 26);
+        x += 88;
+        connect(button, &QPushButton::clicked, this, b.action);
+    }
+    (new QLabel(QStringLiteral("查询"), this))->setGeometry(x + 10, 14, 30, 20);
+    m_days = new QLineEdit(QStringLiteral("30"), this);
+    m_days->setObjectName(QStringLiteral("edit1003"));
+    m_days->setGeometry(x + 42, 12, 40, 22);
+    (new QLabel(QStringLiteral("内操作过的会员卡"), this))->setGeometry(x + 86, 14, 110, 20);
+    auto *query = new QPushButton(QStringLiteral("查询"), this);
+    query->setObjectName(QStringLiteral("button2072"));
+    query->setGeometry(x + 200, 10, 60, 26);
+    connect(query, &QPushButton::clicked, this, &CView1::LoadRecent);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("static2071"));
+    m_status->setGeometry(10, 44, 500, 20);
+
+    m_grid = new CGridCtrl;
+    m_grid->setParent(this);
+    m_grid->setObjectName(QStringLiteral("grid3100"));
+    ListGrid::Setup(m_grid, m_mgr.get(), kColumns);
+    m_grid->SetDefCellHeight(21);
+    m_grid->SetHeaderSort(true);
+    connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_SELCHANGED)
+            OnSelectRow(nm.iRow);
+    });
+    resize(1000, 600);
+    LoadRecent();
+}
+
+// The grid goes before the manager it works with.
+CView1::~CView1()
+{
+    delete m_grid;
+}
+
+void CView1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect status = m_status->geometry();
+    m_grid->setGeometry(QRect(QPoint(status.left(), status.bottom() + 7), QPoint(width() - 10, height() - 10)));
+}
+
+int CView1::FindRow(const QString &cardId) const
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->GetCellName(row, kCode) == cardId)
+            return row;
+    }
+    return -1;
+}
+
+int CView1::FillRow(int row, CTessimorbaseRecord &card)
+{
+    if (row < 1) {
+        row = m_grid->GetRowCount();
+        m_grid->SetRowCount(row + 1);
+        m_grid->SetCellName(row, kCode, card.GetId());
+    }
+    m_grid->SetItemText(row, kCode, card.GetCode());
+    m_grid->SetCellName(row, kPlan, card.GetPatientId());
+    if (PlanEntry plan = m_cache.FindPlan(card.GetMembercat())) {
+        m_grid->SetItemText(row, kPlan, plan->GetCatName());
+        m_grid->SetCellName(row, kHolder, plan->GetId());
+    }
+    m_grid->SetItemText(row, kHolder, card.GetName());
+    m_grid->SetItemText(row, kPhone, card.GetPhone());
+    m_grid->SetItemText(row, kConsumed, Money(card.GetConsumeall()));
+    m_grid->SetItemText(row, kPoints, QString::number(card.GetNpoints()));
+    m_grid->SetItemText(row, kBalance, Money(card.GetCurcurrency()));
+    m_grid->SetItemText(row, kBonus, Money(card.GetBonus()));
+    m_grid->SetItemText(row, kStart, card.GetStartDate());
+    m_grid->SetItemText(row, kLastUsed, card.GetLastDate());
+    m_grid->SetItemText(row, kEnd, card.GetEndDate());
+    QString state;
+    QColor colour;
+    const QString today = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd"));
+    if (card.GetState() == 1 && !card.GetEndDate().isEmpty() && card.GetEndDate() < today) {
+        state = QStringLiteral("过期");
+        colour = QColor(255, 255, 200);
+    } else if (card.GetState() == 1) {
+        state = QStringLiteral("正常");
+        colour = QColor(255, 255, 255);
+    } else if (card.GetState() == 2) {
+        state = QStringLiteral("已注销");
+        colour = QColor(250, 207, 130);
+    }
+    if (!state.isEmpty()) {
+        m_grid->SetItemText(row, kState, state);
+        for (int col = 0; col < int(std::size(kColumns)); ++col)
+            m_grid->SetItemBkColour(row, col, colour);
+    }
+    return row;
+}
+
+void CView1::ShowList(std::vector<CardRow> cards)
+{
+    m_grid->DeleteNonFixedRows();
+    for (CardRow &card : cards)
+        FillRow(-1, *card);
+    m_grid->Refresh();
+}
+
+void CView1::LoadRecent()
+{
+    const int days = m_days->text().trimmed().toInt();
+    const QString from = HostNow(m_busSend).addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+    ShowList(CardData::UsedSince(m_busSend, from));
+    m_status->setText(QStringLiteral("最近%1天内操作过的会员卡！").arg(days));
+}
+
+void CView1::ShowPatientCards()
+{
+    PATIENT_ID_NAME patient;
+    if (!FollowPatient() || !GetSelectedPatient(m_busSend, &patient, false))
+        return;
+    for (CardRow &card : CardData::OfPatient(m_busSend, patient.id)) {
+        const int row = FillRow(FindRow(card->GetId()), *card);
+        m_grid->SetFocusCell(row, kCode);
+    }
+    m_grid->Refresh();
+}
+
+void CView1::OnSelectRow(int row)
+{
+    if (row < 1 || row >= m_grid->GetRowCount())
+        return;
+    const QByteArray patient = m_grid->GetCellName(row, kPlan).toUtf8();
+    if (patient.isEmpty())
+        return;
+    FollowPatient() = false;
+    BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
+    FollowPatient() = true;
+}
+
+QString CView1::SelectedCard() const
+{
+    const int row = m_grid->FocusRow();
+    return row >= 1 && row < m_grid->GetRowCount() ? m_grid->GetCellName(row, kCode) : QString();
+}
+
+void CView1::OnOperation(int opType)
+{
+    const int right = opType == CARD_OP_RECHARGE        ? TessimorMenu::kRightRecharge
+                      : opType == CARD_OP_REFUND        ? TessimorMenu::kRightRefund
+                      : opType == CARD_OP_CANCEL        ? TessimorMenu::kRightCancel
+                      : opType == CARD_OP_POINTS_EXCHANGE ? TessimorMenu::kRightPointsExchange
+                                                          : TessimorMenu::kRightConsume;
+    if (!CheckRight(m_busSend, right, true))
+        return;
+    CDlgOper dialog(m_busSend, m_cache, opType, SelectedCard(), this);
+    dialog.Run();
+}
+
+void CView1::OnOpenCard()
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightOpen, true))
+        return;
+    CDlgStart dialog(m_busSend, m_cache, this);
+    dialog.Run();
+}
+
+void CView1::OnEditCard()
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightEdit, true))
+        return;
+    const QString card = SelectedCard();
+    if (card.isEmpty())
+        return;
+    CDlgStart dialog(m_busSend, m_cache, card, this);
+    dialog.Run();
+}
+
+void CView1::OnDelete()
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightCancel, true))
+        return;
+    const int row = m_grid->FocusRow();
+    const QString cardId = SelectedCard();
+    if (cardId.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选中要删除的会员卡！"), QString());
+        return;
+    }
+    CardRow card = CardData::ById(m_busSend, cardId);
+    if (!card || card->GetState() != 2) {
+        ShowMessageBox(QStringLiteral("不能删除未注销的会员卡！"), QString());
+        return;
+    }
+    if (ShowMessageBox(QStringLiteral("确定要删除的会员卡: %1 吗？").arg(m_grid->GetItemText(row, kCode)),
+                       QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+        != QMessageBox::Yes)
+        return;
+    QString section;
+    if (CardData::DeleteCancelled(m_busSend, cardId, &section) != CardData::DeleteResult::Deleted) {
+        ShowMessageBox(QStringLiteral("删除会员卡失败！"), QString());
+        return;
+    }
+    auto text = [this, row](int col) { return m_grid->GetItemText(row, col); };
+    CardOperation::Log(m_busSend, "删除", "会员", cardId,
+                       QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
+                           .arg(text(kCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
+                                text(kBonus), text(kStart)),
+                       NET_CARD_DELETED);
+    const QByteArray data = CardOperation::TwoIdData(cardId, section);
+    const NET_RECORD record{NET_CARD_DELETED, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+}
+
+void CView1::RefreshCard(const QString &cardId, bool appendWhenMissing, bool appendAlways)
+{
+    CardRow card = CardData::ById(m_busSend, cardId);
+    if (!card)
+        return;
+    const int row = appendAlways ? -1 : FindRow(cardId);
+    if (row < 1 && !appendWhenMissing && !appendAlways)
+        return;
+    FillRow(row, *card);
+    m_grid->Refresh();
+}
+
+void CView1::OnNetRecord(const NET_RECORD &record, bool)
+{
+    const char *data = static_cast<const char *>(record.data);
+    const uint32_t len = data ? record.len : 0;
+    const QString first = QString::fromUtf8(data, int(qstrnlen(data, std::min(len, NET_ID_FIELD_SIZE))));
+    switch (record.flags & NET_EVENT_MASK) {
+    case NET_CARD_ADDED:
+        RefreshCard(QString::fromUtf8(data, int(qstrnlen(data, len))), true, true);
+        break;
+    case NET_CARD_CHANGED:
+        RefreshCard(QString::fromUtf8(data, int(qstrnlen(data, len))), true, false);
+        break;
+    case NET_CARD_DELETED:
+        if (const int row = FindRow(first); row >= 1) {
+            m_grid->DeleteRow(row);
+            m_grid->Refresh();
+        }
+        break;
+    case NET_CARD_OPERATION_ADDED:
+        if (len > NET_ID_FIELD_SIZE) {
+            const QString card = QString::fromUtf8(data + NET_ID_FIELD_SIZE, int(len - NET_ID_FIELD_SIZE));
+            if (!card.isEmpty() && FindRow(card) >= 1)
+                RefreshCard(card, false, false);
+        }
+        break;
+    default:
+        break;
+    }
+}

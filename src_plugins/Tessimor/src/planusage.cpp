@@ -1,0 +1,232 @@
+#include "planusage.h"
+
+#include "detachedrecord.h"
+#include "hostnow.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+#include <algorithm>
+
+CPlanUsage::CPlanUsage(PFN_BUS_SEND busSend, CPlanCache &cache)
+    : m_busSend(busSend)
+    , m_cache(cache)
+{
+}
+
+QString CardStatusText(PFN_BUS_SEND busSend, const QString &endDate, double money, double bonus)
+{
+    const QString today = HostNow(busSend).toString(QStringLiteral("yyyy-MM-dd"));
+    if (!endDate.isEmpty() && endDate < today)
+        return QStringLiteral("本卡已过期!!!");
+    return QStringLiteral("当前会员卡剩余金额：%1，剩余赠金：%2。")
+        .arg(QString::number(money, 'f', 2), QString::number(bonus, 'f', 2));
+}
+
+void AnnouncePlanChanged(PFN_BUS_SEND busSend, const QString &planId)
+{
+    const QByteArray data = planId.toUtf8();
+    const NET_RECORD record{NET_CARD_PLAN_CHANGED, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+QString CPlanUsage::NewId()
+{
+    QString id;
+    BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+    return id;
+}
+
+int CPlanUsage::GetRemainingUses(const QString &card, const QString &spanKey, const QString &itemId, int limit)
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return 0;
+    int avail = limit;
+    if (rs.Query(QStringLiteral("select sum(times) as a from item_times where item=%1 and card=%2 and span=%3 "
+                                "group by item,card,span")
+                     .arg(SqlQuote(itemId), SqlQuote(card), SqlQuote(spanKey))) > 0)
+        avail -= rs.Field("a").toInt();
+    avail -= GetPendingUses(itemId, card);
+    for (const auto &use : m_reopened) {
+        if (use->GetItem() == itemId && use->GetCard() == card && use->GetSpan() == spanKey)
+            avail += use->GetTimes();
+    }
+    return avail;
+}
+
+void CPlanUsage::AddPendingUse(const QString &itemId, const QString &card, const QString &spanKey, int uses)
+{
+    for (const auto &use : m_pending) {
+        if (use->GetItem() == itemId && use->GetCard() == card && use->GetSpan() == spanKey) {
+            use->SetTimes(use->GetTimes() + uses);
+            return;
+        }
+    }
+    auto use = std::make_unique<CItemTimesRecord>();
+    use->SetItem(itemId);
+    use->SetCard(card);
+    use->SetTimes(uses);
+    use->SetSpan(spanKey);
+    m_pending.push_back(std::move(use));
+}
+
+int CPlanUsage::GetPendingUses(const QString &itemId, const QString &card) const
+{
+    for (const auto &use : m_pending) {
+        if (use->GetItem() == itemId && use->GetCard() == card)
+            return use->GetTimes();
+    }
+    return 0;
+}
+
+bool CPlanUsage::LimitedPlan(const QString &planId)
+{
+    if (planId.isEmpty())
+        return false;
+    PlanEntry plan = m_cache.FindPlan(planId);
+    return plan && plan->GetTimes() > 0;
+}
+
+// The database counter moves relatively and is announced only when it moved.
+void CPlanUsage::CountPlanUse(IDbRecordset *rs, const QString &planId, int delta)
+{
+    const QString sql = QStringLiteral("update membercat set used_times=used_times%1 where id=%2")
+                            .arg(delta > 0 ? QStringLiteral("+1") : QStringLiteral("-1"), SqlQuote(planId));
+    if (Recordset::Execute(rs, sql))
+        AnnouncePlanChanged(m_busSend, planId);
+}
+
+void CPlanUsage::Reset(bool all)
+{
+    m_pending.clear();
+    if (!all) {
+        m_priced = true;
+        return;
+    }
+    m_reopened.clear();
+    m_priced = false;
+    if (!m_reopenedPlanId.isEmpty()) {
+        if (LimitedPlan(m_reopenedPlanId))
+            m_cache.AddUsedTimes(m_reopenedPlanId, 1);
+        m_reopenedPlanId.clear();
+    }
+}
+
+void CPlanUsage::Reopen(CARD_CONTEXT *context)
+{
+    if (!context)
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    if (rs.Query(QStringLiteral("select id,plan,card,cardcode from item_times where receipt=%1 and times=0 ")
+                     .arg(SqlQuote(context->receipt))) > 0) {
+        context->plan = rs.Field("plan");
+        context->card = rs.Field("card");
+        context->cardCode = rs.Field("cardcode");
+    } else {
+        context->plan.clear();
+        context->card.clear();
+        context->cardCode.clear();
+        m_reopenedPlanId.clear();
+        context->planName = QStringLiteral("无");
+        context->bRound = false;
+        context->max = 0;
+    }
+    context->statusText.clear();
+    if (!context->card.isEmpty()
+        && rs.Query(QStringLiteral("select curcurrency,bonus,enddate from tessimorbase where id=%1 and state=1")
+                        .arg(SqlQuote(context->card))) > 0) {
+        context->statusText = CardStatusText(m_busSend, rs.Field("enddate"), rs.Field("curcurrency").toDouble(),
+                                             rs.Field("bonus").toDouble());
+    }
+    m_reopened.clear();
+    m_priced = false;
+    if (rs.Query(QStringLiteral("select * from item_times where receipt=%1 and times!=0 ").arg(SqlQuote(context->receipt))) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            m_reopened.push_back(DetachedCopy<CItemTimesRecord>(rs.Get()));
+        }
+    }
+    if (PlanEntry plan = context->plan.isEmpty() ? nullptr : m_cache.FindPlan(context->plan)) {
+        if (plan->GetTimes() >= 1)
+            m_cache.AddUsedTimes(context->plan, -1);
+        m_reopenedPlanId = context->plan;
+        context->bRound = plan->GetBRound() != 0;
+        context->max = float(plan->GetMax());
+        context->feeratio = float(plan->GetFeeRatio());
+    }
+}
+
+void CPlanUsage::WritePlanRow(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
+{
+    if (Recordset::Query(rs, QStringLiteral("select id from item_times where receipt=%1 and times=0")
+                                 .arg(SqlQuote(context.receipt))) > 0) {
+        const QString id = Recordset::Field(rs, "id");
+        Recordset::Execute(rs, QStringLiteral("update item_times set plan=%1, card=%2, cardcode=%3, receipt=%4, "
+                                              "operdate=%5 where id=%6")
+                                   .arg(SqlQuote(context.plan), SqlQuote(context.card), SqlQuote(context.cardCode),
+                                        SqlQuote(context.receipt), SqlQuote(now), SqlQuote(id)));
+        return;
+    }
+    Recordset::Execute(rs, QStringLiteral("insert into item_times (id, plan, item, card,cardcode, receipt, times, span, "
+                                          "operdate) values (%1,%2,'',%3,%4,%5, 0, '0', %6)")
+                               .arg(SqlQuote(NewId()), SqlQuote(context.plan), SqlQuote(context.card),
+                                    SqlQuote(context.cardCode), SqlQuote(context.receipt), SqlQuote(now)));
+}
+
+void CPlanUsage::WriteItemRows(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
+{
+    for (auto &use : m_pending) {
+        auto stored = std::find_if(m_reopened.begin(), m_reopened.end(), [&](const auto &row) {
+            return row->GetItem() == use->GetItem() && row->GetCard() == context.card;
+        });
+        if (stored != m_reopened.end()) {
+            if (use->GetTimes() != (*stored)->GetTimes()) {
+                Recordset::Execute(rs, QStringLiteral("update item_times set times=%1, operdate=%2 where id=%3")
+                                           .arg(use->GetTimes())
+                                           .arg(SqlQuote(now), SqlQuote((*stored)->GetId())));
+            }
+            m_reopened.erase(stored);
+            continue;
+        }
+        use->SetId(NewId());
+        use->SetPlan(context.plan);
+        use->SetReceipt(context.receipt);
+        use->SetCard(context.card);
+        use->SetCardCode(context.cardCode);
+        use->SetOperDate(now);
+        InsertDetached(*use, rs);
+    }
+    m_pending.clear();
+    // Rows of uses the receipt no longer has; kept when it was not priced again.
+    if (m_priced) {
+        for (const auto &left : m_reopened)
+            Recordset::Execute(rs, QStringLiteral("delete from item_times where id=%1").arg(SqlQuote(left->GetId())));
+    }
+    m_reopened.clear();
+}
+
+void CPlanUsage::Commit(const CARD_CONTEXT *context)
+{
+    if (!context)
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    if (LimitedPlan(context->plan)) {
+        m_cache.AddUsedTimes(context->plan, 1);
+        if (context->plan != m_reopenedPlanId)
+            CountPlanUse(rs.Get(), context->plan, 1);
+    }
+    if (!m_reopenedPlanId.isEmpty() && m_reopenedPlanId != context->plan && LimitedPlan(m_reopenedPlanId))
+        CountPlanUse(rs.Get(), m_reopenedPlanId, -1);
+    // The saved receipt holds its plan's use now: closing the dialog must not count it again.
+    m_reopenedPlanId.clear();
+    const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    CTransactionGuard transaction(rs.Get());
+    WritePlanRow(rs.Get(), *context, now);
+    WriteItemRows(rs.Get(), *context, now);
+    transaction.Commit();
+    m_priced = false;
+}

@@ -1,0 +1,215 @@
+// Card movements: each operation writes its row and the card's balances
+// together or not at all; paying a receipt from the card through the bus;
+// voiding that receipt gives everything back once.
+#include "cardfixture.h"
+
+#include "cardoperation.h"
+#include "cdlgoper.h"
+#include "cdlgstart.h"
+#include "plancache.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class CardOperationsTest : public CardTest {
+protected:
+    void SetUp() override
+    {
+        CardTest::SetUp();
+        AddPlan("gold", "金卡", 10, 90, 0, 0, QString(), QString(), 0.5);
+        AddCard("c1", "001", "p1", "gold", 100, 20, 10, 1, QString(), QStringLiteral("88"));
+    }
+
+    void TearDown() override
+    {
+        CDlgOper::SetRunner({});
+        CardTest::TearDown();
+    }
+
+    CardOperation::Outcome Carry(int opType, double amount, double bonus = 0, int points = 0)
+    {
+        CardOperation::Request request;
+        request.opType = opType;
+        request.cardId = QStringLiteral("c1");
+        request.code = QStringLiteral("001");
+        request.amount = amount;
+        request.bonus = bonus;
+        request.points = points;
+            request.payments[0] = amount;
+        return CardOperation::Carry(&CTestBus::BusSend, request);
+    }
+
+    // Pays from the card as the charge save does, the cashier typing the password.
+    int Pay(CARD_PAYMENT &payment, const QString &password, const QString &cardAmount = QString())
+    {
+        CDlgOper::SetRunner([&](CDlgOper &dialog) {
+            if (!cardAmount.isEmpty()) {
+                dialog.Edit(2045)->setText(cardAmount);
+                emit dialog.Edit(2045)->textEdited(cardAmount);
+            }
+            dialog.Edit(1017)->setText(password);
+            dialog.Button(2069)->click();
+            dialog.reject();
+            return dialog.result();
+        });
+        int32_t done = 0;
+        BusSend<PM_CARD_PAY>(&CTestBus::BusSend, &done, &payment);
+        return done;
+    }
+
+    int Void(const char *receipt, const char *counter)
+    {
+        const CARD_VOID request{receipt, counter};
+        int32_t done = 0;
+        BusSend<PM_CARD_VOID_RECEIPT>(&CTestBus::BusSend, &request, &done);
+        return done;
+    }
+
+    int OperationRows() { return db.Value("select count(*) from tessimoroper").toInt(); }
+};
+
+TEST_F(CardOperationsTest, EachOperationMovesTheCardAndWritesItsRow)
+{
+    const struct {
+        int opType;
+        double amount;
+        double bonus;
+        int points;
+        const char *balances;   // after the operation, from 100 | 20 | 0 | 10 | 1
+        const char *row;        // operfee|operbonus|points|consumefee|cash
+    } cases[] = {
+        {CARD_OP_RECHARGE, 50, 5, 0, "150.00|25.00|0.00|10|1", "50|5|0|0|50"},
+        {CARD_OP_REFUND, 130, 0, 0, "-30.00|20.00|0.00|10|1", "130|0|0|0|130"},   // no balance check
+        {CARD_OP_CONSUME, 60, 10, 30, "40.00|10.00|60.00|40|1", "60|10|30|60|0"},
+        {CARD_OP_ADD_POINTS, 40, 0, 20, "100.00|20.00|0.00|30|1", "0|0|20|0|0"},
+        {CARD_OP_POINTS_EXCHANGE, 5.5, 3, 5, "100.00|23.00|0.00|5|1", "0|3|5|0|0"},
+        {CARD_OP_CANCEL, 0, 0, 0, "0.00|0.00|0.00|0|2", "100|20|10|0|0"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=100,bonus=20,consumeall=0,npoints=10,state=1"));
+        ASSERT_TRUE(db.Exec("delete from tessimoroper"));
+        const CardOperation::Outcome outcome = Carry(c.opType, c.amount, c.bonus, c.points);
+        ASSERT_EQ(outcome.result, CardOperation::Result::Done) << c.opType;
+        EXPECT_EQ(Balances("c1"), QString::fromUtf8(c.balances)) << c.opType;
+        const QList<QStringList> rows = db.Rows(
+            QStringLiteral("select operfee+0,operbonus+0,points,consumefee+0,cash+0,opertype,receiver,operdate from tessimoroper where id='%1'")
+                .arg(outcome.rowId));
+        ASSERT_EQ(rows.size(), 1) << c.opType;
+        EXPECT_EQ(rows[0].mid(0, 5).join(QLatin1Char('|')), QString::fromUtf8(c.row)) << c.opType;
+        EXPECT_EQ(rows[0][5].toInt(), c.opType);
+        EXPECT_EQ(rows[0][6], QStringLiteral("u1"));
+        EXPECT_EQ(rows[0][7], QStringLiteral("2026-03-15 10:00:00"));
+    }
+}
+
+TEST_F(CardOperationsTest, CardThatCannotBeUpdatedKeepsNoOperationRow)
+{
+    // The card row's columns are gone: its update fails after the row was inserted.
+    ASSERT_TRUE(db.Exec("alter table tessimorbase drop column bonus"));
+    EXPECT_EQ(Carry(CARD_OP_RECHARGE, 50, 5).result, CardOperation::Result::Failed);
+    EXPECT_EQ(OperationRows(), 0);
+}
+
+TEST_F(CardOperationsTest, ConsumptionChecksTheStoredBalance)
+{
+    // Another desk spent the money after this one read the card.
+    ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=10"));
+    EXPECT_EQ(Carry(CARD_OP_CONSUME, 60).result, CardOperation::Result::ShortOfMoney);
+    EXPECT_EQ(Carry(CARD_OP_CONSUME, 5, 30).result, CardOperation::Result::ShortOfBonus);
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("10.00|20.00|0.00|10|1"));
+}
+
+TEST_F(CardOperationsTest, PaymentFromTheCardNeedsItsPassword)
+{
+    CARD_PAYMENT payment;
+    payment.amount = 80;
+    payment.receiptId = "r1";
+    payment.patientId = "p1";
+    EXPECT_EQ(Pay(payment, QStringLiteral("12")), 0);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("刷卡密码错误，无法操作!")));
+    EXPECT_EQ(OperationRows(), 0);
+
+    // 70 from the balance, the other 10 of the charge from the bonus money.
+    EXPECT_EQ(Pay(payment, QStringLiteral("88"), QStringLiteral("70")), 1);
+    EXPECT_DOUBLE_EQ(payment.paid, 80);
+    EXPECT_DOUBLE_EQ(payment.bonus, 10);
+    EXPECT_EQ(payment.points, 35);   // 70 x 0.5
+    EXPECT_EQ(Balances("c1"), QStringLiteral("30.00|10.00|70.00|45|1"));
+    EXPECT_EQ(db.Value("select concat(receipt,'/',patientid,'/',opertype) from tessimoroper"), QStringLiteral("r1/p1/3"));
+    ASSERT_FALSE(fakes.sent.isEmpty());
+    EXPECT_EQ(fakes.sent.last().event, NET_CARD_OPERATION_ADDED);
+    EXPECT_EQ(fakes.sent.last().data.mid(NET_ID_FIELD_SIZE), QByteArray("c1"));
+}
+
+TEST_F(CardOperationsTest, VoidGivesTheCardBackOnce)
+{
+    AddPlan("promo", "促销", 11, 100, 5, 1);
+    CARD_PAYMENT payment;
+    payment.amount = 60;
+    payment.receiptId = "r1";
+    payment.cardId = "c1";
+    ASSERT_EQ(Pay(payment, QStringLiteral("88")), 1);
+    ASSERT_EQ(Balances("c1"), QStringLiteral("40.00|20.00|60.00|40|1"));
+    ASSERT_TRUE(db.Exec("insert into item_times(id,plan,item,card,receipt,times,span) values"
+                        "('u0','promo','','c1','r1',0,'0'),('u1','promo','i1','c1','r1',2,'2026')"));
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Void("r1", "v1"), 1);
+        EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1")) << round;
+        EXPECT_EQ(db.Value("select count(*) from tessimoroper where receipt='v1' and opertype=9 and receiver='u1'"),
+                  QStringLiteral("1"));
+        EXPECT_EQ(db.Value("select used_times from membercat where id='promo'"), QStringLiteral("0")) << round;
+        EXPECT_EQ(db.Value("select group_concat(id) from item_times"), QStringLiteral("u0"));
+    }
+    // A receipt the card never paid changes nothing.
+    EXPECT_EQ(Void("r9", "v9"), 1);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+}
+
+TEST_F(CardOperationsTest, OpeningStoresTheCardWithItsFirstMoneyOnce)
+{
+    CPlanCache cache(&CTestBus::BusSend);
+    for (const char *code : {" M9 ", "M9"}) {
+        CDlgStart dialog(&CTestBus::BusSend, cache);
+        dialog.Edit(1013)->setText(QString::fromUtf8(code));
+        dialog.Edit(2998)->setText(QStringLiteral("150"));
+        dialog.Edit(3000)->setText(QStringLiteral("50"));
+        dialog.Edit(1015)->setText(QStringLiteral("20"));
+        dialog.Save();
+    }
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("开卡成功！"), QStringLiteral("已经存在卡号为: M9 的会员卡了，请重新输入卡号!")}));
+    const QString card = db.Value("select id from tessimorbase where code='M9'");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_EQ(Balances(card), QStringLiteral("200.00|20.00|0.00|0|1"));
+    EXPECT_EQ(db.Value("select concat(patientid,'/',membercat,'/',startdate) from tessimorbase where code='M9'"),
+              QStringLiteral("/gold/2026-03-15 10:00:00"));
+    EXPECT_EQ(db.Rows("select opertype,operfee+0,operbonus+0,cash+0,bank+0,code from tessimoroper"),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("150"),
+                                   QStringLiteral("50"), QStringLiteral("M9")}}));
+}
+
+TEST_F(CardOperationsTest, NewNumberFollowsIntoTheCardsEarlierOperations)
+{
+    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,code,opertype) values('o1','c1','001',2)"));
+    AddCard("c2", "002", "p2", "gold", 0);
+    CPlanCache cache(&CTestBus::BusSend);
+    CDlgStart taken(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+    taken.Edit(1013)->setText(QStringLiteral("002"));
+    taken.Save();
+    EXPECT_EQ(boxes.value(0), QStringLiteral("已经存在卡号为: 002 的会员卡了，请重新输入卡号!"));
+
+    CDlgStart dialog(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+    dialog.Edit(1013)->setText(QStringLiteral("003"));
+    dialog.Save();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Rows("select code,opertype,note from tessimoroper order by opertype"),
+              (QList<QStringList>{{QStringLiteral("003"), QStringLiteral("2"), QString()},
+                                  {QStringLiteral("001"), QStringLiteral("11"), QStringLiteral("会员卡卡号：001->003")}}));
+    EXPECT_EQ(db.Value("select concat(code,'/',password,'/',patientid) from tessimorbase where id='c1'"),
+              QStringLiteral("003/88/p1"));
+}
+
+} // namespace
