@@ -319,6 +319,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         << db.LastError().toStdString();
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE date LIKE CONCAT(CURDATE(), '%')")),
               QStringLiteral("0"));
+    // The disinfection typed into the register: dated today, its saver kept.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.title, d.date = CURDATE(), w.name FROM disinfection d "
+                                     "JOIN worker w ON w.id = d.register")),
+              (QList<QStringList>{{QStringLiteral("高压灭菌器械盘"), QStringLiteral("1"), QStringLiteral("管理员")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

@@ -1,0 +1,293 @@
+#include "registerview.h"
+
+#include "gridcellcombo.h"
+#include "gridcelldatetime.h"
+#include "gridctrl.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "tablerecord.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+PFN_BUS_SEND moduleBus = nullptr;
+
+constexpr int kChangeMark = 2;   // item data of this column: 1 after an edit
+constexpr int kEmptyRows = 9;
+constexpr int kCellHeight = 22;
+constexpr int kNumberWidth = 30;
+constexpr int kHeaderHeight = 25;
+
+QDateEdit *NewDateEdit(const char *name, bool calendar, QWidget *parent)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setAlignment(Qt::AlignRight);
+    edit->setCalendarPopup(calendar);
+    return edit;
+}
+
+} // namespace
+
+void CRegisterView::SetModuleBus(PFN_BUS_SEND busSend)
+{
+    moduleBus = busSend;
+}
+
+CRegisterView::CRegisterView(PFN_BUS_SEND busSend, QWidget *parent)
+    : QWidget(parent)
+    , m_busSend(busSend ? busSend : moduleBus)
+{
+}
+
+void CRegisterView::Build(const QString &title, const QString &hint)
+{
+    setWindowTitle(title);
+    QPalette look = palette();
+    look.setColor(QPalette::Window, Qt::white);
+    look.setColor(QPalette::WindowText, QColor(29, 83, 129));
+    look.setColor(QPalette::ButtonText, QColor(29, 83, 129));
+    setPalette(look);
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 10, 10);
+    layout->addWidget(BuildFilters(hint));
+    BuildGrid();
+    layout->addWidget(m_grid, 1);
+    OnQuery();
+}
+
+// From the first of this month to today.
+QWidget *CRegisterView::BuildFilters(const QString &hint)
+{
+    auto *filters = new QWidget(this);
+    auto *column = new QVBoxLayout(filters);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    column->addLayout(row);
+    const QDate today = QDate::currentDate();
+    m_from = NewDateEdit("from", false, filters);
+    m_from->setDate(QDate(today.year(), today.month(), 1));
+    m_to = NewDateEdit("to", true, filters);
+    m_to->setDate(today);
+    row->addWidget(m_from);
+    row->addWidget(new QLabel(QStringLiteral("到"), filters));
+    row->addWidget(m_to);
+    const struct {
+        const char *caption;
+        const char *name;
+        void (CRegisterView::*action)();
+    } buttons[] = {
+        {"查 询", "query", &CRegisterView::OnQuery},
+        {"保存", "save", &CRegisterView::OnSave},
+        {"导出到Excel", "export", &CRegisterView::OnExportExcel},
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.caption), filters);
+        button->setObjectName(QLatin1String(b.name));
+        connect(button, &QPushButton::clicked, this, b.action);
+        row->addWidget(button);
+        if (b.action == &CRegisterView::OnSave)
+            m_save = button;
+    }
+    row->addStretch();
+    column->addWidget(new QLabel(hint, filters));
+    return filters;
+}
+
+void CRegisterView::BuildGrid()
+{
+    m_grid = new CGridCtrl;
+    m_grid->Create(QRect(), this, kGridId);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    ListGrid::SetLook(m_grid, &m_mgr);
+    m_grid->SetEditable(true);
+    m_grid->SetHeaderSort(true);
+    m_grid->SetDefCellHeight(kCellHeight);
+    const std::span<const Column> columns = Columns();
+    m_grid->SetColumnCount(int(columns.size()) + 1);
+    m_grid->SetFixedColumnCount(1);
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetRowCount(1);
+    ListGrid::SetHeaderCell(m_grid, 0, QString(), kNumberWidth);
+    int col = 1;
+    for (const Column &column : columns)
+        ListGrid::SetHeaderCell(m_grid, col++, column.header, column.width);
+    m_grid->SetRowHeight(0, kHeaderHeight);
+    connect(m_grid, &CGridCtrl::notify, this, &CRegisterView::OnGridNotice);
+}
+
+// The grid is emptied each time, so rows below the entries never carry a
+// former query's texts.
+void CRegisterView::OnQuery()
+{
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    if (!from.isValid() || !to.isValid())
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    const int found = Recordset::Query(rs.Get(), SelectByDate(from, to));
+    m_grid->DeleteNonFixedRows();
+    m_grid->SetRowCount(found + 1 + kEmptyRows);
+    for (int row = 1; row < m_grid->GetRowCount(); ++row)
+        PrepareRow(row);
+    ShowRows(rs.Get(), found);
+    for (int row = qMax(found + 1, 1); row < m_grid->GetRowCount(); ++row) {
+        SetRowId(row, QString());
+        for (int col = 1; col < m_grid->GetColumnCount(); ++col)
+            if (Columns()[col - 1].kind == CellKind::Date)
+                m_grid->SetItemText(row, col, QString());
+    }
+    m_grid->Refresh();
+    MarkSaved();
+}
+
+void CRegisterView::PrepareRow(int row)
+{
+    m_grid->SetItemText(row, 0, QString::number(row));
+    m_grid->SetItemData(row, kChangeMark, 0);
+    int col = 1;
+    for (const Column &column : Columns()) {
+        switch (column.kind) {
+        case CellKind::Choice: {
+            auto *cell = m_grid->SetCellType<CGridCellCombo>(row, col);
+            cell->SetOptions(Choices(col));
+            cell->SetStyle(CGridCellCombo::DropDownList);
+            break;
+        }
+        case CellKind::Date:
+            m_grid->SetCellType<CGridCellDateTime>(row, col)->SetStyle(CGridCellDateTime::ShortDate);
+            break;
+        case CellKind::ReadOnly:
+            m_grid->SetItemState(row, col, m_grid->GetItemState(row, col) | GVIS_READONLY);
+            break;
+        case CellKind::Text:
+            break;
+        }
+        ++col;
+    }
+}
+
+void CRegisterView::ShowRows(IDbRecordset *recordset, int found)
+{
+    if (found <= 0)
+        return;
+    const std::unique_ptr<CTableRecord> record = NewRecord(recordset);
+    for (int row = 1; row < m_grid->GetRowCount() && !recordset->IsEOF(); ++row, recordset->MoveNext())
+        ShowRecord(row, *record);
+}
+
+// Rows are written one by one: those before a failing row stay written and
+// unmarked, it and those after keep their marks for the next save.
+void CRegisterView::OnSave()
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    QString userId;
+    ::BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
+    const std::unique_ptr<CTableRecord> record = NewRecord(rs.Get());
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (!SaveRow(row, *record, userId)) {
+            ShowMessageBox(QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
+            return;
+        }
+    }
+    MarkSaved();
+}
+
+bool CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId)
+{
+    const QString id = RowId(row);
+    const bool stored = !id.isEmpty();
+    if (stored && m_grid->GetItemData(row, kChangeMark) != 1)
+        return true;
+    record.Clear();
+    if (m_grid->GetItemText(row, kRequiredDate).isEmpty()) {
+        if (!stored)
+            return true;
+        record.SetValue(record.GetKeyName(), id);
+        if (!record.Delete())
+            return false;
+        SetRowId(row, QString());
+    } else {
+        TakeRow(row, record);
+        record.SetValue(QStringLiteral("register"), userId);
+        if (stored) {
+            record.SetValue(record.GetKeyName(), id);
+            if (!record.Update())
+                return false;
+        } else {
+            QString newId;
+            ::BusSend<PM_DB_NEW_ID>(m_busSend, 0, &newId);
+            record.SetValue(record.GetKeyName(), newId);
+            if (newId.isEmpty() || !record.Insert())
+                return false;
+            SetRowId(row, newId);
+        }
+    }
+    m_grid->SetItemData(row, kChangeMark, 0);
+    m_grid->Refresh();
+    return true;
+}
+
+void CRegisterView::OnExportExcel()
+{
+    m_mgr.ExportToExcel();
+}
+
+void CRegisterView::OnGridNotice(const NM_GRIDVIEW &nm)
+{
+    if (nm.code != GVN_ENDLABELEDIT || nm.iRow < 1)
+        return;
+    m_save->setEnabled(true);
+    m_grid->SetItemData(nm.iRow, kChangeMark, 1);
+    m_grid->SetGridChanged(true);
+}
+
+void CRegisterView::MarkSaved()
+{
+    m_grid->SetGridChanged(false);
+    m_save->setEnabled(false);
+}
+
+void CRegisterView::SaveBeforeClosing(const QString &question)
+{
+    if (!m_grid || !m_grid->GetGridChanged())
+        return;
+    if (ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
+        != QMessageBox::Cancel)
+        OnSave();
+}
+
+// The text is what the user sees; a cell set only through its editor has
+// its date too.
+QString CRegisterView::CellDate(int row, int col) const
+{
+    const QString text = m_grid->GetItemText(row, col);
+    if (text.isEmpty())
+        return QString();
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) {
+        if (auto *cell = m_grid->GetCellAs<CGridCellDateTime>(row, col))
+            date = cell->GetTime().date();
+    }
+    return date.toString(Qt::ISODate);
+}
+
+void CRegisterView::SetCellDate(int row, int col, const QString &stored)
+{
+    const QDate date = QDate::fromString(stored, Qt::ISODate);
+    if (auto *cell = m_grid->GetCellAs<CGridCellDateTime>(row, col); cell && date.isValid())
+        cell->SetTime(date.startOfDay());
+    m_grid->SetItemText(row, col, stored);
+}

@@ -1,0 +1,155 @@
+// The two register views offscreen on the real tables: what a query shows,
+// which rows a save writes, deletes or passes over, and the question on
+// closing with unsaved edits.
+#include "registerfixture.h"
+
+#include "cformdisinfection.h"
+#include "cformmaintenance.h"
+#include "gridctrl.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString(Qt::ISODate);
+
+class RegisterViewsTest : public RegisterTest {
+protected:
+    void SetUp() override
+    {
+        RegisterTest::SetUp();
+        terms = {{QStringLiteral("c1"), QStringLiteral("小型器械"), {}, 32, 1},
+                 {QStringLiteral("c2"), QStringLiteral("拔牙器械"), {}, 32, 2},
+                 {QStringLiteral("m1"), QStringLiteral("高温高压灭菌"), {}, 33, 1}};
+        Start(true);
+        ASSERT_EQ(Upgrade("disinfection", 0), 2);
+        ASSERT_EQ(Upgrade("device_maintenance", 0), 2);
+    }
+
+    // What a user's in-place edit leaves behind.
+    static void Edit(CRegisterView &view, int row, int col, const QString &text)
+    {
+        view.Grid()->SetItemText(row, col, text);
+        emit view.Grid()->notify(NM_GRIDVIEW{CRegisterView::kGridId, GVN_ENDLABELEDIT, row, col});
+    }
+    static bool SaveEnabled(CRegisterView &view) { return view.findChild<QPushButton *>(QStringLiteral("save"))->isEnabled(); }
+
+    QStringList Rows(const char *sql)
+    {
+        QStringList rows;
+        for (const QStringList &row : db.Rows(QString::fromUtf8(sql)))
+            rows << row.join(QLatin1Char('|'));
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(RegisterViewsTest, QueryShowsTheMonthsEntriesAboveNineEmptyRows)
+{
+    const QDate today = QDate::currentDate();
+    const QString firstOfMonth = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO disinfection(id,sort,method,title,date,date_regist,register) VALUES"
+                                       "('d1','c2','gone','钳子','%1','%1','u1'),('d2','c1','m1','','%2','','u1'),"
+                                       "('d3','c1','m1','','2000-01-01','','u1')").arg(kToday, firstOfMonth)));
+    CFormDisinfection view(&CTestBus::BusSend, nullptr);
+    EXPECT_EQ(view.From()->date().toString(Qt::ISODate), firstOfMonth);
+    EXPECT_EQ(view.To()->date(), today);
+    CGridCtrl *grid = view.Grid();
+    ASSERT_EQ(grid->GetRowCount(), 12);
+    EXPECT_EQ(grid->GetItemText(11, 0), QStringLiteral("11"));
+    EXPECT_FALSE(SaveEnabled(view));
+    const int row = grid->GetCellName(1, 1) == QStringLiteral("d1") ? 1 : 2;
+    ASSERT_EQ(grid->GetCellName(row, 1), QStringLiteral("d1"));
+    // A method id no longer among the terms shows empty; the saver by name.
+    EXPECT_EQ(grid->RowTexts(row).mid(1), (QStringList{"拔牙器械", "", "钳子", "", kToday, "", kToday, "张护士"}));
+    EXPECT_TRUE(grid->GetItemState(row, 8) & GVIS_READONLY);
+    EXPECT_EQ(grid->GetCellType(5, 1), QStringLiteral("CGridCellCombo"));
+    EXPECT_EQ(grid->GetCellType(5, 5), QStringLiteral("CGridCellDateTime"));
+
+    // A from date after the to date finds nothing.
+    view.From()->setDate(today.addDays(1));
+    view.OnQuery();
+    EXPECT_EQ(grid->GetRowCount(), 10);
+    EXPECT_TRUE(grid->GetItemText(1, 3).isEmpty());
+}
+
+TEST_F(RegisterViewsTest, SaveStoresDatedRowsDeletesUndatedOnesAndKeepsAnEmptyEntryDate)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO disinfection(id,sort,method,title,date,date_regist,register) VALUES"
+                                       "('d1','c1','m1','旧','%1','2020-05-06','x'),('d2','c1','m1','删','%1','','x')").arg(kToday)));
+    CFormDisinfection view(&CTestBus::BusSend, nullptr);
+    CGridCtrl *grid = view.Grid();
+    const int kept = grid->GetCellName(1, 1) == QStringLiteral("d1") ? 1 : 2;
+    const int removed = 3 - kept;
+
+    Edit(view, kept, 3, QStringLiteral("O'Neil的钳子"));
+    Edit(view, kept, 7, QString());                   // the stored entry date stays
+    Edit(view, removed, 5, QString());                // no date: removed
+    Edit(view, 3, 1, QStringLiteral("拔牙器械"));      // new, dated
+    Edit(view, 3, 2, QStringLiteral("高温高压灭菌"));
+    Edit(view, 3, 5, kToday);
+    Edit(view, 4, 3, QStringLiteral("无日期"));        // new, undated: passed over
+    EXPECT_TRUE(SaveEnabled(view));
+    view.OnSave();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(SaveEnabled(view));
+    EXPECT_FALSE(grid->GetGridChanged());
+
+    const QString newId = grid->GetCellName(3, 1);
+    EXPECT_EQ(newId.size(), 32);
+    EXPECT_TRUE(grid->GetCellName(removed, 1).isEmpty());
+    EXPECT_EQ(grid->GetItemText(4, 3), QStringLiteral("无日期"));
+    EXPECT_EQ(Rows("select id,sort,method,title,date,date_regist,register from disinfection order by title"),
+              (QStringList{newId + "|c2|m1||" + kToday + "||u1", "d1|c1|m1|O`Neil的钳子|" + kToday + "|2020-05-06|u1"}));
+
+    // Dated again, the removed entry comes back under a new id.
+    Edit(view, removed, 5, kToday);
+    view.OnSave();
+    EXPECT_EQ(db.Value("select count(*) from disinfection where title='删'"), QStringLiteral("1"));
+    EXPECT_EQ(db.Value("select count(*) from disinfection where id='d2'"), QStringLiteral("0"));
+}
+
+TEST_F(RegisterViewsTest, ClosingWithUnsavedEditsSavesUnlessCancelled)
+{
+    for (const QMessageBox::StandardButton choice : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        answer = choice;
+        boxes.clear();
+        {
+            CFormDisinfection view(&CTestBus::BusSend, nullptr);
+            Edit(view, 1, 5, kToday);
+        }
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("消毒登记表格内容已改变, 是否要保存?")});
+        EXPECT_EQ(db.Value("select count(*) from disinfection"), choice == QMessageBox::Ok ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    boxes.clear();
+    { CFormDisinfection untouched(&CTestBus::BusSend, nullptr); }
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(RegisterViewsTest, RepairRegisterTintsUrgentCasesAndWritesChoicesAndCostAsNumbers)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO device_maintenance(id,title,level,state,date_send,date_finish,cost,register) VALUES"
+                                       "('r1','牙椅',0,1,'%1','2020-01-02',12.5,'u1'),('r2','灯',5,-1,'%1','',0,'u1')").arg(kToday)));
+    CFormMaintenance view(&CTestBus::BusSend, nullptr);
+    CGridCtrl *grid = view.Grid();
+    ASSERT_EQ(grid->GetRowCount(), 12);
+    const int urgent = grid->GetItemMemo(1, 1) == QStringLiteral("r1") ? 1 : 2;
+    const int odd = 3 - urgent;
+    EXPECT_EQ(grid->RowTexts(urgent).mid(1),
+              (QStringList{"牙椅", "", "非常紧急", "", kToday, "", "修理中...", "", "2020-01-02", "12.50", "", "张护士"}));
+    for (int col = 1; col <= 12; ++col) {
+        EXPECT_EQ(grid->GetItemBkColour(urgent, col), QColor(255, 220, 220)) << col;
+        EXPECT_NE(grid->GetItemBkColour(odd, col), QColor(255, 220, 220)) << col;
+    }
+    EXPECT_TRUE(grid->GetItemText(odd, 3).isEmpty());   // level 5 is none of the list
+
+    Edit(view, odd, 10, QStringLiteral("abc"));
+    Edit(view, urgent, 9, QString());                   // the stored completion date stays
+    Edit(view, urgent, 7, QStringLiteral("维修完成"));
+    view.OnSave();
+    EXPECT_EQ(Rows("select id,level,state,date_finish,cost from device_maintenance order by id"),
+              (QStringList{"r1|0|2|2020-01-02|12.5", "r2|-1|-1||0"}));
+}
