@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6charts6-dev libgl-dev
   libmariadb-dev mariadb-server mariadb-client
-  libpugixml-dev libsodium-dev libxlsxwriter-dev unzip libfreexl-dev libminizip-dev
+  libpugixml-dev libsodium-dev libxlsxwriter-dev unzip libfreexl-dev libminizip-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev iproute2 socat
   fonts-wqy-microhei
   poppler-utils

@@ -703,7 +703,12 @@ struct SMS_TEXT {
 // offers for that recipient; sender-owned for the call.
 struct SMS_CHOICE_TEXT {
     const char *salutation; // null: none
-    const char *text;
+    const char *text;       // the booking: "%Y-%m-%d %H:%M" then the doctor's name
+};
+// b of PM_SMS_COMPOSE_AT (a = SMS_RECIPIENT*), sender-owned for the call.
+struct SMS_COMPOSE_TEXT {
+    const char *salutation; // null: none
+    const char *text;       // null: the compose window's text stays
 };
 
 // A follow-up call to prefill (a of PM_REVIEW_NEW), sender-owned for the call.
@@ -1064,7 +1069,9 @@ Q8_BUS_MESSAGE(PM_REMIND_FILL_TAB, CGridCtrl *, const char *);    // b: tab name
 Q8_BUS_MESSAGE(PM_SMS_COMPOSE, const SMS_RECIPIENT *, const char *);   // b: text or null
 Q8_BUS_MESSAGE(PM_SMS_QUEUE, const SMS_RECIPIENT *, const SMS_TEXT *);
 Q8_BUS_MESSAGE(PM_SMS_REGISTER_TASK_KIND, intptr_t, const SMS_TASK_KIND *);   // b: copied
-Q8_BUS_MESSAGE(PM_SMS_RUN_TASK, SMS_TASK *, intptr_t);            // on the sender thread
+Q8_BUS_MESSAGE(PM_SMS_RUN_TASK, SMS_TASK *, intptr_t);            // on the sender thread; a: a copy the owner must not keep
+Q8_BUS_MESSAGE(PM_SMS_COMPOSE_AT, const SMS_RECIPIENT *, const SMS_COMPOSE_TEXT *);
+Q8_BUS_MESSAGE(PM_SMS_EDIT_TASK, SMS_TASK *, intptr_t);           // a: the service's task or null for a new one, b: the kind
 Q8_BUS_MESSAGE(PM_IMAGE_GET_FILES, const char *, PICTURE_FILES *);   // a: picture id
 Q8_BUS_MESSAGE(PM_IMAGE_SELECT, QString *, PICTURE_FILES *);      // a out: the chosen picture's id, "" on cancel
 Q8_BUS_MESSAGE(PM_SYNC_QUERY, const char *, SYNC_QUERY *);        // a: key text, the patient id

@@ -1,0 +1,29 @@
+// "短信相关设置": the gateway account, the values of <Hospital> and <Tel>,
+// and whether this workstation is the sending station (SMS/bSender in
+// Config.xml). The password is masked.
+#pragma once
+
+#include <QDialog>
+
+class CSmsModule;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+class CDlgSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDlgSet(CSmsModule &module, QWidget *parent = nullptr);
+
+public slots:
+    void accept() override;
+
+private:
+    CSmsModule &m_module;
+    QCheckBox *m_sender = nullptr;
+    QLineEdit *m_user = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_hospital = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QPushButton *m_save = nullptr;
+};

@@ -1,0 +1,220 @@
+// See cdlgtask.h.
+#include "cdlgtask.h"
+
+#include "smsdata.h"
+#include "smsbutton.h"
+#include "smsmodule.h"
+
+#include "gridcellcombo.h"
+#include "gridctrl.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "systemtexts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { kActive = 0, kName = 1, kText = 2, kTime = 3, kLastRun = 4 };
+const ListGridColumn kColumns[] = {
+    {"是否启用", 60}, {"任务名称", 150}, {"短信内容模板", 300}, {"自动执行时间", 85}, {"最近一次执行", 120},
+};
+constexpr int kRowHeight = 30;
+const char kOn[] = "启用";
+const char kOff[] = "停用";
+const char kTitle[] = "提示";
+
+
+} // namespace
+
+CDlgTask::CDlgTask(CSmsModule &module, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+{
+    setWindowTitle(QStringLiteral("短信自动发送任务管理"));
+    setObjectName(QStringLiteral("CDlgTask"));
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("自动发送任务列表")), 1);
+    connect(AddSmsButton(bar, "新增任务", "addTask"), &QPushButton::clicked, this, &CDlgTask::AddTask);
+    connect(AddSmsButton(bar, "修改任务", "editTask"), &QPushButton::clicked, this, &CDlgTask::EditTask);
+    connect(AddSmsButton(bar, "删除任务", "deleteTask"), &QPushButton::clicked, this, &CDlgTask::DeleteTask);
+    connect(AddSmsButton(bar, "清除最后一次执行时间", "clearLastRun"), &QPushButton::clicked, this, &CDlgTask::ClearLastRun);
+    layout->addLayout(bar);
+    m_grid = new CGridCtrl;
+    m_grid->Create(QRect(0, 0, 775, 360), this, 2001);
+    m_grid->setObjectName(QStringLiteral("tasks"));
+    ListGrid::Setup(m_grid, &m_gridMgr, kColumns);
+    m_grid->SetEditable(true);
+    m_grid->SetDefCellHeight(kRowHeight);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &CGridCtrl::notify, this, &CDlgTask::OnGridNotice);
+    for (SMS_TASK *task : m_module.Lists().LoadSmsList(true))
+        ShowTask(m_grid->InsertRow(QString()), task);
+    m_grid->Refresh();
+    resize(800, 420);
+    m_module.SetTaskManager(this);
+}
+
+CDlgTask::~CDlgTask()
+{
+    m_module.SetTaskManager(nullptr);
+}
+
+void CDlgTask::ShowTask(int row, SMS_TASK *task)
+{
+    auto *cell = m_grid->SetCellType<CGridCellCombo>(row, kActive);
+    if (cell)
+        cell->SetOptions({QString::fromUtf8(kOn), QString::fromUtf8(kOff)});
+    m_grid->SetItemData(row, kActive, reinterpret_cast<intptr_t>(task));
+    m_grid->SetCellName(row, kActive, task->id);
+    m_grid->SetItemText(row, kActive, task->active ? QString::fromUtf8(kOn) : QString());
+    m_grid->SetItemText(row, kName, task->name);
+    m_grid->SetItemText(row, kText, task->text);
+    m_grid->SetItemText(row, kTime, task->time);
+    m_grid->SetItemText(row, kLastRun, task->lasttime);
+    m_grid->SetItemState(row, kLastRun, m_grid->GetItemState(row, kLastRun) | GVIS_READONLY);
+}
+
+SMS_TASK *CDlgTask::TaskOf(int row) const
+{
+    // The row's object may have been freed by a deletion elsewhere: look it up by id.
+    return m_module.Lists().FindSmsTask(m_grid->GetCellName(row, kActive));
+}
+
+int CDlgTask::FocusTaskRow() const
+{
+    const int row = m_grid->GetFocusCell().row;
+    return row >= 1 && row < m_grid->GetRowCount() ? row : -1;
+}
+
+void CDlgTask::OnGridNotice(const NM_GRIDVIEW &nm)
+{
+    if (nm.code == GVN_ENDLABELEDIT && nm.iRow >= 1)
+        SaveEdit(nm.iRow, nm.iColumn);
+}
+
+void CDlgTask::SaveEdit(int row, int col)
+{
+    SMS_TASK *task = TaskOf(row);
+    if (!task)
+        return;
+    if (col == kActive && m_grid->GetItemText(row, kActive) == QString::fromUtf8(kOff))
+        m_grid->SetItemText(row, kActive, QString());
+    SMS_TASK edited = *task;
+    edited.active = !m_grid->GetItemText(row, kActive).isEmpty();
+    edited.name = m_grid->GetItemText(row, kName);
+    edited.text = m_grid->GetItemText(row, kText);
+    edited.time = m_grid->GetItemText(row, kTime);
+    bool connected = false;
+    const bool saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
+    if (!connected)
+        return;
+    *task = edited;
+    if (!saved) {
+        ShowMessageBox(QStringLiteral("数据保存不成功!"), windowTitle());
+        return;
+    }
+    m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
+}
+
+void CDlgTask::AddTask()
+{
+    CDlgTaskType dialog(m_module, this);
+    dialog.exec();
+}
+
+void CDlgTask::EditTask()
+{
+    const int row = FocusTaskRow();
+    SMS_TASK *task = row > 0 ? TaskOf(row) : nullptr;
+    if (!task) {
+        ShowMessageBox(QStringLiteral("请选择要修改的行"), windowTitle());
+        return;
+    }
+    BusSend<PM_SMS_EDIT_TASK>(m_module.BusSend(), task, task->kind);
+}
+
+void CDlgTask::DeleteTask()
+{
+    const int row = FocusTaskRow();
+    SMS_TASK *task = row > 0 ? TaskOf(row) : nullptr;
+    if (!task)
+        return;
+    if (!AskYesNo(QStringLiteral("您确实要删除: “%1”吗？").arg(task->name), QString::fromUtf8(kTitle)))
+        return;
+    bool connected = false;
+    if (SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
+        m_module.Lists().DeleteTask(task);
+        m_grid->DeleteRow(row);
+        m_grid->Refresh();
+    } else if (connected) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    }
+}
+
+void CDlgTask::ClearLastRun()
+{
+    const int row = FocusTaskRow();
+    SMS_TASK *task = row > 0 ? TaskOf(row) : nullptr;
+    if (!task)
+        return;
+    if (!AskYesNo(QStringLiteral("清除最后一次执行时间，将使该任务再次被执行，请谨慎操作！"), QString::fromUtf8(kTitle)))
+        return;
+    bool connected = false;
+    if (SmsData::ClearLastRun(m_module.BusSend(), task->id, &connected))
+        task->lasttime.clear();
+    if (!connected)
+        return;
+    m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
+    m_grid->SetItemText(row, kLastRun, QString());
+    m_grid->Refresh();
+}
+
+void CDlgTask::OnTaskEvent(const QString &id)
+{
+    SMS_TASK *task = m_module.Lists().FindSmsTask(id);
+    if (!task)
+        return;
+    int row = 1;
+    while (row < m_grid->GetRowCount() && m_grid->GetCellName(row, kActive) != id)
+        ++row;
+    if (row == m_grid->GetRowCount())
+        row = m_grid->InsertRow(QString());
+    ShowTask(row, task);
+    m_grid->Refresh();
+}
+
+CDlgTaskType::CDlgTaskType(CSmsModule &module, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+{
+    setWindowTitle(QStringLiteral("选择新增的短信任务类型"));
+    setObjectName(QStringLiteral("CDlgTaskType"));
+    auto *layout = new QVBoxLayout(this);
+    m_kinds = new QComboBox;
+    m_kinds->setObjectName(QStringLiteral("kinds"));
+    for (const CSmsLists::Kind &kind : m_module.Lists().Kinds())
+        m_kinds->addItem(kind.name, kind.kind);
+    m_kinds->setCurrentIndex(-1);
+    layout->addWidget(m_kinds);
+    auto *buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTaskType::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTaskType::reject);
+    layout->addWidget(buttons);
+}
+
+void CDlgTaskType::accept()
+{
+    if (m_kinds->currentIndex() < 0)
+        return;
+    BusSend<PM_SMS_EDIT_TASK>(m_module.BusSend(), nullptr, m_kinds->currentData().toInt());
+    QDialog::accept();
+}

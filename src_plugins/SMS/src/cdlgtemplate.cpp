@@ -1,0 +1,181 @@
+// See cdlgtemplate.h.
+#include "cdlgtemplate.h"
+
+#include "cdlgsend.h"
+#include "smsdata.h"
+#include "smsbutton.h"
+#include "smsmodule.h"
+
+#include "gridctrl.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "systemtexts.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const ListGridColumn kColumns[] = {{"模板名称", 300}, {"模板内容", 300}};
+
+
+} // namespace
+
+CDlgTemplate::CDlgTemplate(CSmsModule &module, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+{
+    setWindowTitle(QStringLiteral("短信模板管理"));
+    setObjectName(QStringLiteral("CDlgTemplate"));
+    auto *layout = new QVBoxLayout(this);
+    m_grid = new CGridCtrl;
+    m_grid->Create(QRect(0, 0, 620, 320), this, 2001);
+    m_grid->setObjectName(QStringLiteral("templateList"));
+    ListGrid::Setup(m_grid, &m_gridMgr, kColumns);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code == NM_DBLCLK)
+            EditTemplate();
+    });
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    connect(AddSmsButton(bar, "添 加", "addTemplate"), &QPushButton::clicked, this, &CDlgTemplate::AddTemplate);
+    connect(AddSmsButton(bar, "修 改", "editTemplate"), &QPushButton::clicked, this, &CDlgTemplate::EditTemplate);
+    connect(AddSmsButton(bar, "删 除", "deleteTemplate"), &QPushButton::clicked, this, &CDlgTemplate::DeleteTemplate);
+    connect(AddSmsButton(bar, "关 闭", "closeTemplates"), &QPushButton::clicked, this, &CDlgTemplate::reject);
+    layout->addLayout(bar);
+    for (SMS_TASK *task : m_module.Lists().LoadSmsList(false))
+        ShowTemplate(m_grid->InsertRow(QString()), task);
+    m_grid->Refresh();
+}
+
+void CDlgTemplate::ShowTemplate(int row, SMS_TASK *task)
+{
+    m_grid->SetItemText(row, 0, task->name);
+    m_grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(task));
+    m_grid->SetItemText(row, 1, task->text);
+}
+
+SMS_TASK *CDlgTemplate::FocusTemplate(int &row) const
+{
+    row = m_grid->GetFocusCell().row;
+    if (row < 1 || row >= m_grid->GetRowCount())
+        return nullptr;
+    return reinterpret_cast<SMS_TASK *>(m_grid->GetItemData(row, 0));
+}
+
+void CDlgTemplate::AddTemplate()
+{
+    CDlgTemplateEdit editor(m_module, nullptr, this);
+    if (editor.exec() == QDialog::Accepted && editor.Template()) {
+        ShowTemplate(m_grid->InsertRow(QString()), editor.Template());
+        m_grid->Refresh();
+    }
+}
+
+void CDlgTemplate::EditTemplate()
+{
+    int row = -1;
+    SMS_TASK *task = FocusTemplate(row);
+    if (!task)
+        return;
+    CDlgTemplateEdit editor(m_module, task, this);
+    if (editor.exec() == QDialog::Accepted) {
+        ShowTemplate(row, task);
+        m_grid->Refresh();
+    }
+}
+
+void CDlgTemplate::DeleteTemplate()
+{
+    int row = -1;
+    SMS_TASK *task = FocusTemplate(row);
+    if (!task)
+        return;
+    if (!AskYesNo(QStringLiteral("您确实要删除: “%1”吗？").arg(task->name), QStringLiteral("提示")))
+        return;
+    bool connected = false;
+    if (SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
+        // The compose window must never offer a freed template.
+        if (CDlgSend *compose = m_module.ComposeDialog())
+            compose->RemoveTemplate(task);
+        m_module.Lists().DeleteTemplate(task);
+        m_grid->DeleteRow(row);
+        m_grid->Refresh();
+    } else if (connected) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    }
+}
+
+CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+    , m_task(task)
+{
+    setWindowTitle(QStringLiteral("短信模板设置"));
+    setObjectName(QStringLiteral("CDlgTemplateEdit"));
+    auto *layout = new QFormLayout(this);
+    m_name = new QLineEdit(task ? task->name : QString());
+    m_name->setObjectName(QStringLiteral("templateName"));
+    m_text = new QPlainTextEdit(task ? task->text : QString());
+    m_text->setObjectName(QStringLiteral("templateText"));
+    auto *tags = new QPlainTextEdit(QStringLiteral("模板标签说明：\n<PatName>病人名字\n<Call>先生/女士/小朋友\n<Hospital>医院名称\n<Tel>预约电话"));
+    tags->setReadOnly(true);
+    layout->addRow(QStringLiteral("模板名称"), m_name);
+    layout->addRow(QStringLiteral("模板内容"), m_text);
+    layout->addRow(tags);
+    auto *buttons = new QDialogButtonBox;
+    m_save = buttons->addButton(QStringLiteral("保 存"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("saveTemplate"));
+    m_save->setEnabled(false);
+    buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTemplateEdit::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTemplateEdit::reject);
+    connect(m_name, &QLineEdit::textChanged, m_save, [this] { m_save->setEnabled(true); });
+    connect(m_text, &QPlainTextEdit::textChanged, m_save, [this] { m_save->setEnabled(true); });
+    layout->addRow(buttons);
+}
+
+CDlgTemplateEdit::~CDlgTemplateEdit()
+{
+    if (m_ownsTask)
+        delete m_task;
+}
+
+void CDlgTemplateEdit::accept()
+{
+    if (m_name->text().isEmpty()) {
+        ShowMessageBox(QStringLiteral("模板名称不能为空！"), windowTitle());
+        return;
+    }
+    if (!m_task) {
+        m_task = new SMS_TASK{};
+        m_ownsTask = true;
+        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &m_task->id);
+    }
+    m_task->name = m_name->text();
+    m_task->text = m_text->toPlainText();
+    m_task->kind = 0;
+    bool connected = false;
+    const bool saved = SmsData::SaveTemplate(m_module.BusSend(), *m_task, m_ownsTask, &connected);
+    if (!connected)
+        return;
+    if (m_ownsTask) {
+        if (saved) {
+            m_module.Lists().AppendTemplate(m_task);
+            if (CDlgSend *compose = m_module.ComposeDialog())
+                compose->AddTemplate(m_task);
+        } else {
+            delete m_task;
+            m_task = nullptr;
+        }
+        m_ownsTask = false;
+    }
+    ShowMessageBox(saved ? QStringLiteral("保存成功！") : QStringLiteral("数据库保存失败！"), windowTitle());
+    QDialog::accept();
+}

@@ -1,0 +1,136 @@
+// The sending station against a fake gateway on 127.0.0.1: what each answer
+// does to a row, which rows and numbers go out in which posts, and the daily
+// run of the automatic tasks.
+#include "smsfixture.h"
+
+#include "fakegateway.h"
+
+#include "smsgateway.h"
+#include "smssender.h"
+
+namespace {
+
+struct AnswerCase {
+    int status;
+    const char *row;   // "Box|Reason|sendTime" afterwards
+};
+
+const AnswerCase kAnswerCases[] = {
+    {302, "Sdok||2026-03-05 08:00"},
+    {502, "Fail|用户名密码错误|2026-03-05 08:00"},
+    {304, "Fail|余额不足|2026-03-05 08:00"},
+    {403, "Fail|其他错误原因|2026-03-05 08:00"},
+    {200, "Send||"},
+};
+
+QString NumbersOf(int count)
+{
+    QString number;
+    for (int i = 0; i < count; ++i)
+        number += QStringLiteral("p%1(139%2);").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+    return number;
+}
+
+} // namespace
+
+TEST_F(SmsTest, GatewayAnswerSettlesTheRow)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into sms_template(id,name,text,type) values('1','clinic','p&w',-1)")));
+    CFakeGateway gateway;
+    for (const AnswerCase &c : kAnswerCases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from notemsg")));
+        QueueRow(QStringLiteral("m1"), QStringLiteral("您好"), QStringLiteral("王(13812345678);"),
+                 QStringLiteral("2026-03-05 07:59"));
+        gateway.SetStatus(c.status);
+        CSmsSender sender(&CTestBus::BusSend, gateway.Host());
+        sender.RunCycle();
+        EXPECT_EQ(db.Rows(QStringLiteral("select Box,Reason,sendTime from notemsg")).value(0).join(QLatin1Char('|')),
+                  QString::fromUtf8(c.row))
+            << c.status;
+    }
+    const QList<CFakeGateway::Request> requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), int(std::size(kAnswerCases)));
+    EXPECT_EQ(requests.first().path, QByteArray("/tolvsms/SendMessage.do"));
+    const QByteArray body = requests.first().body;
+    EXPECT_EQ(CFakeGateway::Field(body, "fusername"), QStringLiteral("clinic"));
+    EXPECT_EQ(CFakeGateway::Field(body, "fpassword"), QStringLiteral("p&w"));
+    EXPECT_EQ(CFakeGateway::Field(body, "fphone"), QStringLiteral("13812345678;"));
+    EXPECT_EQ(CFakeGateway::Field(body, "fcontent"), QStringLiteral("您好"));
+}
+
+TEST_F(SmsTest, UnreachableGatewayLeavesRowsQueued)
+{
+    QueueRow(QStringLiteral("m1"), QStringLiteral("x"), QStringLiteral("王(13812345678);"), QStringLiteral("2026-03-05 07:00"));
+    QString closedPort;
+    {
+        CFakeGateway gone;
+        closedPort = gone.Host();
+    }
+    CSmsSender sender(&CTestBus::BusSend, closedPort);
+    sender.RunCycle();
+    CSmsSender noGateway(&CTestBus::BusSend, QString());
+    noGateway.RunCycle();
+    EXPECT_EQ(db.Value(QStringLiteral("select Box from notemsg")), QStringLiteral("Send"));
+}
+
+TEST_F(SmsTest, PostsSplitNumbersAndTextAndSkipLaterRows)
+{
+    CFakeGateway gateway;
+    gateway.SetStatus(200);   // unrecognised: every row stays queued, so each cycle posts it all again
+    QueueRow(QStringLiteral("many"), QString(130, QLatin1Char('a')), NumbersOf(250), QStringLiteral("2026-03-05 08:00"));
+    QueueRow(QStringLiteral("later"), QStringLiteral("x"), QStringLiteral("王(13812345678);"), QStringLiteral("2026-03-05 08:01"));
+    QueueRow(QStringLiteral("short"), QStringLiteral("y"), QStringLiteral("李(1381234);"), QStringLiteral("2026-03-05 07:00"));
+    CSmsSender sender(&CTestBus::BusSend, gateway.Host());
+    sender.RunCycle();
+    const QList<CFakeGateway::Request> requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 9);
+    QList<int> batchSizes;
+    for (int i = 0; i < requests.size(); i += 3) {
+        batchSizes << int(CFakeGateway::Field(requests[i].body, "fphone").count(QLatin1Char(';')));
+        EXPECT_EQ(CFakeGateway::Field(requests[i].body, "fcontent").size(), 60);
+        EXPECT_EQ(CFakeGateway::Field(requests[i + 2].body, "fcontent").size(), 10);
+    }
+    EXPECT_EQ(batchSizes, (QList<int>{100, 100, 50}));
+}
+
+TEST(SmsGatewayTest, PartLengthFollowsTheParameterWithinBounds)
+{
+    const struct {
+        int current;
+        const char *parameter;
+        int expected;
+    } cases[] = {{60, "", 60}, {90, "", 90}, {60, "30", 60}, {60, "70", 70}, {60, "5000", 1020}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CSmsGateway::PartLength(c.current, QString::fromUtf8(c.parameter)), c.expected) << c.parameter;
+}
+
+TEST_F(SmsTest, DueTaskRunsOncePerDay)
+{
+    InsertTask(QStringLiteral("morning1"), 101, QStringLiteral("08:00"), true);
+    InsertTask(QStringLiteral("evening1"), 102, QStringLiteral("18:00"), true);
+    InsertTask(QStringLiteral("switchof"), 103, QStringLiteral("07:00"), false);
+    InsertTask(QStringLiteral("randaybf"), 200, QStringLiteral("07:00"), true, QStringLiteral("2026-03-05 07:00"));
+    QStringList ran;
+    bus.AddHandler(PM_SMS_RUN_TASK, [&ran](intptr_t a, intptr_t) { ran << Arg<SMS_TASK>(a)->id; });
+    CSmsSender sender(&CTestBus::BusSend, QString());
+
+    const struct {
+        QDateTime at;
+        QStringList expected;
+    } cycles[] = {
+        {QDateTime(QDate(2026, 3, 5), QTime(7, 59)), {}},
+        {QDateTime(QDate(2026, 3, 5), QTime(8, 0)), {"morning1"}},
+        {QDateTime(QDate(2026, 3, 5), QTime(8, 30)), {}},
+        {QDateTime(QDate(2026, 3, 5), QTime(18, 0)), {"evening1"}},
+        {QDateTime(QDate(2026, 3, 6), QTime(9, 0)), {"randaybf", "morning1"}},
+    };
+    for (const auto &cycle : cycles) {
+        ran.clear();
+        now = cycle.at;
+        sender.RunCycle();
+        EXPECT_EQ(ran, cycle.expected) << cycle.at.toString().toStdString();
+    }
+    EXPECT_EQ(db.Value(QStringLiteral("select lasttime from sms_template where id='morning1'")),
+              QStringLiteral("2026-03-06 09:00"));
+    EXPECT_EQ(fakes.sent.last().event, NET_SMS_TASK_CHANGED);
+}
