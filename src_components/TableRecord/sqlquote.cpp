@@ -25,6 +25,17 @@ QString SqlQuote(const QString &value)
     return out;
 }
 
+QString SqlQuoteList(const QStringList &values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("NULL");
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (const QString &value : values)
+        quoted << SqlQuote(value);
+    return quoted.join(QLatin1Char(','));
+}
+
 QString SqlQuoteName(const QString &name)
 {
     QString out = name;

@@ -7,7 +7,10 @@ void CTestFakes::Install(CTestBus &bus, int which)
 {
     if (which & Rights)
         bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *BusArgB<PM_RIGHT_CHECK>(b) = holdsEveryRight || heldRights.contains(BusArgA<PM_RIGHT_CHECK>(a)) ? 1 : 0;
+            const int right = static_cast<int>(BusArgA<PM_RIGHT_CHECK>(a));
+            askedRights.append(right);
+            *BusArgB<PM_RIGHT_CHECK>(b) =
+                !deniedRights.contains(right) && (holdsEveryRight || heldRights.contains(right)) ? 1 : 0;
         });
     if (which & StaffNames)
         bus.AddHandler(PM_STAFF_GET_NAME, [this](intptr_t a, intptr_t b) {
@@ -34,4 +37,12 @@ void CTestFakes::Install(CTestBus &bus, int which)
         if (echoSent)
             bus.Send(PM_NET_RECEIVED, a, 1);
     });
+}
+
+QStringList CTestFakes::SentTexts() const
+{
+    QStringList texts;
+    for (const SentRecord &record : sent)
+        texts << QStringLiteral("%1 %2").arg(record.flags).arg(QString::fromUtf8(record.data));
+    return texts;
 }

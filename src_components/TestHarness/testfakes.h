@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class CTestBus;
 
@@ -36,6 +37,8 @@ public:
 
     QSet<int> heldRights;        // PM_RIGHT_CHECK answers 1 for these
     bool holdsEveryRight = false;
+    QSet<int> deniedRights;      // ... and 0 for these, whatever is held
+    QList<int> askedRights;      // every right asked for, in order
     QMap<QString, QString> staffNames;   // PM_STAFF_GET_NAME: worker id -> name
     QString staffNamePrefix;     // when set, any other id is named this followed by the id
     QList<SentRecord> sent;      // every PM_NET_SEND record, in order
@@ -43,6 +46,9 @@ public:
     // SmsTasks: each PM_SMS_SAVE_TASK's task and new flag; a new task is freed, as the service does.
     QList<SMS_TASK> savedTasks;
     QList<intptr_t> savedTaskNewFlags;
+
+    // Each sent record as "flags data", the data read as UTF-8.
+    QStringList SentTexts() const;
 
     // Registers those asked for (Fake bits) on the host's side of the bus.
     // The object must outlive the bus's use of it.

@@ -26,6 +26,24 @@ TEST(SqlQuote, EscapesExactlyTheSevenSpecialCharacters)
         EXPECT_EQ(SqlQuote(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(SqlQuote, ListsJoinEachQuotedValueAndStayValidWhenEmpty)
+{
+    struct Case {
+        QStringList in;
+        QString out;
+    };
+    const Case cases[] = {
+        {{}, "NULL"},
+        {{""}, "''"},
+        {{"a"}, "'a'"},
+        {{"a", "b", "a"}, "'a','b','a'"},
+        {{"O'Brien", "C:\\", "x,y"}, R"('O\'Brien','C:\\','x,y')"},
+        {{"') or 1=1 -- ", "NULL"}, R"('\') or 1=1 -- ','NULL')"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlQuoteList(c.in), c.out) << c.in.join('|').toStdString();
+}
+
 TEST(SqlQuote, NamesDoubleTheirBackQuotes)
 {
     EXPECT_EQ(SqlQuoteName("zv"), "`zv`");

@@ -156,7 +156,8 @@ protected:
             salutations << QString::fromUtf8(reinterpret_cast<const char *>(a));
             *reinterpret_cast<QString *>(b) = QStringLiteral("先生");
         });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("李医生"); });
+        fakes.staffNames["d"] = QStringLiteral("李医生");   // the doctor of every booking below
+        fakes.Install(bus, CTestFakes::StaffNames);
         bus.AddHandler(PM_SMS_FIND_TASK, [this](intptr_t a, intptr_t b) {
             if (active.contains(int(a)))
                 *reinterpret_cast<SMS_TASK **>(b) = &active[int(a)];

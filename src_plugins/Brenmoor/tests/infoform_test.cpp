@@ -70,7 +70,8 @@ protected:
             logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), QString::fromUtf8(r->objId),
                          QString::fromUtf8(r->note), r->token});
         });
-        fakes.Install(bus, CTestFakes::NetSend);
+        fakes.staffNames[kDoctor] = QStringLiteral("李医生");
+        fakes.Install(bus, CTestFakes::NetSend | CTestFakes::StaffNames);
         bus.AddHandler(PM_PATIENT_DELETING,
                        [this](intptr_t a, intptr_t) { deleting << QString::fromUtf8(reinterpret_cast<char *>(a)); });
         bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
@@ -78,10 +79,6 @@ protected:
                 if (term.classId == int(a))
                     reinterpret_cast<TERM_LIST *>(b)->push_back(&term);
             }
-        });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            if (QString::fromUtf8(reinterpret_cast<const char *>(a)) == kDoctor)
-                *reinterpret_cast<QString *>(b) = QStringLiteral("李医生");
         });
         bus.AddHandler(PM_CHARGE_HAS_PRICE_LEVELS,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = priceLevels; });

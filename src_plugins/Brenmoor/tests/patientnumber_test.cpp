@@ -76,25 +76,21 @@ TEST_F(PatientNumberTest, DoctorBusyCountIsStoredAndAnnounced)
 {
     const char doctor[] = "d0c0000000000000000000000000d0c1";
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,state) VALUES('%1',2)").arg(doctor)));
-    QByteArray sent;
-    uint32_t flags = 0;
-    bus.AddHandler(PM_NET_SEND, [&](intptr_t a, intptr_t) {
-        const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-        flags = record->flags;
-        sent = QByteArray(static_cast<const char *>(record->data), record->len);
-    });
+    fakes.Install(bus, CTestFakes::NetSend);
     UpdateDoctorBusyCount(doctor, "2024-03-05 14:07:09", true);
     EXPECT_EQ(db.Rows("SELECT state,time_mark FROM worker"), (QList<QStringList>{{"3", "2024-03-05 14:07:09"}}));
-    EXPECT_EQ(flags, NET_STAFF_STATE_CHANGED);
+    ASSERT_FALSE(fakes.sent.isEmpty());
+    EXPECT_EQ(fakes.sent.last().flags, NET_STAFF_STATE_CHANGED);
+    const QByteArray sent = fakes.sent.last().data;
     ASSERT_EQ(sent.size(), 35 + 19);
     EXPECT_EQ(sent.left(32), doctor);
     EXPECT_EQ(sent.at(34), 3);
     EXPECT_EQ(sent.mid(35), "2024-03-05 14:07:09");
     // A quote in the id reaches the database as data.
-    sent.clear();
+    fakes.sent.clear();
     UpdateDoctorBusyCount("x' or '1'='1", "t", false);
     EXPECT_EQ(db.Value("SELECT state FROM worker"), "3");
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
 TEST_F(PatientNumberTest, OwnPatientFilterAndMarks)

@@ -29,10 +29,7 @@ const QString kDoctor1 = QStringLiteral("d0c00000000000000000000000000001");
 const QString kDoctor2 = QStringLiteral("d0c00000000000000000000000000002");
 const QString kDoctor3 = QStringLiteral("d0c00000000000000000000000000003");
 
-struct SentRecord {
-    uint32_t flags;
-    QByteArray data;
-};
+using SentRecord = CTestFakes::SentRecord;
 
 // A field of a fixed-slot record: the text up to its NUL.
 QString Slot(const QByteArray &data, int offset)
@@ -50,13 +47,14 @@ protected:
         CreateTables();
         rights = {170, 174, 175};
         AddStaffAndTerms();
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+        fakes.Install(bus, CTestFakes::NetSend);
+        // The patient service's local echo: the visit's doctor becomes the last doctor.
+        bus.AddHandler(PM_NET_SEND, [](intptr_t a, intptr_t) {
             const auto *record = reinterpret_cast<const NET_RECORD *>(a);
+            if (NetEventCode(record->flags) != NET_PATIENT_REGISTRATION_CHANGED)
+                return;
             const QByteArray data(static_cast<const char *>(record->data), int(record->len));
-            sent.append({record->flags, data});
-            // The patient service's local echo: the visit's doctor becomes the last doctor.
-            if (NetEventCode(record->flags) == NET_PATIENT_REGISTRATION_CHANGED)
-                CurrentPatient.SetLastDoctor(Slot(data, 34));
+            CurrentPatient.SetLastDoctor(Slot(data, 34));
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
@@ -142,7 +140,7 @@ protected:
     {
         QList<SentRecord> found;
         for (const SentRecord &record : sent) {
-            if (NetEventCode(record.flags) == code)
+            if (record.event == code)
                 found.append(record);
         }
         return found;
@@ -155,7 +153,7 @@ protected:
     }
 
     std::map<int, std::vector<std::unique_ptr<TERM_ITEM>>> terms;
-    QList<SentRecord> sent;
+    QList<SentRecord> &sent = fakes.sent;
     QList<QStringList> logs;   // oper, object, note, token
     QMap<QString, QString> names;
     bool priceLevels = false;

@@ -3,6 +3,7 @@
 #include "chargecache.h"
 
 #include "messagebox.h"
+#include "recordsetlease.h"
 #include "sqlquote.h"
 
 namespace {
@@ -35,23 +36,15 @@ CChargeCache::CChargeCache(PFN_BUS_SEND busSend)
 {
 }
 
-IDbRecordset *CChargeCache::BorrowRecordset()
-{
-    IDbRecordset *recordset = nullptr;
-    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
-    return recordset;
-}
-
 // Loaded once the statement ran, even when it found no row; a failed
 // statement is tried again by the next call, as a missing connection is.
 template <typename Record>
 void CChargeCache::LoadOnce(CRecordCache<Record> &cache, bool &loaded, const char *sql)
 {
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return;
-    loaded = cache.Append(recordset, QString::fromUtf8(sql));
-    recordset->Release();
+    loaded = cache.Append(recordset.Get(), QString::fromUtf8(sql));
 }
 
 QList<CChargePackageRecord *> &CChargeCache::GetPackages(bool load)
@@ -73,15 +66,14 @@ QList<CStdRightRecord *> &CChargeCache::GetStdRights(bool reload)
     if (!reload)
         return m_stdRights.List();
     m_stdRights.Clear();
-    IDbRecordset *recordset = BorrowRecordset();
+    CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return m_stdRights.List();
     QString userId;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
-    m_stdRights.Append(recordset, QStringLiteral("select * from std_right where worker=%1 and standard IN "
+    m_stdRights.Append(recordset.Get(), QStringLiteral("select * from std_right where worker=%1 and standard IN "
                                                  "(select id from standard where bStop=0)")
                                       .arg(SqlQuote(userId)));
-    recordset->Release();
     return m_stdRights.List();
 }
 

@@ -45,7 +45,6 @@ public:
     PAY_METHOD GetPaymentMethod(int id);   // an empty method when none has that id
 
 private:
-    IDbRecordset *BorrowRecordset();
     template <typename Record>
     void LoadOnce(CRecordCache<Record> &cache, bool &loaded, const char *sql);
     int ChildCode(const QString &parentId, bool largest);

@@ -204,8 +204,8 @@ void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &secon
     if (!patientId.isEmpty()) {
         QStringList ids;
         for (const auto &row : details)
-            ids << SqlQuote(row.value(QStringLiteral("id")));
-        onlyThese = QStringLiteral(" and detail in (%1)").arg(ids.join(QLatin1Char(',')));
+            ids << row.value(QStringLiteral("id"));
+        onlyThese = QStringLiteral(" and detail in (%1)").arg(SqlQuoteList(ids));
     }
     QHash<QString, double> repaid;
     for (const auto &row : Rows(second,

@@ -10,6 +10,7 @@
 
 #include "checkright.h"
 #include "configxml.h"
+#include "recordsetlease.h"
 #include "trace.h"
 #include "xmldomopt.h"
 
@@ -209,10 +210,8 @@ void CChargeModule::OnTableUpgrade(const char *table, int32_t *version)
 {
     if (!table || !version || !ChargeSchema::IsChargeTable(table))
         return;
-    IDbRecordset *recordset = nullptr;
-    ::BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
+    CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return;
-    *version = ChargeSchema::Upgrade(recordset, table, *version);
-    recordset->Release();
+    *version = ChargeSchema::Upgrade(recordset.Get(), table, *version);
 }

@@ -23,14 +23,6 @@ namespace {
 constexpr int kPlanDays = 6;
 const QColor kPlanBackground(250, 230, 250);
 
-QString QuotedList(const QStringList &values)
-{
-    QStringList quoted;
-    for (const QString &value : values)
-        quoted << SqlQuote(value);
-    return quoted.join(QLatin1Char(','));
-}
-
 } // namespace
 
 void CChargeReports::SumYearIncome(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
@@ -87,7 +79,7 @@ void CChargeReports::FillPlanReminders(CGridCtrl *grid, const char *tabName, boo
                 plans << plan;
         }
         QHash<QString, QStringList> found;   // plan id -> doctor, patient, name
-        if (rs.Query(QStringLiteral("select id,doctor,patient,name from treat_plan where id IN(%1)").arg(QuotedList(plans)))
+        if (rs.Query(QStringLiteral("select id,doctor,patient,name from treat_plan where id IN(%1)").arg(SqlQuoteList(plans)))
             > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
                 found.insert(rs.Field("id"), {rs.Field("doctor"), rs.Field("patient"), rs.Field("name")});
@@ -126,7 +118,7 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
     for (; !rs->IsEOF(); rs->MoveNext())
         clients.insert(rs.Field("id"), rs.Field("Client"));
     if (rs.Query(QStringLiteral("select distinct receipt from detail where receipt IN(%1) and name IN(%2)")
-                     .arg(QuotedList(clients.keys()), QuotedList(names)))
+                     .arg(SqlQuoteList(clients.keys()), SqlQuoteList(names)))
         <= 0)
         return;
     QStringList receipts;

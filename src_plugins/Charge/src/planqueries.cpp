@@ -212,10 +212,7 @@ QString InCondition(const char *column, const QStringList &ids)
 {
     if (ids.isEmpty())
         return {};
-    QStringList quoted;
-    for (const QString &id : ids)
-        quoted << SqlQuote(id);
-    return QStringLiteral(" and a.%1 IN(%2)").arg(QLatin1String(column), quoted.join(QLatin1Char(',')));
+    return QStringLiteral(" and a.%1 IN(%2)").arg(QLatin1String(column), SqlQuoteList(ids));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "chargetexts.h"
 #include "hostnow.h"
+#include "recordsetlease.h"
 #include "sqlquote.h"
 
 #include <QDateTime>
@@ -38,14 +39,12 @@ std::optional<int> CReceiptNumbering::CountReceipts(const QString &period)
     QString sql = QStringLiteral("select count(*) as sum from operlog where token=%1").arg(NET_CHARGE_RECEIPT_ADDED);
     if (!period.isEmpty())
         sql += QStringLiteral(" and date>=%1 and date<%2").arg(SqlQuote(period), SqlQuote(period + QLatin1Char('}')));
-    IDbRecordset *recordset = nullptr;
-    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
+    CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return std::nullopt;
     std::optional<int> count;
-    if (recordset->Query(sql.toUtf8().constData()) > 0)
-        count = ChargeTexts::LeadingInt(QString::fromUtf8(recordset->GetField("sum")));
-    recordset->Release();
+    if (recordset.Query(sql) > 0)
+        count = ChargeTexts::LeadingInt(recordset.Field("sum"));
     return count;
 }
 

@@ -402,10 +402,11 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
         return false;
     if (counted.isEmpty())
         return true;
-    QStringList quoted;
+    QStringList printed;
     for (const Counted &c : std::as_const(counted))
-        quoted << SqlQuote(c.id);
-    const QString update = QStringLiteral("update receipt set printnumber=printnumber+1 where id IN(%1)").arg(quoted.join(u','));
+        printed << c.id;
+    const QString update =
+        QStringLiteral("update receipt set printnumber=printnumber+1 where id IN(%1)").arg(SqlQuoteList(printed));
     if (!rs->Execute(update.toUtf8().constData()))
         return true;
     for (const Counted &c : std::as_const(counted)) {

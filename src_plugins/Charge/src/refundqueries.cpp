@@ -11,14 +11,6 @@ constexpr int kRefundType = 3;
 const char *const kStateFilters[] = {"", " and ispayed=0 and iscancel = 0", " and ispayed=1 and iscancel = 0",
                                      " and ispayed=0 and iscancel = 1"};
 
-QString QuotedList(const QStringList &ids)
-{
-    QStringList quoted;
-    for (const QString &id : ids)
-        quoted << SqlQuote(id);
-    return quoted.join(QLatin1Char(','));
-}
-
 QString BranchFilter(Branches scope, const QStringList &branchIds)
 {
     switch (scope) {
@@ -29,7 +21,7 @@ QString BranchFilter(Branches scope, const QStringList &branchIds)
     case Branches::Listed:
         break;
     }
-    return QStringLiteral(" and section IN (%1)").arg(QuotedList(branchIds));
+    return QStringLiteral(" and section IN (%1)").arg(SqlQuoteList(branchIds));
 }
 
 } // namespace
@@ -62,7 +54,7 @@ QHash<QString, QString> PricingDates(IDbRecordset *recordset, const QStringList 
     QHash<QString, QString> dates;
     if (receiptIds.isEmpty())
         return dates;
-    const QString sql = QStringLiteral("select id,date from receipt where id IN(%1)").arg(QuotedList(receiptIds));
+    const QString sql = QStringLiteral("select id,date from receipt where id IN(%1)").arg(SqlQuoteList(receiptIds));
     if (Recordset::Query(recordset, sql) <= 0)
         return dates;
     for (; !recordset->IsEOF(); recordset->MoveNext())

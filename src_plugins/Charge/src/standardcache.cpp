@@ -1,6 +1,7 @@
 // The price list of the branch last asked for, reloaded on a change of branch.
 #include "standardcache.h"
 
+#include "recordsetlease.h"
 #include "sqlquote.h"
 
 CStandardCache::CStandardCache(PFN_BUS_SEND busSend)
@@ -22,14 +23,12 @@ QList<CStandardRecord *> &CStandardCache::GetStandards(const std::optional<QStri
 {
     if (IsCurrent(section))
         return m_standards.List();
-    IDbRecordset *recordset = nullptr;
-    BusSend<PM_DB_GET_RECORDSET>(m_busSend, 0, &recordset);
+    CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return m_standards.List();
     m_standards.Clear();
-    m_standards.Append(recordset, QStringLiteral("select * from standard where bStop = 0 and section=%1 order by code")
-                                      .arg(SqlQuote(m_section)));
-    recordset->Release();
+    m_standards.Append(recordset.Get(), QStringLiteral("select * from standard where bStop = 0 and section=%1 order by code")
+                                            .arg(SqlQuote(m_section)));
     return m_standards.List();
 }
 

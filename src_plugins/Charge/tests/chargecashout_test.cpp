@@ -35,10 +35,8 @@ protected:
                 list->push_back({"B", "收款员乙"});
             }
         });
-        bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-            if (QString::fromUtf8(reinterpret_cast<const char *>(a)) == "OP")
-                *reinterpret_cast<QString *>(b) = "主管";
-        });
+        fakes.staffNames["OP"] = "主管";
+        fakes.Install(bus, CTestFakes::StaffNames);
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes << request.text;
             return QMessageBox::Yes;

@@ -22,14 +22,7 @@ protected:
             logs << QStringLiteral("%1 %2 %3 %4").arg(log->oper, log->obj).arg(log->token).arg(QString::fromUtf8(log->note));
             LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
         });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            const QByteArray data(static_cast<const char *>(record->data), static_cast<int>(record->len));
-            sent << QStringLiteral("%1:%2:%3")
-                        .arg(NetEventCode(record->flags), 0, 16)
-                        .arg(record->len)
-                        .arg(QString::fromUtf8(data.left(data.indexOf('\0'))));
-        });
+        fakes.Install(bus, CTestFakes::NetSend);
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "张三"; });
     }
 
@@ -55,7 +48,17 @@ protected:
     int Count(const QString &table) { return db.Value(QStringLiteral("select count(*) from %1").arg(table)).toInt(); }
 
     QStringList logs;
-    QStringList sent;
+    // Each announcement as "code:length:text", the code in hex, the text up to the first NUL.
+    QStringList Sent() const
+    {
+        QStringList texts;
+        for (const CTestFakes::SentRecord &record : fakes.sent)
+            texts << QStringLiteral("%1:%2:%3")
+                         .arg(record.event, 0, 16)
+                         .arg(record.data.size())
+                         .arg(QString::fromUtf8(record.data.left(record.data.indexOf('\0'))));
+        return texts;
+    }
 };
 
 TEST_F(ChargeEventsTest, PrescriptionBecomesAnUnpaidReceipt)
@@ -73,7 +76,7 @@ TEST_F(ChargeEventsTest, PrescriptionBecomesAnUnpaidReceipt)
               QList<QStringList>({{"棉签", "3", "1", "3", "3", "100", "6", "0", "0"},
                                   {"阿莫西林", "12.5", "2", "25", "25", "100", "6", "", ""}}));
     EXPECT_EQ(db.Value("select balance from charge_total where client='P1'"), "-28");
-    EXPECT_EQ(sent, QStringList({QStringLiteral("5079:37:%1").arg(id), QStringLiteral("5071:108:%1").arg(id)}));
+    EXPECT_EQ(Sent(), QStringList({QStringLiteral("5079:37:%1").arg(id), QStringLiteral("5071:108:%1").arg(id)}));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs[0].startsWith("新增 收费单 20593 患者:张三,票据号：000001,")) << logs[0].toStdString();
 }
@@ -95,7 +98,7 @@ TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
     EXPECT_EQ(Count("detail"), 0);
     EXPECT_EQ(Count("charge_total"), 0);
     EXPECT_TRUE(logs.isEmpty());
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
 class PlanReleaseTest : public ChargeEventsTest {
@@ -120,11 +123,11 @@ TEST_F(PlanReleaseTest, VoidedReceiptReleasesItsItemsInEveryPlan)
     EXPECT_EQ(db.Rows("select id, ifnull(receipt,'-'), state from tp_detail order by id"),
               QList<QStringList>({{"a1", "-", ""}, {"a2", "R2", "x"}, {"a3", "R2", "x"}, {"b1", "-", ""}, {"b2", "-", ""}}));
     EXPECT_EQ(States(), QList<QStringList>({{"A", "1"}, {"B", "0"}}));
-    EXPECT_EQ(sent, QStringList({"5134:35:a1", "5134:35:b1", "5134:35:b2", "5135:36:A", "5135:36:B"}));
+    EXPECT_EQ(Sent(), QStringList({"5134:35:a1", "5134:35:b1", "5134:35:b2", "5135:36:A", "5135:36:B"}));
     // A foreign workstation's void is its own to handle.
-    sent.clear();
+    fakes.sent.clear();
     Send(NET_CHARGE_RECEIPT_VOIDED, "R2", 0);
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
 TEST_F(PlanReleaseTest, FailedItemUpdateChangesNothing)
@@ -134,7 +137,7 @@ TEST_F(PlanReleaseTest, FailedItemUpdateChangesNothing)
     EXPECT_FALSE(Module().ReleasePlanItems("R1"));
     EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
     EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(Module().ReleasePlanItems("none"));
 }
 

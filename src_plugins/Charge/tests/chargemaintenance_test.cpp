@@ -17,10 +17,6 @@ protected:
             return;
         bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            announced << QStringLiteral("%1 %2").arg(record->flags).arg(QString::fromUtf8(static_cast<const char *>(record->data), record->len));
-        });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
             logged << QStringLiteral("%1 %2 %3 %4 %5")
@@ -31,13 +27,12 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_NAME,
                        [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
         fakes.staffNamePrefix = QStringLiteral("员工");
-        fakes.Install(bus, CTestFakes::StaffNames);
+        fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
     }
 
     void Repair() { bus.Send(PM_TABLE_MAINTAIN, 0, 0); }
 
     int32_t headOffice = 0;
-    QStringList announced;
     QStringList logged;
 };
 
@@ -69,17 +64,17 @@ TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
               (QList<QStringList> {{"S1", "50001"}, {"S2", "50002"}, {"S3", "9"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM detail ORDER BY id"), (QList<QStringList> {{"D1"}, {"D3"}}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment"), "0");
-    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 D2").arg(NET_CHARGE_DETAIL_DELETED),
+    EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 D2").arg(NET_CHARGE_DETAIL_DELETED),
                                        QStringLiteral("%1 P1").arg(NET_CHARGE_REPAYMENT_DELETED)}));
     EXPECT_EQ(logged, (QStringList {"删除 收费明细 D2 收费明细D2无所属收费单 20598",
                                     "删除 还款明细 P1 还款明细P1无所属收费单 20606"}));
 
     // A second pass finds nothing left to do.
-    announced.clear();
+    fakes.sent.clear();
     logged.clear();
     Repair();
     EXPECT_EQ(db.Value("SELECT MAX(code) FROM standard"), "50002");
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
 TEST_F(ChargeMaintenanceTest, StrictModeSetsDebtsToWhatWasRepaid)
@@ -118,7 +113,7 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treat_plan"), "0");
     EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I3"}}));
     // Only the local receipt and the local plan are announced and logged.
-    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 L1").arg(NET_CHARGE_RECEIPT_DELETED),
+    EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 L1").arg(NET_CHARGE_RECEIPT_DELETED),
                                        QStringLiteral("%1 PL").arg(NET_CHARGE_PLAN_DELETED)}));
     ASSERT_EQ(logged.size(), 2);
     EXPECT_EQ(logged[0].toStdString(), "删除 收费单 L1 患者：张三 日期：20261201 医生：员工d \r\n收款员：员工c 应收：10.00,实收：8.50\r\n "
@@ -137,7 +132,7 @@ TEST_F(ChargeMaintenanceTest, PlanViewDeletesOnePlanWithItsItems)
     EXPECT_EQ(db.Rows("SELECT id FROM treat_plan"), (QList<QStringList> {{"B"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I2"}}));
     // The view's own delete is announced whatever the plan's branch.
-    EXPECT_EQ(announced, (QStringList {QStringLiteral("%1 A").arg(NET_CHARGE_PLAN_DELETED)}));
+    EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 A").arg(NET_CHARGE_PLAN_DELETED)}));
 }
 
 TEST_F(ChargeMaintenanceTest, StaffReplacementRewritesSixColumns)

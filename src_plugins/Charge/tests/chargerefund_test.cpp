@@ -200,8 +200,8 @@ TEST_F(ChargeRefundTest, RequestWritesTheNegatedRefund)
     // The refunded receipt waits unchanged.
     EXPECT_EQ(db.Value("SELECT type FROM receipt WHERE id='R'"), "0");
     EXPECT_EQ(logged.first(), QStringLiteral("新增 退费单 %1 新增退费申请，患者：患者P1,退费原票据号：FR。 20593").arg(refund));
-    EXPECT_EQ(announced.first(), QStringLiteral("%1 %2").arg(NET_CHARGE_RECEIPT_ADDED).arg(refund));
-    EXPECT_EQ(lengths.first(), 104);
+    EXPECT_EQ(Announced().first(), QStringLiteral("%1 %2").arg(NET_CHARGE_RECEIPT_ADDED).arg(refund));
+    EXPECT_EQ(Lengths().first(), 104);
     // The next receipt's number follows the refund's.
     EXPECT_EQ(Module().Numbering().MakeReceiptNo(1).value_or(""), "000003");
 
@@ -222,7 +222,7 @@ TEST_F(ChargeRefundTest, FailedLogOrInsertWritesNothing)
     EXPECT_EQ(TakeBoxes().last(), "新退费日志生成失败，新退费失败，请重新退费！");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt"), "1");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail"), "1");
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
 }
 
 TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
@@ -288,7 +288,7 @@ TEST_F(ChargeRefundTest, ApprovalStoresPaymentAndMarksReceipt)
     EXPECT_TRUE(cardVoids.isEmpty());
 
     ASSERT_TRUE(db.Exec("ALTER TABLE charge_total_gone RENAME TO charge_total"));
-    announced.clear();
+    fakes.sent.clear();
     review.OnApprove();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT ispayed, ROUND(fact_cash, 2), ROUND(fact_creditcard, 2), banknote "
                                      "FROM receipt WHERE id='%1'")
@@ -504,7 +504,7 @@ TEST_F(ChargeRefundTest, PrintPointsRevisitAndBranchCopies)
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE id='BR'"), "0");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail WHERE receipt='BR'"), "0");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment WHERE receipt='BR'"), "0");
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
 }
 
 TEST_F(ChargeRefundTest, CheckRepairsOnePatient)
@@ -530,14 +530,14 @@ TEST_F(ChargeRefundTest, CheckRepairsOnePatient)
               (QList<QStringList> {{"DL", "0.00"}, {"DO", "3.00"}}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original='V'"), "1");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM charge_total WHERE client='P1'"), "1");
-    EXPECT_TRUE(announced.contains(QStringLiteral("%1 FAR").arg(NET_CHARGE_RECEIPT_CHANGED)));
+    EXPECT_TRUE(Announced().contains(QStringLiteral("%1 FAR").arg(NET_CHARGE_RECEIPT_CHANGED)));
 
     // A second run changes nothing.
     const QList<QStringList> before = db.Rows("SELECT id, fact_bonus, iscancel FROM receipt ORDER BY id");
-    announced.clear();
+    fakes.sent.clear();
     commands->CheckPatientCharges("P1");
     EXPECT_EQ(db.Rows("SELECT id, fact_bonus, iscancel FROM receipt ORDER BY id"), before);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
         answer(PM_PATIENT_GET_NAME, names);
         answer(PM_PATIENT_GET_NUMBER, numbers);
         answer(PM_PATIENT_GET_SALUTATION, salutations);
-        answer(PM_STAFF_GET_NAME, workers);
+        fakes.Install(bus, CTestFakes::StaffNames);
         bus.AddHandler(PM_PATIENT_REFUSES_SMS, [this](intptr_t a, intptr_t b) {
             *reinterpret_cast<bool *>(b) = refusing.contains(QString::fromUtf8(reinterpret_cast<const char *>(a)));
         });
@@ -41,7 +41,8 @@ protected:
     }
 
     CChargeReports reports {&CTestBus::BusSend, kSelf};
-    QMap<QString, QString> mobiles, names, numbers, salutations, workers;
+    QMap<QString, QString> mobiles, names, numbers, salutations;
+    QMap<QString, QString> &workers = fakes.staffNames;
     QSet<QString> refusing;
     QStringList queued;
 };

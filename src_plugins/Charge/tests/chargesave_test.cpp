@@ -67,12 +67,7 @@ protected:
                   .arg(log->token);
       LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
     });
-    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-      const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-      sent << QStringLiteral("%1:%2")
-                  .arg(NetEventCode(record->flags), 0, 16)
-                  .arg(record->len);
-    });
+    fakes.Install(bus, CTestFakes::NetSend);
   }
 
   // A card module that writes its debit on the save's connection.
@@ -102,7 +97,13 @@ protected:
 
   CTestCapture capture;
   QStringList logs;
-  QStringList sent;
+  // Each announcement as "code:length", the code in hex.
+  QStringList Sent() const {
+    QStringList texts;
+    for (const CTestFakes::SentRecord &record : fakes.sent)
+      texts << QStringLiteral("%1:%2").arg(record.event, 0, 16).arg(record.data.size());
+    return texts;
+  }
   CHARGE_REQUEST request{};
   CHARGE_REQUEST_LIST items = {
       {"洁治", "C1", 100, "次", 1, 100, "", "", "", ""},
@@ -129,8 +130,8 @@ TEST_F(ChargeSaveTest, PricingWritesAnUnpaidReceiptWithItsLinesAndTotal) {
   EXPECT_EQ(Count("detail"), 2);
   EXPECT_EQ(db.Value("select balance from charge_total"), "-150");
   EXPECT_TRUE(logs.contains("新增 收费单 20593"));
-  EXPECT_TRUE(sent.contains("5071:108"));
-  EXPECT_TRUE(sent.contains(QStringLiteral("5079:%1").arg(34 + 2)));
+  EXPECT_TRUE(Sent().contains("5071:108"));
+  EXPECT_TRUE(Sent().contains(QStringLiteral("5079:%1").arg(34 + 2)));
 }
 
 TEST_F(ChargeSaveTest, ChecksRefuseBeforeAnythingIsWritten) {
@@ -185,7 +186,7 @@ TEST_F(ChargeSaveTest, RetryAfterAFailedReceiptWritesEachRowOnce) {
   EXPECT_EQ(Count("detail"), 0);
   EXPECT_EQ(Count("card_debit"), 0);
   EXPECT_EQ(Count("charge_total"), 0);
-  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_TRUE(fakes.sent.isEmpty());
   EXPECT_TRUE(dialog->Items()->GetCellName(1, CDlg_Charge::kName).isEmpty());
 
   ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));

@@ -51,12 +51,12 @@ TEST_F(ChargeVoidTest, CounterReceiptNegatesTheReceiptAndItsLines)
     ASSERT_EQ(items.size(), 2);
     // Lines first, then the voided receipt, then the counter-receipt; the
     // receipt blocks are 102 bytes plus the patient id.
-    ASSERT_EQ(announced.size(), 5);
-    EXPECT_TRUE(announced[0].startsWith(QString::number(NET_CHARGE_DETAIL_ADDED)));
-    EXPECT_EQ(announced.mid(2), (QStringList {QStringLiteral("%1 V").arg(NET_CHARGE_RECEIPT_CHANGED),
+    ASSERT_EQ(Announced().size(), 5);
+    EXPECT_TRUE(Announced()[0].startsWith(QString::number(NET_CHARGE_DETAIL_ADDED)));
+    EXPECT_EQ(Announced().mid(2), (QStringList {QStringLiteral("%1 V").arg(NET_CHARGE_RECEIPT_CHANGED),
                                               QStringLiteral("%1 %2").arg(NET_CHARGE_RECEIPT_ADDED).arg(c),
                                               QStringLiteral("%1 V").arg(NET_CHARGE_RECEIPT_VOIDED)}));
-    EXPECT_EQ(lengths.mid(2), (QList<int> {104, 104, 1}));
+    EXPECT_EQ(Lengths().mid(2), (QList<int> {104, 104, 1}));
     EXPECT_EQ(logged.mid(2), (QStringList {"作废 收费单 V 患者：患者P1,应付：300.00,实收：200.00 20594",
                                            QStringLiteral("新增 收费单 %1 患者：患者P1,票据号：000002, 作废记录 20593").arg(c)}));
     EXPECT_TRUE(logged[0].endsWith("患者：患者P1, 票据号：FV 作废的收费明细 20596"));
@@ -86,8 +86,8 @@ TEST_F(ChargeVoidTest, VoidReopensTheDebtsItsRepaymentsSettled)
         db.Rows("SELECT id, detail, repay, name, ROUND(fact_pay, 2) FROM repayment WHERE id<>'R1'");
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies[0].mid(1), QStringList({"OLDL", "OLD", "补牙", "-50.00"}));
-    ASSERT_GE(announced.size(), 2);
-    EXPECT_EQ(announced.mid(0, 2), (QStringList {QStringLiteral("%1 OLDL").arg(NET_CHARGE_DETAIL_CHANGED),
+    ASSERT_GE(Announced().size(), 2);
+    EXPECT_EQ(Announced().mid(0, 2), (QStringList {QStringLiteral("%1 OLDL").arg(NET_CHARGE_DETAIL_CHANGED),
                                                  QStringLiteral("%1 %2").arg(NET_CHARGE_REPAYMENT_ADDED).arg(copies[0][0])}));
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("新增 还款明细 %1 ").arg(copies[0][0])));
     // A patient without a totals row gets one.
@@ -130,13 +130,13 @@ TEST_F(ChargeVoidTest, RefusalsAndFailuresLeaveNothingWritten)
     AddReceipt("X", "P2", 10, 10);
     ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, fee, section) VALUES ('XL', 'X', 10, '')"));
     ASSERT_TRUE(db.Exec("ALTER TABLE charge_total RENAME TO charge_total_gone"));
-    announced.clear();
+    fakes.sent.clear();
     const QString lines = db.Value("SELECT COUNT(*) FROM detail");
     EXPECT_FALSE(Void("X", true));
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"操作数据出错!"}));
     EXPECT_EQ(db.Value("SELECT iscancel FROM receipt WHERE id='X'"), "0");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail"), lines);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
 }
 
 TEST_F(ChargeVoidTest, RepairPassFinishesVoids)

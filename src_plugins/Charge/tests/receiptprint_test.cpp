@@ -28,7 +28,7 @@ protected:
             out->name = QStringLiteral("张 三");
         });
         fakes.staffNamePrefix = QStringLiteral("staff-");
-        fakes.Install(bus, CTestFakes::StaffNames);
+        fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
         // The print service: 706 makes the file, 707 keeps copies and answers.
         bus.AddHandler(PM_PRINT_NEW_DATA_FILE, [this](intptr_t a, intptr_t b) {
             auto *doc = reinterpret_cast<CXmlDomOpt *>(a);
@@ -54,11 +54,6 @@ protected:
             logs << QStringLiteral("%1|%2|%3|%4|%5").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                                         QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
                         .arg(log->token);
-        });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            auto *r = reinterpret_cast<const NET_RECORD *>(a);
-            if (NetEventCode(r->flags) == NET_CHARGE_RECEIPT_CHANGED)
-                announced << QByteArray(static_cast<const char *>(r->data), int(r->len));
         });
     }
 
@@ -127,7 +122,16 @@ protected:
     QString kind;
     QList<QByteArray> printed;
     QStringList logs;
-    QList<QByteArray> announced;
+    // The data of each changed receipt announced.
+    QList<QByteArray> Announced() const
+    {
+        QList<QByteArray> blocks;
+        for (const CTestFakes::SentRecord &record : fakes.sent) {
+            if (record.event == NET_CHARGE_RECEIPT_CHANGED)
+                blocks << record.data;
+        }
+        return blocks;
+    }
 };
 
 TEST_F(ReceiptPrintTest, PagesOfRowCountWithTotalsOnTheLast)
@@ -230,15 +234,15 @@ TEST_F(ReceiptPrintTest, DonePrintIsCountedAndAnnounced)
     ASSERT_FALSE(Print({"R1", "R2"}));
     EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "0");
     EXPECT_TRUE(logs.isEmpty());
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
 
     answerDone = true;
     ASSERT_TRUE(Print({"R1", "unknown", "R'3"}));
     EXPECT_EQ(db.Rows("SELECT id, printnumber FROM receipt ORDER BY id"),
               (QList<QStringList>{{"R'3", "1"}, {"R1", "1"}, {"R2", "0"}}));
     EXPECT_EQ(logs, (QStringList{"打印|收费|R1|打印票据id：R1|20594", "打印|收费|R'3|打印票据id：R'3|20594"}));
-    ASSERT_EQ(announced.size(), 2);
-    const QByteArray &block = announced[0];
+    ASSERT_EQ(Announced().size(), 2);
+    const QByteArray block = Announced()[0];
     ASSERT_EQ(block.size(), 108);
     EXPECT_EQ(QByteArray(block.constData()), "R1");
     EXPECT_EQ(QByteArray(block.constData() + 34), patient.toUtf8());

@@ -18,13 +18,8 @@ protected:
             return;
         CreateOperlog();
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
-        fakes.Install(bus, CTestFakes::Rights);
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            const QByteArray data(static_cast<const char *>(record->data), record->len);
-            announced << QStringLiteral("%1 %2").arg(record->flags).arg(QString::fromUtf8(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'))));
-            lengths << static_cast<int>(record->len);
-        });
+        fakes.staffNamePrefix = QStringLiteral("员工");
+        fakes.Install(bus);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
             logged << QStringLiteral("%1 %2 %3 %4 %5")
@@ -37,8 +32,6 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + QString::fromUtf8(reinterpret_cast<const char *>(a));
         });
-        fakes.staffNamePrefix = QStringLiteral("员工");
-        fakes.Install(bus, CTestFakes::StaffNames);
         bus.AddHandler(PM_CARD_VOID_RECEIPT, [this](intptr_t a, intptr_t b) {
             const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
             cardVoids << QStringLiteral("%1>%2").arg(QString::fromUtf8(cardVoid->receiptId), QString::fromUtf8(cardVoid->voidId));
@@ -66,8 +59,22 @@ protected:
                                 .arg(values.keys().join(QLatin1Char(',')), values.values().join(QLatin1Char(',')))));
     }
 
-    QStringList announced;
-    QList<int> lengths;
+    // The announcements as "flags data", each cut at its first NUL, and their lengths.
+    QStringList Announced() const
+    {
+        QStringList texts = fakes.SentTexts();
+        for (QString &text : texts)
+            text = text.section(QChar(0), 0, 0);
+        return texts;
+    }
+    QList<int> Lengths() const
+    {
+        QList<int> lengths;
+        for (const CTestFakes::SentRecord &record : fakes.sent)
+            lengths << int(record.data.size());
+        return lengths;
+    }
+
     QStringList logged;
     QStringList cardVoids;
     int32_t cardAnswer = 0;

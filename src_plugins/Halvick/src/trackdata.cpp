@@ -8,16 +8,11 @@ namespace TrackData {
 
 namespace {
 
-// Each value once, quoted: two classes of one caption are one value.
-QString InList(const QStringList &values)
+// Each value once: two classes of one caption are one value.
+QString InList(QStringList values)
 {
-    QStringList quoted;
-    for (const QString &value : values) {
-        const QString text = SqlQuote(value);
-        if (!quoted.contains(text))
-            quoted << text;
-    }
-    return quoted.join(u',');
+    values.removeDuplicates();
+    return SqlQuoteList(values);
 }
 
 } // namespace

@@ -36,9 +36,9 @@ QString BuildSectionCondition(Nettleby *tree)
     for (QStandardItem *item = tree->GetFirstCheckedItem(); item; item = tree->GetNextCheckedItem(item)) {
         const auto *domain = reinterpret_cast<const DOMAIN_ITEM *>(tree->GetItemData(item));
         if (domain && domain->kind != 1)
-            ids << SqlQuote(domain->id);
+            ids << domain->id;
     }
-    return ids.isEmpty() ? QString() : QStringLiteral("section IN(%1)").arg(ids.join(u','));
+    return ids.isEmpty() ? QString() : QStringLiteral("section IN(%1)").arg(SqlQuoteList(ids));
 }
 
 QString TitleDate(const QDate &date)

@@ -89,7 +89,6 @@ protected:
             if (a == 47)
                 reinterpret_cast<TERM_LIST *>(b)->push_back(&upperLeft);
         });
-        fakes.Install(bus, CTestFakes::NetSend);
     }
     static void Click(QPlainTextEdit *edit, QEvent::Type type)
     {

@@ -170,12 +170,12 @@ TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
     EXPECT_EQ(Cards(form), QStringList({"r1"}));
     EXPECT_EQ(form.selectedRow(), nullptr);
     EXPECT_TRUE(db.Rows("select id from treatment where id='r2'").isEmpty());
-    EXPECT_TRUE(broadcasts.isEmpty());
+    EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logLines.isEmpty());
     // A local one is logged and broadcast.
     emit form.cases()->notify(CTarrow::kClicked, form.cases()->GetRow("r1"));
     form.DeleteRecord();
-    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines.size(), 1);
 }
 

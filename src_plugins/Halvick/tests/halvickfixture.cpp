@@ -31,12 +31,7 @@ void HalvickDatabaseTest::SetUp()
     bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
         *reinterpret_cast<QString *>(b) = patientNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
     });
-    fakes.Install(bus, CTestFakes::StaffNames);
-    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-        const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-        const QByteArray data(static_cast<const char *>(record->data), record->data ? int(record->len) : 0);
-        broadcasts << QStringLiteral("%1 %2").arg(record->flags).arg(QString::fromUtf8(data));
-    });
+    fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
         const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
         logLines << QStringList{QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),

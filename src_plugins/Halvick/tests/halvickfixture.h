@@ -42,8 +42,7 @@ protected:
     std::vector<TABLE_DESC *> descriptors;
     std::vector<QWidget *> searchPages;   // as registered, the separator's null included
     QMap<QString, QString> patientNames;
-    CTestFakes fakes;   // staff names installed; rights and sent records on request
+    CTestFakes fakes;   // staff names and sent records installed; rights on request
     QMap<QString, QString> &workerNames = fakes.staffNames;
-    QStringList broadcasts;   // "code data"
     QStringList logLines;     // "oper|obj|objId|note|token"
 };

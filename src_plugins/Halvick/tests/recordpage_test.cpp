@@ -57,9 +57,9 @@ protected:
             if (QString::fromUtf8(reinterpret_cast<const char *>(a)) == QLatin1String("pic1"))
                 reinterpret_cast<PICTURE_FILES *>(b)->imagePath = picturePath;
         });
-        bus.AddHandler(PM_RIGHT_CHECK, [this](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = denied.contains(int(a)) ? 0 : 1;
-        });
+        fakes.holdsEveryRight = true;
+        denied = {127};   // 127 limits adding to the user's own patients
+        fakes.Install(bus, CTestFakes::Rights);
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "d1"; });
         for (int message : {PM_STAFF_CAN_MODIFY, PM_STAFF_CAN_DELETE}) {
             bus.AddHandler(message, [this, message](intptr_t a, intptr_t b) {
@@ -79,10 +79,6 @@ protected:
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = firstVisit; });
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 1, 6), QTime(9, 0));
-        });
-        bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
-            const auto *record = reinterpret_cast<const NET_RECORD *>(a);
-            announced = QByteArray(static_cast<const char *>(record->data), int(record->len));
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             messages << request.text;
@@ -119,13 +115,13 @@ protected:
     QString picturePath;
     std::unique_ptr<CTreatmentModule> owner;
     QString patient = QStringLiteral("p1");
-    QSet<int> denied = {127};   // 127 limits adding to the user's own patients
+    QSet<int> &denied = fakes.deniedRights;
     bool staffMay = true;
     QStringList stamps;
     QStringList messages;
     QStringList entries;
     bool firstVisit = false;
-    QByteArray announced;
+    QByteArray Announced() const { return fakes.sent.isEmpty() ? QByteArray() : fakes.sent.last().data; }
 };
 
 class RecordEntryTest : public RecordPageTest {
@@ -260,7 +256,7 @@ TEST_F(RecordPageTest, ButtonsCheckRightsAndTheStaffScope)
     EXPECT_EQ(view->GetRecord()->GetSize(), 1);
     EXPECT_EQ(view->GetRecord()->GetRecord(0, "ID"), "r1");
     EXPECT_EQ(view->GetPage()->Size(), 1);
-    EXPECT_EQ(broadcasts.size(), 1);
+    EXPECT_EQ(fakes.sent.size(), 1);
 }
 
 TEST_F(RecordPageTest, NoButtonActsWithoutAPatient)
@@ -310,7 +306,7 @@ TEST_F(RecordEntryTest, NewRecordStoredAndAnnounced)
     EXPECT_EQ(view->GetRecord()->GetRecord(0, "DnoteHZZS"), "a＃b￥c");
     EXPECT_EQ(logLines, QStringList{"新增|病历|" + id + "|患者：张三,就诊日期：20240106,就诊医生：王医生|" +
                                     QString::number(NET_TREAT_ADDED)});
-    EXPECT_EQ(announced, id.toUtf8() + QByteArray(2, '\0') + "p1");
+    EXPECT_EQ(Announced(), id.toUtf8() + QByteArray(2, '\0') + "p1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
 }
@@ -355,7 +351,7 @@ TEST_F(RecordEntryTest, FailedWriteKeepsTheDialogAndThePage)
     EXPECT_EQ(view->GetRecord()->GetSize(), 2);
     EXPECT_EQ(view->GetRecord()->Row(1), before);
     EXPECT_TRUE(logLines.isEmpty());
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(Announced().isEmpty());
     delete dialog;
 }
 

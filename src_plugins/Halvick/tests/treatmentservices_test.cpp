@@ -15,7 +15,7 @@ TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
     AddRecord("r3", "p2", "d1", "20240107");
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r3"));
-    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生, "
                                                     "删除患者时被关联删除|%1")
                                          .arg(NET_TREAT_DELETED)}));
@@ -40,7 +40,7 @@ TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)
     TreatmentData::DeleteTreatment(QString(), "nope");
     BindTreatmentBus(nullptr, nullptr);
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r2"));
-    EXPECT_EQ(broadcasts, QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生|%1")
                                          .arg(NET_TREAT_DELETED)}));
 }

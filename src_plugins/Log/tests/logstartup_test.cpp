@@ -3,6 +3,7 @@
 #include "logmodule.h"
 #include "tablerecord.h"
 #include "testbus.h"
+#include "testfakes.h"
 
 #include "messagebox.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +78,7 @@ TEST_F(LogStartupTest, LoginAddsTheButtonWhenTheRoleMayUseIt)
     EnsureGuiApplication();
     const struct {
         const char *name;
-        std::set<int> held;
+        QSet<int> held;
         bool button;
     } cases[] = {
         {"every entry shown", {}, true},
@@ -88,9 +88,9 @@ TEST_F(LogStartupTest, LoginAddsTheButtonWhenTheRoleMayUseIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CTestBus &bus = CTestBus::Instance();
-        bus.AddHandler(PM_RIGHT_CHECK, [&](intptr_t a, intptr_t b) {
-            *reinterpret_cast<int32_t *>(b) = c.held.count(static_cast<int>(a)) ? 1 : 0;
-        });
+        CTestFakes fakes;
+        fakes.heldRights = c.held;
+        fakes.Install(bus, CTestFakes::Rights);
         int added = 0;
         bus.AddHandler(PM_UI_ADD_NAV_ITEM, [&](intptr_t a, intptr_t b) {
             ++added;
@@ -116,7 +116,7 @@ TEST_F(LogStartupTest, OwnOpenCommandOpensAQueryWindowForTheViewRight)
 {
     const struct {
         const char *name;
-        std::set<int> held;
+        QSet<int> held;
         QStringList shown;
         int opened;
     } cases[] = {
@@ -126,11 +126,9 @@ TEST_F(LogStartupTest, OwnOpenCommandOpensAQueryWindowForTheViewRight)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CTestBus &bus = CTestBus::Instance();
-        std::vector<int> asked;
-        bus.AddHandler(PM_RIGHT_CHECK, [&](intptr_t a, intptr_t b) {
-            asked.push_back(static_cast<int>(a));
-            *reinterpret_cast<int32_t *>(b) = c.held.count(static_cast<int>(a)) ? 1 : 0;
-        });
+        CTestFakes fakes;
+        fakes.heldRights = c.held;
+        fakes.Install(bus, CTestFakes::Rights);
         int opened = 0;
         bus.AddHandler(PM_VIEW_OPEN_NEW, [&](intptr_t a, intptr_t b) {
             ++opened;
@@ -147,7 +145,7 @@ TEST_F(LogStartupTest, OwnOpenCommandOpensAQueryWindowForTheViewRight)
         module.OnHostCommand(2, self);
         module.OnHostCommand(1, self);
         SetMessageBoxAnswerer({});
-        EXPECT_EQ(asked, std::vector<int>{1201});
+        EXPECT_EQ(fakes.askedRights, QList<int>{1201});
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(opened, c.opened);
         bus.Exit();

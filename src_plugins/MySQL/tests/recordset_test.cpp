@@ -169,3 +169,27 @@ TEST_F(RecordsetTest, QuotingHelperEqualsTheClientLibrary)
         rs->Release();
     }
 }
+
+TEST_F(RecordsetTest, QuotedListsMatchTheirValuesOnlyAndStayValidWhenEmpty)
+{
+    ASSERT_TRUE(db.Exec(R"(INSERT INTO t VALUES(5,'O\'Brien',NULL),(6,'back\\slash',NULL))"))
+        << db.LastError().toStdString();
+    const struct {
+        QStringList names;
+        QByteArray count;
+    } cases[] = {
+        {{}, "0"},
+        {{"O'Brien", "back\\slash"}, "2"},
+        {{"a", "nope", "a"}, "1"},
+        {{"') or ('1'='1"}, "0"},
+    };
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names.join('|').toStdString());
+        const QString sql = "SELECT COUNT(*) AS n FROM t WHERE name IN (" + SqlQuoteList(c.names) + ")";
+        ASSERT_EQ(rs->Query(sql.toUtf8().constData()), 1);
+        EXPECT_EQ(QByteArray(rs->GetField("n")), c.count);
+    }
+    rs->Release();
+}

@@ -6,6 +6,7 @@
 // It refuses to start the module in UDP mode outside a network namespace of
 // its own, so that no test can put a datagram on the machine's interfaces.
 #include "testbus.h"
+#include "testfakes.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ struct Options {
 };
 
 Options options;
+CTestFakes fakes;
 std::mutex outputMutex;
 MODULE_HANDLE module = nullptr;
 
@@ -64,10 +66,8 @@ void PrintRecord(const NET_RECORD *record, intptr_t b)
 void AddOtherModules(CTestBus &bus)
 {
     bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = options.userId; });
-    bus.AddHandler(PM_STAFF_GET_NAME, [](intptr_t a, intptr_t b) {
-        const bool known = options.userId == QString::fromUtf8(reinterpret_cast<const char *>(a));
-        *reinterpret_cast<QString *>(b) = known ? options.userName : QString();
-    });
+    fakes.staffNames.insert(options.userId, options.userName);
+    fakes.Install(bus, CTestFakes::StaffNames);
     bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
                    [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = options.headOffice; });
     bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {

@@ -263,14 +263,14 @@ CStockSheetSave::Failure CStockSheetSave::CheckStock(IDbRecordset *rs, const STO
 {
     QStringList ids;
     for (const STOCK_SHEET_LINE &line : sheet.lines) {
-        if (!line.itemId.isEmpty() && !ids.contains(line.itemId))
-            ids << SqlQuote(line.itemId);
+        if (!line.itemId.isEmpty())
+            ids << line.itemId;
     }
     if (ids.isEmpty())
         return Failure::None;
     ids.removeDuplicates();
     QMap<QString, double> left;
-    if (Query(rs, QStringLiteral("select id,quantity from resCode where id in (%1) order by id for update").arg(ids.join(QLatin1Char(','))))
+    if (Query(rs, QStringLiteral("select id,quantity from resCode where id in (%1) order by id for update").arg(SqlQuoteList(ids)))
         > 0) {
         for (; !rs->IsEOF(); rs->MoveNext())
             left.insert(Field(rs, "id"), QByteArray(rs->GetField("quantity")).toDouble());

@@ -201,14 +201,15 @@ bool CStoreCache::IsSameOrSubCategory(const QString &id, const QString &ancestor
     return false;
 }
 
+// Empty for a category no longer cached: the callers then filter by none.
 QString CStoreCache::BuildCategoryIdList(const QString &id)
 {
     QStringList ids;
     for (const StockCategory &category : GetCategoryCache(true)) {
         if (IsSameOrSubCategory(category->GetId(), id))
-            ids << SqlQuote(category->GetId());
+            ids << category->GetId();
     }
-    return ids.join(QLatin1Char(','));
+    return ids.isEmpty() ? QString() : SqlQuoteList(ids);
 }
 
 QString CStoreCache::GetCategoryPath(const QString &id)

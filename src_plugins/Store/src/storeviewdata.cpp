@@ -39,13 +39,8 @@ GroupSum ReadGroup(IDbRecordset *rs)
 // A category reaches the lines through their items, as a join would.
 QString FilterCondition(const Filter &filter)
 {
-    if (!filter.itemIds.isEmpty()) {
-        QStringList quoted;
-        quoted.reserve(filter.itemIds.size());
-        for (const QString &id : filter.itemIds)
-            quoted << SqlQuote(id);
-        return QStringLiteral("res in (%1)").arg(quoted.join(QLatin1Char(',')));
-    }
+    if (!filter.itemIds.isEmpty())
+        return QStringLiteral("res in (%1)").arg(SqlQuoteList(filter.itemIds));
     if (!filter.categoryIdList.isEmpty())
         return QStringLiteral("res in (select id from rescode where class in (%1))").arg(filter.categoryIdList);
     return QStringLiteral("1=1");

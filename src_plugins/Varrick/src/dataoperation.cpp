@@ -150,11 +150,8 @@ QString CDataOperation::ExportStatement(const Table &table, const DATA_RANGE &ra
     if (patientIds) {
         if (!table.desc->patientColumn || !*table.desc->patientColumn)
             return {};
-        QStringList quoted;
-        for (const QString &id : *patientIds)
-            quoted << SqlQuote(id);
         return QStringLiteral("select * from %1 where %2 in (%3)")
-            .arg(table.name, QString::fromUtf8(table.desc->patientColumn), quoted.join(QLatin1Char(',')));
+            .arg(table.name, QString::fromUtf8(table.desc->patientColumn), SqlQuoteList(*patientIds));
     }
     if (table.dated)
         return QStringLiteral("select * from %1 where %2").arg(table.name, DateCondition(table, range));

@@ -474,9 +474,8 @@ void ReadChangedPatients(IDbRecordset *rs)
         return;
     QStringList ids;
     for (; !rs->IsEOF(); rs->MoveNext())
-        ids << SqlQuote(Field(rs, "obj_id"));
-    const QString select = QString::fromLatin1(kSelectColumns) + QStringLiteral(" where id IN(") +
-                           ids.join(QLatin1Char(',')) + QLatin1Char(')');
+        ids << Field(rs, "obj_id");
+    const QString select = QString::fromLatin1(kSelectColumns) + QStringLiteral(" where id IN(") + SqlQuoteList(ids) + QLatin1Char(')');
     if (rs->Query(select.toUtf8().constData()) <= 0)
         return;
     CPatientRecord patient(rs);

@@ -11,10 +11,7 @@ namespace {
 
 QString InList(const QStringList &values)
 {
-    QStringList quoted;
-    for (const QString &value : values)
-        quoted << SqlQuote(value);
-    return QStringLiteral("IN(%1)").arg(quoted.join(u','));
+    return QStringLiteral("IN(%1)").arg(SqlQuoteList(values));
 }
 
 // A date column holding "yyyy-MM-dd..." texts of that day.

@@ -193,12 +193,12 @@ bool ReadSysConfig()
 
 QString BuildSectionFilter(Nettleby *combo)
 {
-    QStringList ids{SqlQuote(QString())};
+    QStringList ids{QString()};
     for (QStandardItem *item = combo ? combo->GetFirstCheckedItem() : nullptr; item;
          item = combo->GetNextCheckedItem(item)) {
         const auto *domain = reinterpret_cast<const DOMAIN_ITEM *>(combo->GetItemData(item));
         if (domain && domain->kind != 1)
-            ids << SqlQuote(domain->id);
+            ids << domain->id;
     }
-    return QStringLiteral("section IN(%1)").arg(ids.join(u','));
+    return QStringLiteral("section IN(%1)").arg(SqlQuoteList(ids));
 }
