@@ -160,7 +160,7 @@ void CSmsModule::SetSendingStation(bool sending)
 void CSmsModule::AnnounceTask(uint16_t code, const QString &id)
 {
     const QByteArray data = id.toUtf8();
-    const NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{code, data.constData(), uint32_t(data.size())};
     ::BusSend<PM_NET_SEND>(m_busSend, &record, 0);
 }
 
@@ -170,7 +170,7 @@ void CSmsModule::OnNetReceived(const NET_RECORD *record, bool echo)
         return;
     const uint16_t code = record->flags & 0xFFFF;
     if (code == NET_USER_LOGIN && echo && IsSendingStation()) {
-        const NET_RECORD online{NET_SMS_SENDER_ONLINE, nullptr, 0};
+        NET_RECORD online{NET_SMS_SENDER_ONLINE, nullptr, 0};
         ::BusSend<PM_NET_SEND>(m_busSend, &online, 0);
         return;
     }

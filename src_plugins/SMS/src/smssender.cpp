@@ -80,7 +80,7 @@ void MarkRow(IDbRecordset *recordset, const QString &id, const QString &now, con
 void AnnounceTaskChanged(PFN_BUS_SEND busSend, const QString &id)
 {
     const QByteArray data = id.toUtf8();
-    const NET_RECORD record{NET_SMS_TASK_CHANGED, data.constData(), uint32_t(data.size())};
+    NET_RECORD record{NET_SMS_TASK_CHANGED, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
