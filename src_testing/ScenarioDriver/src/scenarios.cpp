@@ -94,6 +94,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("change the price of 补牙 in 收费标准 and see the row"),
              QStringLiteral("keep the 处方/库存 settings after reopening 系统配置"),
              QStringLiteral("rename and switch on a payment method on 票据号、缴费方式 of 系统配置"),
+             QStringLiteral("make the package 洗牙套餐 of 洗牙 in 收费组合"),
              QStringLiteral("see every 库存/药品 button the rights of 975 give"),
              QStringLiteral("put two stock items in place by SQL and let 数据维护 take them in"),
              QStringLiteral("enter a stock-in sheet in 物品入库 and save it"),

@@ -304,13 +304,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("UseSmallInPres"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
     // The charge page of the settings sheet: the third payment method renamed
-    // and switched on, the numbering left as it came.
+    // and switched on, the numbering left as it came; and the package made in
+    // 收费组合, of one 洗牙.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, strValue FROM parameter WHERE name IN ('ChargePayment', 'ChargePayment3', "
                                      "'ChargeCode', 'ChargeCodeBit') ORDER BY name")),
               (QList<QStringList>{{QStringLiteral("ChargeCode"), QStringLiteral("1")},
                                   {QStringLiteral("ChargeCodeBit"), QStringLiteral("6")},
                                   {QStringLiteral("ChargePayment"), QStringLiteral("4")},
                                   {QStringLiteral("ChargePayment3"), QStringLiteral("支付宝")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, p.detail = CONCAT(s.id, ',1;'), p.code FROM charge_package p "
+                                     "JOIN standard s ON s.name = '洗牙' AND s.section = ''")),
+              (QList<QStringList>{{QStringLiteral("洗牙套餐"), QStringLiteral("1"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
     // The stock-in sheet of the two items put in by SQL and the stock-out
     // sheet of two scanned lines of one batch to 李医生: the headers, one
