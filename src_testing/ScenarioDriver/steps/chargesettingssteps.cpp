@@ -109,11 +109,18 @@ const StepRegistrar package("make the package 洗牙套餐 of 洗牙 in 收费�
         if (found.isEmpty())
             throw StepFailed(QStringLiteral("the editor does not offer ") + line);
         d.type(d.child<QLineEdit>(editor, "2078"), kPackageName);
-        // Posted, as the charge windows' double clicks are.
-        QTimer::singleShot(0, list, [viewport = QPointer<QWidget>(list->viewport()),
-                                     at = list->visualItemRect(found.first()).center()] {
-            if (viewport)
-                QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        // Posted, as the charge windows' double clicks are; the line is
+        // scrolled into view and aimed at once the list is laid out.
+        QTimer::singleShot(0, list, [list = QPointer<QListWidget>(list), line] {
+            if (!list)
+                return;
+            const QList<QListWidgetItem *> items = list->findItems(line, Qt::MatchExactly);
+            if (items.isEmpty())
+                return;
+            list->scrollToItem(items.first());
+            const QPoint at = list->visualItemRect(items.first()).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         });
     });
     s.waitFor(QStringLiteral("洗牙 as the package's item"), [](CDriver &d) {
