@@ -1,6 +1,8 @@
 // Running a table's upgrade steps from its stored version.
 #include "upgradesteps.h"
 
+#include "sqlmode.h"
+
 #include <QByteArray>
 
 #include <utility>
@@ -79,9 +81,19 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
     const Table *found = Find(table);
     if (!found || !recordset)
         return version;
+    bool relaxed = false;
     for (const Step &step : found->steps) {
-        if (Runs(step, version) && RunStep(recordset, step))
+        if (!Runs(step, version))
+            continue;
+        // The tables' own statements carry defaults strict mode refuses
+        // (`int default ''`): they run under the server's mode, and the
+        // connection goes back to strict mode before anyone else uses it.
+        if (!relaxed)
+            relaxed = recordset->Execute(kRelaxedSqlModeStatement);
+        if (RunStep(recordset, step))
             version = step.to;
     }
+    if (relaxed)
+        recordset->Execute(kStrictSqlModeStatement);
     return version;
 }

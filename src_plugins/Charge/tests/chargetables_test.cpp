@@ -179,12 +179,12 @@ TEST_F(ChargeDatabaseTest, RecordsWriteWhatTheirDictionariesAllow)
     standard.SetId("s1");
     standard.SetSection("b2");
     standard.SetName("b");
-    EXPECT_TRUE(standard.Update());
+    EXPECT_EQ(standard.Update(), CTableRecord::WriteResult::ChangedElsewhere) << "no such row in b2";
     EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=a"));
     TABLE_FIELD *section = standard.FindField("section");
     section->flags = FIELD_SKIP;
     standard.SetName("c");
-    EXPECT_TRUE(standard.Update());
+    EXPECT_EQ(standard.Update(), CTableRecord::WriteResult::Done);
     section->flags = FIELD_KEY;
     recordset->Release();
     EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=c"));

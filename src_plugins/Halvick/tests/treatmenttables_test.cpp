@@ -121,7 +121,7 @@ TEST_F(HalvickDatabaseTest, RecordWritesOnlyItsValuesAndNeverTheBranch)
     EXPECT_EQ(db.Rows("SELECT id,patient,doctor,section,date,bOrigin FROM treatment").value(0),
               QStringList({"r1", "p1", "d`1", "", "", "1"}));
     record.SetZS("it's \\ here");
-    EXPECT_TRUE(record.Update());
+    EXPECT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(db.Value("SELECT ZS FROM treatment"), QStringLiteral("it`s / here"));
 
     // A bound record reads the row; an empty number reads 0.

@@ -74,7 +74,7 @@ TEST_F(StoreSchemaTest, ItemRecordNeverWritesTheTotals)
     item.m_pRecordset = recordset;
     EXPECT_TRUE(item.Insert());
     item.SetId(QStringLiteral("i1"));
-    EXPECT_TRUE(item.Update());
+    EXPECT_EQ(item.Update(), CTableRecord::WriteResult::Done);
     recordset->Release();
     EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity,price from resCode order by id")),
               (QList<QStringList>{{"i1", "7", "3"}, {"i2", "0", "0"}}));
