@@ -49,7 +49,7 @@ TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)
               (QList<QStringList>{{"12345.67", "double"}}));
 }
 
-TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheCardAndOperationRecords)
+TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheRecords)
 {
     for (const char *table : {"tessimorbase", "tessimoroper"})
         Upgrade(table, 0);
