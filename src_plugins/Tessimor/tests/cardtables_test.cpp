@@ -2,7 +2,10 @@
 // card balances from their operations.
 #include "cardfixture.h"
 
+#include "amountroundtrip.h"
 #include "tablerecord.h"
+#include "tessimorbaserecord.h"
+#include "tessimoroperrecord.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     const struct {
         const char *table;
         int version;
-    } cases[] = {{"tessimorbase", 10}, {"TESSIMOROPER", 13}, {"membercat", 5}, {"discount_item", 2}, {"item_times", 2}};
+    } cases[] = {{"tessimorbase", 10}, {"TESSIMOROPER", 13}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 2}};
     for (const auto &c : cases) {
         EXPECT_EQ(Upgrade(c.table, 0), c.version) << c.table;
         const QString name = QString::fromUtf8(c.table).toLower();
@@ -30,6 +33,47 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     EXPECT_TRUE(db.Exec("insert into tessimoroper(id,cardid,section,fact_ybcard,other5,receiver) values('o','c','','1','2','u')"));
     EXPECT_TRUE(db.Exec("insert into tessimorbase(id,cardid,code,enddate,password,bonus,section) values('c','','1','','',0,'')"));
     EXPECT_TRUE(db.Exec("insert into membercat(id,max,bRound,used_times) values('p',0,0,0)"));
+    EXPECT_EQ(db.Value("select group_concat(concat(table_name,'.',column_name)) from information_schema.columns "
+                       "where table_schema=database() and data_type='float'"),
+              QString());
+}
+
+TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)
+{
+    ASSERT_EQ(Upgrade("membercat", 0), 6);
+    ASSERT_TRUE(db.Exec("ALTER TABLE membercat MODIFY max float NOT NULL DEFAULT 0"));
+    ASSERT_TRUE(db.Exec("insert into membercat(id,max) values('p',12345.67)"));
+    EXPECT_EQ(Upgrade("membercat", 5), 6);
+    EXPECT_EQ(db.Rows("select max, column_type from membercat, information_schema.columns where table_schema=database() "
+                      "and table_name='membercat' and column_name='max'"),
+              (QList<QStringList>{{"12345.67", "double"}}));
+}
+
+TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheRecords)
+{
+    for (const char *table : {"tessimorbase", "tessimoroper"})
+        Upgrade(table, 0);
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_NE(rs, nullptr);
+    using B = CTessimorbaseRecord;
+    const AmountColumn<B> card[] = {
+        {"curcurrency", &B::SetCurcurrency, &B::GetCurcurrency}, {"consumeall", &B::SetConsumeall, &B::GetConsumeall},
+        {"bonus", &B::SetBonus, &B::GetBonus},
+    };
+    EXPECT_EQ(AmountRoundTrip<B>(rs, card, [](B &row) {
+                  row.SetValue(QStringLiteral("cardid"), QStringLiteral("c1"));
+                  row.SetCode(QStringLiteral("001"));
+              }),
+              QStringList());
+    using O = CTessimoroperRecord;
+    const AmountColumn<O> operation[] = {
+        {"operfee", &O::SetOperFee, &O::GetOperFee}, {"consumefee", &O::SetConsumeFee, &O::GetConsumeFee},
+        {"operbonus", &O::SetOperBonus, &O::GetOperBonus},
+    };
+    EXPECT_EQ(AmountRoundTrip<O>(rs, operation, [](O &row) { row.SetValue(QStringLiteral("cardid"), QStringLiteral("c1")); }),
+              QStringList());
+    rs->Release();
 }
 
 TEST_F(CardTablesTest, OlderCardsGetCleanNumbersAndDashedDates)

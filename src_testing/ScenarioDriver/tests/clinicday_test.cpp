@@ -38,6 +38,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     ScenarioRun run("scenario_clinic_day", scenario, 240, &SwitchRefundsOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
+    // The start on the empty database made every module's tables: none keeps
+    // an amount or a quantity in single precision.
+    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM "
+                                          "information_schema.columns WHERE table_schema=DATABASE() AND data_type='float'")),
+              QString());
     ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
 
     // What the day stored, read behind Q8's back after it closed. Names are
