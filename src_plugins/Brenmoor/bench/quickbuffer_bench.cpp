@@ -128,6 +128,7 @@ double LikeMicros(const QByteArray &typed)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
     QApplication app(argc, argv);   // the database module's dialogs need one
     SetTraceSink(DropTraces);
     SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
@@ -147,6 +148,8 @@ int main(int argc, char **argv)
             CloseQuickBuffer();
         const double plain = PlainReadSeconds();
         const double load = Seconds([] { ReserveQuickBuffer(); });
+        if (turn < kTurns)
+            WaitForQuickTextIndex();   // the next turn starts on a quiet machine
         ratios.push_back(load / plain);
         printf("turn %d: plain client read %.2f s, cache loaded into memory: %d patients in %.2f s "
                "(%.2f x the plain read; goal <= 2)\n",
@@ -154,8 +157,11 @@ int main(int argc, char **argv)
     }
     std::sort(ratios.begin(), ratios.end());
     printf("load / plain read, median of %d turns: %.2f (goal <= 2)\n", kTurns, ratios[ratios.size() / 2]);
-    const double textIndex = Seconds([] { QuickBuffer.text.Build(QuickBuffer.records); });
-    printf("  of which the text index alone takes %.2f s to build\n", textIndex);
+    // The text index is built behind the load; the keystrokes below need it.
+    const double textIndex = Seconds([] { WaitForQuickTextIndex(); });
+    printf("text index in place %.2f s after the last load returned (built behind it on other cores)\n", textIndex);
+    const double rebuild = Seconds([] { QuickBuffer.text.Build(QuickBuffer.records); });
+    printf("  the text index alone takes %.2f s to build\n", rebuild);
     printf("memory: block %.1f MB (store %.1f MB), text index %.1f MB (%.2f x the block; goal <= 1)\n",
            QuickBuffer.used / 1e6, QuickBuffer.mapSize / 1e6, QuickBuffer.text.Bytes() / 1e6,
            double(QuickBuffer.text.Bytes()) / QuickBuffer.used);

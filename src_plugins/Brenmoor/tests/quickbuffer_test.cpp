@@ -322,6 +322,36 @@ TEST_F(QuickBufferTest, BarInsideAValueNeverSplitsTheRecord)
     EXPECT_EQ(Search("1370000"), QStringList{PatientId(1)});
 }
 
+// Running numbers far apart are read in several ranges at once; the block
+// holds every patient once, in the order of the number, whatever the order
+// of the rows in the table, also on the ranges' bounds.
+TEST_F(QuickBufferTest, RangedLoadKeepsTheOrderOfTheRunningNumber)
+{
+    const qint64 span = kQuickLoadRanges * kQuickLoadRangeRows;
+    std::vector<qint64> numbers = {span, 1, span / 2, span / 4, span / 4 - 1, span / 4 + 1, 3 * span / 4,
+                                   3 * span / 4 + 1, span / 2 + 1, span / 2 - 1, 2, span - 1};
+    for (qint64 n = 7; n < span; n += 997)
+        numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    // Inserted from the highest number down.
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,number,name,spell,str1) VALUES('%1',%2,'n%2','s','%2')")
+                                .arg(PatientId(int(*it)))
+                                .arg(*it)));
+    ReserveQuickBuffer();
+    ASSERT_EQ(QuickBuffer.status, 0);
+    ASSERT_EQ(QuickBuffer.count, int(numbers.size()));
+    QStringList ids;
+    for (const char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
+        ids << RecordSearch::Fields(QString::fromUtf8(record)).value(8).trimmed();
+    QStringList expected;
+    for (qint64 n : numbers)
+        expected << PatientId(int(n));
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(Search(QStringLiteral("n%1").arg(span / 4), "4"), QStringList{PatientId(int(span / 4))});
+}
+
 // The block holds a '|' inside a value as the full-width bar; a cached field
 // asked for comes back as the table stores it, and a real full-width bar
 // stays one.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include <condition_variable>
@@ -54,6 +55,20 @@ struct RefreshWorker {
     bool stop = false;
 };
 RefreshWorker g_refresh;
+
+// The text index is built behind the load on threads of its own, from a copy
+// of the block, and put in place at the next use of the index under the
+// lock; until then a search walks the block. The builder never takes the
+// lock, so waiting for it under the lock is safe.
+struct TextIndexBuilder {
+    std::thread thread;
+    std::atomic<bool> ready{false};
+    std::unique_ptr<QuickTextIndex> built;
+    uint64_t block = 0;   // the block generation the copy was taken of
+};
+TextIndexBuilder g_textBuilder;
+// Bumped whenever the block's records are replaced or released.
+uint64_t g_blockGeneration = 0;
 // Results of a refresh pass are applied on the thread that owns this object.
 std::unique_ptr<QObject> g_refreshContext;
 
@@ -248,10 +263,44 @@ bool MakeRoom(uint32_t length)
     return QuickBuffer.used + length + 1 <= QuickBuffer.capacity || Grow(length);
 }
 
+// Under the lock: the index built behind the load, in place once it is
+// done, with the records written since its copy was taken.
+void AdoptBuiltTextIndex()
+{
+    TextIndexBuilder &t = g_textBuilder;
+    if (!t.ready.load())
+        return;
+    if (t.thread.joinable())
+        t.thread.join();
+    t.ready = false;
+    std::unique_ptr<QuickTextIndex> built = std::move(t.built);
+    if (!built || t.block != g_blockGeneration || QuickBuffer.text.IsBuilt())
+        return;
+    for (uint32_t offset : QuickBuffer.text.Recent())
+        built->Note(offset);
+    QuickBuffer.text = std::move(*built);
+}
+
+void StartTextIndexBuild()
+{
+    WaitForQuickTextIndex();
+    QUICK_BUFFER &b = QuickBuffer;
+    b.text.Clear();
+    auto copy = std::make_shared<std::vector<char>>(b.records, b.records + b.used + 1);
+    TextIndexBuilder &t = g_textBuilder;
+    t.block = g_blockGeneration;
+    t.built = std::make_unique<QuickTextIndex>();
+    t.thread = std::thread([copy, &t] {
+        t.built->Build(copy->data());
+        t.ready = true;
+    });
+}
+
 // A record written in place: the text index checks it from now on.
 void NoteRewritten(const char *record)
 {
     QUICK_BUFFER &b = QuickBuffer;
+    AdoptBuiltTextIndex();
     b.text.Note(OffsetOf(record));
     if (b.text.RecentCount() > kQuickRecentLimit)
         b.text.Build(b.records);
@@ -274,6 +323,9 @@ char *AppendRecord(const QByteArray &record)
 void ReleaseStores(bool keepHeap)
 {
     QUICK_BUFFER &b = QuickBuffer;
+    if (!keepHeap)
+        WaitForQuickTextIndex();
+    ++g_blockGeneration;
     if (b.view) {
         // The index goes first, so a header on disk finds its index there. A
         // crash (keepHeap) writes none: a saved index that no longer fits the
@@ -589,6 +641,7 @@ public:
                     const std::function<bool(const char *)> &visit) const override
     {
         QMutexLocker lock(&QuickBufferLock());
+        AdoptBuiltTextIndex();
         return QuickBuffer.text.Candidates(QuickBuffer.records, text, fields, visit);
     }
     // "o'b" finds O`Brien: the record writers stored it so.
@@ -707,6 +760,8 @@ bool LoadQuickBuffer()
         ShowPlainMessage("数据库连接不成功，无法正常加载数据！");
         return false;
     }
+    WaitForQuickTextIndex();
+    ++g_blockGeneration;
     b.count = 0;
     b.used = 0;
     b.records[0] = '\0';
@@ -727,7 +782,7 @@ void BuildQuickIndex(bool savedTextIndex)
                 QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
     });
     if (!savedTextIndex || !QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used))
-        QuickBuffer.text.Build(QuickBuffer.records);
+        StartTextIndexBuild();
     ids.join();
 }
 
@@ -742,6 +797,16 @@ void CloseQuickBuffer()
         QFile::remove(FilePath());
         QFile::remove(TextIndexPath());
     }
+}
+
+void WaitForQuickTextIndex()
+{
+    if (g_textBuilder.thread.joinable()) {
+        g_textBuilder.thread.join();
+        g_textBuilder.ready = true;
+    }
+    QMutexLocker lock(&QuickBufferLock());
+    AdoptBuiltTextIndex();
 }
 
 void CloseQuickStores()

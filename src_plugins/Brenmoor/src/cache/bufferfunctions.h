@@ -67,8 +67,11 @@ void ReserveQuickBuffer();
 void OpenQuickIndexFile();
 bool LoadQuickBuffer();
 // The id index and the text index, the latter read from its file when
-// savedTextIndex and the file fits the block.
+// savedTextIndex and the file fits the block, else built behind the load on
+// other cores (the search walks the block until it is in place).
 void BuildQuickIndex(bool savedTextIndex = false);
+// Waits until a text index being built is in place.
+void WaitForQuickTextIndex();
 void CloseQuickBuffer();
 // The crash path: saves pat.dat without touching the heap.
 void CloseQuickStores();
