@@ -53,6 +53,9 @@ TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheRecords)
 {
     for (const char *table : {"tessimorbase", "tessimoroper"})
         Upgrade(table, 0);
+    // Opening a card names cardid in its own statement; the record class
+    // does not carry the column, so the rows written here take an empty one.
+    ASSERT_TRUE(db.Exec("ALTER TABLE tessimorbase MODIFY cardid char(32) NOT NULL default ''"));
     IDbRecordset *rs = nullptr;
     bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
     ASSERT_NE(rs, nullptr);
@@ -93,6 +96,9 @@ TEST_F(CardTablesTest, RepairRecomputesEveryCardFromItsOperations)
 {
     for (const char *table : {"tessimorbase", "tessimoroper"})
         Upgrade(table, 0);
+    // Opening a card names cardid in its own statement; the record class
+    // does not carry the column, so the rows written here take an empty one.
+    ASSERT_TRUE(db.Exec("ALTER TABLE tessimorbase MODIFY cardid char(32) NOT NULL default ''"));
     AddCard("c1", "001", "p1", "", 999, 999, 999);
     AddCard("c2", "002", "p2", "", 5, 1, 2);   // no operations: all back to 0
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,operdate,opertype,operfee,operbonus,points,consumefee) values"
