@@ -51,24 +51,14 @@ TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)
 
 TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheRecords)
 {
+    // The card's balances are written only by the card module's own locked
+    // statements (the record class skips them); its operations go through
+    // the record class.
     for (const char *table : {"tessimorbase", "tessimoroper"})
         Upgrade(table, 0);
-    // Opening a card names cardid in its own statement; the record class
-    // does not carry the column, so the rows written here take an empty one.
-    ASSERT_TRUE(db.Exec("ALTER TABLE tessimorbase MODIFY cardid char(32) NOT NULL default ''"));
     IDbRecordset *rs = nullptr;
     bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
     ASSERT_NE(rs, nullptr);
-    using B = CTessimorbaseRecord;
-    const AmountColumn<B> card[] = {
-        {"curcurrency", &B::SetCurcurrency, &B::GetCurcurrency}, {"consumeall", &B::SetConsumeall, &B::GetConsumeall},
-        {"bonus", &B::SetBonus, &B::GetBonus},
-    };
-    EXPECT_EQ(AmountRoundTrip<B>(rs, card, [](B &row) {
-                  row.SetValue(QStringLiteral("cardid"), QStringLiteral("c1"));
-                  row.SetCode(QStringLiteral("001"));
-              }),
-              QStringList());
     using O = CTessimoroperRecord;
     const AmountColumn<O> operation[] = {
         {"operfee", &O::SetOperFee, &O::GetOperFee}, {"consumefee", &O::SetConsumeFee, &O::GetConsumeFee},
