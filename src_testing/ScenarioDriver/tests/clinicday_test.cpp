@@ -264,11 +264,23 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513"), QStringLiteral("1")},
                                   {QStringLiteral("删除"), QStringLiteral("20515"), QStringLiteral("1")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient WHERE name = '赵预约'")), QStringLiteral("0"));
-    // The message written to 王小明 waits in the outbox with his name put in;
-    // the booking reminder task made through the task list is stored as typed.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Text, Number, Box, LENGTH(Date) FROM notemsg")),
+    // The messages written to 王小明 wait in the outbox with his name put in,
+    // the second, from the template, with the hospital's name too; the
+    // booking reminder task made through the task list is stored as typed.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Text, Number, Box, LENGTH(Date) FROM notemsg ORDER BY CHAR_LENGTH(Text)")),
               (QList<QStringList>{{QStringLiteral("王小明您好，明天复诊"), QStringLiteral("王小明(13800000001);"),
+                                   QStringLiteral("Send"), QStringLiteral("16")},
+                                  {QStringLiteral("王小明您好，康乐口腔提醒您明天复诊"), QStringLiteral("王小明(13800000001);"),
                                    QStringLiteral("Send"), QStringLiteral("16")}}));
+    // The settings rows 短信相关设置 wrote (the account left empty) and the template of 模板管理.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT IF(LENGTH(id) < 3, id, LENGTH(id)), name, text, type FROM sms_template "
+                                     "WHERE type <= 0 ORDER BY LENGTH(id), id")),
+              (QList<QStringList>{{QStringLiteral("1"), QString(), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("2"), QString(), QStringLiteral("康乐口腔"), QStringLiteral("0")},
+                                  {QStringLiteral("3"), QString(), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("32"), QStringLiteral("复诊通知"),
+                                   QStringLiteral("<PatName>您好，<Hospital>提醒您明天复诊"), QStringLiteral("0")}}))
+        << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, text, parameter, time, type, active FROM sms_template WHERE type > 0")),
               (QList<QStringList>{{QStringLiteral("明日预约提醒"), QStringLiteral("<PatName>明天<DateTime>请来复诊"),
                                    QStringLiteral("1"), QStringLiteral("09:30"), QStringLiteral("101"), QStringLiteral("1")}}));
@@ -356,6 +368,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.title, d.date = CURDATE(), w.name FROM disinfection d "
                                      "JOIN worker w ON w.id = d.register")),
               (QList<QStringList>{{QStringLiteral("高压灭菌器械盘"), QStringLiteral("1"), QStringLiteral("管理员")}}))
+        << db.LastError().toStdString();
+    // The urgent repair typed into 器械维修: sent today, its cost with the cents, its saver kept.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.title, d.level, d.date_send = CURDATE(), d.cost, w.name FROM device_maintenance d "
+                                     "JOIN worker w ON w.id = d.register")),
+              (QList<QStringList>{{QStringLiteral("综合治疗台"), QStringLiteral("0"), QStringLiteral("1"),
+                                   QStringLiteral("12345.67"), QStringLiteral("管理员")}}))
         << db.LastError().toStdString();
 }
 
