@@ -45,7 +45,13 @@ const StepRegistrar urgentRepair("register an urgent repair costing 12345.67 in 
         return d.findView(kRepairs) && CDriver::rowCount(RepairGrid(d)) == 10;
     });
     TypeCell(s, kTitleColumn, kDevice, QStringLiteral("the title"));
-    s.act([](CDriver &d) { EditRegisterCell(RepairGrid(d), 1, kLevelColumn); });
+    // A double click opens the list closed; a key would be passed on to it and drop it down.
+    s.act([](CDriver &d) {
+        QTableView *cells = GridCells(RepairGrid(d), 1, kLevelColumn);
+        const QPoint at = CellPoint(cells, 1, kLevelColumn);
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    });
     s.waitFor(QStringLiteral("the importance list"), [](CDriver &d) { return OpenRegisterEditor<QComboBox>(RepairGrid(d)); });
     s.act([](CDriver &d) {
         QComboBox *levels = OpenRegisterEditor<QComboBox>(RepairGrid(d));
