@@ -483,7 +483,7 @@ bool CDlgCheck::CheckNumbers()
         QString refusal;
         if ((flags & kQuantityEdited) && !(count.counted >= 0))
             refusal = QStringLiteral("“%1”的盘点数量必须是不小于零的数字，请重新填写！").arg(name);
-        else if (NotANumber(row, m_batchMode ? kOutPrice : kItemOutPrice)
+        else if (NotANumber(row, m_batchMode ? int(kOutPrice) : int(kItemOutPrice))
                  || (!m_batchMode && NotANumber(row, kItemInPrice)))
             refusal = QStringLiteral("“%1”的单价必须是数字，请重新填写！").arg(name);
         if (!refusal.isEmpty()) {
