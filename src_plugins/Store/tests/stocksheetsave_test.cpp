@@ -326,8 +326,10 @@ TEST_F(StockSheetSaveTest, ADeadlockedSaveRunsOnceMore)
     std::thread desk([&] { failure = Save(sheet); });
     // The save holds i1 and waits for i2.
     bool waiting = false;
-    for (int i = 0; i < 200 && !waiting; ++i) {
-        waiting = db.Value(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_state='LOCK WAIT'")) == QStringLiteral("1");
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        waiting = db.Value(QStringLiteral("select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
+                                          "on p.id=t.trx_mysql_thread_id where t.trx_state='LOCK WAIT' and p.db=database()"))
+                  != QStringLiteral("0");
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
