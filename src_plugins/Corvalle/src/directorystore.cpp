@@ -89,7 +89,7 @@ Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeCha
     if (!transaction.IsOpen())
         return Result::Failed;
     plant.m_pRecordset = rs.Get();
-    const bool saved = plant.Save();
+    const bool saved = plant.Save() == CTableRecord::WriteResult::Done;
     plant.m_pRecordset = nullptr;
     if (!saved)
         return Result::Failed;
