@@ -560,6 +560,8 @@ bool CDlg_Machinner::OnSave()
     const Result result = DirectoryStore::SaveOrganisation(m_busSend, plant, nodeChanged ? &change : nullptr);
     if (result == Result::Failed)
         Warn(kFailed);
+    else if (result == Result::ChangedElsewhere)
+        Warn(SystemText::kChangedElsewhere);
     if (result != Result::Done)
         return false;
     if (nodeChanged) {

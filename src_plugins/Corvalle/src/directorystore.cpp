@@ -89,9 +89,11 @@ Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeCha
     if (!transaction.IsOpen())
         return Result::Failed;
     plant.m_pRecordset = rs.Get();
-    const bool saved = plant.Save() == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult saved = plant.Save();
     plant.m_pRecordset = nullptr;
-    if (!saved)
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere)
+        return Result::ChangedElsewhere;
+    if (saved != CTableRecord::WriteResult::Done)
         return Result::Failed;
     if (node && !rs.Execute(QStringLiteral("update domain set code=%1,name=%2,class=%3 where id=%4")
                                 .arg(SqlQuote(node->code), SqlQuote(node->name))

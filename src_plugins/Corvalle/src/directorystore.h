@@ -11,7 +11,8 @@ class CPlantRecord;
 
 namespace DirectoryStore {
 
-enum class Result { NoConnection, Failed, Done };
+// ChangedElsewhere: the plant row went away at another workstation mid-save.
+enum class Result { NoConnection, Failed, ChangedElsewhere, Done };
 
 Result Rename(PFN_BUS_SEND busSend, const QString &id, const QString &name);
 // A new node row with a new id; node gets the id and the name as stored.

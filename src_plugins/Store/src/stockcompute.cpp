@@ -60,7 +60,7 @@ void Accumulate(BATCH_SUMS &sums, int type, double quantity, double amount, doub
     const int sign = StockSign(type);
     if (sign == 0)
         return;
-    sums.quantity += sign * quantity;
+    sums.quantity = StoreFormat::StoredQuantity(sums.quantity + sign * quantity);
     if (type == 1) {
         sums.inAmount += amount;
         sums.inQuantity += quantity;
@@ -230,7 +230,7 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
             .arg(SqlQuote(itemId)), "batch");
     double total = 0, inAmount = 0, inQuantity = 0;
     for (const auto &[number, sums] : batches) {
-        total += sums.quantity;
+        total = StoreFormat::StoredQuantity(total + sums.quantity);
         inAmount += sums.inAmount;
         inQuantity += sums.inQuantity;
     }
@@ -256,10 +256,11 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
     return true;
 }
 
-// Relative to the stored totals, so no rounded read is ever written back. A
-// stock-in moves the average first, from the quantity before the line (the
-// assignments of one UPDATE run left to right); gift units add quantity but
-// no value, and into stock left at 0 the average stays.
+// Relative to the stored totals, so no rounded read is ever written back,
+// and kept at four places like every stored quantity. A stock-in moves the
+// average first, from the quantity before the line (the assignments of one
+// UPDATE run left to right); gift units add quantity but no value, and into
+// stock left at 0 the average stays.
 bool ApplyLedgerLineToItem(IDbRecordset *connection, CResInfoRecord &line, ITEM_BALANCE_DATA *balance)
 {
     // The line may read through the same connection: take its values first.
@@ -278,10 +279,10 @@ bool ApplyLedgerLineToItem(IDbRecordset *connection, CResInfoRecord &line, ITEM_
     if (type == 1) {
         const QString added = Exact(lineQuantity + gift);
         sql = QStringLiteral("update resCode set price=if(quantity+%1>%2,(quantity*price+%3)/(quantity+%1),price),"
-                             "quantity=quantity+%1 where id=%4")
+                             "quantity=round(quantity+%1,4) where id=%4")
                   .arg(added, QString::number(kQuantityTolerance), Exact(linePrice * lineQuantity), id);
     } else if (sign != 0) {
-        sql = QStringLiteral("update resCode set quantity=quantity%1%2 where id=%3")
+        sql = QStringLiteral("update resCode set quantity=round(quantity%1%2,4) where id=%3")
                   .arg(sign > 0 ? QLatin1Char('+') : QLatin1Char('-'))
                   .arg(Exact(lineQuantity), id);
     }

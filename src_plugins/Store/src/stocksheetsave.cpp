@@ -264,7 +264,8 @@ bool CStockSheetSave::InsertBatch(IDbRecordset *rs, const STOCK_SHEET &sheet, co
     return InsertOn(rs, batch);
 }
 
-// Relative to the stored figures, so no rounded read is ever written back.
+// Relative to the stored figures, so no rounded read is ever written back,
+// and kept at four places like every stored quantity.
 // A stock-in's average is set first, from the quantity before the line (the
 // assignments of one UPDATE run left to right); gift units add quantity but
 // no value, and into a batch left at 0 the average stays.
@@ -273,11 +274,11 @@ QString CStockSheetSave::BatchUpdate(int type, const STOCK_SHEET_LINE &line, con
     if (type == 1) {
         const QString added = Number(line.quantity + line.gift);
         return QStringLiteral("update rescode_mx set average_price=if(quantity+%1>%2,(quantity*average_price+%3)/(quantity+%1),"
-                              "average_price),quantity=quantity+%1,card=%4,price=%5,price_out=%6 where id=%7")
+                              "average_price),quantity=round(quantity+%1,4),card=%4,price=%5,price_out=%6 where id=%7")
             .arg(added, QString::number(kAverageFloor), Number(line.price * line.quantity), SqlQuote(line.card),
                  QString::number(line.price, 'f', 2), QString::number(line.priceOut, 'f', 2), SqlQuote(batchId));
     }
-    return QStringLiteral("update rescode_mx set quantity=quantity%1%2%3 where id=%4")
+    return QStringLiteral("update rescode_mx set quantity=round(quantity%1%2,4)%3 where id=%4")
         .arg(Adds(type) ? QLatin1Char('+') : QLatin1Char('-'))
         .arg(Number(line.quantity),
              type == 2 ? QStringLiteral(",price_out=%1").arg(line.priceOut, 0, 'f', 2) : QString(), SqlQuote(batchId));

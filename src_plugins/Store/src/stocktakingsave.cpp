@@ -68,7 +68,7 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
         if (std::fabs(m_current - row.book) > kTolerance)
             return Result::Stale;
         // Against the stored figure, so the ledger ends exactly at the count.
-        m_difference = row.counted - m_current;
+        m_difference = StoreFormat::StoredQuantity(row.counted - m_current);
     }
 
     if (std::fabs(m_difference) > kTolerance) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <cmath>
 #include <limits>
 
 namespace StoreFormat {
@@ -78,6 +79,11 @@ void AcceptNumbers(QLineEdit *edit, double minimum)
 QString ExactNumber(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+double StoredQuantity(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
 }
 
 QString GetRequisitionStateName(int state)

@@ -27,6 +27,9 @@ double TypedNumber(const QString &text);
 void AcceptNumbers(QLineEdit *edit, double minimum);
 // A quantity kept exactly: the shortest text that reads back as the same double.
 QString ExactNumber(double value);
+// A stock quantity as the tables keep it: four decimal places, so sums and
+// differences of typed figures land on the figure itself (2.345 - 1 is 1.345).
+double StoredQuantity(double value);
 QString GetRequisitionStateName(int state);
 QString GetPurchaseStateName(int state);
 

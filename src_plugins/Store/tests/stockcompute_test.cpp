@@ -260,7 +260,7 @@ TEST_F(StockComputeTest, LedgerBatchAndItemKeepTheExactFigure)
             CStockSheetSave save(&CTestBus::BusSend);
             ASSERT_EQ(save.Run(sheet), CStockSheetSave::Failure::None);
         }
-        const QString figures = QStringLiteral("select (select sum(if(type=1,quantity,-quantity)) from resInfo where res='%1'),"
+        const QString figures = QStringLiteral("select (select cast(round(sum(if(type=1,quantity,-quantity)),4) as double) from resInfo where res='%1'),"
                                                "(select quantity from rescode_mx where resid='%1'),"
                                                "(select quantity from resCode where id='%1')")
                                     .arg(item);

@@ -324,11 +324,13 @@ TEST_F(StockSheetSaveTest, ADeadlockedSaveRunsOnceMore)
     ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set min=1 where id='i2'")));
     Failure failure = Failure::Database;
     std::thread desk([&] { failure = Save(sheet); });
-    // The save holds i1 and waits for i2.
+    // The save holds i1 and waits for i2: its locking read of this database
+    // still runs after half a second. (The server's transaction list misses
+    // waits while other databases' transactions run beside.)
     bool waiting = false;
     for (int i = 0; i < 600 && !waiting; ++i) {
-        waiting = db.Value(QStringLiteral("select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
-                                          "on p.id=t.trx_mysql_thread_id where t.trx_state='LOCK WAIT' and p.db=database()"))
+        waiting = db.Value(QStringLiteral("select count(*) from information_schema.processlist where db=database() "
+                                          "and id<>connection_id() and info like '%for update' and time_ms>500"))
                   != QStringLiteral("0");
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
