@@ -8,10 +8,6 @@
 QString KnownFault(const QString &stepName)
 {
     // step name -> the fault, while one is open
-    static const QHash<QString, QString> faults = {
-        {QStringLiteral("take 12345.67 units in at 12345.67 and 1 out, and see 12344.67 in ledger, batch and item"),
-         QStringLiteral("the stock tables keep quantities in FLOAT columns until their DOUBLE upgrade steps land: "
-                        "batch and item read back 12344.7")},
-    };
+    static const QHash<QString, QString> faults;
     return faults.value(stepName);
 }
