@@ -104,6 +104,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("make 李医生 a stock recipient in 员工信息"),
              QStringLiteral("scan a code into 物品出库, change the line and save the sheet"),
              QStringLiteral("open 领用退库, 退回厂商 and 物品库损 with their titles and the next number"),
+             QStringLiteral("take 12345.67 units in at 12345.67 and 1 out, and see 12344.67 in ledger, batch and item"),
              QStringLiteral("correct a wrong item total with 数据维护 of 数据管理器"),
              QStringLiteral("take 6 牙线 and 2 free into a batch with its expiry through 物品入库"),
              QStringLiteral("list the month's stock-in per supplier and item in 供应商统计"),

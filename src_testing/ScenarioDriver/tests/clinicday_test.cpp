@@ -361,6 +361,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT id, quantity FROM resCode WHERE id LIKE 'scenario-item-%' ORDER BY id")),
               (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("4")},
                                   {QStringLiteral("scenario-item-2"), QStringLiteral("20")}}));
+    // 12,345.67 units in at 12,345.67 and one out: ledger, batch and item
+    // hold the figure exactly.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT (SELECT SUM(IF(type = 1, quantity, -quantity)) FROM resInfo WHERE res = 'scenario-exact'), "
+                                     "(SELECT quantity FROM rescode_mx WHERE resid = 'scenario-exact'), "
+                                     "(SELECT quantity FROM resCode WHERE id = 'scenario-exact'), "
+                                     "(SELECT price FROM resInfo WHERE res = 'scenario-exact' AND type = 1)")),
+              (QList<QStringList>{{QStringLiteral("12344.67"), QStringLiteral("12344.67"), QStringLiteral("12344.67"),
+                                   QStringLiteral("12345.67")}}))
+        << db.LastError().toStdString();
     // 李医生's login, whose one role holds no stock right.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.LOGNAME, r.name FROM _SAFE_PASSWORD p JOIN worker w ON w.id = p.UserID "
                                      "JOIN _SAFE_SUBJECTTO s ON s.id_user = p.UserID JOIN _SAFE_ROLE r ON r.id = s.id_role "
