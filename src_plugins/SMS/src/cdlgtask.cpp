@@ -111,11 +111,18 @@ void CDlgTask::SaveEdit(int row, int col)
     edited.text = m_grid->GetItemText(row, kText);
     edited.time = m_grid->GetItemText(row, kTime);
     bool connected = false;
-    const bool saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
+    const CTableRecord::WriteResult saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
     if (!connected)
         return;
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        // Deleted at another desk: the row leaves once the grid's edit is over.
+        const QString id = task->id;
+        QMetaObject::invokeMethod(this, [this, id] { m_module.DropTask(id); }, Qt::QueuedConnection);
+        return;
+    }
     *task = edited;
-    if (!saved) {
+    if (saved != CTableRecord::WriteResult::Done) {
         ShowMessageBox(QStringLiteral("数据保存不成功!"), windowTitle());
         return;
     }

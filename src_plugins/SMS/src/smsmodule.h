@@ -54,6 +54,8 @@ public:
     CDlgSend *ComposeDialog() const;
     void SetTaskManager(CDlgTask *dialog);
     void AnnounceTask(uint16_t code, const QString &id);
+    // A task deleted at another station: out of an open task list first, then freed.
+    void DropTask(const QString &id);
 
 private:
     // The right, and a given mobile that passes the check (made normal in place).
@@ -61,8 +63,6 @@ private:
     CDlgSend *ShowComposeDialog();
     // A task added, changed or deleted: read again unless it is this station's own, shown in an open task list.
     void OnTaskEvent(const QString &id, bool echo);
-    // A task deleted at another station: out of an open task list first, then freed.
-    void DropTask(const QString &id);
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;

@@ -17,6 +17,7 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "systemtexts.h"
+#include "testcapture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -346,7 +347,13 @@ TEST_F(SmsWindowsTest, ViewCountsTheQueueAndDeletesTheSelectedRows)
 
 TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
 {
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into sms_template(id,name,text,type) values('1','clinic','old',-1)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into sms_template(id,name,text,type) values('1','clinic','oldsecret',-1)")));
+    // The statements are traced, the gateway password never.
+    CTestCapture trace;
+    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return answer;
+    });
     for (const bool sending : {true, false}) {
         CDlgSet dialog(*module);
         EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("gatewayUser"))->text(), QStringLiteral("clinic"));
@@ -370,4 +377,8 @@ TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
               (QList<QStringList>{{"1", "clinic", "secret2"}, {"2", "", "康乐口腔"}, {"3", "", "0571-1234"}}));
     EXPECT_EQ(module->Lists().ReplaceClinicTags(QStringLiteral("<Hospital>:<Tel>")), QStringLiteral("康乐口腔:0571-1234"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    const QStringList lines = trace.LinesStartingWith(QStringLiteral("_DB_[ok:"));
+    EXPECT_FALSE(lines.filter(QStringLiteral("sms_template")).isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("secret")).isEmpty()) << lines.filter(QStringLiteral("secret")).join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("康乐口腔")).isEmpty());
 }
