@@ -8,10 +8,6 @@
 QString KnownFault(const QString &stepName)
 {
     // step name -> the fault, while one is open
-    static const QHash<QString, QString> faults = {
-        {QStringLiteral("register an urgent repair costing 12345.67 in 器械维修 and read it back"),
-         QStringLiteral("device_maintenance.cost is FLOAT: the server answers six significant digits, "
-                        "so 12345.67 reads back as 12345.70")},
-    };
+    static const QHash<QString, QString> faults;
     return faults.value(stepName);
 }
