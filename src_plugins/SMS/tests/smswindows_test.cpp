@@ -202,6 +202,19 @@ TEST_F(SmsWindowsTest, InPlaceEditsAndClearingTheLastRunAreStoredAndAnnounced)
     EXPECT_TRUE(task->lasttime.isEmpty());
     EXPECT_TRUE(grid->GetItemText(1, 4).isEmpty());
     EXPECT_EQ(SentTexts(), QStringList{Announced(NET_SMS_TASK_CHANGED, kTaskA)});
+
+    // Deleted at another desk before this edit: told so, nothing written or
+    // announced, and the row and the task leave once the edit is over.
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from sms_template")));
+    fakes.sent.clear();
+    boxes.clear();
+    Edit(manager, 1, 3, QStringLiteral("06:30"));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from sms_template")), QStringLiteral("0"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->GetRowCount(), 1);
+    EXPECT_EQ(module->Lists().FindSmsTask(kTaskA), nullptr);
 }
 
 TEST_F(SmsWindowsTest, ChangingAndAddingATaskAskTheKindsOwner)
