@@ -295,6 +295,7 @@ TEST_F(SmsWindowsTest, TemplatesAreCheckedStoredAsTypedAndOfferedToTheOpenCompos
     EXPECT_EQ(grid->RowTexts(1), (QStringList{name, text}));
     ASSERT_EQ(offered->count(), 1);
     EXPECT_EQ(offered->itemText(0), name);
+    EXPECT_EQ(offered->currentIndex(), -1);   // offered, not shown as chosen with another text
     emit offered->activated(0);
     auto *content = compose->findChild<QPlainTextEdit *>(QStringLiteral("messageText"));
     EXPECT_EQ(content->toPlainText(), text);
