@@ -212,7 +212,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QStringLiteral("1"));
     // 纱布 came in from the supplier, four and one free, and all five went to
     // 张护士 on a sheet of no patient; 牙线 came into its batch with its
-    // expiry and a gift, which the batch holds.
+    // expiry and a gift, which the batch holds. 数据维护 in batch mode put
+    // 纱布's lines, taken in before batches, into a batch of their own.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, s.type, r.quantity, r.gift, IFNULL(d.name, ''), IFNULL(w.name, ''), s.patient, "
                                      "r.batch, r.validdate FROM store_sheet s JOIN resInfo r ON r.sheet = s.id "
                                      "LEFT JOIN domain d ON d.id = s.provider AND d.id = r.provider "
@@ -221,9 +222,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("牙线"), QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("2"),
                                    QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("YX2811"), QStringLiteral("20281130")},
                                   {QStringLiteral("纱布"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1"),
-                                   QStringLiteral("华美义齿"), QString(), QString(), QString(), QString()},
+                                   QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("1"), QString()},
                                   {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
-                                   QString(), QStringLiteral("张护士"), QString(), QString(), QString()}}))
+                                   QString(), QStringLiteral("张护士"), QString(), QStringLiteral("1"), QString()}}))
         << db.LastError().toStdString();
     // 张护士's request for one 纱布, approved by the user of the day, with
     // its two log rows.
