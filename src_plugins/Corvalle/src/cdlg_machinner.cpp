@@ -371,20 +371,16 @@ void CDlg_Machinner::OnDelete()
         return;
     DOMAIN_ITEM *node = NodeOf(item);
     if (node) {
-        if (KindOf(node) == kOrganisation) {
-            const Result plant = DirectoryStore::DeletePlant(m_busSend, node->id);
-            if (plant == Result::NoConnection)
-                return;
-            if (plant == Result::Done)
-                ClearFields(false);
-        }
-        const Result result = DirectoryStore::DeleteNode(m_busSend, node->id);
+        const bool organisation = KindOf(node) == kOrganisation;
+        const Result result = DirectoryStore::DeleteNode(m_busSend, node->id, organisation);
         if (result == Result::NoConnection)
             return;
         if (result == Result::Failed) {
             Warn(kFailed);
             return;
         }
+        if (organisation)
+            ClearFields(false);
     }
     if (m_cut == item)
         m_cut = nullptr;
@@ -496,8 +492,9 @@ void CDlg_Machinner::ShowItem(QTreeWidgetItem *item)
         m_code->setText(node->code);
         CPlantRecord plant;
         if (DirectoryStore::ReadPlant(m_busSend, node->id, plant)) {
+            // The name stays the node's own: the plant row keeps it in its
+            // stored form (' as `), which must not travel back to the node.
             m_class->setCurrentIndex(m_class->findData(plant.GetClass()));
-            m_name->setText(plant.GetName());
             m_bank->setText(plant.GetBank());
             m_account->setText(plant.GetAccount());
             m_address->setText(plant.GetAddress());
@@ -558,19 +555,20 @@ bool CDlg_Machinner::OnSave()
     plant.SetEmail(m_email->text());
     plant.SetWebsite(m_website->text());
     plant.SetNote(m_note->toPlainText());
-    const Result result = DirectoryStore::SavePlant(m_busSend, plant);
+    const bool nodeChanged = name != node->name || code != node->code || type != (node->kind >> 16);
+    const DirectoryStore::NodeChange change{node->id, code, name, (type << 16) | KindOf(node)};
+    const Result result = DirectoryStore::SaveOrganisation(m_busSend, plant, nodeChanged ? &change : nullptr);
     if (result == Result::Failed)
         Warn(kFailed);
+    else if (result == Result::ChangedElsewhere)
+        Warn(SystemText::kChangedElsewhere);
     if (result != Result::Done)
         return false;
-    if (name != node->name || code != node->code || type != (node->kind >> 16)) {
-        const int packed = (type << 16) | KindOf(node);
-        if (DirectoryStore::UpdateNode(m_busSend, node->id, code, name, packed) == Result::Done) {
-            m_cache.SetCodeAndClass(node, code, packed);
-            if (name != node->name) {
-                m_cache.SetName(node, name);
-                m_current->setText(0, name);
-            }
+    if (nodeChanged) {
+        m_cache.SetCodeAndClass(node, code, change.packedClass);
+        if (name != node->name) {
+            m_cache.SetName(node, name);
+            m_current->setText(0, name);
         }
     }
     m_save->setEnabled(false);

@@ -6,6 +6,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace DirectoryStore {
 
@@ -46,14 +47,16 @@ Result InsertNode(PFN_BUS_SEND busSend, DOMAIN_ITEM &node)
     return Result::Done;
 }
 
-Result DeletePlant(PFN_BUS_SEND busSend, const QString &id)
+Result DeleteNode(PFN_BUS_SEND busSend, const QString &id, bool organisation)
 {
-    return Run(busSend, QStringLiteral("delete from plant where id=%1").arg(SqlQuote(id)));
-}
-
-Result DeleteNode(PFN_BUS_SEND busSend, const QString &id)
-{
-    return Run(busSend, QStringLiteral("delete from domain where id=%1").arg(SqlQuote(id)));
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    QStringList statements;
+    if (organisation)
+        statements << QStringLiteral("delete from plant where id=%1").arg(SqlQuote(id));
+    statements << QStringLiteral("delete from domain where id=%1").arg(SqlQuote(id));
+    return CTransactionGuard::RunAll(rs.Get(), statements) ? Result::Done : Result::Failed;
 }
 
 Result Move(PFN_BUS_SEND busSend, const QString &id, const QString &parent)
@@ -64,14 +67,6 @@ Result Move(PFN_BUS_SEND busSend, const QString &id, const QString &parent)
 Result SetAttribute(PFN_BUS_SEND busSend, const QString &id, int attribute)
 {
     return Run(busSend, QStringLiteral("update domain set attribute=%1 where id=%2").arg(attribute).arg(SqlQuote(id)));
-}
-
-Result UpdateNode(PFN_BUS_SEND busSend, const QString &id, const QString &code, const QString &name, int packedClass)
-{
-    return Run(busSend, QStringLiteral("update domain set code=%1,name=%2,class=%3 where id=%4")
-                            .arg(SqlQuote(code), SqlQuote(name))
-                            .arg(packedClass)
-                            .arg(SqlQuote(id)));
 }
 
 bool ReadPlant(PFN_BUS_SEND busSend, const QString &id, CPlantRecord &plant)
@@ -85,15 +80,27 @@ bool ReadPlant(PFN_BUS_SEND busSend, const QString &id, CPlantRecord &plant)
     return true;
 }
 
-Result SavePlant(PFN_BUS_SEND busSend, CPlantRecord &plant)
+Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeChange *node)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Result::Failed;
     plant.m_pRecordset = rs.Get();
-    const bool saved = plant.Save() == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult saved = plant.Save();
     plant.m_pRecordset = nullptr;
-    return saved ? Result::Done : Result::Failed;
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere)
+        return Result::ChangedElsewhere;
+    if (saved != CTableRecord::WriteResult::Done)
+        return Result::Failed;
+    if (node && !rs.Execute(QStringLiteral("update domain set code=%1,name=%2,class=%3 where id=%4")
+                                .arg(SqlQuote(node->code), SqlQuote(node->name))
+                                .arg(node->packedClass)
+                                .arg(SqlQuote(node->id))))
+        return Result::Failed;
+    return transaction.Commit() ? Result::Done : Result::Failed;
 }
 
 } // namespace DirectoryStore

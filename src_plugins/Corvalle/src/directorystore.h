@@ -11,19 +11,25 @@ class CPlantRecord;
 
 namespace DirectoryStore {
 
-enum class Result { NoConnection, Failed, Done };
+// ChangedElsewhere: the plant row went away at another workstation mid-save.
+enum class Result { NoConnection, Failed, ChangedElsewhere, Done };
 
 Result Rename(PFN_BUS_SEND busSend, const QString &id, const QString &name);
 // A new node row with a new id; node gets the id and the name as stored.
 Result InsertNode(PFN_BUS_SEND busSend, DOMAIN_ITEM &node);
-Result DeletePlant(PFN_BUS_SEND busSend, const QString &id);
-Result DeleteNode(PFN_BUS_SEND busSend, const QString &id);
+// The node row, with an organisation's plant row, in one transaction.
+Result DeleteNode(PFN_BUS_SEND busSend, const QString &id, bool organisation);
 Result Move(PFN_BUS_SEND busSend, const QString &id, const QString &parent);
 Result SetAttribute(PFN_BUS_SEND busSend, const QString &id, int attribute);
-Result UpdateNode(PFN_BUS_SEND busSend, const QString &id, const QString &code, const QString &name, int packedClass);
+// The node's code, name and packed class as given.
+struct NodeChange {
+    QString id, code, name;
+    int packedClass = 0;
+};
 // The plant row of that id copied into plant, detached; false when there is none.
 bool ReadPlant(PFN_BUS_SEND busSend, const QString &id, CPlantRecord &plant);
-// Update when the row exists, else insert.
-Result SavePlant(PFN_BUS_SEND busSend, CPlantRecord &plant);
+// The plant row (update when it exists, else insert) and, when given, the
+// node's change, in one transaction.
+Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeChange *node);
 
 } // namespace DirectoryStore

@@ -198,6 +198,45 @@ TEST_F(DirectoryEditorTest, OrganisationFieldsAreCheckedAndSavedWithQuotes)
     QString path;
     module->GetPath("O1", &path);
     EXPECT_EQ(path, QStringLiteral("华东/上海/") + name + "/");
+
+    // Shown again and saved again: the name stays as typed in the node.
+    Select("O2");
+    Select("O1");
+    EXPECT_EQ(Field<QLineEdit>("name")->text(), name);
+    Field<QLineEdit>("phone")->setText(QStringLiteral("021-2"));
+    ASSERT_TRUE(dialog->OnSave());
+    EXPECT_EQ(db.Value("select name from domain where id='O1'"), name);
+    EXPECT_EQ(db.Value("select concat(name,'|',phone) from plant where id='O1'"), QStringLiteral("O`Brien/ 加工所|021-2"));
+    EXPECT_EQ(dialog->FindItem("O1")->text(0), name);
+}
+
+// The plant and domain rows change together or not at all.
+TEST_F(DirectoryEditorTest, SaveAndDeleteOfAnOrganisationAreAllOrNothing)
+{
+    const QString failed = QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    ASSERT_TRUE(db.Exec("create trigger keep_domain before delete on domain for each row signal sqlstate '45000'"));
+    ASSERT_TRUE(db.Exec("create trigger fixed_name before update on domain for each row "
+                        "begin if NEW.name<>OLD.name then signal sqlstate '45000'; end if; end"));
+    Select("O1");
+    Field<QLineEdit>("name")->setText(QStringLiteral("新名"));
+    Field<QLineEdit>("phone")->setText(QStringLiteral("999"));
+    boxes.clear();
+    EXPECT_FALSE(dialog->OnSave());
+    EXPECT_EQ(boxes, QStringList{failed});
+    EXPECT_TRUE(Field<QPushButton>("save")->isEnabled());
+    EXPECT_EQ(db.Value("select concat(name,'|',phone) from plant where id='O1'"), QStringLiteral("浦东店|021-1"));
+    EXPECT_EQ(db.Value("select name from domain where id='O1'"), QStringLiteral("浦东店"));
+    EXPECT_EQ(dialog->FindItem("O1")->text(0), QStringLiteral("浦东店"));
+
+    Field<QLineEdit>("name")->setText(QStringLiteral("浦东店"));
+    ASSERT_TRUE(dialog->OnSave());
+    boxes.clear();
+    dialog->OnDelete();
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("的确要删除：“浦东店”吗？"), failed}));
+    EXPECT_EQ(db.Value("select count(*) from plant where id='O1'"), QStringLiteral("1"));
+    EXPECT_EQ(db.Value("select count(*) from domain where id='O1'"), QStringLiteral("1"));
+    EXPECT_NE(module->GetDomainList().Find("O1"), nullptr);
+    EXPECT_NE(dialog->FindItem("O1"), nullptr);
 }
 
 TEST_F(DirectoryEditorTest, PasteRefusesLoopsAndRegionsUnderOrganisations)

@@ -54,7 +54,6 @@ CDlgSend::CDlgSend(CSmsModule &module, QWidget *parent)
     BuildControls();
     for (SMS_TASK *task : m_module.Lists().LoadSmsList(false))
         AddTemplate(task);
-    m_templates->setCurrentIndex(-1);
 }
 
 void CDlgSend::BuildControls()
@@ -189,9 +188,13 @@ void CDlgSend::AddBookingRecipient(const QString &name, const QString &mobile, c
     ShowCount();
 }
 
+// The first item of an empty list would be shown as chosen without its text:
+// the choice stays as it was, so picking the template fills the text.
 void CDlgSend::AddTemplate(SMS_TASK *task)
 {
+    const int chosen = m_templates->currentIndex();
     m_templates->addItem(task->name, QVariant::fromValue(static_cast<void *>(task)));
+    m_templates->setCurrentIndex(chosen);
 }
 
 void CDlgSend::RemoveTemplate(SMS_TASK *task)

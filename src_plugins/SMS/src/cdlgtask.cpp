@@ -1,6 +1,7 @@
 // See cdlgtask.h.
 #include "cdlgtask.h"
 
+#include "cdlgtasktype.h"
 #include "smsdata.h"
 #include "smsbutton.h"
 #include "smsmodule.h"
@@ -11,8 +12,6 @@
 #include "messagebox.h"
 #include "systemtexts.h"
 
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -112,11 +111,18 @@ void CDlgTask::SaveEdit(int row, int col)
     edited.text = m_grid->GetItemText(row, kText);
     edited.time = m_grid->GetItemText(row, kTime);
     bool connected = false;
-    const bool saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
+    const CTableRecord::WriteResult saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
     if (!connected)
         return;
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        // Deleted at another desk: the row leaves once the grid's edit is over.
+        const QString id = task->id;
+        QMetaObject::invokeMethod(this, [this, id] { m_module.DropTask(id); }, Qt::QueuedConnection);
+        return;
+    }
     *task = edited;
-    if (!saved) {
+    if (saved != CTableRecord::WriteResult::Done) {
         ShowMessageBox(QStringLiteral("数据保存不成功!"), windowTitle());
         return;
     }
@@ -149,13 +155,17 @@ void CDlgTask::DeleteTask()
     if (!AskYesNo(QStringLiteral("您确实要删除: “%1”吗？").arg(task->name), QString::fromUtf8(kTitle)))
         return;
     bool connected = false;
-    if (SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
-        m_module.Lists().DeleteTask(task);
-        m_grid->DeleteRow(row);
-        m_grid->Refresh();
-    } else if (connected) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    if (!SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
+        if (connected)
+            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        return;
     }
+    const QString id = task->id;
+    m_grid->DeleteRow(row);
+    m_grid->Refresh();
+    m_module.Lists().DeleteTask(task);
+    // Other stations find no row for the id and let the task go.
+    m_module.AnnounceTask(NET_SMS_TASK_CHANGED, id);
 }
 
 void CDlgTask::ClearLastRun()
@@ -176,45 +186,32 @@ void CDlgTask::ClearLastRun()
     m_grid->Refresh();
 }
 
+int CDlgTask::RowOf(const QString &id) const
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->GetCellName(row, kActive) == id)
+            return row;
+    }
+    return -1;
+}
+
 void CDlgTask::OnTaskEvent(const QString &id)
 {
     SMS_TASK *task = m_module.Lists().FindSmsTask(id);
     if (!task)
         return;
-    int row = 1;
-    while (row < m_grid->GetRowCount() && m_grid->GetCellName(row, kActive) != id)
-        ++row;
-    if (row == m_grid->GetRowCount())
+    int row = RowOf(id);
+    if (row < 0)
         row = m_grid->InsertRow(QString());
     ShowTask(row, task);
     m_grid->Refresh();
 }
 
-CDlgTaskType::CDlgTaskType(CSmsModule &module, QWidget *parent)
-    : QDialog(parent)
-    , m_module(module)
+void CDlgTask::DropRow(const QString &id)
 {
-    setWindowTitle(QStringLiteral("选择新增的短信任务类型"));
-    setObjectName(QStringLiteral("CDlgTaskType"));
-    auto *layout = new QVBoxLayout(this);
-    m_kinds = new QComboBox;
-    m_kinds->setObjectName(QStringLiteral("kinds"));
-    for (const CSmsLists::Kind &kind : m_module.Lists().Kinds())
-        m_kinds->addItem(kind.name, kind.kind);
-    m_kinds->setCurrentIndex(-1);
-    layout->addWidget(m_kinds);
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTaskType::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTaskType::reject);
-    layout->addWidget(buttons);
-}
-
-void CDlgTaskType::accept()
-{
-    if (m_kinds->currentIndex() < 0)
+    const int row = RowOf(id);
+    if (row < 0)
         return;
-    BusSend<PM_SMS_EDIT_TASK>(m_module.BusSend(), nullptr, m_kinds->currentData().toInt());
-    QDialog::accept();
+    m_grid->DeleteRow(row);
+    m_grid->Refresh();
 }

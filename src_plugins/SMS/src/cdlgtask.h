@@ -20,11 +20,14 @@ public:
 
     // A task added or changed (here or on another station): its row shows it again.
     void OnTaskEvent(const QString &id);
+    // A task deleted at another station: its row goes before the task is freed.
+    void DropRow(const QString &id);
 
 private:
     void ShowTask(int row, SMS_TASK *task);
     SMS_TASK *TaskOf(int row) const;
     int FocusTaskRow() const;
+    int RowOf(const QString &id) const;   // -1 when no row shows the task
     void OnGridNotice(const NM_GRIDVIEW &nm);
     void SaveEdit(int row, int col);
     void AddTask();
@@ -35,18 +38,4 @@ private:
     CSmsModule &m_module;
     CGridMgr m_gridMgr;
     CGridCtrl *m_grid = nullptr;
-};
-
-// "选择新增的短信任务类型": the registered kinds; OK asks the owner for a new task.
-class CDlgTaskType : public QDialog {
-    Q_OBJECT
-public:
-    explicit CDlgTaskType(CSmsModule &module, QWidget *parent = nullptr);
-
-public slots:
-    void accept() override;
-
-private:
-    CSmsModule &m_module;
-    class QComboBox *m_kinds = nullptr;
 };

@@ -73,19 +73,19 @@ bool SaveTemplate(PFN_BUS_SEND busSend, const SMS_TASK &task, bool isNew, bool *
                           .arg(SqlQuote(task.name), SqlQuote(task.text), SqlQuote(task.id)));
 }
 
-bool UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connected)
+CTableRecord::WriteResult UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connected)
 {
     CRecordsetLease rs(busSend);
     SetConnected(connected, bool(rs));
     if (!rs)
-        return false;
+        return CTableRecord::WriteResult::Failed;
     CSmsTemplateRecord record(rs.Get());
     record.SetActive(task.active);
     record.SetName(task.name);
     record.SetTextValue(task.text);
     record.SetTime(task.time);
     record.SetId(task.id);
-    return record.Update() == CTableRecord::WriteResult::Done;
+    return record.Update();
 }
 
 bool ClearLastRun(PFN_BUS_SEND busSend, const QString &id, bool *connected)

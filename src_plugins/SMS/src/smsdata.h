@@ -4,6 +4,7 @@
 
 #include "bus.h"
 #include "smslists.h"
+#include "tablerecord.h"
 
 #include <QList>
 #include <QStringList>
@@ -29,7 +30,8 @@ bool DeleteTemplateRow(PFN_BUS_SEND busSend, const QString &id, bool *connected 
 // A template: insert (new) or update of name, text and type 0. connected: a recordset was lent.
 bool SaveTemplate(PFN_BUS_SEND busSend, const SMS_TASK &task, bool isNew, bool *connected);
 // The columns the task manager edits in place: active, name, text, time.
-bool UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connected);
+// ChangedElsewhere: the row was deleted at another workstation.
+CTableRecord::WriteResult UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connected);
 bool ClearLastRun(PFN_BUS_SEND busSend, const QString &id, bool *connected);
 // The settings rows "1" to "3", each saved alone; the module's settings take what was stored.
 bool SaveSettings(PFN_BUS_SEND busSend, const SmsSettings &wanted, SmsSettings &stored);

@@ -113,17 +113,26 @@ void CSmsLists::DeleteTemplate(SMS_TASK *task)
     delete task;
 }
 
-bool CSmsLists::RefreshTask(const QString &id)
+CSmsLists::RowState CSmsLists::RefreshTask(const QString &id)
 {
     CRecordsetLease rs(m_busSend);
-    if (!rs || rs.Query(QStringLiteral("select * from sms_template where id=%1").arg(SqlQuote(id))) <= 0)
-        return false;
+    if (!rs)
+        return RowState::Unknown;
+    const int rows = rs.Query(QStringLiteral("select * from sms_template where id=%1").arg(SqlQuote(id)));
+    if (rows < 0)
+        return RowState::Unknown;
+    if (rows == 0)
+        return RowState::Gone;
     const SMS_TASK row = ReadTask(rs.Get());
+    // A template or settings row is no task, nor a row the server matched only
+    // by ignoring case or trailing blanks.
+    if (row.kind == 0 || IsSettingsRow(row.id) || row.id != id)
+        return RowState::Gone;
     if (SMS_TASK *task = FindSmsTask(id))
         *task = row;
     else
         m_tasks.append(new SMS_TASK(row));
-    return true;
+    return RowState::Read;
 }
 
 void CSmsLists::Clear()

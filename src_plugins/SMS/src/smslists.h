@@ -43,8 +43,11 @@ public:
     void AppendTemplate(SMS_TASK *task);     // takes it over
     void DeleteTask(SMS_TASK *task);         // out of its list and freed
     void DeleteTemplate(SMS_TASK *task);
-    // Every column of the row of that id over the task in memory, or a new one; false without the row.
-    bool RefreshTask(const QString &id);
+    enum class RowState { Read, Gone, Unknown };
+    // Every column of the row of that id over the task in memory, or a new one.
+    // Gone: no row has the id any more; the task in memory is left for the caller
+    // to free once nothing shows it. Unknown: no connection or a failed query.
+    RowState RefreshTask(const QString &id);
     void Clear();   // frees every task and template
 
     void AddKind(int kind, const QString &name) { m_kinds.append({kind, name}); }

@@ -181,6 +181,8 @@ void CSmsModule::OnNetReceived(const NET_RECORD *record, bool echo)
     if (code != NET_SMS_TASK_ADDED && code != NET_SMS_TASK_CHANGED)
         return;
     const QString id = record->data ? QString::fromUtf8(static_cast<const char *>(record->data), record->len) : QString();
+    if (id.size() > kLongestTaskId || CSmsLists::IsSettingsRow(id))
+        return;
     // The sender thread's own announcements echo on that thread; the list and the window are this thread's.
     if (!OnUserInterfaceThread()) {
         QMetaObject::invokeMethod(m_uiContext.get(), [this, id, echo] { OnTaskEvent(id, echo); }, Qt::QueuedConnection);
@@ -191,10 +193,20 @@ void CSmsModule::OnNetReceived(const NET_RECORD *record, bool echo)
 
 void CSmsModule::OnTaskEvent(const QString &id, bool echo)
 {
-    if (!echo)
-        m_lists.RefreshTask(id);
+    if (!echo && m_lists.RefreshTask(id) == CSmsLists::RowState::Gone) {
+        DropTask(id);
+        return;
+    }
     if (m_taskManager)
         m_taskManager->OnTaskEvent(id);
+}
+
+void CSmsModule::DropTask(const QString &id)
+{
+    if (m_taskManager)
+        m_taskManager->DropRow(id);
+    if (SMS_TASK *task = m_lists.FindSmsTask(id))
+        m_lists.DeleteTask(task);
 }
 
 void CSmsModule::OnTableUpgrade(const char *table, int32_t *version)
@@ -303,6 +315,5 @@ void CSmsModule::FindTask(int kind, SMS_TASK **task)
 {
     if (kind == 0 || !task)
         return;
-    if (SMS_TASK *found = m_lists.FindActiveTask(kind))
-        *task = found;
+    *task = m_lists.FindActiveTask(kind);
 }

@@ -19,6 +19,8 @@ class CSmsModule {
 public:
     static constexpr int kRightSms = 680;
     static constexpr int kCommandView = 1;
+    // Task ids are 32 characters; a longer one in a record is not ours.
+    static constexpr int kLongestTaskId = 33;
 
     CSmsModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
     ~CSmsModule();
@@ -52,12 +54,14 @@ public:
     CDlgSend *ComposeDialog() const;
     void SetTaskManager(CDlgTask *dialog);
     void AnnounceTask(uint16_t code, const QString &id);
+    // A task deleted at another station: out of an open task list first, then freed.
+    void DropTask(const QString &id);
 
 private:
     // The right, and a given mobile that passes the check (made normal in place).
     bool MayCompose(const SMS_RECIPIENT *recipient, QString &mobile);
     CDlgSend *ShowComposeDialog();
-    // A task added or changed: read again unless it is this station's own, shown in an open task list.
+    // A task added, changed or deleted: read again unless it is this station's own, shown in an open task list.
     void OnTaskEvent(const QString &id, bool echo);
 
     PFN_BUS_SEND m_busSend;

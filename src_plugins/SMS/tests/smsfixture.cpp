@@ -4,13 +4,20 @@
 #include "sqlquote.h"
 #include "tablerecord.h"
 
+#include <QHash>
+
 #include <unistd.h>
 
 SmsTest::SmsTest()
-    : db(QStringLiteral("q8_sms_%1_%2")
-             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower())
-             .arg(getpid()))
+    : db(DatabaseName())
 {
+}
+
+// A database name holds at most 64 characters; long test names are cut and told apart by a hash.
+QString SmsTest::DatabaseName()
+{
+    const QString test = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+    return QStringLiteral("q8_sms_%1_%2_%3").arg(test.left(32)).arg(qHash(test), 0, 36).arg(getpid());
 }
 
 void SmsTest::SetUp()

@@ -17,6 +17,7 @@
 class SmsTest : public ::testing::Test {
 protected:
     SmsTest();
+    static QString DatabaseName();
     void SetUp() override;
     void TearDown() override;
 

@@ -81,7 +81,7 @@ void CConfigSys::Load()
     m_precision->clear();
     m_precision->addItems({QString(), QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     const QString precision = Parameter(kPrecision);
-    m_precision->setCurrentIndex(precision.isEmpty() ? m_precision->findText(QStringLiteral("1")) : m_precision->findText(precision));
+    m_precision->setCurrentIndex(precision.isEmpty() ? m_precision->findText(QString::fromUtf8(kDefaultPrecision)) : m_precision->findText(precision));
     m_batchMode->setChecked(Parameter(kBatchMode).toInt() != 0);
     m_standard->setChecked(Parameter(kStandard).toInt() != 0);
     m_charge->setChecked(Parameter(kCharge).toInt() != 0);

@@ -14,6 +14,9 @@ class CConfigSys : public CSettingsPage {
     Q_OBJECT
 
 public:
+    // Shown while StorePrecision is empty; a new database stores it.
+    static constexpr const char *kDefaultPrecision = "1";
+
     explicit CConfigSys(PFN_BUS_SEND busSend, QWidget *parent = nullptr);
 
     void Load() override;

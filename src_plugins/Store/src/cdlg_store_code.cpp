@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace {
@@ -102,6 +104,8 @@ void CDlg_Store_Code::BuildLayout()
     m_priceIn = new QLineEdit(this);
     m_priceOut = new QLineEdit(this);
     m_plant = new QLineEdit(this);
+    for (QLineEdit *edit : {m_min, m_priceIn, m_priceOut})
+        StoreFormat::AcceptNumbers(edit, 0);
     m_note = new QPlainTextEdit(this);
     m_note->setFixedHeight(50);
     m_howuse = new QComboBox(this);
@@ -575,6 +579,8 @@ bool CDlg_Store_Code::OnSave()
         if (answer == QMessageBox::No)
             m_current = nullptr;
     }
+    if (!CheckNumbers())
+        return false;
     const int named = StoreItemData::HasOtherNamed(m_context.busSend, m_name->text(), m_current ? m_current->GetId() : QString());
     if (named < 0)
         return false;
@@ -591,6 +597,30 @@ bool CDlg_Store_Code::OnSave()
     return true;
 }
 
+// Before anything is written: the minimum and the prices are numbers (an
+// empty one stands for 0).
+bool CDlg_Store_Code::CheckNumbers()
+{
+    const std::pair<QLineEdit *, const char *> edits[] = {{m_min, "最小库存量"}, {m_priceIn, "入库单价"}, {m_priceOut, "出库单价"}};
+    for (const auto &[edit, label] : edits) {
+        if (!edit->text().trimmed().isEmpty() && std::isnan(StoreFormat::TypedNumber(edit->text()))) {
+            ShowMessageBox(QStringLiteral("“%1”必须是数字，请重新填写！").arg(QString::fromUtf8(label)), windowTitle());
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A figure left as shown keeps its exact stored value, so a rounded text is
+// never written back.
+double CDlg_Store_Code::EditedNumber(const QLineEdit *edit, const QString &shown, double stored) const
+{
+    if (m_current && edit->text() == shown)
+        return stored;
+    return StoreFormat::ParseNumber(edit->text());
+}
+
 bool CDlg_Store_Code::SaveItem()
 {
     STOCK_ITEM_FORM form;
@@ -599,11 +629,15 @@ bool CDlg_Store_Code::SaveItem()
     form.size = m_size->text();
     form.spell = m_spell->text();
     form.note = m_note->toPlainText();
-    form.min = StoreFormat::ParseNumber(m_min->text());
+    const StockItem shown = m_current;
+    form.min = shown ? EditedNumber(m_min, StoreFormat::FormatWhole(shown->GetMin()), shown->GetMin())
+                     : StoreFormat::ParseNumber(m_min->text());
     form.unit = m_unit->text();
     form.plant = m_plant->text();
-    form.priceIn = StoreFormat::ParseNumber(m_priceIn->text());
-    form.priceOut = StoreFormat::ParseNumber(m_priceOut->text());
+    form.priceIn = shown ? EditedNumber(m_priceIn, StoreFormat::FormatMoney(shown->GetPrice_in()), shown->GetPrice_in())
+                         : StoreFormat::ParseNumber(m_priceIn->text());
+    form.priceOut = shown ? EditedNumber(m_priceOut, StoreFormat::FormatMoney(shown->GetPrice_out()), shown->GetPrice_out())
+                          : StoreFormat::ParseNumber(m_priceOut->text());
     form.howuse = m_howuse->currentText();
     form.checkDate = m_checkDate->isChecked() ? 1 : 0;
     form.bShow = m_hidden->isChecked() ? 0 : 1;
@@ -790,14 +824,22 @@ void CDlg_Store_Code::OnNetRecord(const NET_RECORD &record, bool echo)
         ITEM_BALANCE_DATA balance;
         std::memcpy(&balance, record.data, sizeof balance);
         id = StoreNetRecords::PayloadText(record, 0, NET_ID_FIELD_SIZE);
+        // The cache took the committed totals before this window hears of
+        // them; the record's single-precision figures only stand in.
+        double quantity = balance.quantity;
+        double price = balance.price;
+        if (const StockItem cached = m_context.cache.FindItem(id)) {
+            quantity = cached->GetQuantity();
+            price = cached->GetPrice();
+        }
         if (m_current && m_current->GetId() == id) {
-            m_quantity->setText(StoreFormat::FormatQuantity(m_context.busSend, balance.quantity));
-            m_value->setText(StoreFormat::FormatMoney(double(balance.price) * balance.quantity));
+            m_quantity->setText(StoreFormat::FormatQuantity(m_context.busSend, quantity));
+            m_value->setText(StoreFormat::FormatMoney(price * quantity));
         }
         for (int row = 1; row < m_grid->GetRowCount(); ++row) {
             auto *item = reinterpret_cast<CResCodeRecord *>(m_grid->GetItemData(row, 0));
             if (item && item->GetId() == id)
-                m_grid->SetItemText(row, 4, StoreFormat::FormatQuantity(m_context.busSend, balance.quantity));
+                m_grid->SetItemText(row, 4, StoreFormat::FormatQuantity(m_context.busSend, quantity));
         }
         m_grid->Refresh();
     } else if (code == NET_STOCK_ITEM_ADDED || code == NET_STOCK_ITEM_CHANGED || code == NET_STOCK_ITEM_DELETED) {

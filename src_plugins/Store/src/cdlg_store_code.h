@@ -123,6 +123,8 @@ private:
     int FindRow(const StockItem &item) const;
     void ListItems(QTreeWidgetItem *node);
     bool SaveItem();
+    bool CheckNumbers();
+    double EditedNumber(const QLineEdit *edit, const QString &shown, double stored) const;
     void Announce(uint16_t code, const StockItem &item, const char *action);
     QTreeWidgetItem *AddNode(QTreeWidgetItem *parent, const StockCategory &category, int index);
     void ShowContextMenu(const QPoint &pos);

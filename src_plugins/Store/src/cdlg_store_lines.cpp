@@ -13,6 +13,7 @@
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
+#include "storenumbercell.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -227,16 +228,17 @@ void CDlg_Store_Operate::OnScannedCode()
     line.item = item;
     line.itemId = item->GetId();
     line.card = batch->GetCard();
-    const int row = AppendLine(line, item->GetName());
     const double held = batch->GetQuantity();
-    const double quantity = held >= 1 ? 1 : held;
+    line.quantity = held >= 1 ? QStringLiteral("1") : QString::number(held, 'f', 2);
+    const double quantity = ToNumber(line.quantity);
+    const int row = AppendLine(line, item->GetName());
     const double price = batch->GetPrice();
     const double priceOut = batch->GetPrice_out();
     const std::pair<int, QString> texts[] = {
         {kBatch, batch->GetNo()}, {kBrand, batch->GetBrand()}, {kSize, batch->GetSize()},
         {kUnit, batch->GetUnit()}, {kInPrice, StoreFormat::FormatMoney(price)},
         {kOutPrice, StoreFormat::FormatMoney(priceOut)},
-        {kQuantity, held >= 1 ? QStringLiteral("1") : QString::number(held, 'f', 2)},
+        {kQuantity, line.quantity},
         {kAmount, StoreFormat::FormatMoney(quantity * (m_type == STOCK_OP_OUT ? priceOut : price))},
         {kValid, batch->GetValiddate()}, {kSrcBatch, batch->GetSrcBatch()},
         {kProducer, batch->GetProducer()}, {kRegist, batch->GetRegist()}, {kLicence, batch->GetLicence()},
@@ -270,6 +272,7 @@ void CDlg_Store_Operate::PutLine(const CDlgStoreDetail &form, const StockItem &i
         m_sheetGrid->SetItemText(row, kUsage, item ? item->GetHowuse() : QString());
     }
     const CDlgStoreDetail::Fields &f = form.GetFields();
+    // Stored, split and priced as typed; only the grid rounds it.
     const double quantity = ToNumber(f.quantity);
     const bool outPriced = m_type == STOCK_OP_OUT || m_type == STOCK_OP_RETURN;
     const double amount = quantity * ToNumber(outPriced ? f.outPrice : f.inPrice);
@@ -285,6 +288,7 @@ void CDlg_Store_Operate::PutLine(const CDlgStoreDetail &form, const StockItem &i
     SHEET_LINE &line = m_lines[row - 1];
     line.card = f.card;
     line.gift = f.gift;
+    line.quantity = f.quantity.trimmed();
     if (m_type == STOCK_OP_IN && !f.producer.isEmpty()) {
         for (int i = 0; i < m_supplier->count(); ++i) {
             if (m_supplier->itemText(i).startsWith(f.producer)) {
@@ -303,6 +307,9 @@ void CDlg_Store_Operate::LockPrescriptionRow(int row)
     if (!usage)
         usage = m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
     usage->SetOptions(m_usagePhrases);
+    // The quantity is typed in place: numbers only.
+    if (!m_sheetGrid->GetCellAs<CStoreNumberCell>(row, kQuantity))
+        m_sheetGrid->SetCellType<CStoreNumberCell>(row, kQuantity);
     for (int col = 0; col < kColumns; ++col) {
         if (!m_editable || (col != kQuantity && col != kUsage))
             m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
@@ -317,6 +324,7 @@ void CDlg_Store_Operate::AddPrescriptionLine(const StockItem &item)
     line.kind = LINE_PUBLIC_STORE;
     line.item = item;
     line.itemId = item->GetId();
+    line.quantity = QStringLiteral("1");
     const int row = AppendLine(line, item->GetName());
     m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
     m_sheetGrid->SetItemText(row, kSize, item->GetSize());
@@ -337,6 +345,7 @@ void CDlg_Store_Operate::AddChargeLine(const QString &standardId)
         SHEET_LINE line;
         line.kind = LINE_CHARGE_STANDARD;
         line.itemId = standard->id;
+        line.quantity = QStringLiteral("1");
         const int row = AppendLine(line, standard->name);
         m_sheetGrid->SetItemText(row, kUnit, standard->unit);
         m_sheetGrid->SetItemText(row, kOutPrice, StoreFormat::FormatMoney(standard->price));
@@ -347,10 +356,12 @@ void CDlg_Store_Operate::AddChargeLine(const QString &standardId)
     RecomputeTotal();
 }
 
-void CDlg_Store_Operate::OnLineEdited(int, int col)
+// A quantity typed into its cell is the line's quantity as typed.
+void CDlg_Store_Operate::OnLineEdited(int row, int col)
 {
-    if (col != kQuantity)
+    if (col != kQuantity || row < 1 || row > m_lines.size())
         return;
+    m_lines[row - 1].quantity = m_sheetGrid->GetItemText(row, kQuantity).trimmed();
     m_sheetGrid->Refresh();
     RecomputeTotal();
 }
@@ -359,7 +370,7 @@ CDlgStoreDetail::Fields CDlg_Store_Operate::LineFields(int row) const
 {
     const SHEET_LINE &line = m_lines[row - 1];
     auto text = [&](int column) { return m_sheetGrid->GetItemText(row, column); };
-    return {text(kBatch), text(kInPrice), text(kQuantity), text(kValid), text(kSrcBatch), line.card, text(kProducer),
+    return {text(kBatch), text(kInPrice), line.quantity, text(kValid), text(kSrcBatch), line.card, text(kProducer),
             text(kRegist), text(kLicence), text(kUnit), text(kSize), text(kOutPrice), text(kBrand), line.gift};
 }
 
@@ -378,11 +389,12 @@ void CDlg_Store_Operate::OnLineDblClk(int row, int col)
     if (RunForm(form) != QDialog::Accepted)
         return;
     if (IsDispensing()) {
-        const double before = ToNumber(text(kQuantity));
+        const double before = ToNumber(line.quantity);
         const double after = ToNumber(form.GetFields().quantity);
         if (std::fabs(before - after) >= kSplitTolerance) {
             PutLine(form, line.item, line.kind, -1);
             const double rest = before - after;
+            m_lines[row - 1].quantity = StoreFormat::ExactNumber(rest);
             m_sheetGrid->SetItemText(row, kQuantity, StoreFormat::FormatQuantity(m_context.busSend, rest));
             m_sheetGrid->SetItemText(row, kAmount, StoreFormat::FormatMoney(ToNumber(text(kOutPrice)) * rest));
             RecomputeTotal();
@@ -419,12 +431,12 @@ void CDlg_Store_Operate::OnCancelLine()
 
 void CDlg_Store_Operate::RecomputeTotal()
 {
-    float total = 0;
+    double total = 0;
     for (int row = 1; row < m_sheetGrid->GetRowCount(); ++row) {
         if (m_type == STOCK_OP_PRESCRIPTION)
-            total += static_cast<float>(ToNumber(m_sheetGrid->GetItemText(row, kOutPrice)) * ToNumber(m_sheetGrid->GetItemText(row, kQuantity)));
+            total += ToNumber(m_sheetGrid->GetItemText(row, kOutPrice)) * ToNumber(m_lines.value(row - 1).quantity);
         else
-            total += static_cast<float>(ToNumber(m_sheetGrid->GetItemText(row, kAmount)));
+            total += ToNumber(m_sheetGrid->GetItemText(row, kAmount));
     }
     m_total->setText(StoreFormat::FormatMoney(total));
 }

@@ -440,6 +440,7 @@ void CDlg_Store_Operate::TakeDocumentLines()
         SHEET_LINE line;
         line.item = item;
         line.itemId = source.itemId;
+        line.quantity = StoreFormat::ExactNumber(source.quantity);
         if (prescription) {
             line.kind = source.kind;
             line.lineId = source.lineId;

@@ -52,6 +52,7 @@ struct SHEET_LINE {
     QString available;    // as shown in the item grid when added
     QString card;         // barcode
     QString gift;
+    QString quantity;     // as typed or loaded; the grid shows it rounded
 };
 
 class CDlg_Store_Operate : public QDialog, public CStoreNetWindow {

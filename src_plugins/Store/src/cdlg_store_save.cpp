@@ -91,7 +91,7 @@ QString CDlg_Store_Operate::OnOK()
         line.unit = text(kUnit);
         line.price = StoreFormat::ParseNumber(text(kInPrice));
         line.priceOut = StoreFormat::ParseNumber(text(kOutPrice));
-        line.quantity = StoreFormat::ParseNumber(text(kQuantity));
+        line.quantity = StoreFormat::ParseNumber(shown.quantity);
         line.validdate = text(kValid);
         line.srcBatch = text(kSrcBatch);
         line.producer = text(kProducer);
@@ -120,7 +120,7 @@ QString CDlg_Store_Operate::SavePrescription()
 {
     const QString caption = windowTitle();
     if (!m_editable)
-        return Refuse(CPrescriptionSave::Message(CPrescriptionSave::Failure::Billed), caption);
+        return Refuse(CPrescriptionSave(m_context.busSend).Message(CPrescriptionSave::Failure::Billed), caption);
     if (m_lines.isEmpty())
         return Refuse(QStringLiteral("物品明细不能为空，请至少包含一种物品！"), caption);
     if (m_receiver->currentIndex() < 0)
@@ -152,7 +152,8 @@ QString CDlg_Store_Operate::SavePrescription()
         line.size = text(kSize);
         line.unit = text(kUnit);
         line.price = StoreFormat::ParseNumber(text(kOutPrice));
-        line.quantity = StoreFormat::ParseNumber(text(kQuantity));
+        // Not a number: the save refuses it.
+        line.quantity = StoreFormat::TypedNumber(shown.quantity);
         line.howUse = text(kUsage);
         line.batch = text(kBatch);
         line.validdate = text(kValid);
@@ -167,7 +168,7 @@ QString CDlg_Store_Operate::SavePrescription()
     if (failure == CPrescriptionSave::Failure::NoConnection)
         return QString();
     if (failure != CPrescriptionSave::Failure::None)
-        return Refuse(CPrescriptionSave::Message(failure), caption);
+        return Refuse(save.Message(failure), caption);
     for (int i = 0; i < m_lines.size(); ++i) {
         m_lines[i].lineId = sheet.lines[i].lineId;
         m_lines[i].useId = sheet.lines[i].useId;

@@ -11,6 +11,7 @@
 #include "stocktakingsave.h"
 #include "storeformat.h"
 #include "storeitemsearch.h"
+#include "storenumbercell.h"
 #include "systemtexts.h"
 #include "trace.h"
 #include "workername.h"
@@ -62,7 +63,7 @@ QString Parameter(PFN_BUS_SEND busSend, const char *name)
 // The exact book quantity, kept beside the rounded text the user sees.
 QString Exact(double value)
 {
-    return QString::number(value, 'g', 17);
+    return StoreFormat::ExactNumber(value);
 }
 
 } // namespace
@@ -215,6 +216,16 @@ void CDlgCheck::SetHidden(int row, const QString &first, const QString &itemId, 
         if (!desc[col].editable)
             m_grid->SetItemState(row, col, m_grid->GetItemState(row, col) | GVIS_READONLY);
     }
+    // Counts and prices are typed as numbers.
+    for (const int col : NumberColumns())
+        m_grid->SetCellType<CStoreNumberCell>(row, col);
+}
+
+QList<int> CDlgCheck::NumberColumns() const
+{
+    if (m_batchMode)
+        return {kQuantity, kOutPrice};
+    return {kItemQuantity, kItemInPrice, kItemOutPrice};
 }
 
 void CDlgCheck::AppendBatchRow(const StockBatch &batch)
@@ -341,7 +352,10 @@ void CDlgCheck::OnDetails()
     CDlgStoreDetail::Fields preset;
     preset.batch = m_grid->GetItemText(row, kBatch);
     preset.inPrice = m_grid->GetItemText(row, kInPrice);
-    preset.quantity = m_grid->GetItemText(row, kQuantity);
+    // The exact book, unless a count was typed: a form only opened to
+    // change other fields counts nothing.
+    const bool counted = m_grid->GetItemData(row, kFlagColumn) & kQuantityEdited;
+    preset.quantity = counted ? m_grid->GetItemText(row, kQuantity) : m_grid->GetCellName(row, 2);
     preset.validDate = m_grid->GetItemText(row, kValid);
     preset.srcBatch = m_grid->GetItemText(row, kSrcBatch);
     preset.card = m_grid->GetCellName(row, 3);
@@ -357,13 +371,18 @@ void CDlgCheck::OnDetails()
         return;
     const CDlgStoreDetail::Fields &fields = form.GetFields();
     const std::pair<int, QString> texts[] = {{kBrand, fields.brand},   {kSize, fields.size},         {kUnit, fields.unit},
-                                             {kOutPrice, fields.outPrice}, {kQuantity, fields.quantity}, {kValid, fields.validDate},
+                                             {kOutPrice, fields.outPrice}, {kValid, fields.validDate},
                                              {kSrcBatch, fields.srcBatch}, {kProducer, fields.producer}, {kRegist, fields.regist},
                                              {kLicence, fields.licence}};
     for (const auto &[col, text] : texts)
         m_grid->SetItemText(row, col, text);
     m_grid->SetCellName(row, 3, fields.card);
-    m_grid->SetItemData(row, kFlagColumn, m_grid->GetItemData(row, kFlagColumn) | kEdited | kQuantityEdited);
+    intptr_t flags = m_grid->GetItemData(row, kFlagColumn) | kEdited;
+    if (StoreFormat::TypedNumber(fields.quantity) != StoreFormat::TypedNumber(preset.quantity)) {
+        m_grid->SetItemText(row, kQuantity, fields.quantity.trimmed());
+        flags |= kQuantityEdited;
+    }
+    m_grid->SetItemData(row, kFlagColumn, flags);
     m_grid->Refresh();
     m_save->setEnabled(true);
 }
@@ -376,7 +395,7 @@ STOCK_COUNT_ROW CDlgCheck::ReadRow(int row)
     count.itemName = m_context.cache.GetItemName(count.itemId);
     count.book = m_grid->GetCellName(row, 2).toDouble();
     count.quantityEdited = m_grid->GetItemData(row, kFlagColumn) & kQuantityEdited;
-    count.counted = StoreFormat::ParseNumber(m_grid->GetItemText(row, QuantityColumn()));
+    count.counted = StoreFormat::TypedNumber(m_grid->GetItemText(row, QuantityColumn()));
     const auto text = [&](int col) { return m_grid->GetItemText(row, col); };
     if (m_batchMode) {
         count.batchId = m_grid->GetCellName(row, 0);
@@ -409,6 +428,8 @@ bool CDlgCheck::SaveCounts()
     const QDateTime now = HostNow(m_context.busSend);
     const QString date = now.toString(QStringLiteral("yyyyMMdd"));
     const QString operatorName = GetWorkerName(m_context.busSend, operatorId);
+    if (!CheckNumbers())
+        return false;
     CStockTakingSave save(m_context.busSend);
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         if (!(m_grid->GetItemData(row, kFlagColumn) & kEdited))
@@ -416,6 +437,9 @@ bool CDlgCheck::SaveCounts()
         STOCK_COUNT_ROW count = ReadRow(row);
         const CStockTakingSave::Result result = save.Save(count, operatorId, date);
         if (result == CStockTakingSave::Result::Stale) {
+            // Listed again, the row counts against the stock as it now is.
+            if (const StockItem item = m_batchMode ? StockItem() : m_context.cache.FindItem(count.itemId))
+                item->SetQuantity(save.Current());
             ShowMessageBox(QStringLiteral("“%1”的库存量已变为 %2，与列出时的账面数量不同，该行未保存。请重新列出后再盘点。")
                                .arg(count.itemName, StoreFormat::FormatQuantity(m_context.busSend, save.Current())),
                            windowTitle());
@@ -436,6 +460,37 @@ bool CDlgCheck::SaveCounts()
         }
         m_grid->SetCellName(row, 2, Exact(count.book));
         m_grid->SetItemData(row, kFlagColumn, 0);
+    }
+    return true;
+}
+
+bool CDlgCheck::NotANumber(int row, int col) const
+{
+    const QString text = m_grid->GetItemText(row, col).trimmed();
+    return !text.isEmpty() && std::isnan(StoreFormat::TypedNumber(text));
+}
+
+// Before anything is written: a count is a number not below 0, a price a
+// number (an empty price stands for 0).
+bool CDlgCheck::CheckNumbers()
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const intptr_t flags = m_grid->GetItemData(row, kFlagColumn);
+        if (!(flags & kEdited))
+            continue;
+        const STOCK_COUNT_ROW count = ReadRow(row);
+        const QString name = m_batchMode ? m_grid->GetItemText(row, kItem) : m_grid->GetItemText(row, kItemName);
+        QString refusal;
+        if ((flags & kQuantityEdited) && !(count.counted >= 0))
+            refusal = QStringLiteral("“%1”的盘点数量必须是不小于零的数字，请重新填写！").arg(name);
+        else if (NotANumber(row, m_batchMode ? int(kOutPrice) : int(kItemOutPrice))
+                 || (!m_batchMode && NotANumber(row, kItemInPrice)))
+            refusal = QStringLiteral("“%1”的单价必须是数字，请重新填写！").arg(name);
+        if (!refusal.isEmpty()) {
+            m_grid->SetFocusCell(row, QuantityColumn());
+            ShowMessageBox(refusal, windowTitle());
+            return false;
+        }
     }
     return true;
 }

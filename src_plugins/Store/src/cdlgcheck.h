@@ -72,6 +72,9 @@ private:
     void SetHidden(int row, const QString &first, const QString &itemId, double book, const QString &card);
     bool FillBatchRows(int condition, const QString &categoryIds);
     STOCK_COUNT_ROW ReadRow(int row);
+    QList<int> NumberColumns() const;
+    bool CheckNumbers();
+    bool NotANumber(int row, int col) const;
 
     StoreContext m_context;
     StockItem m_item;

@@ -88,6 +88,8 @@ void CDlgStoreDetail::BuildLayout()
     m_size = edit("size");
     m_brand = edit("brand");
     m_gift = edit("gift");
+    for (QLineEdit *number : {m_inPrice, m_outPrice, m_quantity, m_gift})
+        StoreFormat::AcceptNumbers(number, 0);
     m_validDate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_validDate));
     m_card->installEventFilter(this);
     m_name = new QLabel(this);
@@ -318,10 +320,15 @@ void CDlgStoreDetail::accept()
 
 bool CDlgStoreDetail::Check()
 {
+    // An empty price stands for 0 (a price the user may not see is empty).
+    for (const QString *price : {&m_fields.inPrice, &m_fields.outPrice, &m_fields.gift}) {
+        if (!price->trimmed().isEmpty() && std::isnan(StoreFormat::TypedNumber(*price)))
+            return Refuse(price == &m_fields.gift ? "赠品数量必须是数字，请重新填写！" : "单价必须是数字，请重新填写！");
+    }
     if (m_type == kCheckType)
         return true;
-    const double quantity = StoreFormat::ParseNumber(m_fields.quantity);
-    if (quantity < kTolerance)
+    const double quantity = StoreFormat::TypedNumber(m_fields.quantity);
+    if (!(quantity >= kTolerance))
         return Refuse("请输入一个大于零的数量！");
     if (m_batchMode && m_fields.batch.isEmpty())
         return Refuse(m_type == 1 ? "物品批次不能为空！" : "请选择具体的批次！");

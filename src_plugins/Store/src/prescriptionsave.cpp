@@ -3,14 +3,22 @@
 
 #include "recordsetlease.h"
 #include "storenotice.h"
+#include "storesavelock.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "systemtexts.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr int kDoctorStoreLine = 2;
 constexpr int kUsed = 1;
+// As the line form checks a quantity against the holding.
+constexpr double kTolerance = 0.0001;
 
 int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
 bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
@@ -69,11 +77,15 @@ QString CPrescriptionSave::NewId()
     return id;
 }
 
-QString CPrescriptionSave::Message(Failure failure)
+QString CPrescriptionSave::Message(Failure failure) const
 {
     switch (failure) {
     case Failure::Billed:
         return QStringLiteral("该处方已生成收费单，不能再修改！");
+    case Failure::BadQuantity:
+        return QStringLiteral("“%1”的数量必须是大于零的数字！").arg(m_lineName);
+    case Failure::OverHolding:
+        return m_lineName + QLatin1Char('\n') + QStringLiteral("您填写的数量已大于当前库存量，请重新修改！");
     case Failure::Database:
         return QString::fromUtf8(SystemText::kOperationFailed);
     default:
@@ -83,9 +95,21 @@ QString CPrescriptionSave::Message(Failure failure)
 
 CPrescriptionSave::Failure CPrescriptionSave::Run(PRESCRIPTION_SHEET &sheet)
 {
+    if (const Failure quantities = CheckQuantities(sheet); quantities != Failure::None)
+        return quantities;
     CRecordsetLease lease(m_busSend);
     if (!lease)
         return Failure::NoConnection;
+    // Lines from the prescriber's own store are checked against what he
+    // holds under the stock saves' lock, taken before any row lock.
+    const bool holdings = std::any_of(sheet.lines.cbegin(), sheet.lines.cend(),
+                                      [](const PRESCRIPTION_LINE &line) { return line.kind == kDoctorStoreLine; });
+    std::optional<CStoreSaveLock> lock;
+    if (holdings) {
+        lock.emplace(lease.Get());
+        if (!lock->IsHeld())
+            return Failure::Database;
+    }
     // Written to a copy: a failed save leaves the sheet as it was, so a
     // retry inserts each new line once.
     PRESCRIPTION_SHEET written = sheet;
@@ -123,6 +147,8 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
                           .arg(Assignments(headerColumns, header), SqlQuote(sheet.id))))
             return Failure::Database;
     }
+    if (const Failure held = CheckHoldings(rs, sheet); held != Failure::None)
+        return held;
 
     for (PRESCRIPTION_LINE &line : sheet.lines) {
         line.added = line.lineId.isEmpty();
@@ -160,6 +186,69 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
             return Failure::Database;
         if (!Exec(rs, QStringLiteral("delete from prescription_detail where id=%1").arg(id)))
             return Failure::Database;
+    }
+    return Failure::None;
+}
+
+// Every line needs a quantity that is a number above 0 (NaN: not a number).
+CPrescriptionSave::Failure CPrescriptionSave::CheckQuantities(const PRESCRIPTION_SHEET &sheet)
+{
+    for (const PRESCRIPTION_LINE &line : sheet.lines) {
+        if (!(line.quantity > 0)) {
+            m_lineName = line.name;
+            return Failure::BadQuantity;
+        }
+    }
+    return Failure::None;
+}
+
+// What the user received less returned, less used and plus uses undone, per
+// item (and per batch where the line names one), against the sheet's lines.
+// The use rows this save rewrites or deletes do not count as used.
+CPrescriptionSave::Failure CPrescriptionSave::CheckHoldings(IDbRecordset *rs, const PRESCRIPTION_SHEET &sheet)
+{
+    QStringList rewritten;
+    QMap<QPair<QString, QString>, double> needed;
+    QMap<QPair<QString, QString>, QString> names;
+    for (const PRESCRIPTION_LINE &line : sheet.lines) {
+        if (line.kind != kDoctorStoreLine)
+            continue;
+        needed[{line.itemId, line.batch}] += line.quantity;
+        names.insert({line.itemId, line.batch}, line.name);
+        if (!line.useId.isEmpty())
+            rewritten << line.useId;
+    }
+    if (sheet.useSmallStore && !sheet.removedLineIds.isEmpty()) {
+        const int rows = Query(rs, QStringLiteral("select useid from prescription_detail where id in (%1) and useid!=''")
+                                       .arg(SqlQuoteList(sheet.removedLineIds)));
+        if (rows < 0)
+            return Failure::Database;
+        for (int row = 0; row < rows; ++row, rs->MoveNext())
+            rewritten << Field(rs, "useid");
+    }
+    const QString user = SqlQuote(sheet.userId);
+    const QString others = rewritten.isEmpty() ? QString() : QStringLiteral(" and id not in (%1)").arg(SqlQuoteList(rewritten));
+    for (auto it = needed.cbegin(); it != needed.cend(); ++it) {
+        const QString item = SqlQuote(it.key().first);
+        const QString number = SqlQuote(it.key().second);
+        const bool anyBatch = it.key().second.isEmpty();
+        if (Query(rs, QStringLiteral("select sum(if(a.type=2,a.quantity,-a.quantity)) as held from resInfo as a, store_sheet as b "
+                                     "where a.sheet=b.id and b.patient='' and (a.type=2 or a.type=3) and a.receiver=%1 "
+                                     "and a.res=%2 and a.section=''%3")
+                          .arg(user, item, anyBatch ? QString() : QStringLiteral(" and a.batch=%1").arg(number)))
+            <= 0)
+            return Failure::Database;
+        double held = Field(rs, "held").toDouble();
+        if (Query(rs, QStringLiteral("select sum(if(type=1,quantity,-quantity)) as used from resuse where (type=1 or type=2) "
+                                     "and receiver=%1 and res=%2 and section=''%3%4")
+                          .arg(user, item, anyBatch ? QString() : QStringLiteral(" and batch=%1").arg(number), others))
+            <= 0)
+            return Failure::Database;
+        held -= Field(rs, "used").toDouble();
+        if (it.value() > held + kTolerance) {
+            m_lineName = names.value(it.key());
+            return Failure::OverHolding;
+        }
     }
     return Failure::None;
 }

@@ -34,18 +34,22 @@ void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *ob
 
 class CPrescriptionSave {
 public:
-    enum class Failure { None, NoConnection, Billed, Database };
+    enum class Failure { None, NoConnection, Billed, BadQuantity, OverHolding, Database };
 
     explicit CPrescriptionSave(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
 
     // Everything or nothing; new ids reach the sheet only after the commit.
     Failure Run(PRESCRIPTION_SHEET &sheet);
     void Announce(const PRESCRIPTION_SHEET &sheet, const QString &patientName, const QString &doctorName);
-    static QString Message(Failure failure);
+    // The user's message; BadQuantity and OverHolding name the line's item.
+    QString Message(Failure failure) const;
 
 private:
     Failure Write(IDbRecordset *rs, PRESCRIPTION_SHEET &sheet);
+    Failure CheckQuantities(const PRESCRIPTION_SHEET &sheet);
+    Failure CheckHoldings(IDbRecordset *rs, const PRESCRIPTION_SHEET &sheet);
     QString NewId();
 
     PFN_BUS_SEND m_busSend;
+    QString m_lineName;
 };

@@ -12,6 +12,7 @@
 #include "resinforecord.h"
 #include "sqlquote.h"
 #include "storecache.h"
+#include "storeformat.h"
 #include "trace.h"
 #include "transactionguard.h"
 
@@ -59,7 +60,7 @@ void Accumulate(BATCH_SUMS &sums, int type, double quantity, double amount, doub
     const int sign = StockSign(type);
     if (sign == 0)
         return;
-    sums.quantity += sign * quantity;
+    sums.quantity = StoreFormat::StoredQuantity(sums.quantity + sign * quantity);
     if (type == 1) {
         sums.inAmount += amount;
         sums.inQuantity += quantity;
@@ -84,10 +85,14 @@ bool Differs(double a, double b)
     return std::fabs(a - b) > kTotalTolerance;
 }
 
+QString Exact(double value)
+{
+    return StoreFormat::ExactNumber(value);
+}
+
 QString UpdateTotals(const QString &id, double quantity, double price)
 {
-    return QStringLiteral("update resCode set quantity=%1,price=%2 where id=%3")
-        .arg(QString::number(quantity, 'f', 6), QString::number(price, 'f', 6), SqlQuote(id));
+    return QStringLiteral("update resCode set quantity=%1,price=%2 where id=%3").arg(Exact(quantity), Exact(price), SqlQuote(id));
 }
 
 void ReportBatchFailure(bool interactive)
@@ -156,7 +161,7 @@ bool ReconcileBatches(PFN_BUS_SEND busSend, CRecordsetLease &recordset, CResCode
             const BatchRow &row = rows[number];
             if (Differs(sums.quantity, row.quantity) || Differs(average, row.averagePrice)) {
                 recordset.Execute(QStringLiteral("update rescode_mx set quantity=%1,average_price=%2 where id=%3")
-                                      .arg(QString::number(sums.quantity, 'f', 6), QString::number(average, 'f', 6), SqlQuote(row.id)));
+                                      .arg(Exact(sums.quantity), Exact(average), SqlQuote(row.id)));
             }
             continue;
         }
@@ -223,14 +228,13 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
     const SumsMap batches = SumLedger(recordset,
         QStringLiteral("select type,batch,sum(quantity) as quantity,sum(quantity*price) as amount,sum(gift) as gift from resinfo where res=%1 and section='' group by type,batch")
             .arg(SqlQuote(itemId)), "batch");
-    // Item-level sums in single precision, as the totals columns hold them.
-    float total = 0, inAmount = 0, inQuantity = 0;
+    double total = 0, inAmount = 0, inQuantity = 0;
     for (const auto &[number, sums] : batches) {
-        total += static_cast<float>(sums.quantity);
-        inAmount += static_cast<float>(sums.inAmount);
-        inQuantity += static_cast<float>(sums.inQuantity);
+        total = StoreFormat::StoredQuantity(total + sums.quantity);
+        inAmount += sums.inAmount;
+        inQuantity += sums.inQuantity;
     }
-    const float average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0f;
+    const double average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0;
     const bool changed = Differs(total, storedQuantity) || Differs(average, storedPrice);
     if (changed && !recordset.Execute(UpdateTotals(itemId, total, average)))
         return false;
@@ -252,6 +256,11 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
     return true;
 }
 
+// Relative to the stored totals, so no rounded read is ever written back,
+// and kept at four places like every stored quantity. A stock-in moves the
+// average first, from the quantity before the line (the assignments of one
+// UPDATE run left to right); gift units add quantity but no value, and into
+// stock left at 0 the average stays.
 bool ApplyLedgerLineToItem(IDbRecordset *connection, CResInfoRecord &line, ITEM_BALANCE_DATA *balance)
 {
     // The line may read through the same connection: take its values first.
@@ -262,28 +271,29 @@ bool ApplyLedgerLineToItem(IDbRecordset *connection, CResInfoRecord &line, ITEM_
     const double gift = line.GetGift();
     if (!connection || itemId.isEmpty())
         return false;
-    const QByteArray select = QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(SqlQuote(itemId)).toUtf8();
-    if (connection->Query(select.constData()) <= 0)
+    const QString id = SqlQuote(itemId);
+    if (Recordset::Query(connection, QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(id)) <= 0)
         return false;
-    float quantity = QByteArray(connection->GetField("quantity")).toFloat();
-    float price = QByteArray(connection->GetField("price")).toFloat();
-    float amount = quantity * price;
     const int sign = StockSign(type);
-    if (sign > 0) {
-        quantity += static_cast<float>(lineQuantity);
-        if (type == 1) {
-            amount += static_cast<float>(linePrice * lineQuantity);
-            quantity += static_cast<float>(gift);
-            if (quantity > kQuantityTolerance)
-                price = amount / quantity;
-        }
-    } else if (sign < 0) {
-        quantity -= static_cast<float>(lineQuantity);
+    QString sql;
+    if (type == 1) {
+        const QString added = Exact(lineQuantity + gift);
+        sql = QStringLiteral("update resCode set price=if(quantity+%1>%2,(quantity*price+%3)/(quantity+%1),price),"
+                             "quantity=round(quantity+%1,4) where id=%4")
+                  .arg(added, QString::number(kQuantityTolerance), Exact(linePrice * lineQuantity), id);
+    } else if (sign != 0) {
+        sql = QStringLiteral("update resCode set quantity=round(quantity%1%2,4) where id=%3")
+                  .arg(sign > 0 ? QLatin1Char('+') : QLatin1Char('-'))
+                  .arg(Exact(lineQuantity), id);
     }
-    if (!connection->Execute(UpdateTotals(itemId, quantity, price).toUtf8().constData()))
+    if (!sql.isEmpty() && !Recordset::Execute(connection, sql))
         return false;
-    if (balance)
-        *balance = MakeBalance(itemId, quantity, price);
+    if (balance) {
+        if (Recordset::Query(connection, QStringLiteral("select quantity,price from resCode where id=%1").arg(id)) <= 0)
+            return false;
+        *balance = MakeBalance(itemId, Recordset::Field(connection, "quantity").toDouble(),
+                               Recordset::Field(connection, "price").toDouble());
+    }
     return true;
 }
 
@@ -295,29 +305,54 @@ struct Totals {
 };
 
 // Every item's totals from the ledger in one transaction; the changed ones.
-QHash<QString, Totals> RepairTotals(CRecordsetLease &recordset)
+// In batch mode each item's batches are made to agree with the ledger too.
+QHash<QString, Totals> RepairTotals(PFN_BUS_SEND busSend, CRecordsetLease &recordset, bool batchMode)
 {
     QHash<QString, Totals> changed;
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
         return changed;
     // Saves of any item wait until the totals are written.
-    recordset.Query(QStringLiteral("select id from resCode order by id for update"));
+    if (recordset.Query(QStringLiteral("select id from resCode order by id for update")) < 0)
+        return changed;
     const SumsMap sums = SumLedger(recordset,
         QStringLiteral("select res,type,sum(quantity) as quantity, sum(quantity*price) as amount, sum(gift) as gift from resinfo where section='' group by type,res"), "res");
-    QList<QPair<QString, Totals>> stored;
-    if (recordset.Query(QStringLiteral("select id,quantity,price from resCode order by id")) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext())
-            stored.append({Field(recordset, "id"), {Number(recordset, "quantity"), Number(recordset, "price")}});
+    std::map<QByteArray, SumsMap> batches;
+    if (batchMode && recordset.Query(QStringLiteral("select res,batch,type,sum(quantity) as quantity,sum(quantity*price) as amount,sum(gift) as gift from resinfo where section='' group by res,type,batch")) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext()) {
+            Accumulate(batches[QByteArray(recordset->GetField("res"))][QByteArray(recordset->GetField("batch"))],
+                       Field(recordset, "type").toInt(), Number(recordset, "quantity"), Number(recordset, "amount"),
+                       Number(recordset, "gift"));
+        }
     }
-    for (const auto &[id, totals] : stored) {
-        const auto found = sums.find(id.toUtf8());
+    struct Stored {
+        QString id, size;
+        Totals totals;
+    };
+    QList<Stored> stored;
+    if (recordset.Query(QStringLiteral("select id,size,quantity,price from resCode order by id")) > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            stored.append({Field(recordset, "id"), Field(recordset, "size"), {Number(recordset, "quantity"), Number(recordset, "price")}});
+    }
+    for (const Stored &row : stored) {
+        const auto found = sums.find(row.id.toUtf8());
         const BATCH_SUMS item = found == sums.end() ? BATCH_SUMS{} : found->second;
         const double average = item.inQuantity > kTotalTolerance ? item.inAmount / item.inQuantity : 0;
-        if (!Differs(item.quantity, totals.quantity) && !Differs(average, totals.price))
+        if (Differs(item.quantity, row.totals.quantity) || Differs(average, row.totals.price)) {
+            if (recordset.Execute(UpdateTotals(row.id, item.quantity, average)))
+                changed.insert(row.id, {item.quantity, average});
+        }
+        const auto ledger = batches.find(row.id.toUtf8());
+        if (ledger == batches.end())
             continue;
-        if (recordset.Execute(UpdateTotals(id, item.quantity, average)))
-            changed.insert(id, {item.quantity, average});
+        CResCodeRecord record;
+        record.SetSize(row.size);
+        record.SetPrice(average);
+        if (!ReconcileBatches(busSend, recordset, record, row.id, ledger->second)) {
+            ReportBatchFailure(false);
+            changed.clear();
+            return changed;
+        }
     }
     if (!transaction.Commit())
         changed.clear();
@@ -399,7 +434,9 @@ void RepairStockQuantities(PFN_BUS_SEND busSend, CStoreCache &cache)
     if (!recordset)
         return;
     BusSend<PM_TABLE_PROGRESS>(busSend, "修复当前库存量......", 0);
-    const QHash<QString, Totals> changed = RepairTotals(recordset);
+    QString batchMode;
+    BusSend<PM_SETTING_GET>(busSend, "StoreBatchMode", &batchMode);
+    const QHash<QString, Totals> changed = RepairTotals(busSend, recordset, batchMode.toInt() != 0);
     // The cache belongs to the user-interface thread: it takes the totals
     // there, then reloads as the repair asks.
     auto apply = [&cache, changed] {

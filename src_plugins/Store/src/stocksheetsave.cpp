@@ -7,6 +7,7 @@
 #include "sqlquote.h"
 #include "stockcompute.h"
 #include "storeformat.h"
+#include "storesavelock.h"
 #include "storesheetrecord.h"
 #include "transactionguard.h"
 #include "systemtexts.h"
@@ -18,13 +19,15 @@
 
 namespace {
 
-constexpr double kTolerance = 0.001;
-const char kNumberLock[] = "CONCAT('q8_store_sheet_no_', DATABASE())";
+// As the line form checks a quantity against the stock.
+constexpr double kTolerance = 0.0001;
+// A stock-in into a batch left at this or less keeps the batch's average.
+constexpr double kAverageFloor = 0.001;
 
 int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
 bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
 QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
-QString Number(double value) { return QString::number(value, 'f', 6); }
+QString Number(double value) { return StoreFormat::ExactNumber(value); }
 // Records are filled detached (a bound record reads through the connection)
 // and bound only for their insert.
 bool InsertOn(IDbRecordset *rs, CTableRecord &record)
@@ -93,21 +96,20 @@ CStockSheetSave::Failure CStockSheetSave::Run(STOCK_SHEET &sheet)
     IDbRecordset *rs = lease.Get();
     // Sheets are saved one at a time: the number check cannot race, and the
     // named lock is always taken before any row lock.
-    if (Query(rs, QStringLiteral("select GET_LOCK(%1, 30) as got").arg(QLatin1String(kNumberLock))) <= 0
-        || Field(rs, "got") != QStringLiteral("1"))
+    const CStoreSaveLock lock(rs);
+    if (!lock.IsHeld())
         return Failure::Database;
     QStringList lineIds;
     QString sheetId;
+    // A deadlock or lock-wait time-out with another writer of the same rows
+    // rolls the attempt back; the second attempt starts from the stored rows.
     Failure failure = Failure::Database;
-    {
-        CTransactionGuard transaction(rs);
-        if (transaction.IsOpen()) {
-            failure = Write(rs, sheet, lineIds, sheetId);
-            if (failure == Failure::None && !transaction.Commit())
-                failure = Failure::Database;
-        }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool conflict = false;
+        failure = Attempt(rs, sheet, lineIds, sheetId, conflict);
+        if (failure != Failure::Database || !conflict)
+            break;
     }
-    Query(rs, QStringLiteral("select RELEASE_LOCK(%1) as released").arg(QLatin1String(kNumberLock)));
     if (failure != Failure::None)
         return failure;
     sheet.id = sheetId;
@@ -118,10 +120,30 @@ CStockSheetSave::Failure CStockSheetSave::Run(STOCK_SHEET &sheet)
     return Failure::None;
 }
 
-CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, STOCK_SHEET &sheet, QStringList &lineIds,
+CStockSheetSave::Failure CStockSheetSave::Attempt(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds,
+                                                 QString &sheetId, bool &conflict)
+{
+    lineIds.clear();
+    sheetId.clear();
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return Failure::Database;
+    Failure failure = Write(rs, sheet, lineIds, sheetId);
+    if (failure == Failure::None && !transaction.Commit())
+        failure = Failure::Database;
+    // Asked before the guard's rollback clears what the server said.
+    if (failure == Failure::Database)
+        conflict = CStoreSaveLock::IsLockConflict(CStoreSaveLock::LastError(rs));
+    return failure;
+}
+
+CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds,
                                                QString &sheetId)
 {
-    if (Query(rs, QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(sheet.serial))) > 0)
+    const int used = Query(rs, QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(sheet.serial)));
+    if (used < 0)
+        return Failure::Database;
+    if (used > 0)
         return Failure::NumberUsed;
     if (const Failure stock = CheckStock(rs, sheet); stock != Failure::None)
         return stock;
@@ -143,8 +165,8 @@ CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, STOCK_SHEET &s
     if (!InsertOn(rs, header))
         return Failure::Database;
 
-    // Batches as locked, changed line by line in memory and written absolutely.
-    QMap<QString, Batch> batches;
+    // The batches the sheet touches, locked in key order.
+    QMap<QString, QString> batches;   // key -> batch id
     if (sheet.batchMode) {
         QSet<QString> keys;
         for (const STOCK_SHEET_LINE &line : sheet.lines) {
@@ -155,12 +177,13 @@ CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, STOCK_SHEET &s
         sorted.sort();
         for (const QString &key : sorted) {
             const QStringList parts = key.split(QLatin1Char('\n'));
-            if (Query(rs, QStringLiteral("select id,quantity,average_price from rescode_mx where section='' and resid=%1 "
-                                         "and no=%2 order by id limit 1 for update")
-                              .arg(SqlQuote(parts[0]), SqlQuote(parts[1])))
-                > 0)
-                batches.insert(key, {Field(rs, "id"), QByteArray(rs->GetField("quantity")).toFloat(),
-                                     QByteArray(rs->GetField("average_price")).toFloat()});
+            const int found = Query(rs, QStringLiteral("select id from rescode_mx where section='' and resid=%1 "
+                                                       "and no=%2 order by id limit 1 for update")
+                                            .arg(SqlQuote(parts[0]), SqlQuote(parts[1])));
+            if (found < 0)
+                return Failure::Database;
+            if (found > 0)
+                batches.insert(key, Field(rs, "id"));
         }
     }
 
@@ -198,63 +221,67 @@ CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, STOCK_SHEET &s
 
         if (sheet.batchMode) {
             const QString key = BatchKey(line.itemId, line.batch);
-            auto found = batches.find(key);
-            const double gift = sheet.type == 1 ? line.gift : 0;
-            if (found == batches.end()) {
+            const auto found = batches.constFind(key);
+            if (found == batches.cend()) {
                 if (!Adds(sheet.type))
                     return Failure::BatchMissing;
-                CRescodeMxRecord batch;
                 const QString batchId = NewId();
-                batch.SetId(batchId);
-                batch.SetResid(line.itemId);
-                batch.SetNo(line.batch);
-                batch.SetBrand(line.brand);
-                batch.SetDate(sheet.date);
-                batch.SetValiddate(line.validdate);
-                batch.SetQuantity(line.quantity + gift);
-                batch.SetPrice(line.price);
-                batch.SetAverage_price(line.price);
-                batch.SetPrice_out(line.priceOut);
-                batch.SetSrcBatch(line.srcBatch);
-                batch.SetProducer(line.producer);
-                batch.SetRegist(line.regist);
-                batch.SetLicence(line.licence);
-                batch.SetUnit(line.unit);
-                batch.SetSize(line.size);
-                batch.SetCard(line.card);
-                if (!InsertOn(rs, batch))
+                if (!InsertBatch(rs, sheet, line, batchId))
                     return Failure::Database;
-                batches.insert(key, {batchId, line.quantity + gift, line.price});
-            } else {
-                Batch &batch = found.value();
-                QString sql;
-                if (sheet.type == 1) {
-                    const float q0 = static_cast<float>(batch.quantity);
-                    const float a0 = static_cast<float>(batch.average);
-                    const float value = q0 * a0 + static_cast<float>(line.price * line.quantity);
-                    const float q = q0 + static_cast<float>(line.quantity + gift);
-                    batch.quantity = q;
-                    if (q > kTolerance)
-                        batch.average = value / q;
-                    sql = QStringLiteral("update rescode_mx set quantity=%1,average_price=%2,card=%3,price=%4,price_out=%5 where id=%6")
-                              .arg(Number(batch.quantity), Number(batch.average), SqlQuote(line.card),
-                                   QString::number(line.price, 'f', 2), QString::number(line.priceOut, 'f', 2),
-                                   SqlQuote(batch.id));
-                } else {
-                    batch.quantity += Adds(sheet.type) ? line.quantity : -line.quantity;
-                    sql = QStringLiteral("update rescode_mx set quantity=%1%2 where id=%3")
-                              .arg(Number(batch.quantity),
-                                   sheet.type == 2 ? QStringLiteral(",price_out=%1").arg(line.priceOut, 0, 'f', 2) : QString(),
-                                   SqlQuote(batch.id));
-                }
-                if (!Exec(rs, sql))
-                    return Failure::Database;
+                batches.insert(key, batchId);
+            } else if (!Exec(rs, BatchUpdate(sheet.type, line, found.value()))) {
+                return Failure::Database;
             }
         }
         if (!StockCompute::ApplyLedgerLineToItem(rs, ledger, nullptr))
             return Failure::Database;
     }
     return Failure::None;
+}
+
+bool CStockSheetSave::InsertBatch(IDbRecordset *rs, const STOCK_SHEET &sheet, const STOCK_SHEET_LINE &line,
+                                  const QString &batchId)
+{
+    const double gift = sheet.type == 1 ? line.gift : 0;
+    CRescodeMxRecord batch;
+    batch.SetId(batchId);
+    batch.SetResid(line.itemId);
+    batch.SetNo(line.batch);
+    batch.SetBrand(line.brand);
+    batch.SetDate(sheet.date);
+    batch.SetValiddate(line.validdate);
+    batch.SetQuantity(line.quantity + gift);
+    batch.SetPrice(line.price);
+    batch.SetAverage_price(line.price);
+    batch.SetPrice_out(line.priceOut);
+    batch.SetSrcBatch(line.srcBatch);
+    batch.SetProducer(line.producer);
+    batch.SetRegist(line.regist);
+    batch.SetLicence(line.licence);
+    batch.SetUnit(line.unit);
+    batch.SetSize(line.size);
+    batch.SetCard(line.card);
+    return InsertOn(rs, batch);
+}
+
+// Relative to the stored figures, so no rounded read is ever written back,
+// and kept at four places like every stored quantity.
+// A stock-in's average is set first, from the quantity before the line (the
+// assignments of one UPDATE run left to right); gift units add quantity but
+// no value, and into a batch left at 0 the average stays.
+QString CStockSheetSave::BatchUpdate(int type, const STOCK_SHEET_LINE &line, const QString &batchId)
+{
+    if (type == 1) {
+        const QString added = Number(line.quantity + line.gift);
+        return QStringLiteral("update rescode_mx set average_price=if(quantity+%1>%2,(quantity*average_price+%3)/(quantity+%1),"
+                              "average_price),quantity=round(quantity+%1,4),card=%4,price=%5,price_out=%6 where id=%7")
+            .arg(added, QString::number(kAverageFloor), Number(line.price * line.quantity), SqlQuote(line.card),
+                 QString::number(line.price, 'f', 2), QString::number(line.priceOut, 'f', 2), SqlQuote(batchId));
+    }
+    return QStringLiteral("update rescode_mx set quantity=round(quantity%1%2,4)%3 where id=%4")
+        .arg(Adds(type) ? QLatin1Char('+') : QLatin1Char('-'))
+        .arg(Number(line.quantity),
+             type == 2 ? QStringLiteral(",price_out=%1").arg(line.priceOut, 0, 'f', 2) : QString(), SqlQuote(batchId));
 }
 
 // The items are locked in id order, then each taking line is checked against
@@ -270,11 +297,11 @@ CStockSheetSave::Failure CStockSheetSave::CheckStock(IDbRecordset *rs, const STO
         return Failure::None;
     ids.removeDuplicates();
     QMap<QString, double> left;
-    if (Query(rs, QStringLiteral("select id,quantity from resCode where id in (%1) order by id for update").arg(SqlQuoteList(ids)))
-        > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext())
-            left.insert(Field(rs, "id"), QByteArray(rs->GetField("quantity")).toDouble());
-    }
+    const int items = Query(rs, QStringLiteral("select id,quantity from resCode where id in (%1) order by id for update").arg(SqlQuoteList(ids)));
+    if (items < 0)
+        return Failure::Database;
+    for (int row = 0; row < items; ++row, rs->MoveNext())
+        left.insert(Field(rs, "id"), QByteArray(rs->GetField("quantity")).toDouble());
     if (!Takes(sheet.type))
         return Failure::None;
     for (const STOCK_SHEET_LINE &line : sheet.lines) {
@@ -284,10 +311,12 @@ CStockSheetSave::Failure CStockSheetSave::CheckStock(IDbRecordset *rs, const STO
         if (sheet.batchMode) {
             key = BatchKey(line.itemId, line.batch);
             if (!left.contains(key)) {
-                if (Query(rs, QStringLiteral("select quantity from rescode_mx where section='' and resid=%1 and no=%2 "
-                                             "order by id limit 1 for update")
-                                  .arg(SqlQuote(line.itemId), SqlQuote(line.batch)))
-                    <= 0)
+                const int found = Query(rs, QStringLiteral("select quantity from rescode_mx where section='' and resid=%1 and no=%2 "
+                                                           "order by id limit 1 for update")
+                                                .arg(SqlQuote(line.itemId), SqlQuote(line.batch)));
+                if (found < 0)
+                    return Failure::Database;
+                if (found == 0)
                     return Failure::BatchMissing;
                 left.insert(key, QByteArray(rs->GetField("quantity")).toDouble());
             }

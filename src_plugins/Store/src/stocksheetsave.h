@@ -41,12 +41,10 @@ public:
     QString Message(Failure failure) const;
 
 private:
-    struct Batch {
-        QString id;
-        double quantity = 0, average = 0;
-        bool written = false;
-    };
-    Failure Write(IDbRecordset *rs, STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId);
+    Failure Attempt(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId, bool &conflict);
+    Failure Write(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId);
+    bool InsertBatch(IDbRecordset *rs, const STOCK_SHEET &sheet, const STOCK_SHEET_LINE &line, const QString &batchId);
+    static QString BatchUpdate(int type, const STOCK_SHEET_LINE &line, const QString &batchId);
     Failure CheckStock(IDbRecordset *rs, const STOCK_SHEET &sheet);
     Failure MarkServed(IDbRecordset *rs, const STOCK_SHEET &sheet);
     QString NewId();

@@ -5,6 +5,7 @@
 #include "resinforecord.h"
 #include "sqlquote.h"
 #include "stockcompute.h"
+#include "storeformat.h"
 #include "transactionguard.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr int kCheckType = 5;
 
 QString Number(double value)
 {
-    return QString::number(value, 'f', 6);
+    return StoreFormat::ExactNumber(value);
 }
 
 } // namespace
@@ -66,7 +67,8 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
     if (row.quantityEdited) {
         if (std::fabs(m_current - row.book) > kTolerance)
             return Result::Stale;
-        m_difference = row.counted - row.book;
+        // Against the stored figure, so the ledger ends exactly at the count.
+        m_difference = StoreFormat::StoredQuantity(row.counted - m_current);
     }
 
     if (std::fabs(m_difference) > kTolerance) {

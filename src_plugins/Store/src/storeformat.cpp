@@ -1,6 +1,11 @@
 #include "storeformat.h"
 
+#include <QDoubleValidator>
+#include <QLineEdit>
 #include <QLocale>
+
+#include <cmath>
+#include <limits>
 
 namespace StoreFormat {
 
@@ -54,6 +59,31 @@ QString StockOpName(int type)
 double ParseNumber(const QString &text)
 {
     return QLocale::c().toDouble(text.trimmed());
+}
+
+double TypedNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+void AcceptNumbers(QLineEdit *edit, double minimum)
+{
+    auto *validator = new QDoubleValidator(minimum, 1e12, 6, edit);
+    validator->setLocale(QLocale::c());
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    edit->setValidator(validator);
+}
+
+QString ExactNumber(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+double StoredQuantity(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
 }
 
 QString GetRequisitionStateName(int state)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 namespace StoreFormat {
 
 QString FormatMoney(double value);   // two decimals
@@ -19,6 +21,15 @@ QString FormatWhole(double value);
 QString StockOpName(int type);
 // A number the user typed, read in the C locale; 0 when it is none.
 double ParseNumber(const QString &text);
+// The same, NaN when the text is no number (an empty text included).
+double TypedNumber(const QString &text);
+// The edit takes numbers only (C locale, not below minimum).
+void AcceptNumbers(QLineEdit *edit, double minimum);
+// A quantity kept exactly: the shortest text that reads back as the same double.
+QString ExactNumber(double value);
+// A stock quantity as the tables keep it: four decimal places, so sums and
+// differences of typed figures land on the figure itself (2.345 - 1 is 1.345).
+double StoredQuantity(double value);
 QString GetRequisitionStateName(int state);
 QString GetPurchaseStateName(int state);
 

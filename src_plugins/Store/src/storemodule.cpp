@@ -179,7 +179,20 @@ void CStoreModule::OnTableUpgrade(const char *table, int32_t *version)
     CRecordsetLease recordset(m_busSend);
     if (!recordset)
         return;
+    const bool created = *version == 0;
     *version = StoreSchema::Upgrade(recordset.Get(), table, *version);
+    if (created && *version > 0 && qstricmp(table, "resCode") == 0)
+        StoreDefaultPrecision();
+}
+
+// A new database stores the precision its settings page shows, so the stock
+// screens round as the page says.
+void CStoreModule::StoreDefaultPrecision()
+{
+    QString precision;
+    ::BusSend<PM_SETTING_GET>(m_busSend, "StorePrecision", &precision);
+    if (precision.isEmpty())
+        ::BusSend<PM_SETTING_SET>(m_busSend, "StorePrecision", CConfigSys::kDefaultPrecision);
 }
 
 // Every stock row of the old worker goes to the new one, all or none.

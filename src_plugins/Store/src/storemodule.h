@@ -48,6 +48,7 @@ private:
     void RegisterRights();
     void RegisterTables();
     void AddNavigation(uint16_t group);
+    void StoreDefaultPrecision();
 
     static CStoreModule *s_instance;
 

@@ -4,6 +4,8 @@
 
 #include "prescriptionsave.h"
 
+#include <limits>
+
 namespace {
 
 using Failure = CPrescriptionSave::Failure;
@@ -16,10 +18,25 @@ protected:
         if (HasFatalFailure())
             return;
         CreateAll();
+        Hold("i2", "B1", 5);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
             logs << QStringLiteral("%1 %2").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj));
         });
+    }
+
+    // A stock-out to user u1 of what his own store then holds.
+    void Hold(const char *item, const char *batch, double quantity)
+    {
+        static int n = 0;
+        ++n;
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial,type,receiver,patient) values('hs%1','H%1',2,'u1','')").arg(n)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into resInfo(id,res,type,quantity,receiver,batch,sheet,section) "
+                                           "values('hl%1','%2',2,%3,'u1','%4','hs%1','')")
+                                .arg(n)
+                                .arg(QString::fromUtf8(item))
+                                .arg(quantity)
+                                .arg(QString::fromUtf8(batch))));
     }
 
     static PRESCRIPTION_LINE Line(int kind, const char *item, double quantity)
@@ -136,6 +153,60 @@ TEST_F(PrescriptionSaveTest, RefusalsAndFailuresLeaveNothing)
     EXPECT_EQ(Count("prescription"), QStringLiteral("2"));
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("2"));
     EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
+}
+
+// A quantity must be a number above 0; the prescriber's own store lines are
+// held against what he holds, not counting the use rows the save rewrites.
+TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
+{
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *what;
+        int kind;
+        double quantity;
+        Failure failure;
+    } cases[] = {
+        {"own store, -2", 2, -2, Failure::BadQuantity},
+        {"public store, 0", 0, 0, Failure::BadQuantity},
+        {"own store, 2盒", 2, notANumber, Failure::BadQuantity},
+        {"charge standard, not a number", 1, notANumber, Failure::BadQuantity},
+        {"own store, above the holding of 5", 2, 5.5, Failure::OverHolding},
+        {"own store, the whole holding", 2, 5, Failure::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from resuse")));
+        PRESCRIPTION_SHEET sheet = Sheet();
+        sheet.lines << Line(0, "i1", 1) << Line(c.kind, c.kind == 2 ? "i2" : "x", c.quantity);
+        CPrescriptionSave save(&CTestBus::BusSend);
+        EXPECT_EQ(save.Run(sheet), c.failure);
+        if (c.failure == Failure::BadQuantity)
+            EXPECT_EQ(save.Message(c.failure), QStringLiteral("“%1”的数量必须是大于零的数字！").arg(sheet.lines[1].name));
+        if (c.failure == Failure::OverHolding)
+            EXPECT_EQ(save.Message(c.failure), QStringLiteral("名i2\n您填写的数量已大于当前库存量，请重新修改！"));
+        if (c.failure != Failure::None) {
+            EXPECT_TRUE(sheet.id.isEmpty());
+            EXPECT_EQ(Count("resuse"), QStringLiteral("0"));
+        }
+    }
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resuse")), QStringLiteral("5"));
+
+    // The stored line of 5 changed to 4, then back to 5: its own use row does
+    // not count against it. Another prescription finds nothing left.
+    PRESCRIPTION_SHEET stored = Sheet();
+    stored.lines << Line(2, "i2", 4);
+    CPrescriptionSave save(&CTestBus::BusSend);
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from resuse")));
+    ASSERT_EQ(save.Run(stored), Failure::None);
+    stored.lines[0].quantity = 5;
+    EXPECT_EQ(save.Run(stored), Failure::None);
+    PRESCRIPTION_SHEET other = Sheet();
+    other.lines << Line(2, "i2", 0.5);
+    EXPECT_EQ(save.Run(other), Failure::OverHolding);
+    // A batch the user holds nothing of.
+    other.lines[0].batch = QStringLiteral("B9");
+    EXPECT_EQ(save.Run(other), Failure::OverHolding);
+    EXPECT_EQ(db.Value(QStringLiteral("select sum(quantity) from resuse")), QStringLiteral("5"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "rescoderecord.h"
 #include "resinforecord.h"
 #include "stockcompute.h"
+#include "stocksheetsave.h"
 #include "storecache.h"
 #include "transactionguard.h"
 
@@ -224,6 +225,68 @@ TEST_F(StockComputeTest, CategoryWalksEndOnLoopsAndFollowTheTree)
     EXPECT_EQ(cache.BuildCategoryIdList(QStringLiteral("c")), QStringLiteral("'c','d'"));
     EXPECT_EQ(cache.GetLastChildCode(QStringLiteral("0")), 7);
     EXPECT_EQ(cache.GetFirstChildCode(QStringLiteral("d")), 8);
+}
+
+// Quantities as typed, through the save with its fold, the recomputation and
+// the repair: ledger, batch and item end at the same exact figure, and a
+// recomputation that finds nothing to change writes and announces nothing.
+TEST_F(StockComputeTest, LedgerBatchAndItemKeepTheExactFigure)
+{
+    if (db.Value(QStringLiteral("select data_type from information_schema.columns where table_schema=database() "
+                                "and table_name='rescode' and column_name='quantity'")) != QStringLiteral("double"))
+        GTEST_SKIP() << "the stock quantities are not DOUBLE columns yet";
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    const struct {
+        double in, price, out;
+        const char *left;
+    } cases[] = {{12345.67, 12345.67, 1, "12344.67"}, {2.345, 2, 1, "1.345"}, {2.345, 2, 2.345, "0"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.left);
+        const QString item = QStringLiteral("i%1").arg(++n);
+        AddItem(item, QStringLiteral("印模材料"), 0, 0);
+        for (const int type : {1, 2}) {
+            STOCK_SHEET sheet;
+            sheet.type = type;
+            sheet.serial = QStringLiteral("S%1-%2").arg(n).arg(type);
+            sheet.batchMode = true;
+            STOCK_SHEET_LINE line;
+            line.itemId = item;
+            line.name = QStringLiteral("印模材料");
+            line.batch = QStringLiteral("A");
+            line.quantity = type == 1 ? c.in : c.out;
+            line.price = c.price;
+            sheet.lines << line;
+            CStockSheetSave save(&CTestBus::BusSend);
+            ASSERT_EQ(save.Run(sheet), CStockSheetSave::Failure::None);
+        }
+        const QString figures = QStringLiteral("select (select cast(round(sum(if(type=1,quantity,-quantity)),4) as double) from resInfo where res='%1'),"
+                                               "(select quantity from rescode_mx where resid='%1'),"
+                                               "(select quantity from resCode where id='%1')")
+                                    .arg(item);
+        const QString left = QString::fromUtf8(c.left);
+        EXPECT_EQ(db.Rows(figures), (QList<QStringList>{{left, left, left}}));
+
+        // Nothing to change: any write would be refused.
+        ASSERT_TRUE(db.Exec(QStringLiteral("create trigger frozen_item before update on resCode for each row signal sqlstate '45000'")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("create trigger frozen_batch before update on rescode_mx for each row signal sqlstate '45000'")));
+        fakes.sent.clear();
+        StockItem record = ReadItem(item);
+        EXPECT_TRUE(StockCompute::RecomputeItemStock(&CTestBus::BusSend, *record, true));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger frozen_item")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger frozen_batch")));
+
+        // Totals and batch set wrong: the repair takes both from the ledger.
+        ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set quantity=99 where id='%1'").arg(item)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("update rescode_mx set quantity=98 where resid='%1'").arg(item)));
+        CStoreCache cache(&CTestBus::BusSend);
+        StockCompute::RepairStockQuantities(&CTestBus::BusSend, cache);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(db.Rows(figures), (QList<QStringList>{{left, left, left}}));
+        EXPECT_EQ(Rounded(QStringLiteral("select average_price from rescode_mx where resid='%1'").arg(item)),
+                  (QList<QStringList>{{QString::number(c.price)}}));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "stocksheetsave.h"
 #include "storecache.h"
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -283,6 +284,68 @@ TEST_F(StockSheetSaveTest, OnePrescriptionDispensedTwiceAtOnceGivesOneStockOut)
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resInfo where type=2")), QStringLiteral("1"));
     EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("8"));
     EXPECT_EQ(db.Value(QStringLiteral("select isGive from prescription where id='rx1'")), QStringLiteral("1"));
+}
+
+// A taking line may exceed what is left by the line form's tolerance, no more.
+TEST_F(StockSheetSaveTest, ShortStockUsesTheLineFormsTolerance)
+{
+    const struct {
+        double quantity;
+        Failure failure;
+    } cases[] = {{5.00005, Failure::None}, {5.0005, Failure::ShortStock}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const QString item = QStringLiteral("i%1").arg(++n);
+        AddItem(item, QStringLiteral("纱布"), 5, 1);
+        AddBatch(QStringLiteral("b%1").arg(n), item, QStringLiteral("A"), 5, 1);
+        for (const bool batchMode : {true, false}) {
+            STOCK_SHEET sheet = Sheet(2, QStringLiteral("S%1%2").arg(n).arg(batchMode), batchMode);
+            sheet.lines << Line(item, QStringLiteral("A"), c.quantity);
+            EXPECT_EQ(Save(sheet), c.failure) << batchMode;
+            if (c.failure == Failure::None)
+                break;
+        }
+    }
+}
+
+// The other desk takes the rows in the opposite order: the server ends the
+// save's transaction as the deadlock's victim, and the save runs once more.
+TEST_F(StockSheetSaveTest, ADeadlockedSaveRunsOnceMore)
+{
+    AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 10, 1);
+    AddItem(QStringLiteral("i2"), QStringLiteral("棉签"), 10, 1);
+    STOCK_SHEET sheet = Sheet(2, QStringLiteral("S1"), false);
+    sheet.lines << Line(QStringLiteral("i1"), QString(), 1) << Line(QStringLiteral("i2"), QString(), 1, 0, 0, QStringLiteral("棉签"));
+    // The other desk has written more, so the server picks the save as victim.
+    ASSERT_TRUE(db.Exec(QStringLiteral("create table other_desk (n int) engine=InnoDB")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("start transaction")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into other_desk select seq from seq_1_to_500")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set min=1 where id='i2'")));
+    Failure failure = Failure::Database;
+    std::thread desk([&] { failure = Save(sheet); });
+    // The save holds i1 and waits for i2: its locking read of this database
+    // still runs after half a second. (The server's transaction list misses
+    // waits while other databases' transactions run beside.)
+    bool waiting = false;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        waiting = db.Value(QStringLiteral("select count(*) from information_schema.processlist where db=database() "
+                                          "and id<>connection_id() and info like '%for update' and time_ms>500"))
+                  != QStringLiteral("0");
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waiting);
+    // Only the save's rollback lets this through.
+    const bool through = db.Exec(QStringLiteral("update resCode set min=1 where id='i1'"));
+    EXPECT_TRUE(through) << db.LastError().toStdString();
+    ASSERT_TRUE(db.Exec(through ? QStringLiteral("commit") : QStringLiteral("rollback")));
+    desk.join();
+    EXPECT_EQ(failure, Failure::None);
+    EXPECT_EQ(Count("store_sheet"), QStringLiteral("1"));
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity,min from resCode order by id")),
+              (QList<QStringList>{{"i1", "9", "1"}, {"i2", "9", "1"}}));
+    EXPECT_EQ(Count("resInfo"), QStringLiteral("2"));
 }
 
 } // namespace

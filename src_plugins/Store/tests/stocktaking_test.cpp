@@ -72,6 +72,16 @@ protected:
         window.OnCellEdited(row, col);
     }
 
+    // Batch mode, no decimals shown: batch b1 of item i1 holds 2.345, shown "2".
+    void BatchOfABookShownRounded()
+    {
+        parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+        parameters[QStringLiteral("StorePrecision")] = QStringLiteral("0");
+        Item(QStringLiteral("i1"), 2.345);
+        AddLine(QStringLiteral("l0"), QStringLiteral("i1"), 1, 2.345, 2, 0, QStringLiteral("b1"));
+        Batch(QStringLiteral("b1"), QStringLiteral("i1"), 2.345);
+    }
+
     QString Value(const QString &sql) { return db.Value(sql); }
     QList<QStringList> Lines() { return db.Rows(QStringLiteral("select res,type,round(quantity,4),batch from resInfo order by res")); }
 
@@ -108,11 +118,7 @@ TEST_F(StockTakingTest, BatchViewListsLocalBatchesAfterCorrectingTheItem)
 
 TEST_F(StockTakingTest, BatchCountsAgainstTheExactBook)
 {
-    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
-    parameters[QStringLiteral("StorePrecision")] = QStringLiteral("0");
-    Item(QStringLiteral("i1"), 2.345);
-    AddLine(QStringLiteral("l0"), QStringLiteral("i1"), 1, 2.345, 2, 0, QStringLiteral("b1"));
-    Batch(QStringLiteral("b1"), QStringLiteral("i1"), 2.345);
+    BatchOfABookShownRounded();
     auto window = Check(QStringLiteral("i1"));
     ASSERT_TRUE(window->BatchMode());
     ASSERT_EQ(window->Grid()->GetRowCount(), 2);
@@ -248,6 +254,83 @@ TEST_F(StockTakingTest, AStaleRowIsRefusedAndNothingIsWritten)
     third->OnSave();
     EXPECT_EQ(Value(QStringLiteral("select count(*) from resInfo where type=5")), QStringLiteral("1"));
     EXPECT_EQ(Value(QStringLiteral("select quantity from rescode_mx where id='b1'")), QStringLiteral("5"));
+    EXPECT_EQ(Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("5"));
+}
+
+// A count that is no number of at least 0, or a price that is no number, is
+// refused before anything is written; a details form opened only for the
+// expiry counts nothing.
+TEST_F(StockTakingTest, CountsAreNumbersAndAnUnchangedFormCountsNothing)
+{
+    BatchOfABookShownRounded();
+    const struct {
+        int col;
+        const char *text, *refusal;
+    } cases[] = {
+        {CDlgCheck::kQuantity, "9个", "“物品i1”的盘点数量必须是不小于零的数字，请重新填写！"},
+        {CDlgCheck::kQuantity, "", "“物品i1”的盘点数量必须是不小于零的数字，请重新填写！"},
+        {CDlgCheck::kQuantity, "-1", "“物品i1”的盘点数量必须是不小于零的数字，请重新填写！"},
+        {CDlgCheck::kOutPrice, "12元", "“物品i1”的单价必须是数字，请重新填写！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto window = Check(QStringLiteral("i1"));
+        Type(*window, 1, c.col, QString::fromUtf8(c.text));
+        window->OnSave();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(window->SaveButton()->isEnabled());
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from resInfo where type=5")), QStringLiteral("0"));
+        EXPECT_EQ(Value(QStringLiteral("select concat(round(quantity,3),' ',price_out) from rescode_mx where id='b1'")),
+                  QStringLiteral("2.345 3"));
+    }
+
+    auto window = Check(QStringLiteral("i1"));
+    window->Grid()->SetFocusCell(1, CDlgCheck::kValid);
+    QString preset;
+    CDlgCheck::SetFormRunner([&](CDlgStoreDetail &form) {
+        if (!form.Prepare())
+            return 0;
+        preset = form.Edit("quantity")->text();
+        form.Edit("validDate")->setText(QStringLiteral("20301231"));
+        form.accept();
+        return form.result();
+    });
+    window->OnDetails();
+    CDlgCheck::SetFormRunner(nullptr);
+    EXPECT_EQ(preset, QStringLiteral("2.345"));
+    EXPECT_EQ(window->Grid()->GetItemText(1, CDlgCheck::kQuantity), QStringLiteral("2"));
+    window->OnSave();
+    EXPECT_FALSE(window->SaveButton()->isEnabled());
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from resInfo where type=5")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select concat(round(quantity,3),' ',validdate) from rescode_mx where id='b1'")),
+              QStringLiteral("2.345 20301231"));
+}
+
+// A row refused because the stock moved meanwhile leaves the stored figure in
+// the cache: listed again, it counts against the current stock.
+TEST_F(StockTakingTest, AStaleItemRowListedAgainCountsAgainstTheStock)
+{
+    Item(QStringLiteral("i1"), 10);
+    auto window = Check();
+    window->Condition()->setCurrentIndex(0);
+    window->Refill();
+    ASSERT_EQ(window->Grid()->GetRowCount(), 2);
+    AddLine(QStringLiteral("l1"), QStringLiteral("i1"), 2, 3, 1);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set quantity=7 where id='i1'")));
+    Type(*window, 1, CDlgCheck::kItemQuantity, QStringLiteral("5"));
+    window->OnSave();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("请重新列出后再盘点"))) << boxes.last().toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from resInfo where type=5")), QStringLiteral("0"));
+
+    window->SaveButton()->setEnabled(false);   // the user drops the refused count
+    window->Refill();
+    EXPECT_EQ(window->Grid()->GetItemText(1, CDlgCheck::kItemQuantity), QStringLiteral("7"));
+    Type(*window, 1, CDlgCheck::kItemQuantity, QStringLiteral("5"));
+    window->OnSave();
+    EXPECT_FALSE(window->SaveButton()->isEnabled()) << boxes.last().toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select round(quantity,4) from resInfo where type=5")), QStringLiteral("-2.0000"));
     EXPECT_EQ(Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("5"));
 }
 

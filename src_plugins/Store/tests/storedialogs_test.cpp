@@ -411,6 +411,13 @@ TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
     EXPECT_TRUE(grid->GetItemState(1, CDlg_Store_Operate::kName) & GVIS_READONLY);
     EXPECT_FALSE(grid->GetItemState(1, CDlg_Store_Operate::kQuantity) & GVIS_READONLY);
     EXPECT_EQ(dialog->Total()->text(), QStringLiteral("103.00"));
+    dialog->Receiver()->setCurrentIndex(0);
+    for (const char *text : {"2盒", "-2"}) {
+        grid->SetItemText(1, CDlg_Store_Operate::kQuantity, QString::fromUtf8(text));
+        dialog->OnLineEdited(1, CDlg_Store_Operate::kQuantity);
+        EXPECT_EQ(dialog->OnOK(), QStringLiteral("“纱布”的数量必须是大于零的数字！")) << text;
+    }
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription")), QStringLiteral("0"));
     grid->SetItemText(1, CDlg_Store_Operate::kQuantity, QStringLiteral("3"));
     dialog->OnLineEdited(1, CDlg_Store_Operate::kQuantity);
     EXPECT_EQ(dialog->Total()->text(), QStringLiteral("109.00"));
@@ -424,6 +431,30 @@ TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
     EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,quantity,price from prescription_detail order by type")),
               (QList<QStringList>{{"0", "i1", "3", "3"}, {"1", "s1", "1", "100"}}));
     EXPECT_EQ(logs, (QStringList{"处方明细", "处方明细", "处方"}));
+}
+
+// The grid rounds the quantity to the precision; the sheet stores, prices
+// and totals it as typed.
+TEST_F(StoreDialogTest, AStockInStoresTheQuantityAsTyped)
+{
+    auto dialog = Open(STOCK_OP_IN);
+    ASSERT_TRUE(opened);
+    AnswerForms([](CDlgStoreDetail &form) {
+        form.Edit("quantity")->setText(QStringLiteral("2.5"));
+        form.Edit("inPrice")->setText(QStringLiteral("2"));
+    });
+    dialog->OnItemPicked(QStringLiteral("i1"));
+    CGridCtrl *grid = dialog->SheetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kQuantity), QStringLiteral("3"));   // no decimals set
+    EXPECT_EQ(grid->GetItemText(1, CDlg_Store_Operate::kAmount), QStringLiteral("5.00"));
+    EXPECT_EQ(dialog->Total()->text(), QStringLiteral("5.00"));
+    dialog->Supplier()->setCurrentIndex(0);
+    dialog->Number()->setText(QStringLiteral("IN1"));
+    EXPECT_EQ(dialog->OnOK(), QString());
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resInfo")), QStringLiteral("2.5"));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("7.5"));
+    EXPECT_EQ(db.Value(QStringLiteral("select total from store_sheet")), QStringLiteral("5"));
 }
 
 } // namespace

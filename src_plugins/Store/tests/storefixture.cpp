@@ -57,12 +57,18 @@ int StoreDatabaseTest::Upgrade(const char *table, int version)
     return version;
 }
 
+// The tables only: the precision a new database stores is left out, so each
+// test starts from the parameters it sets.
 void StoreDatabaseTest::CreateAll()
 {
+    const QMap<QString, QString> kept = parameters;
+    const QStringList writes = parameterWrites;
     for (const char *table : {"resCode", "resInfo", "rescode_mx", "store_sheet", "store_term", "prescription",
                               "prescription_detail", "requisition", "requisition_detail", "resUse", "purchase",
                               "purchase_detail"})
         ASSERT_GT(Upgrade(table, 0), 0) << table;
+    parameters = kept;
+    parameterWrites = writes;
 }
 
 void StoreDatabaseTest::AddItem(const QString &id, const QString &name, double quantity, double price, double min)

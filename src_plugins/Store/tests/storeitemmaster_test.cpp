@@ -132,6 +132,39 @@ TEST_F(ItemMasterTest, NewItemIsStoredExactlyAsTypedAndAnnounced)
     EXPECT_TRUE(master.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("item-master.png")));
 }
 
+// A price that is no number is refused before anything is written; a price
+// left as shown keeps its exact stored value.
+TEST_F(ItemMasterTest, PricesAreNumbersAndUnchangedOnesKeepTheirValue)
+{
+    Item(QStringLiteral("i1"), QStringLiteral("纱布"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set price_in=1.2345, price_out=3 where id='i1'")));
+    CDlg_Store_Code &master = Open();
+    ASSERT_TRUE(master.SelectCategoryNode(master.RootNode()));
+    Choose(QStringLiteral("纱布"));
+    EXPECT_EQ(master.PriceInEdit()->text(), QStringLiteral("1.23"));
+    const struct {
+        QLineEdit *edit;
+        const char *text, *refusal;
+    } cases[] = {
+        {master.PriceInEdit(), "12元", "“入库单价”必须是数字，请重新填写！"},
+        {master.PriceOutEdit(), "十二", "“出库单价”必须是数字，请重新填写！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        c.edit->setText(QString::fromUtf8(c.text));
+        EXPECT_FALSE(master.OnSave());
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(Value(QStringLiteral("select concat(price_in,' ',price_out) from resCode where id='i1'")), QStringLiteral("1.2345 3"));
+        c.edit->setText(c.edit == master.PriceInEdit() ? QStringLiteral("1.23") : QStringLiteral("3.00"));
+    }
+    master.NameEdit()->setText(QStringLiteral("纱布"));
+    master.SizeEdit()->setText(QStringLiteral("10cm"));
+    ASSERT_TRUE(master.OnSave());
+    EXPECT_EQ(Value(QStringLiteral("select concat(size,' ',price_in,' ',price_out) from resCode where id='i1'")),
+              QStringLiteral("10cm 1.2345 3"));
+    EXPECT_TRUE(master.PriceInEdit()->validator());
+}
+
 TEST_F(ItemMasterTest, RenameQuestionAndSameNameQuestion)
 {
     Item(QStringLiteral("i1"), QStringLiteral("纱布"));
@@ -314,10 +347,13 @@ TEST_F(ItemMasterTest, WorkstationRecordsAndThePriceSameOption)
     EXPECT_EQ(open, &master);
     master.SelectCategoryNode(master.RootNode());
     Choose(QStringLiteral("纱布"));
+    // The module's cache takes the committed totals before the window hears
+    // of them; the record's single-precision figures only stand in.
     ITEM_BALANCE_DATA balance{};
     std::memcpy(balance.id, "i1", 2);
-    balance.quantity = 7;
+    balance.quantity = 6;
     balance.price = 2;
+    cache.SetItemBalance(QStringLiteral("i1"), 7, 2);
     master.OnNetRecord(NET_RECORD{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance}, false);
     EXPECT_EQ(master.QuantityLabel()->text(), QStringLiteral("7"));
     EXPECT_EQ(master.Grid()->GetItemText(1, 4), QStringLiteral("7"));

@@ -280,4 +280,24 @@ TEST_F(StoreModuleTest, SettingsPageShowsAndWritesTheParameters)
     EXPECT_EQ(parameterWrites, (QStringList{"StorePrecision=3", "StoreBatchMode=1", "UseSmallInPres=0", "StoreDate=abc"}));
 }
 
+// The settings page shows 1 decimal while the parameter is empty: a new
+// database stores it; a set parameter and an upgraded table are left alone.
+TEST_F(StoreModuleTest, ANewDatabaseStoresThePrecisionThePageShows)
+{
+    const struct {
+        const char *stored;
+        int from;
+        QStringList writes;
+    } cases[] = {{"", 0, {"StorePrecision=1"}}, {"3", 0, {}}, {"", 1, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        parameters[QStringLiteral("StorePrecision")] = QString::fromUtf8(c.stored);
+        parameterWrites.clear();
+        if (c.from == 0)
+            ASSERT_TRUE(db.Exec(QStringLiteral("drop table resCode")));
+        EXPECT_GT(Upgrade("resCode", c.from), 0);
+        EXPECT_EQ(parameterWrites, c.writes);
+    }
+}
+
 } // namespace

@@ -153,3 +153,25 @@ TEST_F(RegisterViewsTest, RepairRegisterTintsUrgentCasesAndWritesChoicesAndCostA
     EXPECT_EQ(Rows("select id,level,state,date_finish,cost from device_maintenance order by id"),
               (QStringList{"r1|0|2|2020-01-02|12.5", "r2|-1|-1||0"}));
 }
+
+// A repair cost is money: it comes back with its cents, however large.
+TEST_F(RegisterViewsTest, RepairCostKeepsItsCentsWhenQueriedAgain)
+{
+    const struct {
+        const char *typed;
+        const char *shown;
+        const char *stored;
+    } cases[] = {{"12345.67", "12345.67", "12345.67"}, {"100000.5", "100000.50", "100000.5"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM device_maintenance")));
+        CFormMaintenance view(&CTestBus::BusSend, nullptr);
+        Edit(view, 1, 1, QStringLiteral("综合治疗台"));
+        Edit(view, 1, 5, kToday);
+        Edit(view, 1, 10, QString::fromUtf8(c.typed));
+        view.OnSave();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        view.OnQuery();
+        EXPECT_EQ(view.Grid()->GetItemText(1, 10), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT cost FROM device_maintenance")), QString::fromUtf8(c.stored)) << c.typed;
+    }
+}

@@ -254,13 +254,14 @@ const StepRegistrar print("print the prescription from 处方管理 and cancel i
     s.act([](CDriver &d) { ClickCell(Prescriptions(d), 1, 0); });
     s.waitFor(QStringLiteral("its line below"), [](CDriver &d) { return CDriver::rowCount(Lines(d)) == 2; });
     s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("打印"))); });
+    // Quantities in the stock precision a new database stores: one decimal.
     s.waitFor(QStringLiteral("the print dialog with the prescription's data"), [](CDriver &d) {
         QWidget *shown = d.findWindow(dialog);
         const QString data = shown ? PrintData() : QString();
         d.note(data.left(400));
         return !data.isEmpty() && data.contains(QStringLiteral("<BillNo>000001</BillNo>"))
                && data.contains(QStringLiteral("<PatientNo>S0001</PatientNo>"))
-               && data.contains(kDrug + QStringLiteral(" 0.25g X 10盒")) && data.contains(QStringLiteral("<Fee>35.00</Fee>"));
+               && data.contains(kDrug + QStringLiteral(" 0.25g X 10.0盒")) && data.contains(QStringLiteral("<Fee>35.00</Fee>"));
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the dialog gone with its data file"),

@@ -3,6 +3,7 @@
 // the disinfection register "消毒登记", where an entry is typed into the
 // grid, saved and read back.
 #include "driver.h"
+#include "registerhands.h"
 #include "stepparts.h"
 
 #include <QDate>
@@ -74,21 +75,15 @@ QWidget *RegisterGrid(CDriver &d)
     return d.child<QWidget>(d.findView(kRegister), "grid");
 }
 
-// Click the cell, then a key opens its editor (F2 would be the main window's hot key).
 void EditCell(CDriver &d, int row, int column)
 {
-    QWidget *grid = RegisterGrid(d);
-    ClickCell(grid, row, column);
-    QTest::keyClick(GridCells(grid, row, column), Qt::Key_Space);
+    EditRegisterCell(RegisterGrid(d), row, column);
 }
 
 template <class Editor>
 Editor *OpenEditor(CDriver &d)
 {
-    for (Editor *edit : RegisterGrid(d)->findChildren<Editor *>())
-        if (edit->isVisible())
-            return edit;
-    return nullptr;
+    return OpenRegisterEditor<Editor>(RegisterGrid(d));
 }
 
 const StepRegistrar disinfection("enter a disinfection in 消毒登记 and read it back", [](Step &s) {

@@ -1,6 +1,8 @@
 // The text-message view "短信管理": a message written to 王小明 in the compose
 // window waits in the queued tab; a reminder task of the booking module is
-// made through 自动发送管理 and the booking module's own settings dialog.
+// made through 自动发送管理 and the booking module's own settings dialog; a
+// template made in 模板管理 fills the compose window, and the hospital name
+// set in 短信相关设置 replaces <Hospital> in the message queued with it.
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
@@ -18,6 +20,12 @@ const QString kCompose = QStringLiteral("写短信");
 const QString kTasks = QStringLiteral("短信自动发送任务管理");
 const QString kKinds = QStringLiteral("选择新增的短信任务类型");
 const QString kBookingTask = QStringLiteral("预约短信任务配置");
+const QString kTemplates = QStringLiteral("短信模板管理");
+const QString kTemplateEditor = QStringLiteral("短信模板设置");
+const QString kSettings = QStringLiteral("短信相关设置");
+const QString kTemplateName = QStringLiteral("复诊通知");
+const QString kTemplateText = QStringLiteral("<PatName>您好，<Hospital>提醒您明天复诊");
+const QString kHospital = QStringLiteral("康乐口腔");
 
 QWidget *View(CDriver &d)
 {
@@ -25,6 +33,28 @@ QWidget *View(CDriver &d)
     if (!view)
         throw StepFailed(QStringLiteral("the view 短信管理 is not open"));
     return view;
+}
+
+// The compose window from 写短信 of the view.
+void OpenCompose(Step &s)
+{
+    s.act([](CDriver &d) { d.click(d.button(View(d), kCompose)); });
+    s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
+}
+
+// The queued tab read again: its count and every row's cells.
+QString QueuedList(CDriver &d)
+{
+    QWidget *view = View(d);
+    auto *tabs = d.child<QTabBar>(view, "outboxTabs");
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    QStringList seen{d.child<QLabel>(view, "outboxCount")->text()};
+    for (QWidget *grid : d.grids(view)) {
+        for (int row = 1; row < CDriver::rowCount(grid); ++row)
+            seen << CDriver::rowTexts(grid, row).join(u'|');
+    }
+    return seen.join(u' ');
 }
 
 void OpenView(Step &s)
@@ -112,6 +142,77 @@ const StepRegistrar bookingTask("make a booking reminder task through 自动发�
         d.window(kTasks)->close();
     });
     s.waitFor(QStringLiteral("the task list closed"), [](CDriver &d) { return !d.findWindow(kTasks); });
+});
+
+const StepRegistrar makeTemplate("make a template in 模板管理 and use it in 写短信", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("模板管理"))); });
+    s.waitFor(QStringLiteral("the template list"), [](CDriver &d) { return d.findWindow(kTemplates); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTemplates), QStringLiteral("添 加"))); });
+    s.waitFor(QStringLiteral("the template editor"), [](CDriver &d) { return d.findWindow(kTemplateEditor); });
+    s.act([](CDriver &d) {
+        QWidget *editor = d.window(kTemplateEditor);
+        d.type(d.child<QLineEdit>(editor, "templateName"), kTemplateName);
+        auto *text = d.child<QPlainTextEdit>(editor, "templateText");
+        text->setFocus(Qt::OtherFocusReason);
+        d.typeKeys(text, kTemplateText);
+        d.screenshot(QStringLiteral("clinic-day-sms-template"), editor);
+        d.clickLater(d.button(editor, QStringLiteral("保 存")));
+    });
+    AnswerBox(s, QStringLiteral("保存成功！"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the template listed"), [](CDriver &d) {
+        if (d.findWindow(kTemplateEditor))
+            return false;
+        const QList<QWidget *> grids = d.grids(d.window(kTemplates));
+        const QString seen = grids.isEmpty() ? QString() : CDriver::rowTexts(grids.first(), 1).join(u'|');
+        d.note(seen);
+        return seen == kTemplateName + u'|' + kTemplateText;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTemplates), QStringLiteral("关 闭"))); });
+    s.waitFor(QStringLiteral("the template list closed"), [](CDriver &d) { return !d.findWindow(kTemplates); });
+    // The compose window offers the template and fills its text; 王小明 is
+    // listed, and the window is put away until the hospital name is set.
+    OpenCompose(s);
+    s.act([](CDriver &d) {
+        QWidget *compose = d.window(kCompose);
+        d.choose(d.child<QComboBox>(compose, "templates"), kTemplateName);
+        d.type(d.child<QLineEdit>(compose, "recipientName"), Text(kPatients[0].name));
+        d.type(d.child<QLineEdit>(compose, "recipientMobile"), Text(kPatients[0].mobile));
+        d.click(d.button(compose, QStringLiteral("插入列表")));
+    });
+    s.waitFor(QStringLiteral("the template's text and one recipient"), [](CDriver &d) {
+        QWidget *compose = d.window(kCompose);
+        const QString seen = d.child<QLabel>(compose, "recipientCount")->text() + u' ' +
+                             d.child<QPlainTextEdit>(compose, "messageText")->toPlainText();
+        d.note(seen);
+        return seen == QStringLiteral("发送列表(共1人) ") + kTemplateText;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCompose), QStringLiteral("取消"))); });
+    s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
+});
+
+const StepRegistrar hospitalName("set the hospital name in 短信相关设置 and see <Hospital> replaced", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("设置"))); });
+    s.waitFor(QStringLiteral("the settings dialog"), [](CDriver &d) { return d.findWindow(kSettings); });
+    s.act([](CDriver &d) {
+        QWidget *settings = d.window(kSettings);
+        d.type(d.child<QLineEdit>(settings, "hospitalName"), kHospital);
+        d.screenshot(QStringLiteral("clinic-day-sms-settings"), settings);
+        d.clickLater(d.button(settings, QStringLiteral("保存")));
+    });
+    s.waitFor(QStringLiteral("the settings dialog closed"), [](CDriver &d) { return !d.findWindow(kSettings); });
+    // The message kept in the compose window goes out with the name put in.
+    OpenCompose(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCompose), QStringLiteral("确定"))); });
+    AnswerBox(s, QStringLiteral("发送请求保存成功！"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
+    s.waitFor(QStringLiteral("the message with the hospital's name in 待发短信"), [](CDriver &d) {
+        const QString seen = QueuedList(d);
+        d.note(seen);
+        return seen.startsWith(QStringLiteral("共有2条待发短信 "))
+               && seen.contains(QStringLiteral("|王小明(13800000001);|"))
+               && seen.contains(QStringLiteral("|王小明您好，康乐口腔提醒您明天复诊"));
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-hospital"), View(d)); });
 });
 
 } // namespace

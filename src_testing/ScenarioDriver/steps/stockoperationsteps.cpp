@@ -132,6 +132,20 @@ void CloseSheet(Step &s, const QString &title)
     s.waitFor(QStringLiteral("the dialog to close"), [title](CDriver &d) { return !d.findWindow(title); });
 }
 
+// The stock-in's supplier, and the category 药品 in its tree.
+void ChooseSupplierAndDrugs(Step &s)
+{
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kStockIn);
+        d.choose(d.child<QComboBox>(dialog, "supplier"), kSupplier);
+        auto *tree = dialog->findChild<QTreeWidget *>();
+        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("药品"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty())
+            throw StepFailed(QStringLiteral("no category 药品 in the tree"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
+    });
+}
+
 // Saves the sheet: the user confirms the question, and the dialog closes.
 void SaveSheet(Step &s, const QString &title)
 {
@@ -177,15 +191,7 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
     });
     OpenSheet(s, QStringLiteral("物品入库"), kStockIn);
     ExpectNumber(s, kStockIn, Remembered);
-    s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kStockIn);
-        d.choose(d.child<QComboBox>(dialog, "supplier"), kSupplier);
-        auto *tree = dialog->findChild<QTreeWidget *>();
-        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("药品"), Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.isEmpty())
-            throw StepFailed(QStringLiteral("no category 药品 in the tree"));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
-    });
+    ChooseSupplierAndDrugs(s);
     // A double click in the item list.
     s.waitFor(first + QStringLiteral(" in the item list"), [first](CDriver &d) {
         const int row = GridRow(ItemGrid(d, kStockIn), 0, first);
@@ -306,6 +312,50 @@ const StepRegistrar recipient("make 李医生 a stock recipient in 员工信息"
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(staff), QStringLiteral("退出"))); });
     s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(staff); });
+});
+
+// Quantities and prices as typed: 12,345.67 units in at 12,345.67 and one
+// out leave the ledger, the batch and the item at 12,344.67 exactly.
+const StepRegistrar exact("take 12345.67 units in at 12345.67 and 1 out, and see 12344.67 in ledger, batch and item",
+                          [](Step &s) {
+    static const QString name = QStringLiteral("精密印模材料");
+    static const QString card = QStringLiteral("6901000000024");
+    s.act([](CDriver &d) {
+        d.sql(QStringLiteral("INSERT INTO resCode (id, name, unit, size, price_in, price_out, class, spell, CheckDate, bShow) "
+                             "VALUES ('scenario-exact', %1, '克', '', 0, 12345.67, '0', 'jmymcl', 0, 1)")
+                  .arg(SqlQuote(name)));
+    });
+    RunDataMaintenance(s);
+    OpenSheet(s, QStringLiteral("物品入库"), kStockIn);
+    ChooseSupplierAndDrugs(s);
+    s.waitFor(name + QStringLiteral(" in the item list"), [](CDriver &d) {
+        const int row = GridRow(ItemGrid(d, kStockIn), 0, name);
+        if (row > 0)
+            DoubleClickCellLater(ItemGrid(d, kStockIn), row, 0);
+        return row > 0;
+    });
+    FillForm(s, kInForm, {{"batch", QStringLiteral("JM2601")}, {"inPrice", QStringLiteral("12345.67")},
+                          {"quantity", QStringLiteral("12345.67")}, {"card", card}});
+    ExpectSheet(s, kStockIn, {{name, 12345.67}}, 12345.67 * 12345.67);
+    SaveSheet(s, kStockIn);
+    OpenSheet(s, QStringLiteral("物品出库"), kStockOut);
+    s.act([](CDriver &d) {
+        QWidget *code = d.child<QLineEdit>(d.window(kStockOut), "barcode");
+        d.type(code, card);
+        d.keyLater(code, Qt::Key_Return);
+    });
+    ExpectSheet(s, kStockOut, {{name, 1}}, 12345.67);
+    s.act([](CDriver &d) { d.choose(d.child<QComboBox>(d.window(kStockOut), "receiver"), Text(kDoctorName)); });
+    SaveSheet(s, kStockOut);
+    s.waitFor(QStringLiteral("12344.67 in the ledger, the batch and the item"), [](CDriver &d) {
+        const QString ledger = d.sqlValue(QStringLiteral("SELECT SUM(IF(type = 1, quantity + gift, -quantity)) AS left_over "
+                                                         "FROM resInfo WHERE res = 'scenario-exact'"), "left_over");
+        const QString batch = d.sqlValue(QStringLiteral("SELECT quantity FROM rescode_mx WHERE resid = 'scenario-exact' AND no = 'JM2601'"),
+                                         "quantity");
+        const QString item = d.sqlValue(QStringLiteral("SELECT quantity FROM resCode WHERE id = 'scenario-exact'"), "quantity");
+        d.note(QStringLiteral("ledger %1, batch %2, item %3").arg(ledger, batch, item));
+        return ledger.toDouble() == 12344.67 && batch == QStringLiteral("12344.67") && item == QStringLiteral("12344.67");
+    });
 });
 
 // The other commands open the same dialog with their own title; nothing is

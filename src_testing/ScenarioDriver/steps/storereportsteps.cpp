@@ -180,7 +180,8 @@ const StepRegistrar floss("take 6 牙线 and 2 free into a batch with its expiry
     AwaitStock(s, kFloss, 8);
 });
 
-// The month's stock-in lines, one row per supplier and item, gifts left out.
+// The month's stock-in lines, one row per supplier and item, gifts left out;
+// 精密印模材料 came in earlier in the day with its exact figure.
 const StepRegistrar statistic("list the month's stock-in per supplier and item in 供应商统计", [](Step &s) {
     const QString dialog = QStringLiteral("供应商统计");
     OpenFromMenu(s, kStoreGroup, dialog);
@@ -191,7 +192,8 @@ const StepRegistrar statistic("list the month's stock-in per supplier and item i
         if (!grid)
             return false;
         const QMap<QString, double> expected = {
-            {kGauze, 4}, {kFloss, 6}, {QStringLiteral("碘伏棉签"), 8}, {QStringLiteral("医用口罩"), 20}};
+            {kGauze, 4}, {kFloss, 6}, {QStringLiteral("碘伏棉签"), 8}, {QStringLiteral("医用口罩"), 20},
+            {QStringLiteral("精密印模材料"), 12345.67}};
         QStringList seen;
         bool same = CDriver::rowCount(grid) == expected.size() + 1;
         for (int row = 1; row < CDriver::rowCount(grid); ++row) {

@@ -212,7 +212,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QStringLiteral("1"));
     // 纱布 came in from the supplier, four and one free, and all five went to
     // 张护士 on a sheet of no patient; 牙线 came into its batch with its
-    // expiry and a gift, which the batch holds.
+    // expiry and a gift, which the batch holds. 数据维护 in batch mode put
+    // 纱布's lines, taken in before batches, into a batch of their own.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.name, s.type, r.quantity, r.gift, IFNULL(d.name, ''), IFNULL(w.name, ''), s.patient, "
                                      "r.batch, r.validdate FROM store_sheet s JOIN resInfo r ON r.sheet = s.id "
                                      "LEFT JOIN domain d ON d.id = s.provider AND d.id = r.provider "
@@ -221,9 +222,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("牙线"), QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("2"),
                                    QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("YX2811"), QStringLiteral("20281130")},
                                   {QStringLiteral("纱布"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1"),
-                                   QStringLiteral("华美义齿"), QString(), QString(), QString(), QString()},
+                                   QStringLiteral("华美义齿"), QString(), QString(), QStringLiteral("1"), QString()},
                                   {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
-                                   QString(), QStringLiteral("张护士"), QString(), QString(), QString()}}))
+                                   QString(), QStringLiteral("张护士"), QString(), QStringLiteral("1"), QString()}}))
         << db.LastError().toStdString();
     // 张护士's request for one 纱布, approved by the user of the day, with
     // its two log rows.
@@ -269,11 +270,23 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513"), QStringLiteral("1")},
                                   {QStringLiteral("删除"), QStringLiteral("20515"), QStringLiteral("1")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patient WHERE name = '赵预约'")), QStringLiteral("0"));
-    // The message written to 王小明 waits in the outbox with his name put in;
-    // the booking reminder task made through the task list is stored as typed.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Text, Number, Box, LENGTH(Date) FROM notemsg")),
+    // The messages written to 王小明 wait in the outbox with his name put in,
+    // the second, from the template, with the hospital's name too; the
+    // booking reminder task made through the task list is stored as typed.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Text, Number, Box, LENGTH(Date) FROM notemsg ORDER BY CHAR_LENGTH(Text)")),
               (QList<QStringList>{{QStringLiteral("王小明您好，明天复诊"), QStringLiteral("王小明(13800000001);"),
+                                   QStringLiteral("Send"), QStringLiteral("16")},
+                                  {QStringLiteral("王小明您好，康乐口腔提醒您明天复诊"), QStringLiteral("王小明(13800000001);"),
                                    QStringLiteral("Send"), QStringLiteral("16")}}));
+    // The settings rows 短信相关设置 wrote (the account left empty) and the template of 模板管理.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT IF(LENGTH(id) < 3, id, LENGTH(id)), name, text, type FROM sms_template "
+                                     "WHERE type <= 0 ORDER BY LENGTH(id), id")),
+              (QList<QStringList>{{QStringLiteral("1"), QString(), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("2"), QString(), QStringLiteral("康乐口腔"), QStringLiteral("0")},
+                                  {QStringLiteral("3"), QString(), QString(), QStringLiteral("0")},
+                                  {QStringLiteral("32"), QStringLiteral("复诊通知"),
+                                   QStringLiteral("<PatName>您好，<Hospital>提醒您明天复诊"), QStringLiteral("0")}}))
+        << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, text, parameter, time, type, active FROM sms_template WHERE type > 0")),
               (QList<QStringList>{{QStringLiteral("明日预约提醒"), QStringLiteral("<PatName>明天<DateTime>请来复诊"),
                                    QStringLiteral("1"), QStringLiteral("09:30"), QStringLiteral("101"), QStringLiteral("1")}}));
@@ -349,6 +362,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT id, quantity FROM resCode WHERE id LIKE 'scenario-item-%' ORDER BY id")),
               (QList<QStringList>{{QStringLiteral("scenario-item-1"), QStringLiteral("4")},
                                   {QStringLiteral("scenario-item-2"), QStringLiteral("20")}}));
+    // 12,345.67 units in at 12,345.67 and one out: ledger, batch and item
+    // hold the figure exactly.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT (SELECT SUM(IF(type = 1, quantity, -quantity)) FROM resInfo WHERE res = 'scenario-exact'), "
+                                     "(SELECT quantity FROM rescode_mx WHERE resid = 'scenario-exact'), "
+                                     "(SELECT quantity FROM resCode WHERE id = 'scenario-exact'), "
+                                     "(SELECT price FROM resInfo WHERE res = 'scenario-exact' AND type = 1)")),
+              (QList<QStringList>{{QStringLiteral("12344.67"), QStringLiteral("12344.67"), QStringLiteral("12344.67"),
+                                   QStringLiteral("12345.67")}}))
+        << db.LastError().toStdString();
     // 李医生's login, whose one role holds no stock right.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.LOGNAME, r.name FROM _SAFE_PASSWORD p JOIN worker w ON w.id = p.UserID "
                                      "JOIN _SAFE_SUBJECTTO s ON s.id_user = p.UserID JOIN _SAFE_ROLE r ON r.id = s.id_role "
@@ -361,6 +383,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.title, d.date = CURDATE(), w.name FROM disinfection d "
                                      "JOIN worker w ON w.id = d.register")),
               (QList<QStringList>{{QStringLiteral("高压灭菌器械盘"), QStringLiteral("1"), QStringLiteral("管理员")}}))
+        << db.LastError().toStdString();
+    // The urgent repair typed into 器械维修: sent today, its cost with the cents, its saver kept.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.title, d.level, d.date_send = CURDATE(), d.cost, w.name FROM device_maintenance d "
+                                     "JOIN worker w ON w.id = d.register")),
+              (QList<QStringList>{{QStringLiteral("综合治疗台"), QStringLiteral("0"), QStringLiteral("1"),
+                                   QStringLiteral("12345.67"), QStringLiteral("管理员")}}))
         << db.LastError().toStdString();
 }
 

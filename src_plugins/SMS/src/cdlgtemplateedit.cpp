@@ -1,0 +1,82 @@
+// See cdlgtemplateedit.h.
+#include "cdlgtemplateedit.h"
+
+#include "cdlgsend.h"
+#include "smsdata.h"
+#include "smsmodule.h"
+
+#include "messagebox.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *parent)
+    : QDialog(parent)
+    , m_module(module)
+    , m_task(task)
+{
+    setWindowTitle(QStringLiteral("短信模板设置"));
+    setObjectName(QStringLiteral("CDlgTemplateEdit"));
+    auto *layout = new QFormLayout(this);
+    m_name = new QLineEdit(task ? task->name : QString());
+    m_name->setObjectName(QStringLiteral("templateName"));
+    m_text = new QPlainTextEdit(task ? task->text : QString());
+    m_text->setObjectName(QStringLiteral("templateText"));
+    auto *tags = new QPlainTextEdit(QStringLiteral("模板标签说明：\n<PatName>病人名字\n<Call>先生/女士/小朋友\n<Hospital>医院名称\n<Tel>预约电话"));
+    tags->setReadOnly(true);
+    layout->addRow(QStringLiteral("模板名称"), m_name);
+    layout->addRow(QStringLiteral("模板内容"), m_text);
+    layout->addRow(tags);
+    auto *buttons = new QDialogButtonBox;
+    m_save = buttons->addButton(QStringLiteral("保 存"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("saveTemplate"));
+    m_save->setEnabled(false);
+    buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTemplateEdit::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTemplateEdit::reject);
+    connect(m_name, &QLineEdit::textChanged, m_save, [this] { m_save->setEnabled(true); });
+    connect(m_text, &QPlainTextEdit::textChanged, m_save, [this] { m_save->setEnabled(true); });
+    layout->addRow(buttons);
+}
+
+CDlgTemplateEdit::~CDlgTemplateEdit()
+{
+    if (m_ownsTask)
+        delete m_task;
+}
+
+void CDlgTemplateEdit::accept()
+{
+    if (m_name->text().isEmpty()) {
+        ShowMessageBox(QStringLiteral("模板名称不能为空！"), windowTitle());
+        return;
+    }
+    if (!m_task) {
+        m_task = new SMS_TASK{};
+        m_ownsTask = true;
+        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &m_task->id);
+    }
+    m_task->name = m_name->text();
+    m_task->text = m_text->toPlainText();
+    m_task->kind = 0;
+    bool connected = false;
+    const bool saved = SmsData::SaveTemplate(m_module.BusSend(), *m_task, m_ownsTask, &connected);
+    if (!connected)
+        return;
+    if (m_ownsTask) {
+        if (saved) {
+            m_module.Lists().AppendTemplate(m_task);
+            if (CDlgSend *compose = m_module.ComposeDialog())
+                compose->AddTemplate(m_task);
+        } else {
+            delete m_task;
+            m_task = nullptr;
+        }
+        m_ownsTask = false;
+    }
+    ShowMessageBox(saved ? QStringLiteral("保存成功！") : QStringLiteral("数据库保存失败！"), windowTitle());
+    QDialog::accept();
+}

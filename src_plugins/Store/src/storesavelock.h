@@ -1,0 +1,27 @@
+// The stock module's named lock: stock sheets and prescriptions that use the
+// prescriber's own store are saved one at a time, so a sheet number or a
+// holding checked under it cannot change before the commit. It is always
+// taken before any row lock, and given back when the object goes.
+#pragma once
+
+#include "bus.h"
+
+class CStoreSaveLock {
+public:
+    explicit CStoreSaveLock(IDbRecordset *recordset);
+    ~CStoreSaveLock();
+    CStoreSaveLock(const CStoreSaveLock &) = delete;
+    CStoreSaveLock &operator=(const CStoreSaveLock &) = delete;
+
+    bool IsHeld() const { return m_held; }
+
+    // The server's number of the error the last statement on this connection
+    // ended with, 0 when it ended without one. Read before anything else runs.
+    static int LastError(IDbRecordset *recordset);
+    // A deadlock or a lock-wait time-out: the save may run once more.
+    static bool IsLockConflict(int error);
+
+private:
+    IDbRecordset *m_recordset;
+    bool m_held = false;
+};
