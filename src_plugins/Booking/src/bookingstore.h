@@ -11,7 +11,12 @@ class CBookingRecord;
 
 namespace BookingStore {
 
-enum class Result { NoConnection, Failed, Done };
+// ChangedElsewhere: the row was changed or deleted at another desk since it
+// was loaded; nothing was written.
+enum class Result { NoConnection, Failed, ChangedElsewhere, Done };
+
+// Told when a save or delete meets a row another desk changed or deleted.
+constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删除，请刷新后重试！";
 
 // The stored appointment of that id into record, detached.
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);

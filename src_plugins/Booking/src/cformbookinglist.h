@@ -5,6 +5,7 @@
 // keeping the missed-appointments panel beside it current.
 #pragma once
 
+#include "bookingstore.h"
 #include "bus.h"
 #include "lurovinrecords.h"
 
@@ -100,6 +101,8 @@ private:
     void OnBookingChanged(const QString &id, bool changed);
     void OnRegistration(const QString &patient);
     void OnDeleted(const QString &id);
+    bool ReportDeletion(BookingStore::Result deleted);
+    void ReloadChartItem(const QString &id);
     void OnConfirmed(const NET_RECORD &record);
     CFormNoArrival *Panel() const;
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;

@@ -4,6 +4,7 @@
 #include "cpicviewctrl.h"
 #include "recordentrydata.h"
 #include "treatmentbus.h"
+#include "treatmenthelpers.h"
 #include "treatmentmodule.h"
 
 #include "ashgrove.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr int kRightAssist = 129;
 constexpr int kRightNurse = 130;
+constexpr int kPressureLength = 10;   // BP_H, BP_L char(10)
 
 const struct {
     const char *label;
@@ -55,6 +57,12 @@ QString Digits(const QLineEdit *edit)
 {
     QString text = edit->text();
     return text.remove(u'-').trimmed();
+}
+
+// Eight digits of a real day: "202403" or "20241345" are not dates.
+bool IsDate(const QString &digits)
+{
+    return digits.size() == 8 && QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid();
 }
 
 QString WithDashes(const QString &digits)
@@ -204,6 +212,9 @@ void CDlg_Diagnose::BuildWindow()
     };
     line(m_bpHigh, QString());
     line(m_bpLow, QString());
+    // Typed no longer than the columns hold, never cut at the save.
+    for (QLineEdit *pressure : {m_bpHigh, m_bpLow})
+        pressure->setMaxLength(kPressureLength);
     line(m_visitDate, kDateMask);
     line(m_illDate, kDateMask);
     auto *values = new QGridLayout;
@@ -336,6 +347,8 @@ void CDlg_Diagnose::FillStaff(QComboBox *combo, int sort, const QString &selecte
         combo->addItem(QStringLiteral("无"));
     WORKER_LIST staff;
     BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), sort, &staff);
+    if (!m_isNew)
+        KeepStoredWorker(staff, selected);
     for (const WORKER_ITEM &worker : staff) {
         combo->addItem(worker.name, worker.id);
         if (!selected.isEmpty() && worker.id == selected)
@@ -546,13 +559,22 @@ bool CDlg_Diagnose::Save()
         ShowMessageBox(QStringLiteral("请选择就诊医生！"), QString());
         return false;
     }
+    const QString visitDate = Digits(m_visitDate), illDate = Digits(m_illDate);
+    if (!IsDate(visitDate)) {
+        ShowMessageBox(QStringLiteral("请输入正确的就诊日期！"), QString());
+        return false;
+    }
+    if (!illDate.isEmpty() && !IsDate(illDate)) {
+        ShowMessageBox(QStringLiteral("请输入正确的患病日期！"), QString());
+        return false;
+    }
     m_record.SetDoctor(m_doctor->currentData().toString());
     if (m_assist->currentIndex() >= 0)
         m_record.SetAssistDoctor(m_assist->currentData().toString());
     if (m_nurse->currentIndex() >= 0)
         m_record.SetNurse(m_nurse->currentData().toString());
-    m_record.SetDate(Digits(m_visitDate));
-    m_record.SetIllDate(Digits(m_illDate));
+    m_record.SetDate(visitDate);
+    m_record.SetIllDate(illDate);
     QString texts[kFieldCount];
     for (int f = 0; f < kFieldCount; ++f)
         texts[f] = RecordEntryData::StoredText(m_field[f]->toPlainText());

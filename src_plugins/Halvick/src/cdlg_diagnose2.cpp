@@ -8,6 +8,7 @@
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 #include "treatmentdata.h"
+#include "treatmenthelpers.h"
 #include "treatmentsettings.h"
 
 #include "checkright.h"
@@ -127,6 +128,7 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     m_date = new QDateEdit(this);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { m_keepStoredDate = false; });
     m_doctor = new QComboBox(this);
     m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assistant = new QComboBox(this);
@@ -300,7 +302,11 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         }
         (m_record.GetBOrigin() == 1 ? m_first : m_return)->setChecked(true);
         m_finished->hide();
-        m_date->setDate(QDate::fromString(m_record.GetDate(), QStringLiteral("yyyyMMdd")));
+        // A stored date the control cannot show stays as stored unless the user sets one.
+        const QDate stored = QDate::fromString(m_record.GetDate(), QStringLiteral("yyyyMMdd"));
+        m_keepStoredDate = !stored.isValid();
+        if (stored.isValid())
+            m_date->setDate(stored);
         for (int i = 0; i < 10; ++i)
             m_fields[i]->setPlainText(m_record.GetValue(QString::fromLatin1(kFields[i].column)));
         m_images[0] = m_record.GetImage();
@@ -342,6 +348,8 @@ void CDlg_Diagnose2::BuildStaff(QComboBox *box, int category, const QString &sel
 {
     WORKER_LIST &list = box == m_doctor ? m_doctors : box == m_assistant ? m_assistants : m_nurses;
     BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), category, &list);
+    if (!m_isNew)
+        KeepStoredWorker(list, selected);
     const QSignalBlocker quiet(box);
     if (none)
         box->addItem(QStringLiteral("无"));
@@ -562,7 +570,8 @@ bool CDlg_Diagnose2::Save()
         m_record.SetNurse(staffId(m_nurse));
     m_record.SetType(type);
     const RecordEntryData::Watched old{m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()};
-    m_record.SetDate(m_date->date().toString(QStringLiteral("yyyyMMdd")));
+    if (!m_keepStoredDate)
+        m_record.SetDate(m_date->date().toString(QStringLiteral("yyyyMMdd")));
     for (int i = 0; i < 10; ++i)
         m_record.SetValue(QString::fromLatin1(kFields[i].column), m_fields[i]->toPlainText());
     m_record.SetImage(m_images[0]);

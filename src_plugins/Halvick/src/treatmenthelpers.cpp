@@ -7,9 +7,15 @@
 #include "nettlebydroplist.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
+#include "workername.h"
+#include "systemtexts.h"
 
 #include <QStandardItem>
 #include <QStringList>
+
+namespace {
+constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删除，请刷新后重试！";
+}
 
 bool IsCurrentUser(const QString &workerId, bool prompt)
 {
@@ -44,4 +50,33 @@ QString BuildSectionCondition(Nettleby *tree)
 QString TitleDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+bool ReportRecordDeletion(TreatmentData::DeleteResult deleted)
+{
+    switch (deleted) {
+    case TreatmentData::DeleteResult::Done:
+        return true;
+    case TreatmentData::DeleteResult::Gone:
+        ShowMessageBox(QString::fromUtf8(kChangedElsewhere), QString());
+        return true;
+    case TreatmentData::DeleteResult::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        return false;
+    case TreatmentData::DeleteResult::NoConnection:
+        return false;
+    }
+    return false;
+}
+
+void KeepStoredWorker(WORKER_LIST &staff, const QString &stored)
+{
+    if (stored.isEmpty())
+        return;
+    for (const WORKER_ITEM &worker : staff) {
+        if (worker.id == stored)
+            return;
+    }
+    const QString name = GetWorkerName(TreatmentBus(), stored);
+    staff.push_back({stored, name.isEmpty() ? stored : name});
 }
