@@ -530,11 +530,16 @@ void CFormBookingList::OpenSchedule()
 {
     CDlgSchedule dialog(this);
     dialog.exec();
-    if (dialog.WeeklyChanged())
+    OnSchedulesChanged(dialog.WeeklyChanged(), dialog.DatedChanged());
+}
+
+void CFormBookingList::OnSchedulesChanged(bool weekly, bool dated)
+{
+    if (weekly)
         LoadSchedules();
     // Dated entries come with the appointments of the chart's range: the
     // range is fetched again.
-    if (dialog.DatedChanged()) {
+    if (dated) {
         m_chart->ResetContent(LUROVIN_RESET_ITEMS);
         m_chart->Refresh();
     }

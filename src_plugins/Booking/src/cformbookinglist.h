@@ -86,6 +86,8 @@ private slots:
     void OpenSearch();
     void OpenItemTypes();
     void OpenSchedule();
+    // After the duty schedule editor: what it changed is shown again.
+    void OnSchedulesChanged(bool weekly, bool dated);
     void OpenRemoteRefresh();
     void OpenWeek(const QString &rowId);
 

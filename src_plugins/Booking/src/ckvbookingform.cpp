@@ -379,7 +379,7 @@ void CKvBookingForm::OnSave()
     ReselectTopLeft(false);
 }
 
-QListWidgetItem *CKvBookingForm::SameAppointment(const QString &name, const QString &patient) const
+QListWidgetItem *CKvBookingForm::SameAppointment(const QString &name, const QString &patient)
 {
     // The appointment chosen in the panel first, then the first of the cell.
     QListWidgetItem *same = nullptr;

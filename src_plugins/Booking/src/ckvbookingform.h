@@ -69,7 +69,7 @@ private:
     void SelectDoctor(QComboBox *combo, const QString &doctorId);
     void Reload(); // the current patient's week when bSwitch is on, else the filters'
     void ReselectTopLeft(bool reacting);
-    QListWidgetItem *SameAppointment(const QString &name, const QString &patient) const;
+    QListWidgetItem *SameAppointment(const QString &name, const QString &patient);
     void ReportChangedElsewhere();
     void AddEntry(const QString &name, const QString &id, const QString &patient);
     int Precision() const;

@@ -5,10 +5,13 @@
 
 #include "bookingchanges.h"
 #include "bookingitemcache.h"
+#include "bookingitemtypes.h"
+#include "schedulestore.h"
 
 #include <QDateTime>
 #include <QMap>
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -252,6 +255,39 @@ TEST_F(BookingSmsTest, ConfirmationOnTheEchoOfAnAppointmentBookedHere)
     added("x' or '1'='1", 1);
     added("missing", 1);
     EXPECT_EQ(queued.size(), 1);
+}
+
+// Two desks giving one tag at once: the check and the write run under one
+// lock of the server, so the desk that waited sees the other's type.
+TEST_F(BookingChangesTest, OneTagIsGivenOnceWhenTwoDesksSaveAtOnce)
+{
+    ASSERT_TRUE(db.Exec("select GET_LOCK(CONCAT('q8_booking_tag_', DATABASE()), 10)"));
+    BookingItemType type{QString(), QStringLiteral("洁牙"), QStringLiteral("01"), 30, 0, 0};
+    BookingItemTypes::Result saved = BookingItemTypes::Result::Done;
+    std::thread deskA([&] { saved = BookingItemTypes::Save(&CTestBus::BusSend, type); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('other','洗牙','01',30,0)"));
+    ASSERT_TRUE(db.Exec("select RELEASE_LOCK(CONCAT('q8_booking_tag_', DATABASE()))"));
+    deskA.join();
+    EXPECT_EQ(saved, BookingItemTypes::Result::TagTaken);
+    EXPECT_EQ(db.Value("select count(*) from booking_item where tag='01'"), QStringLiteral("1"));
+}
+
+// "删除选中项" of the duty schedule takes every selected entry or none.
+TEST_F(BookingChangesTest, SelectedScheduleEntriesGoTogetherOrNotAtAll)
+{
+    ASSERT_EQ(Upgrade("schedule", 0), 1);
+    ASSERT_TRUE(db.Exec("insert into schedule(id,type) values('s1',1),('s2',1)"));
+    // The second statement fails: the first entry stays.
+    ASSERT_TRUE(db.Exec("create trigger refuse before delete on schedule for each row "
+                        "begin if old.id='s2' then signal sqlstate '45000'; end if; end"));
+    EXPECT_EQ(ScheduleStore::Delete(&CTestBus::BusSend, {QStringLiteral("s1"), QStringLiteral("s2")}),
+              ScheduleStore::Result::Failed);
+    EXPECT_EQ(db.Value("select count(*) from schedule"), QStringLiteral("2"));
+    ASSERT_TRUE(db.Exec("drop trigger refuse"));
+    EXPECT_EQ(ScheduleStore::Delete(&CTestBus::BusSend, {QStringLiteral("s1"), QStringLiteral("s2")}),
+              ScheduleStore::Result::Done);
+    EXPECT_EQ(db.Value("select count(*) from schedule"), QStringLiteral("0"));
 }
 
 } // namespace

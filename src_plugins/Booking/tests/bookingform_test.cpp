@@ -165,6 +165,33 @@ TEST_F(BookingFormTest, SavingMovesOnlyTheSamePatientsAppointment)
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("3"));
 }
 
+// With a temporary patient's appointment shown, 保 存 changes that
+// appointment: it is never booked again for the current patient, nor for
+// nobody when there is none.
+TEST_F(BookingFormTest, SavingWhileATemporaryAppointmentIsShownChangesThatAppointment)
+{
+    for (const bool withCurrent : {true, false}) {
+        SCOPED_TRACE(withCurrent);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        Book("t", "0", "临客", "2026-03-03 08:00", "09:00");
+        current = withCurrent ? PATIENT_ID_NAME{QStringLiteral("p1"), QStringLiteral("张三")} : PATIENT_ID_NAME{};
+        Open();
+        Select(4, 5, 2);
+        ASSERT_EQ(form->Current().GetId(), QStringLiteral("t"));
+        ASSERT_EQ(PatientShown(), QStringLiteral("临客"));
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("改约"));
+        form->OnSave();
+        EXPECT_EQ(db.Rows("select id, patient, name, note, begin, end from booking"),
+                  (QList<QStringList>{{"t", "0", "临客", "改约", "2026-03-03 08:00:00", "2026-03-03 09:00:00"}}));
+    }
+    // An empty cell without a current patient books nobody.
+    boxes.clear();
+    Select(10, 10, 4);
+    form->OnSave();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请选择一个患者！")});
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+}
+
 TEST_F(BookingFormTest, TemporaryPatientIsBookedOnlyWithTheRightAndANameThenRegistered)
 {
     Open();

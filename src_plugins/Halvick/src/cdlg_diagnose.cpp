@@ -217,6 +217,8 @@ void CDlg_Diagnose::BuildWindow()
         pressure->setMaxLength(kPressureLength);
     line(m_visitDate, kDateMask);
     line(m_illDate, kDateMask);
+    m_visitDate->setObjectName(QStringLiteral("visitDate"));
+    m_illDate->setObjectName(QStringLiteral("illDate"));
     auto *values = new QGridLayout;
     values->addWidget(new QLabel(QStringLiteral("收缩压"), this), 0, 0);
     values->addWidget(m_bpHigh, 0, 1);
@@ -229,7 +231,9 @@ void CDlg_Diagnose::BuildWindow()
     m_doctor = new QComboBox(this);
     m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assist = new QComboBox(this);
+    m_assist->setObjectName(QStringLiteral("assistant"));
     m_nurse = new QComboBox(this);
+    m_nurse->setObjectName(QStringLiteral("nurse"));
     values->addWidget(new QLabel(QStringLiteral("医  生"), this), 1, 0);
     values->addWidget(m_doctor, 1, 1);
     values->addWidget(new QLabel(QStringLiteral("助理医生"), this), 1, 2);

@@ -126,13 +126,16 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     grid->setRowStretch(7, 1);
 
     m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("visitDate"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     connect(m_date, &QDateEdit::dateChanged, this, [this] { m_keepStoredDate = false; });
     m_doctor = new QComboBox(this);
     m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assistant = new QComboBox(this);
+    m_assistant->setObjectName(QStringLiteral("assistant"));
     m_nurse = new QComboBox(this);
+    m_nurse->setObjectName(QStringLiteral("nurse"));
     m_first = new QRadioButton(QStringLiteral("初诊"), this);
     m_return = new QRadioButton(QStringLiteral("复诊"), this);
     m_class = new QLabel(this);

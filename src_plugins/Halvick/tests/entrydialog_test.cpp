@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,32 @@ TEST_F(EntryDialogTest, ChangedRecordLogsItsChangesAndNeverFinishes)
     patient = {};
     EXPECT_EQ(CDlg_Diagnose2::Open("", cache, settings), nullptr);
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"意外: 无法找到该病历记录!", "请选择一个患者！"}));
+}
+
+// A stored visit date the date control cannot show is never rewritten
+// unless the user sets one; staff who left stay on the record.
+TEST_F(EntryDialogTest, UnshownDateAndStaffWhoLeftAreKept)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,assist_doctor,nurse,date,ZS) VALUES"
+                        "('r2','p1','d9','a9','s9','202403','牙痛'),('r3','p1','d1','','','','牙痛')"));
+    workerNames = {{"d1", "王医生"}, {"d9", "钱医生"}, {"a9", "孙助理"}, {"s9", "周护士"}};
+    for (const char *id : {"r2", "r3"}) {
+        SCOPED_TRACE(id);
+        EntryDialog dialog(QString::fromLatin1(id), cache, settings);
+        ASSERT_TRUE(dialog.loaded);
+        dialog.field(CDlg_Diagnose2::ZS)->setPlainText(QStringLiteral("肿痛"));
+        ASSERT_TRUE(dialog.Save());
+    }
+    EXPECT_EQ(db.Rows("select id,date,doctor,assist_doctor,nurse,ZS from treatment where id in ('r2','r3') order by id"),
+              (QList<QStringList>{{"r2", "202403", "d9", "a9", "s9", "肿痛"}, {"r3", "", "d1", "", "", "肿痛"}}));
+
+    EntryDialog shown(QStringLiteral("r2"), cache, settings);
+    EXPECT_EQ(shown.doctor()->currentText(), QStringLiteral("钱医生"));
+    EXPECT_EQ(shown.findChild<QComboBox *>("assistant")->currentText(), QStringLiteral("孙助理"));
+    EXPECT_EQ(shown.findChild<QComboBox *>("nurse")->currentText(), QStringLiteral("周护士"));
+    shown.findChild<QDateEdit *>("visitDate")->setDate(QDate(2024, 3, 8));
+    ASSERT_TRUE(shown.Save());
+    EXPECT_EQ(db.Value("select date from treatment where id='r2'"), QStringLiteral("20240308"));
 }
 
 // The pictures dialog runs modally; what it hands back counts only after OK.

@@ -282,7 +282,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         // One appointment on two workstations: drawn, moved, confirmed and
-        // deleted at the first, each change seen at the second, which
+        // deleted at the first, each change seen at the second, which moves
+        // it while the first has it open (the first's save is refused) and
         // registers the patient so that both mark it arrived.
         {QStringLiteral("bookingdesks-first"),
          {
@@ -291,6 +292,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("bookingdesks: make 钱约会 without a visit"),
              QStringLiteral("bookingdesks: draw the appointment of 钱约会 on the chart"),
              QStringLiteral("bookingdesks: move the appointment half an hour on the chart"),
+             QStringLiteral("bookingdesks: save the open dialog after the other desk moved the appointment"),
              QStringLiteral("bookingdesks: confirm the appointment in the grid"),
              QStringLiteral("bookingdesks: see 钱约会 arrive in the grid"),
              QStringLiteral("bookingdesks: delete the appointment in the grid"),
@@ -303,6 +305,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("bookingdesks: open 预约排班 once the other desk made the patient"),
              QStringLiteral("bookingdesks: see the appointment booked at the other desk"),
              QStringLiteral("bookingdesks: see the appointment moved at the other desk"),
+             QStringLiteral("bookingdesks: move the appointment while the other desk has it open"),
              QStringLiteral("bookingdesks: see the appointment confirmed at the other desk"),
              QStringLiteral("bookingdesks: register 钱约会 from the grid and see him arrive"),
              QStringLiteral("bookingdesks: see the appointment deleted at the other desk"),
