@@ -80,14 +80,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+public:
+    // After the duty schedule editor: what it changed is shown again.
+    void OnSchedulesChanged(bool weekly, bool dated);
+
 private slots:
     // The dialogs behind these commands join the module separately; each
     // command has checked its right before it calls its slot.
     void OpenSearch();
     void OpenItemTypes();
     void OpenSchedule();
-    // After the duty schedule editor: what it changed is shown again.
-    void OnSchedulesChanged(bool weekly, bool dated);
     void OpenRemoteRefresh();
     void OpenWeek(const QString &rowId);
 

@@ -275,7 +275,9 @@ TEST_F(BookingViewTest, PollImportsChangesByServerTimeAndDropsDeletedBlocks)
                               Today() + QStringLiteral(" 08:00:00"), Today() + QStringLiteral(" 08:30:00"), QString(), 0);
     Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
     ASSERT_TRUE(db.Exec(QStringLiteral("update booking set time_mark='%1 09:00:30'").arg(Today())));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog values('l1','gone',%1,'%2 09:00:40')").arg(NET_BOOKING_DELETED).arg(Today())));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(id,obj_id,token,date) values('l1','gone',%1,'%2 09:00:40')")
+                            .arg(NET_BOOKING_DELETED)
+                            .arg(Today())));
     hostNow = QDateTime(QDate::currentDate(), QTime(9, 1));
     view->OnTimer();
     const BookingItemPtr item = ChartItem(view->Chart(), QStringLiteral("a1"));
@@ -460,34 +462,35 @@ TEST_F(BookingViewTest, OnlyTheDeskWhoseDeleteRemovedTheRowAnnouncesIt)
 // is refused: the stored appointment is shown again, nothing is written.
 TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReloaded)
 {
-    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), QStringLiteral("2024-03-05"), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
     auto view = OpenView();
-    ASSERT_TRUE(db.Exec("update booking set doctor='d2', begin='2024-03-05 11:00:00', end='2024-03-05 11:30:00' where id='a1'"));
+    Paint(*view);   // today's blocks loaded
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set doctor='d2', begin='%1 11:00:00', end='%1 11:30:00' where id='a1'").arg(Today())));
     _BOOKING_ITEM item;
     item.id = QStringLiteral("a1");
     item.rowId = QStringLiteral("d1");
-    item.begin = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
-    item.end = QDateTime(QDate(2024, 3, 5), QTime(10, 30));
+    item.begin = QDateTime(QDate::currentDate(), QTime(10, 0));
+    item.end = QDateTime(QDate::currentDate(), QTime(10, 30));
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}};
     notify.oldRowId = QStringLiteral("d1");
-    notify.oldBegin = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
-    notify.oldEnd = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0));
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30));
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(BookingStore::kChangedElsewhere));
-    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d2|2024-03-05 11:00:00"));
+    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d2|") + Today() + QStringLiteral(" 11:00:00"));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
     const BookingItemPtr shown = ChartItem(view->Chart(), QStringLiteral("a1"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->rowId, QStringLiteral("d2"));
-    EXPECT_EQ(shown->begin, QDateTime(QDate(2024, 3, 5), QTime(11, 0)));
+    EXPECT_EQ(shown->begin, QDateTime(QDate::currentDate(), QTime(11, 0)));
 
     // From where the appointment is stored the move goes through.
     notify.oldRowId = QStringLiteral("d2");
-    notify.oldBegin = QDateTime(QDate(2024, 3, 5), QTime(11, 0));
-    notify.oldEnd = QDateTime(QDate(2024, 3, 5), QTime(11, 30));
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(11, 0));
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(11, 30));
     EXPECT_EQ(view->OnLurovinNotify(notify), 0);
-    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d1|2024-03-05 10:00:00"));
+    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d1|") + Today() + QStringLiteral(" 10:00:00"));
 }
 
 // A new holiday entered in the duty schedule editor is shaded at once: the
