@@ -228,7 +228,7 @@ bool CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
         input.receipt.SetFid(*number);
     }
     input.receipt.m_pRecordset = rs;
-    const bool written = input.isNew ? input.receipt.Insert() : input.receipt.Update();
+    const bool written = input.receipt.Write(input.isNew) == CTableRecord::WriteResult::Done;
     input.receipt.m_pRecordset = nullptr;
     return written;
 }

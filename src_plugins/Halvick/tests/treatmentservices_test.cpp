@@ -52,7 +52,7 @@ TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)
 // A record's delete says how it went, and only the desk whose delete
 // removed the row announces and logs it: the other desk, whose delete met
 // the row locked and then gone, does neither.
-TEST_F(HalvickDatabaseTest, RecordDeleteReportsItsResultAndOnlyTheRemovingDeskAnnounces)
+TEST_F(HalvickDatabaseTest, RecordDeleteIsReportedAndAnnouncedOnce)
 {
     using TreatmentData::DeleteResult;
     UpgradeAll();
