@@ -133,7 +133,7 @@ bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int pat
         return false;
     if (stored != BookingListData::Result::Done) {
         ShowMessageBox(QString::fromUtf8(stored == BookingListData::Result::Failed ? SystemText::kOperationFailed
-                                                                                  : BookingStore::kChangedElsewhere),
+                                                                                  : SystemText::kChangedElsewhere),
                        QStringLiteral("预约"));
         return false;
     }

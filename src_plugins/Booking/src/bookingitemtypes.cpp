@@ -27,7 +27,20 @@ int ToColorref(const QColor &colour)
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
-Result Save(PFN_BUS_SEND busSend, BookingItemType &type)
+namespace {
+
+void SetFields(CBookingItemRecord &record, const BookingItemType &type)
+{
+    record.SetName(type.name);
+    record.SetTag(type.tag);
+    record.SetDefLong(type.defLong);
+    record.SetColor(type.color);
+    record.SetType(type.type);
+}
+
+} // namespace
+
+Result Save(PFN_BUS_SEND busSend, BookingItemType &type, const BookingItemType *loaded)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -49,13 +62,19 @@ Result Save(PFN_BUS_SEND busSend, BookingItemType &type)
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     CBookingItemRecord record(rs.Get());
     record.SetId(id);
-    record.SetName(type.name);
-    record.SetTag(type.tag);
-    record.SetDefLong(type.defLong);
-    record.SetColor(type.color);
-    record.SetType(type.type);
-    if (record.Write(isNew) != CTableRecord::WriteResult::Done)
+    if (!isNew && loaded) {
+        SetFields(record, *loaded);
+        record.MarkLoaded();
+    }
+    SetFields(record, type);
+    switch (record.Write(isNew)) {
+    case CTableRecord::WriteResult::Done:
+        break;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        return Result::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed:
         return Result::Failed;
+    }
     type.id = id;
     return Result::Done;
 }

@@ -9,6 +9,7 @@
 #include "sqlquote.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace BookingListData {
 
@@ -232,11 +233,24 @@ Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, cons
 Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, const Placement &to, const QString &user,
             const QString &timeMark)
 {
-    QString sql = QStringLiteral("update booking set begin=%1,end=%2,doctor=%3,date=%4,operator=%5,time_mark=%6 where id=%7")
-                      .arg(SqlQuote(to.begin.toString(QLatin1String(kStamp))), SqlQuote(to.end.toString(QLatin1String(kStamp))),
-                           SqlQuote(to.doctor), SqlQuote(to.begin.toString(QLatin1String(kDay))), SqlQuote(user),
-                           SqlQuote(timeMark), SqlQuote(id));
-    if (from.begin.isValid())
+    const bool known = from.begin.isValid();
+    const QString begin = to.begin.toString(QLatin1String(kStamp)), end = to.end.toString(QLatin1String(kStamp));
+    const QString day = to.begin.toString(QLatin1String(kDay));
+    // Only what the drag changed is written.
+    QStringList set;
+    if (!known || to.begin != from.begin)
+        set << QStringLiteral("begin=%1").arg(SqlQuote(begin));
+    if (!known || to.end != from.end)
+        set << QStringLiteral("end=%1").arg(SqlQuote(end));
+    if (!known || to.doctor != from.doctor)
+        set << QStringLiteral("doctor=%1").arg(SqlQuote(to.doctor));
+    if (!known || day != from.begin.toString(QLatin1String(kDay)))
+        set << QStringLiteral("date=%1").arg(SqlQuote(day));
+    set << QStringLiteral("operator=%1").arg(SqlQuote(user)) << QStringLiteral("time_mark=%1").arg(SqlQuote(timeMark));
+    QString sql = QStringLiteral("update booking set %1 where id=%2").arg(set.join(QLatin1Char(',')), SqlQuote(id));
+    // The block was dragged from where the chart showed it: a placement
+    // changed at another desk since refuses the move as a whole.
+    if (known)
         sql += QStringLiteral(" and doctor=%1 and begin=%2 and end=%3")
                    .arg(SqlQuote(from.doctor), SqlQuote(from.begin.toString(QLatin1String(kStamp))),
                         SqlQuote(from.end.toString(QLatin1String(kStamp))));

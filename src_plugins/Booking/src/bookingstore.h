@@ -15,12 +15,10 @@ namespace BookingStore {
 // was loaded; nothing was written.
 enum class Result { NoConnection, Failed, ChangedElsewhere, Done };
 
-// Told when a save or delete meets a row another desk changed or deleted.
-constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删除，请刷新后重试！";
-
 // The stored appointment of that id into record, detached.
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
-// Insert for a new appointment, else update by id.
+// Insert for a new appointment, else the columns changed since the load,
+// on condition that another desk has not changed them meanwhile.
 Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew);
 // The record once per doctor, each row with an id of its own, all or none;
 // ids gets them in the doctors' order once they are stored.

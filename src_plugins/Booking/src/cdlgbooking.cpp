@@ -501,7 +501,7 @@ void CDlgBooking::accept()
     if (saved == BookingStore::Result::ChangedElsewhere) {
         // Changed or deleted at another desk: nothing written, announced or
         // logged; the dialog closes so that the stored appointment is shown.
-        ShowMessageBox(QString::fromUtf8(BookingStore::kChangedElsewhere), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         QDialog::reject();
         return;
     }

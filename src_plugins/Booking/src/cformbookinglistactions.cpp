@@ -119,7 +119,7 @@ bool CFormBookingList::ReportDeletion(BookingListData::Result deleted)
     case BookingListData::Result::Done:
         return true;
     case BookingListData::Result::ChangedElsewhere:
-        ShowMessageBox(QString::fromUtf8(BookingStore::kChangedElsewhere), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return true;
     case BookingListData::Result::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
@@ -261,7 +261,7 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
         BookingListData::Move(m_busSend, item.id, from, {item.rowId, item.begin, item.end}, UserId(), timeMark);
     if (moved == BookingListData::Result::ChangedElsewhere) {
         // Moved or deleted at another desk: the stored appointment is shown again.
-        ShowMessageBox(QString::fromUtf8(BookingStore::kChangedElsewhere), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         ReloadChartItem(item.id);
         return 1;
     }

@@ -33,7 +33,6 @@ constexpr int kRightDelete = 802;
 constexpr int kRightOwnOnly = 807;
 constexpr int kPatientRole = Qt::UserRole + 1;
 constexpr auto &kFailed = SystemText::kOperationFailed;
-constexpr auto &kChangedElsewhere = BookingStore::kChangedElsewhere;
 const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor kRegistered(250, 207, 130);
 const QColor kTemporary(88, 145, 250);
@@ -476,7 +475,7 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
 // week shown again (the caller reloads it).
 void CKvBookingForm::ReportChangedElsewhere()
 {
-    ShowMessageBox(QString::fromUtf8(kChangedElsewhere), windowTitle());
+    ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
     m_current.Clear();
 }
 
@@ -511,7 +510,7 @@ void CKvBookingForm::OnDelete()
     }
     // Deleted here or already at another desk: gone from the week either way.
     if (deleted == BookingStore::Result::ChangedElsewhere)
-        ShowMessageBox(QString::fromUtf8(kChangedElsewhere), windowTitle());
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
     m_current.Clear();
     if (QListWidgetItem *item = m_list->currentItem()) {
         delete item;

@@ -273,6 +273,34 @@ TEST_F(BookingChangesTest, OneTagIsGivenOnceWhenTwoDesksSaveAtOnce)
     EXPECT_EQ(db.Value("select count(*) from booking_item where tag='01'"), QStringLiteral("1"));
 }
 
+// The item type editor's save writes only what it changed: another desk's
+// change of another field stays, one of the same field (or a deletion) is
+// told and nothing is written.
+TEST_F(BookingChangesTest, ItemTypeSaveKeepsOrTellsAnotherDesksChange)
+{
+    const struct {
+        const char *otherDesk;
+        BookingItemTypes::Result saved;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"update booking_item set defLong=45 where id='i1'", BookingItemTypes::Result::Done, {{"洁牙", "45", "255"}}},
+        {"update booking_item set color=65280 where id='i1'", BookingItemTypes::Result::ChangedElsewhere,
+         {{"洁牙", "30", "65280"}}},
+        {"delete from booking_item where id='i1'", BookingItemTypes::Result::ChangedElsewhere, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("delete from booking_item"));
+        ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,color,type) values('i1','洁牙','01',30,0,0)"));
+        const BookingItemType loaded{QStringLiteral("i1"), QStringLiteral("洁牙"), QStringLiteral("01"), 30, 0, 0};
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        BookingItemType edited = loaded;
+        edited.color = 255;
+        EXPECT_EQ(BookingItemTypes::Save(&CTestBus::BusSend, edited, &loaded), c.saved);
+        EXPECT_EQ(db.Rows("select name,defLong,color from booking_item"), c.stored);
+    }
+}
+
 // "删除选中项" of the duty schedule takes every selected entry or none.
 TEST_F(BookingChangesTest, SelectedScheduleEntriesGoTogetherOrNotAtAll)
 {

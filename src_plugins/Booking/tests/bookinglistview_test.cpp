@@ -16,6 +16,7 @@
 #include "gridctrl.h"
 #include "lurovin.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "testfakes.h"
 
 #include <QApplication>
@@ -361,7 +362,7 @@ TEST_F(BookingViewTest, ChartDeletionRemovesTheBlockOnlyWhenDeleted)
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}};
     // Already gone: the block goes, and the user is told.
     EXPECT_EQ(view->OnLurovinNotify(notify), 0);
-    EXPECT_EQ(boxes.last(), QString::fromUtf8(BookingStore::kChangedElsewhere));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
     ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
@@ -452,7 +453,7 @@ TEST_F(BookingViewTest, OnlyTheDeskWhoseDeleteRemovedTheRowAnnouncesIt)
 
     ASSERT_TRUE(db.Exec("delete from booking where id='a2'"));   // the other desk
     view->OnDeleteBooking();
-    EXPECT_EQ(boxes.last(), QString::fromUtf8(BookingStore::kChangedElsewhere));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     EXPECT_EQ(view->Grid()->GetRowCount(), 1);
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
@@ -476,7 +477,7 @@ TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReload
     notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0));
     notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30));
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
-    EXPECT_EQ(boxes.last(), QString::fromUtf8(BookingStore::kChangedElsewhere));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d2|") + Today() + QStringLiteral(" 11:00:00"));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kRightAssist = 129;
 constexpr int kRightNurse = 130;
-constexpr int kPressureLength = 10;   // BP_H, BP_L char(10)
 
 const struct {
     const char *label;
@@ -213,8 +212,10 @@ void CDlg_Diagnose::BuildWindow()
     line(m_bpHigh, QString());
     line(m_bpLow, QString());
     // Typed no longer than the columns hold, never cut at the save.
-    for (QLineEdit *pressure : {m_bpHigh, m_bpLow})
-        pressure->setMaxLength(kPressureLength);
+    for (const auto &[pressure, column] : {std::pair{m_bpHigh, "BP_H"}, std::pair{m_bpLow, "BP_L"}}) {
+        if (const int length = RecordEntryData::ColumnLength(column))
+            pressure->setMaxLength(length);
+    }
     line(m_visitDate, kDateMask);
     line(m_illDate, kDateMask);
     m_visitDate->setObjectName(QStringLiteral("visitDate"));
@@ -609,9 +610,16 @@ bool CDlg_Diagnose::Save()
     m_record.SetIsMilkTooth(m_allMilk->isChecked() ? 1 : 0);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    if (!RecordEntryData::Write(m_record, m_isNew)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
-                       QString());
+    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
+    if (!ReportRecordWrite(written, QString::fromUtf8(SystemText::kOperationFailed))) {
+        // Changed or deleted at another desk: nothing logged or announced;
+        // the stored records are shown again.
+        if (written == CTableRecord::WriteResult::ChangedElsewhere) {
+            m_modified = false;
+            if (m_record.GetPatient() == m_patient.id)
+                CKvDiagnoseView::LoadAll();
+            close();
+        }
         return false;
     }
     const QString doctorName = GetWorkerName(TreatmentBus(), m_record.GetDoctor());

@@ -295,6 +295,7 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         bool found = false;
         const bool connected = TreatmentData::ForOneRecord(recordId, [this, &found](CTreatmentRecord &row) {
             *m_record.GetValueMap() = *row.GetValueMap();
+            m_record.MarkLoaded();   // a save writes only what the user changed
             found = true;
         });
         if (!connected)
@@ -582,8 +583,15 @@ bool CDlg_Diagnose2::Save()
     m_record.SetImage3(m_images[2]);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    if (!RecordEntryData::Write(m_record, m_isNew)) {
-        ShowMessageBox(kSaveFailed, QString());
+    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
+    if (!ReportRecordWrite(written, kSaveFailed)) {
+        // Changed or deleted at another desk: nothing logged or announced;
+        // the record as that desk left it reaches the page through its
+        // announcement.
+        if (written == CTableRecord::WriteResult::ChangedElsewhere) {
+            m_modified = false;
+            QDialog::reject();
+        }
         return false;
     }
     const QString doctorName = GetWorkerName(TreatmentBus(), doctor->id);

@@ -13,10 +13,6 @@
 #include <QStandardItem>
 #include <QStringList>
 
-namespace {
-constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删除，请刷新后重试！";
-}
-
 bool IsCurrentUser(const QString &workerId, bool prompt)
 {
     if (workerId == CurrentUserId())
@@ -58,12 +54,27 @@ bool ReportRecordDeletion(TreatmentData::DeleteResult deleted)
     case TreatmentData::DeleteResult::Done:
         return true;
     case TreatmentData::DeleteResult::Gone:
-        ShowMessageBox(QString::fromUtf8(kChangedElsewhere), QString());
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         return true;
     case TreatmentData::DeleteResult::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return false;
     case TreatmentData::DeleteResult::NoConnection:
+        return false;
+    }
+    return false;
+}
+
+bool ReportRecordWrite(CTableRecord::WriteResult written, const QString &failedText)
+{
+    switch (written) {
+    case CTableRecord::WriteResult::Done:
+        return true;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return false;
+    case CTableRecord::WriteResult::Failed:
+        ShowMessageBox(failedText, QString());
         return false;
     }
     return false;

@@ -197,6 +197,54 @@ TEST_F(EntryDialogTest, UnshownDateAndStaffWhoLeftAreKept)
     EXPECT_EQ(db.Value("select date from treatment where id='r2'"), QStringLiteral("20240308"));
 }
 
+// Two desks on one record: the other desk's change in another section is
+// kept beside this desk's; one in the same section, or a deletion, is told
+// and nothing is written, logged or announced.
+TEST_F(EntryDialogTest, AnotherDesksChangeIsKeptOrTold)
+{
+    const struct {
+        const char *otherDesk;
+        bool saved;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"UPDATE treatment SET ZS='肿痛' WHERE id='r1'", true, {{"肿痛", "根管治疗"}}},
+        {"UPDATE treatment SET ZL='拔除' WHERE id='r1'", false, {{"牙痛", "拔除"}}},
+        {"DELETE FROM treatment WHERE id='r1'", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("DELETE FROM treatment"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,date,ZS,JC,ZD,ZL,bOrigin) VALUES"
+                            "('r1','p1','d1','20240105','牙痛','叩痛','龋','充填',0)"));
+        sent.clear();
+        logLines.clear();
+        EntryDialog dialog("r1", cache, settings);
+        ASSERT_TRUE(dialog.loaded);
+        dialog.field(CDlg_Diagnose2::ZL)->setPlainText(QStringLiteral("根管治疗"));
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        EXPECT_EQ(dialog.Save(), c.saved);
+        EXPECT_EQ(db.Rows("select ZS,ZL from treatment"), c.stored);
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  c.saved ? QStringList() : QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_EQ(sent.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(logLines.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(db.Value("select count(*) from treatment where id='rnew'"), QStringLiteral("0"));
+    }
+}
+
+// A past history from a template far longer than the 200 characters of old
+// reaches the record whole.
+TEST_F(EntryDialogTest, LongPastHistoryFromATemplateIsKeptWhole)
+{
+    const QString history = QStringLiteral("高血压病史十年，").repeated(40);
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE template SET JWS='%1' WHERE id='t1'").arg(history)));
+    EntryDialog dialog("", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    dialog.ApplyTemplate(cache.GetTemplateCache(true).value(0));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(db.Value("select JWS from treatment where id='rnew'"), history);
+}
+
 // The pictures dialog runs modally; what it hands back counts only after OK.
 TEST_F(EntryDialogTest, PicturesAreTakenBackOnlyOnOk)
 {
