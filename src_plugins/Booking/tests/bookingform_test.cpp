@@ -192,6 +192,39 @@ TEST_F(BookingFormTest, SavingWhileATemporaryAppointmentIsShownChangesThatAppoin
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
 }
 
+// The entry panel shows an appointment another desk then moves or deletes:
+// the panel's save is told and writes, logs and announces nothing.
+TEST_F(BookingFormTest, SavingAnAppointmentMovedOrDeletedElsewhereIsTold)
+{
+    const struct {
+        const char *otherDesk;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"update booking set begin='2026-03-03 10:00:00',end='2026-03-03 11:00:00',time_mark='2026-03-02 17:00:00' "
+         "where id='t'",
+         {{"", "2026-03-03 10:00:00"}}},
+        {"delete from booking where id='t'", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        Book("t", "0", "临客", "2026-03-03 08:00", "09:00");
+        Open();
+        Select(4, 5, 2);
+        ASSERT_EQ(form->Current().GetId(), QStringLiteral("t"));
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        boxes.clear();
+        logs.clear();
+        fakes.sent.clear();
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("改约"));
+        form->OnSave();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        EXPECT_EQ(db.Rows("select note, begin from booking"), c.stored);
+    }
+}
+
 TEST_F(BookingFormTest, TemporaryPatientIsBookedOnlyWithTheRightAndANameThenRegistered)
 {
     Open();
