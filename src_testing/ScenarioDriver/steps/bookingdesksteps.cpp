@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -173,9 +175,23 @@ bool AnswerQuestion(CDriver &d, const QString &expected)
     return true;
 }
 
+// Scrolls the chart until both times of today show: each desk's chart
+// opens scrolled where its own start left it.
+void ShowTimes(CDriver &d, const QTime &first, const QTime &last)
+{
+    QScrollBar *bar = Chart(d)->horizontalScrollBar();
+    const auto shown = [&] { return PointAt(d, first).x() >= 0 && PointAt(d, last).x() >= 0; };
+    const int start = bar->value();
+    for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += qMax(1, bar->singleStep()))
+        bar->setValue(value);
+    if (!shown())
+        bar->setValue(start);
+}
+
 // Drags the block held at its middle by the given minutes (posted).
 void DragBlock(CDriver &d, const QTime &begin, int minutes)
 {
+    ShowTimes(d, begin, begin.addSecs((30 + minutes) * 60));
     QWidget *viewport = Chart(d)->viewport();
     const QPoint from = ChartPoint(d, begin.addSecs(15 * 60)), to = ChartPoint(d, begin.addSecs((15 + minutes) * 60));
     PostMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -263,6 +279,9 @@ const StepRegistrar keepOthersMove("bookingdesks: save the open dialog after the
     });
     s.waitFor(QStringLiteral("the save refused as changed at another desk"), [](CDriver &d) {
         QMessageBox *box = d.messageBox();
+        if (!box && !d.findWindow(kDialog))
+            throw StepFailed(QStringLiteral("the dialog closed without a word; stored: ")
+                             + d.sqlValue(QStringLiteral("SELECT CONCAT(begin,'|',note,'|',time_mark) AS v FROM booking"), "v"));
         if (!box)
             return false;
         const QString text = CDriver::boxText(box);
@@ -351,6 +370,15 @@ const StepRegistrar seeMoved("bookingdesks: see the appointment moved at the oth
 });
 const StepRegistrar moveWhileOpen("bookingdesks: move the appointment while the other desk has it open", [](Step &s) {
     AwaitOtherDesk(s, QStringLiteral("dialog open"));
+    // This desk's window opened beside others: given the room to show the
+    // block and where it goes before the drag.
+    s.act([](CDriver &d) {
+        QWidget *window = Window(d);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            sub->showMaximized();
+        window->window()->resize(1400, 900);
+    });
+    s.waitFor(QStringLiteral("the chart widened"), [](CDriver &d) { return Chart(d)->viewport()->width() >= 800; });
     s.act([](CDriver &d) { DragBlock(d, Booked(d).addSecs(30 * 60), 30); });
     s.waitFor(kName + QStringLiteral(" an hour after the first booking"), [](CDriver &d) {
         if (d.messageBox())
