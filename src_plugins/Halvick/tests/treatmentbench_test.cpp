@@ -6,10 +6,10 @@
 // Run by hand:
 //   GTEST_ALSO_RUN_DISABLED_TESTS=1 GTEST_FILTER='*Year*' ctest --test-dir build -R HalvickDatabaseTest -V
 // Figures on the development machine (8 cores shared by several builds,
-// load about 60, RelWithDebInfo): a year, log 3.9 s and tracking 2.8 s;
-// ten years, a patient switch 60 ms with the keys and 5.4 s without them,
-// the log of one year 26 s and its tracking 43 s (to be looked into: the
-// same number of rows takes 4 s in the one-year table).
+// RelWithDebInfo): a year, log 3.9 s and tracking 2.8 s (load about 60);
+// ten years, a patient switch 5 ms with the keys and 1.5 s without them,
+// the log of one year 8.7 s and its tracking 1.1 s (a lighter load; under
+// a load of about 60: 60 ms and 5.4 s, log 26 s, tracking 43 s).
 #include "halvickfixture.h"
 
 #include "cdlg_treatlog.h"
