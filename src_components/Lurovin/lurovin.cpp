@@ -2,6 +2,7 @@
 // The axis, the painting and the mouse live in lurovinaxis.cpp,
 // lurovindraw.cpp and lurovinmouse.cpp.
 #include "lurovin.h"
+#include "charttexts.h"
 #include "mytracker.h"
 
 #include <QCalendarWidget>

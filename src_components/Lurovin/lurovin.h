@@ -15,9 +15,14 @@
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
+#include <QHash>
 #include <QPointer>
+#include <QRegion>
+
+#include <vector>
 
 class QDateEdit;
+class CChartTexts;
 struct CLurovinDrag;
 class QPainter;
 
@@ -99,6 +104,8 @@ private:
     int MinutesPerDay() const { return (m_endHour - m_beginHour) * 60; }
     void SetZoomRatio(int step);
     int GetX(const QDateTime &t);
+    // How far the chart moves on screen when its left edge goes from one time to another.
+    int ScrollDistance(const QDateTime &from, const QDateTime &to);
     QDateTime GetDT(int x, int y);
     CItemID GetTopleftNonFixedCell();
     int GetRowIndex(int y);
@@ -140,8 +147,16 @@ private:
         bool operator==(const FrameKey &) const = default;
     };
     FrameKey CurrentFrameKey() const;
+    // A kept frame only scrolled sideways: moves it and draws what changed;
+    // false when the frame has to be drawn whole.
+    bool ScrollFrame(const FrameKey &key);
+    // Draws the scene into the kept frame within area only.
+    void DrawPart(const QRegion &area);
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
-    void DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block);
+    void DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
+    const QColor &EdgeColour(const QColor &colour, bool light);
+    // The texts of the chart's two fonts (0: 9 points, 1: 11 points).
+    CChartTexts &Texts(int which);
     QString TooltipText() const;
 
     // Mouse and edit commands (lurovinmouse.cpp).
@@ -196,4 +211,11 @@ private:
     FrameKey m_frameKey;
     bool m_frameValid = false;
     quint64 m_generation = 0;
+    QDateTime m_frameTopLeft;
+    // Set while only part of the frame is drawn: blocks elsewhere are laid out, not drawn.
+    QRegion m_repaintArea;
+    // The checker of the kept frame.
+    std::vector<QRect> m_blockedRects;
+    std::unique_ptr<CChartTexts> m_texts[2];
+    QHash<QRgb, std::pair<QColor, QColor>> m_edgeColours;
 };

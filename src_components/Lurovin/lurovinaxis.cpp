@@ -117,6 +117,17 @@ int CLurovin::GetX(const QDateTime &t)
     return int(x0 + WholeMinutes(tl, t) * m_zoomRatio);
 }
 
+int CLurovin::ScrollDistance(const QDateTime &from, const QDateTime &to)
+{
+    if (from >= to)
+        return GetX(from) - m_fixedColumnWidth;
+    const CItemID now = GetTopleftNonFixedCell();
+    m_topLeft.time = from; // measured from the earlier edge
+    const int back = GetX(to) - m_fixedColumnWidth;
+    m_topLeft = now;
+    return -back;
+}
+
 QDateTime CLurovin::GetDT(int x, int y)
 {
     const QDateTime tl = GetTopleftNonFixedCell().time;
@@ -329,7 +340,7 @@ void CLurovin::SetScrollPos32(int bar, int position)
 void CLurovin::scrollContentsBy(int, int)
 {
     m_topLeft.row = -1;
-    Redraw();
+    viewport()->update(); // the position is part of the kept frame's key
 }
 
 void CLurovin::OnHScroll(int action)
@@ -372,7 +383,7 @@ void CLurovin::OnHScroll(int action)
         m_topLeft.row = -1;
         break;
     }
-    Redraw();
+    viewport()->update(); // the same chart, moved: the kept frame scrolls
 }
 
 void CLurovin::OnVScroll(int action)

@@ -3,6 +3,8 @@
 // scale), the rows, the blocked time and the blocks. The hit rectangles it
 // stores serve the mouse until the next paint.
 #include "lurovin.h"
+#include "blockedbands.h"
+#include "charttexts.h"
 #include "mytracker.h"
 
 #include <QDateEdit>
@@ -16,6 +18,10 @@
 namespace {
 
 constexpr int kLane = 28;
+// The time scale's band above the rows.
+constexpr int kAxisHeight = 42;
+// How far a block's marks may reach past its right edge.
+constexpr int kMarkRoom = 32;
 
 QFont ChartFont(int points)
 {
@@ -32,12 +38,9 @@ QColor TabColour(unsigned long c)
 }
 
 // Text with its top-left at (x, y), as the old device drew it; returns its box.
-QRect TextAt(QPainter &p, int x, int y, const QString &text)
+QRect TextAt(QPainter &p, CChartTexts &texts, int x, int y, const QString &text)
 {
-    const QFontMetrics fm = p.fontMetrics();
-    const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    return box;
+    return texts.DrawAt(p, x, y, text);
 }
 
 QRect Span(int left, int top, int right, int bottom)
@@ -72,6 +75,21 @@ private:
     std::vector<std::map<int, int>> m_lanes;
 };
 
+// The dark checker of blocked time: the pixels of a Dense4Pattern brush,
+// as an image tile, which fills far faster than the pattern does.
+const QBrush &CheckerBrush()
+{
+    static const QBrush brush = [] {
+        QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter p(&tile);
+        p.fillRect(tile.rect(), QBrush(QColor(70, 70, 70), Qt::Dense4Pattern));
+        p.end();
+        return QBrush(tile);
+    }();
+    return brush;
+}
+
 bool ValidWeekday(const _SCHEDULE &s)
 {
     return s.weekday >= 1 && s.weekday <= 7;
@@ -103,19 +121,88 @@ void CLurovin::paintEvent(QPaintEvent *)
 {
     const FrameKey key = CurrentFrameKey();
     if (!m_frameValid || !(key == m_frameKey)) {
-        if (m_frame.size() != key.size)
-            m_frame = QPixmap(key.size);
-        m_frame.setDevicePixelRatio(key.ratio);
-        QPainter frame(&m_frame);
-        DrawScene(frame);
+        if (!ScrollFrame(key)) {
+            if (m_frame.size() != key.size)
+                m_frame = QPixmap(key.size);
+            m_frame.setDevicePixelRatio(key.ratio);
+            QPainter frame(&m_frame);
+            DrawScene(frame);
+        }
         // A change made while drawing (a loader's import, new row heights)
         // leaves the frame stale, so the paint it asked for draws again.
         m_frameKey = key;
+        m_frameTopLeft = GetTopleftNonFixedCell().time;
         m_frameValid = CurrentFrameKey() == key;
     }
     QPainter p(viewport());
     p.drawPixmap(0, 0, m_frame);
     DrawTracker(p);
+}
+
+bool CLurovin::ScrollFrame(const FrameKey &key)
+{
+    FrameKey moved = m_frameKey;
+    moved.h = key.h;
+    if (!m_frameValid || !(moved == key) || key.ratio != 1.0
+        || (m_properties & (LUROVIN_ONE_DAY | LUROVIN_WEEK_VIEW)))
+        return false;
+    const int dx = ScrollDistance(m_frameTopLeft, GetTopleftNonFixedCell().time);
+    const int axisTop = m_fixedRowHeight - kAxisHeight;
+    const QRect area(m_fixedColumnWidth, axisTop, key.size.width() - m_fixedColumnWidth,
+                     key.size.height() - axisTop);
+    if (axisTop < 0 || area.isEmpty() || qAbs(dx) >= area.width())
+        return false;
+    QHash<const _BOOKING_ITEM *, QRect> before;
+    for (const BookingItemPtr &item : std::as_const(m_items))
+        if (!item->rect.isEmpty())
+            before.insert(item.get(), item->rect.translated(dx, 0));
+    m_frame.scroll(dx, 0, area);
+    const QRect kept = area & area.translated(dx, 0);
+
+    // What the move uncovers, the axis (its labels hang over the edges),
+    // the hour line on the left edge, the dashed row lines and, after an odd move, the checker (both keep
+    // their pattern where the viewport has it).
+    QRegion redo = QRegion(area) - kept;
+    redo += QRect(0, axisTop, key.size.width(), kAxisHeight);
+    redo += QRect(m_fixedColumnWidth - 2, axisTop, 4, area.height()); // a hour line's two pixels
+    int rowTop = m_fixedRowHeight;
+    for (int r = qMax(0, GetTopleftNonFixedCell().row); r < m_rows.size() && rowTop <= key.size.height(); ++r) {
+        const int h = m_rowHeights[r];
+        if (h <= 0)
+            continue;
+        rowTop += h;
+        redo += QRect(0, rowTop - 1, key.size.width(), 1);
+    }
+    if (dx % 2 != 0)
+        for (const QRect &rc : std::as_const(m_blockedRects))
+            redo += rc.translated(dx, 0) & kept;
+    DrawPart(redo);
+
+    // Blocks that did not move with the frame: cut at the left edge, or in
+    // another lane now that other blocks came into view or left it.
+    QRegion stale;
+    for (const BookingItemPtr &item : std::as_const(m_items)) {
+        const QRect was = before.value(item.get());
+        if (item->rect == was)
+            continue;
+        if (!was.isEmpty())
+            stale += was.adjusted(0, 0, kMarkRoom, 0);
+        if (!item->rect.isEmpty())
+            stale += item->rect.adjusted(0, 0, kMarkRoom, 0);
+    }
+    stale &= kept;
+    if (!stale.isEmpty())
+        DrawPart(stale);
+    return true;
+}
+
+void CLurovin::DrawPart(const QRegion &area)
+{
+    QPainter p(&m_frame);
+    p.setClipRegion(area);
+    m_repaintArea = area;
+    DrawScene(p);
+    m_repaintArea = QRegion();
 }
 
 void CLurovin::Render(QPainter &painter)
@@ -149,7 +236,8 @@ void CLurovin::DrawScene(QPainter &p)
     LoadVisibleRange(t0, t1);
     const bool oneDay = m_properties & LUROVIN_ONE_DAY;
     const bool week = m_properties & LUROVIN_WEEK_VIEW;
-    const QFont font1 = ChartFont(9), font2 = ChartFont(11);
+    CChartTexts &text1 = Texts(0), &text2 = Texts(1);
+    const QFont font1 = text1.Font(), font2 = text2.Font();
     p.setFont(font1);
     p.setPen(Qt::black);
 
@@ -180,10 +268,10 @@ void CLurovin::DrawScene(QPainter &p)
     p.setFont(font2);
     int columnWidth = 20;
     if (week && !m_rows.isEmpty()) {
-        columnWidth = p.fontMetrics().horizontalAdvance(m_rows[0].name) + 20;
+        columnWidth = text2.Width(m_rows[0].name) + 20;
     } else {
         for (const _ROW &row : std::as_const(m_rows))
-            columnWidth = qMax(columnWidth, p.fontMetrics().horizontalAdvance(row.name) + 20);
+            columnWidth = qMax(columnWidth, text2.Width(row.name) + 20);
     }
     p.setFont(font1);
     columnWidth = qMax(columnWidth, m_datePick->geometry().right() + 1 + 10);
@@ -199,7 +287,7 @@ void CLurovin::DrawScene(QPainter &p)
     int x = columnWidth, top = 5, bottom = 20;
     for (_TAB &tab : m_tabs) {
         const int w = maxMinutes > 0 ? qMax(10, tab.minutes * 30 / maxMinutes) : 10;
-        const int textWidth = p.fontMetrics().horizontalAdvance(tab.text);
+        const int textWidth = text1.Width(tab.text);
         if (x + w + 2 + textWidth > clientRight) {
             x = columnWidth;
             top = bottom + 5;
@@ -207,21 +295,21 @@ void CLurovin::DrawScene(QPainter &p)
         }
         tab.rect = Span(x + 2, top, x + 2 + w, bottom);
         p.fillRect(tab.rect, TabColour(tab.colour));
-        const QRect text = TextAt(p, tab.rect.right() + 1 + 2, top + 2, tab.text);
+        const QRect text = TextAt(p, text1, tab.rect.right() + 1 + 2, top + 2, tab.text);
         x = text.left() + text.width() + 5;
     }
-    int headerHeight = bottom + 5 + 42;
+    int headerHeight = bottom + 5 + kAxisHeight;
 
     // Links and the week's person.
     p.setPen(QColor(60, 60, 255));
-    m_todayRect = TextAt(p, 5, m_datePick->geometry().bottom() + 1 + 5, QStringLiteral("返回今日"));
-    m_prevRect = TextAt(p, 5, m_todayRect.bottom() + 1 + 5, week ? QStringLiteral("上一周") : QStringLiteral("上一天"));
-    m_nextRect = TextAt(p, m_prevRect.left() + m_prevRect.width() + 10, m_prevRect.top(),
+    m_todayRect = TextAt(p, text1, 5, m_datePick->geometry().bottom() + 1 + 5, QStringLiteral("返回今日"));
+    m_prevRect = TextAt(p, text1, 5, m_todayRect.bottom() + 1 + 5, week ? QStringLiteral("上一周") : QStringLiteral("上一天"));
+    m_nextRect = TextAt(p, text1, m_prevRect.left() + m_prevRect.width() + 10, m_prevRect.top(),
                         week ? QStringLiteral("下一周") : QStringLiteral("下一天"));
     QPoint corner(m_nextRect.right() + 1 + 5, m_nextRect.bottom() + 1 + 5);
     p.setPen(Qt::black);
     if (week) {
-        const QRect who = TextAt(p, 5, m_nextRect.bottom() + 1 + 5, QStringLiteral("医生:") + m_weekName);
+        const QRect who = TextAt(p, text1, 5, m_nextRect.bottom() + 1 + 5, QStringLiteral("医生:") + m_weekName);
         corner = QPoint(who.right() + 1 + 5, who.bottom() + 1 + 5);
     }
     columnWidth = qMax(columnWidth, corner.x());
@@ -263,7 +351,7 @@ void CLurovin::DrawScene(QPainter &p)
 
     // Blocked time.
     const int endX = oneDay ? rightLimit : clientRight;
-    QRegion blocked;
+    CBlockedBands blocked(headerHeight, totalHeight);
     auto allRows = [&](int left, int right) { return Span(left, headerHeight, right, totalHeight); };
     auto dayRow = [&](const QDate &d, int left, int right, QRect &out) {
         out = QRect(left, 0, right - left, 0);
@@ -290,7 +378,7 @@ void CLurovin::DrawScene(QPainter &p)
         }
     };
     if (week && m_weekBlocked) {
-        blocked = Span(columnWidth, headerHeight, endX, totalHeight);
+        blocked.Apply(Span(columnWidth, headerHeight, endX, totalHeight), true);
     } else {
         for (const SchedulePtr &s : std::as_const(m_schedules)) {
             if (s->type != SCHEDULE_WEEKLY)
@@ -298,9 +386,9 @@ void CLurovin::DrawScene(QPainter &p)
             forWeekdays(*s, [&](const QDate &d, int left, int right) {
                 QRect rc;
                 if (!week)
-                    blocked += allRows(left, right);
+                    blocked.Apply(allRows(left, right), true);
                 else if (dayRow(d, left, right, rc))
-                    blocked += rc;
+                    blocked.Apply(rc, true);
             });
         }
         for (const SchedulePtr &s : std::as_const(m_datedSchedules)) {
@@ -309,9 +397,9 @@ void CLurovin::DrawScene(QPainter &p)
             const int left = GetX(s->begin), right = qMin(GetX(s->end), endX);
             QRect rc;
             if (!week)
-                blocked += allRows(left, right);
+                blocked.Apply(allRows(left, right), true);
             else if (dayRow(s->begin.date(), left, right, rc))
-                blocked += rc;
+                blocked.Apply(rc, true);
         }
         if (!week) {
             int rowTop = headerHeight;
@@ -320,16 +408,13 @@ void CLurovin::DrawScene(QPainter &p)
                 if (h <= 0)
                     continue;
                 if (m_rows[r].blocked)
-                    blocked += Span(columnWidth, rowTop, endX, rowTop + h);
+                    blocked.Apply(Span(columnWidth, rowTop, endX, rowTop + h), true);
                 rowTop += h;
             }
         }
     }
     auto apply = [&](const _SCHEDULE &s, const QRect &rc) {
-        if (s.available)
-            blocked -= rc;
-        else
-            blocked += rc;
+        blocked.Apply(rc, !s.available);
     };
     for (const SchedulePtr &s : std::as_const(m_schedules)) {
         if (s->type != SCHEDULE_ROW_WEEKLY || (week && s->rowId != m_weekRowId))
@@ -349,20 +434,17 @@ void CLurovin::DrawScene(QPainter &p)
         if (week ? dayRow(s->begin.date(), left, right, rc) : idRow(s->rowId, left, right, rc))
             apply(*s, rc);
     }
-    if (!blocked.isEmpty()) {
-        p.save();
-        // A dark checker over the row colours; plain drawing keeps it on the fast fill path.
-        p.setClipRegion(blocked);
-        p.fillRect(Span(columnWidth, headerHeight, endX, totalHeight), QBrush(QColor(70, 70, 70), Qt::Dense4Pattern));
-        p.restore();
-    }
+    // A dark checker over the row colours.
+    m_blockedRects = blocked.Rects(columnWidth, endX);
+    for (const QRect &rc : m_blockedRects)
+        p.fillRect(rc, CheckerBrush());
 
     // Time scale.
     {
         const int s = m_zoomStep >= 2 ? 15 : 10;
         const int minutesPerPixel = m_zoomStep == 3 ? 96 : (m_zoomStep == 2 ? 4 : (m_zoomStep == 1 ? 3 : 1));
         const int tick = s * minutesPerPixel;
-        const int y0 = headerHeight - 42;
+        const int y0 = headerHeight - kAxisHeight;
         const int lineBottom = totalHeight - 2;
         auto dayLabel = [&](const QDateTime &t) {
             return t.toString(QStringLiteral("yyyy.MM.dd")) + QLatin1Char(' ')
@@ -377,8 +459,8 @@ void CLurovin::DrawScene(QPainter &p)
             if (!week && xs == columnWidth && m_zoomStep <= 2) {
                 p.setFont(font2);
                 const QString label = dayLabel(t);
-                if ((m_endHour - t.time().hour() + 2) * 6 * s * m_zoomRatio > p.fontMetrics().horizontalAdvance(label))
-                    TextAt(p, xs, y0, label);
+                if ((m_endHour - t.time().hour() + 2) * 6 * s * m_zoomRatio > text2.Width(label))
+                    TextAt(p, text2, xs, y0, label);
                 p.setFont(font1);
             }
             if (xs > clientRight)
@@ -394,10 +476,10 @@ void CLurovin::DrawScene(QPainter &p)
             if (m_zoomStep == 3) {
                 p.setFont(font2);
                 if (t.date().day() == 1)
-                    TextAt(p, xs, y0, t.toString(QStringLiteral("yyyy年MM月")));
+                    TextAt(p, text2, xs, y0, t.toString(QStringLiteral("yyyy年MM月")));
                 p.setFont(font1);
                 const QString num = QString::number(t.date().day());
-                TextAt(p, xs + (s - p.fontMetrics().horizontalAdvance(num) + 1) / 2, y0 + 20, num);
+                TextAt(p, text1, xs + (s - text1.Width(num) + 1) / 2, y0 + 20, num);
                 p.setPen(QPen(QColor(250, 100, 100), 1));
                 p.drawLine(xs, y0 + 32, xs, lineBottom);
                 p.setPen(Qt::black);
@@ -405,11 +487,11 @@ void CLurovin::DrawScene(QPainter &p)
                 const bool firstHour = t.time().hour() == m_beginHour;
                 if (!oneDay && firstHour && xs != columnWidth) {
                     p.setFont(font2);
-                    TextAt(p, xs, y0, dayLabel(t));
+                    TextAt(p, text2, xs, y0, dayLabel(t));
                     p.setFont(font1);
                 }
                 const QString hour = QString::number(t.time().hour());
-                TextAt(p, xs - p.fontMetrics().horizontalAdvance(hour) / 2, y0 + 20, hour);
+                TextAt(p, text1, xs - text1.Width(hour) / 2, y0 + 20, hour);
                 p.setPen(QPen(firstHour ? QColor(250, 100, 100) : QColor(150, 150, 250), m_zoomStep == 2 ? 1 : 2));
                 p.drawLine(xs, y0 + 32, xs, lineBottom);
                 p.setPen(Qt::black);
@@ -443,7 +525,8 @@ void CLurovin::DrawScene(QPainter &p)
                 QRect block = blockRect(*item, rowTop);
                 block.translate(0, kLane * (uni.Place(block) - 1));
                 item->rect = block;
-                DrawGraph(p, *item, block);
+                if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
+                    DrawGraph(p, text1, *item, block);
             }
             rowTop += h;
         }
@@ -469,12 +552,12 @@ QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QD
     return byRow;
 }
 
-void CLurovin::DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block)
+void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
 {
     QColor colour(150, 150, 150);
     const int semi = item.kind.indexOf(QLatin1Char(';'));
     if (semi > 0) {
-        const QString key = item.kind.left(semi);
+        const QStringView key = QStringView(item.kind).left(semi);
         for (const _TAB &tab : std::as_const(m_tabs)) {
             if (tab.key == key) {
                 colour = TabColour(tab.colour);
@@ -483,40 +566,57 @@ void CLurovin::DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &bl
         }
     }
     p.fillRect(block, colour);
-    // A raised edge on all four sides.
-    p.setPen(colour.lighter(160));
-    p.drawLine(block.topLeft(), block.topRight());
-    p.drawLine(block.topLeft(), block.bottomLeft());
-    p.setPen(colour.darker(160));
-    p.drawLine(block.bottomLeft(), block.bottomRight());
-    p.drawLine(block.topRight(), block.bottomRight());
+    // A raised edge on all four sides, as one-pixel fills (the same pixels
+    // as lines, without a pen per block).
+    const QColor &light = EdgeColour(colour, true), &dark = EdgeColour(colour, false);
+    p.fillRect(QRect(block.topLeft(), QSize(block.width(), 1)), light);
+    p.fillRect(QRect(block.topLeft(), QSize(1, block.height())), light);
+    p.fillRect(QRect(block.bottomLeft(), QSize(block.width(), 1)), dark);
+    p.fillRect(QRect(block.topRight(), QSize(1, block.height())), dark);
 
     p.setPen(Qt::black);
     const QRect box = block.adjusted(3, 0, -3, 0);
     if (box.width() > 0 && !item.title.isEmpty()) {
-        const QFontMetrics fm = p.fontMetrics();
-        const int titleWidth = fm.horizontalAdvance(item.title);
-        const int baseline = box.bottom() + 1 - fm.descent();
+        const int titleWidth = texts.Width(item.title);
+        const int baseline = box.bottom() + 1 - texts.Metrics().descent();
         if (titleWidth < box.width()) {
-            p.drawText(box.left() + (box.width() - titleWidth) / 2, baseline, item.title);
+            texts.DrawOnBaseline(p, box.left() + (box.width() - titleWidth) / 2, baseline, item.title);
         } else {
             // Too long: from the left, cut at the box.
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
-            p.drawText(box.left(), baseline, item.title);
+            texts.DrawOnBaseline(p, box.left(), baseline, item.title);
             p.restore();
         }
     }
     int x = box.left();
     if (item.flags & ITEM_CONFIRMED)
-        x += TextAt(p, x, block.top(), QStringLiteral("*")).width();
+        x += TextAt(p, texts, x, block.top(), QStringLiteral("*")).width();
     if ((item.flags & ITEM_ARRIVED) && x < box.right() + 1 - 5)
-        x += TextAt(p, x, block.top(), QStringLiteral("√")).width();
+        x += TextAt(p, texts, x, block.top(), QStringLiteral("√")).width();
     if (item.flags & ITEM_MARKED) {
         p.setBrush(Qt::white);
         p.drawEllipse(Span(box.right() + 1 - 10, block.top(), box.right() + 1, block.top() + 10));
         p.setBrush(Qt::NoBrush);
     }
+}
+
+const QColor &CLurovin::EdgeColour(const QColor &colour, bool light)
+{
+    // lighter()/darker() go through HSV: worth keeping for the few block colours.
+    auto it = m_edgeColours.find(colour.rgba());
+    if (it == m_edgeColours.end())
+        it = m_edgeColours.insert(colour.rgba(), {colour.lighter(160), colour.darker(160)});
+    return light ? it->first : it->second;
+}
+
+CChartTexts &CLurovin::Texts(int which)
+{
+    const QFont font = ChartFont(which == 0 ? 9 : 11);
+    std::unique_ptr<CChartTexts> &texts = m_texts[which];
+    if (!texts || !(texts->Font() == font))
+        texts = std::make_unique<CChartTexts>(font);
+    return *texts;
 }
 
 QString CLurovin::TooltipText() const

@@ -1,10 +1,14 @@
 // The benchmark's clinic, shared with the test that compares its renders: a
 // full-HD chart of 30 doctors, hours 7-21, 300 appointments a day in up to
-// three lanes, lunch and per-doctor schedule entries, and a loader serving
-// any day range from memory.
+// three lanes, lunch and per-doctor schedule entries, a loader serving any
+// day range from memory, and the wheel and mouse as a user moves them.
 #pragma once
 
 #include "lurovin.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace BenchClinic {
 
@@ -75,6 +79,23 @@ inline void Fill(CLurovin &chart)
     }
     chart.SetCallbackFunc(Loader);
     chart.Goto(kDay);
+}
+
+// One notch of the wheel over the chart (negative: zoom out one step).
+inline void Wheel(CLurovin &chart, int delta)
+{
+    const QPointF pos(900, 500);
+    QWheelEvent e(pos, chart.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart.viewport(), &e);
+}
+
+// A press, move or release of the left button at pt of the viewport.
+inline void Mouse(CLurovin &chart, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pt), chart.viewport()->mapToGlobal(QPointF(pt)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(chart.viewport(), &e);
 }
 
 } // namespace BenchClinic

@@ -4,10 +4,7 @@
 // data asks for it.
 #include "benchclinic.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -30,19 +27,8 @@ struct Clinic {
         QApplication::processEvents();
         chart.viewport()->repaint();
     }
-    void Wheel(int delta)
-    {
-        const QPointF pos(900, 500);
-        QWheelEvent e(pos, chart.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(chart.viewport(), &e);
-    }
-    void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
-    {
-        QMouseEvent e(type, QPointF(pt), chart.viewport()->mapToGlobal(QPointF(pt)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(chart.viewport(), &e);
-    }
+    void Wheel(int delta) { BenchClinic::Wheel(chart, delta); }
+    void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons) { BenchClinic::Mouse(chart, type, pt, buttons); }
 };
 
 void BM_FirstPaint(benchmark::State &state)

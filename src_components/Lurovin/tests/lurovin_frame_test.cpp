@@ -1,11 +1,13 @@
 // The kept frame: what the window shows after each step of the benchmark's
 // day (scrolls, a drag, zoom steps, changes of the data) is, pixel for
-// pixel, what a whole new drawing of the same state gives.
+// pixel, what a whole new drawing of the same state gives. A sideways
+// scroll moves the frame and draws only part of it, so the moves cover both
+// directions, a page, every zoom step (odd and even distances, which the
+// checker and the dashed lines notice) and blocks cut at the left edge.
 #include "benchclinic.h"
 #include "lurovintestaccess.h"
 
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -41,19 +43,8 @@ protected:
         chart.Render(p);
         return image;
     }
-    void Wheel(int delta)
-    {
-        const QPointF pos(900, 500);
-        QWheelEvent e(pos, chart.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(chart.viewport(), &e);
-    }
-    void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
-    {
-        QMouseEvent e(type, QPointF(pt), chart.viewport()->mapToGlobal(QPointF(pt)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(chart.viewport(), &e);
-    }
+    void Wheel(int delta) { BenchClinic::Wheel(chart, delta); }
+    void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons) { BenchClinic::Mouse(chart, type, pt, buttons); }
     CLurovin chart;
 };
 
@@ -85,8 +76,20 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
         {"schedule added",
          [&] { chart.AddSchedule("x", SCHEDULE_WEEKLY, 2, false, {}, QStringLiteral("16:00"), QStringLiteral("17:00")); }},
         {"item deleted", [&] { chart.DeleteItem("new"); }},
+        {"page left", [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); }},
         {"zoom step 1", [&] { Wheel(-120); }},
+        {"line right at step 1",
+         [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"two lines right at step 1",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+                 chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         }},
         {"zoom step 2", [&] { Wheel(-120); }},
+        {"line right at step 2",
+         [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"line left at step 2",
+         [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
         {"zoom step 3", [&] { Wheel(-120); }},
         {"line right at step 3",
          [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},

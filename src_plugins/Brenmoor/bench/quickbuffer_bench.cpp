@@ -41,16 +41,22 @@ void DropTraces(const QString &) {}
 bool Prepare(int patients)
 {
     g_db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_patient"));
-    if (!g_db->IsReady() || !g_db->UseForDatabaseModule())
+    if (!g_db->IsReady() || !g_db->UseForDatabaseModule()) {
+        fprintf(stderr, "test database: %s\n", g_db->LastError().toUtf8().constData());
         return false;
+    }
     CTestBus &bus = CTestBus::Instance();
-    if (!bus.Load(CTestBus::ModulePath("MySQL")))
+    if (!bus.Load(CTestBus::ModulePath("MySQL"))) {
+        fprintf(stderr, "the database module did not load\n");
         return false;
+    }
     bus.RunHostInit();
     BindPatientBus(&CTestBus::BusSend, nullptr);
     CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&g_recordset));
-    if (!g_recordset || PatientSchema::Upgrade("patient", g_recordset, 0, &CTestBus::BusSend) != 24)
+    if (!g_recordset || PatientSchema::Upgrade("patient", g_recordset, 0, &CTestBus::BusSend) < PatientSchema::kPatientVersion) {
+        fprintf(stderr, "the patient table was not made\n");
         return false;
+    }
     // Names, initials, record numbers and phones spread like a clinic's.
     QElapsedTimer timer;
     timer.start();

@@ -67,6 +67,11 @@ struct TextIndexBuilder {
     uint64_t block = 0;   // the block generation the copy was taken of
 };
 TextIndexBuilder g_textBuilder;
+// The ranges of the last load, kept for the text index: they are the
+// block's records as loaded, so its builder joins them on its own thread
+// instead of the load copying the block.
+std::vector<std::string> g_loadedRanges;
+uint64_t g_loadedRangesBlock = 0;
 // Bumped whenever the block's records are replaced or released.
 uint64_t g_blockGeneration = 0;
 // Results of a refresh pass are applied on the thread that owns this object.
@@ -106,6 +111,28 @@ QByteArray TextIndexStamp()
     for (uint64_t value : {uint64_t(b.used), uint64_t(uint32_t(b.count)), hash})
         stamp.append(reinterpret_cast<const char *>(&value), sizeof value);
     return stamp.append(b.refreshTime, qsizetype(strnlen(b.refreshTime, sizeof b.refreshTime)));
+}
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // older headers; older kernels refuse it
+#endif
+
+// Fresh memory is otherwise mapped page by page as it is first written; on
+// a virtual machine each of those traps costs more than the copy into the
+// page, and the load writes several hundred megabytes. Large pages where the
+// system offers them on request, and the rest mapped in one call.
+void PrepareMemory(void *at, size_t length, bool populate)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(at) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(at) + length) & ~(page - 1);
+    if (end <= begin)
+        return;
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    if (populate)
+        madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
 }
 
 void ShowPlainMessage(const char *text)
@@ -252,6 +279,7 @@ bool Grow(uint32_t length)
     } else {
         b.reserved = moved;
         b.records = static_cast<char *>(moved);
+        PrepareMemory(moved, size, false);
     }
     b.mapSize = uint32_t(size);
     b.capacity = b.mapSize - header - kQuickReserveTail;
@@ -281,16 +309,55 @@ void AdoptBuiltTextIndex()
     QuickBuffer.text = std::move(*built);
 }
 
+// The loaded ranges when they still are the whole block, else nothing.
+std::vector<std::string> TakeLoadedRanges()
+{
+    std::vector<std::string> ranges = std::move(g_loadedRanges);
+    g_loadedRanges.clear();
+    size_t length = 0;
+    for (const std::string &range : ranges)
+        length += range.size();
+    if (g_loadedRangesBlock != g_blockGeneration || length != QuickBuffer.used)
+        ranges.clear();
+    return ranges;
+}
+
+// The records for the builder: the loaded ranges joined, with the empty
+// record that ends a block.
+std::vector<char> JoinRanges(std::vector<std::string> &ranges)
+{
+    size_t length = 1;
+    for (const std::string &range : ranges)
+        length += range.size();
+    std::vector<char> joined;
+    joined.reserve(length);
+    PrepareMemory(joined.data(), length, true);
+    for (std::string &range : ranges) {
+        joined.insert(joined.end(), range.begin(), range.end());
+        std::string().swap(range);
+    }
+    joined.push_back('\0');
+    return joined;
+}
+
 void StartTextIndexBuild()
 {
     WaitForQuickTextIndex();
     QUICK_BUFFER &b = QuickBuffer;
     b.text.Clear();
-    auto copy = std::make_shared<std::vector<char>>(b.records, b.records + b.used + 1);
+    auto ranges = std::make_shared<std::vector<std::string>>(TakeLoadedRanges());
+    auto copy = std::make_shared<std::vector<char>>();
+    if (ranges->empty()) {
+        copy->reserve(b.used + 1);
+        PrepareMemory(copy->data(), b.used + 1, true);
+        copy->assign(b.records, b.records + b.used + 1);
+    }
     TextIndexBuilder &t = g_textBuilder;
     t.block = g_blockGeneration;
     t.built = std::make_unique<QuickTextIndex>();
-    t.thread = std::thread([copy, &t] {
+    t.thread = std::thread([copy, ranges, &t] {
+        if (copy->empty())
+            *copy = JoinRanges(*ranges);
         t.built->Build(copy->data());
         t.ready = true;
     });
@@ -323,8 +390,10 @@ char *AppendRecord(const QByteArray &record)
 void ReleaseStores(bool keepHeap)
 {
     QUICK_BUFFER &b = QuickBuffer;
-    if (!keepHeap)
+    if (!keepHeap) {
         WaitForQuickTextIndex();
+        g_loadedRanges.clear();
+    }
     ++g_blockGeneration;
     if (b.view) {
         // The index goes first, so a header on disk finds its index there. A
@@ -430,6 +499,7 @@ void ReadRange(IDbRecordset *rs, const QByteArray &sql, LoadedRange &out)
         return;
     }
     out.records.reserve(size_t(rows) * (kQuickRecordWidth + 24));
+    PrepareMemory(out.records.data(), out.records.capacity(), true);
     // One buffer for every row: the loop allocates nothing per patient.
     std::string record;
     record.reserve(2 * kQuickRecordWidth);
@@ -481,6 +551,8 @@ bool AppendRange(const LoadedRange &range)
     QUICK_BUFFER &b = QuickBuffer;
     const uint32_t length = uint32_t(range.records.size());
     if (MakeRoom(length)) {
+        if (b.reserved)
+            PrepareMemory(b.records + b.used, length, true);
         memcpy(b.records + b.used, range.records.data(), length);
         b.used += length;
         b.records[b.used] = '\0';
@@ -532,11 +604,13 @@ void LoadRows(IDbRecordset *rs)
     for (LoadedRange &range : ranges) {
         if (!AppendRange(range)) {
             b.status = 1;
+            g_loadedRanges.clear();
             ShowPlainMessage("缓存区不足，无法完全加载患者快捷查询数据！");
             return;
         }
-        std::string().swap(range.records);
+        g_loadedRanges.push_back(std::move(range.records));
     }
+    g_loadedRangesBlock = g_blockGeneration;
 }
 
 // What a refresh pass found: patients deleted lately and the number of
@@ -676,6 +750,7 @@ void ReserveQuickBuffer()
     }
     b.reserved = base;
     b.records = static_cast<char *>(base);
+    PrepareMemory(base, kQuickInitialSize, false);
     b.mapSize = kQuickInitialSize;
     b.capacity = kQuickInitialSize - kQuickReserveTail;
     if (LoadQuickBuffer())
@@ -762,6 +837,7 @@ bool LoadQuickBuffer()
     }
     WaitForQuickTextIndex();
     ++g_blockGeneration;
+    g_loadedRanges.clear();
     b.count = 0;
     b.used = 0;
     b.records[0] = '\0';
@@ -774,16 +850,28 @@ void BuildQuickIndex(bool savedTextIndex)
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
         return;
-    // The id index fills beside the text index's own threads.
+    // The id index fills on a thread of its own.
     std::thread ids([] {
-        QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)));
-        for (char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
-            if (!IsBlank(record))
-                QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
+        QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)), kQuickIdBytes);
+        // One pass over each record: its length, then its id behind the last '|'.
+        for (char *record = QuickBuffer.records; *record;) {
+            const size_t length = strlen(record);
+            if (const auto *bar = static_cast<const char *>(memrchr(record, '|', length))) {
+                const char *end = record + length;
+                while (end > bar + 1 && end[-1] == ' ')
+                    --end;
+                QuickBuffer.index.Set(std::string_view(bar + 1, size_t(end - bar - 1)), OffsetOf(record));
+            }
+            record += length + 1;
+        }
     });
-    if (!savedTextIndex || !QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used))
-        StartTextIndexBuild();
+    // A saved text index is read beside it; one to build starts after it,
+    // so that its threads do not hold up the ids the load waits for.
+    const bool textLoaded =
+        savedTextIndex && QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used);
     ids.join();
+    if (!textLoaded)
+        StartTextIndexBuild();
 }
 
 void CloseQuickBuffer()

@@ -38,6 +38,8 @@ constexpr qint64 kQuickLoadRangeRows = 50000;
 // Records written since the text index was built are checked on every
 // search; past this many the index is built again.
 constexpr size_t kQuickRecentLimit = 8192;
+// Room the id index keeps for each patient's id at a load (ids are 32 characters).
+constexpr size_t kQuickIdBytes = 32;
 
 struct QUICK_BUFFER {
     char *records = nullptr;   // first record; null until a store is open

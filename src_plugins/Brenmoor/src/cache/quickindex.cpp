@@ -35,8 +35,10 @@ void QuickIndex::Grow(size_t count)
             m_slots[Probe(std::string_view(m_arena).substr(slot.key - 1, slot.length))] = slot;
 }
 
-void QuickIndex::Reserve(size_t ids)
+void QuickIndex::Reserve(size_t ids, size_t bytesPerId)
 {
+    // The ids' text too: grown by doubling, it would be copied over and over.
+    m_arena.reserve(ids * bytesPerId);
     size_t count = 16;
     while (count < ids * 2)
         count *= 2;

@@ -19,7 +19,7 @@ public:
     // -1 when the id has no record.
     int64_t Find(std::string_view id) const;
     int64_t Find(const QByteArray &id) const { return Find(View(id)); }
-    void Reserve(size_t ids);
+    void Reserve(size_t ids, size_t bytesPerId = 0);
     void Clear();
     bool IsEmpty() const { return m_size == 0; }
     size_t Size() const { return m_size; }
