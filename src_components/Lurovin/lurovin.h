@@ -161,6 +161,7 @@ private:
 
     // Mouse and edit commands (lurovinmouse.cpp).
     int SendMessageToParent(const BookingItemPtr &item, int code, const QString &rowId = {});
+    int SendNotify(const BookingItemPtr &item, LUROVIN_NOTIFY &notify);
     BookingItemPtr HitItem(const QPoint &pt);
     int HitNameCell(const QPoint &pt);
     int HitTab(const QPoint &pt) const;

@@ -27,17 +27,22 @@ BookingItemPtr PasteGraph(const _BOOKING_ITEM &source)
 
 int CLurovin::SendMessageToParent(const BookingItemPtr &item, int code, const QString &rowId)
 {
+    LUROVIN_NOTIFY notify;
+    notify.code = code;
+    notify.rowId = rowId;
+    return SendNotify(item, notify);
+}
+
+int CLurovin::SendNotify(const BookingItemPtr &item, LUROVIN_NOTIFY &notify)
+{
     ILurovinOwner *owner = m_owner ? m_owner : dynamic_cast<ILurovinOwner *>(parentWidget());
     if (!owner)
         return 0;
     // Held here so that the owner's item outlives anything its reply triggers.
     const BookingItemPtr hold = item;
-    LUROVIN_NOTIFY notify;
     notify.chart = this;
     notify.idFrom = m_controlId;
-    notify.code = code;
     notify.item = hold.get();
-    notify.rowId = rowId;
     return owner->OnLurovinNotify(notify);
 }
 
@@ -218,7 +223,12 @@ void CLurovin::FinishTrackingGraph()
     if (!(m_properties & LUROVIN_WEEK_VIEW))
         item->rowId = m_rows[r].id;
     if (item->rowId != oldRow || item->begin != oldBegin || item->end != oldEnd) {
-        if (SendMessageToParent(item, LUROVIN_ITEM_CHANGED)) {
+        LUROVIN_NOTIFY notify;
+        notify.code = LUROVIN_ITEM_CHANGED;
+        notify.oldRowId = oldRow;
+        notify.oldBegin = oldBegin;
+        notify.oldEnd = oldEnd;
+        if (SendNotify(item, notify)) {
             item->rowId = oldRow;
             item->begin = oldBegin;
             item->end = oldEnd;

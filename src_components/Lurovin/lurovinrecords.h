@@ -109,6 +109,11 @@ struct LUROVIN_NOTIFY {
     int code = 0;
     _BOOKING_ITEM *item = nullptr; // valid until the notice returns
     QString rowId;                 // code 6
+    // Code 2: the row and times the item had before the move, so that the
+    // owner can tell whether the stored appointment was still there.
+    QString oldRowId;
+    QDateTime oldBegin;
+    QDateTime oldEnd;
 };
 
 // Whoever answers the chart's notices: the owner set with SetOwner, else the

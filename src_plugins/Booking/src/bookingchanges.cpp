@@ -6,6 +6,7 @@
 #include "bookingsms.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "workername.h"
 #include "hostnow.h"
 
@@ -59,9 +60,12 @@ void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const
 
 namespace {
 
+// True only when this statement removed the row: a row another desk
+// deleted first is that desk's to announce and log.
 bool DeleteRow(CRecordsetLease &recordset, const QString &id)
 {
-    return recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)));
+    return recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)))
+           && recordset->GetAffectedRows() == 1;
 }
 
 bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId)
@@ -90,29 +94,54 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     return any;
 }
 
-bool DeleteOneBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, CRecordsetLease &recordset, const QString &id)
+struct DeletedBooking {
+    QString patient, name, doctor, begin, aim, mobile, section;
+};
+
+// The row is read locked and deleted in one transaction: of two desks
+// deleting it at once, one deletes and the other finds it gone.
+BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
 {
-    if (recordset.Query(QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1").arg(SqlQuote(id))) <= 0)
-        return false;
-    const QString patient = recordset.Field("patient"), doctor = recordset.Field("doctor");
-    const QString begin = recordset.Field("begin"), aim = recordset.Field("aim"), section = recordset.Field("section");
-    const QString mobile = recordset.Field("mobile");
-    QString name = recordset.Field("name");
-    if (name.isEmpty() && patient.size() > 10)
-        name = AskText<PM_PATIENT_GET_NAME>(busSend, patient);
-    if (!DeleteRow(recordset, id))
-        return false;
-    Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, begin));
-    if (patient.isEmpty())
-        return true; // nobody to tell, nothing to log
-    Log(busSend, "删除", id,
-        QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(name, GetWorkerName(busSend, doctor), begin, items.Names(aim)),
-        NET_BOOKING_DELETED, section, true);
-    BookingSms::NotifyDeleted(busSend, {patient, name, doctor, begin, mobile});
-    return true;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return BookingStore::Result::Failed;
+    const int found = recordset.Query(
+        QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1 for update").arg(SqlQuote(id)));
+    if (found < 0)
+        return BookingStore::Result::Failed;
+    if (found == 0)
+        return BookingStore::Result::ChangedElsewhere;
+    row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+           recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section")};
+    if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
+        return BookingStore::Result::Failed;
+    if (recordset->GetAffectedRows() != 1)
+        return BookingStore::Result::ChangedElsewhere;
+    return transaction.Commit() ? BookingStore::Result::Done : BookingStore::Result::Failed;
 }
 
 } // namespace
+
+BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return BookingStore::Result::NoConnection;
+    DeletedBooking row;
+    const BookingStore::Result deleted = DeleteLocked(recordset, id, row);
+    if (deleted != BookingStore::Result::Done)
+        return deleted;
+    if (row.name.isEmpty() && row.patient.size() > 10)
+        row.name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
+    Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, row.begin));
+    if (row.patient.isEmpty())
+        return deleted; // nobody to tell, nothing to log
+    Log(busSend, "删除", id,
+        QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(row.name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim)),
+        NET_BOOKING_DELETED, row.section, true);
+    BookingSms::NotifyDeleted(busSend, {row.patient, row.name, row.doctor, row.begin, row.mobile});
+    return deleted;
+}
 
 QByteArray AppointmentRecord(const QString &id, const QString &begin)
 {
@@ -129,14 +158,11 @@ QString AppointmentId(const NET_RECORD &record)
 
 bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id)
 {
-    CRecordsetLease recordset(busSend);
-    if (!recordset)
-        return false;
-    if (patientId)
-        return DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId));
-    if (id)
-        return DeleteOneBooking(busSend, items, recordset, QString::fromUtf8(id));
-    return false;
+    if (patientId) {
+        CRecordsetLease recordset(busSend);
+        return recordset && DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId));
+    }
+    return id && DeleteBooking(busSend, items, QString::fromUtf8(id)) == BookingStore::Result::Done;
 }
 
 bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)

@@ -4,6 +4,7 @@
 // appointments as kept.
 #pragma once
 
+#include "bookingstore.h"
 #include "bus.h"
 
 #include <QByteArray>
@@ -32,6 +33,9 @@ void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const
 // may be null). True when something was deleted. Only an appointment
 // deleted on its own is announced to its patient by text message.
 bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id);
+// The one appointment: announced, logged and its patient told only when
+// this call removed the row; ChangedElsewhere when it was already gone.
+BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
 
 // The local echo of a front-desk registration: today's appointments of its
 // patient are no longer missed. False when no recordset could be had.

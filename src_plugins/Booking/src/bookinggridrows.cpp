@@ -131,8 +131,10 @@ bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int pat
     const BookingListData::Result stored = BookingListData::SetArrivedPatient(busSend, id, patient);
     if (stored == BookingListData::Result::NoConnection)
         return false;
-    if (stored == BookingListData::Result::Failed) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("预约"));
+    if (stored != BookingListData::Result::Done) {
+        ShowMessageBox(QString::fromUtf8(stored == BookingListData::Result::Failed ? SystemText::kOperationFailed
+                                                                                  : SystemText::kChangedElsewhere),
+                       QStringLiteral("预约"));
         return false;
     }
     grid->SetCellName(row, patientColumn, patient);

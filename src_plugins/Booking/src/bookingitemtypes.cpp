@@ -6,6 +6,7 @@
 #include "sqlquote.h"
 
 #include <QColor>
+#include <QScopeGuard>
 #include <QStringEncoder>
 
 namespace BookingItemTypes {
@@ -26,11 +27,30 @@ int ToColorref(const QColor &colour)
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
-Result Save(PFN_BUS_SEND busSend, BookingItemType &type)
+namespace {
+
+void SetFields(CBookingItemRecord &record, const BookingItemType &type)
+{
+    record.SetName(type.name);
+    record.SetTag(type.tag);
+    record.SetDefLong(type.defLong);
+    record.SetColor(type.color);
+    record.SetType(type.type);
+}
+
+} // namespace
+
+Result Save(PFN_BUS_SEND busSend, BookingItemType &type, const BookingItemType *loaded)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
+    // One type is stored at a time over all desks, so two desks never give
+    // one tag twice between the check and the write.
+    if (rs.Query(QStringLiteral("select GET_LOCK(CONCAT('q8_booking_tag_', DATABASE()), 10) as got")) <= 0
+        || rs.Field("got") != QLatin1String("1"))
+        return Result::Failed;
+    const auto unlock = qScopeGuard([&rs] { rs.Query(QStringLiteral("select RELEASE_LOCK(CONCAT('q8_booking_tag_', DATABASE())) as released")); });
     const bool isNew = type.id.isEmpty();
     QString sql = QStringLiteral("select id from booking_item where tag=%1").arg(SqlQuote(type.tag));
     if (!isNew)
@@ -42,13 +62,19 @@ Result Save(PFN_BUS_SEND busSend, BookingItemType &type)
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     CBookingItemRecord record(rs.Get());
     record.SetId(id);
-    record.SetName(type.name);
-    record.SetTag(type.tag);
-    record.SetDefLong(type.defLong);
-    record.SetColor(type.color);
-    record.SetType(type.type);
-    if (record.Write(isNew) != CTableRecord::WriteResult::Done)
+    if (!isNew && loaded) {
+        SetFields(record, *loaded);
+        record.MarkLoaded();
+    }
+    SetFields(record, type);
+    switch (record.Write(isNew)) {
+    case CTableRecord::WriteResult::Done:
+        break;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        return Result::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed:
         return Result::Failed;
+    }
     type.id = id;
     return Result::Done;
 }

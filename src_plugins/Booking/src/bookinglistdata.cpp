@@ -8,6 +8,9 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
+#include <QSet>
+#include <QStringList>
+
 namespace BookingListData {
 
 namespace {
@@ -20,12 +23,16 @@ QString DoctorCondition(const QString &onlyDoctor)
     return onlyDoctor.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("doctor=%1").arg(SqlQuote(onlyDoctor));
 }
 
+// One statement on one row: ChangedElsewhere when no row matched (the
+// appointment changed or went at another desk).
 Result Run(PFN_BUS_SEND busSend, const QString &sql)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    return rs.Execute(sql) ? Result::Done : Result::Failed;
+    if (!rs.Execute(sql))
+        return Result::Failed;
+    return rs->GetAffectedRows() == 0 ? Result::ChangedElsewhere : Result::Done;
 }
 
 } // namespace
@@ -69,6 +76,12 @@ QString RemindSql(const QDate &day, bool nextDays)
         .arg(today, SqlQuote(day.addDays(2).toString(QLatin1String(kDay))));
 }
 
+QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record)
+{
+    const QString patient = record.GetPatient();
+    return patient.size() > 1 ? AskText<PM_PATIENT_GET_NAME>(busSend, patient) : record.GetName();
+}
+
 unsigned char ChartFlags(CBookingRecord &record)
 {
     return static_cast<unsigned char>((record.GetConfirmed() ? ITEM_CONFIRMED : 0) |
@@ -110,7 +123,7 @@ int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &d
             item->end = end;
             item->rowId = record.GetDoctor();
             const QString patient = record.GetPatient();
-            item->title = patient.size() > 1 ? AskText<PM_PATIENT_GET_NAME>(busSend, patient) : record.GetName();
+            item->title = ChartTitle(busSend, record);
             item->patientId = patient;
             item->kind = record.GetAim();
             item->note = record.GetNote();
@@ -183,15 +196,27 @@ bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, 
         if (!query.onlyDoctor.isEmpty())
             sql += QStringLiteral(" and doctor=%1").arg(SqlQuote(query.onlyDoctor));
     }
+    QSet<QString> stored;
     if (rs.Query(sql) > 0) {
         CBookingRecord record(rs.Get());
-        for (; !rs->IsEOF(); rs->MoveNext())
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            stored.insert(record.GetId());
             changed(record);
+        }
     }
+    // At the head office a deletion logged for another branch is the old
+    // copy of an appointment moved from there: only the chosen branch's (or
+    // an unnamed one's) count, and never one of an appointment still stored.
+    QString sqlDeleted = QStringLiteral("select obj_id from operlog where token=%1 and date>=%2").arg(NET_BOOKING_DELETED).arg(deletedSince);
+    if (query.headOffice)
+        sqlDeleted += QStringLiteral(" and (domain=%1 or domain='')").arg(SqlQuote(query.branch));
     QStringList ids;
-    if (rs.Query(QStringLiteral("select obj_id from operlog where token=%1 and date>=%2").arg(NET_BOOKING_DELETED).arg(deletedSince)) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext())
-            ids << rs.Field("obj_id");
+    if (rs.Query(sqlDeleted) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString id = rs.Field("obj_id");
+            if (!stored.contains(id))
+                ids << id;
+        }
     }
     for (const QString &id : std::as_const(ids))
         deleted(id);
@@ -205,13 +230,31 @@ Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, cons
                             .arg(SqlQuote(timeMark), SqlQuote(user), SqlQuote(id)));
 }
 
-Result Move(PFN_BUS_SEND busSend, const QString &id, const QDateTime &begin, const QDateTime &end, const QString &doctor,
-            const QString &user, const QString &timeMark)
+Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, const Placement &to, const QString &user,
+            const QString &timeMark)
 {
-    return Run(busSend, QStringLiteral("update booking set begin=%1,end=%2,doctor=%3,date=%4,operator=%5,time_mark=%6 where id=%7")
-                            .arg(SqlQuote(begin.toString(QLatin1String(kStamp))), SqlQuote(end.toString(QLatin1String(kStamp))),
-                                 SqlQuote(doctor), SqlQuote(begin.toString(QLatin1String(kDay))), SqlQuote(user),
-                                 SqlQuote(timeMark), SqlQuote(id)));
+    const bool known = from.begin.isValid();
+    const QString begin = to.begin.toString(QLatin1String(kStamp)), end = to.end.toString(QLatin1String(kStamp));
+    const QString day = to.begin.toString(QLatin1String(kDay));
+    // Only what the drag changed is written.
+    QStringList set;
+    if (!known || to.begin != from.begin)
+        set << QStringLiteral("begin=%1").arg(SqlQuote(begin));
+    if (!known || to.end != from.end)
+        set << QStringLiteral("end=%1").arg(SqlQuote(end));
+    if (!known || to.doctor != from.doctor)
+        set << QStringLiteral("doctor=%1").arg(SqlQuote(to.doctor));
+    if (!known || day != from.begin.toString(QLatin1String(kDay)))
+        set << QStringLiteral("date=%1").arg(SqlQuote(day));
+    set << QStringLiteral("operator=%1").arg(SqlQuote(user)) << QStringLiteral("time_mark=%1").arg(SqlQuote(timeMark));
+    QString sql = QStringLiteral("update booking set %1 where id=%2").arg(set.join(QLatin1Char(',')), SqlQuote(id));
+    // The block was dragged from where the chart showed it: a placement
+    // changed at another desk since refuses the move as a whole.
+    if (known)
+        sql += QStringLiteral(" and doctor=%1 and begin=%2 and end=%3")
+                   .arg(SqlQuote(from.doctor), SqlQuote(from.begin.toString(QLatin1String(kStamp))),
+                        SqlQuote(from.end.toString(QLatin1String(kStamp))));
+    return Run(busSend, sql);
 }
 
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient)

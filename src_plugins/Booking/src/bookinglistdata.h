@@ -52,11 +52,22 @@ bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, 
 
 Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark,
                     const QString &user);
-Result Move(PFN_BUS_SEND busSend, const QString &id, const QDateTime &begin, const QDateTime &end,
-            const QString &doctor, const QString &user, const QString &timeMark);
+// Where an appointment sits in the chart: its doctor's row and its times.
+struct Placement {
+    QString doctor;
+    QDateTime begin;
+    QDateTime end;
+};
+// Moves the appointment from where the chart showed it (from.begin invalid:
+// wherever it is); ChangedElsewhere when it was no longer there.
+Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, const Placement &to, const QString &user,
+            const QString &timeMark);
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient);
 Result DeleteRow(PFN_BUS_SEND busSend, const QString &id);
 
+// The title of a chart block: a registered patient's name, else the
+// appointment's own name (a temporary patient, or none).
+QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record);
 // The flags a chart block shows for a stored appointment.
 unsigned char ChartFlags(CBookingRecord &record);
 

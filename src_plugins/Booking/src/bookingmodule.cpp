@@ -287,6 +287,11 @@ bool CBookingModule::DeleteBookings(const char *patientId, const char *id)
     return BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, id);
 }
 
+BookingStore::Result CBookingModule::DeleteBooking(const QString &id)
+{
+    return BookingChanges::DeleteBooking(m_busSend, m_itemCache, id);
+}
+
 void CBookingModule::OnTableUpgrade(const char *table, int32_t *version)
 {
     if (!table || !version || !BookingSchema::IsBookingTable(table))

@@ -4,6 +4,7 @@
 
 #include "bookingitemcache.h"
 #include "bookingoptions.h"
+#include "bookingstore.h"
 #include "bus.h"
 #include "cclocknotice.h"
 
@@ -41,6 +42,8 @@ public:
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
     // The one routine by which appointments are deleted; true when one was.
     bool DeleteBookings(const char *patientId, const char *id);
+    // One appointment, as the views delete it: ChangedElsewhere when it was already gone.
+    BookingStore::Result DeleteBooking(const QString &id);
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();

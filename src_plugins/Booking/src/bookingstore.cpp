@@ -28,9 +28,17 @@ Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew)
     if (!rs)
         return Result::NoConnection;
     record.m_pRecordset = rs.Get();
-    const bool saved = record.Write(isNew) == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
-    return saved ? Result::Done : Result::Failed;
+    switch (written) {
+    case CTableRecord::WriteResult::Done:
+        return Result::Done;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        return Result::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed:
+        break;
+    }
+    return Result::Failed;
 }
 
 Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors, QStringList *ids)

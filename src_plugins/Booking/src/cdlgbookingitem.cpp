@@ -58,9 +58,7 @@ CDlgBookingItem::CDlgBookingItem(QWidget *parent)
         m_grid->SetColumnWidth(c, kColumns[c].width);
         m_grid->SetItemFormat(0, c, GridFormat::Left | GridFormat::VCenter | GridFormat::SingleLine);
     }
-    for (const BookingItemType &item : m_cache.Items(true))
-        FillRow(m_grid->InsertRow(QString()), item);
-    m_grid->Refresh();
+    FillRows();
 
     m_name = new QLineEdit;
     m_tag = new QLineEdit;
@@ -130,6 +128,15 @@ void CDlgBookingItem::FillRow(int row, const BookingItemType &item)
     m_grid->SetItemText(row, 1, item.tag);
     m_grid->SetItemText(row, 2, QString::number(item.defLong));
     m_grid->SetItemBkColour(row, 3, BookingItemTypes::ToColour(item.color));
+}
+
+void CDlgBookingItem::FillRows()
+{
+    while (m_grid->GetRowCount() > 1)
+        m_grid->DeleteRow(m_grid->GetRowCount() - 1);
+    for (const BookingItemType &item : m_cache.Items(true))
+        FillRow(m_grid->InsertRow(QString()), item);
+    m_grid->Refresh();
 }
 
 int CDlgBookingItem::RowOf(const QString &id) const
@@ -239,9 +246,23 @@ bool CDlgBookingItem::OnSave()
                != QMessageBox::Yes)
         return false;
 
-    switch (BookingItemTypes::Save(m_busSend, item)) {
+    BookingItemType loaded;
+    for (const BookingItemType &cached : m_cache.Items(false))
+        if (cached.id == m_currentId)
+            loaded = cached;
+    switch (BookingItemTypes::Save(m_busSend, item, m_currentId.isEmpty() ? nullptr : &loaded)) {
     case BookingItemTypes::Result::NoConnection:
         return false;
+    case BookingItemTypes::Result::ChangedElsewhere:
+        // Changed or deleted at another desk: the stored types are shown again.
+        m_cache.Reset();
+        FillRows();
+        ClearEditors(false);
+        m_currentId.clear();
+        m_save->setEnabled(false);
+        m_delete->setEnabled(false);
+        m_changed = true;
+        return refuse(SystemText::kChangedElsewhere);
     case BookingItemTypes::Result::TagTaken:
         return refuse("该索引值已存在，请修改！");
     case BookingItemTypes::Result::Failed:

@@ -35,6 +35,7 @@ protected:
 
 private:
     void FillRow(int row, const BookingItemType &item);
+    void FillRows();   // every cached type, the table's as loaded
     int RowOf(const QString &id) const;
     void ClearEditors(bool enabled);
     void PaintSwatch();

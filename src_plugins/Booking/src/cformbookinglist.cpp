@@ -350,7 +350,7 @@ void CFormBookingList::OnTimer()
     const bool lent = BookingListData::Poll(
         m_busSend, query, stamp,
         [this](CBookingRecord &record) {
-            m_chart->ImportItem(record.GetId(), record.GetDoctor(), record.GetPatient(), record.GetName(),
+            m_chart->ImportItem(record.GetId(), record.GetDoctor(), record.GetPatient(), BookingListData::ChartTitle(m_busSend, record),
                                 record.GetAim(), record.GetBegin(), record.GetEnd(), record.GetNote(),
                                 BookingListData::ChartFlags(record));
         },
@@ -530,8 +530,19 @@ void CFormBookingList::OpenSchedule()
 {
     CDlgSchedule dialog(this);
     dialog.exec();
-    if (dialog.WeeklyChanged() || dialog.DatedChanged())
+    OnSchedulesChanged(dialog.WeeklyChanged(), dialog.DatedChanged());
+}
+
+void CFormBookingList::OnSchedulesChanged(bool weekly, bool dated)
+{
+    if (weekly)
         LoadSchedules();
+    // Dated entries come with the appointments of the chart's range: the
+    // range is fetched again.
+    if (dated) {
+        m_chart->ResetContent(LUROVIN_RESET_ITEMS);
+        m_chart->Refresh();
+    }
 }
 
 void CFormBookingList::OpenRemoteRefresh()

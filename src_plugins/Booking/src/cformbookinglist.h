@@ -5,6 +5,7 @@
 // keeping the missed-appointments panel beside it current.
 #pragma once
 
+#include "bookingstore.h"
 #include "bus.h"
 #include "lurovinrecords.h"
 
@@ -79,6 +80,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+public:
+    // After the duty schedule editor: what it changed is shown again.
+    void OnSchedulesChanged(bool weekly, bool dated);
+
 private slots:
     // The dialogs behind these commands join the module separately; each
     // command has checked its right before it calls its slot.
@@ -100,6 +105,8 @@ private:
     void OnBookingChanged(const QString &id, bool changed);
     void OnRegistration(const QString &patient);
     void OnDeleted(const QString &id);
+    bool ReportDeletion(BookingStore::Result deleted);
+    void ReloadChartItem(const QString &id);
     void OnConfirmed(const NET_RECORD &record);
     CFormNoArrival *Panel() const;
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;

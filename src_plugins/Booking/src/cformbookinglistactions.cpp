@@ -101,17 +101,47 @@ void CFormBookingList::OnDeleteBooking()
     if (!CheckRight(m_busSend, kRightDelete, true))
         return;
     const QString id = m_grid->GetCellName(row, 0);
-    if (m_grid->GetItemData(row, 4) == 1) {
-        // A branch's appointment at the head office: its branch deletes its copy itself.
-        if (BookingListData::DeleteRow(m_busSend, id) == BookingListData::Result::Done) {
-            const QByteArray data = BookingChanges::AppointmentRecord(id, QString());
-            const NET_RECORD record{NET_BOOKING_DELETED, data.constData(), uint32_t(data.size())};
-            OnNetRecord(record);
-        }
+    // A branch's appointment at the head office: its branch deletes its copy
+    // itself, so nothing is logged or announced here.
+    const bool branchCopy = m_headOffice && m_grid->GetItemData(row, 4) == 1;
+    const BookingListData::Result deleted =
+        branchCopy ? BookingListData::DeleteRow(m_busSend, id) : m_module.DeleteBooking(id);
+    if (!ReportDeletion(deleted))
         return;
+    if (branchCopy || deleted == BookingListData::Result::ChangedElsewhere)
+        OnDeleted(id);
+}
+
+// Tells the user how a deletion went; true when the appointment is gone.
+bool CFormBookingList::ReportDeletion(BookingListData::Result deleted)
+{
+    switch (deleted) {
+    case BookingListData::Result::Done:
+        return true;
+    case BookingListData::Result::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        return true;
+    case BookingListData::Result::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        return false;
+    case BookingListData::Result::NoConnection:
+        return false;
     }
-    const QByteArray bytes = id.toUtf8();
-    m_module.DeleteBookings(nullptr, bytes.constData());
+    return false;
+}
+
+// The stored appointment into the chart again, or its block dropped when it is gone.
+void CFormBookingList::ReloadChartItem(const QString &id)
+{
+    bool stored = false;
+    BookingListData::ForEachBooking(m_busSend, BookingListData::ByIdSql(id), [&](CBookingRecord &record) {
+        stored = true;
+        m_chart->ImportItem(id, record.GetDoctor(), record.GetPatient(), BookingListData::ChartTitle(m_busSend, record),
+                            record.GetAim(), record.GetBegin(), record.GetEnd(), record.GetNote(),
+                            BookingListData::ChartFlags(record));
+    });
+    if (!stored)
+        m_chart->DeleteItem(id);
 }
 
 void CFormBookingList::OnRegister()
@@ -226,8 +256,18 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
         return 1;
     // The server's clock, as every other time mark of an appointment.
     const QString timeMark = HostNow().toString(QLatin1String(kStamp));
-    if (BookingListData::Move(m_busSend, item.id, item.begin, item.end, item.rowId, UserId(), timeMark) !=
-        BookingListData::Result::Done)
+    BookingListData::Placement from{notify.oldRowId, notify.oldBegin, notify.oldEnd};
+    const BookingListData::Result moved =
+        BookingListData::Move(m_busSend, item.id, from, {item.rowId, item.begin, item.end}, UserId(), timeMark);
+    if (moved == BookingListData::Result::ChangedElsewhere) {
+        // Moved or deleted at another desk: the stored appointment is shown again.
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        ReloadChartItem(item.id);
+        return 1;
+    }
+    if (moved == BookingListData::Result::Failed)
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    if (moved != BookingListData::Result::Done)
         return 1;
     m_module.SetOwnChartEdit(true);
     BookingChanges::Announce(m_busSend, NET_BOOKING_CHANGED, item.id, begin);
@@ -253,14 +293,12 @@ int CFormBookingList::OnChartDelete(const LUROVIN_NOTIFY &notify)
     if (!CheckRight(m_busSend, kRightDelete, true))
         return 1;
     const QString id = item.id;
-    const QByteArray bytes = id.toUtf8();
     m_module.SetOwnChartEdit(true);
-    const bool deleted = m_module.DeleteBookings(nullptr, bytes.constData());
+    const BookingListData::Result deleted = m_module.DeleteBooking(id);
     m_module.SetOwnChartEdit(false);
-    if (!deleted) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    // Gone either way when another desk deleted it first.
+    if (!ReportDeletion(deleted))
         return 1;
-    }
     if (notify.chart != m_chart)
         m_chart->DeleteItem(id);
     return 0;
@@ -346,8 +384,7 @@ void CFormBookingList::OnBookingChanged(const QString &id, bool changed)
             ShowCount();
         }
         if (!m_module.OwnChartEdit()) {
-            const QString title = patient.size() < 11 ? record.GetName() : AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
-            m_chart->ImportItem(id, record.GetDoctor(), patient, title, record.GetAim(), record.GetBegin(), record.GetEnd(),
+            m_chart->ImportItem(id, record.GetDoctor(), patient, BookingListData::ChartTitle(m_busSend, record), record.GetAim(), record.GetBegin(), record.GetEnd(),
                                 record.GetNote(), BookingListData::ChartFlags(record));
         }
     });

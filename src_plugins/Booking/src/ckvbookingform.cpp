@@ -319,11 +319,10 @@ void CKvBookingForm::LoadChosenAppointment()
     QListWidgetItem *item = m_list->currentItem();
     if (!item)
         return;
-    CBookingRecord record;
-    if (BookingStore::Load(m_busSend, item->data(Qt::UserRole).toString(), record) != BookingStore::Result::Done)
+    // Loaded straight into the current appointment: a later save changes it
+    // from these values.
+    if (BookingStore::Load(m_busSend, item->data(Qt::UserRole).toString(), m_current) != BookingStore::Result::Done)
         return;
-    m_current.Clear();
-    m_current.CopyValues(&record);
     ShowAppointment();
 }
 
@@ -363,17 +362,39 @@ void CKvBookingForm::OnSave()
 {
     if (!CheckRight(m_busSend, kRightBook, true))
         return;
-    m_current.Clear();
-    PATIENT_ID_NAME current;
-    BusSend<PM_PATIENT_GET_CURRENT>(m_busSend, 0, &current);
-    m_current.SetPatient(current.id);
-    m_current.SetNote(m_note->toPlainText());
-    if (SaveAppointment() && m_doctorFilter->currentIndex() > 0)
+    // A temporary patient's appointment in the panel is the one saved: it is
+    // never booked once more for the current patient (or for nobody).
+    Entry entry{QString(), QString(), m_note->toPlainText()};
+    if (!m_current.GetId().isEmpty() && IsTemporary(m_current.GetPatient())) {
+        entry.patient = m_current.GetPatient();
+        entry.name = m_current.GetName();
+    } else {
+        PATIENT_ID_NAME current;
+        BusSend<PM_PATIENT_GET_CURRENT>(m_busSend, 0, &current);
+        entry.patient = current.id;
+    }
+    if (SaveAppointment(entry) && m_doctorFilter->currentIndex() > 0)
         SelectDoctor(m_doctorFilter, m_doctor->currentData().toString());
     ReselectTopLeft(false);
 }
 
-bool CKvBookingForm::SaveAppointment()
+QListWidgetItem *CKvBookingForm::SameAppointment(const QString &name, const QString &patient)
+{
+    // The appointment chosen in the panel first, then the first of the cell.
+    QListWidgetItem *same = nullptr;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (item->text() != name || item->data(kPatientRole).toString() != patient)
+            continue;
+        if (item->data(Qt::UserRole).toString() == m_current.GetId())
+            return item;
+        if (!same)
+            same = item;
+    }
+    return same;
+}
+
+bool CKvBookingForm::SaveAppointment(const Entry &entry)
 {
     const CCellRange range = m_grid->GetSelectedCellRange();
     if (!range.IsValid() || range.minRow < BookingWeekGrid::kFirstSlotRow || range.minCol < 1) {
@@ -383,35 +404,40 @@ bool CKvBookingForm::SaveAppointment()
     const CCellID focus = m_grid->GetFocusCell();
     const int col = range.InRange(focus.row, focus.col) ? focus.col : range.minCol;
     const auto [begin, end] = BookingWeekGrid::CellTimes(m_firstDay, col, range.minRow, range.maxRow, Precision());
-    m_current.SetBegin(begin.toString(kDateTime));
-    m_current.SetEnd(end.toString(kDateTime));
-    m_current.SetDate(begin.toString(QStringLiteral("yyyy-MM-dd")));
     m_grid->SetFocusCell(range.minRow, col);
     if (m_doctor->currentIndex() < 0) {
         ShowMessageBox(QStringLiteral("请选择一个医生！"), windowTitle());
         return false;
     }
-    m_current.SetDoctor(m_doctor->currentData().toString());
     const QString name = m_patient->text();
-    if (name.isEmpty()) {
+    if (name.isEmpty() || entry.patient.isEmpty()) {
         ShowMessageBox(QStringLiteral("请选择一个患者！"), windowTitle());
         return false;
     }
     // Only the same patient's appointment moves: a namesake's stays where it is.
-    const QString patient = m_current.GetPatient();
-    QListWidgetItem *same = nullptr;
-    for (int i = 0; i < m_list->count() && !same; ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (item->text() == name && item->data(kPatientRole).toString() == patient)
-            same = item;
-    }
+    QListWidgetItem *same = SameAppointment(name, entry.patient);
     const bool isNew = same == nullptr;
     QString id;
-    if (isNew)
+    if (isNew) {
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-    else
+        m_current.Clear();
+        m_current.SetId(id);
+        m_current.SetPatient(entry.patient);
+        if (IsTemporary(entry.patient))
+            m_current.SetName(entry.name);
+    } else {
         id = same->data(Qt::UserRole).toString();
-    m_current.SetId(id);
+        // Changed from the row as it was shown, so another desk's change is seen.
+        if (m_current.GetId() != id && BookingStore::Load(m_busSend, id, m_current) != BookingStore::Result::Done) {
+            ReportChangedElsewhere();
+            return false;
+        }
+    }
+    m_current.SetNote(entry.note);
+    m_current.SetBegin(begin.toString(kDateTime));
+    m_current.SetEnd(end.toString(kDateTime));
+    m_current.SetDate(begin.toString(QStringLiteral("yyyy-MM-dd")));
+    m_current.SetDoctor(m_doctor->currentData().toString());
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     m_current.SetOperator(user);
@@ -421,8 +447,11 @@ bool CKvBookingForm::SaveAppointment()
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_current, isNew);
     if (saved == BookingStore::Result::Failed)
         ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+    if (saved == BookingStore::Result::ChangedElsewhere)
+        ReportChangedElsewhere();
     if (saved != BookingStore::Result::Done)
         return false;
+    const QString patient = entry.patient;
     if (isNew) {
         AddEntry(name, id, patient);
         const QSignalBlocker blocker(m_list);
@@ -442,6 +471,14 @@ bool CKvBookingForm::SaveAppointment()
     return true;
 }
 
+// The appointment changed or went at another desk: said, and the stored
+// week shown again (the caller reloads it).
+void CKvBookingForm::ReportChangedElsewhere()
+{
+    ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+    m_current.Clear();
+}
+
 void CKvBookingForm::OnTemporaryPatient()
 {
     if (!CheckRight(m_busSend, kRightBook, true))
@@ -451,10 +488,7 @@ void CKvBookingForm::OnTemporaryPatient()
         return;
     m_patient->setText(dialog.Name());
     m_current.Clear();
-    m_current.SetPatient(QStringLiteral("0"));
-    m_current.SetName(dialog.Name());
-    m_current.SetNote(dialog.Note());
-    if (SaveAppointment())
+    if (SaveAppointment({QStringLiteral("0"), dialog.Name(), dialog.Note()}))
         m_note->setPlainText(dialog.Note());
     ReselectTopLeft(true);
 }
@@ -467,12 +501,17 @@ void CKvBookingForm::OnDelete()
                        QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    const QByteArray id = m_current.GetId().toUtf8();
-    if (!m_module.DeleteBookings(nullptr, id.constData())) {
+    const BookingStore::Result deleted = m_module.DeleteBooking(m_current.GetId());
+    if (deleted == BookingStore::Result::NoConnection)
+        return;
+    if (deleted == BookingStore::Result::Failed) {
         ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
         return;
     }
-    m_current.SetId(QString());
+    // Deleted here or already at another desk: gone from the week either way.
+    if (deleted == BookingStore::Result::ChangedElsewhere)
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+    m_current.Clear();
     if (QListWidgetItem *item = m_list->currentItem()) {
         delete item;
         Reload();

@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -33,8 +34,14 @@ public:
     void OnCellSelected(int row, int col);
     void LoadChosenAppointment();
     void ShowAppointment();
+    // What a save books: whose appointment (temporary: "0" and the name) and the note.
+    struct Entry {
+        QString patient;
+        QString name;
+        QString note;
+    };
     void OnSave();
-    bool SaveAppointment();
+    bool SaveAppointment(const Entry &entry);
     void OnTemporaryPatient();
     void OnDelete();
     void OnRegister();
@@ -62,6 +69,8 @@ private:
     void SelectDoctor(QComboBox *combo, const QString &doctorId);
     void Reload(); // the current patient's week when bSwitch is on, else the filters'
     void ReselectTopLeft(bool reacting);
+    QListWidgetItem *SameAppointment(const QString &name, const QString &patient);
+    void ReportChangedElsewhere();
     void AddEntry(const QString &name, const QString &id, const QString &patient);
     int Precision() const;
 

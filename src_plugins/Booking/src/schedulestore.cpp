@@ -81,10 +81,11 @@ Result Delete(PFN_BUS_SEND busSend, const QStringList &ids)
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
+    QStringList statements;
     for (const QString &id : ids)
-        if (!rs.Execute(QStringLiteral("delete from schedule where id=%1").arg(SqlQuote(id))))
-            return Result::Failed;
-    return Result::Done;
+        statements << QStringLiteral("delete from schedule where id=%1").arg(SqlQuote(id));
+    // Every selected entry or none.
+    return CTransactionGuard::RunAll(rs.Get(), statements) ? Result::Done : Result::Failed;
 }
 
 QStringList WorkerOrder(PFN_BUS_SEND busSend)

@@ -5,10 +5,13 @@
 
 #include "bookingchanges.h"
 #include "bookingitemcache.h"
+#include "bookingitemtypes.h"
+#include "schedulestore.h"
 
 #include <QDateTime>
 #include <QMap>
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -252,6 +255,67 @@ TEST_F(BookingSmsTest, ConfirmationOnTheEchoOfAnAppointmentBookedHere)
     added("x' or '1'='1", 1);
     added("missing", 1);
     EXPECT_EQ(queued.size(), 1);
+}
+
+// Two desks giving one tag at once: the check and the write run under one
+// lock of the server, so the desk that waited sees the other's type.
+TEST_F(BookingChangesTest, OneTagIsGivenOnceWhenTwoDesksSaveAtOnce)
+{
+    ASSERT_TRUE(db.Exec("select GET_LOCK(CONCAT('q8_booking_tag_', DATABASE()), 10)"));
+    BookingItemType type{QString(), QStringLiteral("洁牙"), QStringLiteral("01"), 30, 0, 0};
+    BookingItemTypes::Result saved = BookingItemTypes::Result::Done;
+    std::thread deskA([&] { saved = BookingItemTypes::Save(&CTestBus::BusSend, type); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('other','洗牙','01',30,0)"));
+    ASSERT_TRUE(db.Exec("select RELEASE_LOCK(CONCAT('q8_booking_tag_', DATABASE()))"));
+    deskA.join();
+    EXPECT_EQ(saved, BookingItemTypes::Result::TagTaken);
+    EXPECT_EQ(db.Value("select count(*) from booking_item where tag='01'"), QStringLiteral("1"));
+}
+
+// The item type editor's save writes only what it changed: another desk's
+// change of another field stays, one of the same field (or a deletion) is
+// told and nothing is written.
+TEST_F(BookingChangesTest, ItemTypeSaveKeepsOrTellsAnotherDesksChange)
+{
+    const struct {
+        const char *otherDesk;
+        BookingItemTypes::Result saved;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"update booking_item set defLong=45 where id='i1'", BookingItemTypes::Result::Done, {{"洁牙", "45", "255"}}},
+        {"update booking_item set color=65280 where id='i1'", BookingItemTypes::Result::ChangedElsewhere,
+         {{"洁牙", "30", "65280"}}},
+        {"delete from booking_item where id='i1'", BookingItemTypes::Result::ChangedElsewhere, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("delete from booking_item"));
+        ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,color,type) values('i1','洁牙','01',30,0,0)"));
+        const BookingItemType loaded{QStringLiteral("i1"), QStringLiteral("洁牙"), QStringLiteral("01"), 30, 0, 0};
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        BookingItemType edited = loaded;
+        edited.color = 255;
+        EXPECT_EQ(BookingItemTypes::Save(&CTestBus::BusSend, edited, &loaded), c.saved);
+        EXPECT_EQ(db.Rows("select name,defLong,color from booking_item"), c.stored);
+    }
+}
+
+// "删除选中项" of the duty schedule takes every selected entry or none.
+TEST_F(BookingChangesTest, SelectedScheduleEntriesGoTogetherOrNotAtAll)
+{
+    ASSERT_EQ(Upgrade("schedule", 0), 1);
+    ASSERT_TRUE(db.Exec("insert into schedule(id,type) values('s1',1),('s2',1)"));
+    // The second statement fails: the first entry stays.
+    ASSERT_TRUE(db.Exec("create trigger refuse before delete on schedule for each row "
+                        "begin if old.id='s2' then signal sqlstate '45000'; end if; end"));
+    EXPECT_EQ(ScheduleStore::Delete(&CTestBus::BusSend, {QStringLiteral("s1"), QStringLiteral("s2")}),
+              ScheduleStore::Result::Failed);
+    EXPECT_EQ(db.Value("select count(*) from schedule"), QStringLiteral("2"));
+    ASSERT_TRUE(db.Exec("drop trigger refuse"));
+    EXPECT_EQ(ScheduleStore::Delete(&CTestBus::BusSend, {QStringLiteral("s1"), QStringLiteral("s2")}),
+              ScheduleStore::Result::Done);
+    EXPECT_EQ(db.Value("select count(*) from schedule"), QStringLiteral("0"));
 }
 
 } // namespace

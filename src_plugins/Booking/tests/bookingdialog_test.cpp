@@ -5,6 +5,7 @@
 #include "bookingfixture.h"
 
 #include "bookingchanges.h"
+#include "bookinglistdata.h"
 #include "bookingmodule.h"
 #include "cdlgbooking.h"
 #include "gridcellcheck.h"
@@ -14,12 +15,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -184,6 +188,51 @@ TEST_F(BookingDialogTest, FailedSaveLeavesTheDialogOpenWithoutPacketOrLog)
     ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
     dialog.accept();
     EXPECT_EQ(db.Value("select name from booking"), QStringLiteral("O`Neil"));
+}
+
+// Desk A's dialog is open on a1 while desk B moves or deletes it: A's save
+// of a note is told and closes the dialog; a1 stays as B left it, and A
+// writes, logs and announces nothing.
+TEST_F(BookingDialogTest, SaveAfterAnotherDeskMovedOrDeletedIsTold)
+{
+    const auto moveAtDeskB = [] {
+        return BookingListData::Move(&CTestBus::BusSend, QStringLiteral("a1"),
+                                     {QStringLiteral("d1"), QDateTime(QDate(2024, 3, 5), QTime(9, 0)),
+                                      QDateTime(QDate(2024, 3, 5), QTime(9, 30))},
+                                     {QStringLiteral("d2"), QDateTime(QDate(2024, 3, 5), QTime(11, 0)),
+                                      QDateTime(QDate(2024, 3, 5), QTime(11, 30))},
+                                     QStringLiteral("u2"), QStringLiteral("2024-03-05 08:00:00"))
+               == BookingListData::Result::Done;
+    };
+    const auto deleteAtDeskB = [this] { return db.Exec("delete from booking where id='a1'"); };
+    const struct {
+        const char *name;
+        std::function<bool()> otherDesk;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"moved", moveAtDeskB, {{"d2", "2024-03-05 11:00:00", "2024-03-05 11:30:00", "旧备注"}}},
+        {"deleted", deleteAtDeskB, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,date,begin,end,note,time_mark) values"
+                            "('a1','0','孙七','d1','2024-03-05','2024-03-05 09:00:00','2024-03-05 09:30:00','旧备注',"
+                            "'2024-03-04 17:00:00')"));
+        boxes.clear();
+        logs.clear();
+        fakes.sent.clear();
+        CDlgBooking dialog(*module, QStringLiteral("a1"), nullptr);
+        ASSERT_TRUE(dialog.Init());
+        ASSERT_TRUE(c.otherDesk());
+        Field<QPlainTextEdit>(&dialog, "note")->setPlainText(QStringLiteral("带上片子"));
+        dialog.accept();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        EXPECT_EQ(db.Rows("select doctor,begin,end,note from booking"), c.stored);
+    }
 }
 
 TEST_F(BookingDialogTest, HeadOfficeMoveLogsTheOldBranchOnlyAfterTheSave)

@@ -165,6 +165,66 @@ TEST_F(BookingFormTest, SavingMovesOnlyTheSamePatientsAppointment)
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("3"));
 }
 
+// With a temporary patient's appointment shown, 保 存 changes that
+// appointment: it is never booked again for the current patient, nor for
+// nobody when there is none.
+TEST_F(BookingFormTest, SavingWhileATemporaryAppointmentIsShownChangesThatAppointment)
+{
+    for (const bool withCurrent : {true, false}) {
+        SCOPED_TRACE(withCurrent);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        Book("t", "0", "临客", "2026-03-03 08:00", "09:00");
+        current = withCurrent ? PATIENT_ID_NAME{QStringLiteral("p1"), QStringLiteral("张三")} : PATIENT_ID_NAME{};
+        Open();
+        Select(4, 5, 2);
+        ASSERT_EQ(form->Current().GetId(), QStringLiteral("t"));
+        ASSERT_EQ(PatientShown(), QStringLiteral("临客"));
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("改约"));
+        form->OnSave();
+        EXPECT_EQ(db.Rows("select id, patient, name, note, begin, end from booking"),
+                  (QList<QStringList>{{"t", "0", "临客", "改约", "2026-03-03 08:00:00", "2026-03-03 09:00:00"}}));
+    }
+    // An empty cell without a current patient books nobody.
+    boxes.clear();
+    Select(10, 10, 4);
+    form->OnSave();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请选择一个患者！")});
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+}
+
+// The entry panel shows an appointment another desk then moves or deletes:
+// the panel's save is told and writes, logs and announces nothing.
+TEST_F(BookingFormTest, SavingAnAppointmentMovedOrDeletedElsewhereIsTold)
+{
+    const struct {
+        const char *otherDesk;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"update booking set begin='2026-03-03 10:00:00',end='2026-03-03 11:00:00',time_mark='2026-03-02 17:00:00' "
+         "where id='t'",
+         {{"", "2026-03-03 10:00:00"}}},
+        {"delete from booking where id='t'", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        Book("t", "0", "临客", "2026-03-03 08:00", "09:00");
+        Open();
+        Select(4, 5, 2);
+        ASSERT_EQ(form->Current().GetId(), QStringLiteral("t"));
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        boxes.clear();
+        logs.clear();
+        fakes.sent.clear();
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("改约"));
+        form->OnSave();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        EXPECT_EQ(db.Rows("select note, begin from booking"), c.stored);
+    }
+}
+
 TEST_F(BookingFormTest, TemporaryPatientIsBookedOnlyWithTheRightAndANameThenRegistered)
 {
     Open();

@@ -16,6 +16,7 @@
 #include "gridctrl.h"
 #include "lurovin.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "testfakes.h"
 
 #include <QApplication>
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -49,7 +52,8 @@ protected:
         CreateAll();
         ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('i1','洁牙','01',30,0),"
                             "('i3','会议','03',60,1)"));
-        ASSERT_TRUE(db.Exec("create table operlog(id char(32), obj_id char(32), token int, date char(19))"));
+        ASSERT_TRUE(db.Exec("create table operlog(id char(32), obj_id char(32), token int, date char(19), "
+                            "domain char(40) NOT NULL default '')"));
         fakes.heldRights = {801, 802};
         fakes.Install(bus);
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
@@ -61,7 +65,9 @@ protected:
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "IsChainMode")
                 *BusArgB<PM_SETTING_GET>(b) = chainMode;
         });
-        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = 0; });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) {
+            *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = headOffice ? 1 : 0;
+        });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("d1"); });
         bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) {
             if (hostNow.isValid())
@@ -149,6 +155,7 @@ protected:
     CTestFakes fakes;
     std::unique_ptr<CBookingModule> module;
     QString chainMode = QStringLiteral("0");
+    bool headOffice = false;
     QDateTime hostNow;
     QString newPatient;
     QStringList seeds, logs, boxes;
@@ -269,7 +276,9 @@ TEST_F(BookingViewTest, PollImportsChangesByServerTimeAndDropsDeletedBlocks)
                               Today() + QStringLiteral(" 08:00:00"), Today() + QStringLiteral(" 08:30:00"), QString(), 0);
     Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
     ASSERT_TRUE(db.Exec(QStringLiteral("update booking set time_mark='%1 09:00:30'").arg(Today())));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog values('l1','gone',%1,'%2 09:00:40')").arg(NET_BOOKING_DELETED).arg(Today())));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(id,obj_id,token,date) values('l1','gone',%1,'%2 09:00:40')")
+                            .arg(NET_BOOKING_DELETED)
+                            .arg(Today())));
     hostNow = QDateTime(QDate::currentDate(), QTime(9, 1));
     view->OnTimer();
     const BookingItemPtr item = ChartItem(view->Chart(), QStringLiteral("a1"));
@@ -351,7 +360,12 @@ TEST_F(BookingViewTest, ChartDeletionRemovesTheBlockOnlyWhenDeleted)
     item.begin = QDateTime(QDate::currentDate(), QTime(9, 0));
     item.end = item.begin.addSecs(1800);
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}};
+    // Already gone: the block goes, and the user is told.
+    EXPECT_EQ(view->OnLurovinNotify(notify), 0);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
     EXPECT_EQ(boxes.last(), QString::fromUtf8(kFailed));
 
     item.id = QStringLiteral("a1");
@@ -386,18 +400,156 @@ TEST_F(BookingViewTest, ChartMoveIsStoredWithServerTimeAndAnnounced)
     EXPECT_EQ(logs, QStringList{QStringLiteral("修改")});
 }
 
-TEST_F(BookingViewTest, BranchAppointmentGoesWithoutLogOrRecord)
+// Only the head office leaves a branch's appointment to its branch: a
+// branch deletes its own appointments with log and record like any other.
+TEST_F(BookingViewTest, BranchAppointmentGoesWithoutLogOrRecordOnlyAtTheHeadOffice)
 {
-    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"),
-         QStringLiteral("d1"), QStringLiteral("'b1',4"));
-    auto view = OpenView();
-    EXPECT_EQ(view->Grid()->GetItemData(1, 4), 1);
-    view->Grid()->SetFocusCell(1, 0);
-    view->OnDeleteBooking();
-    EXPECT_EQ(view->Grid()->GetRowCount(), 1);
-    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    for (const bool atHeadOffice : {true, false}) {
+        SCOPED_TRACE(atHeadOffice);
+        headOffice = atHeadOffice;
+        fakes.sent.clear();
+        logs.clear();
+        Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"),
+             QStringLiteral("d1"), QStringLiteral("'b1',4"));
+        auto view = OpenView();
+        view->FillGrid(BookingListData::ByIdSql(QStringLiteral("a1")));
+        ASSERT_EQ(view->Grid()->GetItemData(1, 4), 1);
+        view->Grid()->SetFocusCell(1, 0);
+        view->OnDeleteBooking();
+        EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+        EXPECT_EQ(fakes.sent.size(), atHeadOffice ? 0 : 1);
+        EXPECT_EQ(logs, atHeadOffice ? QStringList() : QStringList{QStringLiteral("删除")});
+        if (atHeadOffice)
+            EXPECT_EQ(view->Grid()->GetRowCount(), 1);
+    }
+}
+
+// Two desks delete one appointment: the row is read locked, so the desk
+// that comes second finds it gone and neither announces, logs nor queues a
+// text; the grid tells a failed delete and drops a row another desk deleted.
+TEST_F(BookingViewTest, OnlyTheDeskWhoseDeleteRemovedTheRowAnnouncesIt)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    ASSERT_TRUE(db.Exec("begin"));
+    ASSERT_TRUE(db.Exec("delete from booking where id='a1'"));
+    BookingStore::Result second = BookingStore::Result::Done;
+    std::thread deskA([&] { second = module->DeleteBooking(QStringLiteral("a1")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(db.Exec("commit"));
+    deskA.join();
+    EXPECT_EQ(second, BookingStore::Result::ChangedElsewhere);
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
+
+    Book(QStringLiteral("a2"), QStringLiteral("p0000000002"), Today(), QStringLiteral("10:00:00"), QStringLiteral("10:30:00"));
+    auto view = OpenView();
+    ASSERT_EQ(view->Grid()->GetRowCount(), 2);
+    view->Grid()->SetFocusCell(1, 0);
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking TO booking_away"));
+    view->OnDeleteBooking();
+    ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(kFailed));
+    EXPECT_EQ(view->Grid()->GetRowCount(), 2);
+
+    ASSERT_TRUE(db.Exec("delete from booking where id='a2'"));   // the other desk
+    view->OnDeleteBooking();
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
+    EXPECT_EQ(view->Grid()->GetRowCount(), 1);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+// A chart still showing where another desk's move took the appointment from
+// is refused: the stored appointment is shown again, nothing is written.
+TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReloaded)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    auto view = OpenView();
+    Paint(*view);   // today's blocks loaded
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set doctor='d2', begin='%1 11:00:00', end='%1 11:30:00' where id='a1'").arg(Today())));
+    _BOOKING_ITEM item;
+    item.id = QStringLiteral("a1");
+    item.rowId = QStringLiteral("d1");
+    item.begin = QDateTime(QDate::currentDate(), QTime(10, 0));
+    item.end = QDateTime(QDate::currentDate(), QTime(10, 30));
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}};
+    notify.oldRowId = QStringLiteral("d1");
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0));
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30));
+    EXPECT_EQ(view->OnLurovinNotify(notify), 1);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
+    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d2|") + Today() + QStringLiteral(" 11:00:00"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+    const BookingItemPtr shown = ChartItem(view->Chart(), QStringLiteral("a1"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rowId, QStringLiteral("d2"));
+    EXPECT_EQ(shown->begin, QDateTime(QDate::currentDate(), QTime(11, 0)));
+
+    // From where the appointment is stored the move goes through.
+    notify.oldRowId = QStringLiteral("d2");
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(11, 0));
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(11, 30));
+    EXPECT_EQ(view->OnLurovinNotify(notify), 0);
+    EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d1|") + Today() + QStringLiteral(" 10:00:00"));
+}
+
+// A new holiday entered in the duty schedule editor is shaded at once: the
+// chart fetches its range, dated entries with it, again.
+TEST_F(BookingViewTest, DatedScheduleChangeReachesTheOpenChart)
+{
+    auto view = OpenView();
+    QStringList seen;
+    view->Chart()->SetCallbackFunc([&seen](BookingItemList &items, ScheduleList &dated, QString &from, QString &to,
+                                           const QString *rowId) {
+        const int loaded = BookingListData::LoadChartRange(&CTestBus::BusSend, items, dated, from, to, rowId, QString());
+        seen.clear();
+        for (const SchedulePtr &entry : std::as_const(dated))
+            seen << entry->id;
+        return loaded;
+    });
+    Paint(*view);
+    EXPECT_TRUE(seen.isEmpty());
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into schedule(id,type,dayofweek,begin,end,worker,valid) "
+                                       "values('h1',2,1,'%1 00:00:00','%1 23:00:00','',0)").arg(Today())));
+    view->OnSchedulesChanged(true, false);   // a weekly change leaves the loaded range
+    Paint(*view);
+    EXPECT_TRUE(seen.isEmpty());
+    view->OnSchedulesChanged(false, true);
+    Paint(*view);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("h1")});
+}
+
+// The head office's poll: a deletion logged for the branch an appointment
+// was moved away from leaves it alone; the chosen branch's and unnamed
+// deletions drop their blocks; a registered patient's block is titled with
+// the patient's name, as the loader titles it.
+TEST_F(BookingViewTest, HeadOfficePollKeepsMovedAppointmentsAndTitlesPatients)
+{
+    headOffice = true;
+    hostNow = QDateTime(QDate::currentDate(), QTime(9, 0));
+    auto view = OpenView();
+    module->SetSelectedBranch(QStringLiteral("b2"));
+    Paint(*view);
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"),
+         QStringLiteral("d1"), QStringLiteral("'b2',4"));
+    ASSERT_TRUE(db.Exec("update booking set name='' where id='a1'"));
+    for (const char *id : {"a2", "a3"})
+        view->Chart()->ImportItem(QString::fromLatin1(id), QStringLiteral("d1"), QString(), QStringLiteral("x"), QString(),
+                                  Today() + QStringLiteral(" 08:00:00"), Today() + QStringLiteral(" 08:30:00"), QString(), 0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(id,obj_id,token,date,domain) values"
+                                       "('l1','a1',%1,'%2 08:50:00','b1'),('l2','a2',%1,'%2 08:51:00','b2'),"
+                                       "('l3','a3',%1,'%2 08:52:00','')")
+                            .arg(NET_BOOKING_DELETED)
+                            .arg(Today())));
+    for (int poll = 0; poll < 2; ++poll) {
+        view->OnTimer();
+        const BookingItemPtr moved = ChartItem(view->Chart(), QStringLiteral("a1"));
+        ASSERT_TRUE(moved) << poll;
+        EXPECT_EQ(moved->title, QStringLiteral("名p0000000001"));
+        EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a2")));
+        EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a3")));
+    }
 }
 
 TEST_F(BookingViewTest, TemporaryPatientRegistersIntoRowAndBookingOnlyWhenStored)

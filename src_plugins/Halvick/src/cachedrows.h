@@ -19,10 +19,42 @@
 // phrase window may still point at them. They go when the module unloads.
 void RetireCachedRow(CTableRecord *row);
 
+// The cached row's values as loaded under the form's copy, so that the copy
+// writes only what the form changed, on condition another desk left it.
+template <typename Row>
+void TakeLoadedValues(Row &copy, Row &row)
+{
+    const QMap<QString, QString> edited = *copy.GetValueMap();
+    for (const TABLE_FIELD &field : row.GetFieldList())
+        copy.SetStoredValue(field.name, (field.flags & FIELD_KEY) ? row.GetValue(field.name) : row.LoadedValue(field.name));
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it)
+        copy.SetValue(it.key(), it.value());
+}
+
+// A cached row another desk changed takes the stored values; one it deleted
+// leaves the cache (kept alive, see RetireCachedRow) and row becomes null.
+template <typename Row>
+void ReloadCachedRow(CRecordsetLease &rs, Row *&row, QList<Row *> &cache)
+{
+    const int found = rs.Query(QStringLiteral("select * from %1 where id=%2").arg(row->GetTableName(), SqlQuote(row->GetId())));
+    if (found < 0)
+        return;
+    if (found > 0) {
+        row->m_pRecordset = rs.Get();
+        row->CopyRow();
+        row->m_pRecordset = nullptr;
+        return;
+    }
+    if (cache.removeOne(row))
+        RetireCachedRow(row);
+    row = nullptr;
+}
+
 // Inserts (row null) or updates a form's copy; only once the table has it,
 // the copy joins the cache or the cached row takes its values. A new row
 // gets its code from nextCode. False after a refusal (with the message) or
-// without a connection.
+// without a connection; a row changed or deleted at another desk is told and
+// reloaded (gone: row becomes null).
 template <typename Row>
 bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, const std::function<int()> &nextCode)
 {
@@ -32,24 +64,31 @@ bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, 
         return false;
     if (isNew)
         copy->SetCode(nextCode());
+    else
+        TakeLoadedValues(*copy, *row);
     copy->m_pRecordset = rs.Get();
     const CTableRecord::WriteResult saved = copy->Write(isNew);
     copy->m_pRecordset = nullptr;
-    if (saved != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QString::fromUtf8(saved == CTableRecord::WriteResult::ChangedElsewhere
-                                             ? SystemText::kChangedElsewhere
-                                             : SystemText::kOperationFailed),
-                       QString());
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        ReloadCachedRow(rs, row, cache);
         return false;
     }
-    // The cache holds what the table now holds.
-    for (QString &value : *copy->GetValueMap())
+    if (saved != CTableRecord::WriteResult::Done) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        return false;
+    }
+    // The cache holds what the table now holds, taken as loaded.
+    QMap<QString, QString> &values = *copy->GetValueMap();
+    for (QString &value : values)
         value = CTableRecord::StoredForm(value);
     if (isNew) {
+        copy->MarkLoaded();
         row = copy.release();
         cache.append(row);
     } else {
-        *row->GetValueMap() = *copy->GetValueMap();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            row->SetStoredValue(it.key(), it.value());
     }
     return true;
 }
@@ -65,9 +104,9 @@ bool SwapCachedCodes(const QString &table, QList<Row *> &cache, Row *a, Row *b)
         || !CTransactionGuard::RunAll(rs.Get(), {sql.arg(table).arg(b->GetCode()).arg(SqlQuote(a->GetId())),
                                                  sql.arg(table).arg(a->GetCode()).arg(SqlQuote(b->GetId()))}))
         return false;
-    const int code = a->GetCode();
-    a->SetCode(b->GetCode());
-    b->SetCode(code);
+    const QString code = QString::number(a->GetCode());
+    a->SetStoredValue(QStringLiteral("code"), QString::number(b->GetCode()));
+    b->SetStoredValue(QStringLiteral("code"), code);
     const qsizetype ia = cache.indexOf(a);
     const qsizetype ib = cache.indexOf(b);
     if (ia >= 0 && ib >= 0)

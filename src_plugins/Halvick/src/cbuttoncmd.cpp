@@ -115,7 +115,8 @@ void CButtonCmd::Remove(Block *block)
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权删除此病历!"), kRightCaption);
         return;
     }
-    TreatmentData::DeleteTreatment(QString(), id);
+    if (!ReportRecordDeletion(TreatmentData::DeleteTreatment(QString(), id)))
+        return;
     m_view->GetRecord()->DeleteRecord(index);
     m_view->RefreshPage(m_view->GetRecord());
     m_view->CalcScrollSize();

@@ -284,6 +284,8 @@ bool CDlg_Class2::EndEdit(int g, int row)
     // What the grid shows when nothing was stored: the phrase as it is.
     const auto restore = [&] {
         grid->SetItemText(row, 0, term ? term->GetName() : QString());
+        if (!term)   // never stored, or deleted at another desk
+            grid->SetItemData(row, 0, 0);
         grid->Refresh();
         return false;
     };

@@ -4,6 +4,7 @@
 #include "cpicviewctrl.h"
 #include "recordentrydata.h"
 #include "treatmentbus.h"
+#include "treatmenthelpers.h"
 #include "treatmentmodule.h"
 
 #include "ashgrove.h"
@@ -55,6 +56,12 @@ QString Digits(const QLineEdit *edit)
 {
     QString text = edit->text();
     return text.remove(u'-').trimmed();
+}
+
+// Eight digits of a real day: "202403" or "20241345" are not dates.
+bool IsDate(const QString &digits)
+{
+    return digits.size() == 8 && QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid();
 }
 
 QString WithDashes(const QString &digits)
@@ -204,8 +211,15 @@ void CDlg_Diagnose::BuildWindow()
     };
     line(m_bpHigh, QString());
     line(m_bpLow, QString());
+    // Typed no longer than the columns hold, never cut at the save.
+    for (const auto &[pressure, column] : {std::pair{m_bpHigh, "BP_H"}, std::pair{m_bpLow, "BP_L"}}) {
+        if (const int length = RecordEntryData::ColumnLength(column))
+            pressure->setMaxLength(length);
+    }
     line(m_visitDate, kDateMask);
     line(m_illDate, kDateMask);
+    m_visitDate->setObjectName(QStringLiteral("visitDate"));
+    m_illDate->setObjectName(QStringLiteral("illDate"));
     auto *values = new QGridLayout;
     values->addWidget(new QLabel(QStringLiteral("收缩压"), this), 0, 0);
     values->addWidget(m_bpHigh, 0, 1);
@@ -218,7 +232,9 @@ void CDlg_Diagnose::BuildWindow()
     m_doctor = new QComboBox(this);
     m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assist = new QComboBox(this);
+    m_assist->setObjectName(QStringLiteral("assistant"));
     m_nurse = new QComboBox(this);
+    m_nurse->setObjectName(QStringLiteral("nurse"));
     values->addWidget(new QLabel(QStringLiteral("医  生"), this), 1, 0);
     values->addWidget(m_doctor, 1, 1);
     values->addWidget(new QLabel(QStringLiteral("助理医生"), this), 1, 2);
@@ -336,6 +352,8 @@ void CDlg_Diagnose::FillStaff(QComboBox *combo, int sort, const QString &selecte
         combo->addItem(QStringLiteral("无"));
     WORKER_LIST staff;
     BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), sort, &staff);
+    if (!m_isNew)
+        KeepStoredWorker(staff, selected);
     for (const WORKER_ITEM &worker : staff) {
         combo->addItem(worker.name, worker.id);
         if (!selected.isEmpty() && worker.id == selected)
@@ -546,13 +564,22 @@ bool CDlg_Diagnose::Save()
         ShowMessageBox(QStringLiteral("请选择就诊医生！"), QString());
         return false;
     }
+    const QString visitDate = Digits(m_visitDate), illDate = Digits(m_illDate);
+    if (!IsDate(visitDate)) {
+        ShowMessageBox(QStringLiteral("请输入正确的就诊日期！"), QString());
+        return false;
+    }
+    if (!illDate.isEmpty() && !IsDate(illDate)) {
+        ShowMessageBox(QStringLiteral("请输入正确的患病日期！"), QString());
+        return false;
+    }
     m_record.SetDoctor(m_doctor->currentData().toString());
     if (m_assist->currentIndex() >= 0)
         m_record.SetAssistDoctor(m_assist->currentData().toString());
     if (m_nurse->currentIndex() >= 0)
         m_record.SetNurse(m_nurse->currentData().toString());
-    m_record.SetDate(Digits(m_visitDate));
-    m_record.SetIllDate(Digits(m_illDate));
+    m_record.SetDate(visitDate);
+    m_record.SetIllDate(illDate);
     QString texts[kFieldCount];
     for (int f = 0; f < kFieldCount; ++f)
         texts[f] = RecordEntryData::StoredText(m_field[f]->toPlainText());
@@ -583,9 +610,16 @@ bool CDlg_Diagnose::Save()
     m_record.SetIsMilkTooth(m_allMilk->isChecked() ? 1 : 0);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    if (!RecordEntryData::Write(m_record, m_isNew)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
-                       QString());
+    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
+    if (!ReportRecordWrite(written, QString::fromUtf8(SystemText::kOperationFailed))) {
+        // Changed or deleted at another desk: nothing logged or announced;
+        // the stored records are shown again.
+        if (written == CTableRecord::WriteResult::ChangedElsewhere) {
+            m_modified = false;
+            if (m_record.GetPatient() == m_patient.id)
+                CKvDiagnoseView::LoadAll();
+            close();
+        }
         return false;
     }
     const QString doctorName = GetWorkerName(TreatmentBus(), m_record.GetDoctor());

@@ -8,6 +8,7 @@
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 #include "treatmentdata.h"
+#include "treatmenthelpers.h"
 #include "treatmentsettings.h"
 
 #include "checkright.h"
@@ -125,12 +126,16 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     grid->setRowStretch(7, 1);
 
     m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("visitDate"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { m_keepStoredDate = false; });
     m_doctor = new QComboBox(this);
     m_doctor->setObjectName(QStringLiteral("doctor"));
     m_assistant = new QComboBox(this);
+    m_assistant->setObjectName(QStringLiteral("assistant"));
     m_nurse = new QComboBox(this);
+    m_nurse->setObjectName(QStringLiteral("nurse"));
     m_first = new QRadioButton(QStringLiteral("初诊"), this);
     m_return = new QRadioButton(QStringLiteral("复诊"), this);
     m_class = new QLabel(this);
@@ -290,6 +295,7 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         bool found = false;
         const bool connected = TreatmentData::ForOneRecord(recordId, [this, &found](CTreatmentRecord &row) {
             *m_record.GetValueMap() = *row.GetValueMap();
+            m_record.MarkLoaded();   // a save writes only what the user changed
             found = true;
         });
         if (!connected)
@@ -300,7 +306,11 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
         }
         (m_record.GetBOrigin() == 1 ? m_first : m_return)->setChecked(true);
         m_finished->hide();
-        m_date->setDate(QDate::fromString(m_record.GetDate(), QStringLiteral("yyyyMMdd")));
+        // A stored date the control cannot show stays as stored unless the user sets one.
+        const QDate stored = QDate::fromString(m_record.GetDate(), QStringLiteral("yyyyMMdd"));
+        m_keepStoredDate = !stored.isValid();
+        if (stored.isValid())
+            m_date->setDate(stored);
         for (int i = 0; i < 10; ++i)
             m_fields[i]->setPlainText(m_record.GetValue(QString::fromLatin1(kFields[i].column)));
         m_images[0] = m_record.GetImage();
@@ -342,6 +352,8 @@ void CDlg_Diagnose2::BuildStaff(QComboBox *box, int category, const QString &sel
 {
     WORKER_LIST &list = box == m_doctor ? m_doctors : box == m_assistant ? m_assistants : m_nurses;
     BusSend<PM_STAFF_LIST_ACTIVE>(TreatmentBus(), category, &list);
+    if (!m_isNew)
+        KeepStoredWorker(list, selected);
     const QSignalBlocker quiet(box);
     if (none)
         box->addItem(QStringLiteral("无"));
@@ -562,7 +574,8 @@ bool CDlg_Diagnose2::Save()
         m_record.SetNurse(staffId(m_nurse));
     m_record.SetType(type);
     const RecordEntryData::Watched old{m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()};
-    m_record.SetDate(m_date->date().toString(QStringLiteral("yyyyMMdd")));
+    if (!m_keepStoredDate)
+        m_record.SetDate(m_date->date().toString(QStringLiteral("yyyyMMdd")));
     for (int i = 0; i < 10; ++i)
         m_record.SetValue(QString::fromLatin1(kFields[i].column), m_fields[i]->toPlainText());
     m_record.SetImage(m_images[0]);
@@ -570,8 +583,15 @@ bool CDlg_Diagnose2::Save()
     m_record.SetImage3(m_images[2]);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    if (!RecordEntryData::Write(m_record, m_isNew)) {
-        ShowMessageBox(kSaveFailed, QString());
+    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
+    if (!ReportRecordWrite(written, kSaveFailed)) {
+        // Changed or deleted at another desk: nothing logged or announced;
+        // the record as that desk left it reaches the page through its
+        // announcement.
+        if (written == CTableRecord::WriteResult::ChangedElsewhere) {
+            m_modified = false;
+            QDialog::reject();
+        }
         return false;
     }
     const QString doctorName = GetWorkerName(TreatmentBus(), doctor->id);

@@ -96,6 +96,7 @@ private:
     CTreatmentRecord m_record;
     PATIENT_ID_NAME m_patient;
     bool m_modified = false;
+    bool m_keepStoredDate = false;   // the stored visit date cannot be shown and was not set anew
     WORKER_LIST m_doctors, m_assistants, m_nurses;
     QList<QPlainTextEdit *> m_fields;
     QDateEdit *m_date = nullptr;

@@ -333,8 +333,14 @@ void CFormTreatment::DeleteRecord()
         }
         return;
     }
-    // The broadcast comes back as the local echo and removes the card.
-    TreatmentData::DeleteTreatment(QString(), id);
+    // The broadcast comes back as the local echo and removes the card; a
+    // record another desk deleted first goes from here at once.
+    const TreatmentData::DeleteResult deleted = TreatmentData::DeleteTreatment(QString(), id);
+    if (!ReportRecordDeletion(deleted) || deleted != TreatmentData::DeleteResult::Gone)
+        return;
+    const QByteArray data = id.toUtf8();
+    const NET_RECORD record{NET_TREAT_DELETED, data.constData(), uint32_t(data.size())};
+    OnNetRecord(&record, 1);
 }
 
 void CFormTreatment::PrintRecords(int mode, QPrinter *printer)

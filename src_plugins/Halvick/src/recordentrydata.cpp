@@ -3,6 +3,7 @@
 #include "treatmentbus.h"
 #include "treatmentrecord.h"
 
+#include "columnlimits.h"
 #include "sqlquote.h"
 
 namespace RecordEntryData {
@@ -34,15 +35,21 @@ bool Load(const QString &id, CTreatmentRecord &record)
     return true;
 }
 
-bool Write(CTreatmentRecord &record, bool isNew)
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew)
 {
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
-        return false;
+        return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = recordset.Get();
-    const bool written = record.Write(isNew) == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
     return written;
+}
+
+int ColumnLength(const char *column)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    return recordset ? CColumnLimits::MaxLength(recordset.Get(), QStringLiteral("treatment"), QLatin1String(column)) : 0;
 }
 
 QString ChangeLines(const Watched &before, const Watched &after)

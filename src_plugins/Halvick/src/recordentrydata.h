@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
 
@@ -17,8 +18,12 @@ QString StoredText(const QString &text);
 bool SelectRecord(IDbRecordset *recordset, const char *columns, const QString &id);
 // The record with that id, detached; false when there is no connection or no row.
 bool Load(const QString &id, CTreatmentRecord &record);
-// Insert (isNew) or Update; false when there is no connection or the write fails.
-bool Write(CTreatmentRecord &record, bool isNew);
+// Insert (isNew) or the columns changed since the load; Failed also without
+// a connection, ChangedElsewhere when another desk changed or deleted the
+// record meanwhile (nothing written).
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew);
+// Characters a text column of the record table holds; 0 when unknown.
+int ColumnLength(const char *column);
 
 // The texts whose change the log names: 主诉, 检查, 诊断, 治疗.
 struct Watched {

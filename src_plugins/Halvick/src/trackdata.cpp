@@ -26,7 +26,9 @@ QString Statement(const Filter &filter)
         sql += QStringLiteral(" and type IN(%1)").arg(InList(filter.categories));
     if (filter.origin == 0 || filter.origin == 1)
         sql += QStringLiteral(" and bOrigin=%1").arg(filter.origin);
-    sql += QStringLiteral(" and date >=%1 and date <=%2 order by date desc").arg(SqlQuote(filter.from), SqlQuote(filter.to));
+    // Oldest first, as the record browser reads them: the cards then follow
+    // the one order setting (nOrder) in both windows.
+    sql += QStringLiteral(" and date >=%1 and date <=%2 order by date").arg(SqlQuote(filter.from), SqlQuote(filter.to));
     return sql;
 }
 

@@ -12,13 +12,15 @@ bool Fill(QList<Record *> &rows, const char *sql)
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return false;
-    if (recordset->Query(sql) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            auto *row = new Record(recordset.Get());
-            row->CopyRow();
-            row->m_pRecordset = nullptr;
-            rows.append(row);
-        }
+    // A failed query leaves the cache unloaded, so the next use asks again.
+    const int found = recordset->Query(sql);
+    if (found < 0)
+        return false;
+    for (; found > 0 && !recordset->IsEOF(); recordset->MoveNext()) {
+        auto *row = new Record(recordset.Get());
+        row->CopyRow();
+        row->m_pRecordset = nullptr;
+        rows.append(row);
     }
     return true;
 }

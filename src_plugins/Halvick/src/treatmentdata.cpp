@@ -25,9 +25,11 @@ struct Row {
     QString section;
 };
 
-bool DeleteRow(IDbRecordset *recordset, const QString &id)
+DeleteResult DeleteRow(IDbRecordset *recordset, const QString &id)
 {
-    return Execute(recordset, QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(id)));
+    if (!Execute(recordset, QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(id))))
+        return DeleteResult::Failed;
+    return recordset->GetAffectedRows() == 1 ? DeleteResult::Done : DeleteResult::Gone;
 }
 
 void Announce(const Row &row, const QString &patientName, const QString &suffix)
@@ -53,33 +55,36 @@ QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
 
 } // namespace
 
-void DeleteTreatment(const QString &patientId, const QString &recordId)
+DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId)
 {
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
-        return;
+        return DeleteResult::NoConnection;
     if (!patientId.isEmpty()) {
         const QList<Row> rows = ReadRows(
             recordset.Get(),
             QStringLiteral("select id,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
         const QString name = rows.isEmpty() ? QString() : PatientName(patientId);
         for (const Row &row : rows) {
-            if (DeleteRow(recordset.Get(), row.id) && row.section.isEmpty())
+            if (DeleteRow(recordset.Get(), row.id) == DeleteResult::Done && row.section.isEmpty())
                 Announce(row, name, QStringLiteral(", 删除患者时被关联删除"));
         }
     }
-    if (!recordId.isEmpty()) {
-        QList<Row> rows = ReadRows(
-            recordset.Get(),
-            QStringLiteral("select patient,doctor,date,section from treatment where id=%1").arg(SqlQuote(recordId)));
-        if (!rows.isEmpty()) {
-            Row &row = rows.first();
-            row.id = recordId;
-            const QString name = PatientName(row.patient);
-            if (DeleteRow(recordset.Get(), recordId))
-                Announce(row, name, QString());
-        }
-    }
+    if (recordId.isEmpty())
+        return DeleteResult::Done;
+    const int found = Query(recordset.Get(), QStringLiteral("select patient,doctor,date,section from treatment where id=%1")
+                                                 .arg(SqlQuote(recordId)));
+    if (found < 0)
+        return DeleteResult::Failed;
+    if (found == 0)
+        return DeleteResult::Gone;
+    const Row row{recordId, Field(recordset.Get(), "patient"), Field(recordset.Get(), "doctor"),
+                  Field(recordset.Get(), "date"), Field(recordset.Get(), "section")};
+    const QString name = PatientName(row.patient);
+    const DeleteResult deleted = DeleteRow(recordset.Get(), recordId);
+    if (deleted == DeleteResult::Done)
+        Announce(row, name, QString());
+    return deleted;
 }
 
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)

@@ -14,11 +14,16 @@ class CTreatmentRecord;
 
 namespace TreatmentData {
 
+// How a delete went: Gone when the row was no longer there (deleted at
+// another desk), so this desk neither announces nor logs it.
+enum class DeleteResult { NoConnection, Failed, Gone, Done };
+
 // The module's one delete road for records: every record of the patient
 // (when patientId is not empty), then the record recordId (when not empty).
-// Rows of this clinic are broadcast and logged; rows of other branches are
-// deleted silently when their patient goes.
-void DeleteTreatment(const QString &patientId, const QString &recordId);
+// Rows of this clinic are broadcast and logged, each only by the desk whose
+// delete removed it; rows of other branches are deleted silently when their
+// patient goes. The result is the record's (Done with only a patient).
+DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId);
 
 // Visits per month of each requested year, as the annual statistic shows them.
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);

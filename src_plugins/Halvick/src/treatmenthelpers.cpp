@@ -7,6 +7,8 @@
 #include "nettlebydroplist.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
+#include "workername.h"
+#include "systemtexts.h"
 
 #include <QStandardItem>
 #include <QStringList>
@@ -44,4 +46,48 @@ QString BuildSectionCondition(Nettleby *tree)
 QString TitleDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+bool ReportRecordDeletion(TreatmentData::DeleteResult deleted)
+{
+    switch (deleted) {
+    case TreatmentData::DeleteResult::Done:
+        return true;
+    case TreatmentData::DeleteResult::Gone:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return true;
+    case TreatmentData::DeleteResult::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        return false;
+    case TreatmentData::DeleteResult::NoConnection:
+        return false;
+    }
+    return false;
+}
+
+bool ReportRecordWrite(CTableRecord::WriteResult written, const QString &failedText)
+{
+    switch (written) {
+    case CTableRecord::WriteResult::Done:
+        return true;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return false;
+    case CTableRecord::WriteResult::Failed:
+        ShowMessageBox(failedText, QString());
+        return false;
+    }
+    return false;
+}
+
+void KeepStoredWorker(WORKER_LIST &staff, const QString &stored)
+{
+    if (stored.isEmpty())
+        return;
+    for (const WORKER_ITEM &worker : staff) {
+        if (worker.id == stored)
+            return;
+    }
+    const QString name = GetWorkerName(TreatmentBus(), stored);
+    staff.push_back({stored, name.isEmpty() ? stored : name});
 }

@@ -6,6 +6,12 @@
 #include <QDate>
 #include <QString>
 
+#include "treatmentdata.h"
+
+#include "tablerecord.h"
+
+#include "bus.h"
+
 class Nettleby;
 
 // True when workerId is the logged-in user; otherwise false and, when
@@ -18,3 +24,13 @@ bool IsReturnVisitDoctor(bool prompt);
 QString BuildSectionCondition(Nettleby *tree);
 // "2024年01月05日", as the report titles show dates.
 QString TitleDate(const QDate &date);
+// Tells the user how a record's delete went (the failure text, or that
+// another desk deleted it first); true when the record is gone.
+bool ReportRecordDeletion(TreatmentData::DeleteResult deleted);
+// Tells the user how a record's save went (failedText, or that another desk
+// changed or deleted it first); true when it was written.
+bool ReportRecordWrite(CTableRecord::WriteResult written, const QString &failedText);
+// A stored worker missing from the active staff (left, or of another
+// branch) joins the list by name, so that editing a record keeps him unless
+// the user picks another.
+void KeepStoredWorker(WORKER_LIST &staff, const QString &stored);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,80 @@ TEST_F(EntryDialogTest, ChangedRecordLogsItsChangesAndNeverFinishes)
     patient = {};
     EXPECT_EQ(CDlg_Diagnose2::Open("", cache, settings), nullptr);
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"意外: 无法找到该病历记录!", "请选择一个患者！"}));
+}
+
+// A stored visit date the date control cannot show is never rewritten
+// unless the user sets one; staff who left stay on the record.
+TEST_F(EntryDialogTest, UnshownDateAndStaffWhoLeftAreKept)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,assist_doctor,nurse,date,ZS) VALUES"
+                        "('r2','p1','d9','a9','s9','202403','牙痛'),('r3','p1','d1','','','','牙痛')"));
+    workerNames = {{"d1", "王医生"}, {"d9", "钱医生"}, {"a9", "孙助理"}, {"s9", "周护士"}};
+    for (const char *id : {"r2", "r3"}) {
+        SCOPED_TRACE(id);
+        EntryDialog dialog(QString::fromLatin1(id), cache, settings);
+        ASSERT_TRUE(dialog.loaded);
+        dialog.field(CDlg_Diagnose2::ZS)->setPlainText(QStringLiteral("肿痛"));
+        ASSERT_TRUE(dialog.Save());
+    }
+    EXPECT_EQ(db.Rows("select id,date,doctor,assist_doctor,nurse,ZS from treatment where id in ('r2','r3') order by id"),
+              (QList<QStringList>{{"r2", "202403", "d9", "a9", "s9", "肿痛"}, {"r3", "", "d1", "", "", "肿痛"}}));
+
+    EntryDialog shown(QStringLiteral("r2"), cache, settings);
+    EXPECT_EQ(shown.doctor()->currentText(), QStringLiteral("钱医生"));
+    EXPECT_EQ(shown.findChild<QComboBox *>("assistant")->currentText(), QStringLiteral("孙助理"));
+    EXPECT_EQ(shown.findChild<QComboBox *>("nurse")->currentText(), QStringLiteral("周护士"));
+    shown.findChild<QDateEdit *>("visitDate")->setDate(QDate(2024, 3, 8));
+    ASSERT_TRUE(shown.Save());
+    EXPECT_EQ(db.Value("select date from treatment where id='r2'"), QStringLiteral("20240308"));
+}
+
+// Two desks on one record: the other desk's change in another section is
+// kept beside this desk's; one in the same section, or a deletion, is told
+// and nothing is written, logged or announced.
+TEST_F(EntryDialogTest, AnotherDesksChangeIsKeptOrTold)
+{
+    const struct {
+        const char *otherDesk;
+        bool saved;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"UPDATE treatment SET ZS='肿痛' WHERE id='r1'", true, {{"肿痛", "根管治疗"}}},
+        {"UPDATE treatment SET ZL='拔除' WHERE id='r1'", false, {{"牙痛", "拔除"}}},
+        {"DELETE FROM treatment WHERE id='r1'", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("DELETE FROM treatment"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,date,ZS,JC,ZD,ZL,bOrigin) VALUES"
+                            "('r1','p1','d1','20240105','牙痛','叩痛','龋','充填',0)"));
+        sent.clear();
+        logLines.clear();
+        EntryDialog dialog("r1", cache, settings);
+        ASSERT_TRUE(dialog.loaded);
+        dialog.field(CDlg_Diagnose2::ZL)->setPlainText(QStringLiteral("根管治疗"));
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        EXPECT_EQ(dialog.Save(), c.saved);
+        EXPECT_EQ(db.Rows("select ZS,ZL from treatment"), c.stored);
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  c.saved ? QStringList() : QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_EQ(sent.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(logLines.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(db.Value("select count(*) from treatment where id='rnew'"), QStringLiteral("0"));
+    }
+}
+
+// A past history from a template far longer than the 200 characters of old
+// reaches the record whole.
+TEST_F(EntryDialogTest, LongPastHistoryFromATemplateIsKeptWhole)
+{
+    const QString history = QStringLiteral("高血压病史十年，").repeated(40);
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE template SET JWS='%1' WHERE id='t1'").arg(history)));
+    EntryDialog dialog("", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    dialog.ApplyTemplate(cache.GetTemplateCache(true).value(0));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(db.Value("select JWS from treatment where id='rnew'"), history);
 }
 
 // The pictures dialog runs modally; what it hands back counts only after OK.

@@ -110,10 +110,11 @@ TEST_F(FormTrackTest, FiltersByDoctorClassAndVisit)
 {
     CFormTrack form(cache);
     Range(form, QDate(2024, 1, 1), QDate(2024, 1, 31));
-    // Nothing checked: no filter, newest first.
+    // Nothing checked: no filter; oldest first, as the record browser shows
+    // them with the order setting off.
     form.Query();
-    EXPECT_EQ(Cards(form), QStringList({"r3", "r2", "r1"}));
-    const _DATA_ROW *card = form.cases()->GetRowAt(2);
+    EXPECT_EQ(Cards(form), QStringList({"r1", "r2", "r3"}));
+    const _DATA_ROW *card = form.cases()->GetRowAt(0);
     EXPECT_EQ(QStringList({card->patientName, card->recordNumber, card->date, card->type, card->doctorName,
                            card->assistName, card->text[0], card->caption[0]}),
               QStringList({"张三", "N-p1", "2024-01-05", "龋病", "王医生", "赵医生", "牙痛", "主诉"}));
@@ -126,13 +127,13 @@ TEST_F(FormTrackTest, FiltersByDoctorClassAndVisit)
     };
     const Case cases[] = {
         {{"赵医生"}, {}, 0, {"r2"}},
-        {{"全部", "赵医生"}, {}, 0, {"r3", "r2", "r1"}},
+        {{"全部", "赵医生"}, {}, 0, {"r1", "r2", "r3"}},
         {{}, {"牙髓'病"}, 0, {"r2"}},
         // A major class brings its minor classes; both 龋病 entries are one value.
-        {{}, {"牙体"}, 0, {"r2", "r1"}},
-        {{"王医生"}, {"牙周"}, 0, {"r3", "r1"}},   // 牙周 brings its 龋病
+        {{}, {"牙体"}, 0, {"r1", "r2"}},
+        {{"王医生"}, {"牙周"}, 0, {"r1", "r3"}},   // 牙周 brings its 龋病
         {{}, {}, 1, {"r1"}},
-        {{}, {}, 2, {"r3", "r2"}},
+        {{}, {}, 2, {"r2", "r3"}},
     };
     for (const Case &c : cases) {
         CFormTrack picked(cache);
@@ -169,7 +170,7 @@ TEST_F(FormTrackTest, CardsSelectThePatientAndStartFollowUps)
     emit form.cases()->notify(CTarrow::kClicked, row);
     EXPECT_EQ(sent, QStringList({"select p2"}));
     form.SendMessage();
-    emit form.cases()->notify(CTarrow::kDoubleClicked, form.cases()->GetRowAt(2));
+    emit form.cases()->notify(CTarrow::kDoubleClicked, form.cases()->GetRowAt(0));
     EXPECT_EQ(sent.mid(1), QStringList({"sms 李四 13900000000 0", "review p1 d1 r1 3 20240105"}));
     // A new query drops the current card.
     form.Query();

@@ -7,6 +7,7 @@
 #include "treatmentsettings.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "tarrow.h"
 #include "testcapture.h"
 #include "xmldomopt.h"
@@ -177,6 +178,33 @@ TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
     form.DeleteRecord();
     EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines.size(), 1);
+}
+
+// A failed delete leaves the card and says so; a record another desk
+// deleted first goes from the list, and the user is told.
+TEST_F(FormTreatmentTest, DeleteKeepsTheCardUnlessTheRecordIsGone)
+{
+    CFormTreatment form(settings);
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &box) {
+        boxes << box.text;
+        return QMessageBox::Yes;
+    });
+    held = {125};
+    emit form.cases()->notify(CTarrow::kClicked, form.cases()->GetRow("r1"));
+    ASSERT_TRUE(db.Exec("RENAME TABLE treatment TO treatment_away"));
+    form.DeleteRecord();
+    ASSERT_TRUE(db.Exec("RENAME TABLE treatment_away TO treatment"));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kOperationFailed));
+    EXPECT_TRUE(Cards(form).contains("r1"));
+
+    ASSERT_TRUE(db.Exec("DELETE FROM treatment WHERE id='r1'"));   // at the other desk
+    form.DeleteRecord();
+    EXPECT_EQ(boxes.last(), QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！"));
+    EXPECT_FALSE(Cards(form).contains("r1"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logLines.isEmpty());
+    SetMessageBoxAnswerer({});
 }
 
 } // namespace

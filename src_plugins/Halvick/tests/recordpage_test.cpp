@@ -355,6 +355,65 @@ TEST_F(RecordEntryTest, FailedWriteKeepsTheDialogAndThePage)
     delete dialog;
 }
 
+// Only a real visit day is stored; the onset day may also stay empty.
+TEST_F(RecordEntryTest, VisitDateMustBeARealDay)
+{
+    const struct {
+        const char *visit;
+        const char *ill;
+        const char *refusal;   // nullptr: stored
+    } cases[] = {
+        {"2024-03-", "", "请输入正确的就诊日期！"},
+        {"2024-13-45", "", "请输入正确的就诊日期！"},
+        {"", "", "请输入正确的就诊日期！"},
+        {"2024-03-05", "2024-02-30", "请输入正确的患病日期！"},
+        {"2024-03-05", "2024-0", "请输入正确的患病日期！"},
+        {"2024-03-05", "", nullptr},
+        {"2024-03-05", "2024-02-29", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.visit) + " " + c.ill);
+        messages.clear();
+        ASSERT_TRUE(db.Exec("DELETE FROM treatment"));
+        std::unique_ptr<CDlg_Diagnose> dialog(CDlg_Diagnose::Open(QString(), 0));
+        ASSERT_TRUE(dialog);
+        dialog->Doctor()->setCurrentIndex(0);
+        dialog->findChild<QLineEdit *>("visitDate")->setText(QString::fromLatin1(c.visit));
+        dialog->findChild<QLineEdit *>("illDate")->setText(QString::fromLatin1(c.ill));
+        EXPECT_EQ(dialog->Save(), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_TRUE(db.Rows("SELECT id FROM treatment").isEmpty());
+        } else {
+            EXPECT_EQ(db.Value("SELECT CONCAT(date,'|',illdate) FROM treatment"),
+                      QStringLiteral("20240305|") + QString::fromLatin1(c.ill).remove(u'-'));
+        }
+    }
+}
+
+// Staff who left, or work at another branch, stay on the records they
+// signed: shown by name, kept by a save that does not change them. The
+// blood pressures take no more than their columns hold.
+TEST_F(RecordEntryTest, StoredStaffWhoLeftAreShownAndKept)
+{
+    SeedTwoRecords();
+    ASSERT_TRUE(db.Exec("UPDATE treatment SET doctor='d9' WHERE id='r1'"));
+    workerNames = {{"d1", "王医生"}, {"d2", "赵医生"}, {"d9", "钱医生"}, {"n1", "孙护士"}};
+    std::unique_ptr<CDlg_Diagnose> dialog(CDlg_Diagnose::Open("r1", 1));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Doctor()->currentText(), QStringLiteral("钱医生"));
+    EXPECT_EQ(dialog->findChild<QComboBox *>("assistant")->currentText(), QStringLiteral("赵医生"));
+    EXPECT_EQ(dialog->findChild<QComboBox *>("nurse")->currentText(), QStringLiteral("孙护士"));
+    EXPECT_EQ(dialog->BpHigh()->maxLength(), 10);
+    dialog->BpHigh()->setText(QStringLiteral("120/80mmHg and more"));
+    EXPECT_EQ(dialog->BpHigh()->text(), QStringLiteral("120/80mmHg"));
+    dialog->FieldEdit(CDlg_Diagnose::kZD)->setPlainText("根尖周炎");
+    EXPECT_TRUE(dialog->Save());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(db.Rows("SELECT doctor,assist_doctor,nurse,ZD,BP_H FROM treatment WHERE id='r1'"),
+              (QList<QStringList>{{"d9", "d2", "n1", "根尖周炎", "120/80mmHg"}}));
+}
+
 TEST_F(RecordEntryTest, NothingOpensWithoutPatientOrRecord)
 {
     patient.clear();

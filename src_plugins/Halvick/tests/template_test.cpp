@@ -82,4 +82,39 @@ TEST_F(TemplateFormTest, ARefusedChangeLeavesTheCachedRow)
     EXPECT_EQ(fresh.majorClass()->currentIndex(), -1);
 }
 
+// Two desks on one template: another desk's change of another section stays
+// beside this form's; one of the same section, or a deletion, is told and
+// the cached row takes what the table holds.
+TEST_F(TemplateFormTest, AnotherDesksChangeIsKeptOrTold)
+{
+    const struct {
+        const char *otherDesk;
+        bool saved;
+        QList<QStringList> stored;
+        int cached;
+    } cases[] = {
+        {"UPDATE template SET p2='他查' WHERE id='t1'", true, {{"新主诉", "他查"}}, 1},
+        {"UPDATE template SET p1='他改' WHERE id='t1'", false, {{"他改", ""}}, 1},
+        {"DELETE FROM template WHERE id='t1'", false, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.otherDesk);
+        ASSERT_TRUE(db.Exec("DELETE FROM template"));
+        ASSERT_TRUE(db.Exec("INSERT INTO template(id,name,code,p1,p2,parent) VALUES('t1','旧模板',7,'旧主诉','','m2')"));
+        CTreatmentCache desk;
+        CTemplateRecord *row = desk.GetTemplateCache(true).value(0);
+        ASSERT_NE(row, nullptr);
+        CDlg_Template form(desk, row, "m2");
+        form.section(0)->setPlainText(QStringLiteral("新主诉"));
+        ASSERT_TRUE(db.Exec(c.otherDesk));
+        EXPECT_EQ(form.Save(), c.saved);
+        EXPECT_EQ(db.Rows("select p1,p2 from template"), c.stored);
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  c.saved ? QStringList() : QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        ASSERT_EQ(desk.GetTemplateCache(false).size(), c.cached);
+        if (c.cached)
+            EXPECT_EQ(desk.GetTemplateCache(false).value(0)->GetP1(), c.stored.value(0).value(0));
+    }
+}
+
 } // namespace

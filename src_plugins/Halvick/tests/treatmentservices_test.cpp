@@ -3,7 +3,11 @@
 #include "halvickfixture.h"
 
 #include "treatmentbus.h"
+#include "treatmentcache.h"
 #include "treatmentdata.h"
+
+#include <chrono>
+#include <thread>
 
 TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
 {
@@ -43,6 +47,53 @@ TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)
     EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生|%1")
                                          .arg(NET_TREAT_DELETED)}));
+}
+
+// A record's delete says how it went, and only the desk whose delete
+// removed the row announces and logs it: the other desk, whose delete met
+// the row locked and then gone, does neither.
+TEST_F(HalvickDatabaseTest, RecordDeleteIsReportedAndAnnouncedOnce)
+{
+    using TreatmentData::DeleteResult;
+    UpgradeAll();
+    AddRecord("r1", "p1", "d1", "20240105");
+    AddRecord("r2", "p1", "d1", "20240106");
+    BindTreatmentBus(&CTestBus::BusSend, nullptr);
+    EXPECT_EQ(TreatmentData::DeleteTreatment(QString(), "r1"), DeleteResult::Done);
+    EXPECT_EQ(TreatmentData::DeleteTreatment(QString(), "r1"), DeleteResult::Gone);
+    ASSERT_TRUE(db.Exec("RENAME TABLE treatment TO treatment_away"));
+    EXPECT_EQ(TreatmentData::DeleteTreatment(QString(), "r2"), DeleteResult::Failed);
+    ASSERT_TRUE(db.Exec("RENAME TABLE treatment_away TO treatment"));
+
+    ASSERT_TRUE(db.Exec("BEGIN"));
+    ASSERT_TRUE(db.Exec("DELETE FROM treatment WHERE id='r2'"));
+    DeleteResult second = DeleteResult::Done;
+    std::thread otherDesk([&second] { second = TreatmentData::DeleteTreatment(QString(), "r2"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    otherDesk.join();
+    BindTreatmentBus(nullptr, nullptr);
+    EXPECT_EQ(second, DeleteResult::Gone);
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(logLines.size(), 1);
+}
+
+// A failed query leaves phrases and templates unloaded, so the next use
+// reads them instead of working a whole session without them.
+TEST_F(HalvickDatabaseTest, CacheLoadsAgainAfterAFailedQuery)
+{
+    UpgradeAll();
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_term(id,code,name,class,parent) VALUES('k1',1,'牙痛',4,'')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO template(id,name,code) VALUES('t1','深龋',1)"));
+    BindTreatmentBus(&CTestBus::BusSend, nullptr);
+    CTreatmentCache cache;
+    ASSERT_TRUE(db.Exec("RENAME TABLE treat_term TO treat_term_away, template TO template_away"));
+    EXPECT_TRUE(cache.GetTreatTermCache(true).isEmpty());
+    EXPECT_TRUE(cache.GetTemplateCache(true).isEmpty());
+    ASSERT_TRUE(db.Exec("RENAME TABLE treat_term_away TO treat_term, template_away TO template"));
+    EXPECT_EQ(cache.GetTreatTermCache(true).size(), 1);
+    EXPECT_EQ(cache.GetTemplateCache(true).size(), 1);
+    BindTreatmentBus(nullptr, nullptr);
 }
 
 TEST_F(HalvickDatabaseTest, AnnualVisitsCountEveryRecordPerMonth)

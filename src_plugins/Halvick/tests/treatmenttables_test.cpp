@@ -37,7 +37,7 @@ TEST_F(HalvickDatabaseTest, EmptyDatabaseGetsEveryTableWithItsPhrases)
     EXPECT_EQ(db.Value("SELECT CONCAT(name,'/',spell) FROM term WHERE class=48 AND code=5"), QStringLiteral("(I)/(I)"));
     EXPECT_EQ(db.Value("SELECT LENGTH(id) FROM term WHERE class=47 AND code=1"), QStringLiteral("32"));
     // Complete tables, asked again, stay; other tables are not ours.
-    EXPECT_EQ(Upgrade("TREATMENT", 19), 19);
+    EXPECT_EQ(Upgrade("TREATMENT", 20), 20);
     EXPECT_EQ(Upgrade("patient", 4), 4);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM term"), QStringLiteral("26"));
 }
@@ -47,10 +47,14 @@ TEST_F(HalvickDatabaseTest, OlderTablesAreBroughtUpOnce)
     // A record table one step short, and phrases of old still in the term table.
     ASSERT_TRUE(db.Exec("CREATE TABLE treatment(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '',"
                         "doctor char(32) NOT NULL default '', date char(8) default '', section char(32) NOT NULL "
-                        "default '', type varchar(100) NOT NULL default '')"));
+                        "default '', type varchar(100) NOT NULL default '', JWS char(200) default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO term VALUES('t1',1,'龋齿','qc',5),('t2',1,'牙痛','yt',49)"));
-    EXPECT_EQ(Upgrade("treatment", 17), 18);
+    EXPECT_EQ(Upgrade("treatment", 17), 20);
     EXPECT_TRUE(Columns("treatment").contains("custom"));
+    // A patient's records and a range of days are read by key.
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT index_name ORDER BY index_name) FROM information_schema.statistics "
+                       "WHERE table_schema=DATABASE() AND table_name='treatment' AND index_name!='PRIMARY'"),
+              QStringLiteral("date,patient"));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM term WHERE class IN (47,48,49)"), QStringLiteral("27"));
     EXPECT_EQ(Upgrade("treat_term", 0), 4);
     EXPECT_EQ(db.Value("SELECT CONCAT(name,'/',class,'/',col) FROM treat_term"), QStringLiteral("龋齿/5/-1"));
@@ -74,7 +78,7 @@ TEST_F(HalvickDatabaseTest, LetterToothCodesBecomeTokensAtStepEight)
                         "image char(32) default '',milk1 char(32) default '',milk2 char(32) default '',"
                         "milk3 char(32) default '',milk4 char(32) default '',illdate char(8) default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,XBS,ZS,JC,ZD,ZL) VALUES('r1','a8','A6 ab1','C5 it''s','d3D5','')"));
-    EXPECT_EQ(Upgrade("treatment", 8), 19);
+    EXPECT_EQ(Upgrade("treatment", 8), 20);
     // A past history longer than the 200 characters of old fits.
     EXPECT_EQ(db.Value("SELECT column_type FROM information_schema.columns WHERE table_schema=DATABASE() AND "
                        "table_name='treatment' AND column_name='JWS'"),
@@ -89,7 +93,7 @@ TEST_F(HalvickDatabaseTest, TableWithoutOnsetDateGetsItAtStepTen)
                         "doctor char(20) default '',date char(8) default '',nurse char(20) default '',"
                         "image char(32) default '',image2 char(32) default '',image3 char(32) default '',"
                         "docnote text)"));
-    EXPECT_EQ(Upgrade("treatment", 10), 19);
+    EXPECT_EQ(Upgrade("treatment", 10), 20);
     EXPECT_TRUE(Columns("treatment").contains("illdate"));
     // A failing step keeps its version for the next start.
     ASSERT_TRUE(db.Exec("DROP TABLE treatment"));

@@ -286,15 +286,18 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         // One appointment on two workstations: drawn, moved, confirmed and
-        // deleted at the first, each change seen at the second, which
-        // registers the patient so that both mark it arrived.
+        // deleted at the first, each change seen at the second, which moves
+        // it while the first has it open (the first's save is refused) and
+        // registers the patient so that both mark it arrived. The second adds
+        // the doctor before the first starts: each desk reads the staff at
+        // its login, so both charts have his row.
         {QStringLiteral("bookingdesks-first"),
          {
              QStringLiteral("log in as 975"),
-             QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("bookingdesks: make 钱约会 without a visit"),
              QStringLiteral("bookingdesks: draw the appointment of 钱约会 on the chart"),
              QStringLiteral("bookingdesks: move the appointment half an hour on the chart"),
+             QStringLiteral("bookingdesks: save the open dialog after the other desk moved the appointment"),
              QStringLiteral("bookingdesks: confirm the appointment in the grid"),
              QStringLiteral("bookingdesks: see 钱约会 arrive in the grid"),
              QStringLiteral("bookingdesks: delete the appointment in the grid"),
@@ -303,10 +306,12 @@ QStringList ScenarioSteps(const QString &scenario)
         {QStringLiteral("bookingdesks-second"),
          {
              QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("tell the other workstation it is ready"),
              QStringLiteral("bookingdesks: open 预约排班 once the other desk made the patient"),
              QStringLiteral("bookingdesks: see the appointment booked at the other desk"),
              QStringLiteral("bookingdesks: see the appointment moved at the other desk"),
+             QStringLiteral("bookingdesks: move the appointment while the other desk has it open"),
              QStringLiteral("bookingdesks: see the appointment confirmed at the other desk"),
              QStringLiteral("bookingdesks: register 钱约会 from the grid and see him arrive"),
              QStringLiteral("bookingdesks: see the appointment deleted at the other desk"),

@@ -2,8 +2,10 @@
 // "预约排班". The first draws it on its chart for a patient it made without a
 // visit, moves it on the chart, confirms it in its grid and deletes it; the
 // second sees each change in its own grid and registers the patient, which
-// marks the appointment arrived in both grids. Each desk tells the other
-// when it has seen what it waited for.
+// marks the appointment arrived in both grids. While the first desk has the
+// appointment open in its booking dialog the second moves it on its chart:
+// the first desk's save is refused and the second desk's move stays. Each
+// desk tells the other when it has seen what it waited for.
 #include "appointmentpatient.h"
 #include "clinicdata.h"
 #include "driver.h"
@@ -16,8 +18,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -170,6 +175,38 @@ bool AnswerQuestion(CDriver &d, const QString &expected)
     return true;
 }
 
+// Scrolls the chart until both times of today show: each desk's chart
+// opens scrolled where its own start left it.
+void ShowTimes(CDriver &d, const QTime &first, const QTime &last)
+{
+    QScrollBar *bar = Chart(d)->horizontalScrollBar();
+    const auto shown = [&] { return PointAt(d, first).x() >= 0 && PointAt(d, last).x() >= 0; };
+    const int start = bar->value();
+    for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += qMax(1, bar->singleStep()))
+        bar->setValue(value);
+    if (!shown())
+        bar->setValue(start);
+}
+
+// Drags the block held at its middle by the given minutes (posted).
+void DragBlock(CDriver &d, const QTime &begin, int minutes)
+{
+    ShowTimes(d, begin, begin.addSecs((30 + minutes) * 60));
+    QWidget *viewport = Chart(d)->viewport();
+    const QPoint from = ChartPoint(d, begin.addSecs(15 * 60)), to = ChartPoint(d, begin.addSecs((15 + minutes) * 60));
+    PostMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    PostMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    PostMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
+    PostMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+QString StoredBegin(CDriver &d)
+{
+    return d.sqlValue(QStringLiteral("SELECT b.begin FROM booking b JOIN patient p ON p.id = b.patient WHERE p.name = %1")
+                          .arg(SqlQuote(kName)),
+                      "begin");
+}
+
 void OpenWindow(Step &s)
 {
     OpenFromMenu(s, QStringLiteral("常用功能"), kWindow);
@@ -215,21 +252,53 @@ const StepRegistrar draw("bookingdesks: draw the appointment of 钱约会 on the
 
 const StepRegistrar move("bookingdesks: move the appointment half an hour on the chart", [](Step &s) {
     AwaitOtherDesk(s, QStringLiteral("booked"));
-    s.act([](CDriver &d) {
-        // Held in the block's middle, let go half an hour later.
-        QWidget *viewport = Chart(d)->viewport();
-        const QTime booked = Booked(d);
-        const QPoint from = ChartPoint(d, booked.addSecs(15 * 60)), to = ChartPoint(d, booked.addSecs(45 * 60));
-        PostMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
-        PostMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-        PostMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
-        PostMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    });
+    // Held in the block's middle, let go half an hour later.
+    s.act([](CDriver &d) { DragBlock(d, Booked(d), 30); });
     s.waitFor(kName + QStringLiteral(" half an hour later in the grid"), [](CDriver &d) {
         if (d.messageBox())
             AnswerQuestion(d, QStringLiteral("的确要对当前预约做上述修改吗"));
         return RowShows(d, kTimeColumn, Slot(Booked(d).addSecs(30 * 60)));
     });
+});
+
+const StepRegistrar keepOthersMove("bookingdesks: save the open dialog after the other desk moved the appointment", [](Step &s) {
+    s.act([](CDriver &d) {
+        PostMouse(Chart(d)->viewport(), QEvent::MouseButtonDblClick, ChartPoint(d, Booked(d).addSecs(45 * 60)), Qt::LeftButton);
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kDialog + QStringLiteral(" of the appointment"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("unexpected box: ") + CDriver::boxText(box));
+        return d.findWindow(kDialog);
+    });
+    TellOtherDesk(s, QStringLiteral("dialog open"));
+    AwaitOtherDesk(s, QStringLiteral("moved again"));
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kDialog);
+        d.typeKeys(d.child<QPlainTextEdit>(dialog, "note"), QStringLiteral("带片子"));
+        d.clickLater(d.button(dialog, QStringLiteral("确定")));
+    });
+    s.waitFor(QStringLiteral("the save refused as changed at another desk"), [](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (!box && !d.findWindow(kDialog))
+            throw StepFailed(QStringLiteral("the dialog closed without a word; stored: ")
+                             + d.sqlValue(QStringLiteral("SELECT CONCAT(begin,'|',note,'|',time_mark) AS v FROM booking"), "v"));
+        if (!box)
+            return false;
+        const QString text = CDriver::boxText(box);
+        if (!text.contains(QStringLiteral("该记录已被其他工作站修改或删除")))
+            throw StepFailed(QStringLiteral("unexpected box: ") + text);
+        d.clickLater(box->button(QMessageBox::Ok));
+        return true;
+    });
+    s.waitFor(QStringLiteral("the dialog to close with the other desk's move stored"), [](CDriver &d) {
+        if (d.messageBox() || d.findWindow(kDialog))
+            return false;
+        const QString expected = QDateTime(QDate::currentDate(), Booked(d).addSecs(60 * 60)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        d.note(StoredBegin(d));
+        return StoredBegin(d) == expected;
+    });
+    s.waitFor(kName + QStringLiteral(" an hour later in the grid"),
+              [](CDriver &d) { return RowShows(d, kTimeColumn, Slot(Booked(d).addSecs(60 * 60))); });
 });
 
 const StepRegistrar confirm("bookingdesks: confirm the appointment in the grid", [](Step &s) {
@@ -298,6 +367,25 @@ const StepRegistrar seeBooked("bookingdesks: see the appointment booked at the o
 const StepRegistrar seeMoved("bookingdesks: see the appointment moved at the other desk", [](Step &s) {
     SeeAndTell(s, kName + QStringLiteral(" half an hour later"),
                [](CDriver &d) { return TimeShown(d).contains(Slot(Booked(d).addSecs(30 * 60))); }, QStringLiteral("moved"));
+});
+const StepRegistrar moveWhileOpen("bookingdesks: move the appointment while the other desk has it open", [](Step &s) {
+    AwaitOtherDesk(s, QStringLiteral("dialog open"));
+    // This desk's window opened beside others: given the room to show the
+    // block and where it goes before the drag.
+    s.act([](CDriver &d) {
+        QWidget *window = Window(d);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            sub->showMaximized();
+        window->window()->resize(1400, 900);
+    });
+    s.waitFor(QStringLiteral("the chart widened"), [](CDriver &d) { return Chart(d)->viewport()->width() >= 800; });
+    s.act([](CDriver &d) { DragBlock(d, Booked(d).addSecs(30 * 60), 30); });
+    s.waitFor(kName + QStringLiteral(" an hour after the first booking"), [](CDriver &d) {
+        if (d.messageBox())
+            AnswerQuestion(d, QStringLiteral("的确要对当前预约做上述修改吗"));
+        return RowShows(d, kTimeColumn, Slot(Booked(d).addSecs(60 * 60)));
+    });
+    TellOtherDesk(s, QStringLiteral("moved again"));
 });
 const StepRegistrar seeConfirmed("bookingdesks: see the appointment confirmed at the other desk", [](Step &s) {
     SeeAndTell(s, kName + QStringLiteral(" confirmed"),

@@ -74,6 +74,7 @@ TEST(TwoDesksTest, AppointmentChangedAtOneDeskShowsAtTheOther)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT oper, token FROM operlog WHERE obj = '预约' ORDER BY id")),
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20513")},
                                   {QStringLiteral("修改"), QStringLiteral("20514")},
+                                  {QStringLiteral("修改"), QStringLiteral("20514")},
                                   {QStringLiteral("删除"), QStringLiteral("20515")}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM patlog l JOIN patient p ON p.id = l.patient "
                                       "WHERE p.name = '钱约会'")),
