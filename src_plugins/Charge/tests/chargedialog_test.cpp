@@ -887,7 +887,7 @@ TEST_F(ChargeAdjustTest, ChangesMadeElsewhereAreKept)
 
 // A receipt whose refund waits for review opens in the charge dialog only to
 // be looked at; a save forced past the disabled button is refused under the lock.
-TEST_F(ChargeAdjustTest, ChargeDialogShowsAReceiptWithAPendingRefundReadOnly)
+TEST_F(ChargeAdjustTest, PendingRefundOpensReadOnly)
 {
     Paid("O", "fact_cash=100");
     Receipt("OR", "original='O', type=3, ispayed=0, iscancel=0, fee_fact=-100");
