@@ -487,7 +487,7 @@ TEST_F(ChargePlanTest, DeletingAndAnnouncedRecordsChangeTheList)
 
 // The list's copy says "not charged"; the deleting transaction reads the
 // plan again under its lock. Another clinic's plan goes with a log line.
-TEST_F(ChargePlanTest, PlanChargedElsewhereStaysAndForeignDeletesAreLogged)
+TEST_F(ChargePlanTest, ChargedPlanStaysForeignIsLogged)
 {
     StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
     StorePlan(QStringLiteral("PL2"), QStringLiteral("乙方案"), 0);
