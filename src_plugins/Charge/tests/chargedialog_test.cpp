@@ -886,7 +886,8 @@ TEST_F(ChargeAdjustTest, ChangesMadeElsewhereAreKept)
 }
 
 // A receipt whose refund waits for review opens in the charge dialog only to
-// be looked at; a save forced past the disabled button is refused under the lock.
+// be looked at (the save's own check under the lock is the adjusting
+// dialog's case above).
 TEST_F(ChargeAdjustTest, PendingRefundOpensReadOnly)
 {
     Paid("O", "fact_cash=100");
@@ -895,10 +896,6 @@ TEST_F(ChargeAdjustTest, PendingRefundOpensReadOnly)
     ASSERT_TRUE(dialog.Initialise());
     EXPECT_TRUE(capture.TakeBoxTexts().contains("该收费已有退费申请，无法修改! 请先审核退费申请！"));
     EXPECT_FALSE(Enabled(dialog, 1181));
-    dialog.SetText(3046, "新");
-    dialog.OnSave();
-    EXPECT_EQ(capture.TakeBoxTexts().last(), "该收费已有退费申请，无法修改! 请先审核退费申请！");
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(ChargeAdjustTest, SaveChecksStaffAndMethodsBeforeWriting)
