@@ -70,7 +70,7 @@ void CLurovin::SetProperties(unsigned long flags)
     if (flags & LUROVIN_WEEK_VIEW)
         flags |= LUROVIN_ONE_DAY;
     m_properties = flags;
-    viewport()->update();
+    Redraw();
 }
 
 int CLurovin::InsertRow(const QString &name, const QString &rowId, bool blocked)
@@ -89,13 +89,13 @@ void CLurovin::InitChart(const QString &rowId, const QString &name, bool blocked
     m_weekBlocked = blocked;
     m_chartStart = At(day, m_beginHour);
     ReSetRows();
-    viewport()->update();
+    Redraw();
 }
 
 int CLurovin::AddTab(const QString &key, const QString &text, unsigned long colour, int minutes)
 {
     m_tabs.append(_TAB{key, text, colour, minutes, {}});
-    viewport()->update();
+    Redraw();
     return 1;
 }
 
@@ -106,7 +106,7 @@ int CLurovin::AddSchedule(const QString &id, int type, int weekday, bool availab
     if (!b.isValid() || !e.isValid())
         return 0;
     m_schedules.append(std::make_shared<_SCHEDULE>(_SCHEDULE{id, type, weekday, b, e, rowId, available}));
-    viewport()->update();
+    Redraw();
     return 1;
 }
 
@@ -118,7 +118,7 @@ void CLurovin::DeleteSchedule(const QString &id)
     if (it == m_schedules.end())
         return;
     m_schedules.erase(it);
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::ImportItem(const QString &id, const QString &rowId, const QString &patientId,
@@ -148,7 +148,7 @@ void CLurovin::ImportItem(const QString &id, const QString &rowId, const QString
     item->end = e;
     item->flags = flags;
     item->note = note;
-    viewport()->update();
+    Redraw();
 }
 
 int CLurovin::DeleteItem(const QString &id)
@@ -157,7 +157,7 @@ int CLurovin::DeleteItem(const QString &id)
     if (it == m_items.end())
         return 0;
     RemoveItem(*it);
-    viewport()->update();
+    Redraw();
     return 1;
 }
 
@@ -178,7 +178,7 @@ void CLurovin::SetConfirmed(const QString &id, bool confirmed)
         (*it)->flags |= ITEM_CONFIRMED;
     else
         (*it)->flags &= ~ITEM_CONFIRMED;
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::SetPatVisited(const QString &patientId, const QString &day)
@@ -191,7 +191,7 @@ void CLurovin::SetPatVisited(const QString &patientId, const QString &day)
         }
     }
     if (any)
-        viewport()->update();
+        Redraw();
 }
 
 void CLurovin::ResetContent(unsigned long bits)
@@ -212,12 +212,12 @@ void CLurovin::ResetContent(unsigned long bits)
         m_rowHeights.clear();
         m_topLeft.row = -1;
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::Refresh()
 {
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::Clone(CLurovin *source)
@@ -225,6 +225,7 @@ void CLurovin::Clone(CLurovin *source)
     if (!source)
         return;
     m_cloned = true;
+    ++m_generation;
     m_loader = source->m_loader;
     m_schedules.append(source->m_schedules); // the same records, kept alive by both charts
     for (_TAB tab : std::as_const(source->m_tabs)) {

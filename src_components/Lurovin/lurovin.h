@@ -14,6 +14,7 @@
 #include "lurovinrecords.h"
 
 #include <QAbstractScrollArea>
+#include <QPixmap>
 #include <QPointer>
 
 class QDateEdit;
@@ -123,7 +124,22 @@ private:
     QString RowKey(int row) const;
 
     // Painting (lurovindraw.cpp).
+    // Something drawn changed: the kept frame is drawn again at the next paint.
+    void Redraw();
     void OnDraw(QPainter &p);
+    void DrawScene(QPainter &p);
+    void DrawTracker(QPainter &p);
+    // What the kept frame shows besides the chart's data.
+    struct FrameKey {
+        quint64 generation = 0;
+        QSize size;
+        qreal ratio = 0;
+        int h = 0, v = 0, zoom = 0;
+        QDateTime chartStart;
+        QDate today;
+        bool operator==(const FrameKey &) const = default;
+    };
+    FrameKey CurrentFrameKey() const;
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
     void DrawGraph(QPainter &p, const _BOOKING_ITEM &item, const QRect &block);
     QString TooltipText() const;
@@ -173,4 +189,10 @@ private:
     bool m_inPaint = false;
     bool m_scrollResetQueued = false;
     std::unique_ptr<CLurovinDrag> m_drag;
+    // The last painted chart without the tracker: a paint with nothing
+    // changed (a drag step, a second paint request) only copies it.
+    QPixmap m_frame;
+    FrameKey m_frameKey;
+    bool m_frameValid = false;
+    quint64 m_generation = 0;
 };

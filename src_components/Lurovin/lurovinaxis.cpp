@@ -38,6 +38,7 @@ QDateTime CLurovin::At(const QDate &day, int hour, int minute) const
 void CLurovin::SetBeginEndHour(int begin, int end)
 {
     // At least one hour is shown, whatever the settings hold.
+    ++m_generation;
     m_beginHour = qBound(0, begin, 23);
     m_endHour = qBound(m_beginHour + 1, end, 24);
     m_chartStart = At(QDate::currentDate(), m_beginHour);
@@ -46,6 +47,7 @@ void CLurovin::SetBeginEndHour(int begin, int end)
 
 void CLurovin::SetZoomRatio(int step)
 {
+    ++m_generation;
     m_zoomStep = qBound(0, step, 3);
     m_zoomRatio = 1.0 / kMinutesPerPixel[m_zoomStep];
 }
@@ -239,6 +241,7 @@ qint64 CLurovin::GetVirtualHeight() const
 
 void CLurovin::ResetScrollBars()
 {
+    ++m_generation;
     m_topLeft.row = -1;
     if (m_inPaint) {
         // Bars shown or hidden resize the viewport: never while it paints.
@@ -247,7 +250,7 @@ void CLurovin::ResetScrollBars()
             QTimer::singleShot(0, this, [this] {
                 m_scrollResetQueued = false;
                 ResetScrollBars();
-                viewport()->update();
+                Redraw();
             });
         }
         return;
@@ -326,7 +329,7 @@ void CLurovin::SetScrollPos32(int bar, int position)
 void CLurovin::scrollContentsBy(int, int)
 {
     m_topLeft.row = -1;
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::OnHScroll(int action)
@@ -369,7 +372,7 @@ void CLurovin::OnHScroll(int action)
         m_topLeft.row = -1;
         break;
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::OnVScroll(int action)
@@ -411,7 +414,7 @@ void CLurovin::OnVScroll(int action)
         m_topLeft.row = -1;
         break;
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::wheelEvent(QWheelEvent *event)
@@ -424,6 +427,7 @@ void CLurovin::wheelEvent(QWheelEvent *event)
     if (step != m_zoomStep) {
         SetZoomRatio(step);
         ResetScrollBars();
+        Redraw();
         viewport()->repaint();
     }
     event->accept();
@@ -453,7 +457,7 @@ void CLurovin::Goto(const QDate &day)
         const QSignalBlocker block(m_datePick);
         m_datePick->setDate(day);
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::ReSetRows()

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
 
 #include <map>
 #include <vector>
@@ -78,10 +79,43 @@ bool ValidWeekday(const _SCHEDULE &s)
 
 } // namespace
 
+void CLurovin::Redraw()
+{
+    ++m_generation;
+    viewport()->update();
+}
+
+CLurovin::FrameKey CLurovin::CurrentFrameKey() const
+{
+    FrameKey key;
+    key.generation = m_generation;
+    key.ratio = viewport()->devicePixelRatioF();
+    key.size = viewport()->size() * key.ratio;
+    key.h = horizontalScrollBar()->value();
+    key.v = verticalScrollBar()->value();
+    key.zoom = m_zoomStep;
+    key.chartStart = m_chartStart;
+    key.today = QDate::currentDate();
+    return key;
+}
+
 void CLurovin::paintEvent(QPaintEvent *)
 {
+    const FrameKey key = CurrentFrameKey();
+    if (!m_frameValid || !(key == m_frameKey)) {
+        if (m_frame.size() != key.size)
+            m_frame = QPixmap(key.size);
+        m_frame.setDevicePixelRatio(key.ratio);
+        QPainter frame(&m_frame);
+        DrawScene(frame);
+        // A change made while drawing (a loader's import, new row heights)
+        // leaves the frame stale, so the paint it asked for draws again.
+        m_frameKey = key;
+        m_frameValid = CurrentFrameKey() == key;
+    }
     QPainter p(viewport());
-    OnDraw(p);
+    p.drawPixmap(0, 0, m_frame);
+    DrawTracker(p);
 }
 
 void CLurovin::Render(QPainter &painter)
@@ -90,6 +124,20 @@ void CLurovin::Render(QPainter &painter)
 }
 
 void CLurovin::OnDraw(QPainter &p)
+{
+    DrawScene(p);
+    DrawTracker(p);
+}
+
+void CLurovin::DrawTracker(QPainter &p)
+{
+    if (m_drag) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(m_drag->tracker.Rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CLurovin::DrawScene(QPainter &p)
 {
     m_inPaint = true;
     const QRect client = viewport()->rect();
@@ -399,10 +447,6 @@ void CLurovin::OnDraw(QPainter &p)
             }
             rowTop += h;
         }
-    }
-    if (m_drag) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(m_drag->tracker.Rect().adjusted(0, 0, -1, -1));
     }
     m_inPaint = false;
 }

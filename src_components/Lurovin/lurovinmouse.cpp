@@ -158,7 +158,7 @@ void CLurovin::mouseMoveEvent(QMouseEvent *event)
     const QRect now = m_drag->tracker.Track(pt);
     if (m_drag->item && now != old)
         OnTrackerChanged(now, old);
-    viewport()->update();
+    viewport()->update(); // only the tracker moved: the frame stays
 }
 
 void CLurovin::mouseReleaseEvent(QMouseEvent *event)
@@ -181,7 +181,7 @@ void CLurovin::FinishTrackingGraph()
     const CMyTracker &tracker = drag->tracker;
     auto click = [&] { SendMessageToParent(item, LUROVIN_ITEM_CLICK); };
     item->selected = 0;
-    viewport()->update();
+    Redraw();
     if (!tracker.Changed()) {
         click();
         return;
@@ -223,7 +223,7 @@ void CLurovin::FinishTrackingGraph()
             item->begin = oldBegin;
             item->end = oldEnd;
         }
-        viewport()->update();
+        Redraw();
     }
     click();
 }
@@ -231,7 +231,7 @@ void CLurovin::FinishTrackingGraph()
 void CLurovin::FinishTrackingTab()
 {
     const std::unique_ptr<CLurovinDrag> drag = std::move(m_drag);
-    viewport()->update();
+    Redraw();
     if (!drag->tracker.Changed() || drag->tab >= m_tabs.size())
         return;
     const QRect nr = drag->tracker.Rect();
@@ -258,7 +258,7 @@ void CLurovin::ProposeItem(const BookingItemPtr &item)
         if (other->id == item->id)
             return; // the owner gave it the id of a block it already pushed
     m_items.append(item);
-    viewport()->update();
+    Redraw();
 }
 
 bool CLurovin::DeleteGraph(const BookingItemPtr &item)
@@ -266,7 +266,7 @@ bool CLurovin::DeleteGraph(const BookingItemPtr &item)
     if (SendMessageToParent(item, LUROVIN_DELETE_ITEM))
         return false;
     RemoveItem(item);
-    viewport()->update();
+    Redraw();
     return true;
 }
 
@@ -299,7 +299,7 @@ void CLurovin::mouseDoubleClickEvent(QMouseEvent *event)
     const QPoint pt = event->position().toPoint();
     if (const BookingItemPtr item = HitItem(pt)) {
         SendMessageToParent(item, LUROVIN_ITEM_DBLCLK);
-        viewport()->update();
+        Redraw();
         return;
     }
     if (m_zoomStep == 3 && pt.x() > m_fixedColumnWidth && pt.y() > m_fixedRowHeight - 22
@@ -310,7 +310,7 @@ void CLurovin::mouseDoubleClickEvent(QMouseEvent *event)
         SetZoomRatio(0);
         SetScrollPos32(0, 0);
         ResetScrollBars();
-        viewport()->update();
+        Redraw();
         return;
     }
     const int r = GetRowIndex(pt.y());
@@ -367,7 +367,7 @@ void CLurovin::OnEditCut()
             ++it;
         }
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::OnEditCopy()
@@ -383,7 +383,7 @@ void CLurovin::OnEditPaste()
     for (const BookingItemPtr &item : std::as_const(g_itemClipboard))
         m_items.append(PasteGraph(*item));
     if (!g_itemClipboard.isEmpty())
-        viewport()->update();
+        Redraw();
 }
 
 void CLurovin::OnEditClear()
@@ -397,7 +397,7 @@ void CLurovin::OnEditClear()
             ++it;
         }
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CLurovin::EndEditing()

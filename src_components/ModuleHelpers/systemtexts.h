@@ -6,6 +6,9 @@ namespace SystemText {
 
 // A statement failed: the database server or the network is at fault.
 constexpr char kOperationFailed[] = "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！";
+// A save found its row changed or deleted at another workstation since it
+// was loaded (where a window has no text of its own for it).
+constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删除，请刷新后重试！";
 // A patient looked for by number or name is not there.
 constexpr char kPatientNotFound[] = "没有找到患者！请重新输入!";
 

@@ -430,13 +430,15 @@ QStringList RecordSearch::Search(const char *block, const QStringList *list, con
     return matches.ToList();
 }
 
-void RecordSearch::Search(const RecordBlock &block, const QString &typed, int maxMatches, RecordMatches &matches) const
+void RecordSearch::Search(const RecordBlock &block, const QString &typedText, int maxMatches,
+                          RecordMatches &matches) const
 {
     const char *records = block.Block();
     if (!records) {
         matches.Begin(true);
         return;
     }
+    const QString typed = block.TypedForm(typedText);
     const Utf8Text typedUtf8(typed);
     const std::string_view typedView = typedUtf8.View();
     if (!typedView.empty() && typedView.find('\0') == std::string_view::npos) {

@@ -31,6 +31,9 @@ public:
     // false. False when the index cannot answer (the search walks instead).
     virtual bool Candidates(std::string_view text, const std::vector<int> &fields,
                             const std::function<bool(const char *)> &visit) const = 0;
+    // The typed text in the form the records hold values in (an owner whose
+    // writers rewrite some characters rewrites them here too).
+    virtual QString TypedForm(const QString &typed) const { return typed; }
 };
 
 // The matches of a search back to back, as the records hold them (UTF-8 for

@@ -51,6 +51,12 @@ void CTableRecord::SetValue(const QString &column, const QString &value)
     m_valueMap.insert(column, value);
 }
 
+void CTableRecord::SetStoredValue(const QString &column, const QString &value)
+{
+    m_valueMap.insert(column, value);
+    m_loaded.insert(column, value);
+}
+
 QString CTableRecord::GetValue(const QString &column)
 {
     return m_valueMap[column];
@@ -88,13 +94,28 @@ void CTableRecord::CopyRow()
 {
     if (!m_pRecordset)
         return;
-    for (const TABLE_FIELD &field : GetFieldList())
-        m_valueMap.insert(field.name, QString::fromUtf8(m_pRecordset->GetField(field.name.toUtf8().constData())));
+    m_loaded.clear();
+    for (const TABLE_FIELD &field : GetFieldList()) {
+        const QString value = QString::fromUtf8(m_pRecordset->GetField(field.name.toUtf8().constData()));
+        m_valueMap.insert(field.name, value);
+        m_loaded.insert(field.name, value);
+    }
 }
 
 void CTableRecord::Clear()
 {
     m_valueMap.clear();
+    m_loaded.clear();
+}
+
+void CTableRecord::MarkLoaded()
+{
+    m_loaded.clear();
+    for (auto it = m_valueMap.cbegin(); it != m_valueMap.cend(); ++it) {
+        const TABLE_FIELD *field = FindField(it.key());
+        if (field)
+            m_loaded.insert(field->name, (field->flags & FIELD_KEY) ? it.value() : StoredForm(it.value()));
+    }
 }
 
 void CTableRecord::CopyValues(CTableRecord *source)
@@ -148,20 +169,77 @@ bool CTableRecord::Insert()
     return m_pRecordset->Execute(sql.toUtf8().constData());
 }
 
-bool CTableRecord::Update()
+// A value equal to the loaded one, also as a number ("2.500000" against the
+// server's "2.5"), is not a change.
+bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) const
+{
+    const auto loaded = m_loaded.constFind(column);
+    if (loaded == m_loaded.cend())
+        return true;
+    if (*loaded == storedValue)
+        return false;
+    bool loadedIsNumber = false;
+    bool valueIsNumber = false;
+    const double loadedNumber = loaded->toDouble(&loadedIsNumber);
+    const double number = storedValue.toDouble(&valueIsNumber);
+    return !(loadedIsNumber && valueIsNumber && loadedNumber == number);
+}
+
+// The column still holds the text it was loaded with. Compared as the text
+// the server sends for it, so numbers, dates and NULL ("") compare alike
+// whatever the column's type, and no conversion can fail in strict mode.
+QString CTableRecord::LoadedCondition(const QString &column) const
+{
+    return QStringLiteral("COALESCE(CAST(%1 AS CHAR),'')=BINARY %2").arg(column, SqlQuote(m_loaded.value(column)));
+}
+
+// With nothing to change, the row must still be there for the save to count;
+// a statement that keeps the recordset's current result asks it.
+CTableRecord::WriteResult CTableRecord::RowStillThere(const QString &condition)
+{
+    const QString key = GetKeyName();
+    const QString sql = QStringLiteral("UPDATE %1 SET %2=%2 WHERE %3").arg(GetTableName(), key, condition);
+    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+        return WriteResult::Failed;
+    return m_pRecordset->GetAffectedRows() > 0 ? WriteResult::Done : WriteResult::ChangedElsewhere;
+}
+
+CTableRecord::WriteResult CTableRecord::Update()
 {
     if (!m_pRecordset)
-        return false;
-    const WrittenColumns columns = CollectColumns(FIELD_SKIP | FIELD_KEY);
-    const QString condition = KeyCondition();
-    if (columns.names.isEmpty() || condition.isEmpty())
-        return false;
+        return WriteResult::Failed;
+    const QString keys = KeyCondition();
+    if (keys.isEmpty())
+        return WriteResult::Failed;
     QStringList assignments;
-    for (qsizetype i = 0; i < columns.names.size(); ++i)
-        assignments.append(columns.names[i] + QLatin1Char('=') + columns.values[i]);
+    QStringList conditions{keys};
+    QStringList written;
+    for (auto it = m_valueMap.cbegin(); it != m_valueMap.cend(); ++it) {
+        const TABLE_FIELD *field = FindField(it.key());
+        if (!field || (field->flags & (FIELD_SKIP | FIELD_KEY)))
+            continue;
+        const QString stored = StoredForm(it.value());
+        if (!IsChanged(field->name, stored))
+            continue;
+        assignments.append(field->name + QLatin1Char('=') + SqlQuote(stored));
+        if (m_loaded.contains(field->name))
+            conditions.append(LoadedCondition(field->name));
+        written.append(field->name);
+    }
+    if (assignments.isEmpty())
+        return RowStillThere(keys);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(GetTableName(), assignments.join(QLatin1Char(',')), condition);
-    return m_pRecordset->Execute(sql.toUtf8().constData());
+                            .arg(GetTableName(), assignments.join(QLatin1Char(',')), conditions.join(QLatin1String("and ")));
+    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+        return WriteResult::Failed;
+    if (m_pRecordset->GetAffectedRows() == 0)
+        return WriteResult::ChangedElsewhere;
+    // The server may store a written value in another spelling ("2.500000"
+    // reads back "2.5"), so what was written is compared again only after a
+    // new load.
+    for (const QString &column : written)
+        m_loaded.remove(column);
+    return WriteResult::Done;
 }
 
 // Delete and Save need the first key column and a value for it.
@@ -176,26 +254,41 @@ bool CTableRecord::FirstKey(QString &key, QString &value)
     return !value.isEmpty();
 }
 
-bool CTableRecord::Delete()
+CTableRecord::WriteResult CTableRecord::Delete()
 {
     QString key;
     QString value;
     if (!FirstKey(key, value))
-        return false;
+        return WriteResult::Failed;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(GetTableName(), key, SqlQuote(value));
-    return m_pRecordset->Execute(sql.toUtf8().constData());
+    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+        return WriteResult::Failed;
+    if (m_pRecordset->GetAffectedRows() == 0)
+        return WriteResult::ChangedElsewhere;
+    m_loaded.clear();
+    return WriteResult::Done;
 }
 
-bool CTableRecord::Save()
+CTableRecord::WriteResult CTableRecord::Write(bool isNew)
+{
+    if (!isNew)
+        return Update();
+    return Insert() ? WriteResult::Done : WriteResult::Failed;
+}
+
+CTableRecord::WriteResult CTableRecord::Save()
 {
     QString key;
     QString value;
     if (!FirstKey(key, value))
-        return false;
+        return WriteResult::Failed;
     const QString sql = QStringLiteral("select %1 from %2 where %1=%3").arg(key, GetTableName(), SqlQuote(value));
     if (m_pRecordset->Query(sql.toUtf8().constData()) > 0)
         return Update();
-    return Insert();
+    // A loaded row that is gone was deleted at another desk: never made anew.
+    if (!m_loaded.isEmpty())
+        return WriteResult::ChangedElsewhere;
+    return Write(true);
 }
 
 QString CTableRecord::GetText(const char *column)

@@ -25,6 +25,18 @@
 //   };
 //
 // The first dictionary entry is "id" with FIELD_KEY: Save and Delete key on it.
+//
+// Two desks may hold the same row. A record remembers the values it loaded
+// (CopyRow), and Update writes only the columns changed since, on condition
+// that each still holds its loaded value:
+//
+//   switch (record.Update()) {
+//   case CTableRecord::WriteResult::Done: ...announce, log...
+//   case CTableRecord::WriteResult::ChangedElsewhere: ...tell the user, reload...
+//   case CTableRecord::WriteResult::Failed: ...SystemText::kOperationFailed...
+//   }
+//
+// A record never loaded writes every value it holds, as it always did.
 #pragma once
 
 #include "bus.h"
@@ -57,6 +69,10 @@ public:
 
     QMap<QString, QString> *GetValueMap() { return &m_valueMap; }
     void SetValue(const QString &column, const QString &value);
+    // A value as the table now stores it (another desk wrote it, or a
+    // statement of one's own did): held and taken as loaded, so a later save
+    // neither writes it back nor mistakes it for a change elsewhere.
+    void SetStoredValue(const QString &column, const QString &value);
     // The map's text; asking for a column without a value adds it as "".
     QString GetValue(const QString &column);
     QString GetKeyName();   // first FIELD_KEY column, empty when none
@@ -73,12 +89,32 @@ public:
     // compares this form.
     static QString StoredForm(QString value);
 
+    // The outcome of a write that another desk may have overtaken.
+    enum class WriteResult {
+        Done,
+        ChangedElsewhere,   // no row matched: changed or deleted at another desk
+        Failed,             // the statement failed, or nothing to key on
+    };
+
     // Values are written in their stored form (apostrophe as back-quote,
     // backslash as slash); key values as held, as every WHERE compares them.
     bool Insert();
-    bool Update();   // SET every held non-key column WHERE all key columns
-    bool Delete();   // by the first key column
-    bool Save();     // Update when a row with the key exists, else Insert
+    // SET the non-key columns changed since the load WHERE all key columns
+    // and each written column still holds its loaded value.
+    WriteResult Update();
+    WriteResult Delete();   // by the first key column; ChangedElsewhere when already gone
+    WriteResult Save();     // Update when a row with the key exists, else Insert
+    // Insert for a new row, else Update: the one call of a dialog that makes
+    // or changes a row.
+    WriteResult Write(bool isNew);
+
+    // Takes the held values as the ones stored, e.g. after writing them in a
+    // statement of one's own; CopyRow and a successful write do it themselves.
+    void MarkLoaded();
+    // Forgets the loaded values: the next Update writes every held column.
+    void ForgetLoaded() { m_loaded.clear(); }
+    // A column's value as loaded, in its stored form; empty when not loaded.
+    QString LoadedValue(const QString &column) const { return m_loaded.value(column); }
 
     // The recordset this record reads through; not owned. Set it to nullptr
     // after CopyRow to keep a snapshot that outlives the recordset.
@@ -101,8 +137,14 @@ private:
         QStringList values;
     };
     WrittenColumns CollectColumns(uint8_t excludedFlags);
+    bool IsChanged(const QString &column, const QString &storedValue) const;
+    QString LoadedCondition(const QString &column) const;
     QString KeyCondition();
     bool FirstKey(QString &key, QString &value);
+    WriteResult RowStillThere(const QString &condition);
 
     QMap<QString, QString> m_valueMap;
+    // Column -> value as stored when loaded. A column the statement did not
+    // select reads "" and so is compared with "" once written.
+    QMap<QString, QString> m_loaded;
 };

@@ -1,7 +1,12 @@
 // Running a table's upgrade steps from its stored version.
 #include "upgradesteps.h"
 
+#include "recordsetlease.h"
+#include "sqlmode.h"
+#include "sqlquote.h"
+
 #include <QByteArray>
+#include <QStringList>
 
 #include <utility>
 
@@ -29,7 +34,79 @@ bool RunStep(IDbRecordset *recordset, const CUpgradeSteps::Step &step)
     return done || step.always;
 }
 
+// A FLOAT column as it stands, and the places its values keep.
+struct FloatColumn {
+    QString name;
+    QString definition;   // DOUBLE with the column's NULL and default
+    int places;
+};
+
+// The DOUBLE that keeps the column's NULL and default; empty when the table
+// has no such column, "-" when it is not FLOAT.
+QString DoubleDefinition(IDbRecordset *recordset, const char *table, const char *column)
+{
+    const QString sql = QStringLiteral("select data_type, is_nullable, column_default is null as bare, column_default "
+                                       "from information_schema.columns where table_schema=database() and "
+                                       "lower(table_name)=lower(%1) and lower(column_name)=lower(%2)")
+                            .arg(SqlQuote(QString::fromUtf8(table)), SqlQuote(QString::fromUtf8(column)));
+    if (Recordset::Query(recordset, sql) <= 0)
+        return {};
+    if (Recordset::Field(recordset, "data_type").compare(QLatin1String("float"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("-");
+    QString definition = QStringLiteral("DOUBLE");
+    const bool nullable = Recordset::Field(recordset, "is_nullable") == QLatin1String("YES");
+    if (!nullable)
+        definition += QStringLiteral(" NOT NULL");
+    const QString stated = Recordset::Field(recordset, "column_default").remove(QLatin1Char('\''));
+    bool number = false;
+    const double value = stated.toDouble(&number);
+    if (number)
+        definition += QStringLiteral(" DEFAULT ") + QString::number(value, 'g', 17);
+    else if (nullable && Recordset::Field(recordset, "bare") == QLatin1String("0"))
+        definition += QStringLiteral(" DEFAULT NULL");
+    return definition;
+}
+
+bool ConvertToDouble(IDbRecordset *recordset, const char *table, const std::vector<const char *> &money,
+                     const std::vector<const char *> &quantities)
+{
+    std::vector<FloatColumn> columns;
+    bool found = false;
+    const auto collect = [&](const std::vector<const char *> &names, int places) {
+        for (const char *name : names) {
+            const QString definition = DoubleDefinition(recordset, table, name);
+            found = found || !definition.isEmpty();
+            if (!definition.isEmpty() && definition != QLatin1String("-"))
+                columns.push_back({QString::fromUtf8(name), definition, places});
+        }
+    };
+    collect(money, 2);
+    collect(quantities, 4);
+    if (columns.empty())
+        return found;
+    QStringList modify, round;
+    for (const FloatColumn &column : columns) {
+        modify << QStringLiteral("MODIFY `%1` %2").arg(column.name, column.definition);
+        round << QStringLiteral("`%1`=ROUND(`%1`,%2)").arg(column.name).arg(column.places);
+    }
+    const QString name = QString::fromUtf8(table);
+    if (!Recordset::Execute(recordset, QStringLiteral("ALTER TABLE %1 %2").arg(name, modify.join(QLatin1Char(',')))))
+        return false;
+    Recordset::Execute(recordset, QStringLiteral("UPDATE %1 SET %2").arg(name, round.join(QLatin1Char(','))));
+    return true;
+}
+
 } // namespace
+
+CUpgradeSteps::Step UpgradeStep::ToDouble(int from, const char *table, std::initializer_list<const char *> money,
+                                          std::initializer_list<const char *> quantities)
+{
+    CUpgradeSteps::Special convert = [table, money = std::vector<const char *>(money),
+                                      quantities = std::vector<const char *>(quantities)](IDbRecordset *recordset) {
+        return ConvertToDouble(recordset, table, money, quantities);
+    };
+    return CUpgradeSteps::Step{from, from + 1, false, false, {}, std::move(convert)};
+}
 
 CUpgradeSteps::Step UpgradeStep::Create(int below, int to, std::initializer_list<const char *> sql,
                                         CUpgradeSteps::Special special)
@@ -79,9 +156,19 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
     const Table *found = Find(table);
     if (!found || !recordset)
         return version;
+    bool relaxed = false;
     for (const Step &step : found->steps) {
-        if (Runs(step, version) && RunStep(recordset, step))
+        if (!Runs(step, version))
+            continue;
+        // The tables' own statements carry defaults strict mode refuses
+        // (`int default ''`): they run under the server's mode, and the
+        // connection goes back to strict mode before anyone else uses it.
+        if (!relaxed)
+            relaxed = recordset->Execute(kRelaxedSqlModeStatement);
+        if (RunStep(recordset, step))
             version = step.to;
     }
+    if (relaxed)
+        recordset->Execute(kStrictSqlModeStatement);
     return version;
 }

@@ -69,4 +69,11 @@ CUpgradeSteps::Step Create(int below, int to, std::initializer_list<const char *
 CUpgradeSteps::Step At(int from, std::initializer_list<const char *> sql, CUpgradeSteps::Special special = nullptr);
 CUpgradeSteps::Step Always(int from, std::initializer_list<const char *> sql = {},
                            CUpgradeSteps::Special special = nullptr);
+// Turns the table's FLOAT columns among those named into DOUBLE, each keeping
+// its NULL and default, and rounds what single precision left of them: money
+// to cents, quantities to four places. Named columns that are not FLOAT stay
+// as they are. The version rises when the change succeeds, or when there was
+// nothing left to change; it stays when the table has none of the columns.
+CUpgradeSteps::Step ToDouble(int from, const char *table, std::initializer_list<const char *> money,
+                             std::initializer_list<const char *> quantities = {});
 } // namespace UpgradeStep

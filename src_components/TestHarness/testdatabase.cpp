@@ -3,6 +3,7 @@
 #include "testdatabase.h"
 
 #include "configxml.h"
+#include "sqlmode.h"
 
 #include <QFile>
 
@@ -47,6 +48,7 @@ CTestDatabase::CTestDatabase(const QString &name)
     }
     MYSQL *connection = mysql_init(nullptr);
     mysql_options(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(connection, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     if (!mysql_real_connect(connection, "localhost", AdminUser().toUtf8().constData(), nullptr, nullptr, 0,
                             socket.constData(), 0)) {
         m_lastError = QString::fromUtf8(mysql_error(connection));

@@ -2,6 +2,7 @@
 // back on every path, the transaction guard keeps all or nothing, and the
 // upgrade runner stops at the last good version.
 #include "recordsetlease.h"
+#include "sqlmode.h"
 #include "transactionguard.h"
 #include "upgradesteps.h"
 
@@ -117,6 +118,17 @@ bool MarkSpecial(IDbRecordset *)
     return true;
 }
 
+// The table statements a run made, without the mode switches around them.
+QStringList TableStatements(const FakeRecordset &fake)
+{
+    QStringList statements;
+    for (const QString &statement : fake.statements) {
+        if (!statement.startsWith(QLatin1String("SET SESSION sql_mode")))
+            statements << statement;
+    }
+    return statements;
+}
+
 const CUpgradeSteps &Steps()
 {
     using namespace UpgradeStep;
@@ -154,7 +166,7 @@ TEST(UpgradeSteps, RunsFromTheStoredVersionAndStopsAtTheLastGoodOne)
         FakeRecordset fake;
         fake.failing = c.failing;
         EXPECT_EQ(Steps().Upgrade(&fake, "NOTE", c.from), c.reached) << "from " << c.from;
-        EXPECT_EQ(fake.statements, c.statements) << "from " << c.from;
+        EXPECT_EQ(TableStatements(fake), c.statements) << "from " << c.from;
     }
 }
 
@@ -188,7 +200,7 @@ TEST(UpgradeSteps, AFunctionWithoutStatementsDecidesItsStep)
     answer = true;
     EXPECT_EQ(steps.Upgrade(&fake, "t", 0), 3);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(fake.statements, QStringList{"add z"});
+    EXPECT_EQ(TableStatements(fake), QStringList{"add z"});
 }
 
 TEST(UpgradeSteps, UnknownTableOrNoRecordsetKeepsItsVersion)
@@ -203,3 +215,17 @@ TEST(UpgradeSteps, UnknownTableOrNoRecordsetKeepsItsVersion)
 }
 
 } // namespace
+
+// The tables' statements carry defaults that strict mode refuses; the
+// connection is strict again before anyone else uses it, and a run with
+// nothing to do switches nothing.
+TEST(UpgradeSteps, TableStatementsRunUnderTheServersModeOnly)
+{
+    FakeRecordset fake;
+    Steps().Upgrade(&fake, "note", 4);
+    EXPECT_EQ(fake.statements, (QStringList{QString::fromUtf8(kRelaxedSqlModeStatement), "add d",
+                                            QString::fromUtf8(kStrictSqlModeStatement)}));
+    fake.statements.clear();
+    Steps().Upgrade(&fake, "note", 5);
+    EXPECT_TRUE(fake.statements.isEmpty());
+}

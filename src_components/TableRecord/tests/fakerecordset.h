@@ -28,11 +28,12 @@ public:
     void MovePrev() override {}
     void MoveFirst() override {}
     void Release() override { ++releases; }
-    uint32_t GetAffectedRows() override { return 0; }
+    uint32_t GetAffectedRows() override { return affectedRows; }
 
     QStringList statements;
     QStringList failing;      // statements Execute refuses
     int32_t queryAnswer = 0;
+    uint32_t affectedRows = 1;   // rows a write matched
     int releases = 0;
     QMap<QString, QString> row;
 

@@ -81,7 +81,7 @@ TEST(TableRecord, UpdateNeverSetsKeysAndComparesEveryKey)
     record.SetValue("id", "O'1");
     record.SetValue("section", "s\\2");
     record.SetValue("amount", "9.5");
-    ASSERT_TRUE(record.Update());
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     // Key values are compared as held (no stored-form rewriting), but quoted.
     EXPECT_EQ(rs.statements.last(), R"(UPDATE price SET amount='9.5' WHERE id='O\'1'and section='s\\2')");
 }
@@ -93,7 +93,7 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     record.SetValue("id", "7");
     record.SetValue("section", "s");
     record.SetValue("amount", "1");
-    ASSERT_TRUE(record.Delete());
+    ASSERT_EQ(record.Delete(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(rs.statements.last(), "DELETE FROM price WHERE id='7'");
 
     struct Case {
@@ -103,7 +103,7 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     for (const Case c : {Case{1, "UPDATE"}, Case{0, "INSERT"}, Case{-1, "INSERT"}}) {
         rs.statements.clear();
         rs.queryAnswer = c.rowsFound;
-        ASSERT_TRUE(record.Save());
+        ASSERT_EQ(record.Save(), CTableRecord::WriteResult::Done);
         ASSERT_EQ(rs.statements.size(), 2);
         EXPECT_EQ(rs.statements[0], "select id from price where id='7'");
         EXPECT_TRUE(rs.statements[1].startsWith(c.written)) << rs.statements[1].toStdString();
@@ -116,14 +116,14 @@ TEST(TableRecord, NothingIsWrittenWithoutRecordsetOrKey)
     CNoteRecord detached;
     detached.SetValue("id", "1");
     EXPECT_FALSE(detached.Insert());
-    EXPECT_FALSE(detached.Update());
-    EXPECT_FALSE(detached.Delete());
-    EXPECT_FALSE(detached.Save());
+    EXPECT_EQ(detached.Update(), CTableRecord::WriteResult::Failed);
+    EXPECT_EQ(detached.Delete(), CTableRecord::WriteResult::Failed);
+    EXPECT_EQ(detached.Save(), CTableRecord::WriteResult::Failed);
 
     CNoteRecord emptyKey(&rs);
     emptyKey.SetValue("name", "x");
-    EXPECT_FALSE(emptyKey.Delete());
-    EXPECT_FALSE(emptyKey.Save());
+    EXPECT_EQ(emptyKey.Delete(), CTableRecord::WriteResult::Failed);
+    EXPECT_EQ(emptyKey.Save(), CTableRecord::WriteResult::Failed);
     EXPECT_TRUE(rs.statements.isEmpty());
 }
 
@@ -175,4 +175,51 @@ TEST(TableRecord, BoundGettersReadTheRowDetachedReadTheMap)
     record.Clear();
     EXPECT_TRUE(record.GetValueMap()->isEmpty());
     EXPECT_EQ(record.GetCount(), 0);
+}
+
+// A loaded record writes only what changed, each written column on condition
+// that it still holds its loaded text; unchanged numbers in another spelling
+// are no change.
+TEST(TableRecord, UpdateOfALoadedRowWritesOnlyChangedColumnsGuarded)
+{
+    FakeRecordset rs;
+    rs.row = {{"id", "1"}, {"name", "O`Brien"}, {"note", "n"}, {"count", "3"}, {"price", "2.5"}};
+    CNoteRecord record(&rs);
+    record.CopyRow();
+    record.SetName("O'Brien");   // the stored form is what was loaded
+    record.SetPrice(2.5);        // "2.500000"
+    record.SetCount(4);
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
+    EXPECT_EQ(rs.statements.last(),
+              "UPDATE note SET count='4' WHERE id='1'and COALESCE(CAST(count AS CHAR),'')=BINARY '3'");
+
+    struct Case {
+        uint32_t affected;
+        bool failing;
+        CTableRecord::WriteResult expected;
+    };
+    for (const Case c : {Case{0, false, CTableRecord::WriteResult::ChangedElsewhere},
+                         Case{1, true, CTableRecord::WriteResult::Failed}}) {
+        rs.affectedRows = c.affected;
+        rs.failing.clear();
+        record.CopyRow();
+        record.SetValue("note", "m");
+        if (c.failing)
+            rs.failing << "UPDATE note SET note='m' WHERE id='1'and COALESCE(CAST(note AS CHAR),'')=BINARY 'n'";
+        EXPECT_EQ(record.Update(), c.expected);
+    }
+}
+
+TEST(TableRecord, NothingChangedStillAsksForTheRow)
+{
+    FakeRecordset rs;
+    rs.row = {{"id", "1"}, {"name", "x"}};
+    CNoteRecord record(&rs);
+    record.CopyRow();
+    for (const uint32_t affected : {1u, 0u}) {
+        rs.affectedRows = affected;
+        EXPECT_EQ(record.Update(), affected ? CTableRecord::WriteResult::Done
+                                            : CTableRecord::WriteResult::ChangedElsewhere);
+        EXPECT_EQ(rs.statements.last(), "UPDATE note SET id=id WHERE id='1'");
+    }
 }

@@ -47,7 +47,7 @@ Result Save(PFN_BUS_SEND busSend, BookingItemType &type)
     record.SetDefLong(type.defLong);
     record.SetColor(type.color);
     record.SetType(type.type);
-    if (!(isNew ? record.Insert() : record.Update()))
+    if (record.Write(isNew) != CTableRecord::WriteResult::Done)
         return Result::Failed;
     type.id = id;
     return Result::Done;

@@ -28,7 +28,7 @@ Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew)
     if (!rs)
         return Result::NoConnection;
     record.m_pRecordset = rs.Get();
-    const bool saved = isNew ? record.Insert() : record.Update();
+    const bool saved = record.Write(isNew) == CTableRecord::WriteResult::Done;
     record.m_pRecordset = nullptr;
     return saved ? Result::Done : Result::Failed;
 }

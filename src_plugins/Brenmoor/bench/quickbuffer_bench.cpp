@@ -1,6 +1,7 @@
 // The quick-lookup cache with generated patients (1,000,000 unless a count
-// is given): a plain streaming read of the same columns with the client
-// library as the baseline of the load, the load into memory and into
+// is given): the fastest plain read of the same columns the client library
+// can do (rows streamed and dropped unconverted) as the baseline of the load,
+// both taken in turns, the load into memory and into
 // pat.dat, a restart on the valid pat.dat, the memory of the block and of its
 // text index, and every keystroke of a table of texts over the index, over
 // the block walk and as a LIKE query, with the ratios.
@@ -72,24 +73,20 @@ bool Prepare(int patients)
     return filled;
 }
 
-// The same ten columns as the load, read row by row as the server sends them.
-double StreamSeconds()
+// The same ten columns as the load, streamed as the server sends them and
+// dropped: what the server and the wire cost.
+double PlainReadSeconds()
 {
     QElapsedTimer timer;
     timer.start();
     MYSQL *connection = g_db->Connection();
     if (mysql_query(connection, "select id,name,spell,str1,phone,mobile,first_doctor,last_doctor,bStop,number "
-                                "from patient order by number") != 0)
+                                "from patient") != 0)
         return -1;
     MYSQL_RES *result = mysql_use_result(connection);
-    size_t bytes = 0;
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long *lengths = mysql_fetch_lengths(result);
-        for (int i = 0; i < 10; ++i)
-            bytes += row[i] ? lengths[i] : 0;
+    while (mysql_fetch_row(result)) {
     }
     mysql_free_result(result);
-    (void)bytes;
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -131,6 +128,7 @@ double LikeMicros(const QByteArray &typed)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
     QApplication app(argc, argv);   // the database module's dialogs need one
     SetTraceSink(DropTraces);
     SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
@@ -142,13 +140,28 @@ int main(int argc, char **argv)
         fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
         return 1;
     }
-    const double stream = StreamSeconds();
-    printf("streaming read of the ten columns (client library): %.2f s\n", stream);
-    const double load = Seconds([] { ReserveQuickBuffer(); });
-    printf("cache loaded into memory: %d patients in %.2f s (%.2f x the streaming read; goal <= 2)\n",
-           QuickBuffer.count, load, load / stream);
-    const double textIndex = Seconds([] { QuickBuffer.text.Build(QuickBuffer.records); });
-    printf("  of which the text index alone takes %.2f s to build\n", textIndex);
+    // The plain read and the load in turns, so both see the same load of the machine.
+    constexpr int kTurns = 3;
+    std::vector<double> ratios;
+    for (int turn = 1; turn <= kTurns; ++turn) {
+        if (turn > 1)
+            CloseQuickBuffer();
+        const double plain = PlainReadSeconds();
+        const double load = Seconds([] { ReserveQuickBuffer(); });
+        if (turn < kTurns)
+            WaitForQuickTextIndex();   // the next turn starts on a quiet machine
+        ratios.push_back(load / plain);
+        printf("turn %d: plain client read %.2f s, cache loaded into memory: %d patients in %.2f s "
+               "(%.2f x the plain read; goal <= 2)\n",
+               turn, plain, QuickBuffer.count, load, load / plain);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    printf("load / plain read, median of %d turns: %.2f (goal <= 2)\n", kTurns, ratios[ratios.size() / 2]);
+    // The text index is built behind the load; the keystrokes below need it.
+    const double textIndex = Seconds([] { WaitForQuickTextIndex(); });
+    printf("text index in place %.2f s after the last load returned (built behind it on other cores)\n", textIndex);
+    const double rebuild = Seconds([] { QuickBuffer.text.Build(QuickBuffer.records); });
+    printf("  the text index alone takes %.2f s to build\n", rebuild);
     printf("memory: block %.1f MB (store %.1f MB), text index %.1f MB (%.2f x the block; goal <= 1)\n",
            QuickBuffer.used / 1e6, QuickBuffer.mapSize / 1e6, QuickBuffer.text.Bytes() / 1e6,
            double(QuickBuffer.text.Bytes()) / QuickBuffer.used);

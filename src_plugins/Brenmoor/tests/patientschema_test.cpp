@@ -27,7 +27,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 23, 24}, {"patlog", 4, 5},       {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 24, 25}, {"patlog", 5, 6},       {"friends", 1, 2},
                  {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -43,9 +43,13 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
                 << desc->record->GetTableName().toStdString() << "." << field.name.toStdString();
     }
     EXPECT_EQ(Columns("patient").size(), 51);
+    // The patient's total and the waiting times are never single precision.
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM information_schema.columns "
+                       "WHERE table_schema=DATABASE() AND data_type='float'"),
+              QString());
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 24), 24);
+    EXPECT_EQ(Upgrade("patient", 25), 25);
 }
 
 TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters)
@@ -53,7 +57,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 24);
+    ASSERT_EQ(Upgrade("patient", 0), 25);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 

@@ -101,6 +101,33 @@ TEST_F(PatientServicesTest, CacheAnswersAndTheDatabaseOnlyForNames)
     EXPECT_EQ(Text(PM_PATIENT_GET_NAME, "x' or '1'='1"), "");
 }
 
+// The name services answer with the name as stored, whatever the quick
+// lookup block holds in its place.
+class PatientNameServiceTest : public PatientServicesTest {
+protected:
+    void SetUp() override
+    {
+        PatientTestBase::SetUp();
+        StartModulesWithPatients({{PatientId(1), "王|五", "w|w", "00|01"},
+                                  {PatientId(2), "李｜四", "ls", "000002"},
+                                  {PatientId(3), "O`Brien", "ob", "000003"}});
+    }
+};
+
+TEST_F(PatientNameServiceTest, NamesAndNumbersComeBackExactlyAsStored)
+{
+    const struct {
+        int patient;
+        const char *name, *number;
+    } cases[] = {{1, "王|五", "00|01"}, {2, "李｜四", "000002"}, {3, "O`Brien", "000003"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Text(PM_PATIENT_GET_NAME, PatientId(c.patient)), QString::fromUtf8(c.name));
+        EXPECT_EQ(Text(PM_PATIENT_GET_NUMBER, PatientId(c.patient)), QString::fromUtf8(c.number));
+    }
+    Select(PatientId(1));
+    EXPECT_EQ(Current().name, "王|五");
+}
+
 TEST_F(PatientServicesTest, SalutationByAgeAndSex)
 {
     const QDate today = now.date();

@@ -40,10 +40,12 @@ protected:
 
     QString DatPath() const { return QuickFileFolder() + "/pat.dat"; }
 
+    // Field n as the block holds it.
     QString Field(const QString &id, int n)
     {
+        QMutexLocker lock(&QuickBufferLock());
         QString out;
-        GetCachedPatientField(id.toUtf8().constData(), n, out);
+        GetQuickField(LookupQuickRecord(id.toUtf8().constData()), out, n);
         return out;
     }
 
@@ -318,6 +320,86 @@ TEST_F(QuickBufferTest, BarInsideAValueNeverSplitsTheRecord)
     EXPECT_EQ(Field(PatientId(1), 5), "a｜b｜c");
     EXPECT_EQ(Field(PatientId(1), 6), "13700000002");
     EXPECT_EQ(Search("1370000"), QStringList{PatientId(1)});
+}
+
+// Running numbers far apart are read in several ranges at once; the block
+// holds every patient once, in the order of the number, whatever the order
+// of the rows in the table, also on the ranges' bounds.
+TEST_F(QuickBufferTest, RangedLoadKeepsTheOrderOfTheRunningNumber)
+{
+    const qint64 span = kQuickLoadRanges * kQuickLoadRangeRows;
+    std::vector<qint64> numbers = {span, 1, span / 2, span / 4, span / 4 - 1, span / 4 + 1, 3 * span / 4,
+                                   3 * span / 4 + 1, span / 2 + 1, span / 2 - 1, 2, span - 1};
+    for (qint64 n = 7; n < span; n += 997)
+        numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    // Inserted from the highest number down.
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,number,name,spell,str1) VALUES('%1',%2,'n%2','s','%2')")
+                                .arg(PatientId(int(*it)))
+                                .arg(*it)));
+    ReserveQuickBuffer();
+    ASSERT_EQ(QuickBuffer.status, 0);
+    ASSERT_EQ(QuickBuffer.count, int(numbers.size()));
+    QStringList ids;
+    for (const char *record = QuickBuffer.records; *record; record += strlen(record) + 1)
+        ids << RecordSearch::Fields(QString::fromUtf8(record)).value(8).trimmed();
+    QStringList expected;
+    for (qint64 n : numbers)
+        expected << PatientId(int(n));
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(Search(QStringLiteral("n%1").arg(span / 4), "4"), QStringList{PatientId(int(span / 4))});
+}
+
+// The block holds a '|' inside a value as the full-width bar; a cached field
+// asked for comes back as the table stores it, and a real full-width bar
+// stays one.
+TEST_F(QuickBufferTest, CachedFieldsComeBackAsStored)
+{
+    const struct {
+        const char *name, *spell;
+    } cases[] = {{"王|五", "w|w"}, {"李｜四", "l｜s"}, {"|甲|", "|"}, {"O`Brien", "ob"}, {"", ""}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        AddPatient({PatientId(int(i) + 1), cases[i].name, cases[i].spell, QStringLiteral("00000%1").arg(i)});
+    ReserveQuickBuffer();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArray id = PatientId(int(i) + 1).toUtf8();
+        QString name, spell, number;
+        ASSERT_TRUE(GetCachedPatientField(id.constData(), 4, name)) << cases[i].name;
+        GetCachedPatientField(id.constData(), 3, spell);
+        GetCachedPatientField(id.constData(), 2, number);
+        EXPECT_EQ(name, QString::fromUtf8(cases[i].name));
+        EXPECT_EQ(spell, QString::fromUtf8(cases[i].spell));
+        EXPECT_EQ(number, QStringLiteral("00000%1").arg(i));
+    }
+    EXPECT_EQ(Field(PatientId(1), 4), "王｜五");
+    QString none;
+    EXPECT_FALSE(GetCachedPatientField(PatientId(9).toUtf8().constData(), 4, none));
+}
+
+// Typed text is looked for in the form the record writers store: an
+// apostrophe as a back-quote, a backslash as a slash.
+TEST_F(QuickBufferTest, TypedTextIsSearchedInItsStoredForm)
+{
+    AddPatient({PatientId(1), "O`Brien", "o`b", "000001"});
+    AddPatient({PatientId(2), "Obama", "ob", "000002"});
+    AddPatient({PatientId(3), "a/b", "ab", "000003"});
+    ReserveQuickBuffer();
+    RecordSearch search;
+    search.SetSearchOrder(QStringLiteral("2|3|4|5|6"));
+    const struct {
+        const char *typed;
+        QStringList found;
+    } cases[] = {{"o'b", {PatientId(1)}},   {"o`b", {PatientId(1)}},   {"o'brien", {PatientId(1)}},
+                 {"a\\b", {PatientId(3)}}, {"a/b", {PatientId(3)}},   {"ob", {PatientId(2)}},
+                 {"'", {PatientId(1)}},      {"o\"b", {}}};
+    for (const auto &c : cases) {
+        QStringList ids;
+        for (const QString &record : search.Search(QuickRecordBlock(), QString::fromUtf8(c.typed), 20))
+            ids << record.section('|', 8).trimmed();
+        EXPECT_EQ(ids, c.found) << c.typed;
+    }
 }
 
 // The search over the text index gives what the walk over the block gives,

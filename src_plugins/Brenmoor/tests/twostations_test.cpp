@@ -104,7 +104,7 @@ protected:
         PatientTestBase::SetUp();
         StartDatabaseModule();
         CreateTables({"callin", "first_exam", "friends", "overall_check"});
-        ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance float NOT NULL "
+        ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance double NOT NULL "
                             "default 0)"));
         ASSERT_TRUE(db.Exec("CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL "
                             "default '', doctor char(32) NOT NULL default '', missed int NOT NULL default 0, begin "

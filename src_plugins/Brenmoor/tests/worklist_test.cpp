@@ -73,7 +73,7 @@ protected:
         PatientTestBase::SetUp();
         StartDatabaseModule();
         CreateTables({"callin", "first_exam"});
-        ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance float NOT NULL "
+        ASSERT_TRUE(db.Exec("CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance double NOT NULL "
                             "default 0)"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','王医生'),('%2','李医生')")
                                 .arg(kDoctor1, kDoctor2)));

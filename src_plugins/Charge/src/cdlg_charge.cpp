@@ -391,7 +391,6 @@ bool CDlg_Charge::Initialise()
             Refuse(QStringLiteral("意外: 无法找到该收费对象!"));
             return false;
         }
-        m_loaded = m_receipt;
         m_reversed = HistoryQueries::HasOpenReversal(recordset, m_receipt.GetId());
         if (m_reversed)
             Refuse(QStringLiteral("该收费已有退费申请，无法修改! 请先审核退费申请！"));

@@ -180,7 +180,6 @@ void CDlg_Charge::OnSave()
     input.makeNumber = m_bNew && !(m_module.Parameters().code & CReceiptNumbering::kManual);
     input.cardPay = Amount(3004) - m_dFactCardAtLoad;
     input.cardId = m_card.card;
-    input.loaded = m_loaded;
     input.now = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     input.deletedDetails = m_deletedDetails;
     input.deletedRepayments = m_deletedRepayments;
@@ -300,5 +299,4 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
                          ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;
-    m_loaded = input.loaded;
 }

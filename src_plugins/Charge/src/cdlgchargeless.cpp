@@ -310,7 +310,6 @@ void CDlgChargeLess::OnSave()
     ChargeSaveInput input;
     input.receipt = m_receipt;
     CReceiptRecord &r = input.receipt;
-    input.loaded = m_receipt;
     const double extra = Amount(3004) - m_receipt.GetFactCard();
     if (extra > 0.001) {
         CARD_CONTEXT card;

@@ -205,7 +205,7 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
     if (state != Stored::Done)
         return state;
     refund.m_pRecordset = lease.Get();
-    const bool updated = refund.Update();
+    const bool updated = refund.Update() == CTableRecord::WriteResult::Done;
     refund.m_pRecordset = nullptr;
     if (!updated
         || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefund).arg(SqlQuote(refund.GetOriginal())))

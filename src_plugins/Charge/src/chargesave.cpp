@@ -19,18 +19,6 @@ QString Money(double value) { return QString::number(value, 'f', 6); }
 
 bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
 
-// Stored texts of one column: amounts compare as numbers ("50" is "50.000000").
-bool SameValue(const QString &a, const QString &b)
-{
-    if (a == b)
-        return true;
-    bool aNumber = false;
-    bool bNumber = false;
-    const double x = a.toDouble(&aNumber);
-    const double y = b.toDouble(&bNumber);
-    return aNumber && bNumber && qAbs(x - y) < 0.000001;
-}
-
 } // namespace
 
 CChargeSave::CChargeSave(CChargeModule &module)
@@ -117,7 +105,10 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
         return Failure::Details;
     if (input.strict && !SaveRepayments(rs, input))
         return Failure::Repayments;
-    if (!SaveReceipt(rs, input) || !UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend))
+    const Failure receipt = SaveReceipt(rs, input);
+    if (receipt != Failure::None)
+        return receipt;
+    if (!UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend))
         return Failure::Receipt;
     return Failure::None;
 }
@@ -134,7 +125,7 @@ CChargeSave::Failure CChargeSave::CheckStored(IDbRecordset *rs, ChargeSaveInput 
     stored.CopyRow();
     stored.m_pRecordset = nullptr;
     for (const TABLE_FIELD &field : stored.GetFieldList()) {
-        if (!SameValue(stored.GetValue(field.name), input.loaded.GetValue(field.name)))
+        if (stored.GetValue(field.name) != input.receipt.LoadedValue(field.name))
             return Failure::Changed;
     }
     if (stored.GetIscancel() != 0)
@@ -277,53 +268,25 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
 
 // A new number is made while a named lock keeps other desks from making
 // one; Run releases it after the log entry that counts the number.
-bool CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
+CChargeSave::Failure CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (input.makeNumber) {
         if (!m_numberLock->Acquire())
-            return false;
+            return Failure::Receipt;
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
-            return false;
+            return Failure::Receipt;
         input.receipt.SetFid(*number);
     }
-    if (input.isNew) {
-        input.receipt.m_pRecordset = rs;
-        const bool written = input.receipt.Insert();
-        input.receipt.m_pRecordset = nullptr;
-        if (!written)
-            return false;
-    } else if (!WriteChangedColumns(rs, input)) {
-        return false;
-    }
+    input.receipt.m_pRecordset = rs;
+    const CTableRecord::WriteResult written = input.receipt.Write(input.isNew);
+    input.receipt.m_pRecordset = nullptr;
+    if (written == CTableRecord::WriteResult::ChangedElsewhere)
+        return Failure::Changed;
+    if (written != CTableRecord::WriteResult::Done)
+        return Failure::Receipt;
     // The row as stored is what a later save of the same dialog compares.
-    if (Recordset::Query(rs, QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(input.receipt.GetId())))
-        <= 0)
-        return false;
-    input.loaded.Clear();
-    input.loaded.m_pRecordset = rs;
-    input.loaded.CopyRow();
-    input.loaded.m_pRecordset = nullptr;
-    return true;
-}
-
-// Only what the dialog changed: a column it never touched keeps whatever
-// the row holds.
-bool CChargeSave::WriteChangedColumns(IDbRecordset *rs, ChargeSaveInput &input)
-{
-    CReceiptRecord changes(rs);
-    changes.SetId(input.receipt.GetId());
-    bool any = false;
-    for (const TABLE_FIELD &field : input.receipt.GetFieldList()) {
-        if (field.flags & FIELD_KEY)
-            continue;
-        const QString value = input.receipt.GetValue(field.name);
-        if (!SameValue(value, input.loaded.GetValue(field.name))) {
-            changes.SetValue(field.name, value);
-            any = true;
-        }
-    }
-    return !any || changes.Update();
+    return ReceiptQueries::LoadReceipt(rs, input.receipt.GetId(), input.receipt) ? Failure::None : Failure::Receipt;
 }
 
 // The sum reads the receipts as committed (a locking read), so a desk that

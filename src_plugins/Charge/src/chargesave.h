@@ -40,7 +40,11 @@ struct ChargeSaveRepayment {
 };
 
 struct ChargeSaveInput {
-    CReceiptRecord receipt;     // every column as it is to be stored but fid of a new receipt
+    // Every column as it is to be stored but fid of a new receipt. A receipt
+    // loaded from the table remembers its load: any column found different
+    // under the lock means another desk changed it, and only the columns
+    // changed since the load are written. A save leaves it loaded as stored.
+    CReceiptRecord receipt;
     bool isNew = false;
     bool strict = false;
     bool makeNumber = false;    // a new receipt numbered automatically
@@ -50,11 +54,6 @@ struct ChargeSaveInput {
     QList<ChargeSaveRepayment> repayments;
     double cardPay = 0;         // taken from the card now
     QString cardId;
-    // The stored row as the dialog loaded it; any column found different
-    // under the lock means another desk changed it. Only the columns the
-    // receipt holds differently from it are written. A save leaves the row
-    // as stored here.
-    CReceiptRecord loaded;
     QString now;                // "%Y-%m-%d %H:%M:%S"
 };
 
@@ -80,8 +79,7 @@ private:
     bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
-    bool SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
-    bool WriteChangedColumns(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
 
     CChargeModule &m_module;

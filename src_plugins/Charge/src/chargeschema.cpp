@@ -35,7 +35,7 @@ bool NumberPackages(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 35, {
+        {"receipt", 36, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -72,6 +72,7 @@ const CUpgradeSteps &Steps()
             At(34, {"ALTER Table receipt Add original2 char(32) NOT NULL default ''"}),
             // A patient's receipts, the unpaid and today's paid lists, a cashier's takings.
             At(35, {"ALTER TABLE receipt ADD KEY client (Client, date), ADD KEY paid (ispayed, oper_time), ADD KEY receiver (Receiver, oper_time)"}),
+            ToDouble(36, "receipt", {"dividend"}),
         }},
         {"detail", 20, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -94,7 +95,7 @@ const CUpgradeSteps &Steps()
             At(19, {"ALTER TABLE detail MODIFY fee double NOT NULL default 0,MODIFY discount_fee double NOT NULL default 0,MODIFY fact_pay double NOT NULL default 0,MODIFY debt double NOT NULL default 0,MODIFY price double NOT NULL default 0,MODIFY quantity double NOT NULL default 0,MODIFY ratio double NOT NULL default 0"}),
             At(20, {"ALTER TABLE detail ADD inputdate char(20) NOT NULL default ''"}),
         }},
-        {"standard", 16, {
+        {"standard", 17, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE standard ADD checked bool default 1"}),
             At(4, {"ALTER TABLE standard ADD code int default 0,ADD category char(20) default ''"}),
@@ -110,6 +111,7 @@ const CUpgradeSteps &Steps()
             At(14, {"ALTER TABLE standard ADD bStop tinyint(1) NOT NULL default 0"}),
             Always(15, {"ALTER TABLE standard ADD section char(32) NOT NULL default ''"}),
             At(16, {"ALTER TABLE standard ADD price4 float NOT NULL default 0"}),
+            ToDouble(17, "standard", {"price", "price2", "price3", "price4"}),
         }},
         {"category", 3, {
             // The categories of old lived among the terms, class 16.
@@ -125,7 +127,7 @@ const CUpgradeSteps &Steps()
             At(1, {"ALTER TABLE treat_plan MODIFY remark text NOT NULL default ''"}),
             At(2, {"ALTER TABLE treat_plan ADD section char(32) NOT NULL default ''"}),
         }},
-        {"tp_detail", 7, {
+        {"tp_detail", 8, {
             Create(1, 1, {"CREATE TABLE tp_detail(id char(32) NOT NULL default '' PRIMARY KEY, standard varchar(120) NOT NULL default '', cateid varchar(32) NOT NULL default '', tooth varchar(100) default '', unit varchar(20) default '', quantity TINYINT NOT NULL default 1, price float NOT NULL DEFAULT 0,sum float NOT NULL DEFAULT 0,receipt varchar(32) default NULL, state varchar(19) default '', tplan varchar(32) NOT NULL default '', code TINYINT NOT NULL default 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE tp_detail ADD alias char(100) NOT NULL default ''"}),
             At(2, {"ALTER TABLE tp_detail ADD finance char(32) NOT NULL default ''"}),
@@ -134,6 +136,8 @@ const CUpgradeSteps &Steps()
             At(5, {"ALTER TABLE tp_detail ADD section char(32) NOT NULL default ''"}),
             At(6, {"ALTER TABLE tp_detail ADD date char(10) NOT NULL default ''"}),
             At(7, {"ALTER TABLE tp_detail ADD KEY receipt (receipt), ADD KEY tplan (tplan)"}),
+            // A plan line's quantity and order go past 127.
+            At(8, {"ALTER TABLE tp_detail MODIFY quantity int NOT NULL default 1,MODIFY code int NOT NULL default 0"}),
         }},
         {"account_stand", 1, {
             Create(1, 1, {"CREATE TABLE account_stand(id char(20) NOT NULL , name char(30) default '',type int default 0,checked bool default 1)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

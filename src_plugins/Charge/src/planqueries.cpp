@@ -147,7 +147,7 @@ SaveResult SavePlan(PFN_BUS_SEND busSend, CTreatPlanRecord &plan, bool isNew, QL
         > 0)
         return SaveResult::DuplicateName;
     plan.m_pRecordset = rs.Get();
-    const bool written = isNew ? plan.Insert() : plan.Update();
+    const bool written = plan.Write(isNew) == CTableRecord::WriteResult::Done;
     plan.m_pRecordset = nullptr;
     if (!written)
         return SaveResult::PlanNotWritten;
@@ -158,7 +158,7 @@ SaveResult SavePlan(PFN_BUS_SEND busSend, CTreatPlanRecord &plan, bool isNew, QL
         if (added)
             BusSend<PM_DB_NEW_ID>(busSend, 0, &item.id);
         Fill(record, item, planId);
-        if (!(added ? record.Insert() : record.Update())) {
+        if (record.Write(added) != CTableRecord::WriteResult::Done) {
             if (added)
                 item.id.clear();
             continue;

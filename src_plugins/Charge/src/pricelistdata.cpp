@@ -57,12 +57,12 @@ bool Insert(IDbRecordset *recordset, CTableRecord &record)
 
 bool Update(IDbRecordset *recordset, CTableRecord &record)
 {
-    return Bound(recordset, record, [](CTableRecord &r) { return r.Update(); });
+    return Bound(recordset, record, [](CTableRecord &r) { return r.Update() == CTableRecord::WriteResult::Done; });
 }
 
 bool Delete(IDbRecordset *recordset, CTableRecord &record)
 {
-    return Bound(recordset, record, [](CTableRecord &r) { return r.Delete(); });
+    return Bound(recordset, record, [](CTableRecord &r) { return r.Delete() == CTableRecord::WriteResult::Done; });
 }
 
 CStandardRecord *ReadStandard(IDbRecordset *recordset, const QString &id, const QString &section)

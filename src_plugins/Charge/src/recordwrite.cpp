@@ -5,7 +5,7 @@
 bool WriteRecord(IDbRecordset *recordset, CTableRecord &record, bool insert)
 {
     record.m_pRecordset = recordset;
-    const bool written = insert ? record.Insert() : record.Update();
+    const bool written = record.Write(insert) == CTableRecord::WriteResult::Done;
     record.m_pRecordset = nullptr;
     return written;
 }

@@ -33,7 +33,7 @@ protected:
                             "NULL default '')"));
         ASSERT_TRUE(db.Exec("CREATE TABLE prescription_detail (id char(32) NOT NULL PRIMARY KEY, prescription "
                             "char(32) NOT NULL default '', resid char(32) default '', name char(60) default '', "
-                            "unit char(20) default '', quantity float default 0, price double default 0, "
+                            "unit char(20) default '', quantity double default 0, price double default 0, "
                             "type int default 0)"));
         ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10','')"));
         ASSERT_TRUE(db.Exec("INSERT INTO prescription_detail VALUES('L1','RX1','S9','阿莫西林','盒',2,12.5,1),"

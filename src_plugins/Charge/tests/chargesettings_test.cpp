@@ -220,8 +220,9 @@ TEST_F(ChargeSettingsTest, StrictRunCarriesDebtsOnce)
 {
     // r1 is 0.002 short, r2 0.0005 short, r3 voided; p1 owes 50 and r4 is his latest.
     ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,fee_need,date,ispayed,iscancel,section) VALUES"
-                        "('r1','p1',100.002,'2026-01-01 09:00:00',0,0,''),('r2','p2',50.0005,'2026-01-01 09:00:00',1,0,''),"
-                        "('r3','p1',80,'2026-01-03 09:00:00',0,1,''),('r4','p1',20,'2026-01-02 09:00:00',0,0,'')"));
+                        "('r1','p1',100.002,'20260101',0,0,''),('r2','p2',50.0005,'20260101',1,0,''),"
+                        "('r3','p1',80,'20260103',0,1,''),('r4','p1',20,'20260102',0,0,'')"))
+        << db.LastError().toStdString();
     ASSERT_TRUE(db.Exec("INSERT INTO detail(id,receipt,name,discount_fee,fact_pay,debt) VALUES"
                         "('d1','r1','补牙',100,60,40),('d2','r2','洁牙',50,50,0),('d4','r4','补牙',20,10,10)"));
     ASSERT_TRUE(db.Exec("INSERT INTO charge_total(id,client,balance) VALUES('t1','p1',-50),('t2','p2',0)"));

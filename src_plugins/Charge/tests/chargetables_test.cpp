@@ -2,6 +2,9 @@
 // an older release's tables, and written through the record classes.
 #include "chargefixture.h"
 
+#include "amountroundtrip.h"
+#include "chargetotalrecord.h"
+#include "detailrecord.h"
 #include "receiptrecord.h"
 #include "standardrecord.h"
 #include "tablerecord.h"
@@ -59,17 +62,21 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
         for (const TABLE_FIELD &field : desc->record->GetFieldList())
             EXPECT_TRUE(Columns(table).contains(field.name)) << table.toStdString() << " " << field.name.toStdString();
     }
-    // Money is double everywhere but the four prices and the commission.
+    // Money is never single precision.
     const QString floats = db.Rows("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name) ORDER BY table_name, "
                                    "ordinal_position) FROM information_schema.columns WHERE table_schema=DATABASE() "
                                    "AND data_type='float'")
                                .value(0)
                                .value(0);
-    EXPECT_EQ(floats, QStringLiteral("receipt.dividend,standard.price,standard.price2,standard.price3,standard.price4"));
+    EXPECT_EQ(floats, QString());
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(column_name,' ',column_type) ORDER BY ordinal_position) FROM "
+                       "information_schema.columns WHERE table_schema=DATABASE() AND table_name='tp_detail' AND "
+                       "column_name IN ('quantity','code')"),
+              QStringLiteral("quantity int(11),code int(11)"));
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 36), 36);
+    EXPECT_EQ(Upgrade("receipt", 37), 37);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
@@ -88,8 +95,8 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
     ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,number,date,fee_need,fee_fact,fact_card,diff_balance,ispayed,iscancel) "
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
-    ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7' WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 36);
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 37);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");
@@ -97,6 +104,8 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
     EXPECT_EQ(rows[0], QStringList({"r1", "100", "90", "0", "000042", "-1", "2012-03-05 09:00:00"}));
     EXPECT_EQ(rows[1], QStringList({"r2", "50", "0", "0", "123456", "-1", ""}));
     EXPECT_EQ(rows[2], QStringList({"r3", "20", "20", "0", "A7", "-1", ""}));
+    // Single precision kept 12345.669921875: the cent comes back.
+    EXPECT_EQ(db.Value("SELECT dividend FROM receipt WHERE id='r3'"), QStringLiteral("12345.67"));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
                        "table_name='receipt' AND index_name='PRIMARY' AND column_name='id'"),
               QStringLiteral("1"));
@@ -139,14 +148,14 @@ TEST_F(ChargeDatabaseTest, FailedStepsStopAndAlwaysStepsMoveOn)
 {
     // standard at 15 already has section: the step counts anyway and 16 follows.
     ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(32) NOT NULL PRIMARY KEY, section char(32) NOT NULL default '')"));
-    EXPECT_EQ(Upgrade("standard", 15), 17);
+    EXPECT_EQ(Upgrade("standard", 15), 18);
     EXPECT_TRUE(Columns("standard").contains("price4"));
     // standard at 5 and 10 have nothing to do.
     ASSERT_TRUE(db.Exec("DROP TABLE standard"));
     ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',"
                         "spell char(20) default '',unit char(20) default '',price float default '0',"
                         "checked bool default 1,code int default 0,category char(20) default '')"));
-    EXPECT_EQ(Upgrade("standard", 5), 17);
+    EXPECT_EQ(Upgrade("standard", 5), 18);
     EXPECT_EQ(Columns("standard"), kColumns.value("standard"));
     // detail at 3 that already has ratio: stays at 3, nothing later runs.
     ASSERT_TRUE(db.Exec("CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, ratio float)"));
@@ -155,6 +164,48 @@ TEST_F(ChargeDatabaseTest, FailedStepsStopAndAlwaysStepsMoveOn)
     // receipt at 19 reaches 20 even though both updates fail (no number column).
     ASSERT_TRUE(db.Exec("CREATE TABLE receipt(id char(20) NOT NULL PRIMARY KEY, diff_balance float default 0)"));
     EXPECT_EQ(Upgrade("receipt", 19), 21);
+}
+
+TEST_F(ChargeDatabaseTest, AmountsKeepTheirCentsThroughTheRecords)
+{
+    UpgradeAll();
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_TRUE(rs);
+    using R = CReceiptRecord;
+    const AmountColumn<R> receipt[] = {
+        {"fee_total", &R::SetFeeTotal, &R::GetFeeTotal}, {"fee_need", &R::SetFeeNeed, &R::GetFeeNeed},
+        {"fee_fact", &R::SetFeeFact, &R::GetFeeFact}, {"dividend", &R::SetDividend, &R::GetDividend},
+        {"payBefore", &R::SetPayBefore, &R::GetPayBefore}, {"fact_cash", &R::SetFactCash, &R::GetFactCash},
+        {"fact_card", &R::SetFactCard, &R::GetFactCard}, {"fact_bonus", &R::SetFactBonus, &R::GetFactBonus},
+        {"fact_ybcard", &R::SetFactYbcard, &R::GetFactYbcard},
+        {"fact_creditcard", &R::SetFactCreditcard, &R::GetFactCreditcard},
+        {"fact_gift", &R::SetFactGift, &R::GetFactGift}, {"diff_balance", &R::SetDiffBalance, &R::GetDiffBalance},
+        {"other1", &R::SetOther1, &R::GetOther1}, {"other2", &R::SetOther2, &R::GetOther2},
+        {"other3", &R::SetOther3, &R::GetOther3}, {"other4", &R::SetOther4, &R::GetOther4},
+        {"other5", &R::SetOther5, &R::GetOther5},
+    };
+    EXPECT_EQ(AmountRoundTrip<R>(rs, receipt), QStringList());
+    using D = CDetailRecord;
+    const AmountColumn<D> detail[] = {
+        {"price", &D::SetPrice, &D::GetPrice}, {"quantity", &D::SetQuantity, &D::GetQuantity},
+        {"fee", &D::SetFee, &D::GetFee}, {"discount_fee", &D::SetDiscountFee, &D::GetDiscountFee},
+        {"fact_pay", &D::SetFactPay, &D::GetFactPay}, {"debt", &D::SetDebt, &D::GetDebt},
+    };
+    EXPECT_EQ(AmountRoundTrip<D>(rs, detail), QStringList());
+    using S = CStandardRecord;
+    const AmountColumn<S> standard[] = {
+        {"price", &S::SetPrice, &S::GetPrice}, {"price2", &S::SetPrice2, &S::GetPrice2},
+        {"price3", &S::SetPrice3, &S::GetPrice3}, {"price4", &S::SetPrice4, &S::GetPrice4},
+    };
+    EXPECT_EQ(AmountRoundTrip<S>(rs, standard), QStringList());
+    using T = CChargeTotalRecord;
+    const AmountColumn<T> total[] = {
+        {"balance", &T::SetBalance, &T::GetBalance}, {"sum", &T::SetSum, &T::GetSum},
+        {"chainbalance", &T::SetChainbalance, &T::GetChainbalance}, {"chainsum", &T::SetChainsum, &T::GetChainsum},
+    };
+    EXPECT_EQ(AmountRoundTrip<T>(rs, total, [](T &row) { row.SetClient(QStringLiteral("p1")); }), QStringList());
+    rs->Release();
 }
 
 TEST_F(ChargeDatabaseTest, RecordsWriteWhatTheirDictionariesAllow)
@@ -179,12 +230,12 @@ TEST_F(ChargeDatabaseTest, RecordsWriteWhatTheirDictionariesAllow)
     standard.SetId("s1");
     standard.SetSection("b2");
     standard.SetName("b");
-    EXPECT_TRUE(standard.Update());
+    EXPECT_EQ(standard.Update(), CTableRecord::WriteResult::ChangedElsewhere) << "no such row in b2";
     EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=a"));
     TABLE_FIELD *section = standard.FindField("section");
     section->flags = FIELD_SKIP;
     standard.SetName("c");
-    EXPECT_TRUE(standard.Update());
+    EXPECT_EQ(standard.Update(), CTableRecord::WriteResult::Done);
     section->flags = FIELD_KEY;
     recordset->Release();
     EXPECT_EQ(db.Value("SELECT CONCAT(section,'=',name) FROM standard"), QStringLiteral("=c"));

@@ -91,7 +91,7 @@ Result SavePlant(PFN_BUS_SEND busSend, CPlantRecord &plant)
     if (!rs)
         return Result::NoConnection;
     plant.m_pRecordset = rs.Get();
-    const bool saved = plant.Save();
+    const bool saved = plant.Save() == CTableRecord::WriteResult::Done;
     plant.m_pRecordset = nullptr;
     return saved ? Result::Done : Result::Failed;
 }

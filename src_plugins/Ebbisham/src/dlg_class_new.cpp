@@ -79,7 +79,9 @@ void CDlg_Class_New::accept()
     if (saved == TermWrites::SaveResult::NoConnection)
         return;
     if (saved != TermWrites::SaveResult::Saved) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(saved == TermWrites::SaveResult::ChangedElsewhere ? SystemText::kChangedElsewhere
+                                                                                         : SystemText::kOperationFailed),
+                       windowTitle());
         return;
     }
     QDialog::accept();
@@ -91,6 +93,8 @@ TermWrites::SaveResult CDlg_Class_New::SaveTerm()
     std::unique_ptr<TERM_ITEM> added;
     if (m_term) {
         row.id = m_term->id;
+        row.loadedName = m_term->name;
+        row.loadedSpell = m_term->spell;
     } else {
         added = std::make_unique<TERM_ITEM>();
         added->classId = m_class->currentData().toInt();

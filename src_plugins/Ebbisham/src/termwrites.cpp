@@ -26,12 +26,18 @@ SaveResult Save(PFN_BUS_SEND busSend, bool isNew, TermRow *row)
     if (isNew) {
         record.SetClass(row->classId);
         record.SetCode(row->code);
+    } else {
+        record.SetName(row->loadedName);
+        record.SetSpell(row->loadedSpell);
+        record.MarkLoaded();
     }
     record.SetName(row->name);
     record.SetSpell(row->spell);
-    const bool saved = isNew ? record.Insert() : record.Update();
+    const CTableRecord::WriteResult saved = record.Write(isNew);
     record.m_pRecordset = nullptr;
-    if (!saved)
+    if (saved == CTableRecord::WriteResult::ChangedElsewhere)
+        return SaveResult::ChangedElsewhere;
+    if (saved != CTableRecord::WriteResult::Done)
         return SaveResult::Failed;
     if (lease.Query(QStringLiteral("select name,spell from term where id=") + SqlQuote(row->id)) > 0 && !lease->IsEOF()) {
         row->name = lease.Field("name");

@@ -12,9 +12,11 @@ struct TermRow {
     QString id;
     int classId = 0, code = 0;   // stored only with a new term
     QString name, spell;
+    QString loadedName, loadedSpell;   // an existing term as read: only changes are written
 };
 
-enum class SaveResult { NoConnection, Failed, Saved };
+// ChangedElsewhere: the term was changed or deleted at another workstation.
+enum class SaveResult { NoConnection, Failed, ChangedElsewhere, Saved };
 // Inserts (isNew) or updates the row; once stored, its name and spell
 // become what the table holds.
 SaveResult Save(PFN_BUS_SEND busSend, bool isNew, TermRow *row);

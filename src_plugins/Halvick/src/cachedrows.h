@@ -33,10 +33,12 @@ bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, 
     if (isNew)
         copy->SetCode(nextCode());
     copy->m_pRecordset = rs.Get();
-    const bool saved = isNew ? copy->Insert() : copy->Update();
+    const CTableRecord::WriteResult saved = copy->Write(isNew);
     copy->m_pRecordset = nullptr;
-    if (!saved) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
+    if (saved != CTableRecord::WriteResult::Done) {
+        ShowMessageBox(QString::fromUtf8(saved == CTableRecord::WriteResult::ChangedElsewhere
+                                             ? SystemText::kChangedElsewhere
+                                             : SystemText::kOperationFailed),
                        QString());
         return false;
     }
@@ -82,7 +84,8 @@ bool DeleteCachedRow(Row *row, QList<Row *> &cache, bool tellFailure)
     if (!rs)
         return false;
     row->m_pRecordset = rs.Get();
-    const bool deleted = row->Delete();
+    // A row another desk deleted already leaves the cache as well.
+    const bool deleted = row->Delete() != CTableRecord::WriteResult::Failed;
     row->m_pRecordset = nullptr;
     if (!deleted) {
         if (tellFailure)

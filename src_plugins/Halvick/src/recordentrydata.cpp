@@ -40,7 +40,7 @@ bool Write(CTreatmentRecord &record, bool isNew)
     if (!recordset)
         return false;
     record.m_pRecordset = recordset.Get();
-    const bool written = isNew ? record.Insert() : record.Update();
+    const bool written = record.Write(isNew) == CTableRecord::WriteResult::Done;
     record.m_pRecordset = nullptr;
     return written;
 }

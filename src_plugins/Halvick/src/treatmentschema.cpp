@@ -90,7 +90,7 @@ const CUpgradeSteps &Steps()
 {
     using namespace UpgradeStep;
     static const CUpgradeSteps steps({
-        {"treatment", 17, {
+        {"treatment", 18, {
             // A new table starts at 3: there never were steps 1 and 2.
             Create(1, 3, {"CREATE TABLE treatment(id char(20) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(8) default '',BP_H char(10) default '',BP_L char(10) default '',XBS text,ZS text,JC text,ZD text,ZL text,isMilkTooth int(11) default '0',pos1 char(50) default '',pos2 char(50) default '',pos3 char(50) default '',pos4 char(50) default '',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE treatment ADD bOrigin bool default 1"}),
@@ -110,6 +110,8 @@ const CUpgradeSteps &Steps()
             At(15, {"ALTER TABLE treatment ADD section char(32) NOT NULL default ''"}),
             At(16, {"ALTER TABLE treatment ADD type varchar(100) NOT NULL default ''"}),
             At(17, {"ALTER TABLE treatment ADD custom text NOT NULL default ''"}, &InsertDefaultPhrases),
+            // A past history runs past 200 characters.
+            At(18, {"ALTER TABLE treatment MODIFY JWS text default ''"}),
         }},
         {"template", 5, {
             At(0, {"CREATE TABLE template (id char(32) NOT NULL default '',name char(200) NOT NULL default '',spell char(20) default '',p1 char(250) default NULL,p2 char(250) default NULL,p3 char(250) default NULL,p4 char(250) default NULL,p5 char(250) default NULL,PRIMARY KEY (id),KEY name (name)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

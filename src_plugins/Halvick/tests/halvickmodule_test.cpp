@@ -115,7 +115,7 @@ TEST_F(HalvickModuleTest, StartUpRegistersEverythingEvenWithoutConfigXml)
     ASSERT_EQ(descriptors.size(), 3u);
     const TABLE_DESC &treatment = *descriptors[0];
     EXPECT_EQ(treatment.record->GetTableName(), QStringLiteral("treatment"));
-    EXPECT_EQ(treatment.version, 17);
+    EXPECT_EQ(treatment.version, 18);
     EXPECT_STREQ(treatment.caption, "病历记录");
     EXPECT_EQ(treatment.flags, 1);
     EXPECT_STREQ(treatment.dateColumn, "date");

@@ -37,7 +37,7 @@ TEST_F(HalvickDatabaseTest, EmptyDatabaseGetsEveryTableWithItsPhrases)
     EXPECT_EQ(db.Value("SELECT CONCAT(name,'/',spell) FROM term WHERE class=48 AND code=5"), QStringLiteral("(I)/(I)"));
     EXPECT_EQ(db.Value("SELECT LENGTH(id) FROM term WHERE class=47 AND code=1"), QStringLiteral("32"));
     // Complete tables, asked again, stay; other tables are not ours.
-    EXPECT_EQ(Upgrade("TREATMENT", 18), 18);
+    EXPECT_EQ(Upgrade("TREATMENT", 19), 19);
     EXPECT_EQ(Upgrade("patient", 4), 4);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM term"), QStringLiteral("26"));
 }
@@ -74,7 +74,11 @@ TEST_F(HalvickDatabaseTest, LetterToothCodesBecomeTokensAtStepEight)
                         "image char(32) default '',milk1 char(32) default '',milk2 char(32) default '',"
                         "milk3 char(32) default '',milk4 char(32) default '',illdate char(8) default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,XBS,ZS,JC,ZD,ZL) VALUES('r1','a8','A6 ab1','C5 it''s','d3D5','')"));
-    EXPECT_EQ(Upgrade("treatment", 8), 18);
+    EXPECT_EQ(Upgrade("treatment", 8), 19);
+    // A past history longer than the 200 characters of old fits.
+    EXPECT_EQ(db.Value("SELECT column_type FROM information_schema.columns WHERE table_schema=DATABASE() AND "
+                       "table_name='treatment' AND column_name='JWS'"),
+              QStringLiteral("text"));
     EXPECT_EQ(db.Rows("SELECT XBS,ZS,JC,ZD,ZL FROM treatment").value(0),
               QStringList({"*18", "A6 a*21", "*85 it's", "*33*75", ""}));
 }
@@ -85,7 +89,7 @@ TEST_F(HalvickDatabaseTest, TableWithoutOnsetDateGetsItAtStepTen)
                         "doctor char(20) default '',date char(8) default '',nurse char(20) default '',"
                         "image char(32) default '',image2 char(32) default '',image3 char(32) default '',"
                         "docnote text)"));
-    EXPECT_EQ(Upgrade("treatment", 10), 18);
+    EXPECT_EQ(Upgrade("treatment", 10), 19);
     EXPECT_TRUE(Columns("treatment").contains("illdate"));
     // A failing step keeps its version for the next start.
     ASSERT_TRUE(db.Exec("DROP TABLE treatment"));
@@ -121,7 +125,7 @@ TEST_F(HalvickDatabaseTest, RecordWritesOnlyItsValuesAndNeverTheBranch)
     EXPECT_EQ(db.Rows("SELECT id,patient,doctor,section,date,bOrigin FROM treatment").value(0),
               QStringList({"r1", "p1", "d`1", "", "", "1"}));
     record.SetZS("it's \\ here");
-    EXPECT_TRUE(record.Update());
+    EXPECT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(db.Value("SELECT ZS FROM treatment"), QStringLiteral("it`s / here"));
 
     // A bound record reads the row; an empty number reads 0.

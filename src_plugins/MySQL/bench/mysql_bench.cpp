@@ -6,6 +6,7 @@
 #include "dbidentity.h"
 #include "dbpool.h"
 #include "localdb.h"
+#include "sqlmode.h"
 
 #include "trace.h"
 
@@ -25,6 +26,7 @@ void DropTraces(const QString &) {}
 bool AdminExec(const QByteArray &socket, const char *sql)
 {
     MYSQL *admin = mysql_init(nullptr);
+    mysql_options(admin, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     bool ok = mysql_real_connect(admin, "localhost", LocalDbAdminUser().toUtf8().constData(), nullptr, nullptr, 0,
                                  socket.constData(), 0)
               && mysql_query(admin, sql) == 0;

@@ -5,6 +5,7 @@
 #include "dbpool.h"
 
 #include "mydbconn.h"
+#include "sqlmode.h"
 
 #include "trace.h"
 
@@ -76,7 +77,7 @@ bool CDbPool::OpenHandle(MYSQL *handle, const DbSettings &settings)
     return mysql_real_connect(handle, local ? "localhost" : Utf8(settings.serverIP).constData(),
                               Utf8(settings.userName).constData(), Utf8(settings.password).constData(),
                               Utf8(settings.dbName).constData(), static_cast<unsigned int>(settings.port),
-                              local ? Utf8(settings.socketPath).constData() : nullptr, 0)
+                              local ? Utf8(settings.socketPath).constData() : nullptr, CLIENT_FOUND_ROWS)
            != nullptr;
 }
 
@@ -92,9 +93,11 @@ IDbRecordset *CDbPool::Connect()
         Trace("_DB_:mysql_init faile!\n");
         return nullptr;
     }
-    // Every session behaves alike whatever the server's own defaults are.
+    // Every session behaves alike whatever the server's own defaults are: a
+    // value that does not fit is an error, never cut. Matched rows count as
+    // affected, so an update that changes nothing still finds its row.
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(handle, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
+    mysql_options(handle, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     SetTimeouts(handle, settings);
     for (;;) {
         if (OpenHandle(handle, settings)) {

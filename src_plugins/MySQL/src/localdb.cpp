@@ -4,6 +4,8 @@
 // server's administrator, the user who runs the program.
 #include "localdb.h"
 
+#include "sqlmode.h"
+
 #include "sqlquote.h"
 
 #include "trace.h"
@@ -126,6 +128,7 @@ bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)
     MYSQL *admin = mysql_init(nullptr);
     if (!admin)
         return false;
+    mysql_options(admin, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     bool ok = mysql_real_connect(admin, "localhost", LocalDbAdminUser().toUtf8().constData(), nullptr, nullptr, 0,
                                  socketPath.toUtf8().constData(), 0) != nullptr;
     if (ok) {

@@ -45,7 +45,7 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
     ASSERT_NE(rs, nullptr) << trace.Lines().join("\n").toStdString();
     ASSERT_EQ(rs->Query("SELECT @@session.sql_mode AS m, @@character_set_connection AS c, DATABASE() AS d"), 1);
-    EXPECT_STREQ(rs->GetField("m"), "NO_ENGINE_SUBSTITUTION");
+    EXPECT_STREQ(rs->GetField("m"), "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION");
     EXPECT_STREQ(rs->GetField("c"), "utf8mb4");
     EXPECT_EQ(QString::fromUtf8(rs->GetField("d")), db.Name());
     rs->Release();

@@ -85,7 +85,7 @@ bool UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connect
     record.SetTextValue(task.text);
     record.SetTime(task.time);
     record.SetId(task.id);
-    return record.Update();
+    return record.Update() == CTableRecord::WriteResult::Done;
 }
 
 bool ClearLastRun(PFN_BUS_SEND busSend, const QString &id, bool *connected)
@@ -105,7 +105,7 @@ bool SaveSettings(PFN_BUS_SEND busSend, const SmsSettings &wanted, SmsSettings &
         record.SetId(QString::fromLatin1(id));
         record.SetName(name);
         record.SetTextValue(text);
-        return record.Save();
+        return record.Save() == CTableRecord::WriteResult::Done;
     };
     if (save("1", wanted.user, wanted.password)) {
         stored.user = wanted.user;

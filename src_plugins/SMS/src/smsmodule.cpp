@@ -290,7 +290,7 @@ void CSmsModule::SaveTask(SMS_TASK *task, bool isNew)
         return;
     CSmsTemplateRecord record(rs.Get());
     record.SetTask(*task);
-    if (!(isNew ? record.Insert() : record.Update())) {
+    if (record.Write(isNew) != CTableRecord::WriteResult::Done) {
         ShowMessageBox(QStringLiteral("保存失败"), QString());
         return;
     }

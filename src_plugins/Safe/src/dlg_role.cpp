@@ -325,7 +325,9 @@ void CDlg_Role::Save()
     if (result != RowWrite::Result::Stored) {
         if (isNew)
             m_role.SetId(QString());
-        ShowMessageBox(SafeTexts::OperationFailed(), QString());
+        ShowMessageBox(result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
+                                                                     : SafeTexts::OperationFailed(),
+                       QString());
         return;
     }
     WriteRights();

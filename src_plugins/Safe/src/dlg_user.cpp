@@ -188,8 +188,7 @@ bool CDlg_User::SaveAccount()
         ShowMessageBox(QStringLiteral("密码不一致！"), QString());
         return false;
     }
-    CUserRecord changed;
-    *changed.GetValueMap() = *m_user.GetValueMap();
+    CUserRecord changed(m_user);   // with what was loaded, so only changes are written
     changed.SetLOGNAME(name);
     if (!password.isEmpty())
         changed.SetPWD(CCredentialCodec::HashPassword(password));
@@ -204,10 +203,12 @@ bool CDlg_User::SaveAccount()
     if (result == RowWrite::Result::NoConnection)
         return false;
     if (result != RowWrite::Result::Stored) {
-        ShowMessageBox(SafeTexts::OperationFailed(), QString());
+        ShowMessageBox(result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
+                                                                     : SafeTexts::OperationFailed(),
+                       QString());
         return false;
     }
-    *m_user.GetValueMap() = *changed.GetValueMap();
+    m_user = changed;
     return true;
 }
 

@@ -71,7 +71,7 @@ bool CRoleRecord::DeleteWithLinks(PFN_BUS_SEND busSend)
     if (!rs)
         return false;
     m_pRecordset = rs.Get();
-    const bool deleted = Delete();
+    const bool deleted = Delete() != WriteResult::Failed;   // gone already counts as deleted
     m_pRecordset = nullptr;
     if (!deleted)
         return false;

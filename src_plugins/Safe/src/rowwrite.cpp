@@ -14,9 +14,17 @@ Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::
     if (beforeWrite)
         beforeWrite();
     record.m_pRecordset = rs.Get();
-    const bool stored = isNew ? record.Insert() : record.Update();
+    const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
-    return stored ? Result::Stored : Result::Failed;
+    switch (written) {
+    case CTableRecord::WriteResult::Done:
+        return Result::Stored;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        return Result::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed:
+        break;
+    }
+    return Result::Failed;
 }
 
 } // namespace RowWrite

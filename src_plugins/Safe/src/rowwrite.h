@@ -10,7 +10,9 @@ class CTableRecord;
 
 namespace RowWrite {
 
-enum class Result { NoConnection, Failed, Stored };
+// ChangedElsewhere: the row was changed or deleted at another workstation
+// since it was read, and nothing was written.
+enum class Result { NoConnection, Failed, ChangedElsewhere, Stored };
 
 // Insert (isNew) or Update; beforeWrite runs once a connection is there.
 Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::function<void()> &beforeWrite = {});

@@ -12,6 +12,12 @@ inline QString OperationFailed()
     return QString::fromUtf8(SystemText::kOperationFailed);
 }
 
+// A row changed or deleted at another workstation since it was read.
+inline QString ChangedElsewhere()
+{
+    return QString::fromUtf8(SystemText::kChangedElsewhere);
+}
+
 // The login when every account is deactivated.
 inline QString NoUsableAccount()
 {

@@ -121,7 +121,9 @@ bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &na
     record->SetName(name);
     record->SetStrValue(value);
     record->m_pRecordset = recordset;
-    const bool saved = index < 0 ? record->Insert() : record->Update();
+    // A parameter's value is the last one set, so it is written whole; a row
+    // deleted meanwhile counts as not saved.
+    const bool saved = record->Write(index < 0) == CTableRecord::WriteResult::Done;
     if (saved) {
         const QString reread = QStringLiteral("select * from parameter where id=%1").arg(SqlQuote(record->GetValue(QStringLiteral("id"))));
         if (recordset->Query(Sql(reread).constData()) > 0)

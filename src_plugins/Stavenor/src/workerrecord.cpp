@@ -52,7 +52,7 @@ bool CWorkerRecord::Store(PFN_BUS_SEND busSend, bool isNew)
     if (!lease)
         return false;
     m_pRecordset = lease.Get();
-    const bool saved = isNew ? Insert() : Update();
+    const bool saved = Write(isNew) == WriteResult::Done;
     m_pRecordset = nullptr;
     if (saved && isNew && lease.Query(QStringLiteral("select max(sequence) AS sequence from worker")) > 0) {
         const int next = lease.Field("sequence").toInt() + 1;
@@ -67,7 +67,7 @@ bool CWorkerRecord::DeleteRow(PFN_BUS_SEND busSend)
     if (!lease)
         return false;
     m_pRecordset = lease.Get();
-    const bool deleted = Delete();
+    const bool deleted = Delete() != WriteResult::Failed;   // gone already counts as deleted
     m_pRecordset = nullptr;
     return deleted;
 }

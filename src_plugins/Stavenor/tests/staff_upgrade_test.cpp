@@ -106,12 +106,12 @@ TEST_F(StaffTest, RecordWritesEverythingButTheColumnsOthersOwn)
               (QList<QStringList>{{"孙八", "129", "1", "0", "it`s", "20240301", "0", "0", ""}}));
 
     record.SetName(QStringLiteral("孙九"));
-    ASSERT_TRUE(record.Update());
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(db->Value("select name from worker where id='w''9'"), QStringLiteral("孙九"));
     ASSERT_GT(recordset->Query("select * from worker where id='d1'"), 0);
     EXPECT_EQ(record.GetName(), QStringLiteral("张三"));   // a bound record reads the row
     EXPECT_EQ(record.GetSort(), 1);
-    ASSERT_TRUE(record.Delete());
+    ASSERT_EQ(record.Delete(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(db->Value("select count(*) from worker where id='w''9'"), QStringLiteral("0"));
     recordset->Release();
 }

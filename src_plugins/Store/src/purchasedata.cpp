@@ -45,7 +45,7 @@ bool WriteLines(CRecordsetLease &rs, PFN_BUS_SEND busSend, const QString &purcha
         detail.SetPrice(line.price);
         detail.SetQuantity(line.quantity);
         detail.SetNote(line.note);
-        if (!(isNew ? detail.Insert() : detail.Update()))
+        if (detail.Write(isNew) != CTableRecord::WriteResult::Done)
             return false;
         line.id = detail.GetValue(QStringLiteral("id"));
     }
@@ -149,7 +149,7 @@ Saved Save(PFN_BUS_SEND busSend, CPurchaseRecord &record, QList<Line> &lines)
     totals.SetSum(sum);
     totals.SetLastdate(record.GetLastdate());
     totals.SetNote(record.GetNote());
-    if (!totals.Update() || !transaction.Commit())
+    if (totals.Update() != CTableRecord::WriteResult::Done || !transaction.Commit())
         return Saved::Failed;
     lines = written;
     record.SetId(id);

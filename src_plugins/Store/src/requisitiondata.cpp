@@ -46,7 +46,7 @@ bool WriteLines(CRecordsetLease &rs, PFN_BUS_SEND busSend, const QString &requis
         detail.SetSize(line.size);
         detail.SetUnit(line.unit);
         detail.SetQuantity(line.quantity);
-        if (!(line.id.isEmpty() ? detail.Insert() : detail.Update()))
+        if (detail.Write(line.id.isEmpty()) != CTableRecord::WriteResult::Done)
             return false;
     }
     for (const QString &lineId : removedLineIds) {
@@ -134,7 +134,7 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     header.SetNote(record.GetNote());
     if (isNew)
         header.SetNumber(number);
-    if (!(isNew ? header.Insert() : header.Update()) || !transaction.Commit())
+    if (header.Write(isNew) != CTableRecord::WriteResult::Done || !transaction.Commit())
         return Saved::Failed;
     if (isNew) {
         record.SetId(id);

@@ -88,7 +88,8 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
         if (row.batchMode) {
             line.SetBatch(row.batch);
             line.SetBrand(row.brand);
-            line.SetValiddate(row.validdate);
+            // The ledger keeps the expiry as yyyyMMdd (char(8)); the form shows dashes.
+            line.SetValiddate(QString(row.validdate).remove(QLatin1Char('-')));
             line.SetSrcBatch(row.srcBatch);
             line.SetProducer(row.producer);
             line.SetRegist(row.regist);

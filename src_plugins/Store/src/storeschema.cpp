@@ -89,7 +89,7 @@ bool CopyDrugCategories(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"resCode", 19, {
+        {"resCode", 20, {
             Create(3, 5, {"CREATE TABLE resCode ( id char(20) NOT NULL default '',  number int(11) NOT NULL auto_increment PRIMARY KEY, name char(30) default '', unit char(10) default '', size char(20) default '', min int(11) default '0', max int(11) default '0', price float default '0', balance float default '0', quantity float default '0', note text, class char(20) default '', spell char(20) default '',  balance2 float default '0', KEY `id` (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE resCode ADD class char(20) default '',ADD spell char(20) default ''"}),
             At(4, {"ALTER TABLE resCode ADD balance2 float default '0'"}),
@@ -108,9 +108,10 @@ const CUpgradeSteps &Steps()
             At(17, {"ALTER TABLE resCode ADD price_in float NOT NULL default 0,ADD price_out float NOT NULL default 0", "update resCode set price_in=price,price_out=price"}),
             Always(18, {"ALTER TABLE resCode ADD unit char(100) NOT NULL default '',ADD plant char(100) NOT NULL default ''"}),
             At(19, {"ALTER TABLE resCode ADD howuse char(60) NOT NULL default ''"}),
+            ToDouble(20, "resCode", {"price", "balance", "balance2", "price_in", "price_out"}, {"quantity", "min", "max"}),
         }},
         // Step 13 is the copy from MedicineInfo (below).
-        {"resInfo", 16, {
+        {"resInfo", 17, {
             Create(4, 4, {"CREATE TABLE resInfo ( id char(20) NOT NULL default '',  number int(11) NOT NULL auto_increment PRIMARY KEY, res char(20) NOT NULL default '', unit char(10) default '', size char(20) default '', date char(20) default '', operator char(20) default '', receiver char(20) default '', price float default '0', quantity float default '0', type int(11) NOT NULL default '0', note text,KEY `id` (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE resInfo ADD sheet char(20) default '', ADD batch char(30) default '', ADD validdate char(8) default ''"}),
             At(5, {"ALTER TABLE resInfo ADD provider char(20) default ''"}),
@@ -131,9 +132,10 @@ const CUpgradeSteps &Steps()
             At(16, {"ALTER TABLE resInfo ADD INDEX idx_statistic (name, type, size, date, res, quantity, gift, price, price_out), "
                     "ADD INDEX idx_statistic_type (type, res, quantity, gift, price, price_out), "
                     "ADD INDEX idx_receiver_date (receiver, date)"}),
+            ToDouble(17, "resInfo", {"price", "price_out"}, {"quantity", "gift"}),
         }},
         // Step 9 is the copy from medicine_batch (below).
-        {"rescode_mx", 10, {
+        {"rescode_mx", 11, {
             Create(1, 1, {"CREATE TABLE rescode_mx (id varchar(30) NOT NULL default '',resid varchar(30) NOT NULL default '',no varchar(30) default NULL,validdate varchar(10) default NULL,quantity float default NULL, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE rescode_mx ADD date char(10) default ''"}),
             At(2, {"ALTER TABLE rescode_mx ADD price float default 0.0"}),
@@ -144,14 +146,17 @@ const CUpgradeSteps &Steps()
             At(7, {"ALTER TABLE rescode_mx ADD column section char(32) NOT NULL default '',ADD column brand char(40) NOT NULL default ''"}),
             At(8, {"ALTER TABLE rescode_mx ADD average_price float NOT NULL default 0"}),
             At(10, {"ALTER TABLE rescode_mx ADD INDEX idx_resid_no (resid, no)"}),
+            // The average cost of a batch is a quotient: four places, as a quantity.
+            ToDouble(11, "rescode_mx", {"price", "price_out"}, {"quantity", "average_price"}),
         }},
         // Step 4 is the copy from medicine_sheet (below).
-        {"store_sheet", 5, {
+        {"store_sheet", 6, {
             Create(1, 1, {"CREATE TABLE store_sheet ( id char(20) NOT NULL default '',  number int(11) NOT NULL auto_increment PRIMARY KEY, serial char(20) NOT NULL default '', receiver char(20) default '', date char(10) default '', note text, operator char(20) default '', type int(11) NOT NULL default '0', provider char(20) default '',KEY `id` (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE store_sheet ADD total float default 0.0"}),
             At(2, {"ALTER TABLE store_sheet MODIFY id char(32) NOT NULL default '',MODIFY receiver char(32) NOT NULL default '',MODIFY operator char(32) NOT NULL default '',MODIFY provider char(32) NOT NULL default ''"}),
             At(3, {"ALTER TABLE store_sheet ADD patient char(32) NOT NULL default ''"}),
             At(5, {"ALTER TABLE store_sheet ADD INDEX idx_serial (serial)"}),
+            ToDouble(6, "store_sheet", {"total"}),
         }},
         {"store_term", 1, {
             Create(1, 1, {"CREATE TABLE store_term (id char(32) NOT NULL PRIMARY KEY, code int(11) NOT NULL default 0,name char(255) NOT NULL default '',parent char(32) NOT NULL default '',state int(11) NOT NULL default 0,domain char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
@@ -164,31 +169,35 @@ const CUpgradeSteps &Steps()
             At(1, {"ALTER TABLE prescription MODIFY id char(32) NOT NULL default '',MODIFY patient char(32) NOT NULL default '',MODIFY doctor char(32) NOT NULL default '',MODIFY receipt char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE prescription ADD section char(32) NOT NULL default ''"}),
         }},
-        {"prescription_detail", 4, {
+        {"prescription_detail", 5, {
             Create(1, 1, {"CREATE TABLE prescription_detail ( id char(20) NOT NULL PRIMARY KEY,  prescription char(20) NOT NULL default '', resid char(20) default '', name char(60) default '', unit char(20) default '', quantity float default '0', size char(30) default '', package char(20) default '', HowUse char(40) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE prescription_detail MODIFY id char(32) NOT NULL default '',MODIFY prescription char(32) NOT NULL default '',MODIFY resid char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE prescription_detail ADD section char(32) NOT NULL default '',ADD batch char(30) NOT NULL default '',ADD price float NOT NULL default 0,ADD validdate char(10) NOT NULL default '',ADD srcBatch char(40) NOT NULL default '',ADD producer char(60) NOT NULL default '',ADD regist char(60) NOT NULL default '',ADD licence char(60) NOT NULL default ''"}),
             At(3, {"ALTER TABLE prescription_detail ADD type tinyint NOT NULL default 0"}),
             At(4, {"ALTER TABLE prescription_detail ADD useid char(32) NOT NULL default ''"}),
+            ToDouble(5, "prescription_detail", {"price"}, {"quantity"}),
         }},
         {"requisition", 0, {
             Create(1, 1, {"CREATE TABLE requisition ( id char(32) NOT NULL default '' PRIMARY KEY,  number char(20) NOT NULL default '', claimant char(32) NOT NULL default '', checker char(32) NOT NULL default '', date char(19) NOT NULL default '', note text NOT NULL, state tinyint(1) NOT NULL default '0', lastdate char(19) NOT NULL default '', type tinyint(1) NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
         }},
-        {"requisition_detail", 0, {
+        {"requisition_detail", 1, {
             Create(1, 1, {"CREATE TABLE requisition_detail ( id char(32) NOT NULL default '' PRIMARY KEY,  requisition char(32) NOT NULL default '', codeid char(32) NOT NULL default '', name char(100) NOT NULL default '', size char(30) NOT NULL default '', unit char(20) NOT NULL default '', quantity float NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            ToDouble(1, "requisition_detail", {}, {"quantity"}),
         }},
-        {"resUse", 1, {
+        {"resUse", 2, {
             Create(1, 1, {"CREATE TABLE resUse ( id char(32) NOT NULL default '' PRIMARY KEY,  res char(32) NOT NULL default '', name char(50) NOT NULL default '', unit char(10) NOT NULL default '', size char(20) NOT NULL default '', date char(20) NOT NULL default '', batch char(20) NOT NULL default '', validdate char(20) NOT NULL default '', operator char(32) NOT NULL default '', receiver char(32) NOT NULL default '', patient char(32) NOT NULL default '', quantity float NOT NULL default '0', type int(11) NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             // An undo names the use it gives back; the unique key lets a use be undone once only.
             At(1, {"ALTER TABLE resUse ADD origin char(32) NULL default NULL, ADD UNIQUE INDEX idx_origin (origin)"}),
+            ToDouble(2, "resUse", {}, {"quantity"}),
         }},
         {"purchase", 1, {
             Create(1, 1, {"CREATE TABLE purchase ( id char(32) NOT NULL default '' PRIMARY KEY,  number char(20) NOT NULL default '', claimant char(32) NOT NULL default '', checker char(32) NOT NULL default '', checktime char(19) NOT NULL default '', date char(19) NOT NULL default '', state tinyint(1) NOT NULL default '0', note text NOT NULL, lastdate char(19) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE purchase ADD sum double NOT NULL default 0"}),
         }},
-        {"purchase_detail", 1, {
+        {"purchase_detail", 2, {
             Create(1, 1, {"CREATE TABLE purchase_detail ( id char(32) NOT NULL default '' PRIMARY KEY,  purchase char(32) NOT NULL default '', codeid char(32) NOT NULL default '', name char(100) NOT NULL default '', size char(30) NOT NULL default '', unit char(20) NOT NULL default '', quantity float NOT NULL default '0', section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE purchase_detail ADD price double NOT NULL default 0, ADD note char(50) NOT NULL default ''"}),
+            ToDouble(2, "purchase_detail", {}, {"quantity"}),
         }},
     });
     return steps;

@@ -179,7 +179,7 @@ TEST_F(StockSheetSaveTest, AFailedLineRollsTheWholeSheetBack)
 TEST_F(StockSheetSaveTest, ServedDocumentsAreMarkedOnce)
 {
     AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 0, 0);
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into purchase(id,number,state) values('p1','P1',4)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into purchase(id,number,state,note) values('p1','P1',4,'')")));
     QStringList queued;
     bus.AddHandler(PM_SYNC_QUEUE_SILENT, [&](intptr_t a, intptr_t b) {
         queued << QString::fromUtf8(reinterpret_cast<const char *>(a)) + QLatin1Char(' ') + QString::number(*reinterpret_cast<int *>(b));

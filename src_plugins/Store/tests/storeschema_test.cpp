@@ -2,7 +2,9 @@
 // what the item record writes.
 #include "storefixture.h"
 
+#include "amountroundtrip.h"
 #include "rescoderecord.h"
+#include "resinforecord.h"
 #include "storeviewdata.h"
 
 #include "tablerecord.h"
@@ -21,9 +23,9 @@ TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
         const char *table;
         int version;
     } expected[] = {
-        {"RESCODE", 20},      {"resInfo", 17},     {"rescode_mx", 11},         {"store_sheet", 6},
-        {"store_term", 2},    {"prescription", 3}, {"prescription_detail", 5}, {"requisition", 1},
-        {"requisition_detail", 1}, {"resUse", 2},  {"purchase", 2},            {"purchase_detail", 2},
+        {"RESCODE", 21},      {"resInfo", 18},     {"rescode_mx", 12},         {"store_sheet", 7},
+        {"store_term", 2},    {"prescription", 3}, {"prescription_detail", 6}, {"requisition", 1},
+        {"requisition_detail", 2}, {"resUse", 3},  {"purchase", 2},            {"purchase_detail", 3},
     };
     for (const auto &row : expected)
         EXPECT_EQ(Upgrade(row.table, 0), row.version) << row.table;
@@ -32,29 +34,58 @@ TEST_F(StoreSchemaTest, EmptyDatabaseReachesTheLastVersionsWithTheDrugCategory)
     EXPECT_EQ(db.Value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA=database() and TABLE_NAME='resinfo'")),
               QStringLiteral("InnoDB"));
     EXPECT_FALSE(db.Value(QStringLiteral("show index from resInfo where Key_name='idx_res_batch'")).isEmpty());
+    // Prices, totals and quantities are never single precision.
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(concat(table_name,'.',column_name)) from information_schema.columns "
+                                      "where table_schema=database() and data_type='float'")),
+              QString());
 
     // The registry stops asking once a table is past its registered version.
     ASSERT_EQ(descriptors.size(), 12u);
     EXPECT_EQ(QString(descriptors[1]->record->GetTableName()), QStringLiteral("resCode"));
-    EXPECT_EQ(descriptors[1]->version, 19);
-    EXPECT_EQ(descriptors[2]->version, 16);
+    EXPECT_EQ(descriptors[1]->version, 20);
+    EXPECT_EQ(descriptors[2]->version, 17);
     EXPECT_EQ(descriptors[2]->addCode, NET_STOCK_LEDGER_ADDED);
 }
 
 // The old drug ledger is only copied once its version is known.
 TEST_F(StoreSchemaTest, OldLedgerRowsWaitForTheirVersionAndThenAreCopied)
 {
-    ASSERT_TRUE(Upgrade("resCode", 0) == 20);
+    ASSERT_TRUE(Upgrade("resCode", 0) == 21);
     ASSERT_TRUE(db.Exec(QStringLiteral("create table parameter(name char(50), intValue int)")));
     ASSERT_TRUE(db.Exec(QStringLiteral("create table MedicineInfo(id char(32), resid char(32), name char(100) default '', unit char(20) default '', size char(40) default '', sheet char(32) default '', date char(20) default '', operator char(32) default '', doctor char(32) default '', type int, price float, quantity float, batch char(30) default '', validdate char(8) default '', provider char(20) default '', price_out float default 0, producer char(60) default '', srcBatch char(40) default '', regist char(60) default '', licence char(60) default '')")));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into MedicineInfo(id,resid,type,price,quantity) values('m1','r1',1,2,5)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into MedicineInfo(id,resid,type,price,quantity) values('m1','r1',1,12345.67,5.25)")));
 
     EXPECT_EQ(Upgrade("resInfo", 0), 13);
     EXPECT_TRUE(db.Rows(QStringLiteral("show columns from resInfo like 'gift'")).isEmpty());
 
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into parameter values('MedicineInfo', 8)")));
-    EXPECT_EQ(Upgrade("resInfo", 13), 17);
-    EXPECT_EQ(db.Rows(QStringLiteral("select id,res,quantity from resInfo")), (QList<QStringList>{{"m1", "r1", "5"}}));
+    EXPECT_EQ(Upgrade("resInfo", 13), 18);
+    // Copied in single precision, then widened: the cent comes back.
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,res,quantity,price from resInfo")),
+              (QList<QStringList>{{"m1", "r1", "5.25", "12345.67"}}));
+}
+
+TEST_F(StoreSchemaTest, AmountsKeepTheirCentsThroughTheItemAndLedgerRecords)
+{
+    CreateAll();
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_NE(rs, nullptr);
+    // The item's stock and average cost are the ledger's to write.
+    using I = CResCodeRecord;
+    const AmountColumn<I> item[] = {
+        {"price_in", &I::SetPrice_in, &I::GetPrice_in}, {"price_out", &I::SetPrice_out, &I::GetPrice_out},
+        {"min", &I::SetMin, &I::GetMin},
+    };
+    EXPECT_EQ(AmountRoundTrip<I>(rs, item), QStringList());
+    using L = CResInfoRecord;
+    const AmountColumn<L> ledger[] = {
+        {"price", &L::SetPrice, &L::GetPrice}, {"price_out", &L::SetPrice_out, &L::GetPrice_out},
+        {"quantity", &L::SetQuantity, &L::GetQuantity}, {"gift", &L::SetGift, &L::GetGift},
+    };
+    EXPECT_EQ(AmountRoundTrip<L>(rs, ledger, [](L &line) { line.SetValue(QStringLiteral("res"), QStringLiteral("i1")); }),
+              QStringList());
+    rs->Release();
 }
 
 TEST_F(StoreSchemaTest, ItemRecordNeverWritesTheTotals)
@@ -74,7 +105,7 @@ TEST_F(StoreSchemaTest, ItemRecordNeverWritesTheTotals)
     item.m_pRecordset = recordset;
     EXPECT_TRUE(item.Insert());
     item.SetId(QStringLiteral("i1"));
-    EXPECT_TRUE(item.Update());
+    EXPECT_EQ(item.Update(), CTableRecord::WriteResult::Done);
     recordset->Release();
     EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity,price from resCode order by id")),
               (QList<QStringList>{{"i1", "7", "3"}, {"i2", "0", "0"}}));

@@ -125,17 +125,19 @@ const CUpgradeSteps &Steps()
             At(11, {"ALTER TABLE tessimoroper ADD fact_ybcard DOUBLE NOT NULL DEFAULT 0 ,ADD fact_gift DOUBLE NOT NULL DEFAULT 0 ,ADD other1 DOUBLE NOT NULL DEFAULT 0 ,ADD other2 DOUBLE NOT NULL DEFAULT 0 ,ADD other3 DOUBLE NOT NULL DEFAULT 0 ,ADD other4 DOUBLE NOT NULL DEFAULT 0 ,ADD other5 DOUBLE NOT NULL DEFAULT 0 "}),
             At(12, {"ALTER TABLE tessimoroper MODIFY operfee double NOT NULL default 0,MODIFY operbonus double NOT NULL default 0,MODIFY cash double NOT NULL default 0,MODIFY bank double NOT NULL default 0,MODIFY fact_ybcard double NOT NULL default 0,MODIFY fact_gift double NOT NULL default 0,MODIFY other1 double NOT NULL default 0,MODIFY other2 double NOT NULL default 0,MODIFY other3 double NOT NULL default 0,MODIFY other4 double NOT NULL default 0,MODIFY other5 double NOT NULL default 0,MODIFY consumefee double NOT NULL default 0"}),
         }},
-        {"membercat", 5, {
+        {"membercat", 6, {
             Create(1, 1, {"CREATE TABLE `membercat` (`id` char(20) NOT NULL default '',`catname` char(20) NOT NULL default '',`cardfee` double default '0',`validdate` char(20) default '',`fee` double default '0',`npoints` int(11) default '0',`feeratio` double default '0',`btimelim` tinyint(1) default '0',`timelimfrom` char(20) default '',`timelimto` char(20) default '',`btimeslim` tinyint(1) default '0',`timeslimcat` char(20) default '',`timeslim` int(11) default '0',`bfeelim` tinyint(1) default '0',`feelimcat` char(20) default '',`feelim` double default '0',PRIMARY KEY  (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             Always(1, {}, &PointRatios),
             At(2, {"ALTER TABLE membercat CHANGE cardfee pointRatio double NOT NULL default 0.1,DROP COLUMN validdate,DROP COLUMN fee,DROP COLUMN npoints,DROP COLUMN btimelim,DROP COLUMN timelimfrom,DROP COLUMN timelimto,DROP COLUMN btimeslim,DROP COLUMN timeslimcat,DROP COLUMN timeslim,DROP COLUMN bfeelim,DROP COLUMN feelimcat,DROP COLUMN feelim"}),
             At(3, {"ALTER TABLE membercat MODIFY id char(32) NOT NULL default ''"}),
             At(4, {"ALTER TABLE membercat ADD type TINYINT DEFAULT 0,ADD start varchar(19) NOT NULL DEFAULT '',ADD end varchar(19) NOT NULL DEFAULT '' ,ADD times SMALLINT NOT NULL DEFAULT 0 ,ADD used_times SMALLINT NOT NULL DEFAULT 0 ,ADD bRound TINYINT NOT NULL DEFAULT 0 ,ADD bActive TINYINT NOT NULL DEFAULT 0 ,ADD bEdit TINYINT NOT NULL DEFAULT 0 ,ADD max float NOT NULL DEFAULT 0 ",
                    "update membercat set type=10, bEdit=1,bActive=1,feeratio = 100-feeratio"}),
+            ToDouble(5, "membercat", {"max"}),
         }},
-        {"discount_item", 2, {
+        {"discount_item", 3, {
             Create(1, 1, {"CREATE TABLE discount_item (id char(32) NOT NULL PRIMARY KEY,type SMALLINT NOT NULL DEFAULT 0,item char(100) NOT NULL DEFAULT '',itemid char(32) NOT NULL DEFAULT '',times SMALLINT NOT NULL DEFAULT 0,span SMALLINT NOT NULL DEFAULT 0,radio float NOT NULL DEFAULT 0,sum float NOT NULL DEFAULT 0,plan char(32) NOT NULL DEFAULT '' ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"update discount_item set sum=radio, radio=1 where sum < 0.001", "ALTER TABLE discount_item MODIFY radio SMALLINT default 0"}),
+            ToDouble(2, "discount_item", {"sum"}),
         }},
         {"item_times", 2, {
             Create(1, 1, {"CREATE TABLE item_times (id char(32) NOT NULL PRIMARY KEY,plan char(32) NOT NULL DEFAULT '',item char(32) NOT NULL DEFAULT '',card char(32) NOT NULL DEFAULT '',cardcode char(32) NOT NULL DEFAULT '',receipt char(32) NOT NULL DEFAULT '',times SMALLINT NOT NULL DEFAULT 0,span char(32) NOT NULL DEFAULT '', operdate char(19) NOT NULL DEFAULT '' ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

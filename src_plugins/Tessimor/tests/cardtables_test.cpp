@@ -2,7 +2,10 @@
 // card balances from their operations.
 #include "cardfixture.h"
 
+#include "amountroundtrip.h"
 #include "tablerecord.h"
+#include "tessimorbaserecord.h"
+#include "tessimoroperrecord.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     const struct {
         const char *table;
         int version;
-    } cases[] = {{"tessimorbase", 10}, {"TESSIMOROPER", 13}, {"membercat", 5}, {"discount_item", 2}, {"item_times", 2}};
+    } cases[] = {{"tessimorbase", 10}, {"TESSIMOROPER", 13}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 2}};
     for (const auto &c : cases) {
         EXPECT_EQ(Upgrade(c.table, 0), c.version) << c.table;
         const QString name = QString::fromUtf8(c.table).toLower();
@@ -30,6 +33,40 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     EXPECT_TRUE(db.Exec("insert into tessimoroper(id,cardid,section,fact_ybcard,other5,receiver) values('o','c','','1','2','u')"));
     EXPECT_TRUE(db.Exec("insert into tessimorbase(id,cardid,code,enddate,password,bonus,section) values('c','','1','','',0,'')"));
     EXPECT_TRUE(db.Exec("insert into membercat(id,max,bRound,used_times) values('p',0,0,0)"));
+    EXPECT_EQ(db.Value("select group_concat(concat(table_name,'.',column_name)) from information_schema.columns "
+                       "where table_schema=database() and data_type='float'"),
+              QString());
+}
+
+TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)
+{
+    ASSERT_EQ(Upgrade("membercat", 0), 6);
+    ASSERT_TRUE(db.Exec("ALTER TABLE membercat MODIFY max float NOT NULL DEFAULT 0"));
+    ASSERT_TRUE(db.Exec("insert into membercat(id,max) values('p',12345.67)"));
+    EXPECT_EQ(Upgrade("membercat", 5), 6);
+    EXPECT_EQ(db.Rows("select max, column_type from membercat, information_schema.columns where table_schema=database() "
+                      "and table_name='membercat' and column_name='max'"),
+              (QList<QStringList>{{"12345.67", "double"}}));
+}
+
+TEST_F(CardTablesTest, AmountsKeepTheirCentsThroughTheRecords)
+{
+    // The card's balances are written only by the card module's own locked
+    // statements (the record class skips them); its operations go through
+    // the record class.
+    for (const char *table : {"tessimorbase", "tessimoroper"})
+        Upgrade(table, 0);
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_NE(rs, nullptr);
+    using O = CTessimoroperRecord;
+    const AmountColumn<O> operation[] = {
+        {"operfee", &O::SetOperFee, &O::GetOperFee}, {"consumefee", &O::SetConsumeFee, &O::GetConsumeFee},
+        {"operbonus", &O::SetOperBonus, &O::GetOperBonus},
+    };
+    EXPECT_EQ(AmountRoundTrip<O>(rs, operation, [](O &row) { row.SetValue(QStringLiteral("cardid"), QStringLiteral("c1")); }),
+              QStringList());
+    rs->Release();
 }
 
 TEST_F(CardTablesTest, OlderCardsGetCleanNumbersAndDashedDates)
@@ -49,6 +86,9 @@ TEST_F(CardTablesTest, RepairRecomputesEveryCardFromItsOperations)
 {
     for (const char *table : {"tessimorbase", "tessimoroper"})
         Upgrade(table, 0);
+    // Opening a card names cardid in its own statement; the record class
+    // does not carry the column, so the rows written here take an empty one.
+    ASSERT_TRUE(db.Exec("ALTER TABLE tessimorbase MODIFY cardid char(32) NOT NULL default ''"));
     AddCard("c1", "001", "p1", "", 999, 999, 999);
     AddCard("c2", "002", "p2", "", 5, 1, 2);   // no operations: all back to 0
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,operdate,opertype,operfee,operbonus,points,consumefee) values"

@@ -18,9 +18,10 @@ using namespace UpgradeStep;
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"device_maintenance", 2, {
+        {"device_maintenance", 3, {
             Create(1, 1, {"CREATE TABLE device_maintenance(id char(20) NOT NULL PRIMARY KEY, title char(40) default '',level int(11) default '-1',principal char(20) default '',date_send char(10) default '',date_regist char(10) default '',date_finish char(10) default '',approver char(20) default '',register char(20) default '',result char(100) default '',state int(11) default '-1',cost float default '0',description text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE device_maintenance MODIFY id char(32) NOT NULL default '',MODIFY register char(32) NOT NULL default ''"}),
+            ToDouble(2, "device_maintenance", {"cost"}),
         }},
         {"disinfection", 2, {
             Create(1, 1, {"CREATE TABLE disinfection(id char(20) NOT NULL PRIMARY KEY, sort char(20) default '',method char(20) default '',title char(40) default '',principal char(20) default '',date char(10) default '',date_regist char(10) default '',register char(20) default '',description text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

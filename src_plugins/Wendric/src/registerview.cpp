@@ -216,7 +216,7 @@ bool CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId
         if (!stored)
             return true;
         record.SetValue(record.GetKeyName(), id);
-        if (!record.Delete())
+        if (record.Delete() != CTableRecord::WriteResult::Done)
             return false;
         SetRowId(row, QString());
     } else {
@@ -224,7 +224,7 @@ bool CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId
         record.SetValue(QStringLiteral("register"), userId);
         if (stored) {
             record.SetValue(record.GetKeyName(), id);
-            if (!record.Update())
+            if (record.Update() != CTableRecord::WriteResult::Done)
                 return false;
         } else {
             QString newId;

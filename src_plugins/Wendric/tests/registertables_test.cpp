@@ -2,6 +2,8 @@
 // the upgrades of tables disinfection and device_maintenance.
 #include "registerfixture.h"
 
+#include "amountroundtrip.h"
+#include "devicemaintenancerecord.h"
 #include "tablerecord.h"
 
 namespace {
@@ -54,14 +56,14 @@ TEST_F(RegisterTablesTest, EmptyDatabaseGetsBothTablesAtTheLastVersionAndTheSeed
         EXPECT_EQ(descriptors[i]->record->GetTableName(), QString::fromUtf8(tables[i]));
         EXPECT_STREQ(descriptors[i]->caption, captions[i]);
         // The registry asks again of a table found below this.
-        EXPECT_EQ(descriptors[i]->version, 2);
+        EXPECT_EQ(descriptors[i]->version, i == 0 ? 3 : 2);
         EXPECT_STREQ(descriptors[i]->dateColumn, "date_regist");
         EXPECT_EQ(descriptors[i]->dateFormat, 2);
     }
     EXPECT_EQ(registered, (QStringList{"term 32 消毒类别", "term 33 消毒方法", "right 682 器械维修 6", "right 683 消毒登记 6"}));
 
     EXPECT_EQ(Upgrade("disinfection", 0), 2);
-    EXPECT_EQ(Upgrade("DEVICE_MAINTENANCE", 0), 2);
+    EXPECT_EQ(Upgrade("DEVICE_MAINTENANCE", 0), 3);
     EXPECT_EQ(db.Value("select group_concat(concat(class,':',name) order by id) from term"),
               QStringLiteral("32:小型器械,32:大型设备消毒,32:拔牙器械,32:棉花敷料,32:其它,33:消毒液浸泡,33:高温高压灭菌,33:紫外线照射消毒,33:其它"));
     // Every column the records write is there, and the ids take a new id.
@@ -72,6 +74,7 @@ TEST_F(RegisterTablesTest, EmptyDatabaseGetsBothTablesAtTheLastVersionAndTheSeed
     }
     EXPECT_EQ(ColumnType("disinfection", "id"), QStringLiteral("char(32)"));
     EXPECT_EQ(ColumnType("device_maintenance", "register"), QStringLiteral("char(32)"));
+    EXPECT_EQ(ColumnType("device_maintenance", "cost"), QStringLiteral("double"));
 
     // Done tables stay; another module's table keeps its version.
     EXPECT_EQ(Upgrade("disinfection", 2), 2);
@@ -88,13 +91,28 @@ TEST_F(RegisterTablesTest, OlderTablesAreWidenedAndAFailedStepKeepsTheVersion)
                         "date_regist char(10) default '',date_finish char(10) default '',approver char(20) default '',"
                         "register char(20) default '',result char(100) default '',state int(11) default '-1',"
                         "cost float default '0',description text)"));
-    ASSERT_TRUE(db.Exec("INSERT INTO device_maintenance(id,title) VALUES('r1','牙椅')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO device_maintenance(id,title,cost) VALUES('r1','牙椅',12345.67)"));
     ASSERT_TRUE(db.Exec("CREATE TABLE disinfection(id char(20) NOT NULL PRIMARY KEY)"));
     StartModule();
-    EXPECT_EQ(Upgrade("device_maintenance", 1), 2);
+    EXPECT_EQ(Upgrade("device_maintenance", 1), 3);
     EXPECT_EQ(ColumnType("device_maintenance", "id"), QStringLiteral("char(32)"));
-    EXPECT_EQ(db.Value("select title from device_maintenance where id='r1'"), QStringLiteral("牙椅"));
+    // The repair cost single precision blurred gets its cent back.
+    EXPECT_EQ(db.Rows("select title, cost from device_maintenance where id='r1'"),
+              (QList<QStringList>{{"牙椅", "12345.67"}}));
     EXPECT_EQ(Upgrade("disinfection", 0), 0);
+}
+
+TEST_F(RegisterTablesTest, RepairCostsKeepTheirCentsThroughTheRecord)
+{
+    StartModule();
+    ASSERT_EQ(Upgrade("device_maintenance", 0), 3);
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_NE(rs, nullptr);
+    using M = CDeviceMaintenanceRecord;
+    const AmountColumn<M> cost[] = {{"cost", &M::SetCost, &M::GetCost}};
+    EXPECT_EQ(AmountRoundTrip<M>(rs, cost), QStringList());
+    rs->Release();
 }
 
 TEST_F(RegisterTablesTest, EntriesAreOfferedToAllAndTheRightIsAskedOnUse)

@@ -25,7 +25,7 @@ protected:
                  {QStringLiteral("m1"), QStringLiteral("高温高压灭菌"), {}, 33, 1}};
         Start(true);
         ASSERT_EQ(Upgrade("disinfection", 0), 2);
-        ASSERT_EQ(Upgrade("device_maintenance", 0), 2);
+        ASSERT_EQ(Upgrade("device_maintenance", 0), 3);
     }
 
     // What a user's in-place edit leaves behind.

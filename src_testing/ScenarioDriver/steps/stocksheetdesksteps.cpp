@@ -211,7 +211,7 @@ const StepRegistrar returned("return 10 纱布 into batch B1 through 领用退�
         const QString id = ItemId(d);
         d.sql(QStringLiteral("INSERT INTO rescode_mx(id,resid,no,quantity,price,section,date,validdate) "
                        "VALUES(%1,%2,%3,0,2,'','20260101','20281231')")
-                  .arg(SqlQuote(id + QStringLiteral("B1")), SqlQuote(id), SqlQuote(kBatch)));
+                  .arg(SqlQuote(id.left(20) + QStringLiteral("B1")), SqlQuote(id), SqlQuote(kBatch)));
     });
     FillSheet(s, QStringLiteral("领用退库"), QStringLiteral("领用退库"), QStringLiteral("张护士"), QStringLiteral("10"));
     SaveSheet(s, QStringLiteral("领用退库"));

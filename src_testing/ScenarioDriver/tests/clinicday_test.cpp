@@ -38,6 +38,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     ScenarioRun run("scenario_clinic_day", scenario, 240, &SwitchRefundsOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
+    // The start on the empty database made every module's tables: none keeps
+    // an amount or a quantity in single precision.
+    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM "
+                                          "information_schema.columns WHERE table_schema=DATABASE() AND data_type='float'")),
+              QString());
     ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
 
     // What the day stored, read behind Q8's back after it closed. Names are
@@ -279,16 +284,16 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "'prescription_detail', 'requisition', 'requisition_detail', 'resuse', 'purchase', "
                                      "'purchase_detail') ORDER BY LOWER(name)")),
               (QList<QStringList>{{QStringLiteral("prescription"), QStringLiteral("3")},
-                                  {QStringLiteral("prescription_detail"), QStringLiteral("5")},
+                                  {QStringLiteral("prescription_detail"), QStringLiteral("6")},
                                   {QStringLiteral("purchase"), QStringLiteral("2")},
-                                  {QStringLiteral("purchase_detail"), QStringLiteral("2")},
+                                  {QStringLiteral("purchase_detail"), QStringLiteral("3")},
                                   {QStringLiteral("requisition"), QStringLiteral("1")},
-                                  {QStringLiteral("requisition_detail"), QStringLiteral("1")},
-                                  {QStringLiteral("rescode"), QStringLiteral("20")},
-                                  {QStringLiteral("rescode_mx"), QStringLiteral("11")},
-                                  {QStringLiteral("resinfo"), QStringLiteral("17")},
-                                  {QStringLiteral("resuse"), QStringLiteral("2")},
-                                  {QStringLiteral("store_sheet"), QStringLiteral("6")},
+                                  {QStringLiteral("requisition_detail"), QStringLiteral("2")},
+                                  {QStringLiteral("rescode"), QStringLiteral("21")},
+                                  {QStringLiteral("rescode_mx"), QStringLiteral("12")},
+                                  {QStringLiteral("resinfo"), QStringLiteral("18")},
+                                  {QStringLiteral("resuse"), QStringLiteral("3")},
+                                  {QStringLiteral("store_sheet"), QStringLiteral("7")},
                                   {QStringLiteral("store_term"), QStringLiteral("2")}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, code FROM store_term WHERE id = '0'")),

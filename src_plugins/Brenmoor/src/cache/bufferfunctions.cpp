@@ -8,6 +8,7 @@
 #include "crashdump.h"
 #include "patientbus.h"
 #include "patientrecord.h"
+#include "tablerecord.h"
 
 #include "configxml.h"
 #include "messagebox.h"
@@ -23,13 +24,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -51,6 +55,20 @@ struct RefreshWorker {
     bool stop = false;
 };
 RefreshWorker g_refresh;
+
+// The text index is built behind the load on threads of its own, from a copy
+// of the block, and put in place at the next use of the index under the
+// lock; until then a search walks the block. The builder never takes the
+// lock, so waiting for it under the lock is safe.
+struct TextIndexBuilder {
+    std::thread thread;
+    std::atomic<bool> ready{false};
+    std::unique_ptr<QuickTextIndex> built;
+    uint64_t block = 0;   // the block generation the copy was taken of
+};
+TextIndexBuilder g_textBuilder;
+// Bumped whenever the block's records are replaced or released.
+uint64_t g_blockGeneration = 0;
 // Results of a refresh pass are applied on the thread that owns this object.
 std::unique_ptr<QObject> g_refreshContext;
 
@@ -245,10 +263,44 @@ bool MakeRoom(uint32_t length)
     return QuickBuffer.used + length + 1 <= QuickBuffer.capacity || Grow(length);
 }
 
+// Under the lock: the index built behind the load, in place once it is
+// done, with the records written since its copy was taken.
+void AdoptBuiltTextIndex()
+{
+    TextIndexBuilder &t = g_textBuilder;
+    if (!t.ready.load())
+        return;
+    if (t.thread.joinable())
+        t.thread.join();
+    t.ready = false;
+    std::unique_ptr<QuickTextIndex> built = std::move(t.built);
+    if (!built || t.block != g_blockGeneration || QuickBuffer.text.IsBuilt())
+        return;
+    for (uint32_t offset : QuickBuffer.text.Recent())
+        built->Note(offset);
+    QuickBuffer.text = std::move(*built);
+}
+
+void StartTextIndexBuild()
+{
+    WaitForQuickTextIndex();
+    QUICK_BUFFER &b = QuickBuffer;
+    b.text.Clear();
+    auto copy = std::make_shared<std::vector<char>>(b.records, b.records + b.used + 1);
+    TextIndexBuilder &t = g_textBuilder;
+    t.block = g_blockGeneration;
+    t.built = std::make_unique<QuickTextIndex>();
+    t.thread = std::thread([copy, &t] {
+        t.built->Build(copy->data());
+        t.ready = true;
+    });
+}
+
 // A record written in place: the text index checks it from now on.
 void NoteRewritten(const char *record)
 {
     QUICK_BUFFER &b = QuickBuffer;
+    AdoptBuiltTextIndex();
     b.text.Note(OffsetOf(record));
     if (b.text.RecentCount() > kQuickRecentLimit)
         b.text.Build(b.records);
@@ -271,6 +323,9 @@ char *AppendRecord(const QByteArray &record)
 void ReleaseStores(bool keepHeap)
 {
     QUICK_BUFFER &b = QuickBuffer;
+    if (!keepHeap)
+        WaitForQuickTextIndex();
+    ++g_blockGeneration;
     if (b.view) {
         // The index goes first, so a header on disk finds its index there. A
         // crash (keepHeap) writes none: a saved index that no longer fits the
@@ -359,16 +414,22 @@ void SetRefreshTime(const QDateTime &time, const char *format)
     memcpy(QuickBuffer.refreshTime, text.constData(), text.size());
 }
 
-// The load: one query in the order of the running number, each row written
-// into the block as it is read.
-void LoadRows(IDbRecordset *rs)
+// The records of one range of the running number, read on a connection and
+// a thread of its own: padded records back to back, each with its NUL.
+struct LoadedRange {
+    std::string records;
+    int count = 0;
+    bool failed = false;
+};
+
+void ReadRange(IDbRecordset *rs, const QByteArray &sql, LoadedRange &out)
 {
-    QUICK_BUFFER &b = QuickBuffer;
-    const QByteArray sql = QByteArray(kSelectColumns) + " order by number";
-    if (rs->Query(sql.constData()) < 0) {
-        b.status = 2;
+    const int rows = rs->Query(sql.constData());
+    if (rows < 0) {
+        out.failed = true;
         return;
     }
+    out.records.reserve(size_t(rows) * (kQuickRecordWidth + 24));
     // One buffer for every row: the loop allocates nothing per patient.
     std::string record;
     record.reserve(2 * kQuickRecordWidth);
@@ -379,17 +440,102 @@ void LoadRows(IDbRecordset *rs)
                                   rs->GetField("first_doctor"), rs->GetField("last_doctor"), rs->GetField("id")});
         if (record.size() < size_t(kQuickRecordWidth))
             record.append(kQuickRecordWidth - record.size(), ' ');
-        if (!MakeRoom(uint32_t(record.size()))) {
+        out.records.append(record.data(), record.size() + 1);   // with its NUL
+        ++out.count;
+    }
+}
+
+// Bounds that split the running numbers into parts of about equal size;
+// empty when one query is as good.
+std::vector<qint64> RangeBounds(IDbRecordset *rs)
+{
+    if (rs->Query("select min(number) as lo, max(number) as hi from patient") <= 0)
+        return {};
+    const qint64 lo = QByteArray(rs->GetField("lo")).toLongLong();
+    const qint64 hi = QByteArray(rs->GetField("hi")).toLongLong();
+    if (hi - lo < kQuickLoadRangeRows)
+        return {};
+    const int parts = int(std::min<qint64>(kQuickLoadRanges, (hi - lo) / kQuickLoadRangeRows + 1));
+    std::vector<qint64> bounds;
+    for (int i = 1; i < parts; ++i)
+        bounds.push_back(lo + (hi - lo + 1) * i / parts);
+    return bounds;
+}
+
+// The statement of range i of the bounds; the first and the last are open,
+// so a patient added meanwhile falls into the last one.
+QByteArray RangeStatement(const std::vector<qint64> &bounds, size_t i)
+{
+    QByteArray sql(kSelectColumns);
+    if (i > 0)
+        sql += " where number>=" + QByteArray::number(bounds[i - 1]);
+    if (i < bounds.size())
+        sql += (i > 0 ? " and" : " where") + QByteArray(" number<") + QByteArray::number(bounds[i]);
+    return sql + " order by number";
+}
+
+// Appends a read range behind the block's records; false when the store is
+// full (the records that fitted stay).
+bool AppendRange(const LoadedRange &range)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    const uint32_t length = uint32_t(range.records.size());
+    if (MakeRoom(length)) {
+        memcpy(b.records + b.used, range.records.data(), length);
+        b.used += length;
+        b.records[b.used] = '\0';
+        b.count += range.count;
+        return true;
+    }
+    for (const char *record = range.records.data(); record < range.records.data() + length;) {
+        const uint32_t size = uint32_t(strlen(record));
+        if (!MakeRoom(size))
+            return false;
+        char *at = b.records + b.used;
+        memcpy(at, record, size + 1);
+        at[size + 1] = '\0';
+        b.used += size + 1;
+        ++b.count;
+        record += size + 1;
+    }
+    return true;
+}
+
+// The load: the patients in the order of the running number, read in ranges
+// on several connections at once (the server's scan, the transfer and the
+// records' text then overlap), joined in order into the block.
+void LoadRows(IDbRecordset *rs)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    const std::vector<qint64> bounds = RangeBounds(rs);
+    // Borrowed here, where a connection that fails may ask the user.
+    std::vector<CRecordsetLease> leases;
+    for (size_t i = 1; i <= bounds.size(); ++i) {
+        CRecordsetLease lease(PatientBus());
+        if (!lease)
+            break;
+        leases.push_back(std::move(lease));
+    }
+    const std::vector<qint64> used =
+        leases.size() == bounds.size() ? bounds : std::vector<qint64>();
+    std::vector<LoadedRange> ranges(used.size() + 1);
+    std::vector<std::thread> readers;
+    for (size_t i = 1; i < ranges.size(); ++i)
+        readers.emplace_back(ReadRange, leases[i - 1].Get(), RangeStatement(used, i), std::ref(ranges[i]));
+    ReadRange(rs, RangeStatement(used, 0), ranges[0]);
+    for (std::thread &reader : readers)
+        reader.join();
+    if (std::any_of(ranges.begin(), ranges.end(), [](const LoadedRange &r) { return r.failed; })) {
+        b.status = 2;
+        return;
+    }
+    for (LoadedRange &range : ranges) {
+        if (!AppendRange(range)) {
             b.status = 1;
             ShowPlainMessage("缓存区不足，无法完全加载患者快捷查询数据！");
-            break;
+            return;
         }
-        char *at = b.records + b.used;
-        memcpy(at, record.data(), record.size());
-        at[record.size()] = '\0';
-        at[record.size() + 1] = '\0';
-        b.used += uint32_t(record.size()) + 1;
-        ++b.count;
+        std::string().swap(range.records);
     }
 }
 
@@ -495,9 +641,16 @@ public:
                     const std::function<bool(const char *)> &visit) const override
     {
         QMutexLocker lock(&QuickBufferLock());
+        AdoptBuiltTextIndex();
         return QuickBuffer.text.Candidates(QuickBuffer.records, text, fields, visit);
     }
+    // "o'b" finds O`Brien: the record writers stored it so.
+    QString TypedForm(const QString &typed) const override { return CTableRecord::StoredForm(typed); }
 };
+
+// The patient columns of the record fields 1-9.
+const char *const kFieldColumns[] = {"bStop", "str1", "spell", "name", "phone", "mobile",
+                                     "first_doctor", "last_doctor", "id"};
 
 } // namespace
 
@@ -607,6 +760,8 @@ bool LoadQuickBuffer()
         ShowPlainMessage("数据库连接不成功，无法正常加载数据！");
         return false;
     }
+    WaitForQuickTextIndex();
+    ++g_blockGeneration;
     b.count = 0;
     b.used = 0;
     b.records[0] = '\0';
@@ -627,7 +782,7 @@ void BuildQuickIndex(bool savedTextIndex)
                 QuickBuffer.index.Set(RecordKeyView(record), OffsetOf(record));
     });
     if (!savedTextIndex || !QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used))
-        QuickBuffer.text.Build(QuickBuffer.records);
+        StartTextIndexBuild();
     ids.join();
 }
 
@@ -642,6 +797,16 @@ void CloseQuickBuffer()
         QFile::remove(FilePath());
         QFile::remove(TextIndexPath());
     }
+}
+
+void WaitForQuickTextIndex()
+{
+    if (g_textBuilder.thread.joinable()) {
+        g_textBuilder.thread.join();
+        g_textBuilder.ready = true;
+    }
+    QMutexLocker lock(&QuickBufferLock());
+    AdoptBuiltTextIndex();
 }
 
 void CloseQuickStores()
@@ -833,10 +998,23 @@ void CacheSavedPatient(const QString &id)
 
 bool GetCachedPatientField(const char *id, int n, QString &out)
 {
-    QMutexLocker lock(&QuickBufferLock());
-    out.clear();
-    const char *record = id && *id ? LookupQuickRecord(id) : nullptr;
-    return record && GetQuickField(record, out, n);
+    {
+        QMutexLocker lock(&QuickBufferLock());
+        out.clear();
+        const char *record = id && *id ? LookupQuickRecord(id) : nullptr;
+        if (!record || !GetQuickField(record, out, n))
+            return false;
+    }
+    // The full-width bar stands in the block for '|' and for itself: the
+    // stored value tells which.
+    if (n >= 1 && n <= 9 && out.contains(kFullWidthBar)) {
+        CRecordsetLease lease(PatientBus());
+        const QString sql = QStringLiteral("select %1 from patient where id=%2")
+                                .arg(QLatin1String(kFieldColumns[n - 1]), SqlQuote(QString::fromUtf8(id)));
+        if (lease && lease.Query(sql) > 0)
+            out = lease.Field(kFieldColumns[n - 1]);
+    }
+    return true;
 }
 
 void RefreshQuickBuffer()

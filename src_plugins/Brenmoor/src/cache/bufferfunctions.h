@@ -24,11 +24,17 @@
 class CPatientRecord;
 
 constexpr int kQuickRecordWidth = 178;
+// A '|' inside a value, as the block holds it.
+inline constexpr char16_t kFullWidthBar = u'\uFF5C';
 constexpr uint32_t kQuickInitialSize = 0x1000000;  // a new store; grows by doubling
 constexpr uint32_t kQuickFileGrowth = 0x1000000;    // room to grow of a reused pat.dat
 constexpr uint32_t kQuickReserveTail = 208;         // kept back behind capacity
 constexpr uint32_t kQuickHeaderSize = 30;
 constexpr uint8_t kQuickFileVersion = 4;
+// The load reads this many ranges of the running number at once, each of at
+// least this many numbers.
+constexpr int kQuickLoadRanges = 4;
+constexpr qint64 kQuickLoadRangeRows = 50000;
 // Records written since the text index was built are checked on every
 // search; past this many the index is built again.
 constexpr size_t kQuickRecentLimit = 8192;
@@ -61,8 +67,11 @@ void ReserveQuickBuffer();
 void OpenQuickIndexFile();
 bool LoadQuickBuffer();
 // The id index and the text index, the latter read from its file when
-// savedTextIndex and the file fits the block.
+// savedTextIndex and the file fits the block, else built behind the load on
+// other cores (the search walks the block until it is in place).
 void BuildQuickIndex(bool savedTextIndex = false);
+// Waits until a text index being built is in place.
+void WaitForQuickTextIndex();
 void CloseQuickBuffer();
 // The crash path: saves pat.dat without touching the heap.
 void CloseQuickStores();
@@ -77,8 +86,10 @@ void UpdateBufColumn(char *record, const char *text, int n);
 // Writes one patient's record from the record's getters.
 void UpdateBuf(CPatientRecord *patient, bool isNew);
 
-// Field n of the cached record of a patient, under the lock; false when the
-// patient is not cached or the record has no such field.
+// Field n of a cached patient as the table stores it (a '|' inside a value
+// is '|' again); false when the patient is not cached or the record has no
+// such field. Never called under the lock: a value holding the full-width
+// bar is read from the table.
 bool GetCachedPatientField(const char *id, int n, QString &out);
 
 // The block as the search edit searches it, with the text index.

@@ -32,6 +32,7 @@ public:
     // A record written at this offset since the build.
     void Note(uint32_t offset);
     size_t RecentCount() const { return m_recent.size(); }
+    const std::vector<uint32_t> &Recent() const { return m_recent; }
     size_t Bytes() const;
 
     // The index saved beside the block with a stamp of the block it indexes,

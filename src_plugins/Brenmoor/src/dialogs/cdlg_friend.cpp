@@ -195,7 +195,8 @@ void CDlg_Friend::OnDelete()
     if (!id.isEmpty()) {
         CFriendsRecord link(rs);
         link.SetId(id);
-        deleted = link.Delete();
+        // Gone already at another desk is as good as deleted here.
+        deleted = link.Delete() != CTableRecord::WriteResult::Failed;
     }
     if (!deleted)
         ShowOperationFailed();

@@ -9,6 +9,7 @@
 #include "patientglobals.h"
 #include "patientnotice.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -213,9 +214,14 @@ void CDlgFirstExam::OnSave()
     if (!rs)
         return;
     m_record.m_pRecordset = rs;
-    const bool written = m_new ? m_record.Insert() : m_record.Update();
+    const CTableRecord::WriteResult written = m_record.Write(m_new);
     m_record.m_pRecordset = nullptr;
-    if (!written) {
+    if (written == CTableRecord::WriteResult::ChangedElsewhere) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        reject();   // the list reloads the examination as another desk left it
+        return;
+    }
+    if (written != CTableRecord::WriteResult::Done) {
         ShowMessageBox(QStringLiteral("保存未成功！请联系客服人员解决问题。"), QString());
         return;
     }

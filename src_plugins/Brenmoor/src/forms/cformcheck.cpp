@@ -8,6 +8,7 @@
 #include "patientglobals.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "trevassa.h"
 
 #include <QCheckBox>
@@ -355,6 +356,11 @@ void CFormCheck::SaveCheck()
     const OverallCheckFile::Saved saved = OverallCheckFile::Save(CurrentPatient.GetId(), m_record);
     if (saved == OverallCheckFile::Saved::NoConnection)
         return;
+    if (saved == OverallCheckFile::Saved::ChangedElsewhere) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        LoadCheck();
+        return;
+    }
     ShowMessageBox(saved == OverallCheckFile::Saved::Written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"),
                    QString());
 }

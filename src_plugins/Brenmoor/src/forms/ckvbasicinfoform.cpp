@@ -14,9 +14,12 @@
 #include "patientnotice.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
+#include "recordsetlease.h"
 #include "editdate.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
 #include "workername.h"
@@ -92,6 +95,16 @@ const int kDataButtons[] = {kNewPatient, kSave, kDelete, kReadCard, kBindCard, k
 
 // The contact fields shown as asterisks without right 201.
 const int kContactFields[] = {kMobile, kPhone, kAddress, kZip, kEmail, kWorkUnit};
+
+// The one-line edits written as they are into a patient column.
+struct ColumnEdit {
+    const char *column;
+    int id;
+};
+const ColumnEdit kColumnEdits[] = {{"address", kAddress},     {"zip", kZip},       {"work_unit", kWorkUnit},
+                                   {"mobile", kMobile},       {"phone", kPhone},   {"email", kEmail},
+                                   {"cureKey", kCureKey},     {"keeper", kKeeper}, {"OKTimeCall", kCallTime},
+                                   {"OKTimeCure", kCureTime}, {"cardid", kCardId}};
 
 QString Text(const char *text)
 {
@@ -578,8 +591,28 @@ void CKvBasicInfoForm::Enable(int id, bool enable)
 
 // ---- showing the patient ---------------------------------------------------------------
 
+// A text the column cannot hold is refused while typed, not at the save.
+void CKvBasicInfoForm::LimitTextEdits()
+{
+    if (m_editsLimited)
+        return;
+    CRecordsetLease lease(PatientBus());
+    if (!lease)
+        return;
+    for (const ColumnEdit &edit : kColumnEdits) {
+        if (const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(edit.column)))
+            Edit(edit.id)->setMaxLength(length);
+    }
+    for (const auto &[column, id] : {std::pair{"name", kName}, std::pair{"spell", kSpell}}) {
+        if (const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(column)))
+            Edit(id)->setMaxLength(length);
+    }
+    m_editsLimited = true;
+}
+
 void CKvBasicInfoForm::ShowPatient()
 {
+    LimitTextEdits();
     Enable(kSave, false);
     LoadPhoto();
     m_synced = false;
@@ -912,7 +945,16 @@ bool CKvBasicInfoForm::SavePatient()
     }
     if (!CheckRight(PatientBus(), kRightModifyPatient, true))
         return false;
-    if (!StoreFormToPatient(number)) {
+    switch (StoreFormToPatient(number)) {
+    case CTableRecord::WriteResult::Done:
+        break;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        // Another desk's change stays; the form shows it again.
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        PatientFile::Reload(CurrentPatient, CurrentPatient.GetId());
+        ShowPatient();
+        return false;
+    case CTableRecord::WriteResult::Failed:
         ShowOperationFailed();
         return false;
     }
@@ -940,19 +982,19 @@ bool CKvBasicInfoForm::ReadAge(int &age)
     return false;
 }
 
-bool CKvBasicInfoForm::StoreFormToPatient(const std::optional<QString> &number)
+CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(const std::optional<QString> &number)
 {
     int age = 0;
     if (!ReadAge(age))
-        return false;
+        return CTableRecord::WriteResult::Failed;
     CPatientRecord record = CurrentPatient;
     if (number)
         record.SetValue(QStringLiteral("str1"), *number);
     FillFromForm(record, age);
-    if (!PatientFile::Write(record))
-        return false;
-    *CurrentPatient.GetValueMap() = *record.GetValueMap();
-    return true;
+    const CTableRecord::WriteResult written = PatientFile::Write(record);
+    if (written == CTableRecord::WriteResult::Done)
+        CurrentPatient = record;
+    return written;
 }
 
 void CKvBasicInfoForm::FillFromForm(CPatientRecord &record, int age)
@@ -970,14 +1012,7 @@ void CKvBasicInfoForm::FillFromForm(CPatientRecord &record, int age)
     set("sex", Combo(kSex)->currentText());
     number("birthday", age < 0 ? 0 : ThisYear() - age + 1);
     set("occupation", Combo(kOccupation)->currentText());
-    const struct {
-        const char *column;
-        int id;
-    } edits[] = {{"address", kAddress},   {"zip", kZip},          {"work_unit", kWorkUnit},
-                 {"mobile", kMobile},     {"phone", kPhone},      {"email", kEmail},
-                 {"cureKey", kCureKey},   {"keeper", kKeeper},    {"OKTimeCall", kCallTime},
-                 {"OKTimeCure", kCureTime}, {"cardid", kCardId}};
-    for (const auto &edit : edits)
+    for (const ColumnEdit &edit : kColumnEdits)
         set(edit.column, Edit(edit.id)->text());
     set("note", Memo(kNote)->toPlainText());
     set("birthdaydate", m_birthdayText);
@@ -1192,8 +1227,8 @@ void CKvBasicInfoForm::HandleNetRecord(uint32_t flags, const QByteArray &data, b
         Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), NetField(data, 34)));
         Static(kFirstDate)->setText(NetField(data, 68));
         if (!localEcho) {
-            CurrentPatient.SetFirstDoctor(NetField(data, 34));
-            CurrentPatient.SetFirstDate(NetField(data, 68));
+            CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), NetField(data, 34));
+            CurrentPatient.SetStoredValue(QStringLiteral("first_date"), NetField(data, 68));
         }
         break;
     case NET_PATIENT_WECHAT_CHANGED:
@@ -1202,7 +1237,7 @@ void CKvBasicInfoForm::HandleNetRecord(uint32_t flags, const QByteArray &data, b
         Static(kWechat)->setText(NetField(data, 34));
         // Kept, so that a save here does not write the old id back.
         if (!localEcho)
-            CurrentPatient.SetValue(QStringLiteral("wechat"), NetField(data, 34));
+            CurrentPatient.SetStoredValue(QStringLiteral("wechat"), NetField(data, 34));
         break;
     case NET_PATIENT_REGISTRATION_CHANGED:
         if (forCurrent(68))

@@ -8,6 +8,8 @@
 #include "historygrid.h"
 #include "visitmannerboxes.h"
 
+#include "tablerecord.h"
+
 #include <QMap>
 #include <QPixmap>
 #include <QWidget>
@@ -34,6 +36,8 @@ public:
 
     // Fills every control from CurrentPatient.
     void ShowPatient();
+    // Text edits refuse what their patient column could not hold.
+    void LimitTextEdits();
     // True when the form may be left: nothing changed, or the user dropped or saved the changes.
     bool AskSaveChanges();
     // True while the form holds edits not yet saved.
@@ -53,7 +57,7 @@ public:
     bool SavePatient();
     // The controls into a copy of CurrentPatient, written, and only then kept
     // as CurrentPatient; number replaces the record number when given.
-    bool StoreFormToPatient(const std::optional<QString> &number = std::nullopt);
+    CTableRecord::WriteResult StoreFormToPatient(const std::optional<QString> &number = std::nullopt);
     void DeletePatient();
     void ToggleSeal();
     void RequestPatientSync();
@@ -146,6 +150,7 @@ private:
     QString m_queryKey;
     int m_syncTimeout = 35000;
     bool m_synced = false;
+    bool m_editsLimited = false;
     bool m_chainMode = false;
     bool m_headOffice = false;
 };

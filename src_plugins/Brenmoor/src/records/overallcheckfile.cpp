@@ -52,15 +52,23 @@ Saved Save(const QString &patient, COverallCheckRecord &record)
     bool written = false;
     Bound bound(record, rs);
     if (!id.isEmpty()) {
-        written = record.Update();
-        // The row may have gone meanwhile; an update of nothing wrote nothing.
-        if (written && rs->GetAffectedRows() == 0 && !RowExists(rs, id))
+        const CTableRecord::WriteResult updated = record.Update();
+        written = updated == CTableRecord::WriteResult::Done;
+        // The row may have gone meanwhile: the page is the patient's only one.
+        if (updated == CTableRecord::WriteResult::ChangedElsewhere) {
+            if (RowExists(rs, id))
+                return Saved::ChangedElsewhere;
+            record.ForgetLoaded();
             written = record.Insert();
+        }
     } else {
         const QString newId = NewRowId();
         if (!newId.isEmpty()) {
             record.SetId(newId);
             record.SetPatient(patient);
+            // Neither urgent nor chronic ticked: the column's own "none".
+            if (record.GetValue(QStringLiteral("urgency")).isEmpty())
+                record.SetValue(QStringLiteral("urgency"), QStringLiteral("0"));
             written = record.Insert();
             if (!written)
                 record.GetValueMap()->remove(QStringLiteral("id"));

@@ -46,16 +46,16 @@ NumberCheck CheckNumber(const QString &number)
     return taken ? NumberCheck::Taken : NumberCheck::Free;
 }
 
-bool Write(CPatientRecord &record)
+CTableRecord::WriteResult Write(CPatientRecord &record)
 {
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs)
-        return false;
+        return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = rs;
-    const bool ok = record.Update();
+    const CTableRecord::WriteResult written = record.Update();
     record.m_pRecordset = nullptr;
-    return ok;
+    return written;
 }
 
 bool Reload(CPatientRecord &record, const QString &id)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ enum class NumberCheck { Free, Taken, NoConnection };
 NumberCheck CheckNumber(const QString &number);
 
 // The generic UPDATE of the record's held columns; false without a connection.
-bool Write(CPatientRecord &record);
+// Only the columns changed since the record was read; see CTableRecord::Update.
+CTableRecord::WriteResult Write(CPatientRecord &record);
 // The row as stored, into record's value map; false when there is none.
 // replace: the record is cleared first, and only when the row is there.
 bool Reload(CPatientRecord &record, const QString &id);

@@ -179,6 +179,7 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(22, {"ALTER TABLE patient ADD remind char(255) NOT NULL default ''"},
                [busSend](IDbRecordset *rs) { return AddRemindTerms(rs, busSend); }),
             At(23, {"ALTER TABLE patient ADD bStop char(1) NOT NULL default '0'"}),
+            ToDouble(24, "patient", {"sum"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -190,6 +191,7 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(4, {"ALTER TABLE patlog ADD end_patient char(19) NOT NULL default '',ADD time_waitcure "
                    "float NOT NULL default '0'",
                    "UPDATE patlog set end_patient=start_doctor"}),
+            ToDouble(5, "patlog", {}, {"time_wait", "time_cure", "time_waitcure"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

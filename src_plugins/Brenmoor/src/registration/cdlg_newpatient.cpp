@@ -990,11 +990,7 @@ bool CDlg_NewPatient::UpdateTriagedRegistration(IDbRecordset *rs)
         const QString name = QString::fromLatin1(column);
         chosen.SetValue(name, registration.GetValueMap()->value(name));
     }
-    if (!chosen.Update())
-        return false;
-    if (rs->GetAffectedRows() > 0)
-        return true;
-    return chosen.QueryById(registration.GetValueMap()->value(QStringLiteral("id")));
+    return chosen.Update() == CTableRecord::WriteResult::Done;
 }
 
 // The dialog's choices into the registration record; now is the server time.

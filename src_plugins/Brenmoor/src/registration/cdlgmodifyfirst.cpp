@@ -115,8 +115,8 @@ void CDlgModifyFirst::accept()
         return;
     const bool written = PatientFile::SetFirstVisit(rs, CurrentPatient.GetId(), doctor->id, date);
     if (written) {
-        CurrentPatient.SetFirstDoctor(doctor->id);
-        CurrentPatient.SetFirstDate(date);
+        CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor->id);
+        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), date);
     }
     if (!written)
         ShowOperationFailed();

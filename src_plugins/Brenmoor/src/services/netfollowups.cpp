@@ -194,15 +194,16 @@ void CNetFollowUps::PatchCurrentPatient(const QString &patient, const QString &d
         m_module->WorkSpace()->SelectPatient(patient.toUtf8().constData(), 99);
         return;
     }
-    CurrentPatient.SetLastDate(today);
+    // As the table now holds them, so a save of the open form keeps them.
+    CurrentPatient.SetStoredValue(QStringLiteral("last_date"), today);
     if (!doctor.isEmpty())
-        CurrentPatient.SetLastDoctor(doctor);
+        CurrentPatient.SetStoredValue(QStringLiteral("last_doctor"), doctor);
     if (!favorit.isEmpty())
-        CurrentPatient.SetFavorit(favorit);
+        CurrentPatient.SetStoredValue(QStringLiteral("favorit"), favorit);
     if (firstVisit) {
-        CurrentPatient.SetFirstDate(today);
+        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), today);
         if (!doctor.isEmpty())
-            CurrentPatient.SetFirstDoctor(doctor);
+            CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor);
     }
 }
 

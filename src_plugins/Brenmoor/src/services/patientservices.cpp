@@ -107,13 +107,8 @@ void CPatientServices::OnGetName(const char *id, QString *out)
     out->clear();
     if (!*id)
         return;
-    {
-        QMutexLocker lock(&QuickBufferLock());
-        if (const char *record = LookupQuickRecord(id)) {
-            GetQuickField(record, *out, kFieldName);
-            return;
-        }
-    }
+    if (GetCachedPatientField(id, kFieldName, *out))
+        return;
     bool connected = false;
     QueryOne(QStringLiteral("select name from patient where id=%1").arg(Quoted(id)), "name", *out, connected);
 }

@@ -1,0 +1,66 @@
+// One information_schema query per table; the answers are shared by every
+// thread of the process.
+#include "columnlimits.h"
+
+#include "sqlquote.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+using Lengths = QHash<QString, int>;   // lower-case column -> characters
+
+QMutex &LimitsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, Lengths> &Tables()
+{
+    static QHash<QString, Lengths> tables;
+    return tables;
+}
+
+bool ReadLengths(IDbRecordset *recordset, const QString &table, Lengths &lengths)
+{
+    const QString sql = QStringLiteral("SELECT COLUMN_NAME AS c, CHARACTER_MAXIMUM_LENGTH AS n "
+                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                                       "AND TABLE_NAME=%1 AND DATA_TYPE IN ('char','varchar')")
+                            .arg(SqlQuote(table.toLower()));
+    if (recordset->Query(sql.toUtf8().constData()) < 0)
+        return false;
+    for (; !recordset->IsEOF(); recordset->MoveNext())
+        lengths.insert(QString::fromUtf8(recordset->GetField("c")).toLower(),
+                       QString::fromUtf8(recordset->GetField("n")).toInt());
+    return true;
+}
+
+} // namespace
+
+int CColumnLimits::MaxLength(IDbRecordset *recordset, const QString &table, const QString &column)
+{
+    const QString key = table.toLower();
+    {
+        QMutexLocker lock(&LimitsMutex());
+        const auto found = Tables().constFind(key);
+        if (found != Tables().cend())
+            return found->value(column.toLower());
+    }
+    if (!recordset)
+        return 0;
+    Lengths lengths;
+    if (!ReadLengths(recordset, table, lengths))
+        return 0;   // asked again next time
+    QMutexLocker lock(&LimitsMutex());
+    Tables().insert(key, lengths);
+    return lengths.value(column.toLower());
+}
+
+void CColumnLimits::Reset()
+{
+    QMutexLocker lock(&LimitsMutex());
+    Tables().clear();
+}
