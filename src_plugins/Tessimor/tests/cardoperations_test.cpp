@@ -150,7 +150,7 @@ TEST_F(CardOperationsTest, PaymentFromTheCardNeedsItsPassword)
 // The charge dialog's payment: the cashier confirms before the charge's
 // transaction opens; the movement is written inside it, told of only after
 // its commit, and refused there when another desk spent the money meanwhile.
-TEST_F(CardOperationsTest, ChargePaymentIsConfirmedFirstAndWrittenInTheChargeTransaction)
+TEST_F(CardOperationsTest, PaymentConfirmedBeforeTheChargeWrites)
 {
     CARD_PAYMENT payment;
     payment.amount = 80;
