@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <functional>
 #include <list>
 #include <type_traits>
 
@@ -842,11 +843,23 @@ struct CARD_PAYMENT {
     const char *receiptId = nullptr;
     double bonus = 0;                   // out: gift money used
     const char *patientId = nullptr;
-    // PM_CARD_PAY of a charge save: the save's connection inside its open
-    // transaction. The card module confirms with the user, then writes its
-    // debit on this connection and never commits or rolls back, so a failed
-    // save takes the debit back with everything else.
+    // The caller's connection inside its open transaction (a charge save, the
+    // points of a receipt). The card module confirms with the user, then
+    // writes on this connection and never commits or rolls back, so a failed
+    // save takes the card movement back with everything else.
     IDbRecordset *connection = nullptr;
+    // out, with a connection: the card module's announcement and log line of
+    // the movement. The caller runs it once its transaction has committed and
+    // drops it otherwise, so no desk hears of a movement that was rolled back.
+    std::function<void()> afterCommit;
+    // in, PM_CARD_PAY: the user confirms the card and the amount now, before
+    // the caller opens its transaction, and nothing is written; the card
+    // module leaves in `store` the writing of what was confirmed. The caller
+    // runs store(connection) inside its transaction: it writes there without
+    // a dialog, fills points, bonus, paid and afterCommit, and is false when
+    // the card cannot pay any more (another desk spent the money).
+    bool chooseOnly = false;
+    std::function<bool(IDbRecordset *)> store;
 };
 
 // a of PM_CARD_VOID_RECEIPT (b = int32_t* out, preset 0, non-zero when the
@@ -855,6 +868,12 @@ struct CARD_PAYMENT {
 struct CARD_VOID {
     const char *receiptId = nullptr;
     const char *voidId = nullptr;
+    // A refund's approval: its connection inside the open transaction; the
+    // card module writes there without committing, and puts its
+    // announcements into *afterCommit for the caller to run after its commit.
+    // Null: the card module uses a transaction of its own.
+    IDbRecordset *connection = nullptr;
+    std::function<void()> *afterCommit = nullptr;
 };
 
 // Entries the charge module appends to the sender's lists: b of

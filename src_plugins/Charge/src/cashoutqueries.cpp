@@ -2,8 +2,10 @@
 #include "cashoutqueries.h"
 
 #include "chargeoutrecord.h"
+#include "namedlock.h"
 
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace CashOutQueries {
 
@@ -60,6 +62,22 @@ bool Insert(IDbRecordset *rs, const QString &id, const CashOut &c)
     row.SetFeeOther4(c.period.others[7]);
     row.SetFeeOther5(c.period.others[8]);
     return row.Insert();
+}
+
+Stored Store(IDbRecordset *rs, const QString &id, CashOut &cashOut)
+{
+    CNamedLock lock(rs, QStringLiteral("CONCAT('q8_cash_out_', MD5(CONCAT(DATABASE(), ':', %1)))").arg(SqlQuote(cashOut.cashier)));
+    if (!lock.Acquire())
+        return Stored::Failed;
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return Stored::Failed;
+    const Period current = LoadPeriod(rs, cashOut.cashier, cashOut.now);
+    if (current.prevDate != cashOut.period.prevDate)
+        return Stored::NewerCashOut;
+    cashOut.remain += current.income + current.prevRemain - (cashOut.period.income + cashOut.period.prevRemain);
+    cashOut.period = current;
+    return Insert(rs, id, cashOut) && transaction.Commit() ? Stored::Done : Stored::Failed;
 }
 
 } // namespace CashOutQueries

@@ -32,4 +32,11 @@ struct CashOut {
 };
 bool Insert(IDbRecordset *recordset, const QString &id, const CashOut &cashOut);
 
+// One cash-out of a cashier at a time: under a lock named after him, in one
+// transaction, his last cash-out is read again (NewerCashOut when it is not
+// the one the dialog loaded) and his takings are summed again (the period
+// and the remainder follow them) before the row is inserted.
+enum class Stored { Done, NewerCashOut, Failed };
+Stored Store(IDbRecordset *recordset, const QString &id, CashOut &cashOut);
+
 } // namespace CashOutQueries

@@ -5,6 +5,7 @@
 
 #include "chargemodule.h"
 #include "controltext.h"
+#include "historyqueries.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
 
@@ -390,6 +391,9 @@ bool CDlg_Charge::Initialise()
             Refuse(QStringLiteral("意外: 无法找到该收费对象!"));
             return false;
         }
+        m_reversed = HistoryQueries::HasOpenReversal(recordset, m_receipt.GetId());
+        if (m_reversed)
+            Refuse(QStringLiteral("该收费已有退费申请，无法修改! 请先审核退费申请！"));
         if (m_pRequest)
             m_receipt.SetServer(server);
         SetText(3041, m_receipt.GetFid());
@@ -404,9 +408,6 @@ bool CDlg_Charge::Initialise()
                 Refuse(QStringLiteral("收费日期解析不正确，取当前日期！"));
         }
         m_nType = m_receipt.GetType();
-        m_loadedIspayed = m_receipt.GetIspayed();
-        m_loadedFeeNeed = m_receipt.GetFeeNeed();
-        m_loadedFeeFact = m_receipt.GetFeeFact();
     }
 
     auto *priced = static_cast<QDateEdit *>(Control(3042));
@@ -514,7 +515,7 @@ void CDlg_Charge::LoadReceipt()
     FillSearchBox();
     ShowLoadedAmounts(loadedTotal);
 
-    if (m_receipt.GetIscancel() != 0) {
+    if (m_receipt.GetIscancel() != 0 || m_reversed) {
         for (int id : {1181, 3049, 3050, 3202})
             Control(id)->setEnabled(false);
     }

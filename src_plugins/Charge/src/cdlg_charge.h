@@ -178,6 +178,7 @@ private:
     bool m_strict;
 
     bool m_bNew = false;
+    // Remembers its load: a save refuses when another desk changed the row.
     CReceiptRecord m_receipt;
     PATIENT_ID_NAME m_patient;
     double m_dPriorBalance = 0;
@@ -203,10 +204,8 @@ private:
     CARD_CONTEXT_LIST m_promotions;
     CRecordCache<CDetailRecord> m_lines;
     QTreeWidget *m_tree = nullptr;
-    // The stored state as loaded; a save refuses when another desk changed it.
-    int m_loadedIspayed = 0;
-    double m_loadedFeeNeed = 0;
-    double m_loadedFeeFact = 0;
+    // A pending refund or void names the receipt: shown, never saved.
+    bool m_reversed = false;
     QDate m_chargeDate;   // the debts listed are those of this day and before
     QMap<int, QWidget *> m_controls;
 };

@@ -209,12 +209,21 @@ void CDlg_Charge_Out::OnCashOut()
         return;
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-    const CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, Parse(Text(2010)),
-                                          Parse(Text(2013))};
-    if (!CashOutQueries::Insert(rs.Get(), id, cashOut)) {
+    CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, Parse(Text(2010)),
+                                    Parse(Text(2013))};
+    switch (CashOutQueries::Store(rs.Get(), id, cashOut)) {
+    case CashOutQueries::Stored::NewerCashOut:
+        ShowMessageBox(QStringLiteral("该收款员已有新的出款记录，请重新选择收款员！"), windowTitle());
+        return;
+    case CashOutQueries::Stored::Failed:
         ShowMessageBox(QString::fromUtf8(kDatabaseFailed), windowTitle());
         return;
+    case CashOutQueries::Stored::Done:
+        break;
     }
+    // The voucher prints what was stored.
+    m_period = cashOut.period;
+    SetText(2013, FormatAmount(cashOut.remain));
     Control(1187)->setEnabled(false);
     Control(1143)->setEnabled(true);
 }

@@ -4,6 +4,7 @@
 // and the layout when the dialog is resized.
 #include "cdlg_charge.h"
 #include "cdlg_charge_edit.h"
+#include "cdlg_package_info.h"
 
 #include "chargemodule.h"
 
@@ -171,7 +172,7 @@ void CDlg_Charge::OnStandardSelected(int row)
         SetText(2029, QString());
 }
 
-// The read-only editors of the price list join later; the selection is checked now.
+// The price list's editors, read-only: a standard's or a package's.
 void CDlg_Charge::OnShowDetails()
 {
     const int row = m_gridStandards->FocusRow();
@@ -179,8 +180,13 @@ void CDlg_Charge::OnShowDetails()
         ShowMessageBox(QStringLiteral("请选中一个收费项目！"), windowTitle());
         return;
     }
-    if (m_gridStandards->GetItemData(row, 1) != kStandardRow)
+    if (m_gridStandards->GetItemData(row, 1) != kStandardRow) {
+        CDlg_Package_Info package(m_module,
+                                  reinterpret_cast<CChargePackageRecord *>(m_gridStandards->GetItemData(row, 0)), this);
+        package.m_bViewOnly = true;
+        package.DoModal();
         return;
+    }
     CDlg_Charge_Edit details(m_module, reinterpret_cast<CStandardRecord *>(m_gridStandards->GetItemData(row, 0)),
                              QString(), this);
     details.m_bReadOnly = true;

@@ -180,9 +180,6 @@ void CDlg_Charge::OnSave()
     input.makeNumber = m_bNew && !(m_module.Parameters().code & CReceiptNumbering::kManual);
     input.cardPay = Amount(3004) - m_dFactCardAtLoad;
     input.cardId = m_card.card;
-    input.loadedIspayed = m_loadedIspayed;
-    input.loadedFeeNeed = m_loadedFeeNeed;
-    input.loadedFeeFact = m_loadedFeeFact;
     input.now = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     input.deletedDetails = m_deletedDetails;
     input.deletedRepayments = m_deletedRepayments;
@@ -239,7 +236,7 @@ void CDlg_Charge::OnSave()
         CReceiptRecord &r = input.receipt;
         const QString note = ChargeNotices::ReceiptNoteWithMethods(m_busSend, m_patient.name, r,
                                                                    m_module.Cache().GetPaymentMethods(false));
-        LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
+        return LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
     });
     if (failure == CChargeSave::Failure::NoConnection)
         return;
@@ -302,7 +299,4 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
                          ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;
-    m_loadedIspayed = m_receipt.GetIspayed();
-    m_loadedFeeNeed = m_receipt.GetFeeNeed();
-    m_loadedFeeFact = m_receipt.GetFeeFact();
 }

@@ -310,9 +310,6 @@ void CDlgChargeLess::OnSave()
     ChargeSaveInput input;
     input.receipt = m_receipt;
     CReceiptRecord &r = input.receipt;
-    input.loadedIspayed = m_receipt.GetIspayed();
-    input.loadedFeeNeed = m_receipt.GetFeeNeed();
-    input.loadedFeeFact = m_receipt.GetFeeFact();
     const double extra = Amount(3004) - m_receipt.GetFactCard();
     if (extra > 0.001) {
         CARD_CONTEXT card;
@@ -343,7 +340,7 @@ void CDlgChargeLess::OnSave()
 
     CChargeSave save(m_module);
     const CChargeSave::Failure failure = save.Run(input, [&] {
-        LogChargeChange(m_busSend, "修改", "收费单", r.GetId(),
+        return LogChargeChange(m_busSend, "修改", "收费单", r.GetId(),
                         ChargeNotices::ReceiptNoteWithMethods(m_busSend, m_patient.name, r,
                                                               m_module.Cache().GetPaymentMethods(false)),
                         NET_CHARGE_RECEIPT_CHANGED);

@@ -262,6 +262,10 @@ void CDlgRefundPayment::OnConfirm()
     case CChargeRefunds::Stored::Done:
         accept();
         return;
+    case CChargeRefunds::Stored::CardPending:
+        ShowMessageBox(QStringLiteral("会员卡退款未完成，系统将在数据检查时自动重试！"), QString());
+        accept();
+        return;
     case CChargeRefunds::Stored::Decided:
         ShowMessageBox(QStringLiteral("该退费已审核，不能再次通过！"), QString());
         break;

@@ -456,13 +456,10 @@ void CFormPlan::OnDeletePlan()
         ShowMessageBox(QStringLiteral("该治疗计划已开始收费，不能删除！"), windowTitle());
         return;
     }
-    const QString id = plan->GetId();
-    if (plan->GetSection().isEmpty()) {
-        CChargeMaintenance(m_busSend).DeletePlan(id);   // its echo takes the row away
-        return;
-    }
-    if (PlanQueries::DeleteForeignPlan(m_busSend, id))
-        ForgetPlan(id);
+    // Another clinic's copy too: logged, and its echo takes the row away.
+    bool charged = false;
+    if (!CChargeMaintenance(m_busSend).DeletePlan(plan->GetId(), &charged) && charged)
+        ShowMessageBox(QStringLiteral("该治疗计划已开始收费，不能删除！"), windowTitle());
 }
 
 void CFormPlan::OnCharge()

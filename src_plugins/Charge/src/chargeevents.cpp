@@ -6,11 +6,12 @@ void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray 
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-void LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
+bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
                      const QString &note, uint16_t token)
 {
     const QByteArray objectId = id.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
     BusSend<PM_LOG_WRITE>(busSend, &log, 0);
+    return log.objId && *log.objId;
 }

@@ -8,5 +8,7 @@
 #include <QString>
 
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data);
-void LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
+// False when the log module could not write the line: a receipt's number
+// counts these lines, so a new receipt is not stored without its line.
+bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
                      const QString &note, uint16_t token);

@@ -90,6 +90,11 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
     return refunds.CreateRefundRequest(focusedId, reason, true);
 }
 
+VoidRules CChargeHistoryCommands::Rules()
+{
+    return VoidRules{HeadOffice(), m_module.Parameters().refund != 0};
+}
+
 // The void's refusals, each with its message; true when refused.
 bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
 {
@@ -104,18 +109,7 @@ bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
     CReceiptRecord receipt(rs.Get());
     receipt.CopyRow();
     receipt.m_pRecordset = nullptr;
-    const char *refusal = nullptr;
-    if (!HeadOffice() && !receipt.GetSection().isEmpty())
-        refusal = "无法作废其他门店的收费票据！";
-    else if (receipt.GetIscancel() != 0)
-        refusal = "该数据收费记录已经被作废了!";
-    else if (m_module.Parameters().refund != 0 && receipt.GetIspayed() != 0)
-        refusal = "该数据收费记录已经收费，不能作废，请选择退费!";
-    else if (rs.Query(QStringLiteral("select receipt.id from receipt,detail where receipt.id=detail.receipt and "
-                                     "debt > 0.001 and receipt.id=%1")
-                          .arg(id))
-             > 0)
-        refusal = "该收费单已被还款，不能作废！";
+    const char *refusal = VoidRefusal(rs.Get(), receipt, Rules(), false);
     if (refusal) {
         ShowMessageBox(QString::fromUtf8(refusal), QString());
         return true;
@@ -139,7 +133,8 @@ bool CChargeHistoryCommands::Void(const QString &focusedId)
     if (!AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kCaption))
         || VoidRefused(focusedId))
         return false;
-    CancelReceipt(m_busSend, focusedId, true);
+    const VoidRules rules = Rules();
+    CancelReceipt(m_busSend, focusedId, true, &rules);
     return true;
 }
 
@@ -196,22 +191,27 @@ bool CChargeHistoryCommands::Print(const QStringList &checkedIds, const QString 
     return false;
 }
 
+// The receipt is locked from the check to the commit and the card credits
+// the points on the same connection: a second click, here or at another
+// desk, finds the score, and a failed update takes the points back.
 bool CChargeHistoryCommands::Points(const QString &focusedId)
 {
     if (focusedId.isEmpty())
         return false;
-    double amount = 0;
-    {
-        CRecordsetLease rs(m_busSend);
-        if (!rs || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1").arg(SqlQuote(focusedId))) <= 0)
-            return false;
-        if (rs.Field("score").toInt() >= 1) {
-            ShowMessageBox(QStringLiteral("该收费单已经有积分，不能再进行积分操作！"), QString());
-            return false;
-        }
-        // As the list shows it: two decimals.
-        amount = QString::number(rs.Field("fee_fact").toDouble(), 'f', 2).toDouble();
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen()
+        || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId)))
+               <= 0)
+        return false;
+    if (rs.Field("score").toInt() >= 1) {
+        ShowMessageBox(QStringLiteral("该收费单已经有积分，不能再进行积分操作！"), QString());
+        return false;
     }
+    // As the list shows it: two decimals.
+    const double amount = QString::number(rs.Field("fee_fact").toDouble(), 'f', 2).toDouble();
     if (amount < 0.001) {
         ShowMessageBox(QStringLiteral("无实收金额，不能进行积分操作！"), QString());
         return false;
@@ -222,16 +222,18 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
     payment.amount = amount;
     payment.receiptId = receipt.constData();
     payment.patientId = patient.isEmpty() ? nullptr : patient.constData();
+    payment.connection = rs.Get();
     int32_t done = 0;
     BusSend<PM_CARD_ADD_POINTS>(m_busSend, &done, &payment);
     if (done == 0)
         return false;
-    if (!CRecordsetLease::ExecuteOne(m_busSend, QStringLiteral("update receipt set score=%1 where id=%2")
-                                                    .arg(payment.points)
-                                                    .arg(SqlQuote(focusedId)))) {
+    if (!rs.Execute(QStringLiteral("update receipt set score=%1 where id=%2").arg(payment.points).arg(SqlQuote(focusedId)))
+        || !transaction.Commit()) {
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return false;
     }
+    if (payment.afterCommit)
+        payment.afterCommit();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CChargeModule;
+struct VoidRules;
 class QWidget;
 
 class CChargeHistoryCommands {
@@ -36,6 +37,7 @@ private:
     QString CurrentPatient(bool prompt);
     bool HeadOffice();
     QString ReceiptNumber(const QString &receiptId);
+    VoidRules Rules();
     bool VoidRefused(const QString &receiptId);
     void RepairBonus(const QString &patientId);
 

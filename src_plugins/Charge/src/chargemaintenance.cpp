@@ -6,6 +6,7 @@
 #include "chargeevents.h"
 #include "chargeparameters.h"
 #include "planrelease.h"
+#include "receiptqueries.h"
 #include "receiptvoid.h"
 
 #include "recordsetlease.h"
@@ -85,6 +86,7 @@ void CChargeMaintenance::Repair()
     if (parameters.compact != 0)
         RepairDebts(rs, second);
     CheckVoids(rs, second);
+    CheckRefunds(rs);
 }
 
 void CChargeMaintenance::RepairPatient(const QString &patientId)
@@ -102,6 +104,7 @@ void CChargeMaintenance::RepairPatient(const QString &patientId)
     if (parameters.compact != 0)
         RepairDebts(rs, second, patientId);
     CheckVoids(rs, second, patientId);
+    CheckRefunds(rs, patientId);
 }
 
 // A voided receipt is checked once its counter-receipt exists and the card
@@ -132,6 +135,26 @@ void CChargeMaintenance::CheckVoids(CRecordsetLease &rs, CRecordsetLease &second
     }
 }
 
+// An approved refund whose card part the card module did not give back.
+void CChargeMaintenance::CheckRefunds(CRecordsetLease &rs, const QString &patientId)
+{
+    const QString onePatient = patientId.isEmpty() ? QString() : QStringLiteral(" and client=%1").arg(SqlQuote(patientId));
+    const auto refunds = Rows(rs,
+                              QStringLiteral("select id, original from receipt where bCheck=0 and type=3 and ispayed=1 "
+                                             "and iscancel=0 and original<>'' and section=''%1")
+                                  .arg(onePatient),
+                              {QStringLiteral("id"), QStringLiteral("original")});
+    for (const auto &row : refunds) {
+        const QByteArray refunded = row.value(QStringLiteral("original")).toUtf8();
+        const QByteArray refundId = row.value(QStringLiteral("id")).toUtf8();
+        const CARD_VOID cardVoid{refunded.constData(), refundId.constData()};
+        int32_t handled = 0;
+        BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &handled);
+        if (handled != 0)
+            rs.Execute(QStringLiteral("update receipt set bCheck=1 where id=%1").arg(SqlQuote(row.value(QStringLiteral("id")))));
+    }
+}
+
 void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
 {
     Progress("开始修复患者余额...");
@@ -144,7 +167,8 @@ void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
                        row.value(QStringLiteral("balance")).toDouble()});
     const auto sums = Rows(rs,
                            QStringLiteral("select client, sum(fee_fact) as sum,sum(fee_fact - fee_need) as balance "
-                                          "from receipt where section='' group by client"),
+                                          "from receipt where section=''%1 group by client")
+                               .arg(ReceiptQueries::NotRejectedRefund()),
                            {QStringLiteral("client"), QStringLiteral("sum"), QStringLiteral("balance")});
     for (const auto &row : sums) {
         const QString client = row.value(QStringLiteral("client"));
@@ -210,8 +234,8 @@ void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &secon
     QHash<QString, double> repaid;
     for (const auto &row : Rows(second,
                                 QStringLiteral("select detail, sum(fact_pay) as sum from repayment where section=''%1 "
-                                               "group by detail")
-                                    .arg(onlyThese),
+                                               "and receipt not in (select id from receipt where %2) group by detail")
+                                    .arg(onlyThese, ReceiptQueries::RejectedRefund()),
                                 {QStringLiteral("detail"), QStringLiteral("sum")}))
         repaid.insert(row.value(QStringLiteral("detail")), row.value(QStringLiteral("sum")).toDouble());
     for (const auto &row : details) {
@@ -287,40 +311,76 @@ void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &pati
     }
 }
 
+QStringList CChargeMaintenance::PlanDeletes(const QString &planId)
+{
+    return {QStringLiteral("delete from treat_plan where id=%1").arg(SqlQuote(planId)),
+            QStringLiteral("delete from tp_detail where tplan=%1").arg(SqlQuote(planId))};
+}
+
 bool CChargeMaintenance::DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName,
                                        bool announce)
 {
-    if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from treat_plan where id=%1").arg(SqlQuote(plan.id)),
-                                              QStringLiteral("delete from tp_detail where tplan=%1").arg(SqlQuote(plan.id))}))
+    if (!CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id)))
         return false;
-    if (!announce)
-        return true;
+    if (announce)
+        TellPlanDeleted(plan, patientName);
+    return true;
+}
+
+void CChargeMaintenance::TellPlanDeleted(const PlanRow &plan, const QString &patientName)
+{
     AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
     LogChargeChange(m_busSend, "删除", "治疗计划", plan.id,
                     QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
                         .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
                     kTokenPlanDeleted);
-    return true;
 }
 
-bool CChargeMaintenance::DeletePlan(const QString &planId)
+// A plan charged meanwhile at another desk (its state, or an item linked to
+// a receipt) stays: read again under the lock of the deleting transaction.
+bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
 {
     if (planId.isEmpty())
         return false;
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return false;
-    const auto rows = Rows(rs,
-                           QStringLiteral("select patient,name,counselor,date from treat_plan where id=%1")
-                               .arg(SqlQuote(planId)),
-                           {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
-                            QStringLiteral("date")});
-    if (rows.isEmpty())
-        return false;
-    const auto &row = rows.first();
-    const PlanRow plan{planId, row.value(QStringLiteral("name")), row.value(QStringLiteral("counselor")),
-                       row.value(QStringLiteral("date")), QString()};
-    return DeletePlanRow(rs, plan, PatientName(row.value(QStringLiteral("patient"))), true);
+    QString patient;
+    PlanRow plan{planId, QString(), QString(), QString(), QString()};
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen())
+            return false;
+        const auto rows = Rows(rs,
+                               QStringLiteral("select patient,name,counselor,date,state from treat_plan where id=%1 "
+                                              "FOR UPDATE")
+                                   .arg(SqlQuote(planId)),
+                               {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
+                                QStringLiteral("date"), QStringLiteral("state")});
+        if (rows.isEmpty())
+            return false;
+        const auto &row = rows.first();
+        const bool linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
+                                         .arg(SqlQuote(planId)))
+                            > 0;
+        if (row.value(QStringLiteral("state")).toInt() != 0 || linked) {
+            if (charged)
+                *charged = true;
+            return false;
+        }
+        for (const QString &statement : PlanDeletes(planId)) {
+            if (!rs.Execute(statement))
+                return false;
+        }
+        if (!transaction.Commit())
+            return false;
+        patient = row.value(QStringLiteral("patient"));
+        plan.name = row.value(QStringLiteral("name"));
+        plan.counselor = row.value(QStringLiteral("counselor"));
+        plan.date = row.value(QStringLiteral("date"));
+    }
+    TellPlanDeleted(plan, PatientName(patient));
+    return true;
 }
 
 void CChargeMaintenance::ReplaceWorker(const STAFF_REPLACEMENT &replacement)

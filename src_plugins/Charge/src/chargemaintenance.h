@@ -8,6 +8,7 @@
 #include "bus.h"
 
 #include <QString>
+#include <QStringList>
 
 class CRecordsetLease;
 
@@ -20,7 +21,8 @@ public:
     // PM_PATIENT_DELETING: his receipts with their lines, his total, his plans with their items.
     void DeletePatient(const QString &patientId);
     // The plan view's delete; false when the plan was not deleted.
-    bool DeletePlan(const QString &planId);
+    // false without deleting when the plan is gone or, *charged set, charged.
+    bool DeletePlan(const QString &planId, bool *charged = nullptr);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
     // The repaid sums (strict mode) and the voids of one patient's receipts,
@@ -40,8 +42,11 @@ private:
     // patientId "": every patient's.
     void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
     void CheckVoids(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
+    void CheckRefunds(CRecordsetLease &rs, const QString &patientId = QString());
     void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
+    static QStringList PlanDeletes(const QString &planId);
     bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
+    void TellPlanDeleted(const PlanRow &plan, const QString &patientName);
     QString PatientName(const QString &patientId);
 
     PFN_BUS_SEND m_busSend;

@@ -116,7 +116,10 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.SetType(kRefund);
         if (!numberLock.Acquire())
             return QStringLiteral("保存退费单据出错!");
-        refund.SetFid(m_module.Numbering().MakeReceiptNo(m_module.Parameters().code).value_or(QString()));
+        const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
+        if (!number)
+            return QStringLiteral("保存退费单据出错!");
+        refund.SetFid(*number);
         refund.m_pRecordset = rs;
         const bool written = ReceiptCopy::WriteNegatedLines(rs, m_busSend, refundedId, refundId, lines)
                              && ReceiptCopy::InsertWithSection(refund);
@@ -125,12 +128,9 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
             return QStringLiteral("保存退费单据出错!");
         // The entry the numbering counts, before the commit: a log that
         // cannot be written cancels the request.
-        const QByteArray objectId = refundId.toUtf8();
-        const QByteArray note =
-            QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid).toUtf8();
-        LOG_RECORD log{"新增", "退费单", objectId.constData(), note.constData(), NET_CHARGE_RECEIPT_ADDED};
-        BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
-        if (!log.objId || !*log.objId)
+        if (!LogChargeChange(m_busSend, "新增", "退费单", refundId,
+                             QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid),
+                             NET_CHARGE_RECEIPT_ADDED))
             return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
         return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
     }();
@@ -174,17 +174,23 @@ bool CChargeRefunds::ApproveRefund(const RefundRow &row)
     LogChargeChange(m_busSend, "退费成功", "退费单", row.refundId,
                     QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
                     NET_CHARGE_RECEIPT_CHANGED);
-    const QByteArray refunded = row.refundedId.toUtf8();
-    const QByteArray refundId = row.refundId.toUtf8();
-    const CARD_VOID cardVoid{refunded.constData(), refundId.constData()};
-    int32_t handled = 0;
-    BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &handled);
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundedId, row.patientId);
     LogChargeChange(m_busSend, "退费", "收费单", row.refundedId,
                     QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
                         .arg(patientName, row.refundId, row.refundedId),
                     NET_CHARGE_RECEIPT_CHANGED);
     return true;
+}
+
+// The refund row locked until the commit; Done while it is undecided.
+CChargeRefunds::Stored CChargeRefunds::LockUndecided(CRecordsetLease &lease, const QString &refundId)
+{
+    if (lease.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1 FOR UPDATE").arg(SqlQuote(refundId)))
+        <= 0)
+        return Stored::Failed;
+    if (lease.Field("ispayed").toInt() != 0 || lease.Field("iscancel").toInt() != 0)
+        return Stored::Decided;
+    return Stored::Done;
 }
 
 CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
@@ -195,18 +201,70 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
     CTransactionGuard transaction(lease.Get());
     if (!transaction.IsOpen())
         return Stored::Failed;
-    if (lease.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1 FOR UPDATE")
-                        .arg(SqlQuote(refund.GetId())))
-        <= 0)
-        return Stored::Failed;
-    if (lease.Field("ispayed").toInt() != 0 || lease.Field("iscancel").toInt() != 0)
-        return Stored::Decided;
+    const Stored state = LockUndecided(lease, refund.GetId());
+    if (state != Stored::Done)
+        return state;
     refund.m_pRecordset = lease.Get();
     const bool updated = refund.Update() == CTableRecord::WriteResult::Done;
     refund.m_pRecordset = nullptr;
     if (!updated
         || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefund).arg(SqlQuote(refund.GetOriginal())))
-        || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend) || !transaction.Commit())
+        || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend))
+        return Stored::Failed;
+    std::function<void()> cardAfterCommit;
+    const bool cardDone = ReverseCard(lease, refund, cardAfterCommit);
+    if (!transaction.Commit())
+        return Stored::Failed;
+    if (cardAfterCommit)
+        cardAfterCommit();
+    return cardDone ? Stored::Done : Stored::CardPending;
+}
+
+// The card part goes back with the approval. When the card module cannot
+// do it, whatever it wrote is taken back, bCheck stays 0, and the repair
+// pass asks again.
+bool CChargeRefunds::ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund, std::function<void()> &afterCommit)
+{
+    if (!lease.Execute(QStringLiteral("SAVEPOINT card_reversal")))
+        return false;
+    const QByteArray refunded = refund.GetOriginal().toUtf8();
+    const QByteArray refundId = refund.GetId().toUtf8();
+    const CARD_VOID cardVoid{refunded.constData(), refundId.constData(), lease.Get(), &afterCommit};
+    int32_t handled = 0;
+    BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &handled);
+    if (handled != 0 && lease.Execute(QStringLiteral("update receipt set bCheck=1 where id=%1").arg(SqlQuote(refund.GetId()))))
+        return true;
+    afterCommit = nullptr;
+    lease.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT card_reversal"));
+    return false;
+}
+
+// The request lowered the debts the refunded receipt had repaid (its
+// negated repayments); a rejection gives them back with the decision.
+CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStringList &restoredDetails)
+{
+    CRecordsetLease lease(m_busSend);
+    if (!lease)
+        return Stored::Failed;
+    IDbRecordset *rs = lease.Get();
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return Stored::Failed;
+    const Stored state = LockUndecided(lease, row.refundId);
+    if (state != Stored::Done)
+        return state;
+    QList<QPair<QString, double>> negated;
+    if (lease.Query(QStringLiteral("select detail, fact_pay from repayment where receipt=%1").arg(SqlQuote(row.refundId))) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            negated.append({lease.Field("detail"), lease.Field("fact_pay").toDouble()});
+    for (const auto &[detail, paid] : negated) {
+        if (!lease.Execute(QStringLiteral("update detail set debt = debt - %1 where id=%2")
+                               .arg(QString::number(paid, 'f', 2), SqlQuote(detail))))
+            return Stored::Failed;
+        restoredDetails << detail;
+    }
+    if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
+        || !UpdateChargeTotal(rs, row.patientId, m_busSend) || !transaction.Commit())
         return Stored::Failed;
     return Stored::Done;
 }
@@ -217,17 +275,16 @@ bool CChargeRefunds::RejectRefund(const RefundRow &row)
         || !AskYesNo(QStringLiteral("确定要【驳回】该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kCaption))
         || !Undecided(row.refundId, "该退费已审核，不能再次驳回！"))
         return false;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return false;
-    // Only an undecided refund: a reviewer elsewhere may have decided it meanwhile.
-    if (!rs.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1 and ispayed=0 and iscancel=0")
-                        .arg(SqlQuote(row.refundId))))
-        return false;
-    if (rs->GetAffectedRows() == 0) {
-        ShowMessageBox(QStringLiteral("该退费已审核，不能再次驳回！"), QString());
+    QStringList restoredDetails;
+    const Stored stored = StoreRejection(row, restoredDetails);
+    if (stored != Stored::Done) {
+        ShowMessageBox(stored == Stored::Decided ? QStringLiteral("该退费已审核，不能再次驳回！")
+                                                 : QStringLiteral("操作数据出错!"),
+                       QString());
         return false;
     }
+    for (const QString &detail : restoredDetails)
+        AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, detail.toUtf8());
     const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundId, row.patientId);
     LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,

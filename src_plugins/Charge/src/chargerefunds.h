@@ -8,10 +8,12 @@
 #include "bus.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class CChargeModule;
+class CRecordsetLease;
 class CReceiptRecord;
 
 class CChargeRefunds {
@@ -24,7 +26,9 @@ public:
         QString fid;       // the refund's number
         QString cashier;   // the name in its cashier column
     };
-    enum class Stored { Done, Decided, Failed };
+    // CardPending: stored, but the card module did not give back the card
+    // part; the repair pass asks it again.
+    enum class Stored { Done, CardPending, Decided, Failed };
 
     explicit CChargeRefunds(CChargeModule &module);
 
@@ -38,8 +42,9 @@ public:
     bool ApproveRefund(const RefundRow &row);
     bool RejectRefund(const RefundRow &row);
     // The payment dialog's confirmation: the refund as paid, the refunded
-    // receipt marked refunded and the patient's totals, in one transaction
-    // and only while the refund is still undecided.
+    // receipt marked refunded, the patient's totals and the card part given
+    // back on the same connection, in one transaction and only while the
+    // refund is still undecided.
     Stored StorePayment(CReceiptRecord &refund);
 
     // Runs the payment dialog on the refund and returns its result (tests
@@ -47,6 +52,9 @@ public:
     std::function<int(const QString &refundId)> runPayment;
 
 private:
+    Stored LockUndecided(CRecordsetLease &lease, const QString &refundId);
+    Stored StoreRejection(const RefundRow &row, QStringList &restoredDetails);
+    bool ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund, std::function<void()> &afterCommit);
     // The refund's state; false with the message when it cannot be decided.
     bool Undecided(const QString &refundId, const char *decidedText);
     QString Now(const char *format);

@@ -1,6 +1,7 @@
 // Ids and item names reach the IN lists quoted; an empty list runs no
 // query, so a task without names queues nothing.
 #include "chargereports.h"
+#include "receiptqueries.h"
 #include "smstaskparameter.h"
 
 #include "asktext.h"
@@ -38,8 +39,8 @@ void CChargeReports::SumYearIncome(const STAT_QUERY *query, STAT_MONTH_ROWS *row
         const int year = query->year[i];
         // The upper bound holds every time of 31 December.
         const QString sql = QStringLiteral("SELECT oper_time, fee_fact from receipt where oper_time >='%1-01-01' and "
-                                           "oper_time <='%1-12-31}' order by date")
-                                .arg(year);
+                                           "oper_time <='%1-12-31}'%2 order by date")
+                                .arg(QString::number(year), ReceiptQueries::NotRejectedRefund());
         if (rs.Query(sql) > 0)
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const int month = rs.Field("oper_time").mid(5, 2).toInt();

@@ -4,7 +4,9 @@
 #include "chargemodule.h"
 #include "chargetotalrecord.h"
 #include "detailrecord.h"
+#include "historyqueries.h"
 #include "receiptnumberlock.h"
+#include "receiptqueries.h"
 #include "repaymentrecord.h"
 
 #include "recordsetlease.h"
@@ -30,6 +32,8 @@ QString CChargeSave::Message(Failure failure)
     switch (failure) {
     case Failure::Changed:
         return QStringLiteral("本收费单已被修改，无法收费！");
+    case Failure::Reversal:
+        return QStringLiteral("该收费已有退费申请，无法修改! 请先审核退费申请！");
     case Failure::Card:
         return QStringLiteral("会员卡支付失败，请重新收费！");
     case Failure::Details:
@@ -38,6 +42,8 @@ QString CChargeSave::Message(Failure failure)
         return QStringLiteral("收费补交欠费明细保存失败！！！请将现在的界面截图并联系软件技术支持！！");
     case Failure::Receipt:
         return QStringLiteral("收费单保存失败！！！请将现在的界面截图并联系软件技术支持！！");
+    case Failure::Log:
+        return QStringLiteral("收费日志生成失败，收费失败，请重新收费！");
     default:
         return QString();
     }
@@ -50,33 +56,31 @@ QString CChargeSave::NewId()
     return id;
 }
 
-CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<void()> &afterCommit)
+CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<bool()> &writeLog)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
         return Failure::NoConnection;
     IDbRecordset *rs = lease.Get();
+    // The card dialog waits for the cashier while nothing is locked.
+    if (!ChooseCard(input))
+        return Failure::Card;
     CReceiptNumberLock numberLock(rs);
     m_numberLock = &numberLock;
     Failure failure = Failure::None;
     {
         CTransactionGuard transaction(rs);
-        if (!transaction.IsOpen())
-            failure = Failure::Receipt;
-        else if (!input.isNew && !StillAsLoaded(rs, input))
-            failure = Failure::Changed;
-        else if (!PayByCard(rs, input))
-            failure = Failure::Card;
-        else if (!SaveDetails(rs, input))
-            failure = Failure::Details;
-        else if (input.strict && !SaveRepayments(rs, input))
-            failure = Failure::Repayments;
-        else if (!SaveReceipt(rs, input) || !UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend)
-                 || !transaction.Commit())
+        failure = transaction.IsOpen() ? Write(rs, input) : Failure::Receipt;
+        if (failure == Failure::None && input.isNew && !writeLog())
+            failure = Failure::Log;
+        if (failure == Failure::None && !transaction.Commit())
             failure = Failure::Receipt;
     }
-    if (failure == Failure::None && afterCommit)
-        afterCommit();
+    if (failure == Failure::None && !input.isNew)
+        writeLog();
+    if (failure == Failure::None && m_cardAfterCommit)
+        m_cardAfterCommit();
+    m_cardAfterCommit = nullptr;
     numberLock.Release();
     m_numberLock = nullptr;
     if (failure != Failure::None) {
@@ -88,36 +92,83 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     return failure;
 }
 
-// The receipt is locked against other desks until the commit.
-bool CChargeSave::StillAsLoaded(IDbRecordset *rs, ChargeSaveInput &input)
+CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input)
 {
-    const QString sql = QStringLiteral("select iscancel, ispayed, fee_need, fee_fact from receipt where id=%1 FOR UPDATE")
-                            .arg(SqlQuote(input.receipt.GetId()));
-    if (rs->Query(sql.toUtf8().constData()) <= 0)
-        return false;
-    auto number = [rs](const char *column) { return QString::fromUtf8(rs->GetField(column)).toDouble(); };
-    return number("iscancel") == 0 && static_cast<int>(number("ispayed")) == input.loadedIspayed
-           && qAbs(number("fee_need") - input.loadedFeeNeed) < 0.001
-           && qAbs(number("fee_fact") - input.loadedFeeFact) < 0.001;
+    if (!input.isNew) {
+        const Failure stored = CheckStored(rs, input);
+        if (stored != Failure::None)
+            return stored;
+    }
+    if (!PayByCard(rs, input))
+        return Failure::Card;
+    if (!SaveDetails(rs, input))
+        return Failure::Details;
+    if (input.strict && !SaveRepayments(rs, input))
+        return Failure::Repayments;
+    const Failure receipt = SaveReceipt(rs, input);
+    if (receipt != Failure::None)
+        return receipt;
+    if (!UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend))
+        return Failure::Receipt;
+    return Failure::None;
 }
 
-bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
+// The receipt is locked against other desks until the commit. Every column
+// counts: a card part, a split, points, a print count or a refund's type
+// written meanwhile would otherwise be charged again or reverted.
+CChargeSave::Failure CChargeSave::CheckStored(IDbRecordset *rs, ChargeSaveInput &input)
 {
+    const QString id = input.receipt.GetId();
+    if (Recordset::Query(rs, QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0)
+        return Failure::Changed;
+    CReceiptRecord stored(rs);
+    stored.CopyRow();
+    stored.m_pRecordset = nullptr;
+    for (const TABLE_FIELD &field : stored.GetFieldList()) {
+        if (stored.GetValue(field.name) != input.receipt.LoadedValue(field.name))
+            return Failure::Changed;
+    }
+    if (stored.GetIscancel() != 0)
+        return Failure::Changed;
+    // A pending refund pays back what the receipt holds when it is approved.
+    // Whoever files one locks this row first, so this read, the first
+    // plain one of the transaction, sees every request made before the lock.
+    if (HistoryQueries::HasOpenReversal(rs, id))
+        return Failure::Reversal;
+    return Failure::None;
+}
+
+bool CChargeSave::ChooseCard(ChargeSaveInput &input)
+{
+    m_cardChoice.reset();
     if (input.cardPay <= 0.001)
         return true;
-    const QByteArray card = input.cardId.toUtf8();
-    const QByteArray receipt = input.receipt.GetId().toUtf8();
-    const QByteArray patient = input.receipt.GetClient().toUtf8();
-    CARD_PAYMENT payment;
-    payment.amount = input.cardPay;
-    payment.cardId = card.isEmpty() ? nullptr : card.constData();
-    payment.receiptId = receipt.constData();
-    payment.patientId = patient.constData();
-    payment.connection = rs;
+    m_cardChoice = std::make_unique<CardChoice>();
+    CardChoice &choice = *m_cardChoice;
+    choice.card = input.cardId.toUtf8();
+    choice.receipt = input.receipt.GetId().toUtf8();
+    choice.patient = input.receipt.GetClient().toUtf8();
+    choice.payment.amount = input.cardPay;
+    choice.payment.cardId = choice.card.isEmpty() ? nullptr : choice.card.constData();
+    choice.payment.receiptId = choice.receipt.constData();
+    choice.payment.patientId = choice.patient.constData();
+    choice.payment.chooseOnly = true;
     int32_t done = 0;
-    BusSend<PM_CARD_PAY>(m_busSend, &done, &payment);
-    if (done == 0)
+    BusSend<PM_CARD_PAY>(m_busSend, &done, &choice.payment);
+    return done != 0 && choice.payment.store;
+}
+
+// What the cashier confirmed, written on the save's connection; the card's
+// balance is checked again there.
+bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (!m_cardChoice)
+        return true;
+    CARD_PAYMENT &payment = m_cardChoice->payment;
+    payment.connection = rs;
+    if (!payment.store(rs))
         return false;
+    m_cardAfterCommit = std::move(payment.afterCommit);
     input.receipt.SetScore(input.receipt.GetScore() + payment.points);
     input.receipt.SetFactBonus(input.receipt.GetFactBonus() + payment.bonus);
     return true;
@@ -217,37 +268,45 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
 
 // A new number is made while a named lock keeps other desks from making
 // one; Run releases it after the log entry that counts the number.
-bool CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
+CChargeSave::Failure CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (input.makeNumber) {
         if (!m_numberLock->Acquire())
-            return false;
+            return Failure::Receipt;
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
-            return false;
+            return Failure::Receipt;
         input.receipt.SetFid(*number);
     }
     input.receipt.m_pRecordset = rs;
-    const bool written = input.receipt.Write(input.isNew) == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult written = input.receipt.Write(input.isNew);
     input.receipt.m_pRecordset = nullptr;
-    return written;
+    if (written == CTableRecord::WriteResult::ChangedElsewhere)
+        return Failure::Changed;
+    if (written != CTableRecord::WriteResult::Done)
+        return Failure::Receipt;
+    // The row as stored is what a later save of the same dialog compares.
+    return ReceiptQueries::LoadReceipt(rs, input.receipt.GetId(), input.receipt) ? Failure::None : Failure::Receipt;
 }
 
+// The sum reads the receipts as committed (a locking read), so a desk that
+// saved another receipt of the patient meanwhile is not summed away.
 bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND busSend)
 {
     const QString client = SqlQuote(patientId);
     double sum = 0;
     double balance = 0;
     if (rs->Query(QStringLiteral("select sum(fee_fact) as sum, sum(fee_fact - fee_need) as balance,client from receipt "
-                                 "where client=%1 and section='' group by client")
-                      .arg(client)
+                                 "where client=%1 and section=''%2 group by client LOCK IN SHARE MODE")
+                      .arg(client, ReceiptQueries::NotRejectedRefund())
                       .toUtf8()
                       .constData())
         > 0) {
         sum = QString::fromUtf8(rs->GetField("sum")).toDouble();
         balance = QString::fromUtf8(rs->GetField("balance")).toDouble();
     }
-    if (rs->Query(QStringLiteral("select id from charge_total where client=%1").arg(client).toUtf8().constData()) > 0) {
+    if (rs->Query(QStringLiteral("select id from charge_total where client=%1 FOR UPDATE").arg(client).toUtf8().constData())
+        > 0) {
         const QString id = QString::fromUtf8(rs->GetField("id"));
         return Exec(rs, QStringLiteral("update charge_total set sum=%1,balance=%2 where id=%3")
                             .arg(Money(sum), Money(balance), SqlQuote(id)));

@@ -8,11 +8,13 @@
 #include "bus.h"
 #include "receiptrecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CChargeModule;
@@ -38,7 +40,11 @@ struct ChargeSaveRepayment {
 };
 
 struct ChargeSaveInput {
-    CReceiptRecord receipt;     // every column as it is to be stored but fid of a new receipt
+    // Every column as it is to be stored but fid of a new receipt. A receipt
+    // loaded from the table remembers its load: any column found different
+    // under the lock means another desk changed it, and only the columns
+    // changed since the load are written. A save leaves it loaded as stored.
+    CReceiptRecord receipt;
     bool isNew = false;
     bool strict = false;
     bool makeNumber = false;    // a new receipt numbered automatically
@@ -48,38 +54,46 @@ struct ChargeSaveInput {
     QList<ChargeSaveRepayment> repayments;
     double cardPay = 0;         // taken from the card now
     QString cardId;
-    // The stored state the dialog loaded; a different one means another desk changed it.
-    int loadedIspayed = 0;
-    double loadedFeeNeed = 0;
-    double loadedFeeFact = 0;
     QString now;                // "%Y-%m-%d %H:%M:%S"
 };
 
 class CChargeSave {
 public:
-    enum class Failure { None, NoConnection, Changed, Card, Details, Repayments, Receipt };
+    enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log };
 
     explicit CChargeSave(CChargeModule &module);
 
     // Writes everything or nothing. On success the input holds the new ids,
-    // the receipt's number and the card's points and bonus, and afterCommit
-    // has run while no other desk could number a receipt: it writes the log
-    // entry the numbering counts.
-    Failure Run(ChargeSaveInput &input, const std::function<void()> &afterCommit);
+    // the receipt's number and the card's points and bonus. writeLog writes
+    // the receipt's log line: for a new receipt it is the entry the
+    // numbering counts, written before the commit while no other desk can
+    // number one, and its failure fails the save; a change is logged after
+    // the commit.
+    Failure Run(ChargeSaveInput &input, const std::function<bool()> &writeLog);
     // The text shown for a failure.
     static QString Message(Failure failure);
 
 private:
-    bool StillAsLoaded(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure Write(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure CheckStored(IDbRecordset *rs, ChargeSaveInput &input);
     bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
-    bool SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
     CReceiptNumberLock *m_numberLock = nullptr;   // Run's, while it runs
+    // The card payment the user confirmed before the transaction opened; its
+    // texts live as long as the payment.
+    struct CardChoice {
+        QByteArray card, receipt, patient;
+        CARD_PAYMENT payment;
+    };
+    bool ChooseCard(ChargeSaveInput &input);
+    std::unique_ptr<CardChoice> m_cardChoice;
+    std::function<void()> m_cardAfterCommit;      // the card module's, once committed
 };
 
 // Recomputes the patient's charge_total row from his local receipts on the

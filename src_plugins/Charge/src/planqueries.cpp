@@ -265,13 +265,4 @@ QString PatientText(PFN_BUS_SEND busSend, int message, const QString &patientId)
     return text;
 }
 
-bool DeleteForeignPlan(PFN_BUS_SEND busSend, const QString &planId)
-{
-    CRecordsetLease rs(busSend);
-    if (!rs || !rs.Execute(QStringLiteral("delete from treat_plan where id=%1").arg(SqlQuote(planId))))
-        return false;
-    rs.Execute(QStringLiteral("delete from tp_detail where tplan=%1").arg(SqlQuote(planId)));
-    return true;
-}
-
 } // namespace PlanQueries

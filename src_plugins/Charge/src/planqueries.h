@@ -68,7 +68,4 @@ QList<TrackRow> TrackPlans(PFN_BUS_SEND busSend, const TrackQuery &query);
 // A patient's text from the patient module (name, number, mobile, phone: the message says which).
 QString PatientText(PFN_BUS_SEND busSend, int message, const QString &patientId);
 
-// A plan another clinic made, deleted here without a record or a log line.
-bool DeleteForeignPlan(PFN_BUS_SEND busSend, const QString &planId);
-
 } // namespace PlanQueries

@@ -62,24 +62,39 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
                          rs.Field("quantity").toDouble(), rs.Field("price").toDouble()});
     }
 
-    CReceiptNumberLock numberLock(rs.Get());
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !numberLock.Acquire() || !Store(rs.Get(), lines)
-            || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend) || !transaction.Commit())
-            return false;
-    }
-    // The log entry counts the number, so it is written before the lock goes.
     QString patientName;
     const QByteArray patient = m_receipt.GetClient().toUtf8();
     BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &patientName);
+    CReceiptNumberLock numberLock(rs.Get());
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !numberLock.Acquire() || !Unbilled(rs, prescriptionId) || !Store(rs.Get(), lines)
+            || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2").arg(SqlQuote(m_receipt.GetId()), id))
+            || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend)
+            // The entry the numbering counts, before the commit and under the lock.
+            || !LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
+                                ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED)
+            || !transaction.Commit())
+            return false;
+    }
+    numberLock.Release();
     AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                             ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
-    LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
-                       ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED);
-    numberLock.Release();
     AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_ADDED, ChargeNotices::ReceiptData(m_receipt));
     return true;
+}
+
+// The prescription locked until the commit, and billed only while no
+// receipt that stands names it: a second request, here or at another desk,
+// finds the first one's receipt. The receipt is noted on the prescription
+// in the same transaction.
+bool CPrescriptionBilling::Unbilled(CRecordsetLease &rs, const QString &prescriptionId)
+{
+    if (rs.Query(QStringLiteral("select receipt from prescription where id=%1 FOR UPDATE").arg(SqlQuote(prescriptionId))) <= 0)
+        return false;
+    const QString receipt = rs.Field("receipt");
+    return receipt.isEmpty()
+           || rs.Query(QStringLiteral("select id from receipt where id=%1 and iscancel=0").arg(SqlQuote(receipt))) <= 0;
 }
 
 bool CPrescriptionBilling::Store(IDbRecordset *rs, const QList<Line> &lines)

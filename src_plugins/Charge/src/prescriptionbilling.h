@@ -1,7 +1,8 @@
 // An unpaid receipt made from a prescription of the stock module: its lines
-// priced as written, the receipt numbered, the patient's charge total
-// recomputed, all in one transaction. The log entry and the announcements
-// follow the commit, so a failed billing leaves no trace.
+// priced as written, the receipt numbered and noted on the prescription,
+// the patient's charge total recomputed, all in one transaction. The log
+// entry the numbering counts is written before the commit; the
+// announcements follow it.
 #pragma once
 
 #include "bus.h"
@@ -10,13 +11,14 @@
 #include <QString>
 
 class CChargeModule;
+class CRecordsetLease;
 
 class CPrescriptionBilling {
 public:
     explicit CPrescriptionBilling(CChargeModule &module);
 
     // False when nothing was billed: no connection, no such prescription,
-    // no lines, or a statement failed (then nothing is stored).
+    // no lines, billed already, or a statement failed (then nothing is stored).
     bool Run(const QString &prescriptionId);
 
 private:
@@ -25,6 +27,7 @@ private:
         int type = 0;
         double quantity = 0, price = 0;
     };
+    bool Unbilled(CRecordsetLease &rs, const QString &prescriptionId);
     bool Store(IDbRecordset *rs, const QList<Line> &lines);
     QString NewId();
 

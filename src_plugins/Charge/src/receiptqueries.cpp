@@ -21,6 +21,16 @@ double Number(IDbRecordset *recordset, const char *column)
 
 } // namespace
 
+QString RejectedRefund()
+{
+    return QStringLiteral("(type=3 and original<>'' and iscancel=1 and ispayed=0)");
+}
+
+QString NotRejectedRefund()
+{
+    return QStringLiteral(" and not ") + RejectedRefund();
+}
+
 bool PatientExists(IDbRecordset *recordset, const QString &patientId)
 {
     const QString sql = QStringLiteral("select id from patient where id=%1").arg(SqlQuote(patientId));
@@ -49,7 +59,7 @@ double PriorBalance(IDbRecordset *recordset, const QString &patientId, const QSt
                       .arg(SqlQuote(patientId));
     if (!excludedId.isEmpty())
         sql += QStringLiteral(" and id !=%1").arg(SqlQuote(excludedId));
-    sql += QStringLiteral(" group by client");
+    sql += NotRejectedRefund() + QStringLiteral(" group by client");
     if (recordset->Query(sql.toUtf8().constData()) <= 0)
         return 0;
     return Number(recordset, "balance");

@@ -36,6 +36,11 @@ struct RepaidLine {
     double factPay = 0;
 };
 
+// A rejected refund moved no money: the condition that finds one, and what
+// every sum over receipts appends (" and not ...") to leave it out.
+QString RejectedRefund();
+QString NotRejectedRefund();
+
 bool PatientExists(IDbRecordset *recordset, const QString &patientId);
 // The row into receipt, detached; false when there is none.
 bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);

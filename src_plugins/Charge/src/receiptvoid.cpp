@@ -31,7 +31,7 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
     const QString client = voided.GetClient();
     double balance = voided.GetFeeNeed() - voided.GetFeeFact();
     double sum = -voided.GetFeeFact();
-    if (Recordset::Query(rs, QStringLiteral("select id,balance,sum from charge_total where client=%1").arg(SqlQuote(client)))
+    if (Recordset::Query(rs, QStringLiteral("select id,balance,sum from charge_total where client=%1 FOR UPDATE").arg(SqlQuote(client)))
         > 0) {
         const QString id = Recordset::Field(rs, "id");
         balance += Recordset::Field(rs, "balance").toDouble();
@@ -51,7 +51,22 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
 
 } // namespace
 
-bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages)
+const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRules &rules, bool locking)
+{
+    if (!rules.headOffice && !receipt.GetSection().isEmpty())
+        return "无法作废其他门店的收费票据！";
+    if (receipt.GetIscancel() != 0)
+        return "该数据收费记录已经被作废了!";
+    if (rules.paidNeedsRefund && receipt.GetIspayed() != 0)
+        return "该数据收费记录已经收费，不能作废，请选择退费!";
+    if (Recordset::Query(rs, QStringLiteral("select id from detail where receipt=%1 and debt > 0.001%2")
+                                 .arg(SqlQuote(receipt.GetId()), locking ? QStringLiteral(" FOR UPDATE") : QString()))
+        > 0)
+        return "该收费单已被还款，不能作废！";
+    return nullptr;
+}
+
+bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules)
 {
     CRecordsetLease lease(busSend);
     if (!lease)
@@ -75,6 +90,11 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         if (voided.GetIscancel() != 0
             && lease.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(receiptId))) > 0)
             return "该数据收费记录已经被作废了!";
+        // Another desk may have paid, voided or repaid it since the user was asked.
+        if (rules) {
+            if (const char *refusal = VoidRefusal(rs, voided, *rules, true))
+                return refusal;
+        }
         patientName = ReceiptCopy::PatientName(busSend, voided.GetClient());
         QString counterId;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &counterId);
@@ -93,12 +113,22 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
             return "保存作废单据出错!";
         ChargeParameters parameters;
         parameters.LoadNumbering(busSend);
-        counter.SetFid(CReceiptNumbering(busSend).MakeReceiptNo(parameters.code).value_or(QString()));
+        const std::optional<QString> number = CReceiptNumbering(busSend).MakeReceiptNo(parameters.code);
+        if (!number)
+            return "保存作废单据出错!";
+        counter.SetFid(*number);
         counter.SetOriginal(receiptId);
         counter.SetBCheck(0);
         counter.m_pRecordset = rs;
-        const bool stored = ReceiptCopy::InsertWithSection(counter) && transaction.Commit();
+        const bool inserted = ReceiptCopy::InsertWithSection(counter);
         counter.m_pRecordset = nullptr;
+        // The entry the numbering counts, before the commit and under the
+        // lock: without it the next receipt would get this number again.
+        const bool stored = inserted
+                            && LogChargeChange(busSend, "新增", "收费单", counterId,
+                                               QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(patientName, *number),
+                                               NET_CHARGE_RECEIPT_ADDED)
+                            && transaction.Commit();
         return stored ? nullptr : "保存作废单据出错!";
     }();
     if (failure) {
@@ -114,9 +144,6 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
                              QString::number(voided.GetFeeFact(), 'f', 2)),
                     NET_CHARGE_RECEIPT_CHANGED);
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_ADDED, counter.GetId(), counter.GetClient());
-    LogChargeChange(busSend, "新增", "收费单", counter.GetId(),
-                    QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(patientName, counter.GetFid()),
-                    NET_CHARGE_RECEIPT_ADDED);
     numberLock.Release();
     AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_VOIDED, receiptId.toUtf8());
     const QByteArray voidedId = receiptId.toUtf8();

@@ -10,6 +10,21 @@
 
 #include <QString>
 
+class CReceiptRecord;
+
+// What a user's void is refused for; the repair pass that finishes voids
+// asks none of it.
+struct VoidRules {
+    bool headOffice = false;        // may void another branch's receipt
+    bool paidNeedsRefund = false;   // a paid receipt is refunded, not voided
+};
+
+// The refusal's message for the receipt (its row as read), nullptr when it
+// may be voided. locking: inside the void's transaction, the lines read as
+// committed and held until the commit.
+const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRules &rules, bool locking);
+
 // True when everything was stored and the card module handled the receipt.
-// Safe on the repair thread with showMessages false.
-bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages);
+// Safe on the repair thread with showMessages false. With rules, the
+// refusals are checked again on the locked row.
+bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules = nullptr);

@@ -74,6 +74,39 @@ protected:
     QStringList boxes;
 };
 
+// Two desks hand over cashier A's 110.00 at once: the second finds the
+// first's cash-out and records nothing until the cashier is chosen again.
+TEST_F(ChargeCashOutTest, SecondDeskCashingOutTheSameCashierIsRefused)
+{
+    auto first = Open(true, "A");
+    auto second = Open(true, "A");
+    ASSERT_EQ(first->Text(2010), "110.00");
+    ASSERT_EQ(second->Text(2010), "110.00");
+    first->OnCashOut();
+    boxes.clear();
+    second->OnCashOut();
+    EXPECT_EQ(boxes, QStringList({"本次出款 110.00,剩余 0.00,确定吗？", "该收款员已有新的出款记录，请重新选择收款员！"}));
+    EXPECT_EQ(db.Rows("SELECT ROUND(fee_total, 2), ROUND(fee_out, 2) FROM charge_out WHERE client='A' AND id<>'O1'"),
+              (QList<QStringList> {{"80.00", "110.00"}}));
+    second->OnCashierChanged();
+    EXPECT_EQ(second->Text(1003), "2026-03-10 18:00:00");
+    EXPECT_EQ(second->Text(2010), "0.00");
+}
+
+// Takings stored after the dialog summed them are counted in the row, and
+// the remainder keeps what was not paid out.
+TEST_F(ChargeCashOutTest, TakingsAreSummedAgainWhenStored)
+{
+    auto dialog = Open(true, "A");
+    dialog->SetText(2010, "100");
+    ASSERT_EQ(dialog->Text(2013), "10.00");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET fact_cash=60 WHERE id='R1'"));
+    dialog->OnCashOut();
+    EXPECT_EQ(db.Rows("SELECT ROUND(fee_total, 2), ROUND(fee_out, 2), ROUND(fee_remain2, 2) FROM charge_out "
+                      "WHERE client='A' AND id<>'O1'"),
+              (QList<QStringList> {{"90.00", "100.00", "20.00"}}));
+}
+
 TEST_F(ChargeCashOutTest, PeriodSinceThePreviousCashOutIsHandedOver)
 {
     auto dialog = Open(true, "A");

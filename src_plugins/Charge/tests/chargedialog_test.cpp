@@ -5,6 +5,8 @@
 #include "chargefixture.h"
 
 #include "cdlg_charge.h"
+#include "controltext.h"
+#include "cdlg_package_info.h"
 #include "cdlgchargeless.h"
 #include "chargemodule.h"
 #include "gridcellcheck.h"
@@ -553,6 +555,28 @@ TEST_F(ChargeItemsTest, PackageAddsItsLinesWithTheirFlags)
     EXPECT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-items.png")));
 }
 
+// "详细信息" on a package row shows the package's editor with nothing to change.
+TEST_F(ChargeItemsTest, PackageDetailsOpenReadOnly)
+{
+    CDlg_Charge dialog(Module(), 0);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.FillPackagesGrid();
+    dialog.Standards()->SetFocusCell(1, 0);
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *package = qobject_cast<CDlg_Package_Info *>(QApplication::activeModalWidget());
+        if (!package)
+            return;
+        seen << ControlText(package->Control(2078)) << QString::number(package->Grid()->GetRowCount());
+        for (int id : {1, 1043, 3202})
+            seen << QString::number(package->Control(id)->isVisible());
+        package->reject();
+    });
+    dialog.OnShowDetails();
+    EXPECT_EQ(seen, QStringList({"套餐", "3", "0", "0", "0"}));
+    EXPECT_EQ(db.Value("SELECT detail FROM charge_package WHERE id='PK'"), "A,2;B;C,1");
+}
+
 TEST_F(ChargeItemsTest, DiscountContextFollowsCardPromotionAndCancel)
 {
     CDlg_Charge dialog(Module(), 0);
@@ -664,12 +688,11 @@ protected:
         ChargeDialogTest::SetUp();
         if (HasFatalFailure())
             return;
-        bus.AddHandler(PM_CARD_PAY, [this](intptr_t a, intptr_t b) {
-            auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
-            cardPaid += payment->amount;
-            payment->points = 3;
-            payment->bonus = 1;
-            *reinterpret_cast<int32_t *>(a) = 1;
+        AnswerCardPayments([this](CARD_PAYMENT &payment, IDbRecordset *) {
+            cardPaid += payment.amount;
+            payment.points = 3;
+            payment.bonus = 1;
+            return true;
         });
         params["ChargePayment"] = "9";   // methods 1 and 8
     }
@@ -788,6 +811,91 @@ TEST_F(ChargeAdjustTest, ChangeMadeMeanwhileIsNotOverwritten)
               QStringList({"请确认收费信息记录填写是否正确？", "本收费单已被修改，无法收费！"}));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("C", "fact_card").toDouble(), 50);
+}
+
+// Two desks adjust one receipt: the card is debited on the save's
+// connection, so a refused save takes its debit back with everything else.
+TEST_F(ChargeAdjustTest, SecondDeskRaisingTheCardPartIsRefused)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
+    int told = 0;
+    AnswerCardPayments([&told](CARD_PAYMENT &payment, IDbRecordset *rs) {
+        payment.afterCommit = [&told] { ++told; };
+        const QString sql = QStringLiteral("INSERT INTO card_debit VALUES('%1', %2)")
+                                .arg(QString::fromUtf8(payment.receiptId))
+                                .arg(payment.amount);
+        return rs->Execute(sql.toUtf8().constData());
+    });
+    Paid("R", "fact_card=50, fact_cash=50");
+    CDlgChargeLess first(Module(), "R");
+    CDlgChargeLess second(Module(), "R");
+    ASSERT_TRUE(first.Initialise());
+    ASSERT_TRUE(second.Initialise());
+    first.SetText(3004, "80");
+    second.SetText(3004, "80");
+    first.OnSave();
+    ASSERT_EQ(first.result(), QDialog::Accepted);
+    capture.TakeBoxTexts();
+    second.OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts().last(), "本收费单已被修改，无法收费！");
+    EXPECT_NE(second.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("SELECT ROUND(SUM(amount), 2) FROM card_debit"), "30.00");
+    EXPECT_EQ(told, 1);   // the card module tells of the committed debit only
+    EXPECT_EQ(Stored("R", "ROUND(fact_card, 2)"), "80.00");
+    EXPECT_EQ(Stored("R", "ROUND(fact_cash, 2)"), "20.00");
+}
+
+// Whatever another desk wrote after the dialog opened, the adjustment
+// keeps: the split, points, the print count, a refund's type, the staff, or
+// a refund request filed meanwhile.
+TEST_F(ChargeAdjustTest, ChangesMadeElsewhereAreKept)
+{
+    const struct {
+        const char *change;    // run on the other desk's connection
+        const char *column;
+        const char *kept;
+        const char *refusal;
+    } cases[] = {
+        {"UPDATE receipt SET other1=10, fact_cash=40 WHERE id='%1'", "ROUND(other1, 2)", "10.00",
+         "本收费单已被修改，无法收费！"},
+        {"UPDATE receipt SET score=7 WHERE id='%1'", "score", "7", "本收费单已被修改，无法收费！"},
+        {"UPDATE receipt SET printnumber=2 WHERE id='%1'", "printnumber", "2", "本收费单已被修改，无法收费！"},
+        {"UPDATE receipt SET type=3 WHERE id='%1'", "type", "3", "本收费单已被修改，无法收费！"},
+        {"UPDATE receipt SET Receiver='C2' WHERE id='%1'", "Receiver", "C2", "本收费单已被修改，无法收费！"},
+        {"INSERT INTO receipt SET id='%1X', original='%1', type=3, ispayed=0, iscancel=0, fee_fact=-100, "
+         "fact_cash=-100, Client='P', section=''",
+         "ROUND(fact_card, 2)", "50.00", "该收费已有退费申请，无法修改! 请先审核退费申请！"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString id = QStringLiteral("E%1").arg(++n);
+        Paid(id, "fact_card=50, fact_cash=50, score=0, printnumber=0, note='旧'");
+        CDlgChargeLess dialog(Module(), id);
+        ASSERT_TRUE(dialog.Initialise()) << n;
+        dialog.SetText(3004, "60");
+        dialog.SetText(3046, "新");
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.change).arg(id))) << n;
+        capture.TakeBoxTexts();
+        cardPaid = 0;
+        dialog.OnSave();
+        EXPECT_EQ(capture.TakeBoxTexts().last(), c.refusal) << n;
+        EXPECT_DOUBLE_EQ(cardPaid, 0) << n;
+        EXPECT_EQ(Stored(id, c.column), c.kept) << n;
+        EXPECT_EQ(Stored(id, "note"), "旧") << n;
+    }
+}
+
+// A receipt whose refund waits for review opens in the charge dialog only to
+// be looked at (the save's own check under the lock is the adjusting
+// dialog's case above).
+TEST_F(ChargeAdjustTest, PendingRefundOpensReadOnly)
+{
+    Paid("O", "fact_cash=100");
+    Receipt("OR", "original='O', type=3, ispayed=0, iscancel=0, fee_fact=-100");
+    CDlg_Charge dialog(Module(), QStringLiteral("O"));
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_TRUE(capture.TakeBoxTexts().contains("该收费已有退费申请，无法修改! 请先审核退费申请！"));
+    EXPECT_FALSE(Enabled(dialog, 1181));
 }
 
 TEST_F(ChargeAdjustTest, SaveChecksStaffAndMethodsBeforeWriting)

@@ -29,12 +29,13 @@ protected:
     void CreatePrescription()
     {
         ASSERT_TRUE(db.Exec("CREATE TABLE prescription (id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL "
-                            "default '', doctor char(32) default '', date char(10) default '')"));
+                            "default '', doctor char(32) default '', date char(10) default '', receipt char(32) NOT "
+                            "NULL default '')"));
         ASSERT_TRUE(db.Exec("CREATE TABLE prescription_detail (id char(32) NOT NULL PRIMARY KEY, prescription "
                             "char(32) NOT NULL default '', resid char(32) default '', name char(60) default '', "
                             "unit char(20) default '', quantity double default 0, price double default 0, "
                             "type int default 0)"));
-        ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10','')"));
         ASSERT_TRUE(db.Exec("INSERT INTO prescription_detail VALUES('L1','RX1','S9','阿莫西林','盒',2,12.5,1),"
                             "('L2','RX1','','棉签','包',1,3,0)"));
     }
@@ -99,6 +100,27 @@ TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
     EXPECT_EQ(Count("charge_total"), 0);
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(fakes.sent.isEmpty());
+}
+
+// A prescription asked to be billed again, here or at another desk, finds
+// the receipt the first billing noted on it under the lock; once that
+// receipt is voided it may be billed anew.
+TEST_F(ChargeEventsTest, PrescriptionIsBilledOnce)
+{
+    CreatePrescription();
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    const QString first = db.Value("select id from receipt");
+    EXPECT_EQ(db.Value("select receipt from prescription where id='RX1'"), first);
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    EXPECT_EQ(Count("receipt"), 1);
+    EXPECT_EQ(Count("detail"), 2);
+    EXPECT_EQ(db.Value("select ROUND(balance, 2) from charge_total where client='P1'"), "-28.00");
+    EXPECT_EQ(logs.size(), 1);
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("update receipt set iscancel=1 where id='%1'").arg(first)));
+    Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    EXPECT_EQ(Count("receipt"), 2);
+    EXPECT_NE(db.Value("select receipt from prescription where id='RX1'"), first);
 }
 
 class PlanReleaseTest : public ChargeEventsTest {

@@ -109,3 +109,14 @@ void ChargeTablesTest::SetUp()
     if (!HasFatalFailure())
         UpgradeAll();
 }
+
+void ChargeDatabaseTest::AnswerCardPayments(std::function<bool(CARD_PAYMENT &, IDbRecordset *)> write)
+{
+    bus.AddHandler(PM_CARD_PAY, [write](intptr_t a, intptr_t b) {
+        auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+        if (!payment->chooseOnly)
+            return;
+        payment->store = [payment, write](IDbRecordset *rs) { return write(*payment, rs); };
+        *reinterpret_cast<int32_t *>(a) = 1;
+    });
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ protected:
     void LogReceipt(const QString &date, int token = 20593);
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
+    // A card module that takes the payment the cashier confirms: write runs
+    // when the save stores it on its connection (false: the card refuses).
+    void AnswerCardPayments(std::function<bool(CARD_PAYMENT &, IDbRecordset *)> write);
     // The module's code in this process (its windows run here), started
     // with the parameters set so far; reset() starts it again.
     CChargeModule &Module();

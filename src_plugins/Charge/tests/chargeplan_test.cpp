@@ -485,6 +485,48 @@ TEST_F(ChargePlanTest, DeletingAndAnnouncedRecordsChangeTheList)
     EXPECT_EQ(Labels(), QStringList{"[2026-03-02]丙方案"});
 }
 
+// The list's copy says "not charged"; the deleting transaction reads the
+// plan again under its lock. Another clinic's plan goes with a log line.
+TEST_F(ChargePlanTest, ChargedPlanStaysForeignIsLogged)
+{
+    StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    StorePlan(QStringLiteral("PL2"), QStringLiteral("乙方案"), 0);
+    StorePlan(QStringLiteral("PL3"), QStringLiteral("丙方案"), 0, QStringLiteral("B2"));
+    StoreItem(QStringLiteral("I2"), QStringLiteral("PL2"), QStringLiteral("A"), 100, 1, 1);
+    QStringList logged;
+    bus.AddHandler(PM_LOG_WRITE, [&logged](intptr_t a, intptr_t) {
+        const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+        logged << QString::fromUtf8(log->oper) + QString::fromUtf8(log->objId);
+    });
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
+    Open();
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Yes;
+    });
+    const struct {
+        const char *name;
+        const char *otherDesk;
+        bool deleted;
+    } cases[] = {
+        {"甲方案", "UPDATE treat_plan SET state=1 WHERE id='PL1'", false},
+        {"乙方案", "UPDATE tp_detail SET receipt='R9' WHERE id='I2'", false},
+        {"丙方案", "SELECT 1", true},
+    };
+    for (const auto &c : cases) {
+        Select(QString::fromUtf8(c.name));
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.otherDesk)));
+        boxes.clear();
+        form->OnDeletePlan();
+        EXPECT_EQ(boxes.contains(QStringLiteral("该治疗计划已开始收费，不能删除！")), !c.deleted) << c.name;
+    }
+    EXPECT_EQ(Value("select group_concat(id order by id) from treat_plan"), QStringLiteral("PL1,PL2"));
+    EXPECT_EQ(Value("select count(*) from tp_detail where tplan='PL2'"), QStringLiteral("1"));
+    EXPECT_EQ(logged, QStringList{"删除PL3"});
+    SetMessageBoxAnswerer({});
+}
+
 TEST_F(ChargePlanTest, TrackingFindsPlansByTheirConditions)
 {
     bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {

@@ -7,7 +7,12 @@
 #include "cformrefund.h"
 #include "chargehistorycommands.h"
 #include "chargerefunds.h"
+#include "chargereports.h"
 #include "gridctrl.h"
+#include "systemtexts.h"
+#include "receiptqueries.h"
+#include "recordsetlease.h"
+#include "receiptrecord.h"
 #include "testcapture.h"
 
 #include <QComboBox>
@@ -311,6 +316,58 @@ TEST_F(ChargeRefundTest, ApprovalStoresPaymentAndMarksReceipt)
                                         QStringLiteral("确定要【驳回】该退费记录：000001 吗?"), "该退费已审核，不能再次驳回！"}));
 }
 
+// The card part is given back on the approval's connection: with it, or,
+// when the card module cannot, not at all and asked again by the repair pass.
+TEST_F(ChargeRefundTest, CardPartGoesBackWithTheApprovalOrIsRetried)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE card_back (receipt char(32))"));
+    int told = 0;
+    bus.AddHandler(PM_CARD_VOID_RECEIPT, [this, &told](intptr_t a, intptr_t b) {
+        // After the fixture's card module, which notes the call.
+        const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
+        if (cardVoid->connection) {
+            // Written before the answer: a refusal must take it back.
+            cardVoid->connection->Execute(
+                QStringLiteral("INSERT INTO card_back VALUES('%1')").arg(QString::fromUtf8(cardVoid->voidId)).toUtf8().constData());
+            if (cardVoid->afterCommit)
+                *cardVoid->afterCommit = [&told] { ++told; };
+        }
+        *reinterpret_cast<int32_t *>(b) = cardAnswer;
+    });
+    const auto approve = [this](const char *refunded) {
+        EXPECT_TRUE(commands->RequestRefund(refunded));
+        CReceiptRecord refund;
+        {
+            CRecordsetLease lease(&CTestBus::BusSend);
+            EXPECT_TRUE(ReceiptQueries::LoadReceipt(lease.Get(), RefundOf(refunded), refund));
+        }
+        refund.SetIspayed(1);
+        return CChargeRefunds(Module()).StorePayment(refund);
+    };
+    AddReceipt("R", "P1", 100, 100, "fact_card, fact_cash", "100, 0");
+    AddReceipt("S", "P1", 100, 100, "fact_card, fact_cash", "100, 0");
+
+    cardAnswer = 0;
+    EXPECT_EQ(approve("R"), CChargeRefunds::Stored::CardPending);
+    const QString pending = RefundOf("R");
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT ispayed, bCheck FROM receipt WHERE id='%1'").arg(pending)),
+              (QList<QStringList> {{"1", "0"}}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM card_back"), "0");
+    EXPECT_EQ(told, 0);
+
+    cardAnswer = 1;
+    EXPECT_EQ(approve("S"), CChargeRefunds::Stored::Done);
+    EXPECT_EQ(db.Rows("SELECT receipt FROM card_back"), (QList<QStringList> {{RefundOf("S")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT bCheck FROM receipt WHERE id='%1'").arg(RefundOf("S"))), "1");
+    EXPECT_EQ(told, 1);
+
+    // The repair pass asks once more for the pending one only.
+    cardVoids.clear();
+    bus.Send(PM_TABLE_MAINTAIN, 0, 0);
+    EXPECT_EQ(cardVoids, QStringList({"R>" + pending}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT bCheck FROM receipt WHERE id='%1'").arg(pending)), "1");
+}
+
 TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
 {
     AddReceipt("R", "P1", 100, 100);
@@ -332,6 +389,48 @@ TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
     EXPECT_TRUE(refunds.RejectRefund({refund, "P1", "R", "000001", "x"}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT iscancel FROM receipt WHERE id='%1'").arg(refund)), "1");
     EXPECT_EQ(logged.last(), QStringLiteral("退费失败 退费单 %1 退费失败，患者：患者P1, 退费单:000001, x 20594").arg(refund));
+}
+
+// A rejected refund moved no money: the debts the request lowered are
+// given back, and no sum counts the rejected refund, repairs included.
+TEST_F(ChargeRefundTest, RejectionGivesBackWhatTheRequestTook)
+{
+    params["ChargeCompact"] = "1";
+    AddReceipt("OLD", "P1", 100, 20);
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, discount_fee, fact_pay, debt, section) VALUES "
+                        "('OLDL', 'OLD', '补牙', 100, 20, 50, '')"));
+    AddReceipt("R", "P1", 100, 60, "payBefore", "50");
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, repay, fact_pay, section) VALUES "
+                        "('RP', 'R', 'OLDL', 'OLD', 50, '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO charge_total (id, client, sum, balance) VALUES ('T1', 'P1', 80, -120)"));
+    const auto state = [this] {
+        CChargeReports reports(&CTestBus::BusSend, reinterpret_cast<MODULE_HANDLE>(0x51));
+        const STAT_QUERY query {1, reinterpret_cast<MODULE_HANDLE>(0x51), {2026, 0, 0}, 1};
+        STAT_MONTH_ROWS rows;
+        reports.SumYearIncome(&query, &rows);
+        return QStringList {db.Value("SELECT CONCAT(ROUND(sum, 2), '/', ROUND(balance, 2)) FROM charge_total"),
+                            db.Value("SELECT ROUND(debt, 2) FROM detail WHERE id='OLDL'"),
+                            rows.size() == 12 ? QString::number(rows[2].value[0]) : QString()};
+    };
+    const QStringList before {"80.00/-120.00", "50.00", "80"};
+    ASSERT_EQ(state(), before);
+
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString refund = RefundOf("R");
+    EXPECT_EQ(db.Value("SELECT ROUND(debt, 2) FROM detail WHERE id='OLDL'"), "0.00");
+    fakes.sent.clear();
+    CChargeRefunds refunds(Module());
+    ASSERT_TRUE(refunds.RejectRefund({refund, "P1", "R", "000001", "x"}));
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(Announced().contains(QStringLiteral("%1 OLDL").arg(NET_CHARGE_DETAIL_CHANGED)));
+
+    // The repair passes agree, and a second rejection changes nothing.
+    bus.Send(PM_TABLE_MAINTAIN, 0, 0);
+    EXPECT_TRUE(commands->CheckPatientCharges("P1"));
+    EXPECT_EQ(state(), before);
+    boxes.clear();
+    EXPECT_FALSE(refunds.RejectRefund({refund, "P1", "R", "000001", "x"}));
+    EXPECT_EQ(state(), before);
 }
 
 TEST_F(ChargeRefundTest, ReviewListsRefundsOfTheRange)
@@ -448,6 +547,39 @@ TEST_F(ChargeRefundTest, VoidRefusalsAndVoid)
     EXPECT_EQ(db.Value("SELECT iscancel FROM receipt WHERE id='PD'"), "1");
 }
 
+// Another desk changes the receipt after the refusals were read and before
+// the void locks it: the refusals are asked again on the locked row.
+TEST_F(ChargeRefundTest, VoidRefusalsHoldOnTheLockedRow)
+{
+    const struct {
+        const char *otherDesk;
+        const char *message;
+    } cases[] = {
+        {"UPDATE receipt SET ispayed=1 WHERE id='%1'", "该数据收费记录已经收费，不能作废，请选择退费!"},
+        {"INSERT INTO detail (id, receipt, debt, section) VALUES ('%1L', '%1', 5, '')", "该收费单已被还款，不能作废！"},
+        {"UPDATE receipt SET section='B2' WHERE id='%1'", "无法作废其他门店的收费票据！"},
+        {"UPDATE receipt SET iscancel=1 WHERE id='%1'", "该数据收费记录已经被作废了!"},
+    };
+    // The last question before the void, the permission on the stamp, is
+    // where the other desk comes in.
+    QString otherDesk;
+    bus.AddHandler(PM_STAFF_CAN_DELETE, [this, &otherDesk](intptr_t, intptr_t) {
+        if (!otherDesk.isEmpty())
+            ASSERT_TRUE(db.Exec(otherDesk));
+        otherDesk.clear();
+    });
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString id = QStringLiteral("U%1").arg(++n);
+        AddReceipt(id, "P1", 10, 0, "ispayed", "0");
+        otherDesk = QString::fromUtf8(c.otherDesk).arg(id);
+        commands->Void(id);
+        EXPECT_EQ(TakeBoxes().last(), QString::fromUtf8(c.message)) << n;
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE original='%1'").arg(id)), "0") << n;
+    }
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE iscancel=1 AND id<>'U4'"), "0");
+}
+
 TEST_F(ChargeRefundTest, PrintPointsRevisitAndBranchCopies)
 {
     AddReceipt("A", "P1", 10, 10);
@@ -505,6 +637,40 @@ TEST_F(ChargeRefundTest, PrintPointsRevisitAndBranchCopies)
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM detail WHERE receipt='BR'"), "0");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment WHERE receipt='BR'"), "0");
     EXPECT_TRUE(Announced().isEmpty());
+}
+
+// The card credits the points on the command's connection while the
+// receipt is locked: a failed score update takes them back, a second click
+// finds the score, and other desks hear of the points only once stored.
+TEST_F(ChargeRefundTest, PointsAreCreditedOnceWithTheScore)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE card_points (receipt char(32), points int)"));
+    int told = 0;
+    // After the fixture's card module, which counts the calls.
+    bus.AddHandler(PM_CARD_ADD_POINTS, [&told](intptr_t a, intptr_t b) {
+        auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+        payment->points = 12;
+        payment->afterCommit = [&told] { ++told; };
+        const QString sql = QStringLiteral("INSERT INTO card_points VALUES('%1', 12)").arg(QString::fromUtf8(payment->receiptId));
+        *reinterpret_cast<int32_t *>(a) =
+            payment->connection && payment->connection->Execute(sql.toUtf8().constData()) ? 1 : 0;
+    });
+    AddReceipt("A", "P1", 10, 10);
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON receipt FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    EXPECT_FALSE(commands->Points("A"));
+    EXPECT_EQ(TakeBoxes(), QStringList({QString::fromUtf8(SystemText::kOperationFailed)}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM card_points"), "0");
+    EXPECT_EQ(told, 0);
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));
+    EXPECT_TRUE(commands->Points("A"));
+    EXPECT_EQ(db.Value("SELECT score FROM receipt WHERE id='A'"), "12");
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(commands->Points("A"));
+    EXPECT_EQ(TakeBoxes(), QStringList({"该收费单已经有积分，不能再进行积分操作！"}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM card_points"), "1");
+    EXPECT_EQ(pointsAsked, 2);
 }
 
 TEST_F(ChargeRefundTest, CheckRepairsOnePatient)

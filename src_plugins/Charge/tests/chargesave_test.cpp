@@ -5,7 +5,9 @@
 
 #include "cdlg_charge.h"
 #include "cdlg_nopay.h"
+#include "chargeevents.h"
 #include "chargemodule.h"
+#include "chargesave.h"
 #include "gridctrl.h"
 #include "testcapture.h"
 
@@ -14,7 +16,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -72,14 +76,12 @@ protected:
 
   // A card module that writes its debit on the save's connection.
   void AnswerCardPayments() {
-    bus.AddHandler(PM_CARD_PAY, [](intptr_t a, intptr_t b) {
-      auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+    ChargeDatabaseTest::AnswerCardPayments([](CARD_PAYMENT &payment, IDbRecordset *rs) {
       const QString sql =
           QStringLiteral("INSERT INTO card_debit VALUES('%1', %2)")
-              .arg(QString::fromUtf8(payment->receiptId))
-              .arg(payment->amount);
-      *reinterpret_cast<int32_t *>(a) =
-          payment->connection->Execute(sql.toUtf8().constData()) ? 1 : 0;
+              .arg(QString::fromUtf8(payment.receiptId))
+              .arg(payment.amount);
+      return rs->Execute(sql.toUtf8().constData());
     });
   }
 
@@ -242,6 +244,58 @@ TEST_F(ChargeSaveTest, ReceiptChargedFromThePickerLeavesIt) {
   EXPECT_TRUE(charged) << capture.TakeBoxTexts().join('|').toStdString();
   EXPECT_EQ(db.Value("select ispayed from receipt where id='R1'"), "1");
   EXPECT_EQ(picker.Grid()->GetRowCount(), 1);
+}
+
+// A new numbered receipt as a desk's save writes it, with its counted log line.
+CChargeSave::Failure SaveNew(CChargeModule &module, const QString &id) {
+  ChargeSaveInput input;
+  input.isNew = true;
+  input.makeNumber = true;
+  input.receipt.SetId(id);
+  input.receipt.SetClient(kPatient);
+  input.receipt.SetDate(QStringLiteral("20260310"));
+  input.receipt.SetFeeNeed(10);
+  input.receipt.SetFeeFact(10);
+  input.receipt.SetIspayed(1);
+  input.now = QStringLiteral("2026-03-10 15:00:00");
+  CChargeSave save(module);
+  return save.Run(input, [&] {
+    return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", id, QStringLiteral("x"), NET_CHARGE_RECEIPT_ADDED);
+  });
+}
+
+// Two desks numbering at once, each on a connection of its own: every
+// receipt gets a number of its own, and the patient's total counts them all.
+TEST_F(ChargeSaveTest, DesksSavingAtOnceGetNumbersOfTheirOwn) {
+  params["ChargeCode"] = "2";   // one series a day
+  CChargeModule &charge = Module();
+  std::atomic<int> failures = 0;
+  auto desk = [&](int desk) {
+    for (int i = 0; i < 10; ++i) {
+      if (SaveNew(charge, QStringLiteral("D%1-%2").arg(desk).arg(i)) != CChargeSave::Failure::None)
+        ++failures;
+    }
+  };
+  std::thread first(desk, 1), second(desk, 2);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Count("receipt"), 20);
+  EXPECT_EQ(db.Value("select count(distinct fid) from receipt"), "20");
+  EXPECT_EQ(db.Value("select max(fid) from receipt"), "20260310020");
+  EXPECT_EQ(db.Value("select ROUND(sum, 2) from charge_total"), "200.00");
+}
+
+// The log line the numbering counts is written before the commit: when it
+// cannot be written nothing is stored, and the number stays free.
+TEST_F(ChargeSaveTest, UnwrittenLogLineStoresNoReceipt) {
+  bus.AddHandler(PM_LOG_WRITE, [](intptr_t a, intptr_t) {
+    reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr;
+  });
+  EXPECT_EQ(SaveNew(Module(), "A"), CChargeSave::Failure::Log);
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("charge_total"), 0);
+  EXPECT_EQ(CChargeSave::Message(CChargeSave::Failure::Log), "收费日志生成失败，收费失败，请重新收费！");
 }
 
 } // namespace

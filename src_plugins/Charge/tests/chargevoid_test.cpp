@@ -57,9 +57,11 @@ TEST_F(ChargeVoidTest, CounterReceiptNegatesTheReceiptAndItsLines)
                                               QStringLiteral("%1 %2").arg(NET_CHARGE_RECEIPT_ADDED).arg(c),
                                               QStringLiteral("%1 V").arg(NET_CHARGE_RECEIPT_VOIDED)}));
     EXPECT_EQ(Lengths().mid(2), (QList<int> {104, 104, 1}));
-    EXPECT_EQ(logged.mid(2), (QStringList {"作废 收费单 V 患者：患者P1,应付：300.00,实收：200.00 20594",
-                                           QStringLiteral("新增 收费单 %1 患者：患者P1,票据号：000002, 作废记录 20593").arg(c)}));
-    EXPECT_TRUE(logged[0].endsWith("患者：患者P1, 票据号：FV 作废的收费明细 20596"));
+    // The counter-receipt's line is the one its number counts: written before the commit.
+    ASSERT_EQ(logged.size(), 4);
+    EXPECT_EQ(logged.first(), QStringLiteral("新增 收费单 %1 患者：患者P1,票据号：000002, 作废记录 20593").arg(c));
+    EXPECT_EQ(logged.last(), "作废 收费单 V 患者：患者P1,应付：300.00,实收：200.00 20594");
+    EXPECT_TRUE(logged[1].endsWith("患者：患者P1, 票据号：FV 作废的收费明细 20596"));
     EXPECT_EQ(cardVoids, QStringList({"V>" + c}));
     EXPECT_TRUE(capture.Boxes().isEmpty());
 
@@ -89,7 +91,7 @@ TEST_F(ChargeVoidTest, VoidReopensTheDebtsItsRepaymentsSettled)
     ASSERT_GE(Announced().size(), 2);
     EXPECT_EQ(Announced().mid(0, 2), (QStringList {QStringLiteral("%1 OLDL").arg(NET_CHARGE_DETAIL_CHANGED),
                                                  QStringLiteral("%1 %2").arg(NET_CHARGE_REPAYMENT_ADDED).arg(copies[0][0])}));
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("新增 还款明细 %1 ").arg(copies[0][0])));
+    EXPECT_TRUE(logged[1].startsWith(QStringLiteral("新增 还款明细 %1 ").arg(copies[0][0])));
     // A patient without a totals row gets one.
     EXPECT_EQ(db.Rows("SELECT ROUND(balance, 2), ROUND(sum, 2) FROM charge_total WHERE client='P1'"),
               (QList<QStringList> {{"-50.00", "-50.00"}}));

@@ -118,27 +118,41 @@ void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int3
 {
     if (!request || !done || !request->receiptId || !request->voidId)
         return;
-    CRecordsetLease rs(busSend);
+    std::unique_ptr<CRecordsetLease> lease;
+    IDbRecordset *rs = request->connection;
     if (!rs) {
-        *done = 0;
-        return;
+        lease = std::make_unique<CRecordsetLease>(busSend);
+        if (!*lease) {
+            *done = 0;
+            return;
+        }
+        rs = lease->Get();
     }
     QList<Reversal> reversals;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen() || !Reverse(busSend, rs.Get(), *request, reversals))
+    // The caller's transaction when it lent its connection.
+    std::unique_ptr<CTransactionGuard> transaction;
+    if (lease)
+        transaction = std::make_unique<CTransactionGuard>(rs);
+    if ((transaction && !transaction->IsOpen()) || !Reverse(busSend, rs, *request, reversals))
         return;
-    const QStringList lowered = ReleaseUses(rs.Get(), cache, QString::fromUtf8(request->receiptId));
-    if (!transaction.Commit())
+    const QStringList lowered = ReleaseUses(rs, cache, QString::fromUtf8(request->receiptId));
+    if (transaction && !transaction->Commit())
         return;
-    for (const Reversal &r : reversals) {
-        CardOperation::Announce(busSend, r.rowId, r.cardId);
-        CardOperation::Log(busSend, "新增", "会员作废补款", r.rowId,
-                           QStringLiteral("会员卡：%1，作废补款金额：%2，赠金：%3")
-                               .arg(r.code, QString::number(r.fee, 'f', 2), QString::number(r.bonus, 'f', 2)),
-                           NET_CARD_OPERATION_ADDED);
-    }
-    for (const QString &plan : lowered)
-        AnnouncePlanChanged(busSend, plan);
+    auto tell = [busSend, reversals, lowered] {
+        for (const Reversal &r : reversals) {
+            CardOperation::Announce(busSend, r.rowId, r.cardId);
+            CardOperation::Log(busSend, "新增", "会员作废补款", r.rowId,
+                               QStringLiteral("会员卡：%1，作废补款金额：%2，赠金：%3")
+                                   .arg(r.code, QString::number(r.fee, 'f', 2), QString::number(r.bonus, 'f', 2)),
+                               NET_CARD_OPERATION_ADDED);
+        }
+        for (const QString &plan : lowered)
+            AnnouncePlanChanged(busSend, plan);
+    };
+    if (request->connection && request->afterCommit)
+        *request->afterCommit = tell;
+    else
+        tell();
     *done = 1;
 }
 

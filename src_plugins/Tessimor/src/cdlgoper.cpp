@@ -68,6 +68,19 @@ QString Text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The announcement and log line of a stored card movement.
+std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &action, const QString &rowId, const QString &cardId,
+                                const QString &code, const QString &name, double operFee, double operBonus, int points)
+{
+    const QString note = Text("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 操作积分：%5")
+                             .arg(code, name, QString::number(operFee, 'f', 2), QString::number(operBonus, 'f', 2))
+                             .arg(points);
+    return [busSend, action, rowId, cardId, note] {
+        CardOperation::Announce(busSend, rowId, cardId);
+        CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED);
+    };
+}
+
 } // namespace
 
 void CDlgOper::SetRunner(Runner runner)
@@ -452,6 +465,10 @@ void CDlgOper::Operate()
     }
     request.payments = m_paymentBox->Values();
     request.saleman = m_paymentBox->SalesmanId();
+    if (m_pay && m_pay->chooseOnly) {
+        KeepChoice(request, amount, bonus, points);
+        return;
+    }
     const CardOperation::Outcome outcome =
         CardOperation::Carry(m_busSend, request, m_pay ? m_pay->connection : nullptr);
     switch (outcome.result) {
@@ -510,18 +527,45 @@ void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus,
         m_pay->bonus = bonus;
     }
     ShowCard();
-    CardOperation::Announce(m_busSend, rowId, m_card->GetId());
+    std::function<void()> tell = Telling(rowId, operFee, operBonus, rowPoints);
+    // Written on the caller's connection: told once the caller has committed.
+    if (m_pay && m_pay->connection)
+        m_pay->afterCommit = tell;
+    else
+        tell();
     ShowMessageBox(Text("操作成功！"), QString());
     m_lastOperId = rowId;
     Button(kOperate)->setEnabled(false);
     Button(kPrint)->setEnabled(true);
-    const QByteArray action = CardOperation::ActionText(m_opType).toUtf8();
-    CardOperation::Log(m_busSend, action.constData(), "会员", rowId,
-                       Text("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 操作积分：%5")
-                           .arg(m_card->GetCode(), m_card->GetName(), QString::number(operFee, 'f', 2),
-                                QString::number(operBonus, 'f', 2))
-                           .arg(rowPoints),
-                       NET_CARD_OPERATION_ADDED);
+}
+
+std::function<void()> CDlgOper::Telling(const QString &rowId, double operFee, double operBonus, int rowPoints) const
+{
+    return TellingOf(m_busSend, CardOperation::ActionText(m_opType), rowId, m_card->GetId(), m_card->GetCode(),
+                     m_card->GetName(), operFee, operBonus, rowPoints);
+}
+
+// The caller's transaction writes it; the card's balances are checked again
+// there, on the stored row.
+void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, double bonus, int points)
+{
+    CARD_PAYMENT *pay = m_pay;
+    const PFN_BUS_SEND busSend = m_busSend;
+    const QString action = CardOperation::ActionText(m_opType);
+    const QString cardId = m_card->GetId(), code = m_card->GetCode(), name = m_card->GetName();
+    pay->store = [=](IDbRecordset *connection) {
+        const CardOperation::Outcome outcome = CardOperation::Carry(busSend, request, connection);
+        if (outcome.result != CardOperation::Result::Done)
+            return false;
+        pay->paid = amount + bonus;
+        pay->points = points;
+        pay->bonus = bonus;
+        pay->afterCommit = TellingOf(busSend, action, outcome.rowId, cardId, code, name, outcome.operFee,
+                                     outcome.operBonus, outcome.points);
+        return true;
+    };
+    m_lastOperId = request.cardId;
+    done(QDialog::Accepted);
 }
 
 void CDlgOper::RechargeFromPayment()

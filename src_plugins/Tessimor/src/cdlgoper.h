@@ -14,6 +14,9 @@
 #include <array>
 #include <functional>
 
+namespace CardOperation {
+struct Request;
+}
 class CPaymentSplit;
 class QLabel;
 class QLineEdit;
@@ -57,6 +60,10 @@ private:
     bool Validate(double &amount, double &bonus, int &points);
     void AfterOperation(const QString &rowId, double amount, double bonus, int points, double operFee, double operBonus,
               int rowPoints, const QString &operDate);
+    // The announcement and log line of a stored movement of this card.
+    std::function<void()> Telling(const QString &rowId, double operFee, double operBonus, int rowPoints) const;
+    // A payment confirmed now and written later in the caller's transaction.
+    void KeepChoice(const CardOperation::Request &request, double amount, double bonus, int points);
     double Number(int id) const;
     QLineEdit *AddEdit(int id, const QString &label, int row, int column, bool readOnly);
 

@@ -8,6 +8,9 @@
 #include "cdlgstart.h"
 #include "plancache.h"
 
+#include "recordsetlease.h"
+#include "transactionguard.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -142,6 +145,48 @@ TEST_F(CardOperationsTest, PaymentFromTheCardNeedsItsPassword)
     ASSERT_FALSE(fakes.sent.isEmpty());
     EXPECT_EQ(fakes.sent.last().event, NET_CARD_OPERATION_ADDED);
     EXPECT_EQ(fakes.sent.last().data.mid(NET_ID_FIELD_SIZE), QByteArray("c1"));
+}
+
+// The charge dialog's payment: the cashier confirms before the charge's
+// transaction opens; the movement is written inside it, told of only after
+// its commit, and refused there when another desk spent the money meanwhile.
+TEST_F(CardOperationsTest, PaymentConfirmedBeforeTheChargeWrites)
+{
+    CARD_PAYMENT payment;
+    payment.amount = 80;
+    payment.receiptId = "r1";
+    payment.patientId = "p1";
+    payment.chooseOnly = true;
+    ASSERT_EQ(Pay(payment, QStringLiteral("88"), QStringLiteral("70")), 1);
+    ASSERT_TRUE(payment.store);
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+    fakes.sent.clear();
+    const auto charge = [&payment](bool commit) {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CTransactionGuard transaction(rs.Get());
+        payment.afterCommit = nullptr;
+        const bool stored = payment.store(rs.Get());
+        return stored && (!commit || transaction.Commit());
+    };
+    EXPECT_TRUE(charge(false));   // the charge rolled back
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    ASSERT_TRUE(charge(true));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_TRUE(payment.afterCommit);
+    payment.afterCommit();
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.last().event, NET_CARD_OPERATION_ADDED);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("30.00|10.00|70.00|45|1"));
+    EXPECT_DOUBLE_EQ(payment.bonus, 10);
+    EXPECT_EQ(payment.points, 35);
+
+    ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=10"));
+    EXPECT_FALSE(charge(true));
+    EXPECT_EQ(OperationRows(), 1);
 }
 
 TEST_F(CardOperationsTest, VoidGivesTheCardBackOnce)

@@ -319,6 +319,25 @@ QStringList ScenarioSteps(const QString &scenario)
          }},
         // A refund asked for and approved at the first desk; the second
         // desk's open review follows it.
+        {QStringLiteral("adjustwalk-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 欧'阳娜 through 初诊挂号"),
+             QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
+             QStringLiteral("tell the other workstation the receipt is paid"),
+             QStringLiteral("adjust 欧'阳娜's receipt while the other workstation's adjustment is open"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("adjustwalk-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("wait for the other workstation's paid receipt"),
+             QStringLiteral("find 欧'阳娜 by mobile digits"),
+             QStringLiteral("see the adjustment of 欧'阳娜's receipt refused once the other workstation saved one"),
+             QStringLiteral("close through the close dialog"),
+         }},
         {QStringLiteral("refundwalk-first-desk"),
          {
              QStringLiteral("log in as 975"),

@@ -2,7 +2,8 @@
 // becomes the current patient, shows a receipt's items when it is clicked,
 // "调整收费" moves part of a paid receipt from cash to the bank card, and a
 // receipt priced from the history is charged from "所有未收费记录" and
-// leaves that list.
+// leaves that list. At two workstations, an adjustment saved at one desk
+// turns away the other desk's adjustment of the same receipt, opened before.
 #include "chargemoves.h"
 #include "stepparts.h"
 
@@ -122,6 +123,60 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
                && totals == QStringList({QStringLiteral("275.00"), QStringLiteral("275.00"), QStringLiteral("0.00")});
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7i-charge-history"), History(d)); });
+});
+
+// The adjusting dialog of the current patient's paid receipt of 120.00.
+void OpenAdjustOf120(Step &s)
+{
+    ShowHistory(s);
+    ClickGridRow(s, QStringLiteral("the paid receipt of 120.00"), [](CDriver &d) { return History(d); }, "2121",
+                 {QStringLiteral("120.00"), QString()}, false);
+    s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("调整收费"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kAdjust, [](CDriver &d) { return d.findWindow(kAdjust); });
+}
+
+// Moves part of the 120.00 in cash to the bank card and saves.
+void MoveToBankCard(Step &s, const QString &card, const QString &cash)
+{
+    s.act([card](CDriver &d) { d.type(d.child<QLineEdit>(d.window(kAdjust), "3007"), card); });
+    s.waitFor(QStringLiteral("cash down to ") + cash, [cash](CDriver &d) {
+        const QString shown = EditText(d, d.window(kAdjust), "3005");
+        d.note(QStringLiteral("cash %1").arg(shown));
+        return shown == cash;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kAdjust), "1181")); });
+}
+
+const QString kFirstSaved = QStringLiteral("adjustment saved");
+const QString kSecondOpen = QStringLiteral("adjustment open");
+
+const StepRegistrar paidTold("tell the other workstation the receipt is paid",
+                             [](Step &s) { TellOtherDesk(s, QStringLiteral("receipt paid")); });
+
+const StepRegistrar paidAwaited("wait for the other workstation's paid receipt",
+                                [](Step &s) { AwaitOtherDesk(s, QStringLiteral("receipt paid")); });
+
+const StepRegistrar adjustFirst("adjust 欧'阳娜's receipt while the other workstation's adjustment is open", [](Step &s) {
+    OpenAdjustOf120(s);
+    AwaitOtherDesk(s, kSecondOpen);
+    MoveToBankCard(s, QStringLiteral("20"), QStringLiteral("100.00"));
+    ConfirmAndClose(s, QStringLiteral("请确认收费信息记录填写是否正确"), [](CDriver &d) { return !d.findWindow(kAdjust); });
+    TellOtherDesk(s, kFirstSaved);
+});
+
+const StepRegistrar adjustSecond("see the adjustment of 欧'阳娜's receipt refused once the other workstation saved one",
+                                 [](Step &s) {
+    OpenAdjustOf120(s);
+    TellOtherDesk(s, kSecondOpen);
+    AwaitOtherDesk(s, kFirstSaved);
+    MoveToBankCard(s, QStringLiteral("30"), QStringLiteral("90.00"));
+    AnswerBox(s, QStringLiteral("请确认收费信息记录填写是否正确"), QMessageBox::Ok);
+    AnswerBox(s, QStringLiteral("本收费单已被修改，无法收费！"), QMessageBox::Ok);
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("second-desk-adjust-refused"), d.window(kAdjust));
+        d.clickLater(d.child<QWidget>(d.window(kAdjust), "2"));
+    });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kAdjust); });
 });
 
 } // namespace

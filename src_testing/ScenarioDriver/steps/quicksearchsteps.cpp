@@ -79,6 +79,11 @@ const StepRegistrar byMobile("find 王小明 by mobile digits", [](Step &s) {
     FindByQuickSearch(s, [](CDriver &) { return Text(kPatients[0].mobile); }, Shown(kPatients[0].name));
 });
 
+// At a second workstation, which never saw her record number.
+const StepRegistrar herMobile("find 欧'阳娜 by mobile digits", [](Step &s) {
+    FindByQuickSearch(s, [](CDriver &) { return Text(kPatients[1].mobile); }, Shown(kPatients[1].name));
+});
+
 const StepRegistrar byNumber("find 欧'阳娜 by record number", [](Step &s) {
     FindByQuickSearch(s, [](CDriver &d) { return NumberOf(d, kPatients[1].name); }, Shown(kPatients[1].name));
 });

@@ -97,6 +97,19 @@ TEST(TwoDesksTest, RefundApprovedAtOneDeskShowsInTheOthersReview)
                                    QStringLiteral("3")}}));
 }
 
+// Both desks opened the adjustment of one paid receipt; the second desk's
+// save, after the first desk's, was refused and changed nothing.
+TEST(TwoDesksTest, AdjustmentSavedAtOneDeskTurnsAwayTheOthers)
+{
+    CTestDatabase db(QStringLiteral("scenario_adjustwalk_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("adjustwalk-first-desk"), QStringLiteral("adjustwalk-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT fee_fact, fact_cash, fact_creditcard FROM receipt WHERE fee_fact <> 0")),
+              QList<QStringList>({{QStringLiteral("120"), QStringLiteral("100"), QStringLiteral("20")}}));
+}
+
 // The receipt priced at the first desk reached the second desk's unpaid list
 // by messaging; it is stored once, unpaid, with its line.
 TEST(TwoDesksTest, ReceiptPricedAtOneDeskArrivesAtTheOthersCheckoutDesk)
