@@ -379,6 +379,14 @@ const StepRegistrar moveWhileOpen("bookingdesks: move the appointment while the 
         window->window()->resize(1400, 900);
     });
     s.waitFor(QStringLiteral("the chart widened"), [](CDriver &d) { return Chart(d)->viewport()->width() >= 800; });
+    // The time mark, kept in whole seconds, is what tells the other desk's
+    // dialog of this move: a move within the second of its load leaves the
+    // mark as loaded, and the other desk's note is then rightly saved beside it.
+    s.waitFor(QStringLiteral("a second after the other desk's move"), [](CDriver &d) {
+        const QString mark = d.sqlValue(QStringLiteral("SELECT b.time_mark FROM booking b JOIN patient p ON p.id = b.patient "
+                                                       "WHERE p.name = %1").arg(SqlQuote(kName)), "time_mark");
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) > mark;
+    });
     s.act([](CDriver &d) { DragBlock(d, Booked(d).addSecs(30 * 60), 30); });
     s.waitFor(kName + QStringLiteral(" an hour after the first booking"), [](CDriver &d) {
         if (d.messageBox())
