@@ -6,8 +6,23 @@ set(Q8_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(Q8_PLUGIN_DIR ${Q8_BIN_DIR}/plugin)
 set_property(GLOBAL PROPERTY Q8_PLUGINS "")
 
+# A target's sources are compiled a batch at a time as one file: parsing the
+# Qt, standard and test headers once per batch instead of once per file
+# halves the build's CPU time. File-local names must therefore be unique
+# within a target; tools/unity-check.sh finds the ones that are not.
+option(Q8_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(Q8_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch (0: the whole target in one)")
+
+function(_q8_unity target)
+  if(Q8_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${Q8_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 function(_q8_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  _q8_unity(${target})
 endfunction()
 
 # add_q8_library(Name SOURCES ... LINKS ... [STATIC])
@@ -23,6 +38,7 @@ function(add_q8_library name)
     add_library(${name} SHARED ${ARG_SOURCES})
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  _q8_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${Q8_BIN_DIR}

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test with CTest (database
-# tests share one private MariaDB that the fixture starts and stops).
+# tests share one private MariaDB that the fixture starts and stops), as many
+# at once as the machine has cores. Ends with one line of the build's and the
+# tests' wall times, so a slow machine shows before it runs out of time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
+start=$SECONDS
 "$root/tools/build.sh"
+built=$SECONDS
 build=${Q8_BUILD_DIR:-$root/build}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+echo "Times on $(nproc) cores: build $(minutes $((built - start))), tests $(minutes $((SECONDS - built)))"
+exit $status

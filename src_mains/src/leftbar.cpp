@@ -10,7 +10,7 @@ using namespace BarStyle;
 
 namespace {
 
-constexpr int kPictureSize = 16;
+constexpr int kLeftBarPictureSize = 16;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void CLeftBar::arrange()
             continue;
         }
         const int left = x + 6;
-        x = left + kPictureSize;
+        x = left + kLeftBarPictureSize;
         button.rect = left <= w ? Edges(left, 8, x, 28) : QRect();
     }
 }
@@ -170,7 +170,7 @@ void CLeftBar::paintButtons(QPainter &p)
         if (button.hover)
             DrawPanel(p, button.rect.adjusted(-3, 0, 3, 2), HoverBorder(), HoverFill());
         if (button.bitmap)
-            DrawPicture(p, QRect(button.rect.left(), button.rect.top() + 2, kPictureSize, kPictureSize),
+            DrawPicture(p, QRect(button.rect.left(), button.rect.top() + 2, kLeftBarPictureSize, kLeftBarPictureSize),
                         *button.bitmap);
     }
 }

@@ -19,7 +19,7 @@ namespace {
 void OnUserId(intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("5f0c2a9e7b3d4c1e8a6f2b9d0e1c3a57"); }
 void OnStaffName(intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("王医生"); }
 void OnRoleName(intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("主治医师"); }
-void OnAddress(intptr_t a, intptr_t) { *reinterpret_cast<QString *>(a) = QStringLiteral("192.168.1.10"); }
+void LinicdesktopOnAddress(intptr_t a, intptr_t) { *reinterpret_cast<QString *>(a) = QStringLiteral("192.168.1.10"); }
 
 class ClinicDesktopTest : public HostWindowFixture {
 protected:
@@ -66,7 +66,7 @@ TEST_F(ClinicDesktopTest, ModuleFillsTheBarsAndOpensItsViews)
     MessageBus::BusRegister(PM_USER_GET_ID, nullptr, OnUserId);
     MessageBus::BusRegister(PM_STAFF_GET_NAME, nullptr, OnStaffName);
     MessageBus::BusRegister(PM_USER_GET_ROLE_NAME, nullptr, OnRoleName);
-    MessageBus::BusRegister(PM_DB_GET_SERVER_ADDRESS, nullptr, OnAddress);
+    MessageBus::BusRegister(PM_DB_GET_SERVER_ADDRESS, nullptr, LinicdesktopOnAddress);
     MessageBus::instance().runHostInit(&MessageBus::freeModule);
     startHost(QSize(1280, 800));
     send(PM_USER_LOGIN);

@@ -14,7 +14,7 @@ namespace {
 
 const ListGridColumn kColumns[] = {{"患者", 80}, {"日期", 120}, {"金额", 60}};
 
-QString Render(const CGridCtrl &grid)
+QString ListGridRender(const CGridCtrl &grid)
 {
     QStringList rows;
     for (int r = 0; r < grid.GetRowCount(); ++r)
@@ -78,7 +78,7 @@ TEST(ListGrid, SetHeaderKeepsTheRowsBelow)
             grid.SetItemText(row, 2, cells[2]);
         }
         ListGrid::SetHeader(&grid, c.columns);
-        EXPECT_EQ(Render(grid).toStdString(), c.texts);
+        EXPECT_EQ(ListGridRender(grid).toStdString(), c.texts);
         EXPECT_EQ(grid.GetFixedRowCount(), 1);
         EXPECT_EQ(grid.GetColumnWidth(int(c.columns.size()) - 1), c.columns.back().width);
     }

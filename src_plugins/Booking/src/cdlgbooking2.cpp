@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kRightBook = 801;
-constexpr int kRightOwnOnly = 807;
-const char kDateTime[] = "yyyy-MM-dd HH:mm:ss";
+constexpr int kBookingDlgRightBook = 801;
+constexpr int kBookingDlgRightOwnOnly = 807;
+const char kBookingDlgDateTime[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace
 
@@ -115,7 +115,7 @@ void CDlgBooking2::FillDoctors()
     m_doctors->SetItemFormat(0, 0, headerFormat);
     m_doctors->SetItemFormat(0, 1, headerFormat);
     WORKER_LIST doctors;
-    if (CheckRight(m_busSend, kRightOwnOnly, false)) {
+    if (CheckRight(m_busSend, kBookingDlgRightOwnOnly, false)) {
         QString user;
         BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
         int32_t sort = 0;
@@ -145,7 +145,7 @@ void CDlgBooking2::FillDoctors()
 // once stored, so a second OK after a failure books nobody twice.
 void CDlgBooking2::accept()
 {
-    if (!CheckRight(m_busSend, kRightBook, true))
+    if (!CheckRight(m_busSend, kBookingDlgRightBook, true))
         return;
     const QString date = m_date->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString begin = date + QLatin1Char(' ') + m_start->time().toString(QStringLiteral("HH:mm:ss"));
@@ -166,7 +166,7 @@ void CDlgBooking2::accept()
     record.SetBegin(begin);
     record.SetEnd(end);
     record.SetOperator(user);
-    record.SetTimeMark(now.toString(QString::fromUtf8(kDateTime)));
+    record.SetTimeMark(now.toString(QString::fromUtf8(kBookingDlgDateTime)));
     m_saved = false;
 
     QStringList doctors;
@@ -188,8 +188,8 @@ void CDlgBooking2::accept()
             m_item.id = ids[i];
             m_item.patientId.clear();
             m_item.title = names;
-            m_item.begin = QDateTime::fromString(begin, QString::fromUtf8(kDateTime));
-            m_item.end = QDateTime::fromString(end, QString::fromUtf8(kDateTime));
+            m_item.begin = QDateTime::fromString(begin, QString::fromUtf8(kBookingDlgDateTime));
+            m_item.end = QDateTime::fromString(end, QString::fromUtf8(kBookingDlgDateTime));
             m_saved = true;
         }
         BookingChanges::Announce(m_busSend, NET_BOOKING_ADDED, ids[i], begin);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr auto &kFailed = SystemText::kOperationFailed;
+constexpr auto &kBookingItemFailed = SystemText::kOperationFailed;
 constexpr int kMaxTagBytes = 10;
 
 int LeadingNumber(const QString &text)
@@ -266,7 +266,7 @@ bool CDlgBookingItem::OnSave()
     case BookingItemTypes::Result::TagTaken:
         return refuse("该索引值已存在，请修改！");
     case BookingItemTypes::Result::Failed:
-        return refuse(kFailed);
+        return refuse(kBookingItemFailed);
     case BookingItemTypes::Result::Done:
         break;
     }
@@ -297,7 +297,7 @@ void CDlgBookingItem::OnDelete()
         return;
     const BookingItemTypes::Result removed = BookingItemTypes::Remove(m_busSend, m_currentId);
     if (removed == BookingItemTypes::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kBookingItemFailed), windowTitle());
     if (removed != BookingItemTypes::Result::Done)
         return;
     m_changed = true;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr auto &kFailed = SystemText::kOperationFailed;
-const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr auto &kScheduleFailed = SystemText::kOperationFailed;
+const QString kScheduleDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int kFullTimeBit = 0x400;
 
 } // namespace
@@ -148,8 +148,8 @@ void CDlgSchedule::BuildRows()
 
 void CDlgSchedule::LoadEntries()
 {
-    const QString first = m_firstDay.toString(kDateTime);
-    const QString last = QDateTime(m_firstDay.date().addDays(6), QTime(23, 59, 59)).toString(kDateTime);
+    const QString first = m_firstDay.toString(kScheduleDateTime);
+    const QString last = QDateTime(m_firstDay.date().addDays(6), QTime(23, 59, 59)).toString(kScheduleDateTime);
     QList<ScheduleStore::Entry> entries;
     if (ScheduleStore::Load(m_busSend, m_kind, first, last, m_doctorId, entries) != ScheduleStore::Result::Done)
         return;
@@ -229,13 +229,13 @@ void CDlgSchedule::ApplyState(bool working)
     QList<ScheduleStore::Span> spans;
     for (int c = range.minCol; c <= range.maxCol; ++c) {
         const auto [begin, end] = BookingWeekGrid::CellTimes(m_firstDay, c, range.minRow, range.maxRow, precision);
-        spans << ScheduleStore::Span{c, begin.toString(kDateTime), end.toString(kDateTime)};
+        spans << ScheduleStore::Span{c, begin.toString(kScheduleDateTime), end.toString(kScheduleDateTime)};
     }
     QStringList ids;
     const ScheduleStore::Result stored =
         ScheduleStore::Replace(m_busSend, deleteIds, m_kind, working, worker, spans, ids);
     if (stored == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
     if (stored != ScheduleStore::Result::Done)
         return;
     // Blocks whose top cell the range held are gone; draw the week again.
@@ -256,7 +256,7 @@ void CDlgSchedule::OnDeleteSelected()
     if (removed == ScheduleStore::Result::NoConnection)
         return;
     if (removed == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
     BuildRows();
     MarkChanged();
 }
@@ -279,7 +279,7 @@ void CDlgSchedule::MoveStaff(int step)
     const QString other = m_doctors->item(to)->data(Qt::UserRole).toString();
     const ScheduleStore::Result swapped = ScheduleStore::SwapSequence(m_busSend, other, moved);
     if (swapped == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
     if (swapped != ScheduleStore::Result::Done)
         return;
     const QSignalBlocker blocker(m_doctors);

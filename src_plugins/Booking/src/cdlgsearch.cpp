@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kRightOwnOnly = 807;
+constexpr int kSearchRightOwnOnly = 807;
 constexpr int kSearchEditId = 2007;
 } // namespace
 
@@ -191,7 +191,7 @@ void CDlgSearch::accept()
         scope.from = m_from->date();
         scope.to = m_to->date();
     }
-    if (CheckRight(m_busSend, kRightOwnOnly, false))
+    if (CheckRight(m_busSend, kSearchRightOwnOnly, false))
         BusSend<PM_USER_GET_ID>(m_busSend, 0, &scope.ownDoctor);
     m_sql = BookingQueries::SearchStatement(scope);
     QDialog::accept();

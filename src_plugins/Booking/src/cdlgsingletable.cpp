@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kChartId = 4005;
-constexpr int kFullTimeBit = 0x400;
+constexpr int kSingleTableFullTimeBit = 0x400;
 } // namespace
 
 CDlgSingleTable::CDlgSingleTable(QWidget *parent, const QString &doctorId, const QDate &weekStart, CLurovin *source,
@@ -32,7 +32,7 @@ CDlgSingleTable::CDlgSingleTable(QWidget *parent, const QString &doctorId, const
     const QByteArray id = doctorId.toUtf8();
     BusSend<PM_STAFF_GET_SORT>(busSend, id.constData(), &sort);
     m_chart->SetProperties(static_cast<unsigned long>(module.Options().HintValue) | LUROVIN_WEEK_VIEW);
-    m_chart->InitChart(doctorId, name, !(sort & kFullTimeBit), weekStart.isValid() ? weekStart : QDate::currentDate());
+    m_chart->InitChart(doctorId, name, !(sort & kSingleTableFullTimeBit), weekStart.isValid() ? weekStart : QDate::currentDate());
     m_chart->setGeometry(0, 0, width(), height() - 1);
 }
 

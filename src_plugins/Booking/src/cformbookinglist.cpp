@@ -36,8 +36,8 @@ namespace {
 constexpr int kRightItemTypes = 804;
 constexpr int kRightSchedule = 805;
 constexpr int kRightOwnOnly = 807;
-constexpr int kBranchType = 4;
-constexpr int kHiddenBit = 1;
+constexpr int kBookingListBranchType = 4;
+constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kTopRoom = 30;       // the branch and doctor row at the head office
@@ -147,7 +147,7 @@ void CFormBookingList::Build()
         if (domains) {
             // Copies: the directory may reload its cache while the view is open.
             for (const DOMAIN_ITEM *domain : *domains) {
-                if ((domain->kind >> 16) == kBranchType && !(domain->attribute & kHiddenBit))
+                if ((domain->kind >> 16) == kBookingListBranchType && !(domain->attribute & kBookingListHiddenBit))
                     m_branch->addItem(domain->name, domain->id);
             }
         }

@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int kRightBook = 801;
+constexpr int kListActionsRightBook = 801;
 constexpr int kRightDelete = 802;
-constexpr int kRightOwnOnly = 807;
+constexpr int kListActionsRightOwnOnly = 807;
 constexpr int kIdField = 34;
 constexpr int kPatientOffset = 68;
 const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
@@ -245,7 +245,7 @@ int CFormBookingList::OnChartNewRange(_BOOKING_ITEM *item)
 int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
 {
     _BOOKING_ITEM &item = *notify.item;
-    if (!CheckRight(m_busSend, kRightBook, true))
+    if (!CheckRight(m_busSend, kListActionsRightBook, true))
         return 1;
     const QString doctorName = GetWorkerName(m_busSend, item.rowId);
     const QString begin = item.begin.toString(QLatin1String(kStamp));
@@ -373,7 +373,7 @@ void CFormBookingList::OnBookingChanged(const QString &id, bool changed)
                         const int arrived = FindRow(grid, 1, patient);
                         if (arrived > 0)
                             grid->DeleteRow(arrived);
-                    } else if (!CheckRight(m_busSend, kRightOwnOnly, false) || record.GetDoctor() == UserId()) {
+                    } else if (!CheckRight(m_busSend, kListActionsRightOwnOnly, false) || record.GetDoctor() == UserId()) {
                         panel->AddRow(record, at);
                     }
                 } else if (changed && at > 0) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kRightOwnOnly = 807;
-const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
+constexpr int kNoArrivalRightOwnOnly = 807;
+const char kNoArrivalStamp[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace
 
@@ -65,7 +65,7 @@ void CFormNoArrival::Build()
     });
 
     QString onlyDoctor;
-    if (CheckRight(busSend, kRightOwnOnly, false))
+    if (CheckRight(busSend, kNoArrivalRightOwnOnly, false))
         BusSend<PM_USER_GET_ID>(busSend, 0, &onlyDoctor);
     const bool lent = BookingListData::ForEachBooking(
         busSend, BookingListData::NotArrivedSql(BookingClock::Now().date(), onlyDoctor),
@@ -90,7 +90,7 @@ int CFormNoArrival::AddRow(CBookingRecord &record, int row)
         row = m_grid->InsertRow(QString());
     BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
     const QString beginText = record.GetBegin();
-    const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kStamp));
+    const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kNoArrivalStamp));
     if (begin.isValid())
         m_grid->SetItemText(row, 1, begin.toString(QStringLiteral("HH:mm")));
     m_grid->SetCellName(row, 2, beginText);
@@ -116,7 +116,7 @@ void CFormNoArrival::OnTimer()
 {
     const QDateTime now = BookingClock::Now();
     m_clock->setText(now.toString(QStringLiteral("时钟：HH:mm")));
-    const QString nowText = now.toString(QLatin1String(kStamp));
+    const QString nowText = now.toString(QLatin1String(kNoArrivalStamp));
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const QColor colour = m_grid->GetCellName(row, 2) < nowText ? QColor(255, 200, 200) : QColor(Qt::white);
         for (int col = 0; col < m_grid->GetColumnCount(); ++col)

@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr int kRightBook = 801;
-constexpr int kRightDelete = 802;
-constexpr int kRightOwnOnly = 807;
+constexpr int kBookingFormRightBook = 801;
+constexpr int kBookingFormRightDelete = 802;
+constexpr int kBookingFormRightOwnOnly = 807;
 constexpr int kPatientRole = Qt::UserRole + 1;
-constexpr auto &kFailed = SystemText::kOperationFailed;
-const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr auto &kBookingFormFailed = SystemText::kOperationFailed;
+const QString kBookingFormDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor kRegistered(250, 207, 130);
 const QColor kTemporary(88, 145, 250);
 const QColor kArrived(88, 250, 100);
@@ -194,7 +194,7 @@ void CKvBookingForm::LoadAppointments(const QString &patientId)
             return;
         }
         doctor = m_doctorFilter->currentData().toString();
-        if (doctor.isEmpty() && CheckRight(m_busSend, kRightOwnOnly, false))
+        if (doctor.isEmpty() && CheckRight(m_busSend, kBookingFormRightOwnOnly, false))
             BusSend<PM_USER_GET_ID>(m_busSend, 0, &doctor);
     }
     const QString first = m_firstDay.toString(QStringLiteral("yyyy-MM-dd"));
@@ -360,7 +360,7 @@ void CKvBookingForm::ReselectTopLeft(bool reacting)
 
 void CKvBookingForm::OnSave()
 {
-    if (!CheckRight(m_busSend, kRightBook, true))
+    if (!CheckRight(m_busSend, kBookingFormRightBook, true))
         return;
     // A temporary patient's appointment in the panel is the one saved: it is
     // never booked once more for the current patient (or for nobody).
@@ -434,19 +434,19 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
         }
     }
     m_current.SetNote(entry.note);
-    m_current.SetBegin(begin.toString(kDateTime));
-    m_current.SetEnd(end.toString(kDateTime));
+    m_current.SetBegin(begin.toString(kBookingFormDateTime));
+    m_current.SetEnd(end.toString(kBookingFormDateTime));
     m_current.SetDate(begin.toString(QStringLiteral("yyyy-MM-dd")));
     m_current.SetDoctor(m_doctor->currentData().toString());
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     m_current.SetOperator(user);
     const QDateTime now = HostNow(m_busSend);
-    m_current.SetTimeMark(now.toString(kDateTime));
+    m_current.SetTimeMark(now.toString(kBookingFormDateTime));
 
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_current, isNew);
     if (saved == BookingStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere)
         ReportChangedElsewhere();
     if (saved != BookingStore::Result::Done)
@@ -481,7 +481,7 @@ void CKvBookingForm::ReportChangedElsewhere()
 
 void CKvBookingForm::OnTemporaryPatient()
 {
-    if (!CheckRight(m_busSend, kRightBook, true))
+    if (!CheckRight(m_busSend, kBookingFormRightBook, true))
         return;
     CDlgTmpPatient dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted || dialog.Name().isEmpty())
@@ -495,7 +495,7 @@ void CKvBookingForm::OnTemporaryPatient()
 
 void CKvBookingForm::OnDelete()
 {
-    if (!CheckRight(m_busSend, kRightDelete, true) || m_current.GetId().isEmpty())
+    if (!CheckRight(m_busSend, kBookingFormRightDelete, true) || m_current.GetId().isEmpty())
         return;
     if (ShowMessageBox(QStringLiteral("确定要删除预约记录？"), QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Question)
@@ -505,7 +505,7 @@ void CKvBookingForm::OnDelete()
     if (deleted == BookingStore::Result::NoConnection)
         return;
     if (deleted == BookingStore::Result::Failed) {
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
         return;
     }
     // Deleted here or already at another desk: gone from the week either way.
@@ -536,7 +536,7 @@ void CKvBookingForm::OnRegister()
     if (answer.isEmpty() || answer == doctor)
         return;
     if (!BookingWeekStore::MarkRegistered(m_busSend, m_current.GetId(), answer)) {
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
         return;
     }
     m_current.SetPatient(answer);
@@ -608,7 +608,7 @@ void CKvBookingForm::OnNetRecord(const NET_RECORD *record)
     case NET_BOOKING_DELETED:
         if (record->data && record->len > NET_ID_FIELD_SIZE) {
             const char *text = static_cast<const char *>(record->data) + NET_ID_FIELD_SIZE;
-            when = QDateTime::fromString(QString::fromUtf8(text, int(qstrnlen(text, record->len - NET_ID_FIELD_SIZE))), kDateTime);
+            when = QDateTime::fromString(QString::fromUtf8(text, int(qstrnlen(text, record->len - NET_ID_FIELD_SIZE))), kBookingFormDateTime);
         }
         break;
     default:

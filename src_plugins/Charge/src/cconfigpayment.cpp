@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kCaption[] = "提示";
+const char kPaymentCaption[] = "提示";
 
 struct ModeRadio {
     int id;
@@ -159,11 +159,11 @@ void CConfigPayment::OnChangeStartNumber()
 {
     const QString start = ControlText(Control(2110));
     if (start.isEmpty()) {
-        ShowMessageBox(QStringLiteral("请填写新的起始序号！"), QString::fromUtf8(kCaption));
+        ShowMessageBox(QStringLiteral("请填写新的起始序号！"), QString::fromUtf8(kPaymentCaption));
         return;
     }
     if (!AskYesNo(QStringLiteral("确定要将起始序号变为 %1 吗?变更后，新增收费单的票据号从该号码开始编号！").arg(start),
-                  QString::fromUtf8(kCaption)))
+                  QString::fromUtf8(kPaymentCaption)))
         return;
     const std::optional<int> count = m_module.Numbering().CountReceipts(QString());
     if (!count)

@@ -19,13 +19,13 @@
 
 namespace {
 
-const char kCaption[] = "提示";
+const char kSysConfigCaption[] = "提示";
 const char kDone[] = "修复完成！";
 
 // How a flag's box is ticked when the page opens.
 enum class Source { Module, ExactOne, Number };
 
-struct Flag {
+struct SysConfigFlag {
     int id;
     const char *text;
     const char *parameter;
@@ -33,13 +33,13 @@ struct Flag {
     int ChargeParameters::*copy;   // the module's copy, or null
 };
 // In the order they are saved, the price sets and texts between them.
-const Flag kLog{2075, "启用挂号费单独收费", "ChargeLog", Source::ExactOne, nullptr};
-const Flag kMustLog{2124, "必须挂号才能进行新收费操作", "MUSTLOG", Source::Module, &ChargeParameters::mustLog};
-const Flag kQuick{2140, "启用快速收费", "ChargeQuick", Source::Module, &ChargeParameters::quick};
-const Flag kCompact{2128, "启用严谨型收费", "ChargeCompact", Source::Module, &ChargeParameters::compact};
-const Flag kPrinter{2192, "开启同机器第二套打印格式", "ChargePrinter", Source::Module, &ChargeParameters::printer};
-const Flag kReason{2196, "必须选择折扣原因才可对收费进行优惠打折", "ChargeReason", Source::Module, &ChargeParameters::reason};
-const Flag kNoRecharge{2205, "不允许收费预收款", "ChargeNoRecharge", Source::Number, nullptr};
+const SysConfigFlag kLog{2075, "启用挂号费单独收费", "ChargeLog", Source::ExactOne, nullptr};
+const SysConfigFlag kMustLog{2124, "必须挂号才能进行新收费操作", "MUSTLOG", Source::Module, &ChargeParameters::mustLog};
+const SysConfigFlag kSysConfigQuick{2140, "启用快速收费", "ChargeQuick", Source::Module, &ChargeParameters::quick};
+const SysConfigFlag kCompact{2128, "启用严谨型收费", "ChargeCompact", Source::Module, &ChargeParameters::compact};
+const SysConfigFlag kPrinter{2192, "开启同机器第二套打印格式", "ChargePrinter", Source::Module, &ChargeParameters::printer};
+const SysConfigFlag kReason{2196, "必须选择折扣原因才可对收费进行优惠打折", "ChargeReason", Source::Module, &ChargeParameters::reason};
+const SysConfigFlag kNoRecharge{2205, "不允许收费预收款", "ChargeNoRecharge", Source::Number, nullptr};
 
 struct PriceSet {
     int box;
@@ -56,7 +56,7 @@ const char kMutil[] = "ChargeMutil";
 const char kRowCount[] = "ChargeRowCount";
 constexpr int kRowCountEdit = 2181;
 
-QString FlagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString SysConfigFlagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
 
@@ -72,14 +72,14 @@ CConfigSys::CConfigSys(CChargeModule &module, QWidget *parent)
         shown->setGeometry(rect);
         shown->setWordWrap(true);
     };
-    auto box = [&](const Flag &flag, const QRect &rect) {
+    auto box = [&](const SysConfigFlag &flag, const QRect &rect) {
         place(new QCheckBox(QString::fromUtf8(flag.text), this), flag.id, rect);
     };
     (new QGroupBox(QStringLiteral(" 收费特殊设置 "), this))->setGeometry(5, 5, 545, 300);
     box(kMustLog, QRect(15, 25, 300, 22));
     box(kLog, QRect(15, 50, 300, 22));
     label("勾选后，患者挂号后自动跳转到挂号费收费界面，挂号收费无需选择医生。", QRect(35, 72, 505, 20));
-    box(kQuick, QRect(15, 95, 300, 22));
+    box(kSysConfigQuick, QRect(15, 95, 300, 22));
     label("快速收费大类请到收费标准中重新设置，快速收费时允许不选择医生。", QRect(35, 117, 505, 20));
     int y = 142;
     for (const PriceSet &set : kPriceSets) {
@@ -133,7 +133,7 @@ void CConfigSys::Tick(int id, bool ticked) { static_cast<QCheckBox *>(Control(id
 void CConfigSys::Load()
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
-    for (const Flag *flag : {&kLog, &kMustLog, &kQuick, &kCompact, &kPrinter, &kReason, &kNoRecharge}) {
+    for (const SysConfigFlag *flag : {&kLog, &kMustLog, &kSysConfigQuick, &kCompact, &kPrinter, &kReason, &kNoRecharge}) {
         const QString stored = flag->copy ? QString() : SystemParameter::Read(busSend, flag->parameter);
         switch (flag->source) {
         case Source::Module:
@@ -159,15 +159,15 @@ void CConfigSys::Load()
 bool CConfigSys::OnApply()
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
-    const auto saveFlag = [&](const Flag &flag) {
+    const auto saveFlag = [&](const SysConfigFlag &flag) {
         const bool on = IsTicked(flag.id);
         if (flag.copy)
             m_module.Parameters().*(flag.copy) = on ? 1 : 0;
-        SystemParameter::WriteChanged(busSend, flag.parameter, FlagText(on));
+        SystemParameter::WriteChanged(busSend, flag.parameter, SysConfigFlagText(on));
     };
     saveFlag(kLog);
     saveFlag(kMustLog);
-    saveFlag(kQuick);
+    saveFlag(kSysConfigQuick);
     int sets = 0;
     for (const PriceSet &set : kPriceSets)
         sets |= IsTicked(set.box) ? set.bit : 0;
@@ -185,36 +185,36 @@ bool CConfigSys::OnApply()
 
 void CConfigSys::OnAdjustStrict()
 {
-    if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kCaption)))
+    if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ChargeRepairs::Outcome outcome = ChargeRepairs::AdjustStrict(m_module.BusSend());
     QApplication::restoreOverrideCursor();
     if (outcome == ChargeRepairs::Outcome::NoReceipts)
-        ShowMessageBox(QStringLiteral("无收费单数据，无需修复！"), QString::fromUtf8(kCaption));
+        ShowMessageBox(QStringLiteral("无收费单数据，无需修复！"), QString::fromUtf8(kSysConfigCaption));
     else if (outcome == ChargeRepairs::Outcome::Done)
-        ShowMessageBox(QString::fromUtf8(kDone), QString::fromUtf8(kCaption));
+        ShowMessageBox(QString::fromUtf8(kDone), QString::fromUtf8(kSysConfigCaption));
 }
 
 void CConfigSys::OnAdjustDebt()
 {
-    if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kCaption)))
+    if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
     if (ChargeRepairs::AdjustDebt(m_module.BusSend()) == ChargeRepairs::Outcome::Done)
-        ShowMessageBox(QString::fromUtf8(kDone), QString::fromUtf8(kCaption));
+        ShowMessageBox(QString::fromUtf8(kDone), QString::fromUtf8(kSysConfigCaption));
 }
 
 void CConfigSys::OnRepairDuplicateIds()
 {
-    if (!AskYesNo(QStringLiteral("确定开始修复id程序吗？会自动删除section不为空的记录"), QString::fromUtf8(kCaption)))
+    if (!AskYesNo(QStringLiteral("确定开始修复id程序吗？会自动删除section不为空的记录"), QString::fromUtf8(kSysConfigCaption)))
         return;
     if (const std::optional<int> repaired = ChargeRepairs::RepairDuplicateIds(m_module.BusSend()))
-        ShowMessageBox(QStringLiteral("共计完成修复%1条记录！").arg(*repaired), QString::fromUtf8(kCaption));
+        ShowMessageBox(QStringLiteral("共计完成修复%1条记录！").arg(*repaired), QString::fromUtf8(kSysConfigCaption));
 }
 
 void CConfigSys::OnRepairBonus()
 {
-    if (!AskYesNo(QStringLiteral("确定开始修复收费赠金程序吗？"), QString::fromUtf8(kCaption)))
+    if (!AskYesNo(QStringLiteral("确定开始修复收费赠金程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
     ChargeRepairs::RepairBonus(m_module.BusSend());
 }

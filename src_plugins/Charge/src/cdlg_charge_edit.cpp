@@ -23,15 +23,15 @@
 
 namespace {
 
-const char kCaption[] = "收费标准";
+const char kChargeEditCaption[] = "收费标准";
 const char kRoot[] = "选择类别...";
 
-struct EditDef {
+struct ChargeEditEditDef {
     int id;
     const char *label;
     QRect rect;
 };
-const EditDef kEdits[] = {
+const ChargeEditEditDef kEdits[] = {
     {1063, "项目名称", {90, 10, 200, 22}},     {1064, "项目名称别名", {90, 40, 200, 22}},
     {1065, "编 码", {90, 70, 200, 22}},        {1107, "拼音快捷码", {90, 100, 200, 22}},
     {1108, "收费标准(元)", {90, 190, 200, 22}}, {1008, "计价单位", {90, 220, 200, 22}},
@@ -64,7 +64,7 @@ CDlg_Charge_Edit::CDlg_Charge_Edit(CChargeModule &module, CStandardRecord *recor
     , m_isNew(record == nullptr)
     , m_categoryId(categoryId)
 {
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QString::fromUtf8(kChargeEditCaption));
     resize(530, 520);
     BuildControls();
 }
@@ -85,7 +85,7 @@ CStandardRecord *CDlg_Charge_Edit::TakeResult()
 
 void CDlg_Charge_Edit::BuildControls()
 {
-    for (const EditDef &def : kEdits) {
+    for (const ChargeEditEditDef &def : kEdits) {
         auto *label = new QLabel(QString::fromUtf8(def.label), this);
         label->setGeometry(def.rect.left() - 85, def.rect.top(), 80, 22);
         PlaceControl(m_controls, new QLineEdit(this), def.id, def.rect);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char kCaption[] = "现金出款";
+const char kChargeOutCaption[] = "现金出款";
 constexpr auto &kDatabaseFailed = SystemText::kOperationFailed;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr int kMarginMm = 15;
@@ -46,7 +46,7 @@ const EditRow kLeftColumn[] = {{1003, "上次出款时间", false}, {2016, "上�
                                {2010, "本次出款现金", true},  {2013, "本次剩余现金", false},
                                {2012, "出款操作员", false}};
 
-double Parse(const QString &text) { return text.trimmed().toDouble(); }
+double ChargeOutParse(const QString &text) { return text.trimmed().toDouble(); }
 
 } // namespace
 
@@ -60,7 +60,7 @@ CDlg_Charge_Out::CDlg_Charge_Out(CChargeModule &module, QWidget *parent)
 
 void CDlg_Charge_Out::BuildControls()
 {
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QString::fromUtf8(kChargeOutCaption));
     resize(560, 340);
     auto place = [this](QWidget *widget, int id, const QRect &rect) {
         widget->setGeometry(rect);
@@ -172,7 +172,7 @@ void CDlg_Charge_Out::OnCashierChanged()
 
 void CDlg_Charge_Out::OnOutChanged()
 {
-    SetText(2013, FormatAmount(m_period.income + m_period.prevRemain - Parse(Text(2010))));
+    SetText(2013, FormatAmount(m_period.income + m_period.prevRemain - ChargeOutParse(Text(2010))));
 }
 
 void CDlg_Charge_Out::keyPressEvent(QKeyEvent *event)
@@ -209,8 +209,8 @@ void CDlg_Charge_Out::OnCashOut()
         return;
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-    CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, Parse(Text(2010)),
-                                    Parse(Text(2013))};
+    CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, ChargeOutParse(Text(2010)),
+                                    ChargeOutParse(Text(2013))};
     switch (CashOutQueries::Store(rs.Get(), id, cashOut)) {
     case CashOutQueries::Stored::NewerCashOut:
         ShowMessageBox(QStringLiteral("该收款员已有新的出款记录，请重新选择收款员！"), windowTitle());
@@ -276,7 +276,7 @@ bool CDlg_Charge_Out::PrintVoucher(QPainter &painter, const QRect &page, int dpi
     painter.setFont(title);
     const int titleHeight = QFontMetrics(title, painter.device()).height();
     QRect line(page.left(), page.top(), page.width(), 2 * titleHeight);
-    painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, QString::fromUtf8(kCaption));
+    painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, QString::fromUtf8(kChargeOutCaption));
 
     painter.setFont(body);
     const int bodyHeight = QFontMetrics(body, painter.device()).height();

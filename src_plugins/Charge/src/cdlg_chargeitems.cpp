@@ -24,8 +24,8 @@
 namespace {
 
 const char kNoPlan[] = "无";
-constexpr int kRightEditAmount = 251;
-constexpr int kRightEditDiscount = 252;
+constexpr int kChargeItemsRightEditAmount = 251;
+constexpr int kChargeItemsRightEditDiscount = 252;
 constexpr int kStandardRow = 1;       // item data of the standards grid's column 1
 // Bits of standard.discount.
 constexpr int kNoDiscountBit = 1;
@@ -265,8 +265,8 @@ void CDlg_Charge::AddStandardLine(CStandardRecord *standard, const QString &quan
         grid->SetCellType<CGridCellCheck>(row, kMark)->SetCheck((discount & kNoDebtBit) != 0);
     ApplyCardDiscounts();
 
-    const bool amountRight = CheckRight(m_busSend, kRightEditAmount, false) != 0;
-    const bool discountRight = CheckRight(m_busSend, kRightEditDiscount, false) != 0;
+    const bool amountRight = CheckRight(m_busSend, kChargeItemsRightEditAmount, false) != 0;
+    const bool discountRight = CheckRight(m_busSend, kChargeItemsRightEditDiscount, false) != 0;
     const bool free = (discount & kNoDiscountBit) == 0;
     for (int col = 0; col < grid->GetColumnCount(); ++col) {
         bool editable = true;

@@ -26,7 +26,7 @@ constexpr int kRightModify = 204;
 constexpr int kRightNewCharge = 210;
 constexpr int kRightNewPricing = 214;
 constexpr int kRightEditDetails = 255;
-constexpr int kRefund = 3;
+constexpr int kChargeModesRefund = 3;
 const QColor kFactEditable(0xC9, 0xEC, 0xFA);   // COLORREF 0xFAECC9
 
 } // namespace
@@ -122,7 +122,7 @@ void CDlg_Charge::ApplyRights()
     m_bCanEditDetails = 1;
     int canModify = 1;
     if (!m_bNew) {
-        if (!m_receipt.GetSection().isEmpty() || m_nType == kRefund) {
+        if (!m_receipt.GetSection().isEmpty() || m_nType == kChargeModesRefund) {
             m_bCanEditDetails = 0;
             canModify = 0;
         } else {
@@ -176,12 +176,12 @@ void CDlg_Charge::ApplyRights()
             Control(3049)->setEnabled(false);
         }
         if (!paid && !canModify) {
-            if (newCharge && !isDoctor && !isNurse && m_nType != kRefund) {
+            if (newCharge && !isDoctor && !isNurse && m_nType != kChargeModesRefund) {
                 SetChargingMode();
                 Control(3049)->setEnabled(false);
                 return;
             }
-            if ((newCharge || isDoctor || isNurse) && m_nType != kRefund)
+            if ((newCharge || isDoctor || isNurse) && m_nType != kChargeModesRefund)
                 return;
             SetText(3053, QStringLiteral("本次收费您无权限修改！"));
             Control(1181)->setEnabled(false);

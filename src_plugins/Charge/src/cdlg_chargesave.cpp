@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr int kQuick = 2;
+constexpr int kSaveDialogQuick = 2;
 constexpr int kRightRefund = 213;
-constexpr int kRightModify = 204;
-constexpr int kRightEditDate = 216;
-constexpr double kSame = 0.001;
+constexpr int kSaveDialogRightModify = 204;
+constexpr int kSaveDialogRightEditDate = 216;
+constexpr double kSaveDialogSame = 0.001;
 
 // The worker behind a staff combo's entry; nullptr for "无" or no selection.
 const WORKER_ITEM *Worker(QWidget *widget)
@@ -50,12 +50,12 @@ bool CDlg_Charge::CheckBeforeSave()
         ShowMessageBox(text, windowTitle());
         return false;
     };
-    if (static_cast<QComboBox *>(Control(3043))->currentIndex() < 0 && m_nType != kQuick)
+    if (static_cast<QComboBox *>(Control(3043))->currentIndex() < 0 && m_nType != kSaveDialogQuick)
         return refuse(QStringLiteral("请选择就诊医生！"));
     const WORKER_ITEM *doctor = Worker(Control(3043));
     m_receipt.SetServer(doctor ? doctor->id : QString());
     const WORKER_ITEM *nurse = Worker(Control(3045));
-    if (m_nType == kQuick && !nurse)
+    if (m_nType == kSaveDialogQuick && !nurse)
         return refuse(QStringLiteral("请选择护士！"));
     if (static_cast<QComboBox *>(Control(3045))->currentIndex() >= 0)
         m_receipt.SetBusiness(nurse ? nurse->id : QString());
@@ -84,30 +84,30 @@ bool CDlg_Charge::CheckBeforeSave()
     double payBefore = Amount(3003);
     const double fact = Amount(3028);
     if (m_nChargeMode == 1) {
-        if (qAbs(fact) < kSame)
+        if (qAbs(fact) < kSaveDialogSame)
             payBefore = 0;
-        if (fact > 0 && payBefore - fact > kSame) {
+        if (fact > 0 && payBefore - fact > kSaveDialogSame) {
             refuse(QStringLiteral("【本次实收】不能小于【补交欠费】，否则，请修改【补交欠费】金额"));
             Control(3003)->setFocus();
             return false;
         }
-        if (fact > 0 && (fact - need) - payBefore > kSame
+        if (fact > 0 && (fact - need) - payBefore > kSaveDialogSame
             && m_module.ParameterText("ChargeNoRecharge") == QStringLiteral("1"))
             return refuse(QStringLiteral("【本次实收】不能大于【本次应收】+【补交欠费】，请修改【本次实收】！"));
     }
     m_receipt.SetPayBefore(payBefore);
     m_receipt.SetFeeFact(fact);
     if (m_strict && m_nChargeMode == 1) {
-        if (qAbs(Amount(3032) + Amount(3003) - Amount(3028)) > kSame)
+        if (qAbs(Amount(3032) + Amount(3003) - Amount(3028)) > kSaveDialogSame)
             return refuse(QStringLiteral("【本次实收】= 【明细实收合计】+【补交欠费】，请修正各数值！"));
         for (int row = 1; row < m_gridItems->GetRowCount(); ++row) {
             if ((Flags(row) & kNoDebt)
-                && qAbs(Cell(m_gridItems, row, kAfter) - Cell(m_gridItems, row, kFact)) > kSame)
+                && qAbs(Cell(m_gridItems, row, kAfter) - Cell(m_gridItems, row, kFact)) > kSaveDialogSame)
                 return refuse(QStringLiteral("【%1】该收费明细不允许欠费，请重新填写实收金额！")
                                   .arg(m_gridItems->GetItemText(row, kName)));
         }
     }
-    if (!m_bNew && m_receipt.GetIspayed() != 0 && CheckRight(m_busSend, kRightModify, true) == 0)
+    if (!m_bNew && m_receipt.GetIspayed() != 0 && CheckRight(m_busSend, kSaveDialogRightModify, true) == 0)
         return false;
     if (Amount(3004) < m_dFactCardAtLoad)
         return refuse(QStringLiteral("会员卡支付金额小于会员卡已付费金额，请重新输入会员卡支付金额！"));
@@ -160,7 +160,7 @@ void CDlg_Charge::ReadReceipt()
         m_receipt.SetOperTime(QString());
     } else {
         m_receipt.SetIspayed(1);
-        if (m_bNew || CheckRight(m_busSend, kRightEditDate, false) || m_receipt.GetOperTime().isEmpty())
+        if (m_bNew || CheckRight(m_busSend, kSaveDialogRightEditDate, false) || m_receipt.GetOperTime().isEmpty())
             m_receipt.SetOperTime(static_cast<QDateTimeEdit *>(Control(2213))
                                       ->dateTime()
                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -27,7 +27,7 @@ constexpr double kSame = 0.001;
 constexpr double kZero = 0.0001;
 constexpr double kMaxChange = 100.00;
 constexpr int kRightNegativeQuantity = 256;
-constexpr int kRefund = 3;
+constexpr int kTotalsRefund = 3;
 
 // Keeps the payment recomputation from running inside itself.
 int g_paymentGuard = 0;
@@ -236,7 +236,7 @@ void CDlg_Charge::OnPaymentChanged(int controlId)
 {
     if (g_paymentGuard != 0)
         return;
-    if (m_bInitialising && (m_receipt.GetIspayed() != 0 || m_nType == kRefund))
+    if (m_bInitialising && (m_receipt.GetIspayed() != 0 || m_nType == kTotalsRefund))
         return;
     g_paymentGuard = 1;
 

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr int kRowHeight = 25;
-constexpr int kRightNewCharge = 210;
+constexpr int kNoPayRowHeight = 25;
+constexpr int kNoPayRightNewCharge = 210;
 
-const ListGridColumn kColumns[] = {{"患者", 80}, {"划价日期", 80}, {"应付金额", 100},
+const ListGridColumn kNoPayColumns[] = {{"患者", 80}, {"划价日期", 80}, {"应付金额", 100},
                            {"实收金额", 90}, {"医生", 80}, {"备注", 85}};
 
 } // namespace
@@ -37,13 +37,13 @@ CDlg_NoPay::CDlg_NoPay(CChargeModule &module, QWidget *parent)
     resize(570, 420);
     auto *title = new QLabel(QStringLiteral("所有未收费记录"), this);
     title->setGeometry(13, 2, 200, 18);
-    m_grid = new CGridCtrl(2, static_cast<int>(std::size(kColumns)), 1, 0);
+    m_grid = new CGridCtrl(2, static_cast<int>(std::size(kNoPayColumns)), 1, 0);
     m_gridMgr = new CGridMgr;
     m_grid->Create(QRect(QPoint(13, 20), QPoint(555, 364)), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kNoPayColumns);
     m_grid->SetSingleRowSelection(true);
-    m_grid->SetDefCellHeight(kRowHeight);
+    m_grid->SetDefCellHeight(kNoPayRowHeight);
     connect(m_grid, &CGridCtrl::notify, this, &CDlg_NoPay::OnGridNotify);
     auto *order = new QCheckBox(QStringLiteral("按时间顺序排列(否则逆序排列)"), this);
     order->setObjectName(QStringLiteral("2038"));
@@ -89,7 +89,7 @@ void CDlg_NoPay::LoadList()
     m_grid->DeleteNonFixedRows();
     for (CReceiptRecord *receipt : receipts.List()) {
         const int row = m_grid->InsertRow(QString());
-        m_grid->SetRowHeight(row, kRowHeight);
+        m_grid->SetRowHeight(row, kNoPayRowHeight);
         QString name;
         const QByteArray client = receipt->GetClient().toUtf8();
         BusSend<PM_PATIENT_GET_NAME>(busSend, client.constData(), &name);
@@ -114,7 +114,7 @@ void CDlg_NoPay::OnGridNotify(const NM_GRIDVIEW &nm)
 
 void CDlg_NoPay::OnCharge()
 {
-    if (!CheckRight(m_module.BusSend(), kRightNewCharge, true))
+    if (!CheckRight(m_module.BusSend(), kNoPayRightNewCharge, true))
         return;
     const int row = m_grid->FocusRow();
     const QString id = row >= 1 ? m_grid->GetCellName(row, 0) : QString();

@@ -18,7 +18,7 @@
 
 namespace {
 
-const ListGridColumn kColumns[] = {{"序号", 40}, {"收费组合", 0}};
+const ListGridColumn kPackageColumns[] = {{"序号", 40}, {"收费组合", 0}};
 
 struct Button {
     int id;
@@ -69,7 +69,7 @@ void CDlg_Package::OnInitDialog()
     m_grid->Create(QRect(QPoint(10, top), QPoint(right, height() - 10)), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kPackageColumns);
     m_grid->SetColumnWidth(1, m_grid->width() - 60);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK && nm.iRow >= m_grid->GetFixedRowCount())

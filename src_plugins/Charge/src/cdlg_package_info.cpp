@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kRegistrationFee = 1;   // category type not offered
+constexpr int kPackageInfoRegistrationFee = 1;   // category type not offered
 constexpr int kQuantityColumn = 2;
-const ListGridColumn kItemColumns[] = {{"收费项目名称", 150}, {"单位", 50}, {"数量", 50}, {"单价", 100}};
+const ListGridColumn kPackageInfoItemColumns[] = {{"收费项目名称", 150}, {"单位", 50}, {"数量", 50}, {"单价", 100}};
 
 } // namespace
 
@@ -96,12 +96,12 @@ void CDlg_Package_Info::FillStandards()
     const bool open = m_module.Options().bFeeOpen;
     QList<CCategoryRecord *> &categories = m_module.Cache().GetCategories(true);
     for (CCategoryRecord *category : categories) {
-        if (category->GetType() != kRegistrationFee)
+        if (category->GetType() != kPackageInfoRegistrationFee)
             m_list->AddCategory(category->GetName());
     }
     for (CStandardRecord *standard : m_module.Standards().GetStandards()) {
         CCategoryRecord *category = m_module.Cache().FindCategory(standard->GetCategory());
-        if (!category || category->GetType() == kRegistrationFee)
+        if (!category || category->GetType() == kPackageInfoRegistrationFee)
             continue;
         const QString caption = category->GetName();
         const int index = m_list->AddCategoryItem(
@@ -119,7 +119,7 @@ void CDlg_Package_Info::CreateGrid()
     m_grid->Create(QRect(QPoint(above.left(), above.bottom() + 1), QPoint(above.right(), height() - 40)), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kItemColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kPackageInfoItemColumns);
     m_grid->SetEditable(!m_bViewOnly);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kRoot[] = "全部/";
+const char kBatchEditRoot[] = "全部/";
 
 struct Choice {
     const char *text;
@@ -71,7 +71,7 @@ CDlgBatchEdit::CDlgBatchEdit(CChargeModule &module, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &CDlgBatchEdit::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    CategoryWalk::FillCombo(m_categories, module.Cache(), QString::fromUtf8(kRoot), windowTitle());
+    CategoryWalk::FillCombo(m_categories, module.Cache(), QString::fromUtf8(kBatchEditRoot), windowTitle());
     for (CCategoryRecord *category : module.Cache().GetCategories(true)) {
         if (category->GetType() == -1)
             finance->addItem(category->GetName(), QVariant::fromValue<void *>(category));

@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr int kQuickCharge = 2;
-constexpr int kRefund = 3;
+constexpr int kChargelessQuickCharge = 2;
+constexpr int kChargelessRefund = 3;
 constexpr int kRightDates = 216;
-constexpr int kRightPickCashier = 259;
-constexpr int kBankNoteTerms = 52;
+constexpr int kChargelessRightPickCashier = 259;
+constexpr int kChargelessBankNoteTerms = 52;
 
 } // namespace
 
@@ -160,7 +160,7 @@ bool CDlgChargeLess::Initialise()
             refusal = QStringLiteral("该收费无法修改!");
         else if (m_receipt.GetIspayed() == 0)
             refusal = QStringLiteral("该收费未付费，无法修改!");
-        else if (m_receipt.GetType() == kRefund)
+        else if (m_receipt.GetType() == kChargelessRefund)
             refusal = QStringLiteral("该收费无法修改!");
         if (refusal.isEmpty() && HistoryQueries::HasOpenReversal(rs.Get(), id))
             refusal = QStringLiteral("该收费已有退费申请，无法修改! 请先审核退费申请！");
@@ -217,11 +217,11 @@ bool CDlgChargeLess::Initialise()
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     PaymentControls::FillCashiers(m_busSend, combo(3060), Control(3059), m_cashiers, m_receipt.GetReceiver(),
-                                  Right(kRightPickCashier), user);
+                                  Right(kChargelessRightPickCashier), user);
     for (int k = 0; k < 3; ++k)
         PaymentControls::FillMethods(combo(3062 + k), m_module.Cache());
     combo(3061)->clear();
-    PaymentControls::FillTerms(m_busSend, combo(3061), kBankNoteTerms, true);
+    PaymentControls::FillTerms(m_busSend, combo(3061), kChargelessBankNoteTerms, true);
 
     m_inAmountChange = true;
     SetText(3005, FormatAmount(m_receipt.GetFactCash()));
@@ -279,7 +279,7 @@ const WORKER_ITEM *CDlgChargeLess::Worker(int id) const
 void CDlgChargeLess::OnSave()
 {
     auto selected = [this](int id) { return static_cast<QComboBox *>(Control(id))->currentIndex() >= 0; };
-    const bool quick = m_receipt.GetType() == kQuickCharge;
+    const bool quick = m_receipt.GetType() == kChargelessQuickCharge;
     if (!quick && !selected(3043)) {
         ShowMessageBox(QStringLiteral("请选择就诊医生！"), QString());
         return;

@@ -18,14 +18,14 @@
 namespace {
 
 const char kHelp[] = "说明：程序自动识别以下字段，请将Excel表相对应的列名更改成【】中的文字。";
-const char kColumns[] = "【项目名称】：收费标准的名称。\n【单位】：收费标准单位。\n【单价】：收费标准单价。\n"
+const char kFromExcelColumns[] = "【项目名称】：收费标准的名称。\n【单位】：收费标准单位。\n【单价】：收费标准单价。\n"
                         "【单价2】：收费标准第二套单价。\n【单价3】：收费标准第三套单价。\n"
                         "【单价4】：收费标准第四套单价。\n【项目内涵】：收费标准的内涵。\n"
                         "【说明】：收费标准的说明。\n【编码】：收费标准的编码。";
 const char kNoFloat[] = "所有导入收费标准，默认为不可浮动修改价格，如需更改，请作批量更新。";
 const char kNotOpened[] = "excel连接失败!, 无法打开excel文件";
 
-bool AskYes(const QString &text)
+bool FromExcelAskYes(const QString &text)
 {
     return ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
            == QMessageBox::Yes;
@@ -50,7 +50,7 @@ CDlgFromExcel::CDlgFromExcel(CChargeModule &module, QWidget *parent)
     (new QLabel(QStringLiteral("收费标准导入到："), this))->setGeometry(10, 70, 110, 22);
     auto *categories = new QComboBox(this);
     PlaceControl(m_controls, categories, 2088, QRect(120, 70, 300, 22));
-    auto *help = new QLabel(QString::fromUtf8(kHelp) + QLatin1Char('\n') + QString::fromUtf8(kColumns) + QLatin1Char('\n')
+    auto *help = new QLabel(QString::fromUtf8(kHelp) + QLatin1Char('\n') + QString::fromUtf8(kFromExcelColumns) + QLatin1Char('\n')
                                 + QString::fromUtf8(kNoFloat),
                             this);
     help->setWordWrap(true);
@@ -115,7 +115,7 @@ void CDlgFromExcel::OnImport()
         ShowMessageBox(QStringLiteral("请选择导入到的收费大类！"), windowTitle());
         return;
     }
-    if (!AskYes(QStringLiteral("确定要将Sheet表【%1】中的数据导入到收费大类【%2】 吗？").arg(sheet, category->GetName())))
+    if (!FromExcelAskYes(QStringLiteral("确定要将Sheet表【%1】中的数据导入到收费大类【%2】 吗？").arg(sheet, category->GetName())))
         return;
     const int count = StandardImport::ImportSheet(m_module.BusSend(), m_module.Standards(),
                                                   ControlText(Control(1003)), sheet, category->GetId());
@@ -128,7 +128,7 @@ void CDlgFromExcel::OnImport()
 void CDlgFromExcel::OnApplyStopFlags()
 {
     const QString sheet = SheetName();
-    if (sheet.isEmpty() || !AskYes(QStringLiteral("确定要将Sheet表【%1】中的停用启用状态导入吗？").arg(sheet)))
+    if (sheet.isEmpty() || !FromExcelAskYes(QStringLiteral("确定要将Sheet表【%1】中的停用启用状态导入吗？").arg(sheet)))
         return;
     const int count = StandardImport::ApplyStopFlags(m_module.BusSend(), ControlText(Control(1003)), sheet);
     if (count == StandardImport::kNotOpened)

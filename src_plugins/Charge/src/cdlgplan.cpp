@@ -30,14 +30,14 @@
 
 namespace {
 
-const char kCaption[] = "治疗计划";
+const char kPlanDlgCaption[] = "治疗计划";
 constexpr int kTermPlanType = 46;
-constexpr int kStandardRow = 1;   // item data of the standards grid's column 1
-constexpr int kByTeethBit = 4;    // standard.discount: quantity = number of teeth
+constexpr int kPlanDlgStandardRow = 1;   // item data of the standards grid's column 1
+constexpr int kPlanDlgByTeethBit = 4;    // standard.discount: quantity = number of teeth
 constexpr int kItemRowHeight = 27;
 const QColor kGrey(210, 210, 210);
 
-const ListGridColumn kItemColumns[] = {{"序号", 40},   {"牙位", 101}, {"治疗项目", 180},
+const ListGridColumn kPlanDlgItemColumns[] = {{"序号", 40},   {"牙位", 101}, {"治疗项目", 180},
                                        {"单位", 40},   {"单价", 65},  {"数量", 40},
                                        {"金额", 80},   {"计划治疗日期", 140}, {"收费日期", 80}};
 const ListGridColumn kStandardColumns[] = {{"项目名称", 190}, {"单价(元)", 60}};
@@ -46,7 +46,7 @@ const ListGridColumn kStandardColumns[] = {{"项目名称", 190}, {"单价(元)"
 enum Hidden { kHidStdId = 0, kHidTooth = 1, kHidItemId = 2, kHidTopCategory = 3, kHidStandard = 4,
               kHidAlias = 5, kHidCategory = 6, kHidFinance = 8 };
 
-CCategoryRecord *CategoryOf(QTreeWidgetItem *item)
+CCategoryRecord *PlanDlgCategoryOf(QTreeWidgetItem *item)
 {
     return item ? static_cast<CCategoryRecord *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
 }
@@ -69,7 +69,7 @@ CDlgPlan::CDlgPlan(CChargeModule &module, CTreatPlanRecord *plan, QWidget *paren
         m_plan->SetId(id);
         m_plan->SetState(0);
     }
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QString::fromUtf8(kPlanDlgCaption));
     resize(1100, 640);
     BuildControls();
 }
@@ -168,7 +168,7 @@ bool CDlgPlan::OnInitDialog()
         bool active = true;
         BusSend<PM_PATIENT_IS_ACTIVE>(m_busSend, id.constData(), &active);
         if (!active) {
-            ShowMessageBox(QStringLiteral("该患者档案已封存，不允许新增治疗计划！"), QString::fromUtf8(kCaption));
+            ShowMessageBox(QStringLiteral("该患者档案已封存，不允许新增治疗计划！"), QString::fromUtf8(kPlanDlgCaption));
             return false;
         }
     }
@@ -219,7 +219,7 @@ bool CDlgPlan::FillCategoryTree(QTreeWidgetItem *item, const QString &parentId)
 {
     return CategoryTree::Fill(
         m_module.Cache(), item, parentId, [](CCategoryRecord *category) { return category->GetType() == 0; },
-        QString::fromUtf8(kCaption));
+        QString::fromUtf8(kPlanDlgCaption));
 }
 
 void CDlgPlan::CreateGrids()
@@ -244,7 +244,7 @@ void CDlgPlan::CreateGrids()
     m_items->Create(QRect(QPoint(frame.left(), frame.bottom() + 5), QPoint(frame.right(), save.top() - 5)), this, 2121);
     m_items->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_items);
-    ListGrid::Setup(m_items, m_itemsMgr, kItemColumns);
+    ListGrid::Setup(m_items, m_itemsMgr, kPlanDlgItemColumns);
     m_items->SetEditable(true);
     m_items->SetHeaderSort(true);
     m_items->SetDefCellHeight(21);
@@ -287,7 +287,7 @@ void CDlgPlan::AddStandardRow(CStandardRecord *standard)
     m_standards->SetCellName(row, 0, standard->GetId());
     m_standards->SetItemData(row, 0, reinterpret_cast<intptr_t>(standard));
     m_standards->SetItemText(row, 1, FormatAmount(standard->GetPriceByLevel(m_priceLevel)));
-    m_standards->SetItemData(row, 1, kStandardRow);
+    m_standards->SetItemData(row, 1, kPlanDlgStandardRow);
     m_standards->SetItemFormat(row, 1, GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine);
 }
 
@@ -338,7 +338,7 @@ void CDlgPlan::OnTreeSelChanged()
         return;
     if (!item->parent())
         FillStandards(QString());
-    else if (CCategoryRecord *category = CategoryOf(item))
+    else if (CCategoryRecord *category = PlanDlgCategoryOf(item))
         FillStandards(category->GetId());
     else
         FillPackages();
@@ -355,7 +355,7 @@ void CDlgPlan::OnStandardDblClk(int row)
     if (row <= 0 || row >= m_standards->GetRowCount())
         return;
     const intptr_t data = m_standards->GetItemData(row, 0);
-    if (m_standards->GetItemData(row, 1) == kStandardRow) {
+    if (m_standards->GetItemData(row, 1) == kPlanDlgStandardRow) {
         AddItem(reinterpret_cast<CStandardRecord *>(data), QStringLiteral("1"));
     } else if (auto *package = reinterpret_cast<CChargePackageRecord *>(data)) {
         for (const auto &[id, quantity] : CDlg_Charge::PackageEntries(package->GetDetail())) {
@@ -410,7 +410,7 @@ void CDlgPlan::ProtectByStandard(int row, CStandardRecord *standard)
         m_items->SetItemBkColour(row, kPrice, kGrey);
         m_items->SetItemState(row, kPrice, m_items->GetItemState(row, kPrice) | GVIS_READONLY);
     }
-    if ((standard->GetDiscount() & kByTeethBit) != 0) {
+    if ((standard->GetDiscount() & kPlanDlgByTeethBit) != 0) {
         m_items->SetItemBkColour(row, kQuantity, kGrey);
         m_items->SetItemState(row, kQuantity, m_items->GetItemState(row, kQuantity) | GVIS_READONLY);
     }
@@ -439,7 +439,7 @@ void CDlgPlan::AddItem(CStandardRecord *standard, const QString &quantity)
     m_items->SetItemText(row, kUnit, standard->GetUnit());
     const double price = standard->GetPriceByLevel(m_priceLevel);
     m_items->SetItemText(row, kPrice, FormatAmount(price));
-    const QString count = (standard->GetDiscount() & kByTeethBit) != 0 ? QStringLiteral("0") : quantity;
+    const QString count = (standard->GetDiscount() & kPlanDlgByTeethBit) != 0 ? QStringLiteral("0") : quantity;
     m_items->SetItemText(row, kQuantity, count);
     m_items->SetItemText(row, kAmount, FormatAmount(count.toInt() * price));
     SetToothCell(row, standard->GetId());
@@ -507,7 +507,7 @@ void CDlgPlan::OnGridEndEdit(int row, int column)
     auto *standard = reinterpret_cast<CStandardRecord *>(m_items->GetItemData(row, kNo));
     if (column == kTooth) {
         m_items->SetItemData(row, kUnit, 1);
-        if (standard && (standard->GetDiscount() & kByTeethBit) != 0) {
+        if (standard && (standard->GetDiscount() & kPlanDlgByTeethBit) != 0) {
             const int count = int(m_items->GetCellName(row, kHidTooth).size() / 3);
             m_items->SetItemText(row, kQuantity, QString::number(count));
             m_items->SetItemText(row, kAmount,
@@ -520,7 +520,7 @@ void CDlgPlan::OnGridEndEdit(int row, int column)
     if (column < kPrice || column > kPlanDate)
         return;
     if (Number(m_items->GetItemText(row, column)) < 0) {
-        ShowMessageBox(QStringLiteral("输入为负数！请重新输入"), QString::fromUtf8(kCaption));
+        ShowMessageBox(QStringLiteral("输入为负数！请重新输入"), QString::fromUtf8(kPlanDlgCaption));
         return;
     }
     m_items->SetItemData(row, kUnit, 1);
@@ -546,7 +546,7 @@ void CDlgPlan::OnDeleteItem()
     if (row <= 0 || row >= m_items->GetRowCount())
         return;
     if (!m_items->GetItemText(row, kChargeDate).isEmpty()) {
-        ShowMessageBox(QStringLiteral("该治疗明细已收费，不能删除!"), QString::fromUtf8(kCaption));
+        ShowMessageBox(QStringLiteral("该治疗明细已收费，不能删除!"), QString::fromUtf8(kPlanDlgCaption));
         return;
     }
     const QString id = m_items->GetCellName(row, kHidItemId);
@@ -559,7 +559,7 @@ void CDlgPlan::OnDeleteItem()
 
 void CDlgPlan::OnSave()
 {
-    const QString caption = QString::fromUtf8(kCaption);
+    const QString caption = QString::fromUtf8(kPlanDlgCaption);
     const QString name = Text(3024);
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("请输入治疗计划名称！"), caption);

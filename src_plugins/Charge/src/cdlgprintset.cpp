@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kGroup[] = "Treat_Plan";
+const char kPrintSetGroup[] = "Treat_Plan";
 const char kBreak[] = "%[br]%";
 
 struct BitBox {
@@ -99,7 +99,7 @@ void CDlgPrintSet::OnInitDialog()
 {
     if (!QFile::exists(ConfigXmlPath()))
         return;   // nothing stored: every box stays empty
-    const QString group = QString::fromUtf8(kGroup);
+    const QString group = QString::fromUtf8(kPrintSetGroup);
     for (const TextKey &text : kTexts) {
         QString value = QString::fromUtf8(text.suggestion);
         ReadConfigValue(group, QString::fromUtf8(text.key), value);
@@ -131,7 +131,7 @@ void CDlgPrintSet::OnOK()
         values.append({QString::fromUtf8(text.key), value});
     }
     values.append({QStringLiteral("state"), QString::number(bits)});
-    if (!WriteConfigValues(QString::fromUtf8(kGroup), values)) {
+    if (!WriteConfigValues(QString::fromUtf8(kPrintSetGroup), values)) {
         TraceText(QStringLiteral("xmlopt.IsInitialComSuccess() not success!\n"));
         return;
     }

@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kBankNoteTerms = 52;
+constexpr int kRefundPaymentBankNoteTerms = 52;
 constexpr int kMethodRows = 3;
 const int kMethodCombos[kMethodRows] = {3062, 3063, 3064};
 // A method row's amount edit and note combo, by the method combo's id.
 constexpr int kAmountOffset = 6;
 constexpr int kNoteOffset = 3;
-const char kNone[] = "无";
+const char kRefundPaymentNone[] = "无";
 
 double Parse(const QString &text) { return text.trimmed().toDouble(); }
 
@@ -150,14 +150,14 @@ bool CDlgRefundPayment::Initialise()
     for (int id : kMethodCombos) {
         QComboBox *combo = Combo(id);
         const QSignalBlocker blocker(combo);
-        combo->addItem(QString::fromUtf8(kNone));
+        combo->addItem(QString::fromUtf8(kRefundPaymentNone));
         for (const PAY_METHOD &method : methods) {
             if (method.enabled)
                 combo->addItem(method.name, method.id);
         }
         combo->setCurrentIndex(-1);
     }
-    FillTerms(Combo(3061), kBankNoteTerms);
+    FillTerms(Combo(3061), kRefundPaymentBankNoteTerms);
     m_settingCash = true;
     SetText(3005, FormatAmount(m_refund.GetFactCash()));
     SetText(3004, FormatAmount(m_refund.GetFactCard()));

@@ -22,7 +22,7 @@ namespace {
 
 const char kRootText[] = "所有类别";
 
-bool AskYes(const QString &text)
+bool CategoriesAskYes(const QString &text)
 {
     return ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
            == QMessageBox::Yes;
@@ -174,7 +174,7 @@ void CDlgStandard::DeleteFinanceCategory()
     if (row < 1)
         return;
     auto *record = reinterpret_cast<CCategoryRecord *>(m_finance->GetItemData(row, 1));
-    if (!record || !AskYes(QStringLiteral("确定要删除选中的收费大类吗?")))
+    if (!record || !CategoriesAskYes(QStringLiteral("确定要删除选中的收费大类吗?")))
         return;
     CRecordsetLease recordset(m_module.BusSend());
     if (PriceListData::FinanceInUse(recordset.Get(), record->GetName())
@@ -200,7 +200,7 @@ void CDlgStandard::DeleteTreeCategory(bool fromMenu)
         return;
     const QString question = fromMenu ? QStringLiteral("的确要删除：“%1”吗？").arg(item->text(0))
                                       : QStringLiteral("确定要删除选中的收费大类吗?");
-    if (!AskYes(question))
+    if (!CategoriesAskYes(question))
         return;
     CChargeCache &cache = m_module.Cache();
     for (CStandardRecord *standard : m_module.Standards().GetStandards()) {

@@ -31,13 +31,13 @@
 
 namespace {
 
-const char kCaption[] = "提示";
-constexpr int kRowHeight = 27;
+const char kStdRightCaption[] = "提示";
+constexpr int kStdRightRowHeight = 27;
 constexpr int kRightColumn = 1;
 constexpr int kTeethColumn = 4;
-const ListGridColumn kColumns[] = {{"", 30}, {"收费标准名称", 200}, {"单价(元)", 80}, {"单位", 80}, {"有效牙位", 100}};
+const ListGridColumn kStdRightColumns[] = {{"", 30}, {"收费标准名称", 200}, {"单价(元)", 80}, {"单位", 80}, {"有效牙位", 100}};
 
-QString Caption() { return QString::fromUtf8(kCaption); }
+QString Caption() { return QString::fromUtf8(kStdRightCaption); }
 
 } // namespace
 
@@ -124,7 +124,7 @@ void CDlgStdRight::CreateGrid()
                    2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kStdRightColumns);
     m_grid->SetEditable(true);
     StdRightGrid::AddTickHeader(m_grid);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
@@ -229,7 +229,7 @@ void CDlgStdRight::OnSelChangedTree()
 void CDlgStdRight::AddStandardRow(CStandardRecord *standard)
 {
     const int row = StdRightGrid::AppendTickRow(m_grid);
-    m_grid->SetRowHeight(row, kRowHeight);
+    m_grid->SetRowHeight(row, kStdRightRowHeight);
     m_grid->SetItemText(row, 1, standard->GetName());
     m_grid->SetCellName(row, 1, standard->GetId());
     SetRight(row, nullptr);

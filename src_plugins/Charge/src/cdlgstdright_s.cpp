@@ -25,9 +25,9 @@
 
 namespace {
 
-const char kCaption[] = "提示";
-constexpr int kTeethColumn = 2;
-const ListGridColumn kColumns[] = {{"", 30}, {"员工姓名", 100}, {"有效牙位", 100}};
+const char kStdRightSCaption[] = "提示";
+constexpr int kStdRightSTeethColumn = 2;
+const ListGridColumn kStdRightSColumns[] = {{"", 30}, {"员工姓名", 100}, {"有效牙位", 100}};
 
 } // namespace
 
@@ -77,7 +77,7 @@ void CDlgStdRight_S::OnInitDialog()
     m_grid->Create(QRect(QPoint(10, 62), QPoint(290, Control(1181)->y() - 5)), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kStdRightSColumns);
     m_grid->SetEditable(true);
     StdRightGrid::AddTickHeader(m_grid);
     connect(m_grid, &CGridCtrl::notify, this, &CDlgStdRight_S::OnGridNotify);
@@ -97,7 +97,7 @@ void CDlgStdRight_S::OnSelChangeType()
         m_grid->SetItemText(row, 1, worker.name);
         m_grid->SetCellName(row, 1, worker.id);
         m_grid->SetItemState(row, 1, m_grid->GetItemState(row, 1) | GVIS_READONLY);
-        m_grid->SetCellType<CGridCellTeech>(row, kTeethColumn);
+        m_grid->SetCellType<CGridCellTeech>(row, kStdRightSTeethColumn);
     }
     CRecordCache<CStdRightRecord> rights;
     StdRightQueries::LoadForStandard(m_module.BusSend(), m_standardId, rights);
@@ -106,7 +106,7 @@ void CDlgStdRight_S::OnSelChangeType()
             if (m_grid->GetCellName(row, 1) != right->GetWorker())
                 continue;
             StdRightGrid::SetTicked(m_grid, row, true);
-            m_grid->SetCellName(row, kTeethColumn, right->GetVaildpos());
+            m_grid->SetCellName(row, kStdRightSTeethColumn, right->GetVaildpos());
             m_grid->SetCellName(row, 0, right->GetId());
             break;
         }
@@ -117,7 +117,7 @@ void CDlgStdRight_S::OnSelChangeType()
 void CDlgStdRight_S::OnGridNotify(const NM_GRIDVIEW &nm)
 {
     bool changed = nm.code == NM_CLICK && StdRightGrid::OnTickClick(m_grid, nm);
-    if (nm.code == GVN_ENDLABELEDIT && nm.iColumn == kTeethColumn && nm.iRow >= m_grid->GetFixedRowCount()) {
+    if (nm.code == GVN_ENDLABELEDIT && nm.iColumn == kStdRightSTeethColumn && nm.iRow >= m_grid->GetFixedRowCount()) {
         StdRightGrid::SetChanged(m_grid, nm.iRow, true);
         changed = true;
     }
@@ -139,7 +139,7 @@ bool CDlgStdRight_S::SaveRow(IDbRecordset *recordset, int row)
     CStdRightRecord right;
     right.SetId(id.isEmpty() ? NewRowId(m_module.BusSend()) : id);
     right.SetWorker(m_grid->GetCellName(row, 1));
-    right.SetVaildpos(m_grid->GetCellName(row, kTeethColumn));
+    right.SetVaildpos(m_grid->GetCellName(row, kStdRightSTeethColumn));
     right.SetStandard(m_standardId);
     if (!WriteRecord(recordset, right, id.isEmpty()))
         return false;
@@ -162,9 +162,9 @@ void CDlgStdRight_S::OnSave()
             all = false;
     }
     if (!all) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString::fromUtf8(kCaption));
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString::fromUtf8(kStdRightSCaption));
         return;
     }
-    ShowMessageBox(QStringLiteral("保存成功！"), QString::fromUtf8(kCaption));
+    ShowMessageBox(QStringLiteral("保存成功！"), QString::fromUtf8(kStdRightSCaption));
     Control(1181)->setEnabled(false);
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-const char kCaption[] = "提示";
-const ListGridColumn kColumns[] = {{"", 30}, {"员工姓名", 100}};
+const char kStdBatchCaption[] = "提示";
+const ListGridColumn kStdBatchColumns[] = {{"", 30}, {"员工姓名", 100}};
 
 } // namespace
 
@@ -66,7 +66,7 @@ void CDlgStdRightBatch::OnInitDialog()
     m_grid->Create(QRect(10, 62, 280, 312), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kStdBatchColumns);
     StdRightGrid::AddTickHeader(m_grid);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_CLICK)
@@ -102,7 +102,7 @@ void CDlgStdRightBatch::OnCopy()
         if (StdRightGrid::IsTicked(m_grid, row))
             m_result += m_grid->GetCellName(row, 1) + QLatin1Char(';');
     }
-    const QString caption = QString::fromUtf8(kCaption);
+    const QString caption = QString::fromUtf8(kStdBatchCaption);
     if (m_result.isEmpty()) {
         ShowMessageBox(QStringLiteral("请选择需要的员工！"), caption);
         return;

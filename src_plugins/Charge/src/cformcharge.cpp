@@ -34,17 +34,17 @@
 
 namespace {
 
-constexpr int kRowHeight = 25;
-constexpr int kRightKeep = 30;
+constexpr int kChargeRowHeight = 25;
+constexpr int kChargeRightKeep = 30;
 constexpr int kSyncTimeout = 30000;
-constexpr int kRefund = 3;
+constexpr int kChargeRefund = 3;
 constexpr int kQuickCharge = 2;
-constexpr int kRegistrationFee = 1;
-constexpr int kRightNewCharge = 210;
-constexpr int kRightNewPricing = 214;
-constexpr int kRightNewRefund = 213;
+constexpr int kChargeRegistrationFee = 1;
+constexpr int kChargeRightNewCharge = 210;
+constexpr int kChargeRightNewPricing = 214;
+constexpr int kChargeRightNewRefund = 213;
 constexpr int kRightUnpaid = 215;
-constexpr int kRightModify = 204;
+constexpr int kChargeRightModify = 204;
 constexpr int kRightAdjust = 261;
 const QColor kUnpaidColour(172, 214, 255);
 const QColor kVoidedColour(250, 207, 130);
@@ -53,21 +53,21 @@ const QColor kRefundText(255, 0, 0);
 const QString kTotalsTitle = QStringLiteral("  合  计");
 const QString kNoRight = QStringLiteral("对不起，您无此权限!");
 
-constexpr unsigned kRight = GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine;
-constexpr unsigned kCentre = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
-constexpr unsigned kLeft = GridFormat::Left | GridFormat::VCenter | GridFormat::SingleLine;
+constexpr unsigned kChargeRight = GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine;
+constexpr unsigned kChargeCentre = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
+constexpr unsigned kChargeLeft = GridFormat::Left | GridFormat::VCenter | GridFormat::SingleLine;
 
-struct GridColumn {
+struct ChargeGridColumn {
     const char *header;
     int width;
     unsigned format;
 };
-const GridColumn kColumns[] = {
+const ChargeGridColumn kChargeColumns[] = {
     {"票据号", 110, GridFormat::Default},  {"划价日期", 80, GridFormat::Default},
-    {"收费日期", 80, GridFormat::Default}, {"应付金额", 70, kRight},
-    {"补交欠费", 70, kRight},             {"实收金额", 70, kRight},
-    {"医生", 60, kCentre},                {"护士", 60, kCentre},
-    {"收款员", 60, kCentre},              {"备注", 100, kLeft},
+    {"收费日期", 80, GridFormat::Default}, {"应付金额", 70, kChargeRight},
+    {"补交欠费", 70, kChargeRight},             {"实收金额", 70, kChargeRight},
+    {"医生", 60, kChargeCentre},                {"护士", 60, kChargeCentre},
+    {"收款员", 60, kChargeCentre},              {"备注", 100, kChargeLeft},
     {"是否已收费", 80, GridFormat::Default}, {"积分", 60, GridFormat::Default},
     {"打印", 50, GridFormat::Default},     {"所属诊所", 80, GridFormat::Default},
 };
@@ -77,7 +77,7 @@ const int kTopButtons[] = {1182, 2139, 2200, 1185, 4200, 4201, 3202, 2184, 2029,
 const int kBottomButtons[] = {2193, 2217, 2209, 2028};
 const int kSelfModeHidden[] = {1182, 3202, 2184, 2028, 2029, 2065, 1187, 1185, 2200, 2139, 2217, 2193, 2209};
 
-const char *const kItemColumns[] = {"项目", "单位", "单价", "数量", "金额", "优惠(%)", "折后金额", "实收金额", "治疗牙位"};
+const char *const kChargeItemColumns[] = {"项目", "单位", "单价", "数量", "金额", "优惠(%)", "折后金额", "实收金额", "治疗牙位"};
 const int kItemWidths[] = {150, 70, 70, 50, 70, 70, 70, 70, 100};
 
 } // namespace
@@ -112,7 +112,7 @@ void CFormCharge::BuildControls()
     const ButtonDef buttons[] = {
         {1182, "新收费", [this] { OnNewReceipt(0); }},
         {2139, "快速收费", [this] { OnNewReceipt(kQuickCharge); }},
-        {2200, "新挂号费", [this] { OnNewReceipt(kRegistrationFee); }},
+        {2200, "新挂号费", [this] { OnNewReceipt(kChargeRegistrationFee); }},
         {1185, "所有未收费记录", [this] { OnUnpaid(); }},
         {4200, "打 印", [this] { OnPrint(); }},
         {4201, "打印牙片费", [this] { OnPrintSecond(); }},
@@ -197,7 +197,7 @@ void CFormCharge::CreateGrid()
     m_grid->Create(QRect(), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, std::span(kColumns).first(columns));
+    ListGrid::Setup(m_grid, m_gridMgr, std::span(kChargeColumns).first(columns));
     connect(m_grid, &CGridCtrl::notify, this, &CFormCharge::OnGridNotify);
 }
 
@@ -224,7 +224,7 @@ void CFormCharge::OnInitialUpdate()
     m_strict = Parameter("ChargeCompact");
     Control(2139)->setVisible(Parameter("ChargeQuick"));
     Control(2200)->setVisible(m_module.ParameterText("COnlyPatlog") == QStringLiteral("1"));
-    Control(2184)->setVisible(Parameter("ChargeRefund") && CheckRight(m_busSend, kRightNewRefund, false));
+    Control(2184)->setVisible(Parameter("ChargeRefund") && CheckRight(m_busSend, kChargeRightNewRefund, false));
     Control(4201)->setVisible(Parameter("ChargePrinter"));
     Control(2065)->setVisible(m_chainMode);
     CreateGrid();
@@ -235,12 +235,12 @@ void CFormCharge::OnInitialUpdate()
         Control(2125)->setVisible(options.bShowOuter);
     }
     QStringList headers;
-    for (int col = 0; col < static_cast<int>(std::size(kItemColumns)); ++col) {
+    for (int col = 0; col < static_cast<int>(std::size(kChargeItemColumns)); ++col) {
         if (col != 7 || m_strict)
-            headers << QString::fromUtf8(kItemColumns[col]);
+            headers << QString::fromUtf8(kChargeItemColumns[col]);
     }
     m_items->setHeaderLabels(headers);
-    for (int col = 0, shown = 0; col < static_cast<int>(std::size(kItemColumns)); ++col) {
+    for (int col = 0, shown = 0; col < static_cast<int>(std::size(kChargeItemColumns)); ++col) {
         if (col != 7 || m_strict)
             m_items->setColumnWidth(shown++, kItemWidths[col]);
     }
@@ -275,7 +275,7 @@ void CFormCharge::Layout()
     const QRect label = Control(2035)->geometry();
     const int listTop = label.bottom() + 1 + 5;
     const int listHeight = qMax(40, (cy - label.bottom() - 1 - 5) * 30 / 100);
-    m_items->setGeometry(QRect(QPoint(label.left(), listTop), QPoint(qMax(label.left() + 100, cx - kRightKeep) - 1,
+    m_items->setGeometry(QRect(QPoint(label.left(), listTop), QPoint(qMax(label.left() + 100, cx - kChargeRightKeep) - 1,
                                                                      listTop + listHeight - 1)));
     const int listBottom = m_items->geometry().bottom() + 1;
     for (int id : {2036, 2002, 2038, 2075, 2127})
@@ -291,7 +291,7 @@ void CFormCharge::Layout()
     }
     const int gridTop = refresh->geometry().bottom() + 1 + 5;
     const int gridBottom = Control(2217)->y() - 5;
-    m_grid->setGeometry(QRect(QPoint(label.left(), gridTop), QPoint(qMax(label.left() + 100, cx - kRightKeep) - 1,
+    m_grid->setGeometry(QRect(QPoint(label.left(), gridTop), QPoint(qMax(label.left() + 100, cx - kChargeRightKeep) - 1,
                                                                     qMax(gridTop + 50, gridBottom) - 1)));
 }
 
@@ -343,7 +343,7 @@ void CFormCharge::LoadReceipts()
     for (CReceiptRecord *receipt : receipts.List())
         SetReceiptRow(*receipt, -1);
     const int totals = m_grid->InsertRow(kTotalsTitle);
-    m_grid->SetRowHeight(totals, kRowHeight);
+    m_grid->SetRowHeight(totals, kChargeRowHeight);
     UpdateTotals();
     SetControlText(Control(2127), QString());
 }
@@ -352,7 +352,7 @@ void CFormCharge::SetReceiptRow(CReceiptRecord &receipt, int row)
 {
     if (row < 0)
         row = m_grid->InsertRow(QString());
-    m_grid->SetRowHeight(row, kRowHeight);
+    m_grid->SetRowHeight(row, kChargeRowHeight);
     // A row announced again keeps its tick.
     if (!m_grid->GetCellAs<CGridCellCheck>(row, kFid))
         m_grid->SetCellType<CGridCellCheck>(row, kFid);
@@ -384,10 +384,10 @@ void CFormCharge::SetReceiptRow(CReceiptRecord &receipt, int row)
         background = kUnpaidColour;
     else if (!local && !m_headOffice)
         background = kOtherBranchColour;
-    const QColor text = receipt.GetType() == kRefund ? kRefundText : QColor();
+    const QColor text = receipt.GetType() == kChargeRefund ? kRefundText : QColor();
     for (int col = 0; col < m_grid->GetColumnCount(); ++col) {
         m_grid->SetItemText(row, col, texts[col]);
-        m_grid->SetItemFormat(row, col, kColumns[col].format);
+        m_grid->SetItemFormat(row, col, kChargeColumns[col].format);
         m_grid->SetItemBkColour(row, col, background);
         m_grid->SetItemFgColour(row, col, text);
     }
@@ -409,11 +409,11 @@ void CFormCharge::UpdateTotals()
         need += m_grid->GetItemText(row, kFeeNeed).toDouble();
         fact += m_grid->GetItemText(row, kFeeFact).toDouble();
     }
-    m_grid->SetRowHeight(totals, kRowHeight);
+    m_grid->SetRowHeight(totals, kChargeRowHeight);
     m_grid->SetItemText(totals, kFeeNeed, FormatAmount(need));
     m_grid->SetItemText(totals, kFeeFact, FormatAmount(fact));
-    m_grid->SetItemFormat(totals, kFeeNeed, kRight);
-    m_grid->SetItemFormat(totals, kFeeFact, kRight);
+    m_grid->SetItemFormat(totals, kFeeNeed, kChargeRight);
+    m_grid->SetItemFormat(totals, kFeeFact, kChargeRight);
     m_grid->Refresh();
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_busSend, &patient, true))
@@ -607,7 +607,7 @@ void CFormCharge::OnNewReceipt(int type)
         m_module.OpenNewCharge();
         return;
     }
-    if (!CheckRight(m_busSend, kRightNewCharge, false) && !CheckRight(m_busSend, kRightNewPricing, false)) {
+    if (!CheckRight(m_busSend, kChargeRightNewCharge, false) && !CheckRight(m_busSend, kChargeRightNewPricing, false)) {
         ShowMessageBox(kNoRight, QString());
         return;
     }
@@ -625,7 +625,7 @@ void CFormCharge::OnUnpaid()
 
 void CFormCharge::OnAdjust()
 {
-    if (!CheckRight(m_busSend, kRightModify, false) && !CheckRight(m_busSend, kRightAdjust, false)) {
+    if (!CheckRight(m_busSend, kChargeRightModify, false) && !CheckRight(m_busSend, kRightAdjust, false)) {
         ShowMessageBox(kNoRight, QString());
         return;
     }

@@ -29,12 +29,12 @@ namespace {
 
 constexpr int kTop = 35;
 constexpr int kInitialBottom = 5000;
-constexpr int kRowHeight = 25;
+constexpr int kCheckoutRowHeight = 25;
 constexpr int kMinSplitterX = 10;
 constexpr int kRightKeep = 30;
-constexpr int kRegistrationFee = 1;
-constexpr int kRightNewCharge = 210;
-constexpr int kRightNewPricing = 214;
+constexpr int kCheckoutRegistrationFee = 1;
+constexpr int kCheckoutRightNewCharge = 210;
+constexpr int kCheckoutRightNewPricing = 214;
 const int kButtonOrder[] = {2008, 1004, 1182, 2139, 2200, 1187, 4200, 4201};
 
 const ListGridColumn kUnpaidColumns[] = {{"患者", 60},   {"划价日期", 75}, {"应付金额", 80},
@@ -137,7 +137,7 @@ void CFormCheckout::BuildControls()
         {1004, "收 费", [this] { OnCharge(); }},
         {1182, "新收费", [this] { OnNewReceipt(0); }},
         {2139, "新快速收费", [this] { OnNewReceipt(2); }},
-        {2200, "新挂号费", [this] { OnNewReceipt(kRegistrationFee); }},
+        {2200, "新挂号费", [this] { OnNewReceipt(kCheckoutRegistrationFee); }},
         {1187, "出 款", [this] { OnCashOut(); }},
         {4200, "打 印", [this] { OnPrint(false); }},
         {4201, "打印牙片费", [this] { OnPrint(true); }},
@@ -292,7 +292,7 @@ int RowFor(CGridCtrl *grid, CReceiptRecord &receipt, int row)
 {
     if (row < 0)
         row = grid->InsertRow(QString());
-    grid->SetRowHeight(row, kRowHeight);
+    grid->SetRowHeight(row, kCheckoutRowHeight);
     grid->SetCellName(row, 0, receipt.GetId());
     grid->SetItemData(row, 0, receipt.GetType());
     grid->SetCellName(row, 1, receipt.GetClient());
@@ -442,7 +442,7 @@ void CFormCheckout::OnCharge()
 
 void CFormCheckout::OnNewReceipt(int type)
 {
-    if (!CheckRight(m_busSend, kRightNewCharge, false) && !CheckRight(m_busSend, kRightNewPricing, false)) {
+    if (!CheckRight(m_busSend, kCheckoutRightNewCharge, false) && !CheckRight(m_busSend, kCheckoutRightNewPricing, false)) {
         ShowMessageBox(QStringLiteral("对不起，您无此权限!"), QString());
         return;
     }
@@ -464,7 +464,7 @@ void CFormCheckout::OnPrint(bool second)
         if (row <= 0 || grid->GetCellName(row, 0).isEmpty())
             continue;
         ids << grid->GetCellName(row, 0);
-        registrationFee = grid->GetItemData(row, 0) == kRegistrationFee;
+        registrationFee = grid->GetItemData(row, 0) == kCheckoutRegistrationFee;
     }
     if (ids.isEmpty()) {
         ShowMessageBox(QStringLiteral("请选中一个收费单进行打印！"), QString());

@@ -38,8 +38,8 @@ constexpr int kRightPlans = 1020;
 constexpr int kRightNewPlan = 1021;
 constexpr int kRightChangePlan = 1022;
 constexpr int kRightDeletePlan = 1023;
-constexpr int kItemRowHeight = 27;
-constexpr int kSyncTimeout = 60000;
+constexpr int kPlanItemRowHeight = 27;
+constexpr int kPlanSyncTimeout = 60000;
 constexpr int kReviewOfPlan = 4;
 constexpr int kImageOwnGroup = 3;
 constexpr int kImageOtherGroup = 4;
@@ -48,12 +48,12 @@ const char kOwnGroup[] = "本诊所方案";
 const char kOtherGroup[] = "其他诊所方案";
 const char kPickPlan[] = "请选择一个治疗计划!";
 
-const ListGridColumn kColumns[] = {{"", 27},     {"牙位", 101}, {"治疗项目", 180}, {"单位", 40},       {"单价", 80},
+const ListGridColumn kPlanColumns[] = {{"", 27},     {"牙位", 101}, {"治疗项目", 180}, {"单位", 40},       {"单价", 80},
                                    {"数量", 40}, {"金额", 90},  {"计划治疗日期", 100}, {"收费日期", 80}};
 
-// Hidden texts (cell names) of the item grid.
-enum Hidden { kHidItemId = 0, kHidTooth = 1, kHidCateid = 2, kHidStandard = 3, kHidAlias = 4, kHidFinance2 = 5,
-              kHidFinance = 6, kHidStdId = 8 };
+// PlanHidden texts (cell names) of the item grid.
+enum PlanHidden { kPlanHidItemId = 0, kPlanHidTooth = 1, kHidCateid = 2, kPlanHidStandard = 3, kPlanHidAlias = 4, kPlanHidFinance2 = 5,
+              kPlanHidFinance = 6, kPlanHidStdId = 8 };
 
 // Payload text from offset up to its first NUL, at most size bytes (-1: to the end).
 QString PayloadText(const NET_RECORD *record, int offset, int size = -1)
@@ -72,7 +72,7 @@ CTreatPlanRecord *PlanOf(QListWidgetItem *row)
     return row ? static_cast<CTreatPlanRecord *>(row->data(Qt::UserRole).value<void *>()) : nullptr;
 }
 
-double Number(const QString &text) { return text.trimmed().toDouble(); }
+double PlanNumber(const QString &text) { return text.trimmed().toDouble(); }
 
 } // namespace
 
@@ -162,12 +162,12 @@ void CFormPlan::BuildControls()
 
 void CFormPlan::CreateGrid()
 {
-    m_grid = new CGridCtrl(1, int(std::size(kColumns)), 1, 0);
+    m_grid = new CGridCtrl(1, int(std::size(kPlanColumns)), 1, 0);
     m_gridMgr = new CGridMgr;
     m_grid->Create(QRect(), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kPlanColumns);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(21);
     m_grid->show();
@@ -353,7 +353,7 @@ void CFormPlan::AddItemRow(const PlanQueries::PlanItem &item, int row)
 {
     if (row < 0) {
         row = m_grid->InsertRow(QString());
-        m_grid->SetRowHeight(row, kItemRowHeight);
+        m_grid->SetRowHeight(row, kPlanItemRowHeight);
     }
     const bool alias = m_module.Options().bShowAlias && !item.alias.isEmpty();
     const QString texts[] = {QString(), QString(), alias ? item.alias : item.standard, item.unit,
@@ -382,7 +382,7 @@ void CFormPlan::RecalcTotals()
 {
     double total = 0, done = 0;
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        const double amount = Number(m_grid->GetItemText(row, kAmount));
+        const double amount = PlanNumber(m_grid->GetItemText(row, kAmount));
         total += amount;
         if (!m_grid->GetItemText(row, kChargeDate).isEmpty())
             done += amount;
@@ -403,7 +403,7 @@ QStringList CFormPlan::TickedItemIds() const
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
         if (box && box->GetCheck())
-            ids << m_grid->GetCellName(row, kHidItemId);
+            ids << m_grid->GetCellName(row, kPlanHidItemId);
     }
     return ids;
 }
@@ -477,16 +477,16 @@ void CFormPlan::OnCharge()
         if (!box || !box->GetCheck())
             continue;
         CHARGE_REQUEST_ITEM item;
-        item.name = m_grid->GetCellName(row, kHidStandard);
-        item.category = m_grid->GetCellName(row, kHidFinance);
-        item.price = Number(m_grid->GetItemText(row, kPrice));
+        item.name = m_grid->GetCellName(row, kPlanHidStandard);
+        item.category = m_grid->GetCellName(row, kPlanHidFinance);
+        item.price = PlanNumber(m_grid->GetItemText(row, kPrice));
         item.unit = m_grid->GetItemText(row, kUnit);
-        item.quantity = Number(m_grid->GetItemText(row, kQuantity));
-        item.amount = Number(m_grid->GetItemText(row, kAmount));
-        item.tooth = m_grid->GetCellName(row, kHidTooth);
-        item.alias = m_grid->GetCellName(row, kHidAlias);
-        item.stdid = m_grid->GetCellName(row, kHidStdId);
-        item.finance2 = m_grid->GetCellName(row, kHidFinance2);
+        item.quantity = PlanNumber(m_grid->GetItemText(row, kQuantity));
+        item.amount = PlanNumber(m_grid->GetItemText(row, kAmount));
+        item.tooth = m_grid->GetCellName(row, kPlanHidTooth);
+        item.alias = m_grid->GetCellName(row, kPlanHidAlias);
+        item.stdid = m_grid->GetCellName(row, kPlanHidStdId);
+        item.finance2 = m_grid->GetCellName(row, kPlanHidFinance2);
         items.push_back(item);
     }
     if (items.empty()) {
@@ -510,7 +510,7 @@ void CFormPlan::OnPrint()
         return;
     }
     CPlanNoticePrinter printer(m_busSend);
-    printer.Set(m_plan, m_grid, Number(ControlText(Control(2015))));
+    printer.Set(m_plan, m_grid, PlanNumber(ControlText(Control(2015))));
     printer.Print(PrintTarget());
 }
 
@@ -553,7 +553,7 @@ void CFormPlan::OnRemoteRefresh()
     if (patient.isEmpty())
         return;
     SetControlText(Control(2127), QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kSyncTimeout);
+    m_syncGuard->start(kPlanSyncTimeout);
     SYNC_QUERY query;
     query.kind = NET_CHARGE_PLAN_ADDED;
     query.notify = this;
@@ -649,7 +649,7 @@ void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
         if (m_plan && second != m_plan->GetId())
             return;
         for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-            if (m_grid->GetCellName(row, kHidItemId) != first)
+            if (m_grid->GetCellName(row, kPlanHidItemId) != first)
                 continue;
             PlanQueries::PlanItem item;
             if (PlanQueries::LoadItem(m_busSend, first, &item)) {

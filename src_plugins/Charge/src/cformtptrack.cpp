@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kTermPlanType = 46;
-constexpr int kReviewOfPlan = 4;
+constexpr int kTrackTermPlanType = 46;
+constexpr int kTrackReviewOfPlan = 4;
 const char kAll[] = "全部";
-const ListGridColumn kColumns[] = {{"", 27},       {"患者", 60},   {"手机", 100},     {"电话", 80},
+const ListGridColumn kTrackColumns[] = {{"", 27},       {"患者", 60},   {"手机", 100},     {"电话", 80},
                                    {"治疗计划名称", 120}, {"主治医生", 60}, {"咨询师", 60}, {"创建日期", 80},
                                    {"治疗计划详细", 150}};
 
@@ -125,7 +125,7 @@ void CFormTPTrack::OnInitialUpdate()
     FillStaff(m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
     auto *types = static_cast<QComboBox *>(Control(1107));
     types->addItem(QString::fromUtf8(kAll), -1);
-    PaymentControls::FillTerms(m_busSend, types, kTermPlanType, false);
+    PaymentControls::FillTerms(m_busSend, types, kTrackTermPlanType, false);
     types->setCurrentIndex(0);
     auto *states = static_cast<QComboBox *>(Control(12012));
     states->addItem(QString::fromUtf8(kAll), -1);
@@ -136,12 +136,12 @@ void CFormTPTrack::OnInitialUpdate()
     const QDate today = HostNow(m_busSend).date();
     for (int id : {2072, 2073})
         static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
-    m_grid = new CGridCtrl(1, int(std::size(kColumns)), 1, 0);
+    m_grid = new CGridCtrl(1, int(std::size(kTrackColumns)), 1, 0);
     m_gridMgr = new CGridMgr;
     m_grid->Create(QRect(), this, 2121);
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kTrackColumns);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(21);
     connect(m_grid, &CGridCtrl::notify, this, &CFormTPTrack::OnGridNotify);
@@ -287,7 +287,7 @@ void CFormTPTrack::RequestRevisit(int row)
     request.patient = m_grid->GetCellName(row, kPatient);
     request.doctor = m_grid->GetCellName(row, kDoctor);
     request.source = m_grid->GetCellName(row, kCheck);
-    request.sourceKind = kReviewOfPlan;
+    request.sourceKind = kTrackReviewOfPlan;
     const QDateTime now = HostNow(m_busSend);
     if (now.isValid())
         request.date = now.toString(QStringLiteral("yyyyMMdd"));

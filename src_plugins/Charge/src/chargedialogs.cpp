@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int kRightNewCharge = 210;
-constexpr int kRightNewPricing = 214;
+constexpr int kDialogsRightNewCharge = 210;
+constexpr int kDialogsRightNewPricing = 214;
 
 bool MayCharge(PFN_BUS_SEND busSend)
 {
-    if (CheckRight(busSend, kRightNewCharge, false) || CheckRight(busSend, kRightNewPricing, false))
+    if (CheckRight(busSend, kDialogsRightNewCharge, false) || CheckRight(busSend, kDialogsRightNewPricing, false))
         return true;
     ShowMessageBox(QStringLiteral("对不起，您无此权限!"), QStringLiteral("权限检查"));
     return false;

@@ -25,10 +25,10 @@ namespace {
 
 constexpr int kRightNewRefund = 213;
 constexpr int kRightVoid = 208;
-constexpr int kRegistrationFee = 1;
+constexpr int kHistoryCommandsRegistrationFee = 1;
 constexpr int kReceiptSource = 2;
 constexpr double kBonusSlack = 0.0001;
-const char kCaption[] = "票据作废（冲正）提示";
+const char kHistoryCommandsCaption[] = "票据作废（冲正）提示";
 
 } // namespace
 
@@ -71,7 +71,7 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
 {
     if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightNewRefund, true))
         return false;
-    if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kCaption)))
+    if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
         return false;
     CChargeRefunds refunds(m_module);
     {
@@ -130,7 +130,7 @@ bool CChargeHistoryCommands::Void(const QString &focusedId)
 {
     if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightVoid, true))
         return false;
-    if (!AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kCaption))
+    if (!AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption))
         || VoidRefused(focusedId))
         return false;
     const VoidRules rules = Rules();
@@ -154,7 +154,7 @@ bool CChargeHistoryCommands::DeleteRemote(const QString &focusedId)
         return false;
     }
     const QString fid = rs.Field("fid");
-    if (!AskYesNo(QStringLiteral("确定要删除其他门店的收费记录 %1 吗?").arg(fid), QString::fromUtf8(kCaption))
+    if (!AskYesNo(QStringLiteral("确定要删除其他门店的收费记录 %1 吗?").arg(fid), QString::fromUtf8(kHistoryCommandsCaption))
         || !CheckRight(m_busSend, kRightVoid, true))
         return false;
     if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from detail where receipt=%1").arg(id),
@@ -185,7 +185,7 @@ bool CChargeHistoryCommands::Print(const QStringList &checkedIds, const QString 
     bool registrationFee = false;
     CRecordsetLease rs(m_busSend);
     if (rs && rs.Query(QStringLiteral("select type from receipt where id=%1").arg(SqlQuote(ids.last()))) > 0)
-        registrationFee = rs.Field("type").toInt() == kRegistrationFee;
+        registrationFee = rs.Field("type").toInt() == kHistoryCommandsRegistrationFee;
     const char *kind = second ? "收费收据2" : registrationFee ? "挂号费" : "收费收据";
     m_module.PrintReceipt(ids, QString::fromUtf8(kind));
     return false;

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kRefund = 3;
+constexpr int kRefundsRefund = 3;
 constexpr int kRightAnyDay = 260;
-const char kCaption[] = "票据作废（冲正）提示";
+const char kRefundsCaption[] = "票据作废（冲正）提示";
 
 } // namespace
 
@@ -60,7 +60,7 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
         return QStringLiteral("该收费已作废，不能退费!");
     if (field("ispayed").toInt() == 0)
         return QStringLiteral("该收费还未收费，不能退费!");
-    if (field("type").toInt() == kRefund)
+    if (field("type").toInt() == kRefundsRefund)
         return QStringLiteral("该收费是退费记录，不能退费!");
     if (!CheckRight(m_busSend, kRightAnyDay, false) && field("oper_time").left(10) != Now("yyyy-MM-dd"))
         return QStringLiteral("该收费非今日收费，您无权限退费!");
@@ -113,7 +113,7 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.SetPlan(QString());
         refund.SetOperTime(Now("yyyy-MM-dd HH:mm:ss"));
         refund.SetDate(Now("yyyyMMdd"));
-        refund.SetType(kRefund);
+        refund.SetType(kRefundsRefund);
         if (!numberLock.Acquire())
             return QStringLiteral("保存退费单据出错!");
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
@@ -164,7 +164,7 @@ bool CChargeRefunds::Undecided(const QString &refundId, const char *decidedText)
 bool CChargeRefunds::ApproveRefund(const RefundRow &row)
 {
     if (row.refundId.isEmpty()
-        || !AskYesNo(QStringLiteral("确定要审核通过该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kCaption))
+        || !AskYesNo(QStringLiteral("确定要审核通过该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kRefundsCaption))
         || !Undecided(row.refundId, "该退费已审核，不能再次通过！"))
         return false;
     if (runPayment(row.refundId) != QDialog::Accepted)
@@ -208,7 +208,7 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
     const bool updated = refund.Update() == CTableRecord::WriteResult::Done;
     refund.m_pRecordset = nullptr;
     if (!updated
-        || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefund).arg(SqlQuote(refund.GetOriginal())))
+        || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefundsRefund).arg(SqlQuote(refund.GetOriginal())))
         || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend))
         return Stored::Failed;
     std::function<void()> cardAfterCommit;
@@ -272,7 +272,7 @@ CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStr
 bool CChargeRefunds::RejectRefund(const RefundRow &row)
 {
     if (row.refundId.isEmpty()
-        || !AskYesNo(QStringLiteral("确定要【驳回】该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kCaption))
+        || !AskYesNo(QStringLiteral("确定要【驳回】该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kRefundsCaption))
         || !Undecided(row.refundId, "该退费已审核，不能再次驳回！"))
         return false;
     QStringList restoredDetails;

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Money(double value) { return QString::number(value, 'f', 6); }
+QString SaveMoney(double value) { return QString::number(value, 'f', 6); }
 
 bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
 
@@ -208,14 +208,14 @@ bool CChargeSave::SaveDetails(IDbRecordset *rs, ChargeSaveInput &input)
         if (line.changed
             && !Exec(rs, QStringLiteral("update detail set price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, "
                                         "bBlock=%6, description=%7 where id=%8 limit 1")
-                             .arg(Money(line.price), Money(line.quantity), Money(line.ratio), Money(line.fee),
-                                  Money(line.discountFee))
+                             .arg(SaveMoney(line.price), SaveMoney(line.quantity), SaveMoney(line.ratio), SaveMoney(line.fee),
+                                  SaveMoney(line.discountFee))
                              .arg(line.bBlock)
                              .arg(SqlQuote(line.description), SqlQuote(line.id))))
             return false;
         if (input.strict && line.factChanged
             && !Exec(rs, QStringLiteral("update detail set fact_pay=%1, bBlock=%2 where id=%3")
-                             .arg(Money(line.factPay))
+                             .arg(SaveMoney(line.factPay))
                              .arg(line.bBlock)
                              .arg(SqlQuote(line.id))))
             return false;
@@ -238,7 +238,7 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
             continue;
         const QString detail = QString::fromUtf8(rs->GetField("detail"));
         const double paid = QString::fromUtf8(rs->GetField("fact_pay")).toDouble();
-        if (!Exec(rs, QStringLiteral("update detail set debt = debt - %1 where id=%2").arg(Money(paid), SqlQuote(detail)))
+        if (!Exec(rs, QStringLiteral("update detail set debt = debt - %1 where id=%2").arg(SaveMoney(paid), SqlQuote(detail)))
             || !Exec(rs, QStringLiteral("delete from repayment where id=%1").arg(SqlQuote(id))))
             return false;
     }
@@ -260,7 +260,7 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
         record.SetInputdate(input.now);
         if (!record.Insert()
             || !Exec(rs, QStringLiteral("update detail set debt = debt + %1 where id=%2")
-                             .arg(Money(repayment.amount), SqlQuote(repayment.detailId))))
+                             .arg(SaveMoney(repayment.amount), SqlQuote(repayment.detailId))))
             return false;
     }
     return true;
@@ -309,7 +309,7 @@ bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND 
         > 0) {
         const QString id = QString::fromUtf8(rs->GetField("id"));
         return Exec(rs, QStringLiteral("update charge_total set sum=%1,balance=%2 where id=%3")
-                            .arg(Money(sum), Money(balance), SqlQuote(id)));
+                            .arg(SaveMoney(sum), SaveMoney(balance), SqlQuote(id)));
     }
     QString id;
     BusSend<PM_DB_NEW_ID>(busSend, 0, &id);

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
+bool ReleaseExec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
 
 int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
 
@@ -57,7 +57,7 @@ bool CPlanRelease::Store(IDbRecordset *rs, const QString &receiptId)
     }
     QStringList plans;
     for (const Item &item : m_items) {
-        if (!Exec(rs, QStringLiteral("update tp_detail set receipt=NULL, state='' where id=%1").arg(SqlQuote(item.id))))
+        if (!ReleaseExec(rs, QStringLiteral("update tp_detail set receipt=NULL, state='' where id=%1").arg(SqlQuote(item.id))))
             return false;
         if (!plans.contains(item.plan))
             plans << item.plan;
@@ -81,7 +81,7 @@ bool CPlanRelease::RecomputePlan(IDbRecordset *rs, const QString &plan)
     const int newState = PlanQueries::PlanStateFor(Field(rs, "a").toInt(), Field(rs, "b").toInt(), state);
     if (newState == state)
         return true;
-    if (!Exec(rs, QStringLiteral("update treat_plan set state=%1 where id=%2").arg(newState).arg(id)))
+    if (!ReleaseExec(rs, QStringLiteral("update treat_plan set state=%1 where id=%2").arg(newState).arg(id)))
         return false;
     m_plans.push_back({plan, patient});
     return true;

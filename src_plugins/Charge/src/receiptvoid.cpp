@@ -17,7 +17,7 @@
 
 namespace {
 
-QString Money(double value) { return QString::number(value, 'f', 6); }
+QString VoidMoney(double value) { return QString::number(value, 'f', 6); }
 
 void Tell(bool show, const char *text)
 {
@@ -37,7 +37,7 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
         balance += Recordset::Field(rs, "balance").toDouble();
         sum += Recordset::Field(rs, "sum").toDouble();
         return Recordset::Execute(rs, QStringLiteral("update charge_total set balance=%1,sum=%2 where id=%3")
-                                          .arg(Money(balance), Money(sum), SqlQuote(id)));
+                                          .arg(VoidMoney(balance), VoidMoney(sum), SqlQuote(id)));
     }
     QString id;
     BusSend<PM_DB_NEW_ID>(busSend, 0, &id);

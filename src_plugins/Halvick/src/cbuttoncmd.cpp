@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kRightAdd = 123;
 constexpr int kRightOnlyOwnPatients = 127;
-constexpr int kRightModify = 131;
-constexpr int kRightDelete = 125;
-constexpr int kRightPrint = 126;
+constexpr int kButtonCmdRightModify = 131;
+constexpr int kButtonCmdRightDelete = 125;
+constexpr int kButtonCmdRightPrint = 126;
 
 const QString kRightCaption = QStringLiteral("权限检查");
 
@@ -42,7 +42,7 @@ void CButtonCmd::ButtonClick(Block *block, Glyph *, const char *caption)
     else if (std::strcmp(caption, "删除") == 0)
         Remove(block);
     else if (std::strcmp(caption, "打印") == 0) {
-        if (CheckRight(TreatmentBus(), kRightPrint, true))
+        if (CheckRight(TreatmentBus(), kButtonCmdRightPrint, true))
             Print(false);
     } else if (std::strcmp(caption, "预览") == 0)
         Print(true);
@@ -81,7 +81,7 @@ void CButtonCmd::Add(Block *block)
 
 void CButtonCmd::Modify(Block *block)
 {
-    if (!CheckRight(TreatmentBus(), kRightModify, true))
+    if (!CheckRight(TreatmentBus(), kButtonCmdRightModify, true))
         return;
     const QString id = RecordId(block);
     if (id.isEmpty()) {
@@ -103,7 +103,7 @@ void CButtonCmd::Modify(Block *block)
 // his own records must not delete others'.
 void CButtonCmd::Remove(Block *block)
 {
-    if (!CheckRight(TreatmentBus(), kRightDelete, true))
+    if (!CheckRight(TreatmentBus(), kButtonCmdRightDelete, true))
         return;
     const QString id = RecordId(block);
     QString doctor;

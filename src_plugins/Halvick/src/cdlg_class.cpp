@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTemplates = QStringLiteral("病历模板");
+const QString kClassTemplates = QStringLiteral("病历模板");
 
 struct KindCategory {
     int kind;
@@ -83,7 +83,7 @@ void CDlg_Class::Fill()
         return;
     for (const KindCategory &category : kCategories)
         m_list->AddCategory(QString::fromUtf8(category.caption));
-    m_list->AddCategory(kTemplates);
+    m_list->AddCategory(kClassTemplates);
     CTreatTermRecord *major = m_tree->MajorRow();
     CTreatTermRecord *minor = m_tree->MinorRow();
     if (node == m_tree->Root())
@@ -122,8 +122,8 @@ bool CDlg_Class::ShowTemplate(CTemplateRecord *row, int index)
         return false;
     if (node != m_tree->Root() && !m_tree->MajorRow())
         return false;
-    const int at = m_list->AddCategoryItem(kTemplates, row->GetName(), index);
-    m_list->SetCategoryItemData(kTemplates, at, reinterpret_cast<intptr_t>(row));
+    const int at = m_list->AddCategoryItem(kClassTemplates, row->GetName(), index);
+    m_list->SetCategoryItemData(kClassTemplates, at, reinterpret_cast<intptr_t>(row));
     return true;
 }
 
@@ -141,10 +141,10 @@ void CDlg_Class::OnAdd()
 {
     const int line = m_list->GetCurSel();
     const QString category = line >= 0 ? m_list->GetCategoryName(line, true) : QString();
-    if (category == kTemplates) {
+    if (category == kClassTemplates) {
         CDlg_Template form(m_cache, nullptr, m_tree->TemplateParent(), this);
         if (form.exec() == QDialog::Accepted && ShowTemplate(form.savedRow()))
-            m_list->SetCurSel(kTemplates, m_list->GetCategoryItemCount(kTemplates) - 1);
+            m_list->SetCurSel(kClassTemplates, m_list->GetCategoryItemCount(kClassTemplates) - 1);
         return;
     }
     CDlg_Class_New form(m_cache, nullptr, m_tree->MajorCaption(), m_tree->MinorCaption(), category, this);
@@ -161,7 +161,7 @@ void CDlg_Class::OnChange()
     if (!SelectedItem(category, index))
         return;
     const intptr_t value = m_list->GetCategoryItemData(category, index);
-    if (category == kTemplates) {
+    if (category == kClassTemplates) {
         auto *row = reinterpret_cast<CTemplateRecord *>(value);
         CDlg_Template form(m_cache, row, m_tree->TemplateParent(), this);
         if (form.exec() != QDialog::Accepted)
@@ -189,7 +189,7 @@ bool CDlg_Class::OnDelete()
     if (!SelectedItem(category, index) || !AskYesNo(QStringLiteral("确定要删除吗?"), QStringLiteral("提示")))
         return false;
     const intptr_t row = m_list->GetCategoryItemData(category, index);
-    const bool deleted = category == kTemplates
+    const bool deleted = category == kClassTemplates
         ? DeleteCachedRow(reinterpret_cast<CTemplateRecord *>(row), m_cache.GetTemplateCache(true), false)
         : DeleteCachedRow(reinterpret_cast<CTreatTermRecord *>(row), m_cache.GetTreatTermCache(true), false);
     if (!deleted)
@@ -209,7 +209,7 @@ bool CDlg_Class::Move(bool up)
         return false;
     const intptr_t a = m_list->GetCategoryItemData(category, index);
     const intptr_t b = m_list->GetCategoryItemData(category, other);
-    const bool swapped = category == kTemplates
+    const bool swapped = category == kClassTemplates
         ? SwapCachedCodes(QStringLiteral("template"), m_cache.GetTemplateCache(true), reinterpret_cast<CTemplateRecord *>(a),
                     reinterpret_cast<CTemplateRecord *>(b))
         : SwapCachedCodes(QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),

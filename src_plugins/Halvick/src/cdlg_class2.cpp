@@ -43,9 +43,9 @@ const KindTab kTabs[] = {
 
 const char *const kTemplateHeaders[] = {"模板名称", "主诉", "病史", "既往史", "检查", "辅助检查",
                                         "诊断", "治疗", "医嘱", "自定义", "医生备注"};
-constexpr int kTemplateColumns = 11;
+constexpr int kClass2TemplateColumns = 11;
 constexpr int kTemplateGrid = CDlg_Class2::kPhraseGrids;
-constexpr unsigned kHeaderFormat = 37;   // centred, vertically too, one line
+constexpr unsigned kClass2HeaderFormat = 37;   // centred, vertically too, one line
 constexpr int kCellHeight = 18;
 
 
@@ -87,12 +87,12 @@ CDlg_Class2::CDlg_Class2(CTreatmentCache &cache, QWidget *parent)
         grid->SetGridMgr(m_managers[g].get());
         grid->SetBkColor(Qt::white);
         grid->SetEditable(g != kTemplateGrid);
-        grid->SetColumnCount(g == kTemplateGrid ? kTemplateColumns : 1);
+        grid->SetColumnCount(g == kTemplateGrid ? kClass2TemplateColumns : 1);
         grid->SetFixedRowCount(1);
         grid->SetRowCount(1);
         grid->SetDefCellHeight(kCellHeight);
         for (int col = 0; col < grid->GetColumnCount(); ++col)
-            grid->SetItemFormat(0, col, kHeaderFormat);
+            grid->SetItemFormat(0, col, kClass2HeaderFormat);
         gridRow->addWidget(grid, g == kTemplateGrid ? 4 : 1);
         connect(grid, &CGridCtrl::notify, this, [this, g, grid](const NM_GRIDVIEW &nm) {
             if (nm.code == NM_CLICK)
@@ -103,7 +103,7 @@ CDlg_Class2::CDlg_Class2(CTreatmentCache &cache, QWidget *parent)
                 PostEndEdit(g, nm.iRow);
         });
     }
-    for (int col = 0; col < kTemplateColumns; ++col)
+    for (int col = 0; col < kClass2TemplateColumns; ++col)
         m_grids[kTemplateGrid]->SetItemText(0, col, QString::fromUtf8(kTemplateHeaders[col]));
     m_grids[kTemplateGrid]->SetListMode(true);
 
@@ -207,7 +207,7 @@ void CDlg_Class2::ShowTemplate(int row, CTemplateRecord *record)
 {
     CGridCtrl *grid = m_grids[kTemplateGrid];
     const QStringList cells = TemplateCells(record);
-    for (int col = 0; col < kTemplateColumns; ++col)
+    for (int col = 0; col < kClass2TemplateColumns; ++col)
         grid->SetItemText(row, col, cells[col]);
     grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(record));
 }

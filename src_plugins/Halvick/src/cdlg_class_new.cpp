@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kMajorClass = -1;
-constexpr int kMinorClass = -2;
-const QString kUnclassified = QStringLiteral("未分类");
+constexpr int kNewClassMajorClass = -1;
+constexpr int kNewClassMinorClass = -2;
+const QString kNewClassUnclassified = QStringLiteral("未分类");
 
 struct Kind {
     const char *caption;
@@ -75,9 +75,9 @@ CDlg_Class_New::CDlg_Class_New(CTreatmentCache &cache, CTreatTermRecord *row, co
     form->addRow(buttons);
 
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true))
-        if (term->GetClass() == kMajorClass)
+        if (term->GetClass() == kNewClassMajorClass)
             m_major->addItem(term->GetName(), RowValue(term));
-    m_major->addItem(kUnclassified, RowValue(nullptr));
+    m_major->addItem(kNewClassUnclassified, RowValue(nullptr));
     SelectStartingWith(m_major, majorCaption);
     FillMinor();
     SelectStartingWith(m_minor, minorCaption);
@@ -101,11 +101,11 @@ void CDlg_Class_New::FillMinor()
         return;
     CTreatTermRecord *major = RowOf(m_major);
     if (!major) {
-        m_minor->addItem(kUnclassified, RowValue(nullptr));
+        m_minor->addItem(kNewClassUnclassified, RowValue(nullptr));
         return;
     }
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true))
-        if (term->GetClass() == kMinorClass && term->GetParent() == major->GetId())
+        if (term->GetClass() == kNewClassMinorClass && term->GetParent() == major->GetId())
             m_minor->addItem(term->GetName(), RowValue(term));
 }
 

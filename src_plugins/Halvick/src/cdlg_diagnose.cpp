@@ -36,12 +36,12 @@
 namespace {
 
 constexpr int kRightAssist = 129;
-constexpr int kRightNurse = 130;
+constexpr int kDiagnoseRightNurse = 130;
 
 const struct {
     const char *label;
     int kind;   // phrase kind, 0 for none
-} kFields[] = {{"主诉", 4}, {"现病史", 3}, {"既往史", 7}, {"检查", 5}, {"诊断", 14},
+} kDiagnoseFields[] = {{"主诉", 4}, {"现病史", 3}, {"既往史", 7}, {"检查", 5}, {"诊断", 14},
                {"治疗", 6}, {"医嘱", 15}, {"医生备注", 0}};
 
 // The fields by their columns, for whoever looks a field up by name.
@@ -191,7 +191,7 @@ void CDlg_Diagnose::BuildWindow()
         m_field[f]->installEventFilter(this);
         connect(m_field[f], &QPlainTextEdit::textChanged, this, &CDlg_Diagnose::SetModified);
         auto *label = new QHBoxLayout;
-        label->addWidget(new QLabel(QString::fromUtf8(kFields[f].label), this));
+        label->addWidget(new QLabel(QString::fromUtf8(kDiagnoseFields[f].label), this));
         if (f < kDocnote) {
             m_marker[f] = new QLabel(QStringLiteral("◀"), this);
             m_marker[f]->hide();
@@ -338,7 +338,7 @@ bool CDlg_Diagnose::Prepare(const QString &recordId)
     m_name->setText(m_patient.name);
     FillTabs();
     m_assist->setEnabled(CheckRight(TreatmentBus(), kRightAssist, false) != 0);
-    m_nurse->setEnabled(CheckRight(TreatmentBus(), kRightNurse, false) != 0);
+    m_nurse->setEnabled(CheckRight(TreatmentBus(), kDiagnoseRightNurse, false) != 0);
     for (QComboBox *combo : {m_doctor, m_assist, m_nurse})
         connect(combo, &QComboBox::currentIndexChanged, this, &CDlg_Diagnose::SetModified);
     m_modified = false;
@@ -469,7 +469,7 @@ void CDlg_Diagnose::OnFocus(QWidget *widget)
     for (int f = 0; f < kDocnote; ++f) {
         if (widget == m_field[f]) {
             m_target = f;
-            kind = kFields[f].kind;
+            kind = kDiagnoseFields[f].kind;
             m_marker[f]->show();
         }
     }

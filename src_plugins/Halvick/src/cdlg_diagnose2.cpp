@@ -41,11 +41,11 @@
 
 namespace {
 
-constexpr int kMajorClass = -1;
+constexpr int kDiagnose2MajorClass = -1;
 constexpr int kRightAssistant = 129;
 constexpr int kRightNurse = 130;
 constexpr int kNetIdField = 34;
-const int kTermClasses[3] = {47, 48, 49};
+const int kDiagnose2TermClasses[3] = {47, 48, 49};
 const char *const kTermCaptions[3] = {"部位", "程度", "常用"};
 const QString kSaveFailed =
     QString::fromUtf8(SystemText::kOperationFailed);
@@ -208,7 +208,7 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
     for (int i = 0; i < 3; ++i) {
         m_phraseCombos[i] = new QComboBox(this);
         TERM_LIST terms;
-        BusSend<PM_TERM_LIST>(TreatmentBus(), kTermClasses[i], &terms);
+        BusSend<PM_TERM_LIST>(TreatmentBus(), kDiagnose2TermClasses[i], &terms);
         for (const TERM_ITEM *term : terms)
             m_phraseCombos[i]->addItem(term->name);
         m_phraseCombos[i]->setCurrentIndex(-1);
@@ -332,7 +332,7 @@ bool CDlg_Diagnose2::Load(const QString &recordId)
     {
         const QSignalBlocker quiet(m_tabs);
         for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-            if (term->GetClass() == kMajorClass)
+            if (term->GetClass() == kDiagnose2MajorClass)
                 m_tabs->setTabData(m_tabs->addTab(term->GetName()), QVariant::fromValue(static_cast<void *>(term)));
         }
     }
@@ -422,7 +422,7 @@ QPlainTextEdit *CDlg_Diagnose2::field(Field id) const
 QComboBox *CDlg_Diagnose2::phraseCombo(int termClass) const
 {
     for (int i = 0; i < 3; ++i) {
-        if (kTermClasses[i] == termClass)
+        if (kDiagnose2TermClasses[i] == termClass)
             return m_phraseCombos[i];
     }
     return nullptr;

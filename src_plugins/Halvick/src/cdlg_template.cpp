@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMajorClass = -1;
+constexpr int kTemplateMajorClass = -1;
 
 // The template's columns in the order of the card's sections.
 const char *const kColumns[_DATA_ROW::kTexts] = {"p1", "XBS", "JWS", "p2", "FZJC", "p3", "p4", "p5", "custom", "docnote"};
@@ -81,7 +81,7 @@ void CDlg_Template::Build(const QString &parentId)
     grid->addWidget(buttons, 2 + _DATA_ROW::kTexts, 0, 1, 4);
 
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-        if (term->GetClass() != kMajorClass)
+        if (term->GetClass() != kTemplateMajorClass)
             continue;
         m_class->addItem(term->GetName(), QVariant::fromValue(static_cast<void *>(term)));
         if (!parentId.isEmpty() && term->GetId() == parentId)

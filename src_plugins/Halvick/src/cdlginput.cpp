@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kMajorClass = -1;
-constexpr int kMinorClass = -2;
+constexpr int kInputMajorClass = -1;
+constexpr int kInputMinorClass = -2;
 constexpr unsigned kHeaderFormat = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
 
 QStringList Captions(int kind)
@@ -42,7 +42,7 @@ QStringList Captions(int kind)
     }
 }
 
-CTreatTermRecord *Row(const QComboBox *box)
+CTreatTermRecord *InputRow(const QComboBox *box)
 {
     return static_cast<CTreatTermRecord *>(box->currentData().value<void *>());
 }
@@ -143,9 +143,9 @@ CDlgInput::CDlgInput(int kind, CTreatTermRecord **current, QPlainTextEdit *targe
     CTreatTermRecord *start = m_current ? *m_current : nullptr;
     QString startMajor;
     if (start)
-        startMajor = start->GetClass() == kMajorClass ? start->GetId() : start->GetParent();
+        startMajor = start->GetClass() == kInputMajorClass ? start->GetId() : start->GetParent();
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-        if (term->GetClass() != kMajorClass)
+        if (term->GetClass() != kInputMajorClass)
             continue;
         m_major->addItem(term->GetName(), QVariant::fromValue(static_cast<void *>(term)));
         if (term->GetId() == startMajor)
@@ -160,14 +160,14 @@ CDlgInput::~CDlgInput() = default;
 
 void CDlgInput::OnMajorChanged()
 {
-    CTreatTermRecord *major = Row(m_major);
+    CTreatTermRecord *major = InputRow(m_major);
     const QSignalBlocker quiet(m_minor);
     m_minor->clear();
     if (!major)
         return;
     int chosen = 0;
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-        if (term->GetClass() != kMinorClass || term->GetParent() != major->GetId())
+        if (term->GetClass() != kInputMinorClass || term->GetParent() != major->GetId())
             continue;
         if (m_current && term == *m_current)
             chosen = m_minor->count();
@@ -181,7 +181,7 @@ void CDlgInput::OnMajorChanged()
 
 void CDlgInput::OnMinorChanged()
 {
-    CTreatTermRecord *minor = Row(m_minor);
+    CTreatTermRecord *minor = InputRow(m_minor);
     if (!minor)
         return;
     if (m_current)

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kMajorClass = -1;
-constexpr int kMinorClass = -2;
+constexpr int kTypeMajorClass = -1;
+constexpr int kTypeMinorClass = -2;
 
 CTreatTermRecord *Row(const QComboBox *box)
 {
@@ -36,7 +36,7 @@ CDlgType::CDlgType(QString *result, CTreatmentCache &cache, QWidget *parent)
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
     for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-        if (term->GetClass() == kMajorClass)
+        if (term->GetClass() == kTypeMajorClass)
             m_major->addItem(term->GetName(), QVariant::fromValue(static_cast<void *>(term)));
     }
     m_major->setCurrentIndex(-1);
@@ -52,7 +52,7 @@ void CDlgType::OnMajorChanged()
     CTreatTermRecord *major = Row(m_major);
     if (major) {
         for (CTreatTermRecord *term : m_cache.GetTreatTermCache(true)) {
-            if (term->GetClass() == kMinorClass && term->GetParent() == major->GetId())
+            if (term->GetClass() == kTypeMinorClass && term->GetParent() == major->GetId())
                 m_minor->addItem(term->GetName(), QVariant::fromValue(static_cast<void *>(term)));
         }
     }

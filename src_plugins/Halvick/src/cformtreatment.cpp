@@ -37,7 +37,7 @@ constexpr int kRightTemplates = 711;
 constexpr int kSyncTimeout = 35000;
 constexpr int kIdField = 34;   // record id field of the workstation records
 
-TreatmentSettings &ModuleSettings()
+TreatmentSettings &TreatmentModuleSettings()
 {
     static TreatmentSettings defaults;
     return CTreatmentModule::Instance() ? CTreatmentModule::Instance()->Settings() : defaults;
@@ -75,7 +75,7 @@ QString DataText(const NET_RECORD *record, int from, int length)
 
 CFormTreatment::CFormTreatment(QWidget *parent)
     : QWidget(parent)
-    , m_settings(ModuleSettings())
+    , m_settings(TreatmentModuleSettings())
 {
     Build();
 }

@@ -19,8 +19,8 @@
 
 namespace {
 
-enum Column { kActive = 0, kName = 1, kText = 2, kTime = 3, kLastRun = 4 };
-const ListGridColumn kColumns[] = {
+enum TaskColumn { kTaskActive = 0, kTaskName = 1, kTaskText = 2, kTaskTime = 3, kTaskLastRun = 4 };
+const ListGridColumn kTaskColumns[] = {
     {"是否启用", 60}, {"任务名称", 150}, {"短信内容模板", 300}, {"自动执行时间", 85}, {"最近一次执行", 120},
 };
 constexpr int kRowHeight = 30;
@@ -48,7 +48,7 @@ CDlgTask::CDlgTask(CSmsModule &module, QWidget *parent)
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 775, 360), this, 2001);
     m_grid->setObjectName(QStringLiteral("tasks"));
-    ListGrid::Setup(m_grid, &m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, &m_gridMgr, kTaskColumns);
     m_grid->SetEditable(true);
     m_grid->SetDefCellHeight(kRowHeight);
     layout->addWidget(m_grid, 1);
@@ -67,23 +67,23 @@ CDlgTask::~CDlgTask()
 
 void CDlgTask::ShowTask(int row, SMS_TASK *task)
 {
-    auto *cell = m_grid->SetCellType<CGridCellCombo>(row, kActive);
+    auto *cell = m_grid->SetCellType<CGridCellCombo>(row, kTaskActive);
     if (cell)
         cell->SetOptions({QString::fromUtf8(kOn), QString::fromUtf8(kOff)});
-    m_grid->SetItemData(row, kActive, reinterpret_cast<intptr_t>(task));
-    m_grid->SetCellName(row, kActive, task->id);
-    m_grid->SetItemText(row, kActive, task->active ? QString::fromUtf8(kOn) : QString());
-    m_grid->SetItemText(row, kName, task->name);
-    m_grid->SetItemText(row, kText, task->text);
-    m_grid->SetItemText(row, kTime, task->time);
-    m_grid->SetItemText(row, kLastRun, task->lasttime);
-    m_grid->SetItemState(row, kLastRun, m_grid->GetItemState(row, kLastRun) | GVIS_READONLY);
+    m_grid->SetItemData(row, kTaskActive, reinterpret_cast<intptr_t>(task));
+    m_grid->SetCellName(row, kTaskActive, task->id);
+    m_grid->SetItemText(row, kTaskActive, task->active ? QString::fromUtf8(kOn) : QString());
+    m_grid->SetItemText(row, kTaskName, task->name);
+    m_grid->SetItemText(row, kTaskText, task->text);
+    m_grid->SetItemText(row, kTaskTime, task->time);
+    m_grid->SetItemText(row, kTaskLastRun, task->lasttime);
+    m_grid->SetItemState(row, kTaskLastRun, m_grid->GetItemState(row, kTaskLastRun) | GVIS_READONLY);
 }
 
 SMS_TASK *CDlgTask::TaskOf(int row) const
 {
     // The row's object may have been freed by a deletion elsewhere: look it up by id.
-    return m_module.Lists().FindSmsTask(m_grid->GetCellName(row, kActive));
+    return m_module.Lists().FindSmsTask(m_grid->GetCellName(row, kTaskActive));
 }
 
 int CDlgTask::FocusTaskRow() const
@@ -103,13 +103,13 @@ void CDlgTask::SaveEdit(int row, int col)
     SMS_TASK *task = TaskOf(row);
     if (!task)
         return;
-    if (col == kActive && m_grid->GetItemText(row, kActive) == QString::fromUtf8(kOff))
-        m_grid->SetItemText(row, kActive, QString());
+    if (col == kTaskActive && m_grid->GetItemText(row, kTaskActive) == QString::fromUtf8(kOff))
+        m_grid->SetItemText(row, kTaskActive, QString());
     SMS_TASK edited = *task;
-    edited.active = !m_grid->GetItemText(row, kActive).isEmpty();
-    edited.name = m_grid->GetItemText(row, kName);
-    edited.text = m_grid->GetItemText(row, kText);
-    edited.time = m_grid->GetItemText(row, kTime);
+    edited.active = !m_grid->GetItemText(row, kTaskActive).isEmpty();
+    edited.name = m_grid->GetItemText(row, kTaskName);
+    edited.text = m_grid->GetItemText(row, kTaskText);
+    edited.time = m_grid->GetItemText(row, kTaskTime);
     bool connected = false;
     const CTableRecord::WriteResult saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
     if (!connected)
@@ -182,14 +182,14 @@ void CDlgTask::ClearLastRun()
     if (!connected)
         return;
     m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
-    m_grid->SetItemText(row, kLastRun, QString());
+    m_grid->SetItemText(row, kTaskLastRun, QString());
     m_grid->Refresh();
 }
 
 int CDlgTask::RowOf(const QString &id) const
 {
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (m_grid->GetCellName(row, kActive) == id)
+        if (m_grid->GetCellName(row, kTaskActive) == id)
             return row;
     }
     return -1;

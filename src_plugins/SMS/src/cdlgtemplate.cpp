@@ -18,7 +18,7 @@
 
 namespace {
 
-const ListGridColumn kColumns[] = {{"模板名称", 300}, {"模板内容", 300}};
+const ListGridColumn kTemplateColumns[] = {{"模板名称", 300}, {"模板内容", 300}};
 
 
 } // namespace
@@ -33,7 +33,7 @@ CDlgTemplate::CDlgTemplate(CSmsModule &module, QWidget *parent)
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 620, 320), this, 2001);
     m_grid->setObjectName(QStringLiteral("templateList"));
-    ListGrid::Setup(m_grid, &m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, &m_gridMgr, kTemplateColumns);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)

@@ -39,14 +39,14 @@ constexpr int kKindHeadOffice = 5;
 const char kAll[] = "全部";
 const char kChoose[] = "请选择";
 
-QString Text(const char *text)
+QString WorkerText(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
 void Tell(const char *text)
 {
-    ShowMessageBox(Text(text), Text("员工信息"));
+    ShowMessageBox(WorkerText(text), WorkerText("员工信息"));
 }
 
 const char kServiceMissing[] = "该功能尚未安装，无法使用！";
@@ -62,7 +62,7 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     , m_busSend(busSend)
     , m_cache(cache)
 {
-    setWindowTitle(Text("员工信息"));
+    setWindowTitle(WorkerText("员工信息"));
     m_syncGuard = new QTimer(this);
     m_syncGuard->setSingleShot(true);
     connect(m_syncGuard, &QTimer::timeout, this, [this] { syncRefreshDone(QString(), -1); });
@@ -96,10 +96,10 @@ void CDlg_Worker::BuildControls()
     m_sortFilter = new QComboBox(this);
     m_branchFilter = new QComboBox(this);
     m_branchFilter->setEditable(true);
-    m_showLeft = new QCheckBox(Text("显示离职员工"), this);
+    m_showLeft = new QCheckBox(WorkerText("显示离职员工"), this);
     m_domainFilter = new QComboBox(this);
     m_domainFilter->hide();
-    m_remoteRefresh = new QPushButton(Text("远程刷新"), this);
+    m_remoteRefresh = new QPushButton(WorkerText("远程刷新"), this);
     m_remoteRefresh->hide();
     m_search = new CPindlow(this);
     m_search->Create(QRect(0, 0, 200, 22), this, kSearchId);
@@ -107,12 +107,12 @@ void CDlg_Worker::BuildControls()
     m_search->SetNumOfReturn(6);
     m_search->SetWidthString(QStringLiteral("100|100|160|40"));
     m_search->SetListHeightWidth(300, 400);
-    top->addWidget(new QLabel(Text("业务分类"), this));
+    top->addWidget(new QLabel(WorkerText("业务分类"), this));
     for (QWidget *w : {static_cast<QWidget *>(m_sortFilter), static_cast<QWidget *>(m_branchFilter),
                        static_cast<QWidget *>(m_showLeft), static_cast<QWidget *>(m_domainFilter),
                        static_cast<QWidget *>(m_remoteRefresh)})
         top->addWidget(w);
-    top->addWidget(new QLabel(Text("快速查找"), this));
+    top->addWidget(new QLabel(WorkerText("快速查找"), this));
     top->addWidget(m_search);
 
     m_grid = new CGridCtrl;
@@ -132,12 +132,12 @@ void CDlg_Worker::BuildControls()
         e->setObjectName(QString::fromLatin1(column));
         m_edits.append({e, QString::fromLatin1(column)});
         connect(e, &QLineEdit::textEdited, this, &CDlg_Worker::Modified);
-        form->addRow(Text(label), e);
+        form->addRow(WorkerText(label), e);
     };
     edit("姓名", "name");
     edit("工号", "no");
-    m_active = new QRadioButton(Text("在职"), this);
-    m_left = new QRadioButton(Text("离职"), this);
+    m_active = new QRadioButton(WorkerText("在职"), this);
+    m_left = new QRadioButton(WorkerText("离职"), this);
     auto *activeGroup = new QButtonGroup(this);   // the two pairs are independent
     activeGroup->addButton(m_active);
     activeGroup->addButton(m_left);
@@ -148,9 +148,9 @@ void CDlg_Worker::BuildControls()
     m_sorts = new Nettleby(this);
     m_sorts->SubclassDlgItem(2001, this);
     m_sorts->SetHasCheckboxes(true);
-    form->addRow(Text("业务分类"), m_sorts);
-    m_fullTime = new QRadioButton(Text("全职"), this);
-    m_partTime = new QRadioButton(Text("兼职"), this);
+    form->addRow(WorkerText("业务分类"), m_sorts);
+    m_fullTime = new QRadioButton(WorkerText("全职"), this);
+    m_partTime = new QRadioButton(WorkerText("兼职"), this);
     auto *typeGroup = new QButtonGroup(this);
     typeGroup->addButton(m_fullTime);
     typeGroup->addButton(m_partTime);
@@ -158,32 +158,32 @@ void CDlg_Worker::BuildControls()
     typeRow->addWidget(m_fullTime);
     typeRow->addWidget(m_partTime);
     form->addRow(QString(), typeRow);
-    auto *loginButton = new QPushButton(Text("设置员工密码和角色"), this);
-    auto *salaryButton = new QPushButton(Text("设置工资"), this);
+    auto *loginButton = new QPushButton(WorkerText("设置员工密码和角色"), this);
+    auto *salaryButton = new QPushButton(WorkerText("设置工资"), this);
     auto *accountRow = new QHBoxLayout;
     accountRow->addWidget(loginButton);
     accountRow->addWidget(salaryButton);
     form->addRow(QString(), accountRow);
     m_branch = new QComboBox(this);
     m_branch->setEditable(true);
-    form->addRow(Text("科室"), m_branch);
+    form->addRow(WorkerText("科室"), m_branch);
     m_domains = new Nettleby(this);
     m_domains->hide();
-    auto *domainLabel = new QLabel(Text("门店"), this);
+    auto *domainLabel = new QLabel(WorkerText("门店"), this);
     domainLabel->setVisible(m_headOffice);
     form->addRow(domainLabel, m_domains);
     m_sex = new QComboBox(this);
-    m_sex->addItems({Text("男"), Text("女")});
-    form->addRow(Text("性别"), m_sex);
+    m_sex->addItems({WorkerText("男"), WorkerText("女")});
+    form->addRow(WorkerText("性别"), m_sex);
     m_dateCome = new CEditDate(this);
-    form->addRow(Text("到职日期"), m_dateCome);
+    form->addRow(WorkerText("到职日期"), m_dateCome);
     edit("职务", "position");
     edit("联系电话", "phone");
     edit("手机", "mobile");
     edit("电子邮件", "email");
     edit("家庭住址", "address");
     m_birthday = new CEditDate(this);
-    form->addRow(Text("出生日期"), m_birthday);
+    form->addRow(WorkerText("出生日期"), m_birthday);
     edit("邮编", "zip");
     edit("身份证号", "PID");
     edit("籍贯", "origin");
@@ -192,7 +192,7 @@ void CDlg_Worker::BuildControls()
     m_note = new QTextEdit(this);
     m_note->setAcceptRichText(false);
     m_note->setFixedHeight(60);
-    form->addRow(Text("备注"), m_note);
+    form->addRow(WorkerText("备注"), m_note);
     for (CEditDate *date : {m_birthday, m_dateCome}) {
         date->Init(QString::fromLatin1(CEditDate::DateMask), QString());
         connect(date, &QLineEdit::textEdited, this, &CDlg_Worker::Modified);
@@ -200,7 +200,7 @@ void CDlg_Worker::BuildControls()
 
     auto *bottom = new QHBoxLayout;
     auto button = [&](const char *text, void (CDlg_Worker::*slot)()) {
-        auto *b = new QPushButton(Text(text), this);
+        auto *b = new QPushButton(WorkerText(text), this);
         connect(b, &QPushButton::clicked, this, slot);
         bottom->addWidget(b);
         return b;
@@ -210,11 +210,11 @@ void CDlg_Worker::BuildControls()
     m_headRefresh->hide();
     button("员工替换(被替换员工先要设置为离职状态）", &CDlg_Worker::OnReplace);
     button("批量修改", &CDlg_Worker::OnBatch);
-    auto *exportButton = new QPushButton(Text("导出excel"), this);
+    auto *exportButton = new QPushButton(WorkerText("导出excel"), this);
     bottom->addWidget(exportButton);
     button("新增", &CDlg_Worker::OnNew);
     button("删除", &CDlg_Worker::OnDelete);
-    m_save = new QPushButton(Text("保存"), this);
+    m_save = new QPushButton(WorkerText("保存"), this);
     bottom->addWidget(m_save);
     button("退出", &CDlg_Worker::OnExit);
 
@@ -288,17 +288,17 @@ void CDlg_Worker::ReadLogins()
 
 void CDlg_Worker::FillFilters()
 {
-    QStandardItem *root = m_sorts->AddString(Text(kAll));
+    QStandardItem *root = m_sorts->AddString(WorkerText(kAll));
     m_sorts->SetItemData(root, 0);
-    m_sortFilter->addItem(Text(kAll), 0);
+    m_sortFilter->addItem(WorkerText(kAll), 0);
     for (const WORKER_SORT_NAME &sort : GetWorkerSorts()) {
-        QStandardItem *item = m_sorts->AddString(Text(kAll) + QLatin1Char('/') + Text(sort.name));
+        QStandardItem *item = m_sorts->AddString(WorkerText(kAll) + QLatin1Char('/') + WorkerText(sort.name));
         m_sorts->SetItemData(item, sort.bit);
-        m_sortFilter->addItem(Text(sort.name), sort.bit);
+        m_sortFilter->addItem(WorkerText(sort.name), sort.bit);
     }
     m_sorts->ExpandBranch(root);
 
-    m_branchFilter->addItem(Text(kAll));
+    m_branchFilter->addItem(WorkerText(kAll));
     TERM_LIST departments;
     BusSend<PM_TERM_LIST>(m_busSend, 45, &departments);
     for (const TERM_ITEM *term : departments) {
@@ -306,26 +306,26 @@ void CDlg_Worker::FillFilters()
         m_branchFilter->addItem(term->name);
     }
     m_branchFilter->model()->sort(0);   // a sorted list, "全部" first
-    m_branchFilter->setCurrentIndex(m_branchFilter->findText(Text(kAll)));
+    m_branchFilter->setCurrentIndex(m_branchFilter->findText(WorkerText(kAll)));
 }
 
 void CDlg_Worker::FillBranches()
 {
-    m_domainFilter->addItem(Text(kAll), QVariant::fromValue<qintptr>(0));
+    m_domainFilter->addItem(WorkerText(kAll), QVariant::fromValue<qintptr>(0));
     m_domainFilter->show();
     m_domains->SubclassDlgItem(1114, this);
     m_domains->SetHasCheckboxes(true);
-    QStandardItem *root = m_domains->AddString(Text(kChoose) + QLatin1Char('/'));
+    QStandardItem *root = m_domains->AddString(WorkerText(kChoose) + QLatin1Char('/'));
     m_domains->SetItemData(root, 0);
     for (DOMAIN_ITEM *domain : Domains()) {
         const int kind = domain->kind >> 16;
         if ((domain->attribute & 1) || (kind != kKindClinic && kind != kKindHeadOffice))
             continue;
         m_domainFilter->addItem(domain->name, QVariant::fromValue(reinterpret_cast<qintptr>(domain)));
-        QStandardItem *item = m_domains->AddString(Text(kChoose) + QLatin1Char('/') + domain->name);
+        QStandardItem *item = m_domains->AddString(WorkerText(kChoose) + QLatin1Char('/') + domain->name);
         m_domains->SetItemData(item, reinterpret_cast<intptr_t>(domain));
     }
-    m_domains->SelectString(Text(kChoose) + QLatin1Char('/'));
+    m_domains->SelectString(WorkerText(kChoose) + QLatin1Char('/'));
     m_domains->ExpandBranch(root);
     m_domains->show();
     m_remoteRefresh->show();
@@ -338,7 +338,7 @@ void CDlg_Worker::FillGrid()
     const int sort = m_sortFilter->currentData().toInt();
     // A chosen department or a typed part of one.
     QString department = m_branchFilter->currentText();
-    if (department == Text(kAll))
+    if (department == WorkerText(kAll))
         department.clear();
     QString domain;
     if (m_headOffice) {
@@ -378,7 +378,7 @@ void CDlg_Worker::SetRow(const WORKER_CACHE_ITEM &item, int row)
     }
     m_grid->SetItemText(row, 4, item.branch);
     m_grid->SetItemText(row, 5, GetWorkerSortNames(item.sort));
-    m_grid->SetItemText(row, 6, Text(item.active ? "在职" : "离职"));
+    m_grid->SetItemText(row, 6, WorkerText(item.active ? "在职" : "离职"));
     QString login;
     for (const auto &pair : m_logins) {
         if (pair.first == item.id) {
@@ -402,7 +402,7 @@ void CDlg_Worker::FillQuickSearch()
         if (!item.active && !m_showLeft->isChecked())
             continue;
         m_search->AddString(QStringLiteral("%1|%2|%3|%4|%5|%6").arg(item.name, item.branch, GetWorkerSortNames(item.sort),
-                                                                   Text(item.active ? "在职" : "离职"),
+                                                                   WorkerText(item.active ? "在职" : "离职"),
                                                                    COlbrecht::C2E(item.name), item.id));
     }
 }
@@ -421,7 +421,7 @@ bool CDlg_Worker::ConfirmDiscard()
 {
     if (!IsModified())
         return true;
-    const QString question = Text("员工 [%1] 的信息已经被修改, 是否需要保存?").arg(m_worker.GetName());
+    const QString question = WorkerText("员工 [%1] 的信息已经被修改, 是否需要保存?").arg(m_worker.GetName());
     if (ShowMessageBox(question, windowTitle(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information)
         == QMessageBox::Ok)
         return OnSave();
@@ -451,7 +451,7 @@ void CDlg_Worker::ClearForm(bool enable)
     m_sex->setCurrentIndex(-1);
     SetFormEnabled(enable);
     if (m_headOffice)
-        m_domains->SelectString(Text(kChoose));
+        m_domains->SelectString(WorkerText(kChoose));
     m_save->setEnabled(false);
 }
 
@@ -525,7 +525,7 @@ bool CDlg_Worker::OnSave()
         m_save->setEnabled(false);
         return true;
     }
-    ShowMessageBox(Text(SystemText::kOperationFailed), windowTitle());
+    ShowMessageBox(WorkerText(SystemText::kOperationFailed), windowTitle());
     return false;
 }
 
@@ -585,9 +585,9 @@ void CDlg_Worker::OnDelete()
         ClearForm(true);
         return;
     }
-    const QString question = Text("请尽量不要做删除操作，否则会丢失一些信息；您可以将该员工设置为离职，则该员工不会出现在系统的其他地方。的确定要删除:%1 吗?")
+    const QString question = WorkerText("请尽量不要做删除操作，否则会丢失一些信息；您可以将该员工设置为离职，则该员工不会出现在系统的其他地方。的确定要删除:%1 吗?")
                                  .arg(m_worker.GetName());
-    if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+    if (ShowMessageBox(question, WorkerText("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
     if (!m_worker.DeleteRow(m_busSend))
@@ -677,7 +677,7 @@ void CDlg_Worker::OnReplace()
     if (!newWorker)
         return Tell("请选择一位在职员工做为“替换为”员工!");
     const QString question =
-        Text("的确要将员工:%1, 工号:%2, 手机:%3\n  替换为员工:%4, 工号:%5, 手机:%6 吗？\n\n员工替换是将被替换员工的所有业务数据签名都变为替换为员工的，\n该操作影响范围比较大，一定要谨慎操作！")
+        WorkerText("的确要将员工:%1, 工号:%2, 手机:%3\n  替换为员工:%4, 工号:%5, 手机:%6 吗？\n\n员工替换是将被替换员工的所有业务数据签名都变为替换为员工的，\n该操作影响范围比较大，一定要谨慎操作！")
             .arg(oldWorker->name, oldWorker->no, oldWorker->mobile, newWorker->name, newWorker->no, newWorker->mobile);
     if (!Served(PM_STAFF_REPLACED))
         return;

@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kUsageTermClass = 23;
+constexpr int kStoreCodeUsageTermClass = 23;
 constexpr int kRightDeleteItem = 422;
 constexpr int kRightDeleteStocked = 423;
 constexpr int kRightStockTaking = 435;
@@ -47,13 +47,13 @@ constexpr double kStockLimit = 0.01;
 const char kBoxRoot[] = "选择类别...";
 const char kCaption[] = "库存管理 >> 物品设置";
 
-const ListGridColumn kColumns[] = {{"名称", 135}, {"编号", 50}, {"类别", 65}, {"规格", 80}, {"库存量", 60}, {"状态", 40}};
+const ListGridColumn kStoreCodeColumns[] = {{"名称", 135}, {"编号", 50}, {"类别", 65}, {"规格", 80}, {"库存量", 60}, {"状态", 40}};
 
 CDlg_Store_Code::BulkRunner g_bulkRunner;
 CDlg_Store_Code::ItemRunner g_batchViewRunner;
 CDlg_Store_Code::ItemRunner g_checkRunner;
 
-QString Parameter(PFN_BUS_SEND busSend, const char *name)
+QString StoreCodeParameter(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
     BusSend<PM_SETTING_GET>(busSend, name, &value);
@@ -217,7 +217,7 @@ bool CDlg_Store_Code::Setup()
     m_setUp = true;
     const PFN_BUS_SEND busSend = m_context.busSend;
     TERM_LIST terms;
-    BusSend<PM_TERM_LIST>(busSend, kUsageTermClass, &terms);
+    BusSend<PM_TERM_LIST>(busSend, kStoreCodeUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_howuse->addItem(term->name);
     m_howuse->model()->sort(0);
@@ -231,7 +231,7 @@ bool CDlg_Store_Code::Setup()
     SetUpTreeEditing();
 
     m_gridMgr = new CGridMgr;
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kStoreCodeColumns);
     m_grid->SetSingleRowSelection(false);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(23);
@@ -246,7 +246,7 @@ bool CDlg_Store_Code::Setup()
     QString priceSame;
     if (ReadConfigValue(QStringLiteral("Store"), QStringLiteral("PriceSame"), priceSame))
         m_priceSame->setChecked(priceSame.toInt() != 0);
-    m_batchMode = Parameter(busSend, "StoreBatchMode").toInt() != 0;
+    m_batchMode = StoreCodeParameter(busSend, "StoreBatchMode").toInt() != 0;
     ClearForm(false);
     return true;
 }
@@ -756,7 +756,7 @@ void CDlg_Store_Code::OnCheckItem()
 
 void CDlg_Store_Code::OnGridDblClk(int row)
 {
-    if (row < 1 || row >= m_grid->GetRowCount() || !Parameter(m_context.busSend, "StoreBatchMode").toInt())
+    if (row < 1 || row >= m_grid->GetRowCount() || !StoreCodeParameter(m_context.busSend, "StoreBatchMode").toInt())
         return;
     const auto *record = reinterpret_cast<CResCodeRecord *>(m_grid->GetItemData(row, 0));
     if (!record)

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
+constexpr double kLinesTolerance = 0.0001;
 constexpr double kSplitTolerance = 0.00001;
-const char kChargeRootId[] = "cate-1";
+const char kLinesChargeRootId[] = "cate-1";
 
 CDlg_Store_Operate::FormRunner &Runner()
 {
@@ -94,7 +94,7 @@ void CDlg_Store_Operate::OnCategoryChanged()
     QTreeWidgetItem *branch = node;
     while (branch->parent() && branch->parent()->parent())
         branch = branch->parent();
-    if (branch->data(0, Qt::UserRole).toString() == QLatin1String(kChargeRootId)) {
+    if (branch->data(0, Qt::UserRole).toString() == QLatin1String(kLinesChargeRootId)) {
         m_categoryCaption->setText(node->text(0));
         ShowChargeItems(node->data(0, Qt::UserRole).toString());
         if (!m_tab->isHidden() && m_tab->currentIndex() != 0) {
@@ -158,7 +158,7 @@ void CDlg_Store_Operate::ShowChargeItems(const QString &categoryId)
     SetItemColumns(true);
     const QByteArray category = categoryId.toUtf8();
     for (const STANDARD_ITEM &standard : m_standards) {
-        bool under = categoryId == QLatin1String(kChargeRootId);
+        bool under = categoryId == QLatin1String(kLinesChargeRootId);
         if (!under) {
             const QByteArray own = standard.category.toUtf8();
             const CATEGORY_PAIR pair{own.constData(), category.constData()};

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kUsageTermClass = 23;
+constexpr int kOperateUsageTermClass = 23;
 constexpr int kRightItemMaster = 420;
 constexpr int kDoctors = WORKER_SORT_DOCTOR;
 constexpr int kStockRecipients = WORKER_SORT_STOCK_RECIPIENT;
@@ -414,7 +414,7 @@ void CDlg_Store_Operate::SetUpGrids()
 void CDlg_Store_Operate::LoadUsagePhrases()
 {
     TERM_LIST terms;
-    BusSend<PM_TERM_LIST>(m_context.busSend, kUsageTermClass, &terms);
+    BusSend<PM_TERM_LIST>(m_context.busSend, kOperateUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_usagePhrases << term->name;
 }

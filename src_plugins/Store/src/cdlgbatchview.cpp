@@ -21,7 +21,7 @@
 namespace {
 
 
-const ListGridColumn kColumns[] = {{"批次", 60}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"数量", 60}, {"入库单价", 65}, {"出库单价", 65},
+const ListGridColumn kBatchViewColumns[] = {{"批次", 60}, {"品牌", 70}, {"规格", 70}, {"单位", 45}, {"数量", 60}, {"入库单价", 65}, {"出库单价", 65},
                 {"均价", 60}, {"日期", 65}, {"有效期", 65}, {"厂商批号", 65}, {"生产厂商", 70}, {"注册证", 70}, {"许可证", 70}};
 constexpr int kColumnCount = 14;
 
@@ -83,7 +83,7 @@ void CDlgBatchView::Setup()
     layout->addWidget(m_grid, 1);
 
     m_gridMgr = new CGridMgr;
-    ListGrid::Setup(m_grid, m_gridMgr, kColumns);
+    ListGrid::Setup(m_grid, m_gridMgr, kBatchViewColumns);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(20);
     connect(m_showAll, &QCheckBox::clicked, this, &CDlgBatchView::FillBatches);

@@ -30,30 +30,30 @@
 
 namespace {
 
-constexpr int kCheckType = 5;
-constexpr double kTolerance = 0.0001;
+constexpr int kCheckCheckType = 5;
+constexpr double kCheckTolerance = 0.0001;
 constexpr double kTotalsTolerance = 0.001;
 constexpr intptr_t kEdited = 1;
 constexpr intptr_t kQuantityEdited = 2;
 constexpr int kFlagColumn = 4;
 
-struct Column {
+struct CheckColumn {
     const char *header;
     int width;
     bool editable;
 };
-const Column kBatchColumnsDesc[] = {
+const CheckColumn kBatchColumnsDesc[] = {
     {"物品", 160, false}, {"类别", 100, false}, {"批次", 80, false}, {"品牌", 70, true}, {"规格", 100, true},
     {"单位", 45, true}, {"数量", 70, true}, {"入库单价", 65, false}, {"出库单价", 65, true}, {"均价", 60, false},
     {"日期", 65, true}, {"有效期", 65, true}, {"厂商批号", 65, true}, {"生产厂商", 70, true}, {"注册证", 70, true},
     {"许可证", 70, true}};
-const Column kItemColumnsDesc[] = {{"物品", 160, false},    {"类别", 100, false},    {"规格", 100, false},
+const CheckColumn kItemColumnsDesc[] = {{"物品", 160, false},    {"类别", 100, false},    {"规格", 100, false},
                                    {"单位", 45, false},     {"数量", 70, true},      {"入库单价", 65, true},
                                    {"出库单价", 65, true},  {"均价", 60, false},     {"生产厂商", 120, false}};
 
 CDlgCheck::FormRunner g_formRunner;
 
-QString Parameter(PFN_BUS_SEND busSend, const char *name)
+QString CheckParameter(PFN_BUS_SEND busSend, const char *name)
 {
     QString value;
     BusSend<PM_SETTING_GET>(busSend, name, &value);
@@ -78,7 +78,7 @@ CDlgCheck::CDlgCheck(const StoreContext &context, const StockItem &item, QWidget
     , m_context(context)
     , m_item(item)
 {
-    m_batchMode = Parameter(context.busSend, "StoreBatchMode").toInt() != 0;
+    m_batchMode = CheckParameter(context.busSend, "StoreBatchMode").toInt() != 0;
     BuildLayout();
 }
 
@@ -211,7 +211,7 @@ void CDlgCheck::SetHidden(int row, const QString &first, const QString &itemId, 
     m_grid->SetCellName(row, 2, Exact(book));
     m_grid->SetItemData(row, kFlagColumn, 0);
     m_grid->SetRowHeight(row, 20);
-    const Column *desc = m_batchMode ? kBatchColumnsDesc : kItemColumnsDesc;
+    const CheckColumn *desc = m_batchMode ? kBatchColumnsDesc : kItemColumnsDesc;
     for (int col = 0; col < m_grid->GetColumnCount(); ++col) {
         if (!desc[col].editable)
             m_grid->SetItemState(row, col, m_grid->GetItemState(row, col) | GVIS_READONLY);
@@ -321,7 +321,7 @@ void CDlgCheck::Refill()
     for (const StockItem &item : m_context.cache.GetItemCache(true)) {
         if (item->GetBShow() == 0 || (!categoryId.isEmpty() && !m_context.cache.IsSameOrSubCategory(item->GetClass(), categoryId)))
             continue;
-        if ((condition == 1 && item->GetQuantity() < kTolerance) || (condition == 2 && item->GetQuantity() > kTolerance))
+        if ((condition == 1 && item->GetQuantity() < kCheckTolerance) || (condition == 2 && item->GetQuantity() > kCheckTolerance))
             continue;
         AppendItemRow(item);
     }
@@ -366,7 +366,7 @@ void CDlgCheck::OnDetails()
     preset.size = m_grid->GetItemText(row, kSize);
     preset.outPrice = m_grid->GetItemText(row, kOutPrice);
     preset.brand = m_grid->GetItemText(row, kBrand);
-    CDlgStoreDetail form(m_context.busSend, m_context.cache, kCheckType, item, preset, 0, this);
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, kCheckCheckType, item, preset, 0, this);
     if ((g_formRunner ? g_formRunner(form) : form.exec()) != QDialog::Accepted)
         return;
     const CDlgStoreDetail::Fields &fields = form.GetFields();

@@ -24,7 +24,7 @@ namespace {
 
 const QList<StoreListGrid::Column> kReceiveColumns = {
     {"日期", 100}, {"类型", 80}, {"数量", 80}, {"领用人", 100}, {"操作员", 100}};
-const QList<StoreListGrid::Column> kUseColumns = {{"操作时间", 100}, {"类型", 80},     {"数量", 80}, {"领用人", 100},
+const QList<StoreListGrid::Column> kDoctorHistoryUseColumns = {{"操作时间", 100}, {"类型", 80},     {"数量", 80}, {"领用人", 100},
                                                   {"操作员", 100},   {"用于患者", 100}, {"病历号", 100}};
 constexpr int kQuantityColumn = 2;
 constexpr int kIssued = 2;   // ledger stock-out: goods handed to the recipient
@@ -75,7 +75,7 @@ CDlgHistoryDoctor::CDlgHistoryDoctor(PFN_BUS_SEND busSend, CStoreCache &cache, c
     m_tabs->addTab(QStringLiteral("领用记录"));
     m_tabs->setCurrentIndex(kUseTab);
     layout->addWidget(m_tabs, 0, Qt::AlignLeft);
-    m_grid = StoreListGrid::Create(this, 3000, kUseColumns, false);
+    m_grid = StoreListGrid::Create(this, 3000, kDoctorHistoryUseColumns, false);
     layout->addWidget(m_grid, 1);
     resize(720, 420);
     connect(m_tabs, &QTabBar::currentChanged, this, &CDlgHistoryDoctor::ShowTab);
@@ -114,7 +114,7 @@ void CDlgHistoryDoctor::ShowReceives()
 void CDlgHistoryDoctor::ShowUses()
 {
     m_undo->setVisible(CheckRight(m_busSend, StoreMenu::kRightUndoUse, false) != 0);
-    StoreListGrid::SetColumns(m_grid, kUseColumns);
+    StoreListGrid::SetColumns(m_grid, kDoctorHistoryUseColumns);
     QList<DoctorStoreData::HistoryLine> lines;
     if (!DoctorStoreData::UseHistory(m_busSend, m_itemId, m_batch, m_receiverId, m_batchMode, &lines))
         return;

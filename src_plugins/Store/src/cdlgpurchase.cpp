@@ -21,7 +21,7 @@
 
 namespace {
 
-const QList<ListGridColumn> kColumns = {{"编号", 70},       {"类别", 100},       {"物品", 160},     {"规格", 100},
+const QList<ListGridColumn> kPurchaseColumns = {{"编号", 70},       {"类别", 100},       {"物品", 160},     {"规格", 100},
                                         {"单位", 70},       {"最小库存数", 70}, {"当前库存数", 70}, {"采购单价", 70},
                                         {"采购数量", 70}, {"采购金额", 70},   {"备注", 70}};
 const QColor kLowStockRow(180, 250, 250);
@@ -52,7 +52,7 @@ void CDlgPurchase::BuildLayout()
     lowSample->setFixedSize(16, 16);
     lowSample->setAutoFillBackground(true);
     lowSample->setPalette(QPalette(kLowStockRow));
-    m_grid = StoreListGrid::Create(this, 3000, kColumns, true);
+    m_grid = StoreListGrid::Create(this, 3000, kPurchaseColumns, true);
     m_grid->SetEditable(true);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("edit1003"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QList<ListGridColumn> kColumns = {{"编号", 90}, {"类别", 120}, {"物品", 180}, {"规格", 120}, {"单位", 80}, {"采购总数", 80}};
+const QList<ListGridColumn> kCollectColumns = {{"编号", 90}, {"类别", 120}, {"物品", 180}, {"规格", 120}, {"单位", 80}, {"采购总数", 80}};
 
 } // namespace
 
@@ -26,7 +26,7 @@ CDlgPurchaseCollect::CDlgPurchaseCollect(const StoreContext &context, const QStr
     auto *exportButton = new QPushButton(QStringLiteral("导出excel"), this);
     exportButton->setObjectName(QStringLiteral("button2121"));
     exportButton->setGeometry(10, 8, 90, 26);
-    m_grid = StoreListGrid::Create(this, 3000, kColumns, true);
+    m_grid = StoreListGrid::Create(this, 3000, kCollectColumns, true);
     m_grid->SetDefCellHeight(20);
     connect(exportButton, &QPushButton::clicked, this, [this] { m_grid->GetGridMgr()->ExportToExcel(); });
     resize(720, 480);

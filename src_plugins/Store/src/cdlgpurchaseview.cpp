@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr int kRightReview = 477;
+constexpr int kPurchaseViewRightReview = 477;
 constexpr int kRightStockIn = 430;
-constexpr int kRowHeight = 23;
-const QList<ListGridColumn> kColumns = {{"序号", 35},     {"物品名称", 250}, {"规格", 100},     {"单位", 80},
+constexpr int kPurchaseViewRowHeight = 23;
+const QList<ListGridColumn> kPurchaseViewColumns = {{"序号", 35},     {"物品名称", 250}, {"规格", 100},     {"单位", 80},
                                         {"采购单价", 80}, {"采购数量", 80}, {"采购金额", 80}, {"备注", 80}};
-const DocumentWindows::Field kFields[] = {{1100, "单  号"}, {1101, "创建人"}, {1204, "日  期"}, {1103, "审核人"}, {1104, "审核日期"}, {2010, "总  数"}};
+const DocumentWindows::Field kPurchaseViewFields[] = {{1100, "单  号"}, {1101, "创建人"}, {1204, "日  期"}, {1103, "审核人"}, {1104, "审核日期"}, {2010, "总  数"}};
 const struct {
     CDlgPurchaseView::Button id;
     const char *text;
@@ -51,7 +51,7 @@ CDlgPurchaseView::CDlgPurchaseView(const StoreContext &context, const QString &p
 
 void CDlgPurchaseView::BuildLayout()
 {
-    QGridLayout *fields = DocumentWindows::FieldGrid(this, kFields);
+    QGridLayout *fields = DocumentWindows::FieldGrid(this, kPurchaseViewFields);
     m_note = new QTextEdit(this);
     m_note->setObjectName(QStringLiteral("edit1003"));
     m_note->setReadOnly(true);
@@ -66,8 +66,8 @@ void CDlgPurchaseView::BuildLayout()
     status->addWidget(new QLabel(QStringLiteral("最后操作日期："), this));
     status->addWidget(m_lastdate);
     status->addStretch();
-    m_grid = StoreListGrid::Create(this, 3000, kColumns, true);
-    m_grid->SetDefCellHeight(kRowHeight);
+    m_grid = StoreListGrid::Create(this, 3000, kPurchaseViewColumns, true);
+    m_grid->SetDefCellHeight(kPurchaseViewRowHeight);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (const auto &b : kButtonTexts) {
@@ -154,7 +154,7 @@ bool CDlgPurchaseView::SetupOnce()
         const QString quantity = StoreFormat::FormatQuantity(m_context.busSend, line.quantity);
         const int row = StoreListGrid::AppendRow(m_grid, {QString::number(m_grid->GetRowCount()), line.name, line.size, line.unit,
                                                           price, quantity, StoreFormat::FormatMoney(line.price * line.quantity), line.note},
-                                                 kRowHeight);
+                                                 kPurchaseViewRowHeight);
         m_grid->SetCellName(row, kRowNumber, line.id);
         m_grid->SetCellName(row, kName, line.itemId);
         m_grid->SetCellName(row, kPrice, price);
@@ -175,7 +175,7 @@ bool CDlgPurchaseView::SetupOnce()
 void CDlgPurchaseView::ShowButtons()
 {
     const int state = m_order.GetState();
-    if (state == PurchaseData::kNew && CheckRight(m_context.busSend, kRightReview, false)) {
+    if (state == PurchaseData::kNew && CheckRight(m_context.busSend, kPurchaseViewRightReview, false)) {
         ButtonOf(kApprove)->show();
         ButtonOf(kReject)->show();
         if (CheckRight(m_context.busSend, kRightStockIn, true))
@@ -186,7 +186,7 @@ void CDlgPurchaseView::ShowButtons()
     if (state == PurchaseData::kApproved) {
         if (CheckRight(m_context.busSend, kRightStockIn, true))
             ButtonOf(kStockIn)->show();
-        if (m_chainMode && CheckRight(m_context.busSend, kRightReview, false))
+        if (m_chainMode && CheckRight(m_context.busSend, kPurchaseViewRightReview, false))
             ButtonOf(kReport)->show();
     }
     if (state == PurchaseData::kNew)
@@ -195,7 +195,7 @@ void CDlgPurchaseView::ShowButtons()
 
 void CDlgPurchaseView::AppendTotalRow()
 {
-    const int row = StoreListGrid::AppendRow(m_grid, {QStringLiteral("合计")}, kRowHeight);
+    const int row = StoreListGrid::AppendRow(m_grid, {QStringLiteral("合计")}, kPurchaseViewRowHeight);
     m_grid->SetCellCombine(row, 0, 0, kUnit);
     m_grid->SetItemFormat(row, 0, ListGrid::kHeaderFormat);
     for (int col = 0; col < m_grid->GetColumnCount(); ++col)

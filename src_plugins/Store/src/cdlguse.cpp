@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kSearchId = 4000;
+constexpr int kUseSearchId = 4000;
 constexpr double kLeastQuantity = 0.00001;
 const char kNoQuantity[] = "请填写使用数量！";
 
@@ -86,7 +86,7 @@ void CDlgUse::BuildLayout(const QString &name, const QString &size, const QStrin
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("快捷查询患者"), group));
     m_search = new CPindlow(group);
-    m_search->Create(QRect(0, 0, 100, 22), group, kSearchId);
+    m_search->Create(QRect(0, 0, 100, 22), group, kUseSearchId);
     m_search->setFixedWidth(100);
     searchRow->addWidget(m_search);
     searchRow->addStretch();
@@ -101,7 +101,7 @@ void CDlgUse::BuildLayout(const QString &name, const QString &size, const QStrin
     patient->addWidget(m_patientNumber, 3, 1, 1, 2);
     layout->addWidget(group);
     connect(m_search, &CPindlow::pindlowSelect, this, [this](int id, const QString &value) {
-        if (id == kSearchId)
+        if (id == kUseSearchId)
             OnPatientPicked(value);
     });
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QList<StoreListGrid::Column> kColumns = {
+const QList<StoreListGrid::Column> kExpiryColumns = {
     {"物品名称", 100}, {"批次", 70},    {"品牌", 80},     {"规格", 80},     {"单位", 55},
     {"单价", 65},      {"数量", 65},    {"进货日期", 80}, {"有效期至", 80}, {"厂商批号", 85},
     {"生产厂商", 90},  {"注册证", 90},  {"许可证", 90}};
@@ -49,7 +49,7 @@ CDlgValidDateQuery::CDlgValidDateQuery(PFN_BUS_SEND busSend, CStoreCache &cache,
     controls->addWidget(close);
     controls->addStretch();
     layout->addLayout(controls);
-    m_grid = StoreListGrid::Create(this, 3000, kColumns, true);
+    m_grid = StoreListGrid::Create(this, 3000, kExpiryColumns, true);
     layout->addWidget(m_grid, 1);
     resize(980, 480);
     connect(query, &QPushButton::clicked, this, &CDlgValidDateQuery::OnQuery);

@@ -28,18 +28,18 @@
 namespace {
 
 constexpr int kRightChange = 934;
-constexpr int kUsageTermClass = 23;
+constexpr int kPrescriptionUsageTermClass = 23;
 constexpr int kChargeStandardLine = 1;
-enum LineColumn { kName, kBrand, kSize, kUnit, kPrice, kQuantity, kUsage };
-enum RowColumn { kNumber, kDate, kDoctor, kPaid, kGiven, kNote };
+enum LineColumn { kPrescriptionName, kPrescriptionBrand, kPrescriptionSize, kPrescriptionUnit, kPrescriptionPrice, kPrescriptionQuantity, kUsage };
+enum RowColumn { kPrescriptionNumber, kPrescriptionDate, kDoctor, kPaid, kGiven, kPrescriptionNote };
 
 const QList<StoreListGrid::Column> kPrescriptionColumns = {{"编号", 90},     {"日期", 90},     {"医生", 90},
                                                            {"缴费情况", 90}, {"领药情况", 90}, {"备注", 180}};
-const QList<StoreListGrid::Column> kLineColumns = {{"药品名称", 170}, {"品牌", 90}, {"规格", 80},     {"单位", 70},
+const QList<StoreListGrid::Column> kPrescriptionLineColumns = {{"药品名称", 170}, {"品牌", 90}, {"规格", 80},     {"单位", 70},
                                                    {"单价", 60},      {"数量", 60}, {"用法用量", 180}};
 const char kPrintKind[] = "处方打印";
 
-CFormPrescription::DialogRunner &Runner()
+CFormPrescription::DialogRunner &PrescriptionRunner()
 {
     static CFormPrescription::DialogRunner runner;
     return runner;
@@ -59,7 +59,7 @@ QString Dashed(const QString &date)
 
 } // namespace
 
-void CFormPrescription::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+void CFormPrescription::SetDialogRunner(DialogRunner runner) { PrescriptionRunner() = std::move(runner); }
 
 CFormPrescription::CFormPrescription(QWidget *parent)
     : CFormPrescription(ModuleContext(), parent)
@@ -101,7 +101,7 @@ CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *paren
     }
     (new QLabel(QStringLiteral("处方明细列表"), this))->setGeometry(20, 76, 200, 18);
     (new QLabel(QStringLiteral("处方列表，双击任意一条可以进行修改"), this))->setGeometry(20, 290, 300, 18);
-    m_lines = StoreListGrid::Create(this, 2001, kLineColumns, false);
+    m_lines = StoreListGrid::Create(this, 2001, kPrescriptionLineColumns, false);
     m_lines->SetEditable(true);
     m_lines->setGeometry(QRect(QPoint(20, 95), QPoint(660, 280)));
     m_prescriptions = StoreListGrid::Create(this, 3000, kPrescriptionColumns, false);
@@ -118,7 +118,7 @@ CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *paren
             OnLineEdited(nm.iRow, nm.iColumn);
     });
     TERM_LIST terms;
-    BusSend<PM_TERM_LIST>(m_context.busSend, kUsageTermClass, &terms);
+    BusSend<PM_TERM_LIST>(m_context.busSend, kPrescriptionUsageTermClass, &terms);
     for (const TERM_ITEM *term : terms)
         m_usageOptions << term->name;
     ShowPatient();
@@ -170,8 +170,8 @@ int CFormPrescription::WriteRow(int row, const PrescriptionQueries::Prescription
                              p.note};
     for (int col = 0; col < int(std::size(texts)); ++col)
         m_prescriptions->SetItemText(row, col, texts[col]);
-    m_prescriptions->SetCellName(row, kNumber, p.id);
-    m_prescriptions->SetCellName(row, kDate, p.receipt);
+    m_prescriptions->SetCellName(row, kPrescriptionNumber, p.id);
+    m_prescriptions->SetCellName(row, kPrescriptionDate, p.receipt);
     m_prescriptions->SetItemData(row, kGiven, p.given ? 1 : 0);
     int mayChange = 0;
     if (CheckRight(m_context.busSend, kRightChange, false)) {
@@ -182,27 +182,27 @@ int CFormPrescription::WriteRow(int row, const PrescriptionQueries::Prescription
         BusSend<PM_STAFF_CAN_MODIFY>(m_context.busSend, &stamp, &answer);
         mayChange = answer != 0 ? 1 : 0;
     }
-    m_prescriptions->SetItemData(row, kDate, mayChange);
+    m_prescriptions->SetItemData(row, kPrescriptionDate, mayChange);
     return row;
 }
 
 int CFormPrescription::FindRow(const QString &id) const
 {
     for (int row = 1; row < m_prescriptions->GetRowCount(); ++row) {
-        if (m_prescriptions->GetCellName(row, kNumber) == id)
+        if (m_prescriptions->GetCellName(row, kPrescriptionNumber) == id)
             return row;
     }
     return -1;
 }
 
-bool CFormPrescription::MayChange(int row) const { return m_prescriptions->GetItemData(row, kDate) == 1; }
+bool CFormPrescription::MayChange(int row) const { return m_prescriptions->GetItemData(row, kPrescriptionDate) == 1; }
 
 void CFormPrescription::ShowLines(int row)
 {
     m_selectedRow = row;
     if (row <= 0)
         return;
-    const QString id = m_prescriptions->GetCellName(row, kNumber);
+    const QString id = m_prescriptions->GetCellName(row, kPrescriptionNumber);
     if (id.isEmpty()) {
         m_selectedRow = -1;
         return;
@@ -215,9 +215,9 @@ void CFormPrescription::ShowLines(int row)
     for (const PrescriptionQueries::Line &line : lines) {
         const int r = StoreListGrid::AppendRow(m_lines, {line.name, line.package, line.size, line.unit, StoreFormat::FormatMoney(line.price),
                                                          StoreFormat::FormatQuantity(m_context.busSend, line.quantity), line.howUse});
-        m_lines->SetCellName(r, kName, line.id);
-        m_lines->SetCellName(r, kBrand, line.resid);
-        m_lines->SetItemData(r, kBrand, line.type);
+        m_lines->SetCellName(r, kPrescriptionName, line.id);
+        m_lines->SetCellName(r, kPrescriptionBrand, line.resid);
+        m_lines->SetItemData(r, kPrescriptionBrand, line.type);
         for (int col = 0; col < m_lines->GetColumnCount(); ++col)
             m_lines->SetItemState(r, col, m_lines->GetItemState(r, col) | GVIS_READONLY);
         if (mayChange) {
@@ -230,9 +230,9 @@ void CFormPrescription::ShowLines(int row)
 
 void CFormPrescription::OnLineEdited(int row, int col)
 {
-    if (row <= 0 || (col != kUsage && col != kQuantity))
+    if (row <= 0 || (col != kUsage && col != kPrescriptionQuantity))
         return;
-    const QString lineId = m_lines->GetCellName(row, kName);
+    const QString lineId = m_lines->GetCellName(row, kPrescriptionName);
     const QString text = m_lines->GetItemText(row, col);
     const bool saved = col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, text)
                                      : PrescriptionQueries::SetQuantity(m_context.busSend, lineId, text);
@@ -242,8 +242,8 @@ void CFormPrescription::OnLineEdited(int row, int col)
 
 int CFormPrescription::RunDialog(CDlg_Store_Operate &dialog)
 {
-    if (Runner())
-        return dialog.Setup() ? Runner()(dialog) : QDialog::Rejected;
+    if (PrescriptionRunner())
+        return dialog.Setup() ? PrescriptionRunner()(dialog) : QDialog::Rejected;
     return dialog.exec();
 }
 
@@ -261,7 +261,7 @@ void CFormPrescription::OnChange(int row)
         ShowMessageBox(QStringLiteral("您无权修改该处方！"), QString());
         return;
     }
-    const QByteArray id = m_prescriptions->GetCellName(row, kNumber).toUtf8();
+    const QByteArray id = m_prescriptions->GetCellName(row, kPrescriptionNumber).toUtf8();
     CDlg_Store_Operate dialog(m_context, STOCK_OP_PRESCRIPTION, id.constData(), nullptr, nullptr, this);
     if (RunDialog(dialog) == QDialog::Accepted)
         ShowLines(row);
@@ -274,14 +274,14 @@ void CFormPrescription::OnCharge()
         ShowMessageBox(QStringLiteral("请选中一条处方后，再进行操作！"), QString());
         return;
     }
-    const QString id = m_prescriptions->GetCellName(row, kNumber);
+    const QString id = m_prescriptions->GetCellName(row, kPrescriptionNumber);
     if (id.isEmpty())
         return;
     if (m_lines->GetRowCount() < 2) {
         ShowMessageBox(QStringLiteral("请添加处方内容后，再进行操作！"), QString());
         return;
     }
-    const QByteArray receipt = m_prescriptions->GetCellName(row, kDate).toUtf8();
+    const QByteArray receipt = m_prescriptions->GetCellName(row, kPrescriptionDate).toUtf8();
     if (!receipt.isEmpty()) {
         bool paid = false;
         BusSend<PM_CHARGE_IS_PAID>(m_context.busSend, receipt.constData(), &paid);
@@ -301,14 +301,14 @@ void CFormPrescription::OnCharge()
     if (receipt.isEmpty()) {
         for (int r = 1; r < m_lines->GetRowCount(); ++r) {
             CHARGE_REQUEST_ITEM item;
-            item.name = m_lines->GetItemText(r, kName);
+            item.name = m_lines->GetItemText(r, kPrescriptionName);
             item.category = QStringLiteral("0");
-            item.price = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrice));
-            item.unit = m_lines->GetItemText(r, kUnit);
-            item.quantity = StoreFormat::ParseNumber(m_lines->GetItemText(r, kQuantity));
+            item.price = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionPrice));
+            item.unit = m_lines->GetItemText(r, kPrescriptionUnit);
+            item.quantity = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionQuantity));
             item.amount = item.price * item.quantity;
-            if (m_lines->GetItemData(r, kBrand) == kChargeStandardLine)
-                item.stdid = m_lines->GetCellName(r, kBrand);
+            if (m_lines->GetItemData(r, kPrescriptionBrand) == kChargeStandardLine)
+                item.stdid = m_lines->GetCellName(r, kPrescriptionBrand);
             items.push_back(item);
         }
     }
@@ -318,9 +318,9 @@ void CFormPrescription::OnCharge()
 void CFormPrescription::OnDispense()
 {
     const int row = m_prescriptions->FocusRow();
-    if (row < 1 || m_prescriptions->GetCellName(row, kNumber).isEmpty())
+    if (row < 1 || m_prescriptions->GetCellName(row, kPrescriptionNumber).isEmpty())
         return;
-    const QByteArray receipt = m_prescriptions->GetCellName(row, kDate).toUtf8();
+    const QByteArray receipt = m_prescriptions->GetCellName(row, kPrescriptionDate).toUtf8();
     bool paid = true;   // no charge module answering: taken as paid
     if (!receipt.isEmpty())
         BusSend<PM_CHARGE_IS_PAID>(m_context.busSend, receipt.constData(), &paid);
@@ -332,7 +332,7 @@ void CFormPrescription::OnDispense()
         ShowMessageBox(QStringLiteral("该处方已领药！"), QString());
         return;
     }
-    const QByteArray id = m_prescriptions->GetCellName(row, kNumber).toUtf8();
+    const QByteArray id = m_prescriptions->GetCellName(row, kPrescriptionNumber).toUtf8();
     CDlg_Store_Operate dialog(m_context, STOCK_OP_OUT, id.constData(), nullptr, nullptr, this);
     RunDialog(dialog);
 }
@@ -342,8 +342,8 @@ void CFormPrescription::OnDelete()
     const int row = m_prescriptions->FocusRow();
     if (row < 1)
         return;
-    const QString id = m_prescriptions->GetCellName(row, kNumber);
-    if (!AskYesNo(QStringLiteral("确实要删除处方记录 ") + m_prescriptions->GetItemText(row, kNumber) + QStringLiteral(" ?"),
+    const QString id = m_prescriptions->GetCellName(row, kPrescriptionNumber);
+    if (!AskYesNo(QStringLiteral("确实要删除处方记录 ") + m_prescriptions->GetItemText(row, kPrescriptionNumber) + QStringLiteral(" ?"),
                   QStringLiteral("处方删除提示")))
         return;
     if (!MayChange(row)) {
@@ -354,7 +354,7 @@ void CFormPrescription::OnDelete()
         ShowMessageBox(QStringLiteral("该处方已领药，不能删除！"), QString());
         return;
     }
-    if (!m_prescriptions->GetCellName(row, kDate).isEmpty()) {
+    if (!m_prescriptions->GetCellName(row, kPrescriptionDate).isEmpty()) {
         ShowMessageBox(QStringLiteral("已缴费或划价，不能删除！"), QString());
         return;
     }
@@ -380,7 +380,7 @@ void CFormPrescription::OnDelete()
     GetSelectedPatient(m_context.busSend, &patient, true);
     SendPrescriptionRecord(m_context.busSend, NET_PRESCRIPTION_DELETED, id);
     WritePrescriptionLog(m_context.busSend, "删除", "处方", id,
-                         QStringLiteral("删除患者处方：%1,日期：%2").arg(patient.name, m_prescriptions->GetItemText(row, kDate)),
+                         QStringLiteral("删除患者处方：%1,日期：%2").arg(patient.name, m_prescriptions->GetItemText(row, kPrescriptionDate)),
                          NET_PRESCRIPTION_DELETED);
 }
 
@@ -421,7 +421,7 @@ void CFormPrescription::OnNetRecord(const NET_RECORD &record, bool echo)
         const int row = FindRow(StoreNetRecords::PayloadText(record, NET_ID_FIELD_SIZE));
         if (row < 0)
             return;
-        m_prescriptions->SetCellName(row, kDate, StoreNetRecords::PayloadText(record, 0, NET_ID_FIELD_SIZE));
+        m_prescriptions->SetCellName(row, kPrescriptionDate, StoreNetRecords::PayloadText(record, 0, NET_ID_FIELD_SIZE));
         m_prescriptions->SetItemText(row, kPaid, QStringLiteral("已缴费/划价"));
         break;
     }
@@ -437,8 +437,8 @@ void CFormPrescription::OnNetRecord(const NET_RECORD &record, bool echo)
         if (id.isEmpty())
             return;
         for (int row = 1; row < m_prescriptions->GetRowCount(); ++row) {
-            if (m_prescriptions->GetCellName(row, kDate) == id) {
-                m_prescriptions->SetCellName(row, kDate, QString());
+            if (m_prescriptions->GetCellName(row, kPrescriptionDate) == id) {
+                m_prescriptions->SetCellName(row, kPrescriptionDate, QString());
                 m_prescriptions->SetItemText(row, kPaid, QStringLiteral("未缴费"));
             }
         }
@@ -473,9 +473,9 @@ void CFormPrescription::OnPrint()
     };
     const int year = patient.birthday.toInt();
     const QDate today = QDate::currentDate();
-    var("Date", Dashed(m_prescriptions->GetItemText(m_selectedRow, kDate)));
+    var("Date", Dashed(m_prescriptions->GetItemText(m_selectedRow, kPrescriptionDate)));
     var("Name", patient.name);
-    var("BillNo", m_prescriptions->GetItemText(m_selectedRow, kNumber));
+    var("BillNo", m_prescriptions->GetItemText(m_selectedRow, kPrescriptionNumber));
     var("PatientNo", patient.number);
     var("BillMan", m_prescriptions->GetItemText(m_selectedRow, kDoctor));
     var("Sex", patient.sex);
@@ -492,10 +492,10 @@ void CFormPrescription::OnPrint()
         doc.SetNodeAttributes(rs, QStringLiteral("alias=%1|copy-alias=处方明细").arg(r));
         doc.SetTextKeepBlanks(doc.AddChild(rs, QStringLiteral("F1")),
                               QStringLiteral("%1 %2 X %3%4 %5")
-                                  .arg(m_lines->GetItemText(r, kName), m_lines->GetItemText(r, kSize),
-                                       m_lines->GetItemText(r, kQuantity), m_lines->GetItemText(r, kUnit),
+                                  .arg(m_lines->GetItemText(r, kPrescriptionName), m_lines->GetItemText(r, kPrescriptionSize),
+                                       m_lines->GetItemText(r, kPrescriptionQuantity), m_lines->GetItemText(r, kPrescriptionUnit),
                                        m_lines->GetItemText(r, kUsage)));
-        fee += StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrice)) * StoreFormat::ParseNumber(m_lines->GetItemText(r, kQuantity));
+        fee += StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionPrice)) * StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionQuantity));
     }
     var("Fee", QString::asprintf("%.2f", fee));
     const bool saved = doc.SaveFile();

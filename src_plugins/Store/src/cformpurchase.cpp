@@ -26,22 +26,22 @@
 
 namespace {
 
-constexpr int kRightStockIn = 430;
+constexpr int kPurchaseListRightStockIn = 430;
 constexpr int kRightStockOut = 431;
-constexpr int kRowHeight = 23;
+constexpr int kPurchaseListRowHeight = 23;
 constexpr int kRefreshWaitMs = 30000;
 const char kRefreshKey[] = "purchase";
-const QList<StoreListGrid::Column> kColumns = {{"编号", 100},     {"采购金额", 80}, {"创建日期", 130},     {"创建人", 70},
+const QList<StoreListGrid::Column> kPurchaseListColumns = {{"编号", 100},     {"采购金额", 80}, {"创建日期", 130},     {"创建人", 70},
                                                {"审批人", 70},     {"审批日期", 130}, {"最后操作日期", 130}, {"状态", 80}};
-const StoreListGrid::Column kBranchColumn = {"所属门诊", 80};
+const StoreListGrid::Column kPurchaseListBranchColumn = {"所属门诊", 80};
 const StoreListGrid::Column kNoteColumn = {"备注", 140};
 
-StoreContext ModuleContext() { return CStoreModule::Instance()->Context(); }
+StoreContext PurchaseListModuleContext() { return CStoreModule::Instance()->Context(); }
 
 } // namespace
 
 CFormPurchase::CFormPurchase(QWidget *parent)
-    : CFormPurchase(ModuleContext(), parent)
+    : CFormPurchase(PurchaseListModuleContext(), parent)
 {
 }
 
@@ -105,9 +105,9 @@ CFormPurchase::CFormPurchase(const StoreContext &context, QWidget *parent)
     auto *caption = new QLabel(QStringLiteral("采购单列表"), this);
     caption->setObjectName(QStringLiteral("static2082"));
     caption->setGeometry(20, 46, 200, 18);
-    QList<StoreListGrid::Column> columns = kColumns;
+    QList<StoreListGrid::Column> columns = kPurchaseListColumns;
     if (m_headOffice)
-        columns << kBranchColumn;
+        columns << kPurchaseListBranchColumn;
     columns << kNoteColumn;
     m_list = StoreListGrid::Create(this, 3000, columns, false);
     m_list->setGeometry(QRect(QPoint(20, caption->geometry().bottom() + 1), QPoint(700, 500)));
@@ -146,7 +146,7 @@ void CFormPurchase::OnQuery()
 int CFormPurchase::FillRow(int row, const PurchaseData::Purchase &p)
 {
     if (row < 0)
-        row = StoreListGrid::AppendRow(m_list, {}, kRowHeight);
+        row = StoreListGrid::AppendRow(m_list, {}, kPurchaseListRowHeight);
     const QString texts[] = {p.number,
                              StoreFormat::FormatMoney(p.sum),
                              p.date,
@@ -263,7 +263,7 @@ void CFormPurchase::OnStockIn()
         ShowMessageBox(QStringLiteral("该采购单无法入库"), windowTitle());
         return;
     }
-    if (CheckRight(m_context.busSend, kRightStockIn, true))
+    if (CheckRight(m_context.busSend, kPurchaseListRightStockIn, true))
         DocumentWindows::StockPurchase(m_context, STOCK_OP_IN, m_list->GetCellName(row, kNumber), this);
 }
 

@@ -23,21 +23,21 @@
 
 namespace {
 
-constexpr int kRightIssue = 431;
+constexpr int kRequisitionRightIssue = 431;
 constexpr int kRowHeight = 23;
-const QList<StoreListGrid::Column> kColumns = {{"编号", 70},     {"创建日期", 130}, {"创建人", 70}, {"审批人", 70},
+const QList<StoreListGrid::Column> kRequisitionColumns = {{"编号", 70},     {"创建日期", 130}, {"创建人", 70}, {"审批人", 70},
                                                {"审批日期", 130}, {"状态", 80},     {"备注", 140}};
 // At the head office a last column names the branch a row came from.
 const StoreListGrid::Column kBranchColumn = {"所属诊所", 100};
 // Entry k > 0 stands for state k - 1.
 const char *const kStateEntries[] = {"全部", "新申领", "申领通过", "申领驳回", "已领用"};
 
-StoreContext ModuleContext() { return CStoreModule::Instance()->Context(); }
+StoreContext RequisitionModuleContext() { return CStoreModule::Instance()->Context(); }
 
 } // namespace
 
 CFormRequisition::CFormRequisition(QWidget *parent)
-    : CFormRequisition(ModuleContext(), parent)
+    : CFormRequisition(RequisitionModuleContext(), parent)
 {
 }
 
@@ -78,7 +78,7 @@ CFormRequisition::CFormRequisition(const StoreContext &context, QWidget *parent)
     int32_t headOffice = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(m_context.busSend, 0, &headOffice);
     m_headOffice = headOffice == 1;
-    m_list = StoreListGrid::Create(this, 3000, m_headOffice ? kColumns + QList{kBranchColumn} : kColumns, false);
+    m_list = StoreListGrid::Create(this, 3000, m_headOffice ? kRequisitionColumns + QList{kBranchColumn} : kRequisitionColumns, false);
     m_list->setGeometry(QRect(QPoint(20, m_listCaption->geometry().bottom() + 1), QPoint(700, 500)));
     connect(m_list, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)
@@ -204,7 +204,7 @@ void CFormRequisition::OnIssue()
         ShowMessageBox(QStringLiteral("该申领单已出库！"), windowTitle());
         return;
     }
-    if (!CheckRight(m_context.busSend, kRightIssue, true))
+    if (!CheckRight(m_context.busSend, kRequisitionRightIssue, true))
         return;
     DocumentWindows::Issue(m_context, m_list->GetCellName(row, kNumber), this);
 }

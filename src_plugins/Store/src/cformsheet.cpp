@@ -19,9 +19,9 @@
 
 namespace {
 
-const QList<StoreListGrid::Column> kSheetColumns = {{"单据类型", 70}, {"编号", 90},   {"日期", 70},   {"领用人", 60},
+const QList<StoreListGrid::Column> kSheetSheetColumns = {{"单据类型", 70}, {"编号", 90},   {"日期", 70},   {"领用人", 60},
                                                     {"总额", 60},     {"供应商", 90}, {"操作员", 60}, {"备注", 140}};
-const QList<StoreListGrid::Column> kLineColumns = {{"物品名称", 180}, {"批次", 70}, {"品牌", 70}, {"规格", 80},
+const QList<StoreListGrid::Column> kSheetLineColumns = {{"物品名称", 180}, {"批次", 70}, {"品牌", 70}, {"规格", 80},
                                                    {"单位", 60},      {"价格", 60}, {"数量", 60}, {"金额", 60}};
 // The type list's entries: the last one is the return to the vendor.
 const struct {
@@ -76,7 +76,7 @@ CFormSheet::CFormSheet(PFN_BUS_SEND busSend, QWidget *parent)
     m_linesLabel->setGeometry(10, 40, 200, 17);
     m_sheetsLabel = new QLabel(QStringLiteral("单据列表(点击一条，显示明细)"), this);
     const SheetLists::Lists lists =
-        SheetLists::Create(this, kLineColumns, kSheetColumns, true, [this](int row) { ShowSheetLines(row); });
+        SheetLists::Create(this, kSheetLineColumns, kSheetSheetColumns, true, [this](int row) { ShowSheetLines(row); });
     m_lines = lists.lines;
     m_sheets = lists.sheets;
     resize(760, 560);

@@ -34,13 +34,13 @@
 
 namespace {
 
-constexpr int kSearchId = 4000;
+constexpr int kDoctorSheetSearchId = 4000;
 constexpr int kCategoryId = 1062;
 constexpr int kRightOwnOnly = 1863;   // the staff module's "统计范围限本人"
-constexpr double kTolerance = 0.0001;
-enum Column { kNumber, kCategory, kName, kSize, kBatch, kValid };
+constexpr double kDoctorSheetTolerance = 0.0001;
+enum Column { kNumber, kDoctorSheetCategory, kDoctorSheetName, kDoctorSheetSize, kBatch, kDoctorSheetValid };
 
-CFormSheetDoctor::DialogRunner &Runner()
+CFormSheetDoctor::DialogRunner &DoctorSheetRunner()
 {
     static CFormSheetDoctor::DialogRunner runner;
     return runner;
@@ -70,12 +70,12 @@ CFormSheetDoctor::CFormSheetDoctor(PFN_BUS_SEND busSend, CStoreCache &cache, QWi
 
 void CFormSheetDoctor::SetDialogRunner(DialogRunner runner)
 {
-    Runner() = std::move(runner);
+    DoctorSheetRunner() = std::move(runner);
 }
 
 int CFormSheetDoctor::RunDialog(QDialog &dialog)
 {
-    return Runner() ? Runner()(dialog) : dialog.exec();
+    return DoctorSheetRunner() ? DoctorSheetRunner()(dialog) : dialog.exec();
 }
 
 int CFormSheetDoctor::ReceivedColumn() const
@@ -126,7 +126,7 @@ void CFormSheetDoctor::Setup()
 
     if (CheckRight(m_busSend, StoreMenu::kRightNewUse, false))
         m_use->show();
-    if (!m_search->Create(QRect(0, 0, 132, 22), this, kSearchId)) {
+    if (!m_search->Create(QRect(0, 0, 132, 22), this, kDoctorSheetSearchId)) {
         Trace("FAILE to Create Pindlow!\n");
         return;
     }
@@ -160,7 +160,7 @@ void CFormSheetDoctor::Setup()
     });
     connect(m_expiryCheck, &QCheckBox::clicked, this, [this] { FillStore(); });
     connect(m_search, &CPindlow::pindlowSelect, this, [this](int id, const QString &value) {
-        if (id == kSearchId)
+        if (id == kDoctorSheetSearchId)
             FillStore(value);
     });
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
@@ -241,7 +241,7 @@ QString CFormSheetDoctor::ChosenCategory() const
 int CFormSheetDoctor::FindRow(const QString &name, const QString &size, const QString &batch) const
 {
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (m_grid->GetItemText(row, kName) == name && m_grid->GetItemText(row, kSize) == size
+        if (m_grid->GetItemText(row, kDoctorSheetName) == name && m_grid->GetItemText(row, kDoctorSheetSize) == size
             && (!m_batchMode || m_grid->GetItemText(row, kBatch) == batch))
             return row;
     }
@@ -318,7 +318,7 @@ void CFormSheetDoctor::FillStore(const QString &itemId)
             m_grid->DeleteRow(row);
             continue;
         }
-        const QString valid = expiryFilter ? m_grid->GetItemText(row, kValid) : QString();
+        const QString valid = expiryFilter ? m_grid->GetItemText(row, kDoctorSheetValid) : QString();
         if (!valid.isEmpty() && valid.left(until.size()).toUtf8() > until.toUtf8())
             m_grid->DeleteRow(row);
     }
@@ -338,15 +338,15 @@ void CFormSheetDoctor::OnUse()
     if (receiver.isEmpty())
         return;
     // Nothing left, or less than nothing: no use can come from it.
-    if (CellNumber(m_grid, row, RemainingColumn()) < kTolerance) {
+    if (CellNumber(m_grid, row, RemainingColumn()) < kDoctorSheetTolerance) {
         ShowMessageBox(QStringLiteral("剩余数量小于0，不能使用！"), windowTitle());
         return;
     }
     const int unit = ReceivedColumn() - 1;
-    CDlgUse dialog(m_busSend, m_cache, m_grid->GetCellName(row, kNumber), receiver, m_grid->GetItemText(row, kName),
-                   m_grid->GetItemText(row, kSize), m_grid->GetItemText(row, unit),
+    CDlgUse dialog(m_busSend, m_cache, m_grid->GetCellName(row, kNumber), receiver, m_grid->GetItemText(row, kDoctorSheetName),
+                   m_grid->GetItemText(row, kDoctorSheetSize), m_grid->GetItemText(row, unit),
                    m_batchMode ? m_grid->GetItemText(row, kBatch) : QString(),
-                   m_batchMode ? m_grid->GetItemText(row, kValid) : QString(), this);
+                   m_batchMode ? m_grid->GetItemText(row, kDoctorSheetValid) : QString(), this);
     RunDialog(dialog);
 }
 
@@ -356,7 +356,7 @@ void CFormSheetDoctor::ShowHistory(int row)
     if (!m_grid || row <= 0 || row >= m_grid->GetRowCount() || receiver.isEmpty())
         return;
     CDlgHistoryDoctor dialog(m_busSend, m_cache, m_grid->GetCellName(row, kNumber), receiver,
-                             m_grid->GetItemText(row, kName), m_grid->GetItemText(row, kSize),
+                             m_grid->GetItemText(row, kDoctorSheetName), m_grid->GetItemText(row, kDoctorSheetSize),
                              m_grid->GetItemText(row, ReceivedColumn() - 1),
                              m_batchMode ? m_grid->GetItemText(row, kBatch) : QString(), this);
     RunDialog(dialog);

@@ -15,9 +15,9 @@
 
 namespace {
 
-const QList<StoreListGrid::Column> kLineColumns = {{"药品名称", 180}, {"单位", 60}, {"品牌", 70},     {"规格", 80},
+const QList<StoreListGrid::Column> kPatientSheetLineColumns = {{"药品名称", 180}, {"单位", 60}, {"品牌", 70},     {"规格", 80},
                                                    {"价格", 60},      {"数量", 60}, {"药品批次", 100}};
-const QList<StoreListGrid::Column> kSheetColumns = {
+const QList<StoreListGrid::Column> kPatientSheetSheetColumns = {
     {"编号", 110}, {"日期", 100}, {"医生", 100}, {"操作员", 100}, {"备注", 210}};
 
 } // namespace
@@ -44,7 +44,7 @@ CFormSheetPatient::CFormSheetPatient(PFN_BUS_SEND busSend, QWidget *parent)
     (new QLabel(QStringLiteral("药品领用明细"), this))->setGeometry(20, 44, 200, 18);
     (new QLabel(QStringLiteral("药品领用单列表"), this))->setGeometry(20, 296, 200, 18);
     const SheetLists::Lists lists =
-        SheetLists::Create(this, kLineColumns, kSheetColumns, false, [this](int row) { ShowSheetLines(row); });
+        SheetLists::Create(this, kPatientSheetLineColumns, kPatientSheetSheetColumns, false, [this](int row) { ShowSheetLines(row); });
     m_lines = lists.lines;
     m_sheets = lists.sheets;
     m_lines->setGeometry(QRect(QPoint(20, 65), QPoint(660, 280)));

@@ -37,7 +37,7 @@ constexpr int kMaxTreeDepth = 32;
 const QColor kLowStockColour(180, 250, 250);
 const QColor kTextColour(29, 83, 129);
 
-enum StockColumn { kCode, kCategory, kName, kSize, kInPrice, kQuantity, kPlant, kMin, kAverage, kValue, kNote, kStockColumns };
+enum StockColumn { kCode, kCategory, kName, kStoreFormSize, kInPrice, kStoreFormQuantity, kPlant, kMin, kAverage, kValue, kNote, kStockColumns };
 
 struct TabDef {
     const char *text;
@@ -444,13 +444,13 @@ void CStoreForm::RefreshStock()
         SetStockRow(i + 1, shown[i]);
         if (IsLow(shown[i]))
             ColourStockRow(i + 1, shown[i]);
-        quantity += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kQuantity));
+        quantity += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kStoreFormQuantity));
         if (m_showMoney)
             value += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kValue));
     }
     const int total = int(shown.size()) + 1;
     m_grid->SetItemText(total, kCode, QStringLiteral("合计"));
-    m_grid->SetItemText(total, kQuantity, Quantity(quantity));
+    m_grid->SetItemText(total, kStoreFormQuantity, Quantity(quantity));
     m_grid->SetItemText(total, kValue, StoreFormat::FormatMoney(value));
     m_grid->Refresh();
 }
@@ -461,9 +461,9 @@ void CStoreForm::SetStockRow(int row, const StockItem &item)
     m_grid->SetCellName(row, kCode, item->GetId());
     m_grid->SetItemText(row, kCategory, m_categoryNames.value(item->GetClass()));
     m_grid->SetItemText(row, kName, item->GetName());
-    m_grid->SetItemText(row, kSize, item->GetSize());
+    m_grid->SetItemText(row, kStoreFormSize, item->GetSize());
     m_grid->SetItemText(row, kInPrice, Money(item->GetPrice_in()));
-    m_grid->SetItemText(row, kQuantity, Quantity(item->GetQuantity()));
+    m_grid->SetItemText(row, kStoreFormQuantity, Quantity(item->GetQuantity()));
     m_grid->SetItemText(row, kPlant, item->GetPlant());
     m_grid->SetItemText(row, kMin, StoreFormat::FormatWhole(item->GetMin()));
     m_grid->SetItemText(row, kAverage, Money(item->GetPrice()));
@@ -553,10 +553,10 @@ void CStoreForm::OnNetRecord(const NET_RECORD &record)
     } else {
         const int total = m_grid->GetRowCount() - 1;
         const QString quantity = Quantity(item->GetQuantity());
-        const double quantityChange = quantity.toDouble() - StoreFormat::ParseNumber(m_grid->GetItemText(row, kQuantity));
-        m_grid->SetItemText(total, kQuantity,
-                            Quantity(StoreFormat::ParseNumber(m_grid->GetItemText(total, kQuantity)) + quantityChange));
-        m_grid->SetItemText(row, kQuantity, quantity);
+        const double quantityChange = quantity.toDouble() - StoreFormat::ParseNumber(m_grid->GetItemText(row, kStoreFormQuantity));
+        m_grid->SetItemText(total, kStoreFormQuantity,
+                            Quantity(StoreFormat::ParseNumber(m_grid->GetItemText(total, kStoreFormQuantity)) + quantityChange));
+        m_grid->SetItemText(row, kStoreFormQuantity, quantity);
         if (m_showMoney) {
             const QString value = Money(item->GetPrice() * item->GetQuantity());
             const double valueChange = value.toDouble() - StoreFormat::ParseNumber(m_grid->GetItemText(row, kValue));

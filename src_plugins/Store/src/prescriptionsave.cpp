@@ -18,14 +18,14 @@ namespace {
 constexpr int kDoctorStoreLine = 2;
 constexpr int kUsed = 1;
 // As the line form checks a quantity against the holding.
-constexpr double kTolerance = 0.0001;
+constexpr double kPrescriptionSaveTolerance = 0.0001;
 
-int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
-bool Exec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
-QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
-QString Number(double value) { return QString::number(value, 'f', 6); }
+int PrescriptionSaveQuery(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
+bool PrescriptionSaveExec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
+QString PrescriptionSaveField(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
+QString PrescriptionSaveNumber(double value) { return QString::number(value, 'f', 6); }
 
-void Send(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendPrescriptionRecord(busSend, code, id); }
+void PrescriptionSaveSend(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendPrescriptionRecord(busSend, code, id); }
 
 void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note, uint16_t code)
 {
@@ -36,7 +36,7 @@ void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString 
 QStringList LineValues(const PRESCRIPTION_LINE &line, const QString &prescription)
 {
     return {SqlQuote(prescription), SqlQuote(line.itemId), SqlQuote(line.name), SqlQuote(line.package),
-            SqlQuote(line.size), SqlQuote(line.unit), Number(line.price), Number(line.quantity), SqlQuote(line.howUse),
+            SqlQuote(line.size), SqlQuote(line.unit), PrescriptionSaveNumber(line.price), PrescriptionSaveNumber(line.quantity), SqlQuote(line.howUse),
             QString::number(line.kind), SqlQuote(line.batch), SqlQuote(line.validdate), SqlQuote(line.useId),
             SqlQuote(line.srcBatch), SqlQuote(line.producer), SqlQuote(line.regist), SqlQuote(line.licence)};
 }
@@ -46,7 +46,7 @@ const QStringList kLineColumns = {"prescription", "resid", "name", "package", "s
 QStringList UseValues(const PRESCRIPTION_LINE &line, const PRESCRIPTION_SHEET &sheet)
 {
     return {SqlQuote(line.itemId), SqlQuote(line.name), SqlQuote(line.size), SqlQuote(line.unit), SqlQuote(line.batch),
-            SqlQuote(line.validdate), Number(line.quantity), SqlQuote(sheet.patient), SqlQuote(sheet.userId),
+            SqlQuote(line.validdate), PrescriptionSaveNumber(line.quantity), SqlQuote(sheet.patient), SqlQuote(sheet.userId),
             SqlQuote(sheet.userId), QString::number(kUsed), SqlQuote(sheet.now)};
 }
 const QStringList kUseColumns = {"res", "name", "size", "unit", "batch", "validdate", "quantity", "patient", "receiver",
@@ -134,16 +134,16 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
     sheet.added = sheet.id.isEmpty();
     if (sheet.added) {
         sheet.id = NewId();
-        if (!Exec(rs, QStringLiteral("insert into prescription(id,%1,receipt) values(%2,%3,'')")
+        if (!PrescriptionSaveExec(rs, QStringLiteral("insert into prescription(id,%1,receipt) values(%2,%3,'')")
                           .arg(headerColumns.join(QLatin1Char(',')), SqlQuote(sheet.id), header.join(QLatin1Char(',')))))
             return Failure::Database;
     } else {
         // A receipt made meanwhile on another desk freezes the prescription.
-        if (Query(rs, QStringLiteral("select receipt from prescription where id=%1 for update").arg(SqlQuote(sheet.id))) <= 0)
+        if (PrescriptionSaveQuery(rs, QStringLiteral("select receipt from prescription where id=%1 for update").arg(SqlQuote(sheet.id))) <= 0)
             return Failure::Database;
-        if (!Field(rs, "receipt").isEmpty())
+        if (!PrescriptionSaveField(rs, "receipt").isEmpty())
             return Failure::Billed;
-        if (!Exec(rs, QStringLiteral("update prescription set %1 where id=%2")
+        if (!PrescriptionSaveExec(rs, QStringLiteral("update prescription set %1 where id=%2")
                           .arg(Assignments(headerColumns, header), SqlQuote(sheet.id))))
             return Failure::Database;
     }
@@ -159,20 +159,20 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
         }
         const QStringList values = LineValues(line, sheet.id);
         const bool written = line.added
-                                 ? Exec(rs, QStringLiteral("insert into prescription_detail(id,%1) values(%2,%3)")
+                                 ? PrescriptionSaveExec(rs, QStringLiteral("insert into prescription_detail(id,%1) values(%2,%3)")
                                                 .arg(kLineColumns.join(QLatin1Char(',')), SqlQuote(line.lineId),
                                                      values.join(QLatin1Char(','))))
-                                 : Exec(rs, QStringLiteral("update prescription_detail set %1 where id=%2")
+                                 : PrescriptionSaveExec(rs, QStringLiteral("update prescription_detail set %1 where id=%2")
                                                 .arg(Assignments(kLineColumns, values), SqlQuote(line.lineId)));
         if (!written)
             return Failure::Database;
         if (line.kind != kDoctorStoreLine || line.useId.isEmpty())
             continue;
         const QStringList use = UseValues(line, sheet);
-        const bool used = line.added ? Exec(rs, QStringLiteral("insert into resuse(id,%1) values(%2,%3)")
+        const bool used = line.added ? PrescriptionSaveExec(rs, QStringLiteral("insert into resuse(id,%1) values(%2,%3)")
                                                     .arg(kUseColumns.join(QLatin1Char(',')), SqlQuote(line.useId),
                                                          use.join(QLatin1Char(','))))
-                                     : Exec(rs, QStringLiteral("update resuse set %1 where id=%2")
+                                     : PrescriptionSaveExec(rs, QStringLiteral("update resuse set %1 where id=%2")
                                                     .arg(Assignments(kUseColumns, use), SqlQuote(line.useId)));
         if (!used)
             return Failure::Database;
@@ -181,10 +181,10 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
     for (const QString &lineId : sheet.removedLineIds) {
         const QString id = SqlQuote(lineId);
         if (sheet.useSmallStore
-            && Query(rs, QStringLiteral("select useid from prescription_detail where id=%1 and useid!=''").arg(id)) > 0
-            && !Exec(rs, QStringLiteral("delete from resuse where id=%1").arg(SqlQuote(Field(rs, "useid")))))
+            && PrescriptionSaveQuery(rs, QStringLiteral("select useid from prescription_detail where id=%1 and useid!=''").arg(id)) > 0
+            && !PrescriptionSaveExec(rs, QStringLiteral("delete from resuse where id=%1").arg(SqlQuote(PrescriptionSaveField(rs, "useid")))))
             return Failure::Database;
-        if (!Exec(rs, QStringLiteral("delete from prescription_detail where id=%1").arg(id)))
+        if (!PrescriptionSaveExec(rs, QStringLiteral("delete from prescription_detail where id=%1").arg(id)))
             return Failure::Database;
     }
     return Failure::None;
@@ -219,12 +219,12 @@ CPrescriptionSave::Failure CPrescriptionSave::CheckHoldings(IDbRecordset *rs, co
             rewritten << line.useId;
     }
     if (sheet.useSmallStore && !sheet.removedLineIds.isEmpty()) {
-        const int rows = Query(rs, QStringLiteral("select useid from prescription_detail where id in (%1) and useid!=''")
+        const int rows = PrescriptionSaveQuery(rs, QStringLiteral("select useid from prescription_detail where id in (%1) and useid!=''")
                                        .arg(SqlQuoteList(sheet.removedLineIds)));
         if (rows < 0)
             return Failure::Database;
         for (int row = 0; row < rows; ++row, rs->MoveNext())
-            rewritten << Field(rs, "useid");
+            rewritten << PrescriptionSaveField(rs, "useid");
     }
     const QString user = SqlQuote(sheet.userId);
     const QString others = rewritten.isEmpty() ? QString() : QStringLiteral(" and id not in (%1)").arg(SqlQuoteList(rewritten));
@@ -232,20 +232,20 @@ CPrescriptionSave::Failure CPrescriptionSave::CheckHoldings(IDbRecordset *rs, co
         const QString item = SqlQuote(it.key().first);
         const QString number = SqlQuote(it.key().second);
         const bool anyBatch = it.key().second.isEmpty();
-        if (Query(rs, QStringLiteral("select sum(if(a.type=2,a.quantity,-a.quantity)) as held from resInfo as a, store_sheet as b "
+        if (PrescriptionSaveQuery(rs, QStringLiteral("select sum(if(a.type=2,a.quantity,-a.quantity)) as held from resInfo as a, store_sheet as b "
                                      "where a.sheet=b.id and b.patient='' and (a.type=2 or a.type=3) and a.receiver=%1 "
                                      "and a.res=%2 and a.section=''%3")
                           .arg(user, item, anyBatch ? QString() : QStringLiteral(" and a.batch=%1").arg(number)))
             <= 0)
             return Failure::Database;
-        double held = Field(rs, "held").toDouble();
-        if (Query(rs, QStringLiteral("select sum(if(type=1,quantity,-quantity)) as used from resuse where (type=1 or type=2) "
+        double held = PrescriptionSaveField(rs, "held").toDouble();
+        if (PrescriptionSaveQuery(rs, QStringLiteral("select sum(if(type=1,quantity,-quantity)) as used from resuse where (type=1 or type=2) "
                                      "and receiver=%1 and res=%2 and section=''%3%4")
                           .arg(user, item, anyBatch ? QString() : QStringLiteral(" and batch=%1").arg(number), others))
             <= 0)
             return Failure::Database;
-        held -= Field(rs, "used").toDouble();
-        if (it.value() > held + kTolerance) {
+        held -= PrescriptionSaveField(rs, "used").toDouble();
+        if (it.value() > held + kPrescriptionSaveTolerance) {
             m_lineName = names.value(it.key());
             return Failure::OverHolding;
         }
@@ -257,18 +257,18 @@ void CPrescriptionSave::Announce(const PRESCRIPTION_SHEET &sheet, const QString 
 {
     for (const PRESCRIPTION_LINE &line : sheet.lines) {
         const uint16_t code = line.added ? NET_PRESCRIPTION_ITEM_ADDED : NET_PRESCRIPTION_ITEM_CHANGED;
-        Send(m_busSend, code, line.lineId);
+        PrescriptionSaveSend(m_busSend, code, line.lineId);
         Log(m_busSend, line.added ? "新增" : "修改", "处方明细", line.lineId,
             QStringLiteral("名称：%1, 品牌：%2, 规格：%3, 单位：%4\r\n数量：%5, 医生：%6")
                 .arg(line.name, line.package, line.size, line.unit, QString::number(line.quantity, 'f', 1), doctorName),
             code);
     }
     for (const QString &lineId : sheet.removedLineIds)
-        Send(m_busSend, NET_PRESCRIPTION_ITEM_DELETED, lineId);
+        PrescriptionSaveSend(m_busSend, NET_PRESCRIPTION_ITEM_DELETED, lineId);
     const uint16_t code = sheet.added ? NET_PRESCRIPTION_ADDED : NET_PRESCRIPTION_CHANGED;
-    Send(m_busSend, code, sheet.id);
+    PrescriptionSaveSend(m_busSend, code, sheet.id);
     Log(m_busSend, sheet.added ? "新增" : "修改", "处方", sheet.id,
         QStringLiteral("患者：%1,医生：%2").arg(patientName, doctorName), code);
     if (sheet.toBill)
-        Send(m_busSend, NET_PRESCRIPTION_TO_BILL, sheet.id);
+        PrescriptionSaveSend(m_busSend, NET_PRESCRIPTION_TO_BILL, sheet.id);
 }

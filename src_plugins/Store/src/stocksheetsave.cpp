@@ -20,7 +20,7 @@
 namespace {
 
 // As the line form checks a quantity against the stock.
-constexpr double kTolerance = 0.0001;
+constexpr double kSheetSaveTolerance = 0.0001;
 // A stock-in into a batch left at this or less keeps the batch's average.
 constexpr double kAverageFloor = 0.001;
 
@@ -322,7 +322,7 @@ CStockSheetSave::Failure CStockSheetSave::CheckStock(IDbRecordset *rs, const STO
             }
         }
         double &rest = left[key];
-        if (line.quantity > rest + kTolerance) {
+        if (line.quantity > rest + kSheetSaveTolerance) {
             m_shortItem = line.name;
             return Failure::ShortStock;
         }

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
-constexpr int kCheckType = 5;
+constexpr double kTakingSaveTolerance = 0.0001;
+constexpr int kTakingSaveCheckType = 5;
 
-QString Number(double value)
+QString TakingSaveNumber(double value)
 {
     return StoreFormat::ExactNumber(value);
 }
@@ -65,13 +65,13 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
         m_current = Recordset::Field(rs, "quantity").toDouble();
     }
     if (row.quantityEdited) {
-        if (std::fabs(m_current - row.book) > kTolerance)
+        if (std::fabs(m_current - row.book) > kTakingSaveTolerance)
             return Result::Stale;
         // Against the stored figure, so the ledger ends exactly at the count.
         m_difference = StoreFormat::StoredQuantity(row.counted - m_current);
     }
 
-    if (std::fabs(m_difference) > kTolerance) {
+    if (std::fabs(m_difference) > kTakingSaveTolerance) {
         CResInfoRecord line;
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &m_lineId);
         if (m_lineId.isEmpty())
@@ -79,7 +79,7 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
         line.SetId(m_lineId);
         line.SetRes(row.itemId);
         line.SetName(row.itemName);
-        line.SetType(kCheckType);
+        line.SetType(kTakingSaveCheckType);
         line.SetQuantity(m_difference);
         line.SetDate(date);
         line.SetOperator(operatorId);
@@ -113,14 +113,14 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
         QStringList sets;
         for (const auto &[column, value] : texts)
             sets << QString::fromUtf8(column) + QLatin1Char('=') + SqlQuote(value);
-        sets << QStringLiteral("price_out=") + Number(row.priceOut);
+        sets << QStringLiteral("price_out=") + TakingSaveNumber(row.priceOut);
         if (row.quantityEdited)
-            sets << QStringLiteral("quantity=") + Number(row.counted);
+            sets << QStringLiteral("quantity=") + TakingSaveNumber(row.counted);
         sql = QStringLiteral("update rescode_mx set %1 where id=%2").arg(sets.join(QLatin1Char(',')), SqlQuote(row.batchId));
     } else {
         // The quantity itself came with the ledger line.
         sql = QStringLiteral("update resCode set price_in=%1,price_out=%2 where id=%3")
-                  .arg(Number(row.price), Number(row.priceOut), SqlQuote(row.itemId));
+                  .arg(TakingSaveNumber(row.price), TakingSaveNumber(row.priceOut), SqlQuote(row.itemId));
     }
     return Recordset::Execute(rs, sql) ? Result::Saved : Result::Failed;
 }

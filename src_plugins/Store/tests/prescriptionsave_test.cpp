@@ -8,7 +8,7 @@
 
 namespace {
 
-using Failure = CPrescriptionSave::Failure;
+using PrescriptionsaveFailure = CPrescriptionSave::Failure;
 
 class PrescriptionSaveTest : public StoreDatabaseTest {
 protected:
@@ -82,7 +82,7 @@ TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
     sheet.lines << Line(0, "i1", 2) << Line(1, "std1", 1) << Line(2, "i2", 3);
     sheet.toBill = true;
     CPrescriptionSave save(&CTestBus::BusSend);
-    ASSERT_EQ(save.Run(sheet), Failure::None);
+    ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
     save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
     ASSERT_FALSE(sheet.id.isEmpty());
     EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,batch from prescription_detail where prescription='%1' order by type").arg(sheet.id)),
@@ -97,7 +97,7 @@ TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
     // Saved again unchanged: the same rows, now as changes.
     fakes.sent.clear();
     sheet.toBill = false;
-    ASSERT_EQ(save.Run(sheet), Failure::None);
+    ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
     save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("3"));
     EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
@@ -111,14 +111,14 @@ TEST_F(PrescriptionSaveTest, RemovedOwnStoreLineTakesItsUseRowOnlyWhenTheSetting
         PRESCRIPTION_SHEET sheet = Sheet();
         sheet.lines << Line(2, "i2", 1);
         CPrescriptionSave save(&CTestBus::BusSend);
-        ASSERT_EQ(save.Run(sheet), Failure::None);
+        ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
         const QString lineId = sheet.lines[0].lineId;
         const QString useId = sheet.lines[0].useId;
         sheet.lines.clear();
         sheet.removedLineIds = {lineId};
         sheet.useSmallStore = smallStore;
         fakes.sent.clear();
-        ASSERT_EQ(save.Run(sheet), Failure::None);
+        ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
         save.Announce(sheet, QString(), QString());
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription_detail where id='%1'").arg(lineId)), QStringLiteral("0"));
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resuse where id='%1'").arg(useId)),
@@ -135,7 +135,7 @@ TEST_F(PrescriptionSaveTest, RefusalsAndFailuresLeaveNothing)
     billed.id = QStringLiteral("rx1");
     billed.lines << Line(0, "i1", 1);
     CPrescriptionSave save(&CTestBus::BusSend);
-    EXPECT_EQ(save.Run(billed), Failure::Billed);
+    EXPECT_EQ(save.Run(billed), PrescriptionsaveFailure::Billed);
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
 
     // A use row that cannot be written fails the whole save; the sheet keeps
@@ -143,13 +143,13 @@ TEST_F(PrescriptionSaveTest, RefusalsAndFailuresLeaveNothing)
     ASSERT_TRUE(db.Exec(QStringLiteral("rename table resuse to resuse_away")));
     PRESCRIPTION_SHEET sheet = Sheet();
     sheet.lines << Line(0, "i1", 1) << Line(2, "i2", 1);
-    EXPECT_EQ(save.Run(sheet), Failure::Database);
+    EXPECT_EQ(save.Run(sheet), PrescriptionsaveFailure::Database);
     EXPECT_EQ(Count("prescription"), QStringLiteral("1"));
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
     EXPECT_TRUE(sheet.id.isEmpty());
     EXPECT_TRUE(sheet.lines[0].lineId.isEmpty());
     ASSERT_TRUE(db.Exec(QStringLiteral("rename table resuse_away to resuse")));
-    ASSERT_EQ(save.Run(sheet), Failure::None);
+    ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
     EXPECT_EQ(Count("prescription"), QStringLiteral("2"));
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("2"));
     EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
@@ -164,14 +164,14 @@ TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
         const char *what;
         int kind;
         double quantity;
-        Failure failure;
+        PrescriptionsaveFailure failure;
     } cases[] = {
-        {"own store, -2", 2, -2, Failure::BadQuantity},
-        {"public store, 0", 0, 0, Failure::BadQuantity},
-        {"own store, 2盒", 2, notANumber, Failure::BadQuantity},
-        {"charge standard, not a number", 1, notANumber, Failure::BadQuantity},
-        {"own store, above the holding of 5", 2, 5.5, Failure::OverHolding},
-        {"own store, the whole holding", 2, 5, Failure::None},
+        {"own store, -2", 2, -2, PrescriptionsaveFailure::BadQuantity},
+        {"public store, 0", 0, 0, PrescriptionsaveFailure::BadQuantity},
+        {"own store, 2盒", 2, notANumber, PrescriptionsaveFailure::BadQuantity},
+        {"charge standard, not a number", 1, notANumber, PrescriptionsaveFailure::BadQuantity},
+        {"own store, above the holding of 5", 2, 5.5, PrescriptionsaveFailure::OverHolding},
+        {"own store, the whole holding", 2, 5, PrescriptionsaveFailure::None},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,11 +180,11 @@ TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
         sheet.lines << Line(0, "i1", 1) << Line(c.kind, c.kind == 2 ? "i2" : "x", c.quantity);
         CPrescriptionSave save(&CTestBus::BusSend);
         EXPECT_EQ(save.Run(sheet), c.failure);
-        if (c.failure == Failure::BadQuantity)
+        if (c.failure == PrescriptionsaveFailure::BadQuantity)
             EXPECT_EQ(save.Message(c.failure), QStringLiteral("“%1”的数量必须是大于零的数字！").arg(sheet.lines[1].name));
-        if (c.failure == Failure::OverHolding)
+        if (c.failure == PrescriptionsaveFailure::OverHolding)
             EXPECT_EQ(save.Message(c.failure), QStringLiteral("名i2\n您填写的数量已大于当前库存量，请重新修改！"));
-        if (c.failure != Failure::None) {
+        if (c.failure != PrescriptionsaveFailure::None) {
             EXPECT_TRUE(sheet.id.isEmpty());
             EXPECT_EQ(Count("resuse"), QStringLiteral("0"));
         }
@@ -197,15 +197,15 @@ TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
     stored.lines << Line(2, "i2", 4);
     CPrescriptionSave save(&CTestBus::BusSend);
     ASSERT_TRUE(db.Exec(QStringLiteral("delete from resuse")));
-    ASSERT_EQ(save.Run(stored), Failure::None);
+    ASSERT_EQ(save.Run(stored), PrescriptionsaveFailure::None);
     stored.lines[0].quantity = 5;
-    EXPECT_EQ(save.Run(stored), Failure::None);
+    EXPECT_EQ(save.Run(stored), PrescriptionsaveFailure::None);
     PRESCRIPTION_SHEET other = Sheet();
     other.lines << Line(2, "i2", 0.5);
-    EXPECT_EQ(save.Run(other), Failure::OverHolding);
+    EXPECT_EQ(save.Run(other), PrescriptionsaveFailure::OverHolding);
     // A batch the user holds nothing of.
     other.lines[0].batch = QStringLiteral("B9");
-    EXPECT_EQ(save.Run(other), Failure::OverHolding);
+    EXPECT_EQ(save.Run(other), PrescriptionsaveFailure::OverHolding);
     EXPECT_EQ(db.Value(QStringLiteral("select sum(quantity) from resuse")), QStringLiteral("5"));
 }
 

@@ -29,24 +29,24 @@ constexpr int kName = 2002;
 constexpr int kNumber = 1003;
 constexpr int kPhone = 2004;
 constexpr int kCode = 1013;
-constexpr int kPassword = 1017;
+constexpr int kStartPassword = 1017;
 constexpr int kNewPassword = 1018;
 constexpr int kConfirm = 1020;
-constexpr int kAmount = 1014;
-constexpr int kBonus = 1015;
+constexpr int kStartAmount = 1014;
+constexpr int kStartBonus = 1015;
 constexpr int kStart = 2003;
 constexpr int kOperator = 2006;
-constexpr int kNote = 1019;
+constexpr int kStartNote = 1019;
 constexpr int kCardType = 10;
-const char kNotice[] = "提示";
+const char kStartNotice[] = "提示";
 
-CDlgStart::Runner &TheRunner()
+CDlgStart::Runner &StartTheRunner()
 {
     static CDlgStart::Runner runner;
     return runner;
 }
 
-QString Text(const char *utf8)
+QString StartText(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -55,7 +55,7 @@ QString Text(const char *utf8)
 
 void CDlgStart::SetRunner(Runner runner)
 {
-    TheRunner() = std::move(runner);
+    StartTheRunner() = std::move(runner);
 }
 
 CDlgStart::CDlgStart(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
@@ -91,14 +91,14 @@ CDlgStart::CDlgStart(PFN_BUS_SEND busSend, CPlanCache &cache, const QString &car
 int CDlgStart::Run()
 {
     if (m_unreadable) {
-        ShowMessageBox(Text("查询卡信息失败！"), QString());
+        ShowMessageBox(StartText("查询卡信息失败！"), QString());
         return 0;
     }
     if (m_isNew && m_types->count() == 0) {
-        ShowMessageBox(Text("请添加会员类型！"), Text(kNotice));
+        ShowMessageBox(StartText("请添加会员类型！"), StartText(kStartNotice));
         return QDialog::Rejected;
     }
-    return TheRunner() ? TheRunner()(*this) : exec();
+    return StartTheRunner() ? StartTheRunner()(*this) : exec();
 }
 
 QLineEdit *CDlgStart::Edit(int id) const
@@ -108,13 +108,13 @@ QLineEdit *CDlgStart::Edit(int id) const
 
 void CDlgStart::BuildControls()
 {
-    setWindowTitle(Text("开卡"));
+    setWindowTitle(StartText("开卡"));
     m_openedAt = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     auto *top = new QVBoxLayout(this);
     auto *holders = new QHBoxLayout;
-    m_current = new QRadioButton(Text("当前患者"), this);
-    m_existing = new QRadioButton(Text("已有患者"), this);
-    m_nobody = new QRadioButton(Text("暂无持卡人"), this);
+    m_current = new QRadioButton(StartText("当前患者"), this);
+    m_existing = new QRadioButton(StartText("已有患者"), this);
+    m_nobody = new QRadioButton(StartText("暂无持卡人"), this);
     for (QRadioButton *radio : {m_current, m_existing, m_nobody}) {
         holders->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, &CDlgStart::ChooseHolder);
@@ -128,34 +128,34 @@ void CDlgStart::BuildControls()
         const char *label;
         bool readOnly;
     } edits[] = {{kName, "患者姓名", true},   {kNumber, "病历号", true},   {kPhone, "联系电话", false},
-                 {kCode, "会员卡号", false},  {kPassword, "刷卡密码", false}, {kNewPassword, "密码确认", false},
-                 {kConfirm, "密码确认", false}, {kAmount, "充值金额", true}, {kBonus, "赠送金额", false},
-                 {kStart, "开卡时间", true},  {kOperator, "操作员", true},  {kNote, "备注", false}};
+                 {kCode, "会员卡号", false},  {kStartPassword, "刷卡密码", false}, {kNewPassword, "密码确认", false},
+                 {kConfirm, "密码确认", false}, {kStartAmount, "充值金额", true}, {kStartBonus, "赠送金额", false},
+                 {kStart, "开卡时间", true},  {kOperator, "操作员", true},  {kStartNote, "备注", false}};
     for (const auto &e : edits) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("edit%1").arg(e.id));
         edit->setReadOnly(e.readOnly);
-        auto *label = new QLabel(Text(e.label), this);
+        auto *label = new QLabel(StartText(e.label), this);
         label->setObjectName(QStringLiteral("label%1").arg(e.id));
         form->addRow(label, edit);
         if (e.id == kCode) {
             m_types = new QComboBox(this);
             m_types->setObjectName(QStringLiteral("combo2008"));
-            form->addRow(Text("会员类型"), m_types);
+            form->addRow(StartText("会员类型"), m_types);
         }
     }
-    for (int id : {kPassword, kNewPassword, kConfirm})
+    for (int id : {kStartPassword, kNewPassword, kConfirm})
         Edit(id)->setEchoMode(QLineEdit::Password);
     Edit(kConfirm)->hide();
     findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->hide();
     Edit(kCode)->installEventFilter(this);
     top->addLayout(form);
-    m_payments = new CPaymentSplit(m_busSend, Text("缴费方式"), this);
+    m_payments = new CPaymentSplit(m_busSend, StartText("缴费方式"), this);
     m_payments->Fill();
-    connect(m_payments, &CPaymentSplit::SumChanged, this, [this](double sum) { Edit(kAmount)->setText(FormatAmount(sum)); });
+    connect(m_payments, &CPaymentSplit::SumChanged, this, [this](double sum) { Edit(kStartAmount)->setText(FormatAmount(sum)); });
     top->addWidget(m_payments);
     auto *expiry = new QHBoxLayout;
-    m_hasEnd = new QCheckBox(Text("有效期限"), this);
+    m_hasEnd = new QCheckBox(StartText("有效期限"), this);
     m_hasEnd->setObjectName(QStringLiteral("check2173"));
     m_end = new QDateEdit(HostNow(m_busSend).date().addYears(1), this);
     m_end->setObjectName(QStringLiteral("date2174"));
@@ -166,13 +166,13 @@ void CDlgStart::BuildControls()
     expiry->addWidget(m_end);
     top->addLayout(expiry);
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(Text("确 定"), this);
+    m_save = new QPushButton(StartText("确 定"), this);
     m_save->setObjectName(QStringLiteral("button2001"));
     m_save->setDefault(true);
-    auto *print = new QPushButton(Text("打 印"), this);
+    auto *print = new QPushButton(StartText("打 印"), this);
     print->setObjectName(QStringLiteral("button3074"));
     print->setEnabled(false);
-    auto *close = new QPushButton(Text("退 出"), this);
+    auto *close = new QPushButton(StartText("退 出"), this);
     close->setObjectName(QStringLiteral("button2"));
     close->setAutoDefault(false);
     for (QPushButton *button : {m_save, print, close})
@@ -203,22 +203,22 @@ void CDlgStart::FillTypes()
 
 void CDlgStart::ShowCard()
 {
-    setWindowTitle(Text("修改卡"));
+    setWindowTitle(StartText("修改卡"));
     m_holderId = m_card->GetPatientId();
     Edit(kPhone)->setText(m_card->GetPhone());
     Edit(kStart)->setText(m_card->GetStartDate());
     Edit(kCode)->setText(m_card->GetCode());
-    Edit(kAmount)->setText(FormatAmount(m_card->GetCurcurrency()));
-    Edit(kBonus)->setText(FormatAmount(m_card->GetBonus()));
-    for (int id : {kAmount, kBonus, kNote})
+    Edit(kStartAmount)->setText(FormatAmount(m_card->GetCurcurrency()));
+    Edit(kStartBonus)->setText(FormatAmount(m_card->GetBonus()));
+    for (int id : {kStartAmount, kStartBonus, kStartNote})
         Edit(id)->setEnabled(false);
-    findChild<QLabel *>(QStringLiteral("label%1").arg(kPassword))->setText(Text("原密码"));
-    findChild<QLabel *>(QStringLiteral("label%1").arg(kNewPassword))->setText(Text("新密码"));
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kStartPassword))->setText(StartText("原密码"));
+    findChild<QLabel *>(QStringLiteral("label%1").arg(kNewPassword))->setText(StartText("新密码"));
     Edit(kConfirm)->show();
     findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->show();
     m_payments->hide();
     if (m_card->GetPassword().isEmpty())
-        Edit(kPassword)->setEnabled(false);
+        Edit(kStartPassword)->setEnabled(false);
     PATIENT_ID_NAME current;
     const bool hasCurrent = GetSelectedPatient(m_busSend, &current, false);
     if (m_holderId.isEmpty())
@@ -293,14 +293,14 @@ bool CDlgStart::eventFilter(QObject *watched, QEvent *event)
 bool CDlgStart::TakeCommonInput(QString &changes)
 {
     if ((m_current->isChecked() || m_existing->isChecked()) && m_holderId.isEmpty()) {
-        ShowMessageBox(Text("请指定相关联的患者！"), QString());
+        ShowMessageBox(StartText("请指定相关联的患者！"), QString());
         return false;
     }
     if (!m_isNew && m_holderId != m_card->GetPatientId()) {
-        if (ShowMessageBox(Text("确定要改变该会员卡与患者的关联关系吗！"), QString(), QMessageBox::Ok | QMessageBox::Cancel)
+        if (ShowMessageBox(StartText("确定要改变该会员卡与患者的关联关系吗！"), QString(), QMessageBox::Ok | QMessageBox::Cancel)
             != QMessageBox::Ok)
             return false;
-        changes += Text("绑定患者：%1->%2；").arg(PatientName(m_card->GetPatientId()), PatientName(m_holderId));
+        changes += StartText("绑定患者：%1->%2；").arg(PatientName(m_card->GetPatientId()), PatientName(m_holderId));
     }
     m_card->SetPatientId(m_holderId);
     m_card->SetName(Edit(kName)->text());
@@ -308,15 +308,15 @@ bool CDlgStart::TakeCommonInput(QString &changes)
     const QString typeId = m_types->currentData().toString();
     if (!m_isNew && !typeId.isEmpty() && typeId != m_card->GetMembercat()) {
         PlanEntry old = m_cache.FindPlan(m_card->GetMembercat());
-        changes += Text("会员卡类型：%1->%2；").arg(old ? old->GetCatName() : QString(), m_types->currentText());
+        changes += StartText("会员卡类型：%1->%2；").arg(old ? old->GetCatName() : QString(), m_types->currentText());
     }
     // A type no longer offered stays the card's.
     if (!typeId.isEmpty())
         m_card->SetMembercat(typeId);
     const QString end = m_hasEnd->isChecked() ? m_end->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
     if (!m_isNew && end != m_card->GetEndDate()) {
-        const QString unlimited = Text("不限");
-        changes += Text("有效期限：") + (m_card->GetEndDate().isEmpty() ? unlimited : m_card->GetEndDate()) + Text("->")
+        const QString unlimited = StartText("不限");
+        changes += StartText("有效期限：") + (m_card->GetEndDate().isEmpty() ? unlimited : m_card->GetEndDate()) + StartText("->")
                    + (end.isEmpty() ? unlimited : end);
     }
     m_card->SetEndDate(end);
@@ -339,31 +339,31 @@ void CDlgStart::SaveNew()
     CardOpening::Card card;
     card.code = Edit(kCode)->text().trimmed();
     if (card.code.isEmpty()) {
-        ShowMessageBox(Text("卡号不能为空!"), QString());
+        ShowMessageBox(StartText("卡号不能为空!"), QString());
         return;
     }
-    card.amount = Edit(kAmount)->text().toDouble();
-    card.bonus = Edit(kBonus)->text().toDouble();
+    card.amount = Edit(kStartAmount)->text().toDouble();
+    card.bonus = Edit(kStartBonus)->text().toDouble();
     if (card.amount < 0 || m_payments->HasNegative()) {
-        ShowMessageBox(Text("充值金额不能为负数!"), QString());
+        ShowMessageBox(StartText("充值金额不能为负数!"), QString());
         return;
     }
     if (card.bonus < 0) {
-        ShowMessageBox(Text("赠送金额不能为负数!"), QString());
+        ShowMessageBox(StartText("赠送金额不能为负数!"), QString());
         return;
     }
-    if (Edit(kPassword)->text() != Edit(kNewPassword)->text()) {
-        ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
+    if (Edit(kStartPassword)->text() != Edit(kNewPassword)->text()) {
+        ShowMessageBox(StartText("两次密码输入不一致，请重新输入密码!"), QString());
         return;
     }
-    card.password = Edit(kPassword)->text();
+    card.password = Edit(kStartPassword)->text();
     card.holderId = m_card->GetPatientId();
     card.name = m_card->GetName();
     card.phone = m_card->GetPhone();
     card.planId = m_card->GetMembercat();
     card.planName = m_types->currentText();
     card.endDate = m_card->GetEndDate();
-    card.note = Edit(kNote)->text();
+    card.note = Edit(kStartNote)->text();
     card.saleman = m_payments->SalesmanId();
     card.payments = m_payments->Values();
     const CardOpening::Outcome outcome = CardOpening::Open(m_busSend, card, m_openedAt);
@@ -374,7 +374,7 @@ void CDlgStart::SaveNew()
     m_card->SetCode(card.code);
     m_save->setEnabled(false);
     findChild<QPushButton *>(QStringLiteral("button3074"))->setEnabled(true);
-    ShowMessageBox(Text("开卡成功！"), QString());
+    ShowMessageBox(StartText("开卡成功！"), QString());
 }
 
 void CDlgStart::SaveChange(QString changes)
@@ -382,24 +382,24 @@ void CDlgStart::SaveChange(QString changes)
     CardOpening::Card card;
     card.code = Edit(kCode)->text().trimmed();
     if (card.code.isEmpty()) {
-        ShowMessageBox(Text("会员卡号不能为空！"), QString());
+        ShowMessageBox(StartText("会员卡号不能为空！"), QString());
         return;
     }
     card.password = m_card->GetPassword();
-    if (!Edit(kNewPassword)->text().isEmpty() || !Edit(kPassword)->text().isEmpty()) {
-        if (Edit(kPassword)->text() != m_card->GetPassword()) {
-            ShowMessageBox(Text("原密码不正确，无法修改会员卡!"), QString());
+    if (!Edit(kNewPassword)->text().isEmpty() || !Edit(kStartPassword)->text().isEmpty()) {
+        if (Edit(kStartPassword)->text() != m_card->GetPassword()) {
+            ShowMessageBox(StartText("原密码不正确，无法修改会员卡!"), QString());
             return;
         }
         if (Edit(kNewPassword)->text() != Edit(kConfirm)->text()) {
-            ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
+            ShowMessageBox(StartText("两次密码输入不一致，请重新输入密码!"), QString());
             return;
         }
         card.password = Edit(kNewPassword)->text();
-        changes += Text("修改会员卡密码；");
+        changes += StartText("修改会员卡密码；");
     }
     if (card.code != m_card->GetCode())
-        changes += Text("会员卡卡号：%1->%2").arg(m_card->GetCode(), card.code);
+        changes += StartText("会员卡卡号：%1->%2").arg(m_card->GetCode(), card.code);
     card.holderId = m_card->GetPatientId();
     card.name = m_card->GetName();
     card.phone = m_card->GetPhone();
@@ -409,7 +409,7 @@ void CDlgStart::SaveChange(QString changes)
     if (!Saved(outcome.result, card.code))
         return;
     m_card->SetCode(card.code);
-    ShowMessageBox(Text("修改成功！"), QString());
+    ShowMessageBox(StartText("修改成功！"), QString());
     done(QDialog::Accepted);
 }
 
@@ -420,10 +420,10 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
     case CardOpening::Result::Done:
         return true;
     case CardOpening::Result::CodeTaken:
-        ShowMessageBox(Text("已经存在卡号为: %1 的会员卡了，请重新输入卡号!").arg(code), QString());
+        ShowMessageBox(StartText("已经存在卡号为: %1 的会员卡了，请重新输入卡号!").arg(code), QString());
         return false;
     case CardOpening::Result::Failed:
-        ShowMessageBox(Text(SystemText::kOperationFailed), QString());
+        ShowMessageBox(StartText(SystemText::kOperationFailed), QString());
         return false;
     case CardOpening::Result::NoConnection:
         return false;

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum Column { kCode, kPlan, kHolder, kPhone, kConsumed, kPoints, kBalance, kBonus, kStart, kLastUsed, kEnd, kState };
+enum Column { kCardViewCode, kPlan, kHolder, kCardViewPhone, kConsumed, kPoints, kBalance, kCardViewBonus, kCardViewStart, kLastUsed, kEnd, kState };
 
 const ListGridColumn kColumns[] = {{"卡号", 80},     {"会员类型", 70}, {"持卡人", 70},     {"联系电话", 80},
                                    {"累积消费", 70}, {"积分", 50},     {"当前余额", 70},   {"当前赠金", 70},
@@ -124,7 +124,7 @@ void CView1::resizeEvent(QResizeEvent *event)
 int CView1::FindRow(const QString &cardId) const
 {
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (m_grid->GetCellName(row, kCode) == cardId)
+        if (m_grid->GetCellName(row, kCardViewCode) == cardId)
             return row;
     }
     return -1;
@@ -135,21 +135,21 @@ int CView1::FillRow(int row, CTessimorbaseRecord &card)
     if (row < 1) {
         row = m_grid->GetRowCount();
         m_grid->SetRowCount(row + 1);
-        m_grid->SetCellName(row, kCode, card.GetId());
+        m_grid->SetCellName(row, kCardViewCode, card.GetId());
     }
-    m_grid->SetItemText(row, kCode, card.GetCode());
+    m_grid->SetItemText(row, kCardViewCode, card.GetCode());
     m_grid->SetCellName(row, kPlan, card.GetPatientId());
     if (PlanEntry plan = m_cache.FindPlan(card.GetMembercat())) {
         m_grid->SetItemText(row, kPlan, plan->GetCatName());
         m_grid->SetCellName(row, kHolder, plan->GetId());
     }
     m_grid->SetItemText(row, kHolder, card.GetName());
-    m_grid->SetItemText(row, kPhone, card.GetPhone());
+    m_grid->SetItemText(row, kCardViewPhone, card.GetPhone());
     m_grid->SetItemText(row, kConsumed, Money(card.GetConsumeall()));
     m_grid->SetItemText(row, kPoints, QString::number(card.GetNpoints()));
     m_grid->SetItemText(row, kBalance, Money(card.GetCurcurrency()));
-    m_grid->SetItemText(row, kBonus, Money(card.GetBonus()));
-    m_grid->SetItemText(row, kStart, card.GetStartDate());
+    m_grid->SetItemText(row, kCardViewBonus, Money(card.GetBonus()));
+    m_grid->SetItemText(row, kCardViewStart, card.GetStartDate());
     m_grid->SetItemText(row, kLastUsed, card.GetLastDate());
     m_grid->SetItemText(row, kEnd, card.GetEndDate());
     QString state;
@@ -196,7 +196,7 @@ void CView1::ShowPatientCards()
         return;
     for (CardRow &card : CardData::OfPatient(m_busSend, patient.id)) {
         const int row = FillRow(FindRow(card->GetId()), *card);
-        m_grid->SetFocusCell(row, kCode);
+        m_grid->SetFocusCell(row, kCardViewCode);
     }
     m_grid->Refresh();
 }
@@ -216,7 +216,7 @@ void CView1::OnSelectRow(int row)
 QString CView1::SelectedCard() const
 {
     const int row = m_grid->FocusRow();
-    return row >= 1 && row < m_grid->GetRowCount() ? m_grid->GetCellName(row, kCode) : QString();
+    return row >= 1 && row < m_grid->GetRowCount() ? m_grid->GetCellName(row, kCardViewCode) : QString();
 }
 
 void CView1::OnOperation(int opType)
@@ -266,7 +266,7 @@ void CView1::OnDelete()
         ShowMessageBox(QStringLiteral("不能删除未注销的会员卡！"), QString());
         return;
     }
-    if (ShowMessageBox(QStringLiteral("确定要删除的会员卡: %1 吗？").arg(m_grid->GetItemText(row, kCode)),
+    if (ShowMessageBox(QStringLiteral("确定要删除的会员卡: %1 吗？").arg(m_grid->GetItemText(row, kCardViewCode)),
                        QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
@@ -278,8 +278,8 @@ void CView1::OnDelete()
     auto text = [this, row](int col) { return m_grid->GetItemText(row, col); };
     CardOperation::Log(m_busSend, "删除", "会员", cardId,
                        QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
-                           .arg(text(kCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
-                                text(kBonus), text(kStart)),
+                           .arg(text(kCardViewCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
+                                text(kCardViewBonus), text(kCardViewStart)),
                        NET_CARD_DELETED);
     const QByteArray data = CardOperation::TwoIdData(cardId, section);
     NET_RECORD record{NET_CARD_DELETED, data.constData(), uint32_t(data.size())};

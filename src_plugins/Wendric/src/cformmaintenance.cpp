@@ -8,12 +8,12 @@
 
 namespace {
 
-enum Col {
-    kTitle = 1, kDescription, kLevel, kPrincipal, kDateSend, kApprover, kState, kResult, kDateFinish, kCost,
-    kDateRegist, kRegister
+enum MaintenanceCol {
+    kMaintenanceTitle = 1, kMaintenanceDescription, kMaintenanceLevel, kMaintenancePrincipal, kMaintenanceDateSend, kMaintenanceApprover, kMaintenanceState, kMaintenanceResult, kMaintenanceDateFinish, kMaintenanceCost,
+    kMaintenanceDateRegist, kMaintenanceRegister
 };
 
-const CRegisterView::Column kColumns[] = {
+const CRegisterView::Column kMaintenanceColumns[] = {
     {"标题", 80, CRegisterView::CellKind::Text},
     {"详细描述", 160, CRegisterView::CellKind::Text},
     {"重要程度", 70, CRegisterView::CellKind::Choice},
@@ -83,12 +83,12 @@ int CFormMaintenance::GetStateIndex(const QString &text)
 
 std::span<const CRegisterView::Column> CFormMaintenance::Columns() const
 {
-    return kColumns;
+    return kMaintenanceColumns;
 }
 
 QStringList CFormMaintenance::Choices(int col) const
 {
-    return col == kLevel ? Levels() : States();
+    return col == kMaintenanceLevel ? Levels() : States();
 }
 
 QString CFormMaintenance::SelectByDate(const QDate &from, const QDate &to) const
@@ -103,12 +103,12 @@ std::unique_ptr<CTableRecord> CFormMaintenance::NewRecord(IDbRecordset *recordse
 
 QString CFormMaintenance::RowId(int row) const
 {
-    return Grid()->GetItemMemo(row, kTitle);
+    return Grid()->GetItemMemo(row, kMaintenanceTitle);
 }
 
 void CFormMaintenance::SetRowId(int row, const QString &id)
 {
-    Grid()->SetItemMemo(row, kTitle, id);
+    Grid()->SetItemMemo(row, kMaintenanceTitle, id);
 }
 
 void CFormMaintenance::ShowRecord(int row, CTableRecord &record)
@@ -116,20 +116,20 @@ void CFormMaintenance::ShowRecord(int row, CTableRecord &record)
     auto &repair = static_cast<CDeviceMaintenanceRecord &>(record);
     CGridCtrl *grid = Grid();
     SetRowId(row, repair.GetId());
-    grid->SetItemText(row, kTitle, repair.GetTitle());
-    grid->SetItemText(row, kDescription, repair.GetDescription());
-    grid->SetItemText(row, kLevel, GetLevelText(repair.GetLevel()));
-    grid->SetItemText(row, kPrincipal, repair.GetPrincipal());
-    SetCellDate(row, kDateSend, repair.GetDateSend());
-    grid->SetItemText(row, kApprover, repair.GetApprover());
-    grid->SetItemText(row, kState, GetStateText(repair.GetState()));
-    grid->SetItemText(row, kResult, repair.GetResult());
-    SetCellDate(row, kDateFinish, repair.GetDateFinish());
-    grid->SetItemText(row, kCost, FormatAmount(repair.GetCost()));
-    SetCellDate(row, kDateRegist, repair.GetDateRegist());
-    grid->SetItemText(row, kRegister, GetWorkerName(m_busSend, repair.GetRegister()));
+    grid->SetItemText(row, kMaintenanceTitle, repair.GetTitle());
+    grid->SetItemText(row, kMaintenanceDescription, repair.GetDescription());
+    grid->SetItemText(row, kMaintenanceLevel, GetLevelText(repair.GetLevel()));
+    grid->SetItemText(row, kMaintenancePrincipal, repair.GetPrincipal());
+    SetCellDate(row, kMaintenanceDateSend, repair.GetDateSend());
+    grid->SetItemText(row, kMaintenanceApprover, repair.GetApprover());
+    grid->SetItemText(row, kMaintenanceState, GetStateText(repair.GetState()));
+    grid->SetItemText(row, kMaintenanceResult, repair.GetResult());
+    SetCellDate(row, kMaintenanceDateFinish, repair.GetDateFinish());
+    grid->SetItemText(row, kMaintenanceCost, FormatAmount(repair.GetCost()));
+    SetCellDate(row, kMaintenanceDateRegist, repair.GetDateRegist());
+    grid->SetItemText(row, kMaintenanceRegister, GetWorkerName(m_busSend, repair.GetRegister()));
     if (repair.GetLevel() == kVeryUrgent) {
-        for (int col = kTitle; col <= kRegister; ++col)
+        for (int col = kMaintenanceTitle; col <= kMaintenanceRegister; ++col)
             grid->SetItemBkColour(row, col, kUrgentTint);
     }
 }
@@ -139,17 +139,17 @@ void CFormMaintenance::TakeRow(int row, CTableRecord &record)
 {
     auto &repair = static_cast<CDeviceMaintenanceRecord &>(record);
     CGridCtrl *grid = Grid();
-    repair.SetTitle(grid->GetItemText(row, kTitle));
-    repair.SetDescription(grid->GetItemText(row, kDescription));
-    repair.SetDateSend(CellDate(row, kDateSend));
-    repair.SetLevel(GetLevelIndex(grid->GetItemText(row, kLevel)));
-    repair.SetPrincipal(grid->GetItemText(row, kPrincipal));
-    repair.SetApprover(grid->GetItemText(row, kApprover));
-    repair.SetState(GetStateIndex(grid->GetItemText(row, kState)));
-    repair.SetResult(grid->GetItemText(row, kResult));
-    if (const QString finished = CellDate(row, kDateFinish); !finished.isEmpty())
+    repair.SetTitle(grid->GetItemText(row, kMaintenanceTitle));
+    repair.SetDescription(grid->GetItemText(row, kMaintenanceDescription));
+    repair.SetDateSend(CellDate(row, kMaintenanceDateSend));
+    repair.SetLevel(GetLevelIndex(grid->GetItemText(row, kMaintenanceLevel)));
+    repair.SetPrincipal(grid->GetItemText(row, kMaintenancePrincipal));
+    repair.SetApprover(grid->GetItemText(row, kMaintenanceApprover));
+    repair.SetState(GetStateIndex(grid->GetItemText(row, kMaintenanceState)));
+    repair.SetResult(grid->GetItemText(row, kMaintenanceResult));
+    if (const QString finished = CellDate(row, kMaintenanceDateFinish); !finished.isEmpty())
         repair.SetDateFinish(finished);
-    if (const QString registered = CellDate(row, kDateRegist); !registered.isEmpty())
+    if (const QString registered = CellDate(row, kMaintenanceDateRegist); !registered.isEmpty())
         repair.SetDateRegist(registered);
-    repair.SetCost(grid->GetItemText(row, kCost).toDouble());
+    repair.SetCost(grid->GetItemText(row, kMaintenanceCost).toDouble());
 }

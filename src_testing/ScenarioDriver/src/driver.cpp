@@ -29,7 +29,7 @@ QString Plain(QString text)
     return text;
 }
 
-bool Shown(const QWidget *widget)
+bool WidgetShown(const QWidget *widget)
 {
     return widget && widget->isVisible();
 }
@@ -54,7 +54,7 @@ QString CDriver::title(const QWidget *widget)
 QWidget *CDriver::findWindow(const QString &title) const
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (Shown(top) && top->windowTitle().startsWith(title))
+        if (WidgetShown(top) && top->windowTitle().startsWith(title))
             return top;
     return nullptr;
 }
@@ -70,7 +70,7 @@ QWidget *CDriver::window(const QString &title) const
 QWidget *CDriver::mainWindow() const
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(top) && Shown(top))
+        if (qobject_cast<QMainWindow *>(top) && WidgetShown(top))
             return top;
     throw StepFailed(QStringLiteral("the main window is not shown"));
 }
@@ -78,12 +78,12 @@ QWidget *CDriver::mainWindow() const
 QWidget *CDriver::findView(const QString &title) const
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!Shown(top))
+        if (!WidgetShown(top))
             continue;
         if (top->windowTitle().startsWith(title))
             return top;
         for (QMdiSubWindow *sub : top->findChildren<QMdiSubWindow *>())
-            if (Shown(sub) && sub->widget() && sub->widget()->windowTitle().startsWith(title))
+            if (WidgetShown(sub) && sub->widget() && sub->widget()->windowTitle().startsWith(title))
                 return sub->widget();
     }
     return nullptr;
@@ -97,7 +97,7 @@ QWidget *CDriver::modal() const
 QMessageBox *CDriver::messageBox() const
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(top); Shown(box))
+        if (auto *box = qobject_cast<QMessageBox *>(top); WidgetShown(box))
             return box;
     return nullptr;
 }
@@ -111,7 +111,7 @@ QAbstractButton *CDriver::button(QWidget *in, const QString &text) const
 {
     if (in)
         for (QAbstractButton *b : in->findChildren<QAbstractButton *>())
-            if (Shown(b) && Plain(b->text()) == Plain(text))
+            if (WidgetShown(b) && Plain(b->text()) == Plain(text))
                 return b;
     throw StepFailed(QStringLiteral("no button \"%1\" in \"%2\"").arg(text, title(in)));
 }
@@ -120,7 +120,7 @@ QWidget *CDriver::field(QWidget *in, const QString &label) const
 {
     if (in) {
         for (QLabel *l : in->findChildren<QLabel *>()) {
-            if (!Shown(l) || Plain(l->text()) != Plain(label))
+            if (!WidgetShown(l) || Plain(l->text()) != Plain(label))
                 continue;
             if (l->buddy())
                 return l->buddy();
@@ -152,13 +152,13 @@ bool CDriver::shows(QWidget *in, const QString &text) const
     if (!in)
         return false;
     for (QLabel *label : in->findChildren<QLabel *>())
-        if (Shown(label) && label->text().contains(text))
+        if (WidgetShown(label) && label->text().contains(text))
             return true;
     for (QLineEdit *edit : in->findChildren<QLineEdit *>())
-        if (Shown(edit) && edit->text().contains(text))
+        if (WidgetShown(edit) && edit->text().contains(text))
             return true;
     for (QAbstractItemView *view : in->findChildren<QAbstractItemView *>()) {
-        if (!Shown(view) || !view->model())
+        if (!WidgetShown(view) || !view->model())
             continue;
         const QAbstractItemModel *model = view->model();
         for (int r = 0; r < model->rowCount(); ++r)
@@ -179,7 +179,7 @@ QList<QWidget *> CDriver::grids(QWidget *in) const
     QList<QWidget *> found;
     if (in)
         for (QWidget *w : in->findChildren<QWidget *>())
-            if (Shown(w) && w->metaObject()->indexOfProperty("focusRow") >= 0 && w->inherits("CGridCtrl"))
+            if (WidgetShown(w) && w->metaObject()->indexOfProperty("focusRow") >= 0 && w->inherits("CGridCtrl"))
                 found.append(w);
     return found;
 }
@@ -204,7 +204,7 @@ int CDriver::focusRow(QWidget *grid)
 QWidget *CDriver::searchList() const
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (Shown(top) && top->inherits("CSearchList"))
+        if (WidgetShown(top) && top->inherits("CSearchList"))
             return top;
     return nullptr;
 }
@@ -323,7 +323,7 @@ bool CDriver::barShows(const QString &label) const
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         QRect rect;
-        if (qobject_cast<QMainWindow *>(top) && Shown(top) && BarShowing(top, label, rect))
+        if (qobject_cast<QMainWindow *>(top) && WidgetShown(top) && BarShowing(top, label, rect))
             return true;
     }
     return false;

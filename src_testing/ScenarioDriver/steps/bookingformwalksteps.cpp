@@ -33,8 +33,8 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("预约编排");
-const QString kWindow = QStringLiteral("预约排班");
+const QString kFormWalkForm = QStringLiteral("预约编排");
+const QString kFormWalkWindow = QStringLiteral("预约排班");
 // The temporary patient of the walk, registered from his appointment.
 const QString kTemporary = QStringLiteral("赵临时");
 // The new item type and the colour its tab is painted in.
@@ -70,7 +70,7 @@ QColor CellColour(QWidget *grid, int row, int col)
 
 QWidget *FormGrid(CDriver &d)
 {
-    const QList<QWidget *> grids = d.grids(d.findView(kForm));
+    const QList<QWidget *> grids = d.grids(d.findView(kFormWalkForm));
     if (grids.isEmpty())
         throw StepFailed(QStringLiteral("the form shows no week grid"));
     return grids.first();
@@ -83,10 +83,10 @@ QString CellText(CDriver &d, int row, int col)
 
 void OpenForm(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kForm);
-    s.waitFor(QStringLiteral("the view ") + kForm, [](CDriver &d) { return d.findView(kForm); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kFormWalkForm);
+    s.waitFor(QStringLiteral("the view ") + kFormWalkForm, [](CDriver &d) { return d.findView(kFormWalkForm); });
     s.waitFor(QStringLiteral("the week grid"), [](CDriver &d) {
-        const QList<QWidget *> grids = d.grids(d.findView(kForm));
+        const QList<QWidget *> grids = d.grids(d.findView(kFormWalkForm));
         return !grids.isEmpty() && CDriver::rowCount(grids.first()) > 8;
     });
 }
@@ -97,7 +97,7 @@ void BookSlot(Step &s, int row, int col, const QString &button)
 {
     OpenForm(s);
     s.act([=](CDriver &d) {
-        QWidget *form = d.findView(kForm);
+        QWidget *form = d.findView(kFormWalkForm);
         ClickShownCell(FormGrid(d), row, col);
         d.choose(d.child<QWidget>(form, "doctor"), Text(kDoctorName));
         d.clickLater(d.button(form, button));
@@ -145,7 +145,7 @@ const StepRegistrar moveAndDelete("book, move and delete an appointment of the c
             throw StepFailed(QStringLiteral("no appointment of hers at 11:00 is stored"));
         // From her cell to Thursday, two slots long: the form moves her appointment there.
         DragCells(FormGrid(d), 6, 3, 7, 4);
-        d.clickLater(d.button(d.findView(kForm), QStringLiteral("保 存")));
+        d.clickLater(d.button(d.findView(kFormWalkForm), QStringLiteral("保 存")));
     });
     WaitForCell(s, 6, 4, name, true);
     WaitForCell(s, 7, 4, name, true);
@@ -163,7 +163,7 @@ const StepRegistrar moveAndDelete("book, move and delete an appointment of the c
             throw StepFailed(QStringLiteral("the moved appointment is stored as %1 (days after the first|times|date of its begin)").arg(moved));
         d.screenshot(QStringLiteral("clinic-day-booking-form-moved"));
         ClickShownCell(FormGrid(d), 6, 4);
-        d.clickLater(d.button(d.findView(kForm), QStringLiteral("删  除")));
+        d.clickLater(d.button(d.findView(kFormWalkForm), QStringLiteral("删  除")));
     });
     AnswerYes(s, QStringLiteral("确定要删除预约记录？"));
     WaitForCell(s, 6, 4, name, false);
@@ -195,7 +195,7 @@ const StepRegistrar temporary("book and register the temporary patient 赵临时
         if (colour != QColor(88, 145, 250))
             throw StepFailed(QStringLiteral("a temporary appointment is painted %1").arg(colour.name()));
         ClickShownCell(FormGrid(d), 9, 2);
-        d.clickLater(d.button(d.findView(kForm), QStringLiteral("挂 号")));
+        d.clickLater(d.button(d.findView(kFormWalkForm), QStringLiteral("挂 号")));
     });
     s.waitFor(QStringLiteral("the new-patient dialog"), [](CDriver &d) { return d.findWindow(QStringLiteral("新增患者")); });
     s.act([](CDriver &d) {
@@ -215,8 +215,8 @@ const StepRegistrar temporary("book and register the temporary patient 赵临时
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(QStringLiteral("新增患者")); });
     s.act([](CDriver &d) {
         // The week read anew from the stored appointments.
-        d.click(d.button(d.findView(kForm), QStringLiteral("下一周")));
-        d.click(d.button(d.findView(kForm), QStringLiteral("上一周")));
+        d.click(d.button(d.findView(kFormWalkForm), QStringLiteral("下一周")));
+        d.click(d.button(d.findView(kFormWalkForm), QStringLiteral("上一周")));
     });
     s.waitFor(QStringLiteral("the appointment marked arrived"), [](CDriver &d) {
         const QColor colour = CellColour(FormGrid(d), 9, 2);
@@ -228,15 +228,15 @@ const StepRegistrar temporary("book and register the temporary patient 赵临时
 
 // ---- the booking window's chart -------------------------------------------
 
-void OpenWindow(Step &s)
+void FormWalkOpenWindow(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kWindow);
-    s.waitFor(QStringLiteral("the window ") + kWindow, [](CDriver &d) { return d.findView(kWindow); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kFormWalkWindow);
+    s.waitFor(QStringLiteral("the window ") + kFormWalkWindow, [](CDriver &d) { return d.findView(kFormWalkWindow); });
 }
 
-QAbstractScrollArea *Chart(CDriver &d)
+QAbstractScrollArea *FormWalkChart(CDriver &d)
 {
-    QWidget *view = d.findView(kWindow);
+    QWidget *view = d.findView(kFormWalkWindow);
     if (view)
         for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>())
             if (area->inherits("CLurovin") && area->isVisible())
@@ -247,7 +247,7 @@ QAbstractScrollArea *Chart(CDriver &d)
 // The pixels of the chart as shown now that have the colour.
 int PixelsOf(CDriver &d, const QColor &colour)
 {
-    const QImage image = Chart(d)->viewport()->grab().toImage();
+    const QImage image = FormWalkChart(d)->viewport()->grab().toImage();
     const QRgb wanted = colour.rgb() & 0xffffff;
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -265,11 +265,11 @@ void ClickLaterAt(QWidget *widget, const QPoint &at)
 }
 
 const StepRegistrar itemType("add the item type 种植复查 and see its tab on the chart of 预约排班", [](Step &s) {
-    OpenWindow(s);
+    FormWalkOpenWindow(s);
     s.act([](CDriver &d) {
         if (PixelsOf(d, kItemColour) != 0)
             throw StepFailed(QStringLiteral("the chart shows the new colour before the type exists"));
-        d.clickLater(d.button(d.findView(kWindow), QStringLiteral("预约事项")));
+        d.clickLater(d.button(d.findView(kFormWalkWindow), QStringLiteral("预约事项")));
     });
     const QString editor = QStringLiteral("预约事项维护");
     s.waitFor(QStringLiteral("the dialog ") + editor, [editor](CDriver &d) { return d.findWindow(editor); });
@@ -329,12 +329,12 @@ int TodayColumn()
 }
 
 const StepRegistrar schedule("mark 李医生's early hours in 排班管理 and see the chart shade them", [](Step &s) {
-    OpenWindow(s);
+    FormWalkOpenWindow(s);
     auto before = std::make_shared<int>(0);
     auto working = std::make_shared<bool>(false);
     s.act([before](CDriver &d) {
         *before = PixelsOf(d, kBlocked);
-        d.clickLater(d.button(d.findView(kWindow), QStringLiteral("排班管理")));
+        d.clickLater(d.button(d.findView(kFormWalkWindow), QStringLiteral("排班管理")));
     });
     const QString editor = QStringLiteral("排班管理");
     s.waitFor(QStringLiteral("the dialog ") + editor, [editor](CDriver &d) { return d.findWindow(editor); });
@@ -387,7 +387,7 @@ const StepRegistrar schedule("mark 李医生's early hours in 排班管理 and s
 // The name cells of the chart's rows: the blue names below the header line.
 QList<QPoint> NameCells(CDriver &d)
 {
-    QAbstractScrollArea *chart = Chart(d);
+    QAbstractScrollArea *chart = FormWalkChart(d);
     const QImage image = chart->viewport()->grab().toImage();
     auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xffffff) == 0; };
     int y = 0;
@@ -420,7 +420,7 @@ QList<QPoint> NameCells(CDriver &d)
 }
 
 const StepRegistrar week("open 李医生's week from his name on the chart of 预约排班", [](Step &s) {
-    OpenWindow(s);
+    FormWalkOpenWindow(s);
     // Each name is tried in turn until the week opened is his.
     auto tried = std::make_shared<int>(0);
     s.waitFor(QStringLiteral("the week of 李医生"), [tried](CDriver &d) {
@@ -434,7 +434,7 @@ const StepRegistrar week("open 李医生's week from his name on the chart of �
         const QList<QPoint> cells = NameCells(d);
         if (*tried >= cells.size())
             throw StepFailed(QStringLiteral("none of the %1 names on the chart opened his week").arg(cells.size()));
-        ClickLaterAt(Chart(d)->viewport(), cells[(*tried)++]);
+        ClickLaterAt(FormWalkChart(d)->viewport(), cells[(*tried)++]);
         return false;
     });
     s.act([](CDriver &d) {
@@ -446,8 +446,8 @@ const StepRegistrar week("open 李医生's week from his name on the chart of �
 });
 
 const StepRegistrar search("list every appointment through 查询 of 预约排班", [](Step &s) {
-    OpenWindow(s);
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kWindow), QStringLiteral("查询"))); });
+    FormWalkOpenWindow(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kFormWalkWindow), QStringLiteral("查询"))); });
     const QString dialogTitle = QStringLiteral("预约查询");
     s.waitFor(QStringLiteral("the dialog ") + dialogTitle, [dialogTitle](CDriver &d) { return d.findWindow(dialogTitle); });
     s.act([dialogTitle](CDriver &d) {
@@ -457,7 +457,7 @@ const StepRegistrar search("list every appointment through 查询 of 预约排�
     });
     s.waitFor(QStringLiteral("the dialog to close"), [dialogTitle](CDriver &d) { return !d.findWindow(dialogTitle); });
     s.waitFor(QStringLiteral("every stored appointment in the grid"), [](CDriver &d) {
-        QWidget *grid = d.child<QWidget>(d.findView(kWindow), "bookings");
+        QWidget *grid = d.child<QWidget>(d.findView(kFormWalkWindow), "bookings");
         const int stored = d.sqlValue(QStringLiteral("SELECT COUNT(*) AS n FROM booking"), "n").toInt();
         QStringList names;
         for (int row = 1; row < CDriver::rowCount(grid); ++row)

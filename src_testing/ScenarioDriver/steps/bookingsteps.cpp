@@ -12,18 +12,18 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("预约排班");
-const QString kDialog = QStringLiteral("患者预约");
+const QString kBookingWindow = QStringLiteral("预约排班");
+const QString kBookingDialog = QStringLiteral("患者预约");
 
-QWidget *Grid(CDriver &d)
+QWidget *BookingGrid(CDriver &d)
 {
-    return d.child<QWidget>(d.findView(kWindow), "bookings");
+    return d.child<QWidget>(d.findView(kBookingWindow), "bookings");
 }
 
 // The grid's rows that show the patient at ten o'clock.
 bool ShowsBooking(CDriver &d, const QString &name)
 {
-    QWidget *grid = Grid(d);
+    QWidget *grid = BookingGrid(d);
     for (int row = 1; row < CDriver::rowCount(grid); ++row) {
         const QStringList texts = CDriver::rowTexts(grid, row);
         d.note(texts.join(QLatin1Char('|')));
@@ -35,12 +35,12 @@ bool ShowsBooking(CDriver &d, const QString &name)
 
 const StepRegistrar book("book 王小明 in 预约排班 and see the row", [](Step &s) {
     const QString name = Shown(kPatients[0].name);
-    OpenFromMenu(s, QStringLiteral("常用功能"), kWindow);
-    s.waitFor(QStringLiteral("the window ") + kWindow, [](CDriver &d) { return d.findView(kWindow); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kWindow), QStringLiteral("新增预约"))); });
-    s.waitFor(QStringLiteral("the dialog ") + kDialog, [](CDriver &d) { return d.findWindow(kDialog); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kBookingWindow);
+    s.waitFor(QStringLiteral("the window ") + kBookingWindow, [](CDriver &d) { return d.findView(kBookingWindow); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kBookingWindow), QStringLiteral("新增预约"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kBookingDialog, [](CDriver &d) { return d.findWindow(kBookingDialog); });
     s.act([name](CDriver &d) {
-        QWidget *dialog = d.window(kDialog);
+        QWidget *dialog = d.window(kBookingDialog);
         auto *patient = d.child<QLineEdit>(dialog, "name");
         if (patient->text() != name)
             throw StepFailed(QStringLiteral("the dialog books \"%1\", not the current patient").arg(patient->text()));
@@ -50,12 +50,12 @@ const StepRegistrar book("book 王小明 in 预约排班 and see the row", [](St
         d.screenshot(QStringLiteral("clinic-day-booking-dialog"), dialog);
         d.clickLater(d.button(dialog, QStringLiteral("确定")));
     });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kDialog); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kBookingDialog); });
     s.waitFor(name + QStringLiteral(" at 10:00 in the grid"), [name](CDriver &d) { return ShowsBooking(d, name); });
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-booking-window"));
-        d.click(d.button(d.findView(kWindow), QStringLiteral("下一天")));
-        d.click(d.button(d.findView(kWindow), QStringLiteral("上一天")));
+        d.click(d.button(d.findView(kBookingWindow), QStringLiteral("下一天")));
+        d.click(d.button(d.findView(kBookingWindow), QStringLiteral("上一天")));
     });
     s.waitFor(name + QStringLiteral(" read again from the stored appointments"),
               [name](CDriver &d) { return ShowsBooking(d, name); });

@@ -17,8 +17,8 @@ namespace {
 
 using namespace ChargeMoves;
 
-const QString kDesk = QStringLiteral("收银台");
-const QString kHistory = QStringLiteral("收费信息");
+const QString kChargeDeskDesk = QStringLiteral("收银台");
+const QString kChargeDeskHistory = QStringLiteral("收费信息");
 const QString kCashOut = QStringLiteral("现金出款");
 const QString kDiscounted = QStringLiteral("225.00");   // 250.00 at 90 %
 
@@ -52,9 +52,9 @@ const StepRegistrar priceList("put a price list into the database", [](Step &s) 
     });
 });
 
-const StepRegistrar price("price a receipt for 王晓梅 from the tree and the search box, discounted as a whole",
+const StepRegistrar chargeDeskPrice("price a receipt for 王晓梅 from the tree and the search box, discounted as a whole",
                           [](Step &s) {
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kHistory), QStringLiteral("新收费"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kChargeDeskHistory), QStringLiteral("新收费"))); });
     s.waitFor(QStringLiteral("the charge dialog for ") + Text(kPatients[2].name), [](CDriver &d) {
         QWidget *dialog = FindChargeDialog();
         return dialog && d.shows(dialog, Text(kPatients[2].name));
@@ -86,19 +86,19 @@ const StepRegistrar price("price a receipt for 王晓梅 from the tree and the s
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7e-priced"), ChargeDialog()); });
     SavePriced(s);
-    s.waitFor(kHistory + QStringLiteral(" to list the unpaid receipt"), [](CDriver &d) {
-        QWidget *grid = d.child<QWidget>(d.findView(kHistory), "2121");
+    s.waitFor(kChargeDeskHistory + QStringLiteral(" to list the unpaid receipt"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.findView(kChargeDeskHistory), "2121");
         return RowWithAll(grid, {kDiscounted, QStringLiteral("未付费")}) > 0;
     });
 });
 
 const StepRegistrar desk("charge the priced receipt at 收银台 and see it move to the paid list", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kDesk);
+    OpenFromMenu(s, QStringLiteral("常用功能"), kChargeDeskDesk);
     ClickGridRow(s, QStringLiteral("the unpaid row of ") + Text(kPatients[2].name),
-                 [](CDriver &d) { return d.findView(kDesk); }, "2121", {Text(kPatients[2].name), kDiscounted}, true);
+                 [](CDriver &d) { return d.findView(kChargeDeskDesk); }, "2121", {Text(kPatients[2].name), kDiscounted}, true);
     ChargeInCash(s, kDiscounted);
     s.waitFor(QStringLiteral("the receipt to leave the unpaid list for today's paid list"), [](CDriver &d) {
-        QWidget *view = d.findView(kDesk);
+        QWidget *view = d.findView(kChargeDeskDesk);
         const QString name = Text(kPatients[2].name);
         QWidget *paid = d.child<QWidget>(view, "20005");
         const QString count = d.child<QWidget>(view, "5002")->property("text").toString();
@@ -110,9 +110,9 @@ const StepRegistrar desk("charge the priced receipt at 收银台 and see it move
 });
 
 const StepRegistrar cashOut("cash out the takings of 李医生 at 收银台", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kDesk);
-    s.waitFor(QStringLiteral("the view ") + kDesk, [](CDriver &d) { return d.findView(kDesk); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kDesk), QStringLiteral("出款"))); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kChargeDeskDesk);
+    s.waitFor(QStringLiteral("the view ") + kChargeDeskDesk, [](CDriver &d) { return d.findView(kChargeDeskDesk); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kChargeDeskDesk), QStringLiteral("出款"))); });
     // The cash-out is authorised by a user logging in.
     s.waitFor(QStringLiteral("the authorising login"), [](CDriver &d) { return d.findWindow(QStringLiteral("登录")); });
     s.act([](CDriver &d) {

@@ -13,16 +13,16 @@ namespace {
 
 using namespace ChargeMoves;
 
-const QString kHistory = QStringLiteral("收费信息");
+const QString kChargeHistoryHistory = QStringLiteral("收费信息");
 const QString kAdjust = QStringLiteral("修改收费信息");
 const QString kPicker = QStringLiteral("收费登记表");
 const QString kTotals = QStringLiteral("  合  计");
 
 QWidget *History(CDriver &d)
 {
-    if (QWidget *view = d.findView(kHistory))
+    if (QWidget *view = d.findView(kChargeHistoryHistory))
         return view;
-    throw StepFailed(QStringLiteral("the view ") + kHistory + QStringLiteral(" is not shown"));
+    throw StepFailed(QStringLiteral("the view ") + kChargeHistoryHistory + QStringLiteral(" is not shown"));
 }
 
 QWidget *Receipts(CDriver &d) { return d.child<QWidget>(History(d), "2121"); }
@@ -39,13 +39,13 @@ QStringList Totals(CDriver &d)
 
 void ShowHistory(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kHistory);
-    s.waitFor(QStringLiteral("the view ") + kHistory, [](CDriver &d) { return d.findView(kHistory); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kChargeHistoryHistory);
+    s.waitFor(QStringLiteral("the view ") + kChargeHistoryHistory, [](CDriver &d) { return d.findView(kChargeHistoryHistory); });
 }
 
 const StepRegistrar follow("see 收费信息 follow 王晓梅 with no receipts yet", [](Step &s) {
     ShowHistory(s);
-    s.waitFor(kHistory + QStringLiteral(" of ") + Text(kPatients[2].name), [](CDriver &d) {
+    s.waitFor(kChargeHistoryHistory + QStringLiteral(" of ") + Text(kPatients[2].name), [](CDriver &d) {
         const QString name = EditText(d, History(d), "3040");
         const QStringList totals = Totals(d);
         d.note(QStringLiteral("patient %1, %2 rows, totals %3")
@@ -94,7 +94,7 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
     s.waitFor(QStringLiteral("the charge dialog"), [](CDriver &) { return FindChargeDialog() != nullptr; });
     AddFromTree(s, kStitches);
     SavePriced(s);
-    s.waitFor(kHistory + QStringLiteral(" to list the unpaid 50.00"), [](CDriver &d) {
+    s.waitFor(kChargeHistoryHistory + QStringLiteral(" to list the unpaid 50.00"), [](CDriver &d) {
         return RowWithAll(Receipts(d), {QStringLiteral("50.00"), QStringLiteral("未付费")}) > 0;
     });
     s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("所有未收费记录"))); });
@@ -116,7 +116,7 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
     });
     s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kPicker), "2")); });
     s.waitFor(QStringLiteral("the picker to close"), [](CDriver &d) { return !d.findWindow(kPicker); });
-    s.waitFor(kHistory + QStringLiteral(" with both receipts paid and no debt"), [](CDriver &d) {
+    s.waitFor(kChargeHistoryHistory + QStringLiteral(" with both receipts paid and no debt"), [](CDriver &d) {
         const QStringList totals = Totals(d);
         d.note(totals.join(QLatin1Char('/')));
         return RowWithAll(Receipts(d), {QStringLiteral("未付费")}) < 0

@@ -8,14 +8,14 @@
 
 namespace {
 
-const QString kDesk = QStringLiteral("收银台");
-const QString kCharge = QStringLiteral("收费");
+const QString kCheckoutDesk = QStringLiteral("收银台");
+const QString kCheckoutCharge = QStringLiteral("收费");
 
 const StepRegistrar checkout("open 收银台 and start a new receipt from it", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kDesk);
-    s.waitFor(QStringLiteral("the view ") + kDesk, [](CDriver &d) { return d.findView(kDesk); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kCheckoutDesk);
+    s.waitFor(QStringLiteral("the view ") + kCheckoutDesk, [](CDriver &d) { return d.findView(kCheckoutDesk); });
     s.waitFor(QStringLiteral("the unpaid and today's paid lists"), [](CDriver &d) {
-        QWidget *desk = d.findView(kDesk);
+        QWidget *desk = d.findView(kCheckoutDesk);
         const QString count = d.child<QWidget>(desk, "5002")->property("text").toString();
         const int paidRows = CDriver::rowCount(d.child<QWidget>(desk, "20005")) - 1;   // below the header
         d.note(QStringLiteral("%1 unpaid, %2 paid today, count shown %3")
@@ -27,11 +27,11 @@ const StepRegistrar checkout("open 收银台 and start a new receipt from it", [
     });
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-7b-checkout-desk"));
-        d.clickLater(d.button(d.findView(kDesk), QStringLiteral("新收费")));
+        d.clickLater(d.button(d.findView(kCheckoutDesk), QStringLiteral("新收费")));
     });
-    s.waitFor(QStringLiteral("the dialog ") + kCharge, [](CDriver &d) { return d.findWindow(kCharge); });
-    s.act([](CDriver &d) { d.keyLater(d.window(kCharge), Qt::Key_Escape); });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCharge); });
+    s.waitFor(QStringLiteral("the dialog ") + kCheckoutCharge, [](CDriver &d) { return d.findWindow(kCheckoutCharge); });
+    s.act([](CDriver &d) { d.keyLater(d.window(kCheckoutCharge), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCheckoutCharge); });
 });
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kView = QStringLiteral("医生库房");
+const QString kDoctorStoreView = QStringLiteral("医生库房");
 const QString kUseForm = QStringLiteral("使用情况");
 const QString kRecords = QStringLiteral("物品领用使用情况");
 const QString kNurse = QStringLiteral("张护士");
@@ -23,7 +23,7 @@ const QString kItem = QStringLiteral("纱布");
 
 QWidget *Holdings(CDriver &d)
 {
-    QWidget *view = d.findView(kView);
+    QWidget *view = d.findView(kDoctorStoreView);
     const QList<QWidget *> grids = d.grids(view);
     if (grids.isEmpty())
         throw StepFailed(QStringLiteral("医生库房 shows no grid"));
@@ -84,9 +84,9 @@ const StepRegistrar recipient("add the stock recipient 张护士 in the staff ed
 });
 
 const StepRegistrar issued("see 纱布 issued to 张护士 in 医生库房", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView); });
-    s.act([](CDriver &d) { d.choose(d.findView(kView)->findChild<QComboBox *>(), kNurse); });
+    OpenFromMenu(s, QStringLiteral("库存/药品"), kDoctorStoreView);
+    s.waitFor(QStringLiteral("the view ") + kDoctorStoreView, [](CDriver &d) { return d.findView(kDoctorStoreView); });
+    s.act([](CDriver &d) { d.choose(d.findView(kDoctorStoreView)->findChild<QComboBox *>(), kNurse); });
     AwaitHeld(s, 5, 5);
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-13-doctor-store")); });
 });
@@ -95,7 +95,7 @@ const StepRegistrar use("record a use of 2 纱布 in 医生库房", [](Step &s) 
     s.act([](CDriver &d) {
         QWidget *grid = Holdings(d);
         ClickCell(grid, RowWith(grid, kItem), 2);
-        d.clickLater(d.button(d.findView(kView), QStringLiteral("使 用")));
+        d.clickLater(d.button(d.findView(kDoctorStoreView), QStringLiteral("使 用")));
     });
     s.waitFor(QStringLiteral("the form ") + kUseForm, [](CDriver &d) { return d.findWindow(kUseForm); });
     s.act([](CDriver &d) {

@@ -6,13 +6,13 @@
 
 namespace {
 
-const QString kHistory = QStringLiteral("收费信息");
+const QString kHistoryHistory = QStringLiteral("收费信息");
 
 const StepRegistrar history("open 收费信息 for the current patient", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kHistory);
-    s.waitFor(QStringLiteral("the view ") + kHistory, [](CDriver &d) { return d.findView(kHistory); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kHistoryHistory);
+    s.waitFor(QStringLiteral("the view ") + kHistoryHistory, [](CDriver &d) { return d.findView(kHistoryHistory); });
     s.waitFor(QStringLiteral("the patient's receipts with their totals"), [](CDriver &d) {
-        QWidget *view = d.findView(kHistory);
+        QWidget *view = d.findView(kHistoryHistory);
         QWidget *grid = d.child<QWidget>(view, "2121");
         const int rows = CDriver::rowCount(grid);
         if (rows < 2)
@@ -30,7 +30,7 @@ const StepRegistrar history("open 收费信息 for the current patient", [](Step
         return !name.isEmpty() && totals.value(0) == QStringLiteral("  合  计")
                && totals.value(3) == QString::number(need, 'f', 2) && !balance.isEmpty();
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7c-charge-history"), d.findView(kHistory)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7c-charge-history"), d.findView(kHistoryHistory)); });
 });
 
 } // namespace

@@ -113,7 +113,7 @@ void NewCategory(Step &s, const QString &parent, const QString &name)
 }
 
 // Answers the box shown; false while none is.
-bool Answer(CDriver &d, const QString &expected, QMessageBox::StandardButton button)
+bool ItemMasterAnswer(CDriver &d, const QString &expected, QMessageBox::StandardButton button)
 {
     QMessageBox *box = d.messageBox();
     if (!box)
@@ -165,7 +165,7 @@ const StepRegistrar categories("make, rename, hide, move and delete categories i
     NewCategory(s, kRoot, QStringLiteral("废类"));
     MenuEntry(s, QStringLiteral("废类"), QStringLiteral("删除"));
     s.waitFor(QStringLiteral("the question whether to delete 废类"),
-              [](CDriver &d) { return Answer(d, QStringLiteral("的确要删除"), QMessageBox::Yes); });
+              [](CDriver &d) { return ItemMasterAnswer(d, QStringLiteral("的确要删除"), QMessageBox::Yes); });
     s.waitFor(QStringLiteral("废类 gone"), [](CDriver &d) { return !d.messageBox() && !Node(d, QStringLiteral("废类")); });
     CloseMaster(s, QStringLiteral("clinic-day-14-categories"));
 });
@@ -206,7 +206,7 @@ void SaveAnswering(Step &s, const QString &question, const QString &what)
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kMaster), QStringLiteral("保 存"))); });
     if (!question.isEmpty())
         s.waitFor(QStringLiteral("the question ") + question,
-                  [question](CDriver &d) { return Answer(d, question, QMessageBox::Yes); });
+                  [question](CDriver &d) { return ItemMasterAnswer(d, question, QMessageBox::Yes); });
     s.waitFor(what, [what](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save said: ") + CDriver::boxText(box));
@@ -248,7 +248,7 @@ const StepRegistrar items("add, rename, move, hide and delete items in 物品设
     NewItem(s, QStringLiteral("耗材"), QStringLiteral("试用品"));
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kMaster), QStringLiteral("删 除"))); });
     s.waitFor(QStringLiteral("the question whether to delete 试用品"),
-              [](CDriver &d) { return Answer(d, QStringLiteral("确定要删除物品：试用品"), QMessageBox::Ok); });
+              [](CDriver &d) { return ItemMasterAnswer(d, QStringLiteral("确定要删除物品：试用品"), QMessageBox::Ok); });
     s.waitFor(QStringLiteral("试用品 gone"), [](CDriver &d) { return !d.messageBox() && ItemRow(d, QStringLiteral("试用品")).isEmpty(); });
     CloseMaster(s, QStringLiteral("clinic-day-15-items"));
 });

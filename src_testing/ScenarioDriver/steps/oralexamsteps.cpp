@@ -10,12 +10,12 @@
 
 namespace {
 
-const QString kView = QStringLiteral("病历首页");
+const QString kOralExamView = QStringLiteral("病历首页");
 const QString kExamTab = QStringLiteral("口腔检查");
 
 QTabBar *PageTabs(CDriver &d)
 {
-    for (QTabBar *tabs : d.findView(kView)->findChildren<QTabBar *>())
+    for (QTabBar *tabs : d.findView(kOralExamView)->findChildren<QTabBar *>())
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabText(i) == kExamTab)
                 return tabs;
@@ -25,15 +25,15 @@ QTabBar *PageTabs(CDriver &d)
 // The tooth chart of the first row under "龋齿" (control 6001).
 QWidget *CavityChart(CDriver &d)
 {
-    for (QWidget *w : d.findView(kView)->findChildren<QWidget *>())
+    for (QWidget *w : d.findView(kOralExamView)->findChildren<QWidget *>())
         if (w->inherits("CTrevassa") && w->isVisible() && w->property("controlId").toInt() == 6001)
             return w;
     return nullptr;
 }
 
 const StepRegistrar fillExam("fill and save the oral-examination page", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOralExamView);
+    s.waitFor(QStringLiteral("the view ") + kOralExamView, [](CDriver &d) { return d.findView(kOralExamView); });
     s.act([](CDriver &d) {
         QTabBar *tabs = PageTabs(d);
         for (int i = 0; i < tabs->count(); ++i)
@@ -46,7 +46,7 @@ const StepRegistrar fillExam("fill and save the oral-examination page", [](Step 
         QWidget *chart = CavityChart(d);
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint(chart->width() / 4, chart->height() / 4));
         d.screenshot(QStringLiteral("clinic-day-6-oral-exam"));
-        d.clickLater(d.button(d.findView(kView), QStringLiteral("保存修改")));
+        d.clickLater(d.button(d.findView(kOralExamView), QStringLiteral("保存修改")));
     });
     s.waitFor(QStringLiteral("the box \"保存成功！\""), [](CDriver &d) {
         QMessageBox *box = d.messageBox();

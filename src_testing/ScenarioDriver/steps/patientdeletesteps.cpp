@@ -10,18 +10,18 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("患者信息");
+const QString kPatientDeleteForm = QStringLiteral("患者信息");
 
 const StepRegistrar registerHim("register 赵维修 through 初诊挂号",
                                 [](Step &s) { RegisterNewPatient(s, kLeavingPatient, "男"); });
 
 const StepRegistrar deleteHim("delete 赵维修 in 患者信息 with his receipts and plans", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kForm);
+    OpenFromMenu(s, QStringLiteral("常用功能"), kPatientDeleteForm);
     s.waitFor(QStringLiteral("the form showing 赵维修"), [](CDriver &d) {
-        QWidget *form = d.findView(kForm);
+        QWidget *form = d.findView(kPatientDeleteForm);
         return form && d.shows(form, Text(kLeavingPatient.name));
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kForm), QStringLiteral("删除患者"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kPatientDeleteForm), QStringLiteral("删除患者"))); });
     AnswerBox(s, QStringLiteral("确定要删除患者：") + Text(kLeavingPatient.name), QMessageBox::Yes);
     s.waitFor(QStringLiteral("him and his charge rows gone"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())

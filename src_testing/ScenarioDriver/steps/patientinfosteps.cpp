@@ -11,27 +11,27 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("患者信息");
+const QString kPatientInfoForm = QStringLiteral("患者信息");
 const QString kNewAddress = QStringLiteral("海淀区中关村四号");
 
-void OpenForm(Step &s)
+void PatientInfoOpenForm(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kForm);
-    s.waitFor(QStringLiteral("the form ") + kForm, [](CDriver &d) { return d.findView(kForm); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kPatientInfoForm);
+    s.waitFor(QStringLiteral("the form ") + kPatientInfoForm, [](CDriver &d) { return d.findView(kPatientInfoForm); });
 }
 
 QLineEdit *Address(CDriver &d)
 {
-    auto *edit = qobject_cast<QLineEdit *>(d.field(d.findView(kForm), QStringLiteral("地址")));
+    auto *edit = qobject_cast<QLineEdit *>(d.field(d.findView(kPatientInfoForm), QStringLiteral("地址")));
     if (!edit)
         throw StepFailed(QStringLiteral("the address field is no edit"));
     return edit;
 }
 
 const StepRegistrar changeAddress("change the address in 患者信息 and see it after reopening", [](Step &s) {
-    OpenForm(s);
+    PatientInfoOpenForm(s);
     s.act([](CDriver &d) {
-        QWidget *form = d.findView(kForm);
+        QWidget *form = d.findView(kPatientInfoForm);
         if (!d.shows(form, Text(kPatients[2].name)))
             throw StepFailed(QStringLiteral("the form does not show the patient registered last, ") +
                              Text(kPatients[2].name));
@@ -39,18 +39,18 @@ const StepRegistrar changeAddress("change the address in 患者信息 and see it
         d.clickLater(d.button(form, QStringLiteral("保存修改")));
     });
     s.waitFor(QStringLiteral("the save button to grey out"),
-              [](CDriver &d) { return !d.button(d.findView(kForm), QStringLiteral("保存修改"))->isEnabled(); });
+              [](CDriver &d) { return !d.button(d.findView(kPatientInfoForm), QStringLiteral("保存修改"))->isEnabled(); });
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-5-patient-info"));
-        QWidget *form = d.findView(kForm);
+        QWidget *form = d.findView(kPatientInfoForm);
         QWidget *frame = form->parentWidget();
         while (frame && !qobject_cast<QMdiSubWindow *>(frame))
             frame = frame->parentWidget();
         QWidget *closing = frame ? frame : form;
         QTimer::singleShot(0, closing, [closing] { closing->close(); });
     });
-    s.waitFor(QStringLiteral("the form to close"), [](CDriver &d) { return !d.findView(kForm); });
-    OpenForm(s);
+    s.waitFor(QStringLiteral("the form to close"), [](CDriver &d) { return !d.findView(kPatientInfoForm); });
+    PatientInfoOpenForm(s);
     s.waitFor(QStringLiteral("the new address shown"), [](CDriver &d) {
         d.note(Address(d)->text());
         return Address(d)->text() == kNewAddress;

@@ -34,7 +34,7 @@ QWidget *FindEditor()
     return nullptr;
 }
 
-QWidget *Editor()
+QWidget *PlanEditor()
 {
     if (QWidget *editor = FindEditor())
         return editor;
@@ -74,11 +74,11 @@ const StepRegistrar writePlan("write a plan of 洗牙 and 拆线 in 治疗计划
         ClickGridRow(s, QStringLiteral("the standard ") + item, [](CDriver &) { return FindEditor(); }, "20005",
                      {item}, true);
         s.waitFor(item + QStringLiteral(" among the plan's items"), [item](CDriver &d) {
-            return RowWithAll(d.child<QWidget>(Editor(), "2121"), {item}) > 0;
+            return RowWithAll(d.child<QWidget>(PlanEditor(), "2121"), {item}) > 0;
         });
     }
     s.act([](CDriver &d) {
-        QWidget *editor = Editor();
+        QWidget *editor = PlanEditor();
         d.type(d.child<QLineEdit>(editor, "3024"), kPlanName);
         d.choose(d.child<QComboBox>(editor, "1107"), kPlanClass);
         d.screenshot(QStringLiteral("clinic-day-plan-editor"), editor);

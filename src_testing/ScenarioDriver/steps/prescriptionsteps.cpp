@@ -15,18 +15,18 @@
 
 namespace {
 
-const QString kView = QStringLiteral("处方管理");
+const QString kPrescriptionView = QStringLiteral("处方管理");
 const QString kWriting = QStringLiteral("处方操作");
 const QString kDispensing = QStringLiteral("库存管理 >> 出库");
 const QString kLineForm = QStringLiteral("库存操作 >> 出库");
-const QString kCharge = QStringLiteral("收费");
+const QString kPrescriptionCharge = QStringLiteral("收费");
 const QString kDrugs = QStringLiteral("患者用药");
 const QString kDrug = QStringLiteral("阿莫西林胶囊");
 const char kDrugId[] = "rx-walk-drug";
 constexpr double kPrice = 3.5;
 
 // Sheet columns of the stock dialog the steps read.
-enum { kName = 0, kBatch = 1, kQuantity = 7 };
+enum { kPrescriptionName = 0, kBatch = 1, kQuantity = 7 };
 
 bool Near(const QString &text, double value)
 {
@@ -35,16 +35,16 @@ bool Near(const QString &text, double value)
     return ok && qAbs(number - value) < 0.005;
 }
 
-QWidget *View(CDriver &d)
+QWidget *PrescriptionView(CDriver &d)
 {
-    QWidget *view = d.findView(kView);
+    QWidget *view = d.findView(kPrescriptionView);
     if (!view)
-        throw StepFailed(QStringLiteral("the view ") + kView + QStringLiteral(" is not open"));
+        throw StepFailed(QStringLiteral("the view ") + kPrescriptionView + QStringLiteral(" is not open"));
     return view;
 }
 
-QWidget *Prescriptions(CDriver &d) { return d.child<QWidget>(View(d), "grid3000"); }
-QWidget *Lines(CDriver &d) { return d.child<QWidget>(View(d), "grid2001"); }
+QWidget *Prescriptions(CDriver &d) { return d.child<QWidget>(PrescriptionView(d), "grid3000"); }
+QWidget *Lines(CDriver &d) { return d.child<QWidget>(PrescriptionView(d), "grid2001"); }
 
 // The upper grid of a stock dialog lists the items, the lower one is the sheet.
 QWidget *DialogGrid(CDriver &d, const QString &title, bool upper)
@@ -64,7 +64,7 @@ QStringList SheetRows(CDriver &d, const QString &title)
     QStringList rows;
     for (int row = 1; row < CDriver::rowCount(sheet); ++row) {
         const QStringList cells = CDriver::rowTexts(sheet, row);
-        rows << QStringLiteral("%1 %2 %3").arg(cells.value(kName), cells.value(kBatch),
+        rows << QStringLiteral("%1 %2 %3").arg(cells.value(kPrescriptionName), cells.value(kBatch),
                                                 QString::number(cells.value(kQuantity).toDouble()));
     }
     return rows;
@@ -94,7 +94,7 @@ void ClickViewButton(Step &s, const QString &text)
 {
     s.act([text](CDriver &d) {
         ClickCell(Prescriptions(d), 1, 0);
-        d.clickLater(d.button(View(d), text));
+        d.clickLater(d.button(PrescriptionView(d), text));
     });
 }
 
@@ -149,16 +149,16 @@ const StepRegistrar drug("put 阿莫西林胶囊 in two batches of 10 by SQL and
 
 void OpenView(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView + QStringLiteral(" with the current patient"), [](CDriver &d) {
-        QWidget *view = d.findView(kView);
+    OpenFromMenu(s, QStringLiteral("库存/药品"), kPrescriptionView);
+    s.waitFor(QStringLiteral("the view ") + kPrescriptionView + QStringLiteral(" with the current patient"), [](CDriver &d) {
+        QWidget *view = d.findView(kPrescriptionView);
         return view && d.child<QLineEdit>(view, "edit1101")->text() == Text(kPatients[0].name);
     });
 }
 
 const StepRegistrar write("write a prescription of 10 阿莫西林胶囊 in 处方管理", [](Step &s) {
     OpenView(s);
-    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("新处方"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(PrescriptionView(d), QStringLiteral("新处方"))); });
     s.waitFor(QStringLiteral("the dialog ") + kWriting, [](CDriver &d) { return d.findWindow(kWriting); });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kWriting);
@@ -253,7 +253,7 @@ const StepRegistrar print("print the prescription from 处方管理 and cancel i
     static const QString dialog = QStringLiteral("打印");
     s.act([](CDriver &d) { ClickCell(Prescriptions(d), 1, 0); });
     s.waitFor(QStringLiteral("its line below"), [](CDriver &d) { return CDriver::rowCount(Lines(d)) == 2; });
-    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("打印"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(PrescriptionView(d), QStringLiteral("打印"))); });
     // Quantities in the stock precision a new database stores: one decimal.
     s.waitFor(QStringLiteral("the print dialog with the prescription's data"), [](CDriver &d) {
         QWidget *shown = d.findWindow(dialog);
@@ -270,9 +270,9 @@ const StepRegistrar print("print the prescription from 处方管理 and cancel i
 
 const StepRegistrar bill("bill the prescription from 处方管理 and charge it", [](Step &s) {
     ClickViewButton(s, QStringLiteral("收费"));
-    s.waitFor(QStringLiteral("the dialog ") + kCharge, [](CDriver &d) { return d.findWindow(kCharge); });
+    s.waitFor(QStringLiteral("the dialog ") + kPrescriptionCharge, [](CDriver &d) { return d.findWindow(kPrescriptionCharge); });
     s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kCharge);
+        QWidget *dialog = d.window(kPrescriptionCharge);
         if (!d.child<QLineEdit>(dialog, "3005")->isEnabled())
             d.click(d.child<QWidget>(dialog, "3050"));
         for (const char *staff : {"3043", "3060"}) {
@@ -282,12 +282,12 @@ const StepRegistrar bill("bill the prescription from 处方管理 and charge it"
         }
     });
     s.waitFor(QStringLiteral("35.00 due"), [](CDriver &d) {
-        const QString due = d.child<QLineEdit>(d.window(kCharge), "3002")->text();
+        const QString due = d.child<QLineEdit>(d.window(kPrescriptionCharge), "3002")->text();
         d.note(due);
         return Near(due, 10 * kPrice);
     });
     s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kCharge);
+        QWidget *dialog = d.window(kPrescriptionCharge);
         d.type(d.child<QLineEdit>(dialog, "3005"), QStringLiteral("35"));
         d.screenshot(QStringLiteral("clinic-day-prescription-charge"), dialog);
         d.clickLater(d.child<QWidget>(dialog, "1181"));
@@ -296,7 +296,7 @@ const StepRegistrar bill("bill the prescription from 处方管理 and charge it"
     s.waitFor(QStringLiteral("the charge dialog to close after saving"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
-        return !d.findWindow(kCharge);
+        return !d.findWindow(kPrescriptionCharge);
     });
     ExpectPrescriptionRow(s, QStringLiteral("已缴费/划价"), QStringLiteral("未领药"));
 });
@@ -305,10 +305,10 @@ const StepRegistrar dispense("dispense the prescription, 4 of its 10 from a seco
     ClickViewButton(s, QStringLiteral("领药"));
     s.waitFor(QStringLiteral("the dialog ") + kDispensing, [](CDriver &d) { return d.findWindow(kDispensing); });
     ExpectSheet(s, kDispensing, {kDrug + QStringLiteral("  10")});
-    s.act([](CDriver &d) { DoubleClickCellLater(DialogGrid(d, kDispensing, false), 1, kName); });
+    s.act([](CDriver &d) { DoubleClickCellLater(DialogGrid(d, kDispensing, false), 1, kPrescriptionName); });
     FillLineForm(s, QStringLiteral("RX02"), QStringLiteral("4"));
     ExpectSheet(s, kDispensing, {kDrug + QStringLiteral("  6"), kDrug + QStringLiteral(" RX02 4")});
-    s.act([](CDriver &d) { DoubleClickCellLater(DialogGrid(d, kDispensing, false), 1, kName); });
+    s.act([](CDriver &d) { DoubleClickCellLater(DialogGrid(d, kDispensing, false), 1, kPrescriptionName); });
     FillLineForm(s, QStringLiteral("RX01"), QStringLiteral("6"));
     ExpectSheet(s, kDispensing, {kDrug + QStringLiteral(" RX01 6"), kDrug + QStringLiteral(" RX02 4")});
     s.waitFor(QStringLiteral("the total 35.00"), [](CDriver &d) {

@@ -12,34 +12,34 @@
 
 namespace {
 
-const QString kView = QStringLiteral("采购管理");
-const QString kEditor = QStringLiteral("采购单");
+const QString kPurchaseView = QStringLiteral("采购管理");
+const QString kPurchaseEditor = QStringLiteral("采购单");
 const QString kReview = QStringLiteral("查看采购单");
-const QString kItem = QStringLiteral("纱布");
+const QString kPurchaseItem = QStringLiteral("纱布");
 const QString kNumber = QStringLiteral("000001");
-constexpr int kNameColumn = 2;
+constexpr int kPurchaseNameColumn = 2;
 constexpr int kPriceColumn = 7;
 constexpr int kQuantityColumn = 8;
 constexpr int kStateColumn = 7;
 
-QWidget *List(CDriver &d)
+QWidget *PurchaseList(CDriver &d)
 {
-    QWidget *view = d.findView(kView);
+    QWidget *view = d.findView(kPurchaseView);
     if (!view)
-        throw StepFailed(QStringLiteral("the view ") + kView + QStringLiteral(" is not open"));
+        throw StepFailed(QStringLiteral("the view ") + kPurchaseView + QStringLiteral(" is not open"));
     return d.child<QWidget>(view, "grid3000");
 }
 
-QWidget *ItemGrid(CDriver &d) { return d.child<QWidget>(d.window(kEditor), "grid3000"); }
+QWidget *ItemGrid(CDriver &d) { return d.child<QWidget>(d.window(kPurchaseEditor), "grid3000"); }
 
 // Types into a cell of the item's row as a user does: a double click opens
 // the cell's editor, Enter ends it.
 void TypeIntoCell(CDriver &d, int column, const QString &text)
 {
     QWidget *grid = ItemGrid(d);
-    const int row = GridRow(grid, kNameColumn, kItem);
+    const int row = GridRow(grid, kPurchaseNameColumn, kPurchaseItem);
     if (row < 0)
-        throw StepFailed(kItem + QStringLiteral(" is not in the item list"));
+        throw StepFailed(kPurchaseItem + QStringLiteral(" is not in the item list"));
     QTableView *cells = GridCells(grid, row, column);
     const QPoint at = CellPoint(cells, row, column);
     QTest::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -55,50 +55,50 @@ void TypeIntoCell(CDriver &d, int column, const QString &text)
 void ExpectListed(Step &s, const QString &state)
 {
     s.waitFor(QStringLiteral("the order ") + kNumber + QStringLiteral(" listed as ") + state, [state](CDriver &d) {
-        const int row = GridRow(List(d), 0, kNumber);
-        d.note(row > 0 ? CDriver::rowTexts(List(d), row).join(QLatin1Char('|')) : QStringLiteral("not listed"));
-        return row > 0 && CDriver::rowTexts(List(d), row).value(kStateColumn) == state
-               && CDriver::rowTexts(List(d), row).value(1) == QStringLiteral("7.50");
+        const int row = GridRow(PurchaseList(d), 0, kNumber);
+        d.note(row > 0 ? CDriver::rowTexts(PurchaseList(d), row).join(QLatin1Char('|')) : QStringLiteral("not listed"));
+        return row > 0 && CDriver::rowTexts(PurchaseList(d), row).value(kStateColumn) == state
+               && CDriver::rowTexts(PurchaseList(d), row).value(1) == QStringLiteral("7.50");
     });
 }
 
-const StepRegistrar write("write a purchase order of 3 纱布 in 采购管理", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kView), QStringLiteral("新 增"))); });
-    s.waitFor(kItem + QStringLiteral(" in the item list of ") + kEditor, [](CDriver &d) {
-        return d.findWindow(kEditor) && GridRow(ItemGrid(d), kNameColumn, kItem) > 0;
+const StepRegistrar purchaseWrite("write a purchase order of 3 纱布 in 采购管理", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("库存/药品"), kPurchaseView);
+    s.waitFor(QStringLiteral("the view ") + kPurchaseView, [](CDriver &d) { return d.findView(kPurchaseView); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kPurchaseView), QStringLiteral("新 增"))); });
+    s.waitFor(kPurchaseItem + QStringLiteral(" in the item list of ") + kPurchaseEditor, [](CDriver &d) {
+        return d.findWindow(kPurchaseEditor) && GridRow(ItemGrid(d), kPurchaseNameColumn, kPurchaseItem) > 0;
     });
     s.act([](CDriver &d) {
         TypeIntoCell(d, kPriceColumn, QStringLiteral("2.5"));
         TypeIntoCell(d, kQuantityColumn, QStringLiteral("3"));
-        d.type(d.child<QLineEdit>(d.window(kEditor), "edit1003"), QStringLiteral("月初补货"));
+        d.type(d.child<QLineEdit>(d.window(kPurchaseEditor), "edit1003"), QStringLiteral("月初补货"));
     });
-    s.waitFor(QStringLiteral("the amount 7.50 in the row of ") + kItem, [](CDriver &d) {
-        const QStringList texts = CDriver::rowTexts(ItemGrid(d), GridRow(ItemGrid(d), kNameColumn, kItem));
+    s.waitFor(QStringLiteral("the amount 7.50 in the row of ") + kPurchaseItem, [](CDriver &d) {
+        const QStringList texts = CDriver::rowTexts(ItemGrid(d), GridRow(ItemGrid(d), kPurchaseNameColumn, kPurchaseItem));
         d.note(texts.join(QLatin1Char('|')));
         return texts.value(9) == QStringLiteral("7.50");
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-20-purchase"), d.window(kEditor));
-        if (QAbstractButton *save = d.button(d.window(kEditor), QStringLiteral("保存")); save->isEnabled())
+        d.screenshot(QStringLiteral("clinic-day-20-purchase"), d.window(kPurchaseEditor));
+        if (QAbstractButton *save = d.button(d.window(kPurchaseEditor), QStringLiteral("保存")); save->isEnabled())
             d.clickLater(save);
     });
     s.waitFor(QStringLiteral("the order saved"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save refused: ") + CDriver::boxText(box));
-        return !d.button(d.window(kEditor), QStringLiteral("保存"))->isEnabled();
+        return !d.button(d.window(kPurchaseEditor), QStringLiteral("保存"))->isEnabled();
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kEditor), QStringLiteral("退出"))); });
-    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kEditor); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kPurchaseEditor), QStringLiteral("退出"))); });
+    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kPurchaseEditor); });
     ExpectListed(s, QStringLiteral("新采购"));
 });
 
 const StepRegistrar approve("approve the purchase order in 采购管理", [](Step &s) {
-    s.act([](CDriver &d) { DoubleClickCellLater(List(d), GridRow(List(d), 0, kNumber), 2); });
+    s.act([](CDriver &d) { DoubleClickCellLater(PurchaseList(d), GridRow(PurchaseList(d), 0, kNumber), 2); });
     s.waitFor(QStringLiteral("the dialog ") + kReview + QStringLiteral(" with its line"), [](CDriver &d) {
         QWidget *review = d.findWindow(kReview);
-        return review && d.shows(review, kItem);
+        return review && d.shows(review, kPurchaseItem);
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kReview), QStringLiteral("审核通过"))); });
     AnswerBox(s, QStringLiteral("确实审核通过编号：000001"), QMessageBox::Yes);

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kSheet = QStringLiteral("本地配置");
+const QString kRecordStyleSheet = QStringLiteral("本地配置");
 const QString kStylePage = QStringLiteral("病历管理");
 const QString kNewStyle = QStringLiteral("使用新版病历样式");
 const QString kEntry = QStringLiteral("就诊");
@@ -41,7 +41,7 @@ const QString kPhrase = QStringLiteral("夜间自发痛");
 
 QCheckBox *StyleBox(CDriver &d)
 {
-    for (QCheckBox *box : d.window(kSheet)->findChildren<QCheckBox *>())
+    for (QCheckBox *box : d.window(kRecordStyleSheet)->findChildren<QCheckBox *>())
         if (box->isVisible() && box->text() == kNewStyle)
             return box;
     return nullptr;
@@ -50,10 +50,10 @@ QCheckBox *StyleBox(CDriver &d)
 // Ticks or unticks the new record style in the local settings, as a user would.
 void SetNewStyle(Step &s, bool on)
 {
-    OpenFromMenu(s, QStringLiteral("设置"), kSheet);
-    s.waitFor(QStringLiteral("the dialog ") + kSheet, [](CDriver &d) { return d.findWindow(kSheet); });
+    OpenFromMenu(s, QStringLiteral("设置"), kRecordStyleSheet);
+    s.waitFor(QStringLiteral("the dialog ") + kRecordStyleSheet, [](CDriver &d) { return d.findWindow(kRecordStyleSheet); });
     s.act([](CDriver &d) {
-        for (QTabBar *tabs : d.window(kSheet)->findChildren<QTabBar *>())
+        for (QTabBar *tabs : d.window(kRecordStyleSheet)->findChildren<QTabBar *>())
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->tabText(i) == kStylePage)
                     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
@@ -67,9 +67,9 @@ void SetNewStyle(Step &s, bool on)
         }
         if (StyleBox(d)->isChecked() != on)
             throw StepFailed(QStringLiteral("the box did not change"));
-        d.clickLater(d.button(d.window(kSheet), QStringLiteral("确定")));
+        d.clickLater(d.button(d.window(kRecordStyleSheet), QStringLiteral("确定")));
     });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kSheet); });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kRecordStyleSheet); });
 }
 
 // The view of that class shown, null when none.
@@ -154,7 +154,7 @@ QLineEdit *OpenEditor(QWidget *in)
 
 // Right-click on a category and choose the menu entry starting with "新增",
 // then type the new category's name into its label.
-void NewCategory(Step &s, const QString &on, const QString &name)
+void RecordStyleNewCategory(Step &s, const QString &on, const QString &name)
 {
     s.act([on](CDriver &d) {
         QTreeWidget *tree = CategoryTree(d);
@@ -217,8 +217,8 @@ const StepRegistrar phraseGrids("type a phrase into the phrase grids of 病历�
         return tabs->count() == 9 && tabs->tabText(8) == QStringLiteral("模板")
                && d.child<QWidget>(dialog, "7006")->isVisible() && d.child<QWidget>(dialog, "7009")->isVisible();
     });
-    NewCategory(s, QString(), kMajor);
-    NewCategory(s, kMajor, kMinor);
+    RecordStyleNewCategory(s, QString(), kMajor);
+    RecordStyleNewCategory(s, kMajor, kMinor);
     s.act([](CDriver &d) {
         ClickCategory(d, kMajor);
         ClickCategory(d, kMinor);

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kHistory = QStringLiteral("收费信息");
-const QString kReview = QStringLiteral("退费管理");
+const QString kRefundHistory = QStringLiteral("收费信息");
+const QString kRefundReview = QStringLiteral("退费管理");
 const QString kRequestDialog = QStringLiteral("退费申请");
 const QString kPaymentDialog = QStringLiteral("退费方式");
 const QString kReason = QStringLiteral("牙冠颜色不满意");
@@ -55,9 +55,9 @@ void OpenView(Step &s, const QString &group, const QString &view)
 // number; focus clicks its row.
 void OpenReviewAtRequest(Step &s, bool focus)
 {
-    OpenView(s, QStringLiteral("财务中心"), kReview);
+    OpenView(s, QStringLiteral("财务中心"), kRefundReview);
     s.waitFor(QStringLiteral("the request listed as 退费申请"), [focus](CDriver &d) {
-        QWidget *grid = Grid(d, kReview);
+        QWidget *grid = Grid(d, kRefundReview);
         const int row = GridRow(grid, kReviewState, QStringLiteral("退费申请"));
         d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
         if (row < 0)
@@ -70,18 +70,18 @@ void OpenReviewAtRequest(Step &s, bool focus)
 }
 
 const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费信息", [](Step &s) {
-    OpenView(s, QStringLiteral("常用功能"), kHistory);
+    OpenView(s, QStringLiteral("常用功能"), kRefundHistory);
     s.waitFor(QStringLiteral("her paid receipt in the list"), [](CDriver &d) {
         const QString number = ReceiptNumber(d);
-        const int row = GridRow(Grid(d, kHistory), kHistoryNumber, number);
+        const int row = GridRow(Grid(d, kRefundHistory), kHistoryNumber, number);
         d.note(QStringLiteral("receipt %1 at row %2").arg(number).arg(row));
         if (row < 0)
             return false;
         d.remember(QStringLiteral("refunded receipt"), number);
-        ClickCell(Grid(d, kHistory), row, kHistoryNumber);
+        ClickCell(Grid(d, kRefundHistory), row, kHistoryNumber);
         return true;
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kHistory), QStringLiteral("新退费"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费"))); });
     AnswerBox(s, QStringLiteral("进行退费吗"), QMessageBox::Yes);
     s.waitFor(QStringLiteral("the dialog ") + kRequestDialog, [](CDriver &d) { return d.findWindow(kRequestDialog); });
     s.act([](CDriver &d) {
@@ -96,17 +96,17 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
             throw StepFailed(QStringLiteral("the request failed: ") + CDriver::boxText(box));
         if (d.findWindow(kRequestDialog))
             return false;
-        QWidget *grid = Grid(d, kHistory);
+        QWidget *grid = Grid(d, kRefundHistory);
         const int row = GridRow(grid, kHistoryState, QStringLiteral("退费申请"));
         d.note(QStringLiteral("%1 rows, request at %2").arg(CDriver::rowCount(grid)).arg(row));
         return row > 0;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15a-refund-request"), d.findView(kHistory)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15a-refund-request"), d.findView(kRefundHistory)); });
 });
 
-const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to the bank card", [](Step &s) {
+const StepRegistrar refundApprove("approve the refund in 退费管理 with 40.00 to the bank card", [](Step &s) {
     OpenReviewAtRequest(s, true);
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kReview), QStringLiteral("通 过"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRefundReview), QStringLiteral("通 过"))); });
     AnswerBox(s, QStringLiteral("确定要审核通过该退费记录"), QMessageBox::Yes);
     s.waitFor(QStringLiteral("the dialog ") + kPaymentDialog + QStringLiteral(" with -120.00 to pay back"), [](CDriver &d) {
         QWidget *dialog = d.findWindow(kPaymentDialog);
@@ -130,20 +130,20 @@ const StepRegistrar approve("approve the refund in 退费管理 with 40.00 to th
             throw StepFailed(QStringLiteral("the approval failed: ") + CDriver::boxText(box));
         if (d.findWindow(kPaymentDialog))
             return false;
-        QWidget *grid = Grid(d, kReview);
+        QWidget *grid = Grid(d, kRefundReview);
         const int row = GridRow(grid, kReviewNumber, d.recall(QStringLiteral("refund")));
         const QString state = CDriver::rowTexts(grid, row).value(kReviewState);
         d.note(QStringLiteral("state \"%1\"").arg(state));
         return state == QStringLiteral("已退费");
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15c-refund-review"), d.findView(kReview)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15c-refund-review"), d.findView(kRefundReview)); });
 });
 
-const StepRegistrar history("see the refund and the balance follow in 收费信息", [](Step &s) {
-    OpenView(s, QStringLiteral("常用功能"), kHistory);
+const StepRegistrar refundHistory("see the refund and the balance follow in 收费信息", [](Step &s) {
+    OpenView(s, QStringLiteral("常用功能"), kRefundHistory);
     s.waitFor(QStringLiteral("the refund 已退费 and totals of 0.00"), [](CDriver &d) {
-        QWidget *view = d.findView(kHistory);
-        QWidget *grid = Grid(d, kHistory);
+        QWidget *view = d.findView(kRefundHistory);
+        QWidget *grid = Grid(d, kRefundHistory);
         const int rows = CDriver::rowCount(grid);
         const int refund = GridRow(grid, kHistoryNumber, d.recall(QStringLiteral("refund")));
         const QStringList totals = CDriver::rowTexts(grid, rows - 1);
@@ -155,7 +155,7 @@ const StepRegistrar history("see the refund and the balance follow in 收费信�
         return refund > 0 && state == QStringLiteral("已退费") && totals.value(3) == QStringLiteral("0.00")
                && totals.value(5) == QStringLiteral("0.00");
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15d-refunded-history"), d.findView(kHistory)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-15d-refunded-history"), d.findView(kRefundHistory)); });
 });
 
 // Two desks: the second keeps "退费管理" open while the first asks for the
@@ -178,13 +178,13 @@ const StepRegistrar seeRequest("open 退费管理 and see the refund request", [
 
 const StepRegistrar seeApproved("see the refund turn 已退费 in 退费管理", [](Step &s) {
     s.within(90).waitFor(QStringLiteral("the refund shown as 已退费"), [](CDriver &d) {
-        QWidget *grid = Grid(d, kReview);
+        QWidget *grid = Grid(d, kRefundReview);
         const int row = GridRow(grid, kReviewNumber, d.recall(QStringLiteral("refund")));
         const QString state = CDriver::rowTexts(grid, row).value(kReviewState);
         d.note(QStringLiteral("state \"%1\"").arg(state));
         return row > 0 && state == QStringLiteral("已退费");
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-refund-review"), d.findView(kReview)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-refund-review"), d.findView(kRefundReview)); });
 });
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 const QString kReminders = QStringLiteral("今日提醒");
 const QString kRegister = QStringLiteral("消毒登记");
-const QString kEntry = QStringLiteral("高压灭菌器械盘");
+const QString kRemindEntry = QStringLiteral("高压灭菌器械盘");
 
 QWidget *RemindGrid(CDriver &d)
 {
@@ -96,7 +96,7 @@ const StepRegistrar disinfection("enter a disinfection in 消毒登记 and read 
     s.waitFor(QStringLiteral("the title's editor"), [](CDriver &d) { return OpenEditor<QLineEdit>(d) != nullptr; });
     s.act([](CDriver &d) {
         QLineEdit *edit = OpenEditor<QLineEdit>(d);
-        d.type(edit, kEntry);
+        d.type(edit, kRemindEntry);
         d.key(edit, Qt::Key_Return);
     });
     s.act([](CDriver &d) { EditCell(d, 1, 5); });
@@ -116,7 +116,7 @@ const StepRegistrar disinfection("enter a disinfection in 消毒登记 and read 
     s.waitFor(QStringLiteral("the entry read back with its saver"), [](CDriver &d) {
         const QStringList row = CDriver::rowTexts(RegisterGrid(d), 1);
         d.note(row.join(u' '));
-        return CDriver::rowCount(RegisterGrid(d)) == 11 && row.value(3) == kEntry && row.value(8) == QStringLiteral("管理员");
+        return CDriver::rowCount(RegisterGrid(d)) == 11 && row.value(3) == kRemindEntry && row.value(8) == QStringLiteral("管理员");
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-disinfection")); });
 });

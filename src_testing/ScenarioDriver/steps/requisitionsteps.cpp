@@ -12,55 +12,55 @@
 
 namespace {
 
-const QString kView = QStringLiteral("申领管理");
-const QString kEditor = QStringLiteral("申领单");
-const QString kReview = QStringLiteral("查看申领单");
-const QString kNurse = QStringLiteral("张护士");
-const QString kItem = QStringLiteral("纱布");
+const QString kRequisitionView = QStringLiteral("申领管理");
+const QString kRequisitionEditor = QStringLiteral("申领单");
+const QString kRequisitionReview = QStringLiteral("查看申领单");
+const QString kRequisitionNurse = QStringLiteral("张护士");
+const QString kRequisitionItem = QStringLiteral("纱布");
 
-QWidget *List(CDriver &d)
+QWidget *RequisitionList(CDriver &d)
 {
-    QWidget *view = d.findView(kView);
+    QWidget *view = d.findView(kRequisitionView);
     if (!view)
-        throw StepFailed(QStringLiteral("the view ") + kView + QStringLiteral(" is not open"));
+        throw StepFailed(QStringLiteral("the view ") + kRequisitionView + QStringLiteral(" is not open"));
     return d.child<QWidget>(view, "grid3000");
 }
 
 // The list's row of the nurse's request shows the state.
-void ExpectListed(Step &s, const QString &state)
+void RequisitionExpectListed(Step &s, const QString &state)
 {
-    s.waitFor(QStringLiteral("the request of ") + kNurse + QStringLiteral(" listed as ") + state, [state](CDriver &d) {
-        const int row = RowWith(List(d), kNurse);
-        d.note(CDriver::rowTexts(List(d), row).join(QLatin1Char('|')));
-        return row && CDriver::rowTexts(List(d), row).value(5) == state;
+    s.waitFor(QStringLiteral("the request of ") + kRequisitionNurse + QStringLiteral(" listed as ") + state, [state](CDriver &d) {
+        const int row = RowWith(RequisitionList(d), kRequisitionNurse);
+        d.note(CDriver::rowTexts(RequisitionList(d), row).join(QLatin1Char('|')));
+        return row && CDriver::rowTexts(RequisitionList(d), row).value(5) == state;
     });
 }
 
-const StepRegistrar request("request 纱布 for 张护士 in 申领管理", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("库存/药品"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kView), QStringLiteral("新 增"))); });
-    s.waitFor(QStringLiteral("the dialog ") + kEditor, [](CDriver &d) { return d.findWindow(kEditor); });
+const StepRegistrar requisitionRequest("request 纱布 for 张护士 in 申领管理", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("库存/药品"), kRequisitionView);
+    s.waitFor(QStringLiteral("the view ") + kRequisitionView, [](CDriver &d) { return d.findView(kRequisitionView); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRequisitionView), QStringLiteral("新 增"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kRequisitionEditor, [](CDriver &d) { return d.findWindow(kRequisitionEditor); });
     s.act([](CDriver &d) {
-        QWidget *editor = d.window(kEditor);
+        QWidget *editor = d.window(kRequisitionEditor);
         ClickTreeItem(editor->findChild<QTreeWidget *>(), QStringLiteral("所有类别"));
     });
-    s.waitFor(kItem + QStringLiteral(" in the item list"), [](CDriver &d) {
-        QWidget *items = d.child<QWidget>(d.window(kEditor), "grid2001");
-        const int row = RowWith(items, kItem);
+    s.waitFor(kRequisitionItem + QStringLiteral(" in the item list"), [](CDriver &d) {
+        QWidget *items = d.child<QWidget>(d.window(kRequisitionEditor), "grid2001");
+        const int row = RowWith(items, kRequisitionItem);
         if (row)
             DoubleClickCellLater(items, row, 0);
         return row != 0;
     });
-    s.waitFor(QStringLiteral("a line of one ") + kItem, [](CDriver &d) {
-        QWidget *lines = d.child<QWidget>(d.window(kEditor), "grid3000");
-        const int row = RowWith(lines, kItem);
+    s.waitFor(QStringLiteral("a line of one ") + kRequisitionItem, [](CDriver &d) {
+        QWidget *lines = d.child<QWidget>(d.window(kRequisitionEditor), "grid3000");
+        const int row = RowWith(lines, kRequisitionItem);
         d.note(CDriver::rowTexts(lines, row).join(QLatin1Char('|')));
         return row && CDriver::rowTexts(lines, row).value(4) == QStringLiteral("1");
     });
     s.act([](CDriver &d) {
-        QWidget *editor = d.window(kEditor);
-        d.choose(d.child<QComboBox>(editor, "combo2084"), kNurse);
+        QWidget *editor = d.window(kRequisitionEditor);
+        d.choose(d.child<QComboBox>(editor, "combo2084"), kRequisitionNurse);
         d.type(d.child<QLineEdit>(editor, "edit1003"), QStringLiteral("换药用"));
         d.screenshot(QStringLiteral("clinic-day-18-requisition"), editor);
         d.clickLater(d.button(editor, QStringLiteral("保 存")));
@@ -68,21 +68,21 @@ const StepRegistrar request("request 纱布 for 张护士 in 申领管理", [](S
     s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save refused: ") + CDriver::boxText(box));
-        return !d.findWindow(kEditor);
+        return !d.findWindow(kRequisitionEditor);
     });
-    ExpectListed(s, QStringLiteral("新申领"));
+    RequisitionExpectListed(s, QStringLiteral("新申领"));
 });
 
-const StepRegistrar approve("approve the request of 张护士 in 申领管理", [](Step &s) {
-    s.act([](CDriver &d) { DoubleClickCellLater(List(d), RowWith(List(d), kNurse), 0); });
-    s.waitFor(QStringLiteral("the dialog ") + kReview + QStringLiteral(" with its line"), [](CDriver &d) {
-        QWidget *review = d.findWindow(kReview);
-        return review && d.shows(review, kItem) && d.shows(review, kNurse);
+const StepRegistrar requisitionApprove("approve the request of 张护士 in 申领管理", [](Step &s) {
+    s.act([](CDriver &d) { DoubleClickCellLater(RequisitionList(d), RowWith(RequisitionList(d), kRequisitionNurse), 0); });
+    s.waitFor(QStringLiteral("the dialog ") + kRequisitionReview + QStringLiteral(" with its line"), [](CDriver &d) {
+        QWidget *review = d.findWindow(kRequisitionReview);
+        return review && d.shows(review, kRequisitionItem) && d.shows(review, kRequisitionNurse);
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kReview), QStringLiteral("审核通过"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kRequisitionReview), QStringLiteral("审核通过"))); });
     AnswerBox(s, QStringLiteral("确实审核通过编号：000001"), QMessageBox::Yes);
-    s.waitFor(QStringLiteral("the review to close"), [](CDriver &d) { return !d.findWindow(kReview); });
-    ExpectListed(s, QStringLiteral("审核通过"));
+    s.waitFor(QStringLiteral("the review to close"), [](CDriver &d) { return !d.findWindow(kRequisitionReview); });
+    RequisitionExpectListed(s, QStringLiteral("审核通过"));
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-19-requisition-list")); });
 });
 
@@ -90,23 +90,23 @@ const QString kStockOut = QStringLiteral("库存管理 >> 出库");
 
 const StepRegistrar issue("open the stock-out of 张护士's request from 申领管理 and cancel it", [](Step &s) {
     s.act([](CDriver &d) {
-        ClickCell(List(d), RowWith(List(d), kNurse), 0);
-        d.clickLater(d.button(d.findView(kView), QStringLiteral("出 库")));
+        ClickCell(RequisitionList(d), RowWith(RequisitionList(d), kRequisitionNurse), 0);
+        d.clickLater(d.button(d.findView(kRequisitionView), QStringLiteral("出 库")));
     });
-    s.waitFor(QStringLiteral("the stock-out for ") + kNurse + QStringLiteral(" with a line of ") + kItem, [](CDriver &d) {
+    s.waitFor(QStringLiteral("the stock-out for ") + kRequisitionNurse + QStringLiteral(" with a line of ") + kRequisitionItem, [](CDriver &d) {
         QWidget *dialog = d.findWindow(kStockOut);
         if (!dialog)
             return false;
         auto *receiver = dialog->findChild<QComboBox *>(QStringLiteral("receiver"));
         bool line = false;
         for (QWidget *grid : d.grids(dialog))
-            line = line || (CDriver::rowTexts(grid, 0).contains(QStringLiteral("数量")) && RowWith(grid, kItem));
+            line = line || (CDriver::rowTexts(grid, 0).contains(QStringLiteral("数量")) && RowWith(grid, kRequisitionItem));
         d.note(receiver ? receiver->currentText() : QStringLiteral("no receiver box"));
-        return receiver && receiver->currentText() == kNurse && line;
+        return receiver && receiver->currentText() == kRequisitionNurse && line;
     });
     s.act([](CDriver &d) { d.keyLater(d.window(kStockOut), Qt::Key_Escape); });
     s.waitFor(QStringLiteral("the stock-out to close"), [](CDriver &d) { return !d.findWindow(kStockOut); });
-    ExpectListed(s, QStringLiteral("审核通过"));
+    RequisitionExpectListed(s, QStringLiteral("审核通过"));
 });
 
 } // namespace

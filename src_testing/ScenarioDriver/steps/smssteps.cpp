@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kView = QStringLiteral("短信管理");
+const QString kSmsView = QStringLiteral("短信管理");
 const QString kCompose = QStringLiteral("写短信");
 const QString kTasks = QStringLiteral("短信自动发送任务管理");
 const QString kKinds = QStringLiteral("选择新增的短信任务类型");
@@ -27,9 +27,9 @@ const QString kTemplateName = QStringLiteral("复诊通知");
 const QString kTemplateText = QStringLiteral("<PatName>您好，<Hospital>提醒您明天复诊");
 const QString kHospital = QStringLiteral("康乐口腔");
 
-QWidget *View(CDriver &d)
+QWidget *SmsView(CDriver &d)
 {
-    QWidget *view = d.findView(kView);
+    QWidget *view = d.findView(kSmsView);
     if (!view)
         throw StepFailed(QStringLiteral("the view 短信管理 is not open"));
     return view;
@@ -38,14 +38,14 @@ QWidget *View(CDriver &d)
 // The compose window from 写短信 of the view.
 void OpenCompose(Step &s)
 {
-    s.act([](CDriver &d) { d.click(d.button(View(d), kCompose)); });
+    s.act([](CDriver &d) { d.click(d.button(SmsView(d), kCompose)); });
     s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
 }
 
 // The queued tab read again: its count and every row's cells.
 QString QueuedList(CDriver &d)
 {
-    QWidget *view = View(d);
+    QWidget *view = SmsView(d);
     auto *tabs = d.child<QTabBar>(view, "outboxTabs");
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(0);
@@ -57,15 +57,15 @@ QString QueuedList(CDriver &d)
     return seen.join(u' ');
 }
 
-void OpenView(Step &s)
+void SmsOpenView(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("门诊管理"), kView);
-    s.waitFor(QStringLiteral("the view 短信管理"), [](CDriver &d) { return d.findView(kView) != nullptr; });
+    OpenFromMenu(s, QStringLiteral("门诊管理"), kSmsView);
+    s.waitFor(QStringLiteral("the view 短信管理"), [](CDriver &d) { return d.findView(kSmsView) != nullptr; });
 }
 
 const StepRegistrar composeMessage("write a message to 王小明 in 短信管理 and see it queued", [](Step &s) {
-    OpenView(s);
-    s.act([](CDriver &d) { d.click(d.button(View(d), kCompose)); });
+    SmsOpenView(s);
+    s.act([](CDriver &d) { d.click(d.button(SmsView(d), kCompose)); });
     s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
     s.act([](CDriver &d) {
         QWidget *compose = d.window(kCompose);
@@ -90,12 +90,12 @@ const StepRegistrar composeMessage("write a message to 王小明 in 短信管理
     s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
     // The lists are read when a tab is chosen.
     s.act([](CDriver &d) {
-        auto *tabs = d.child<QTabBar>(View(d), "outboxTabs");
+        auto *tabs = d.child<QTabBar>(SmsView(d), "outboxTabs");
         tabs->setCurrentIndex(1);
         tabs->setCurrentIndex(0);
     });
     s.waitFor(QStringLiteral("the message in 待发短信"), [](CDriver &d) {
-        QWidget *view = View(d);
+        QWidget *view = SmsView(d);
         const QList<QWidget *> grids = d.grids(view);
         const QString seen = d.child<QLabel>(view, "outboxCount")->text() + QLatin1Char(' ') +
                              (grids.isEmpty() ? QString() : CDriver::rowTexts(grids.first(), 1).join(QLatin1Char('|')));
@@ -103,11 +103,11 @@ const StepRegistrar composeMessage("write a message to 王小明 in 短信管理
         return seen.startsWith(QStringLiteral("共有1条待发短信 1|王小明(13800000001);|")) &&
                seen.endsWith(QStringLiteral("|王小明您好，明天复诊"));
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-queued"), View(d)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-queued"), SmsView(d)); });
 });
 
 const StepRegistrar bookingTask("make a booking reminder task through 自动发送管理 of 短信管理", [](Step &s) {
-    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("自动发送管理"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(SmsView(d), QStringLiteral("自动发送管理"))); });
     s.waitFor(QStringLiteral("the task list"), [](CDriver &d) { return d.findWindow(kTasks); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTasks), QStringLiteral("新增任务"))); });
     s.waitFor(QStringLiteral("the task kinds"), [](CDriver &d) { return d.findWindow(kKinds); });
@@ -145,7 +145,7 @@ const StepRegistrar bookingTask("make a booking reminder task through 自动发�
 });
 
 const StepRegistrar makeTemplate("make a template in 模板管理 and use it in 写短信", [](Step &s) {
-    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("模板管理"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(SmsView(d), QStringLiteral("模板管理"))); });
     s.waitFor(QStringLiteral("the template list"), [](CDriver &d) { return d.findWindow(kTemplates); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTemplates), QStringLiteral("添 加"))); });
     s.waitFor(QStringLiteral("the template editor"), [](CDriver &d) { return d.findWindow(kTemplateEditor); });
@@ -191,7 +191,7 @@ const StepRegistrar makeTemplate("make a template in 模板管理 and use it in 
 });
 
 const StepRegistrar hospitalName("set the hospital name in 短信相关设置 and see <Hospital> replaced", [](Step &s) {
-    s.act([](CDriver &d) { d.clickLater(d.button(View(d), QStringLiteral("设置"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(SmsView(d), QStringLiteral("设置"))); });
     s.waitFor(QStringLiteral("the settings dialog"), [](CDriver &d) { return d.findWindow(kSettings); });
     s.act([](CDriver &d) {
         QWidget *settings = d.window(kSettings);
@@ -212,7 +212,7 @@ const StepRegistrar hospitalName("set the hospital name in 短信相关设置 an
                && seen.contains(QStringLiteral("|王小明(13800000001);|"))
                && seen.contains(QStringLiteral("|王小明您好，康乐口腔提醒您明天复诊"));
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-hospital"), View(d)); });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-hospital"), SmsView(d)); });
 });
 
 } // namespace

@@ -14,19 +14,19 @@
 
 namespace {
 
-const QString kEditor = QStringLiteral("员工信息");
-constexpr int kNameColumn = 1;
+const QString kStaffReplaceEditor = QStringLiteral("员工信息");
+constexpr int kStaffReplaceNameColumn = 1;
 
-void OpenEditor(Step &s)
+void StaffReplaceOpenEditor(Step &s)
 {
     OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("the staff editor"), [](CDriver &d) { return d.findWindow(kEditor); });
+    s.waitFor(QStringLiteral("the staff editor"), [](CDriver &d) { return d.findWindow(kStaffReplaceEditor); });
 }
 
-void CloseEditor(Step &s)
+void StaffReplaceCloseEditor(Step &s)
 {
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kEditor), QStringLiteral("退出"))); });
-    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kEditor); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kStaffReplaceEditor), QStringLiteral("退出"))); });
+    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kStaffReplaceEditor); });
 }
 
 QString WorkerId(CDriver &d, const QString &name)
@@ -35,12 +35,12 @@ QString WorkerId(CDriver &d, const QString &name)
 }
 
 const StepRegistrar addLeaver("add 张离职, who has left, in the staff editor", [](Step &s) {
-    OpenEditor(s);
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kEditor), QStringLiteral("新增"))); });
+    StaffReplaceOpenEditor(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kStaffReplaceEditor), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("an empty name field"),
-              [](CDriver &d) { return d.child<QLineEdit>(d.window(kEditor), "name")->text().isEmpty(); });
+              [](CDriver &d) { return d.child<QLineEdit>(d.window(kStaffReplaceEditor), "name")->text().isEmpty(); });
     s.act([](CDriver &d) {
-        QWidget *editor = d.window(kEditor);
+        QWidget *editor = d.window(kStaffReplaceEditor);
         d.type(d.child<QLineEdit>(editor, "name"), Text(kLeaver));
         d.type(d.child<QLineEdit>(editor, "no"), QStringLiteral("D09"));
         d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("医生"));
@@ -53,9 +53,9 @@ const StepRegistrar addLeaver("add 张离职, who has left, in the staff editor"
             d.clickLater(box->button(QMessageBox::Ok));
             return false;
         }
-        return static_cast<QRadioButton *>(d.button(d.window(kEditor), QStringLiteral("离职")))->isChecked();
+        return static_cast<QRadioButton *>(d.button(d.window(kStaffReplaceEditor), QStringLiteral("离职")))->isChecked();
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kEditor), QStringLiteral("保存"))); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kStaffReplaceEditor), QStringLiteral("保存"))); });
     s.waitFor(QStringLiteral("张离职 stored as one who has left"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));
@@ -63,27 +63,27 @@ const StepRegistrar addLeaver("add 张离职, who has left, in the staff editor"
                           "bActive")
                == QStringLiteral("0");
     });
-    CloseEditor(s);
+    StaffReplaceCloseEditor(s);
 });
 
 const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor", [](Step &s) {
-    OpenEditor(s);
-    s.act([](CDriver &d) { d.key(d.button(d.window(kEditor), QStringLiteral("显示离职员工")), Qt::Key_Space); });
+    StaffReplaceOpenEditor(s);
+    s.act([](CDriver &d) { d.key(d.button(d.window(kStaffReplaceEditor), QStringLiteral("显示离职员工")), Qt::Key_Space); });
     s.waitFor(QStringLiteral("张离职 and 李医生 listed"), [](CDriver &d) {
-        for (QWidget *grid : d.grids(d.window(kEditor))) {
-            const int leaver = GridRow(grid, kNameColumn, Text(kLeaver));
-            const int doctor = GridRow(grid, kNameColumn, Text(kDoctorName));
+        for (QWidget *grid : d.grids(d.window(kStaffReplaceEditor))) {
+            const int leaver = GridRow(grid, kStaffReplaceNameColumn, Text(kLeaver));
+            const int doctor = GridRow(grid, kStaffReplaceNameColumn, Text(kDoctorName));
             if (leaver < 0 || doctor < 0)
                 continue;
-            ClickCell(grid, leaver, kNameColumn);
-            ClickCell(grid, doctor, kNameColumn, Qt::ControlModifier);
+            ClickCell(grid, leaver, kStaffReplaceNameColumn);
+            ClickCell(grid, doctor, kStaffReplaceNameColumn, Qt::ControlModifier);
             return true;
         }
         return false;
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-17-staff-replacement"), d.window(kEditor));
-        d.clickLater(d.button(d.window(kEditor), QStringLiteral("员工替换(被替换员工先要设置为离职状态）")));
+        d.screenshot(QStringLiteral("clinic-day-17-staff-replacement"), d.window(kStaffReplaceEditor));
+        d.clickLater(d.button(d.window(kStaffReplaceEditor), QStringLiteral("员工替换(被替换员工先要设置为离职状态）")));
     });
     AnswerBox(s, QStringLiteral("替换为员工:") + Text(kDoctorName), QMessageBox::Ok);
     s.waitFor(QStringLiteral("his receipt and plan signed by 李医生"), [](CDriver &d) {
@@ -98,7 +98,7 @@ const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor"
         d.note(QStringLiteral("signed by %1, 李医生 is %2").arg(signedBy, doctor));
         return !doctor.isEmpty() && signedBy == doctor + QLatin1Char('|') + doctor;
     });
-    CloseEditor(s);
+    StaffReplaceCloseEditor(s);
 });
 
 } // namespace

@@ -21,16 +21,16 @@
 namespace {
 
 const QString kStockIn = QStringLiteral("库存管理 >> 入库");
-const QString kStockOut = QStringLiteral("库存管理 >> 出库");
+const QString kStockOperationStockOut = QStringLiteral("库存管理 >> 出库");
 const QString kInForm = QStringLiteral("库存操作 >> 入库");
 const QString kOutForm = QStringLiteral("库存操作 >> 出库");
-const QString kSupplier = QStringLiteral("华美义齿");
+const QString kStockOperationSupplier = QStringLiteral("华美义齿");
 const QString kCard = QStringLiteral("6901000000017");
 
 // Sheet columns the steps read.
-enum { kName = 0, kBatch = 1, kQuantity = 7, kAmount = 8 };
+enum { kStockOperationName = 0, kStockOperationBatch = 1, kStockOperationQuantity = 7, kAmount = 8 };
 
-bool Near(const QString &text, double value)
+bool StockOperationNear(const QString &text, double value)
 {
     bool ok = false;
     const double number = text.toDouble(&ok);
@@ -101,13 +101,13 @@ void ExpectSheet(Step &s, const QString &title, QList<std::pair<QString, double>
         bool same = CDriver::rowCount(sheet) == lines.size() + 1;
         for (int row = 1; row < CDriver::rowCount(sheet); ++row) {
             const QStringList cells = CDriver::rowTexts(sheet, row);
-            seen << cells.value(kName) + QLatin1Char(' ') + cells.value(kQuantity);
-            same = same && row <= lines.size() && cells.value(kName) == lines[row - 1].first
-                   && Near(cells.value(kQuantity), lines[row - 1].second);
+            seen << cells.value(kStockOperationName) + QLatin1Char(' ') + cells.value(kStockOperationQuantity);
+            same = same && row <= lines.size() && cells.value(kStockOperationName) == lines[row - 1].first
+                   && StockOperationNear(cells.value(kStockOperationQuantity), lines[row - 1].second);
         }
         const QString shown = Total(d, title)->text();
         d.note(seen.join(QStringLiteral(" / ")) + QStringLiteral("; total ") + shown);
-        return same && Near(shown, total);
+        return same && StockOperationNear(shown, total);
     });
 }
 
@@ -137,7 +137,7 @@ void ChooseSupplierAndDrugs(Step &s)
 {
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kStockIn);
-        d.choose(d.child<QComboBox>(dialog, "supplier"), kSupplier);
+        d.choose(d.child<QComboBox>(dialog, "supplier"), kStockOperationSupplier);
         auto *tree = dialog->findChild<QTreeWidget *>();
         const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("药品"), Qt::MatchExactly | Qt::MatchRecursive);
         if (found.isEmpty())
@@ -169,7 +169,7 @@ void SaveSheet(Step &s, const QString &title)
 
 // Items written by SQL reach the running program's item cache through the
 // data manager's maintenance run, which reloads it.
-const StepRegistrar items("put two stock items in place by SQL and let 数据维护 take them in", [](Step &s) {
+const StepRegistrar stockOperationItems("put two stock items in place by SQL and let 数据维护 take them in", [](Step &s) {
     s.act([](CDriver &d) {
         for (const ScenarioStockItem &item : kStockItems)
             d.sql(QStringLiteral("INSERT INTO resCode (id, name, unit, size, price_in, price_out, class, spell, CheckDate, bShow) "
@@ -234,7 +234,7 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
                           {"quantity", QStringLiteral("20")}});
     ExpectSheet(s, kStockIn, {{first, 10}, {second, 20}}, 30);
     // The first line changes in the form.
-    s.act([](CDriver &d) { DoubleClickCellLater(SheetGrid(d, kStockIn), 1, kName); });
+    s.act([](CDriver &d) { DoubleClickCellLater(SheetGrid(d, kStockIn), 1, kStockOperationName); });
     FillForm(s, kInForm, {{"quantity", QStringLiteral("8")}});
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}}, 26);
     // A third line, then it goes again.
@@ -243,7 +243,7 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
                           {"quantity", QStringLiteral("4")}});
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}, {second, 4}}, 28);
     s.act([](CDriver &d) {
-        ClickCell(SheetGrid(d, kStockIn), 3, kBatch);
+        ClickCell(SheetGrid(d, kStockIn), 3, kStockOperationBatch);
         d.click(d.button(d.window(kStockIn), QStringLiteral("取消一项物品")));
     });
     ExpectSheet(s, kStockIn, {{first, 8}, {second, 20}}, 26);
@@ -258,36 +258,36 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
 
 const StepRegistrar stockOut("scan a code into 物品出库, change the line and save the sheet", [](Step &s) {
     const QString first = QString::fromUtf8(kStockItems[0].name);
-    OpenSheet(s, QStringLiteral("物品出库"), kStockOut);
-    ExpectNumber(s, kStockOut, AfterSaved);
+    OpenSheet(s, QStringLiteral("物品出库"), kStockOperationStockOut);
+    ExpectNumber(s, kStockOperationStockOut, AfterSaved);
     s.act([](CDriver &d) {
-        d.remember(QStringLiteral("last sheet number"), d.child<QLineEdit>(d.window(kStockOut), "number")->text());
+        d.remember(QStringLiteral("last sheet number"), d.child<QLineEdit>(d.window(kStockOperationStockOut), "number")->text());
     });
     // The scanner types the code and Enter into the code edit, twice.
     for (int scan = 1; scan <= 2; ++scan) {
         s.act([](CDriver &d) {
-            QWidget *code = d.child<QLineEdit>(d.window(kStockOut), "barcode");
+            QWidget *code = d.child<QLineEdit>(d.window(kStockOperationStockOut), "barcode");
             d.type(code, kCard);
             d.keyLater(code, Qt::Key_Return);
         });
         QList<std::pair<QString, double>> lines;
         for (int i = 0; i < scan; ++i)
             lines.append({first, 1});
-        ExpectSheet(s, kStockOut, lines, scan * kStockItems[0].priceOut);
+        ExpectSheet(s, kStockOperationStockOut, lines, scan * kStockItems[0].priceOut);
     }
     s.act([](CDriver &d) {
-        const QStringList line = CDriver::rowTexts(SheetGrid(d, kStockOut), 1);
-        if (line.value(kBatch) != QStringLiteral("DF2601"))
-            throw StepFailed(QStringLiteral("the scanned line shows the batch ") + line.value(kBatch));
-        DoubleClickCellLater(SheetGrid(d, kStockOut), 1, kName);
+        const QStringList line = CDriver::rowTexts(SheetGrid(d, kStockOperationStockOut), 1);
+        if (line.value(kStockOperationBatch) != QStringLiteral("DF2601"))
+            throw StepFailed(QStringLiteral("the scanned line shows the batch ") + line.value(kStockOperationBatch));
+        DoubleClickCellLater(SheetGrid(d, kStockOperationStockOut), 1, kStockOperationName);
     });
     FillForm(s, kOutForm, {{"quantity", QStringLiteral("3")}});
-    ExpectSheet(s, kStockOut, {{first, 3}, {first, 1}}, 4 * kStockItems[0].priceOut);
+    ExpectSheet(s, kStockOperationStockOut, {{first, 3}, {first, 1}}, 4 * kStockItems[0].priceOut);
     s.act([](CDriver &d) {
-        d.choose(d.child<QComboBox>(d.window(kStockOut), "receiver"), Text(kDoctorName));
-        d.screenshot(QStringLiteral("clinic-day-stock-out-scanned"), d.window(kStockOut));
+        d.choose(d.child<QComboBox>(d.window(kStockOperationStockOut), "receiver"), Text(kDoctorName));
+        d.screenshot(QStringLiteral("clinic-day-stock-out-scanned"), d.window(kStockOperationStockOut));
     });
-    SaveSheet(s, kStockOut);
+    SaveSheet(s, kStockOperationStockOut);
     s.waitFor(QStringLiteral("the total of the item taken out"), [](CDriver &d) {
         const QString total = ItemTotal(d, kStockItems[0].id);
         d.note(total);
@@ -296,7 +296,7 @@ const StepRegistrar stockOut("scan a code into 物品出库, change the line and
 });
 
 // The staff editor: 李医生 also takes stock out.
-const StepRegistrar recipient("make 李医生 a stock recipient in 员工信息", [](Step &s) {
+const StepRegistrar stockOperationRecipient("make 李医生 a stock recipient in 员工信息", [](Step &s) {
     static const QString staff = kStaffEditor;
     OpenDoctorInStaffEditor(s);
     s.act([](CDriver &d) {
@@ -338,15 +338,15 @@ const StepRegistrar exact("take 12345.67 units in at 12345.67 and 1 out, and see
                           {"quantity", QStringLiteral("12345.67")}, {"card", card}});
     ExpectSheet(s, kStockIn, {{name, 12345.67}}, 12345.67 * 12345.67);
     SaveSheet(s, kStockIn);
-    OpenSheet(s, QStringLiteral("物品出库"), kStockOut);
+    OpenSheet(s, QStringLiteral("物品出库"), kStockOperationStockOut);
     s.act([](CDriver &d) {
-        QWidget *code = d.child<QLineEdit>(d.window(kStockOut), "barcode");
+        QWidget *code = d.child<QLineEdit>(d.window(kStockOperationStockOut), "barcode");
         d.type(code, card);
         d.keyLater(code, Qt::Key_Return);
     });
-    ExpectSheet(s, kStockOut, {{name, 1}}, 12345.67);
-    s.act([](CDriver &d) { d.choose(d.child<QComboBox>(d.window(kStockOut), "receiver"), Text(kDoctorName)); });
-    SaveSheet(s, kStockOut);
+    ExpectSheet(s, kStockOperationStockOut, {{name, 1}}, 12345.67);
+    s.act([](CDriver &d) { d.choose(d.child<QComboBox>(d.window(kStockOperationStockOut), "receiver"), Text(kDoctorName)); });
+    SaveSheet(s, kStockOperationStockOut);
     s.waitFor(QStringLiteral("12344.67 in the ledger, the batch and the item"), [](CDriver &d) {
         const QString ledger = d.sqlValue(QStringLiteral("SELECT SUM(IF(type = 1, quantity + gift, -quantity)) AS left_over "
                                                          "FROM resInfo WHERE res = 'scenario-exact'"), "left_over");

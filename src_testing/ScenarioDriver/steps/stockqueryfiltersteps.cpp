@@ -11,13 +11,13 @@
 
 namespace {
 
-const QString kView = QStringLiteral("库存查询");
-const QString kItem = QStringLiteral("纱布");
-constexpr int kNameColumn = 2;
+const QString kQueryFilterView = QStringLiteral("库存查询");
+const QString kQueryFilterItem = QStringLiteral("纱布");
+constexpr int kQueryFilterNameColumn = 2;
 
-QLineEdit *SearchEdit(CDriver &d)
+QLineEdit *QueryFilterSearchEdit(CDriver &d)
 {
-    for (auto *edit : d.findView(kView)->findChildren<QLineEdit *>())
+    for (auto *edit : d.findView(kQueryFilterView)->findChildren<QLineEdit *>())
         if (edit->inherits("CPindlow") && edit->isVisible())
             return edit;
     throw StepFailed(QStringLiteral("the view has no search edit"));
@@ -25,7 +25,7 @@ QLineEdit *SearchEdit(CDriver &d)
 
 void ShowTab(CDriver &d, const QString &text)
 {
-    auto *tabs = d.findView(kView)->findChild<QTabBar *>();
+    auto *tabs = d.findView(kQueryFilterView)->findChild<QTabBar *>();
     for (int i = 0; tabs && i < tabs->count(); ++i) {
         if (tabs->tabText(i) == text) {
             tabs->setCurrentIndex(i);
@@ -37,28 +37,28 @@ void ShowTab(CDriver &d, const QString &text)
 
 QString Status(CDriver &d)
 {
-    return d.child<QWidget>(d.findView(kView), "1195")->property("text").toString();
+    return d.child<QWidget>(d.findView(kQueryFilterView), "1195")->property("text").toString();
 }
 
 const StepRegistrar filters("filter 库存查询 by 模糊查询 and switch to 库存统计", [](Step &s) {
     s.act([](CDriver &d) {
-        d.remember(QStringLiteral("stock rows"), QString::number(CDriver::rowCount(d.child<QWidget>(d.findView(kView), "3000"))));
-        d.type(SearchEdit(d), kItem);
-        d.click(d.button(d.findView(kView), QStringLiteral("模糊查询")));
+        d.remember(QStringLiteral("stock rows"), QString::number(CDriver::rowCount(d.child<QWidget>(d.findView(kQueryFilterView), "3000"))));
+        d.type(QueryFilterSearchEdit(d), kQueryFilterItem);
+        d.click(d.button(d.findView(kQueryFilterView), QStringLiteral("模糊查询")));
     });
-    s.waitFor(QStringLiteral("only ") + kItem + QStringLiteral(" listed as the quick search's result"), [](CDriver &d) {
-        QWidget *grid = d.child<QWidget>(d.findView(kView), "3000");
+    s.waitFor(QStringLiteral("only ") + kQueryFilterItem + QStringLiteral(" listed as the quick search's result"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.findView(kQueryFilterView), "3000");
         const int rows = CDriver::rowCount(grid);
         QStringList names;
         for (int row = 1; row < rows - 1; ++row)
-            names << CDriver::rowTexts(grid, row).value(kNameColumn);
+            names << CDriver::rowTexts(grid, row).value(kQueryFilterNameColumn);
         d.note(QStringLiteral("%1; %2").arg(Status(d), names.join(QLatin1Char(','))));
         return Status(d) == QStringLiteral("当前快捷搜索结果的库存情况") && !names.isEmpty()
-               && names.filter(kItem).size() == names.size();
+               && names.filter(kQueryFilterItem).size() == names.size();
     });
     s.act([](CDriver &d) { ShowTab(d, QStringLiteral("库存统计")); });
     s.waitFor(QStringLiteral("the statistic of the search result ending with 本期合计 and 总合计"), [](CDriver &d) {
-        QWidget *grid = d.child<QWidget>(d.findView(kView), "3000");
+        QWidget *grid = d.child<QWidget>(d.findView(kQueryFilterView), "3000");
         const int rows = CDriver::rowCount(grid);
         const QString period = rows > 2 ? CDriver::rowTexts(grid, rows - 2).value(0) : QString();
         const QString grand = rows > 1 ? CDriver::rowTexts(grid, rows - 1).value(0) : QString();
@@ -69,10 +69,10 @@ const StepRegistrar filters("filter 库存查询 by 模糊查询 and switch to �
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-9c-stock-statistic"));
         ShowTab(d, QStringLiteral("库存信息"));
-        d.type(SearchEdit(d), QString());
+        d.type(QueryFilterSearchEdit(d), QString());
     });
     s.waitFor(QStringLiteral("every item back after the search is cleared"), [](CDriver &d) {
-        const int rows = CDriver::rowCount(d.child<QWidget>(d.findView(kView), "3000"));
+        const int rows = CDriver::rowCount(d.child<QWidget>(d.findView(kQueryFilterView), "3000"));
         d.note(QStringLiteral("%1 rows; %2").arg(rows).arg(Status(d)));
         return QString::number(rows) == d.recall(QStringLiteral("stock rows"))
                && Status(d) == QStringLiteral("当前所有物品的库存情况");

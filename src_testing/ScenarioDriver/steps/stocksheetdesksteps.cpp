@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kItem = QStringLiteral("纱布");
-const QString kBatch = QStringLiteral("B1");
+const QString kSheetDeskItem = QStringLiteral("纱布");
+const QString kSheetDeskBatch = QStringLiteral("B1");
 const QString kStoreGroup = QStringLiteral("库存/药品");
 const QString kQueryView = QStringLiteral("库存查询");
 const QString kFormTitle = QStringLiteral("库存操作 >> ");
@@ -31,9 +31,9 @@ constexpr int kSheetQuantity = 7;
 
 QString ItemId(CDriver &d)
 {
-    const QString id = d.sqlValue(QStringLiteral("select id from rescode where name=%1").arg(SqlQuote(kItem)), "id");
+    const QString id = d.sqlValue(QStringLiteral("select id from rescode where name=%1").arg(SqlQuote(kSheetDeskItem)), "id");
     if (id.isEmpty())
-        throw StepFailed(kItem + QStringLiteral(" is not in the item master"));
+        throw StepFailed(kSheetDeskItem + QStringLiteral(" is not in the item master"));
     return id;
 }
 
@@ -47,7 +47,7 @@ Stored StoredStock(CDriver &d)
     const QString id = SqlQuote(ItemId(d));
     return {d.sqlValue(QStringLiteral("select coalesce(sum(case when type in (1,3,5,7) then quantity+gift when type in (2,4,6) then -quantity else 0 end),0) "
                                       "as q from resinfo where res=%1 and section=''").arg(id), "q").toDouble(),
-            d.sqlValue(QStringLiteral("select quantity from rescode_mx where resid=%1 and no=%2").arg(id, SqlQuote(kBatch)),
+            d.sqlValue(QStringLiteral("select quantity from rescode_mx where resid=%1 and no=%2").arg(id, SqlQuote(kSheetDeskBatch)),
                        "quantity").toDouble(),
             d.sqlValue(QStringLiteral("select quantity from rescode where id=%1").arg(id), "quantity").toDouble()};
 }
@@ -89,21 +89,21 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
         tree->scrollToItem(found.first());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
     });
-    s.waitFor(kItem + QStringLiteral(" among the items"), [title](CDriver &d) {
+    s.waitFor(kSheetDeskItem + QStringLiteral(" among the items"), [title](CDriver &d) {
         QWidget *items = GridHeaded(d, d.window(title), {QStringLiteral("物品名称"), QStringLiteral("类别")});
-        const int row = GridRow(items, 0, kItem);
+        const int row = GridRow(items, 0, kSheetDeskItem);
         if (row < 0)
             return false;
         DoubleClickCellLater(items, row, 0);
         return true;
     });
     const QString form = kFormTitle + operation;
-    s.waitFor(QStringLiteral("the line form with batch ") + kBatch, [form](CDriver &d) {
+    s.waitFor(QStringLiteral("the line form with batch ") + kSheetDeskBatch, [form](CDriver &d) {
         QWidget *line = d.findWindow(form);
         if (!line)
             return false;
         QWidget *batches = GridHeaded(d, line, {QStringLiteral("批次")});
-        const int row = GridRow(batches, 0, kBatch);
+        const int row = GridRow(batches, 0, kSheetDeskBatch);
         d.note(QStringLiteral("%1 batch row(s)").arg(CDriver::rowCount(batches) - 1));
         if (row < 0)
             return false;
@@ -112,7 +112,7 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
     });
     s.act([form, quantity](CDriver &d) {
         QWidget *line = d.window(form);
-        if (d.child<QLineEdit>(line, "batch")->text() != kBatch)
+        if (d.child<QLineEdit>(line, "batch")->text() != kSheetDeskBatch)
             throw StepFailed(QStringLiteral("choosing the batch row did not fill the batch"));
         d.type(d.child<QLineEdit>(line, "quantity"), quantity);
         d.clickLater(d.button(line, QStringLiteral("确定")));
@@ -124,12 +124,12 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
         QWidget *sheet = GridHeaded(d, d.window(title), {QStringLiteral("物品名称"), QStringLiteral("批次")});
         const QStringList line = CDriver::rowTexts(sheet, 1);
         d.note(line.join(QLatin1Char('|')));
-        return line.value(0) == kItem && line.value(1) == kBatch && line.value(kSheetQuantity).toDouble() == quantity.toDouble();
+        return line.value(0) == kSheetDeskItem && line.value(1) == kSheetDeskBatch && line.value(kSheetQuantity).toDouble() == quantity.toDouble();
     });
 }
 
 // Saves the sheet and answers the confirmation; the dialog closes.
-void SaveSheet(Step &s, const QString &operation)
+void SheetDeskSaveSheet(Step &s, const QString &operation)
 {
     const QString title = QStringLiteral("库存管理 >> ") + operation;
     s.act([title](CDriver &d) { d.clickLater(d.button(d.window(title), QStringLiteral("保存"))); });
@@ -152,11 +152,11 @@ void SaveSheet(Step &s, const QString &operation)
 // list, and the ledger, the batch and the item as stored agree with it.
 void SeeListedStock(Step &s, double quantity)
 {
-    s.within(30).waitFor(QStringLiteral("%1 listed at %2 with 合计, batch and item equal to the ledger").arg(kItem).arg(quantity),
+    s.within(30).waitFor(QStringLiteral("%1 listed at %2 with 合计, batch and item equal to the ledger").arg(kSheetDeskItem).arg(quantity),
                          [quantity](CDriver &d) {
         QWidget *grid = d.child<QWidget>(d.findView(kQueryView), "3000");
         const int rows = CDriver::rowCount(grid);
-        const int row = GridRow(grid, kListName, kItem);
+        const int row = GridRow(grid, kListName, kSheetDeskItem);
         double listed = 0;
         for (int r = 1; r < rows - 1; ++r)
             listed += CDriver::rowTexts(grid, r).value(kListQuantity).toDouble();
@@ -172,28 +172,28 @@ void SeeListedStock(Step &s, double quantity)
     });
 }
 
-const QString kStaffEditor = QStringLiteral("员工信息");
+const QString kSheetDeskStaffEditor = QStringLiteral("员工信息");
 // The stock sheets name their receiver among the staff who take stock. The
 // staff editor does not tell other workstations of a new member, so each
 // desk adds the nurse it issues to.
 void AddRecipient(Step &s, const QString &name, const QString &number)
 {
     OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("the staff editor"), [](CDriver &d) { return d.findWindow(kStaffEditor); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kStaffEditor), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("the staff editor"), [](CDriver &d) { return d.findWindow(kSheetDeskStaffEditor); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kSheetDeskStaffEditor), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("an empty name field"),
-              [](CDriver &d) { return d.child<QLineEdit>(d.window(kStaffEditor), "name")->text().isEmpty(); });
+              [](CDriver &d) { return d.child<QLineEdit>(d.window(kSheetDeskStaffEditor), "name")->text().isEmpty(); });
     s.act([name, number](CDriver &d) {
-        QWidget *editor = d.window(kStaffEditor);
+        QWidget *editor = d.window(kSheetDeskStaffEditor);
         d.type(d.child<QLineEdit>(editor, "name"), name);
         d.type(d.child<QLineEdit>(editor, "no"), number);
         d.type(d.child<QLineEdit>(editor, "position"), QStringLiteral("护士"));
         d.tick(d.field(editor, QStringLiteral("业务分类")), QStringLiteral("库存领用人"));
         d.clickLater(d.button(editor, QStringLiteral("保存")));
     });
-    s.waitFor(QStringLiteral("the nurse listed in the editor"), [name](CDriver &d) { return d.shows(d.window(kStaffEditor), name); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kStaffEditor), QStringLiteral("退出"))); });
-    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kStaffEditor); });
+    s.waitFor(QStringLiteral("the nurse listed in the editor"), [name](CDriver &d) { return d.shows(d.window(kSheetDeskStaffEditor), name); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kSheetDeskStaffEditor), QStringLiteral("退出"))); });
+    s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kSheetDeskStaffEditor); });
 }
 
 const StepRegistrar firstRecipient("add the nurse 张护士, who takes stock, in the staff editor",
@@ -211,13 +211,13 @@ const StepRegistrar returned("return 10 纱布 into batch B1 through 领用退�
         const QString id = ItemId(d);
         d.sql(QStringLiteral("INSERT INTO rescode_mx(id,resid,no,quantity,price,section,date,validdate) "
                        "VALUES(%1,%2,%3,0,2,'','20260101','20281231')")
-                  .arg(SqlQuote(id.left(20) + QStringLiteral("B1")), SqlQuote(id), SqlQuote(kBatch)));
+                  .arg(SqlQuote(id.left(20) + QStringLiteral("B1")), SqlQuote(id), SqlQuote(kSheetDeskBatch)));
     });
     FillSheet(s, QStringLiteral("领用退库"), QStringLiteral("领用退库"), QStringLiteral("张护士"), QStringLiteral("10"));
-    SaveSheet(s, QStringLiteral("领用退库"));
+    SheetDeskSaveSheet(s, QStringLiteral("领用退库"));
 });
 
-const StepRegistrar stockIn("tell the other workstation the stock is in",
+const StepRegistrar sheetDeskStockIn("tell the other workstation the stock is in",
                             [](Step &s) { TellOtherDesk(s, QStringLiteral("stock-in")); });
 const StepRegistrar awaitStockIn("wait for the other workstation's stock",
                                  [](Step &s) { AwaitOtherDesk(s, QStringLiteral("stock-in")); });
@@ -231,7 +231,7 @@ const StepRegistrar firstOut("take 3 纱布 out of batch B1 at the same moment a
     FillSheet(s, QStringLiteral("物品出库"), QStringLiteral("出库"), QStringLiteral("张护士"), QStringLiteral("3"));
     TellOtherDesk(s, QStringLiteral("first-out"));
     AwaitOtherDesk(s, QStringLiteral("second-out"));
-    SaveSheet(s, QStringLiteral("出库"));
+    SheetDeskSaveSheet(s, QStringLiteral("出库"));
     TellOtherDesk(s, QStringLiteral("first-out-saved"));
 });
 
@@ -240,14 +240,14 @@ const StepRegistrar secondOut("take 2 纱布 out of batch B1 at the same moment 
               QStringLiteral("900001"));
     TellOtherDesk(s, QStringLiteral("second-out"));
     AwaitOtherDesk(s, QStringLiteral("first-out"));
-    SaveSheet(s, QStringLiteral("出库"));
+    SheetDeskSaveSheet(s, QStringLiteral("出库"));
     AwaitOtherDesk(s, QStringLiteral("first-out-saved"));
 });
 
 const StepRegistrar lastOut("take 1 纱布 out of batch B1 through 物品出库", [](Step &s) {
     AwaitOtherDesk(s, QStringLiteral("both-outs-listed"));
     FillSheet(s, QStringLiteral("物品出库"), QStringLiteral("出库"), QStringLiteral("张护士"), QStringLiteral("1"));
-    SaveSheet(s, QStringLiteral("出库"));
+    SheetDeskSaveSheet(s, QStringLiteral("出库"));
 });
 
 const StepRegistrar listedIn("see 10 纱布 in 库存查询, equal to the ledger", [](Step &s) {

@@ -16,7 +16,7 @@
 namespace {
 
 const QString kTaking = QStringLiteral("库存盘点");
-const QString kItem = QStringLiteral("纱布");
+const QString kStockTakingItem = QStringLiteral("纱布");
 
 QWidget *CountGrid(CDriver &d)
 {
@@ -32,7 +32,7 @@ int ItemRow(CDriver &d, int *column)
     QWidget *grid = CountGrid(d);
     *column = CDriver::rowTexts(grid, 0).indexOf(QStringLiteral("数量"));
     for (int row = 1; row < CDriver::rowCount(grid); ++row)
-        if (CDriver::rowTexts(grid, row).value(0) == kItem)
+        if (CDriver::rowTexts(grid, row).value(0) == kStockTakingItem)
             return row;
     return 0;
 }
@@ -48,7 +48,7 @@ void OpenAndList(Step &s)
                 return d.choose(box, QStringLiteral("全部"));
         throw StepFailed(QStringLiteral("no box 库存量条件"));
     });
-    s.waitFor(kItem + QStringLiteral(" listed"), [](CDriver &d) {
+    s.waitFor(kStockTakingItem + QStringLiteral(" listed"), [](CDriver &d) {
         int column = 0;
         return ItemRow(d, &column) > 0;
     });
@@ -109,17 +109,17 @@ const StepRegistrar count("count 7 纱布 in 库存盘点", [](Step &s) {
 
 // The item's ledger history, opened by a double click in the stock list of
 // "库存查询": the count line of +7 is listed.
-const StepRegistrar history("see the count of 纱布 in its history from 库存查询", [](Step &s) {
+const StepRegistrar stockTakingHistory("see the count of 纱布 in its history from 库存查询", [](Step &s) {
     const QString view = QStringLiteral("库存查询");
     const QString dialog = QStringLiteral("库存操作记录查看");
     OpenFromMenu(s, QStringLiteral("库存/药品"), QStringLiteral("查询统计"));
     s.waitFor(QStringLiteral("纱布 in the stock list"), [view](CDriver &d) {
         QWidget *shown = d.findView(view);
-        return shown && RowWith(d.child<QWidget>(shown, "3000"), kItem) > 0;
+        return shown && RowWith(d.child<QWidget>(shown, "3000"), kStockTakingItem) > 0;
     });
     s.act([view](CDriver &d) {
         QWidget *list = d.child<QWidget>(d.findView(view), "3000");
-        DoubleClickCellLater(list, RowWith(list, kItem), 1);
+        DoubleClickCellLater(list, RowWith(list, kStockTakingItem), 1);
     });
     s.waitFor(QStringLiteral("the count line in ") + dialog, [dialog](CDriver &d) {
         QWidget *shown = d.findWindow(dialog);

@@ -69,7 +69,7 @@ void WaitClosed(Step &s, const QString &title)
     });
 }
 
-const StepRegistrar login("give 李医生 a login whose role holds no stock right", [](Step &s) {
+const StepRegistrar storeButtonLogin("give 李医生 a login whose role holds no stock right", [](Step &s) {
     static const QString roles = QStringLiteral("角色权限");
     OpenFromMenu(s, QStringLiteral("设置"), roles);
     s.waitFor(QStringLiteral("the dialog ") + roles, [](CDriver &d) { return d.findWindow(roles); });

@@ -16,21 +16,21 @@
 
 namespace {
 
-const QString kStoreGroup = QStringLiteral("库存/药品");
-const QString kSupplier = QStringLiteral("华美义齿");
+const QString kStoreReportStoreGroup = QStringLiteral("库存/药品");
+const QString kStoreReportSupplier = QStringLiteral("华美义齿");
 const QString kGauze = QStringLiteral("纱布");
 const QString kFloss = QStringLiteral("牙线");
 const QString kFlossBatch = QStringLiteral("YX2811");
 const QString kFlossExpiry = QStringLiteral("20281130");
 
-bool Near(const QString &text, double value)
+bool StoreReportNear(const QString &text, double value)
 {
     bool ok = false;
     const double number = text.toDouble(&ok);
     return ok && qAbs(number - value) < 0.005;
 }
 
-void FailOnBox(CDriver &d, const QString &doing)
+void StoreReportFailOnBox(CDriver &d, const QString &doing)
 {
     if (QMessageBox *box = d.messageBox())
         throw StepFailed(doing + QStringLiteral(" was refused: ") + CDriver::boxText(box));
@@ -44,7 +44,7 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const c
 {
     const QString title = QStringLiteral("库存管理 >> ") + operation;
     const QString form = QStringLiteral("库存操作 >> ") + operation;
-    OpenFromMenu(s, kStoreGroup, button);
+    OpenFromMenu(s, kStoreReportStoreGroup, button);
     s.waitFor(QStringLiteral("the dialog ") + title, [title](CDriver &d) { return d.findWindow(title); });
     s.act([title, party, name](CDriver &d) {
         QWidget *dialog = d.window(title);
@@ -72,7 +72,7 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const c
         d.clickLater(d.button(line, QStringLiteral("确定")));
     });
     s.waitFor(QStringLiteral("the line in the sheet"), [title, form, item](CDriver &d) {
-        FailOnBox(d, QStringLiteral("the line"));
+        StoreReportFailOnBox(d, QStringLiteral("the line"));
         if (d.findWindow(form))
             return false;
         for (QWidget *grid : d.grids(d.window(title)))
@@ -83,13 +83,13 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const c
 }
 
 // Saves the sheet, confirming the question; the dialog closes.
-void SaveSheet(Step &s, const QString &operation)
+void StoreReportSaveSheet(Step &s, const QString &operation)
 {
     const QString title = QStringLiteral("库存管理 >> ") + operation;
     s.act([title](CDriver &d) { d.clickLater(d.button(d.window(title), QStringLiteral("保存"))); });
     AnswerBox(s, QStringLiteral("请仔细检查物品操作填写正确"), QMessageBox::Ok);
     s.waitFor(QStringLiteral("the dialog to close after saving"), [title](CDriver &d) {
-        FailOnBox(d, QStringLiteral("the save"));
+        StoreReportFailOnBox(d, QStringLiteral("the save"));
         return !d.findWindow(title);
     });
 }
@@ -99,7 +99,7 @@ void AwaitStock(Step &s, const QString &item, double quantity)
     s.waitFor(QStringLiteral("%1 stored at %2").arg(item).arg(quantity), [item, quantity](CDriver &d) {
         const QString stored = d.sqlValue(QStringLiteral("select quantity from rescode where name=") + SqlQuote(item), "quantity");
         d.note(stored);
-        return Near(stored, quantity);
+        return StoreReportNear(stored, quantity);
     });
 }
 
@@ -120,7 +120,7 @@ void OpenRow(Step &s, const QString &what, std::function<QWidget *(CDriver &)> f
 void OpenFromStockList(Step &s, const QString &item)
 {
     const QString view = QStringLiteral("库存查询");
-    OpenFromMenu(s, kStoreGroup, QStringLiteral("查询统计"));
+    OpenFromMenu(s, kStoreReportStoreGroup, QStringLiteral("查询统计"));
     s.waitFor(QStringLiteral("the view ") + view, [view](CDriver &d) { return d.findView(view); });
     s.act([view](CDriver &d) { d.click(d.button(d.findView(view), QStringLiteral("刷新"))); });
     OpenRow(s, item + QStringLiteral(" in the stock list"), [view](CDriver &d) {
@@ -153,14 +153,14 @@ void CloseWindow(Step &s, const QString &title)
 
 // Four packs and one given free come in from the supplier, and all five go
 // to 张护士, so the store is empty again.
-const StepRegistrar issue("issue 5 纱布 to 张护士", [](Step &s) {
-    FillSheet(s, QStringLiteral("物品入库"), QStringLiteral("入库"), "supplier", kSupplier, kGauze,
+const StepRegistrar storeReportIssue("issue 5 纱布 to 张护士", [](Step &s) {
+    FillSheet(s, QStringLiteral("物品入库"), QStringLiteral("入库"), "supplier", kStoreReportSupplier, kGauze,
               {{"quantity", QStringLiteral("4")}, {"gift", QStringLiteral("1")}});
-    SaveSheet(s, QStringLiteral("入库"));
+    StoreReportSaveSheet(s, QStringLiteral("入库"));
     AwaitStock(s, kGauze, 5);
     FillSheet(s, QStringLiteral("物品出库"), QStringLiteral("出库"), "receiver", QStringLiteral("张护士"), kGauze,
               {{"quantity", QStringLiteral("5")}});
-    SaveSheet(s, QStringLiteral("出库"));
+    StoreReportSaveSheet(s, QStringLiteral("出库"));
     AwaitStock(s, kGauze, 0);
 });
 
@@ -174,9 +174,9 @@ const StepRegistrar floss("take 6 牙线 and 2 free into a batch with its expiry
                   .arg(SqlQuote(kFloss)));
     });
     RunDataMaintenance(s);
-    FillSheet(s, QStringLiteral("物品入库"), QStringLiteral("入库"), "supplier", kSupplier, kFloss,
+    FillSheet(s, QStringLiteral("物品入库"), QStringLiteral("入库"), "supplier", kStoreReportSupplier, kFloss,
               {{"batch", kFlossBatch}, {"validDate", kFlossExpiry}, {"quantity", QStringLiteral("6")}, {"gift", QStringLiteral("2")}});
-    SaveSheet(s, QStringLiteral("入库"));
+    StoreReportSaveSheet(s, QStringLiteral("入库"));
     AwaitStock(s, kFloss, 8);
 });
 
@@ -184,7 +184,7 @@ const StepRegistrar floss("take 6 牙线 and 2 free into a batch with its expiry
 // 精密印模材料 came in earlier in the day with its exact figure.
 const StepRegistrar statistic("list the month's stock-in per supplier and item in 供应商统计", [](Step &s) {
     const QString dialog = QStringLiteral("供应商统计");
-    OpenFromMenu(s, kStoreGroup, dialog);
+    OpenFromMenu(s, kStoreReportStoreGroup, dialog);
     s.waitFor(QStringLiteral("the dialog ") + dialog, [dialog](CDriver &d) { return d.findWindow(dialog); });
     s.act([dialog](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("统计"))); });
     s.waitFor(QStringLiteral("one row per supplier and item"), [dialog](CDriver &d) {
@@ -199,8 +199,8 @@ const StepRegistrar statistic("list the month's stock-in per supplier and item i
         for (int row = 1; row < CDriver::rowCount(grid); ++row) {
             const QStringList cells = CDriver::rowTexts(grid, row);
             seen << cells.mid(0, 3).join(QLatin1Char('|'));
-            same = same && cells.value(0) == kSupplier && expected.contains(cells.value(1))
-                   && Near(cells.value(2), expected.value(cells.value(1)));
+            same = same && cells.value(0) == kStoreReportSupplier && expected.contains(cells.value(1))
+                   && StoreReportNear(cells.value(2), expected.value(cells.value(1)));
         }
         d.note(seen.join(QStringLiteral(" / ")));
         return same;
@@ -217,7 +217,7 @@ const StepRegistrar statistic("list the month's stock-in per supplier and item i
 // its own query's rows.
 const StepRegistrar expiry("find the batch of 牙线 by its expiry month in 有效期查询", [](Step &s) {
     const QString dialog = QStringLiteral("物品有效期查询");
-    OpenFromMenu(s, kStoreGroup, QStringLiteral("有效期查询"));
+    OpenFromMenu(s, kStoreReportStoreGroup, QStringLiteral("有效期查询"));
     s.waitFor(QStringLiteral("the dialog ") + dialog, [dialog](CDriver &d) { return d.findWindow(dialog); });
     const struct {
         QString typed;
@@ -237,7 +237,7 @@ const StepRegistrar expiry("find the batch of 牙线 by its expiry month in 有�
             d.note(cells.join(QLatin1Char('|')));
             if (!query.listed)
                 return grid && row < 0;
-            return cells.value(0) == kFloss && cells.value(8) == kFlossExpiry && Near(cells.value(6), 8);
+            return cells.value(0) == kFloss && cells.value(8) == kFlossExpiry && StoreReportNear(cells.value(6), 8);
         });
     }
     s.act([dialog](CDriver &d) {
@@ -247,17 +247,17 @@ const StepRegistrar expiry("find the batch of 牙线 by its expiry month in 有�
     s.waitFor(QStringLiteral("the dialog to close"), [dialog](CDriver &d) { return !d.findWindow(dialog); });
 });
 
-const QString kHistory = QStringLiteral("库存操作记录查看");
+const QString kStoreReportHistory = QStringLiteral("库存操作记录查看");
 
 // Before batches are kept: 纱布's history runs 5 after the stock-in of 4
 // with one free, 0 after the issue, 7 after the count.
 const StepRegistrar gauzeHistory("see the gift of 纱布 in the running stock of its history from 库存查询", [](Step &s) {
     OpenFromStockList(s, kGauze);
-    s.waitFor(QStringLiteral("the running stock 5, 0, 7 in ") + kHistory, [](CDriver &d) {
-        return HistoryRows(d, kHistory)
+    s.waitFor(QStringLiteral("the running stock 5, 0, 7 in ") + kStoreReportHistory, [](CDriver &d) {
+        return HistoryRows(d, kStoreReportHistory)
                == QStringList{QStringLiteral("入库 4 5"), QStringLiteral("出库 5 0"), QStringLiteral("盘库 7 7"), QStringLiteral("合计 0 7")};
     });
-    CloseWindow(s, kHistory);
+    CloseWindow(s, kStoreReportHistory);
 });
 
 // With batches: the item's batches, then the batch's history, where the
@@ -269,12 +269,12 @@ const StepRegistrar flossHistory("see the gift in the running stock of 牙线's 
         QWidget *shown = d.findWindow(batches);
         return shown ? d.grids(shown).value(0) : nullptr;
     }, kFlossBatch);
-    s.waitFor(QStringLiteral("the stock-in of 6 leaving 8 from ") + kSupplier, [](CDriver &d) {
-        QWidget *grid = d.grids(d.window(kHistory)).value(0);
-        return HistoryRows(d, kHistory).value(0) == QStringLiteral("入库 6 8") && CDriver::rowTexts(grid, 1).value(5) == kSupplier;
+    s.waitFor(QStringLiteral("the stock-in of 6 leaving 8 from ") + kStoreReportSupplier, [](CDriver &d) {
+        QWidget *grid = d.grids(d.window(kStoreReportHistory)).value(0);
+        return HistoryRows(d, kStoreReportHistory).value(0) == QStringLiteral("入库 6 8") && CDriver::rowTexts(grid, 1).value(5) == kStoreReportSupplier;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-batch-history"), d.window(kHistory)); });
-    CloseWindow(s, kHistory);
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-batch-history"), d.window(kStoreReportHistory)); });
+    CloseWindow(s, kStoreReportHistory);
     CloseWindow(s, batches);
 });
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kSheet = QStringLiteral("系统配置");
-const QString kPage = QStringLiteral("处方/库存");
+const QString kStoreSettingsSheet = QStringLiteral("系统配置");
+const QString kStoreSettingsPage = QStringLiteral("处方/库存");
 
 // What the user sets on the page, and sees again after reopening.
 const QString kPrecision = QStringLiteral("2");
@@ -35,38 +35,38 @@ const struct {
 
 void OpenPage(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("设置"), kSheet);
-    s.waitFor(QStringLiteral("the sheet ") + kSheet, [](CDriver &d) { return d.findWindow(kSheet); });
+    OpenFromMenu(s, QStringLiteral("设置"), kStoreSettingsSheet);
+    s.waitFor(QStringLiteral("the sheet ") + kStoreSettingsSheet, [](CDriver &d) { return d.findWindow(kStoreSettingsSheet); });
     s.act([](CDriver &d) {
-        auto *tabs = d.window(kSheet)->findChild<QTabBar *>();
+        auto *tabs = d.window(kStoreSettingsSheet)->findChild<QTabBar *>();
         for (int i = 0; tabs && i < tabs->count(); ++i) {
-            if (tabs->tabText(i) == kPage) {
+            if (tabs->tabText(i) == kStoreSettingsPage) {
                 QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
                 return;
             }
         }
-        throw StepFailed(QStringLiteral("the sheet has no tab ") + kPage);
+        throw StepFailed(QStringLiteral("the sheet has no tab ") + kStoreSettingsPage);
     });
 }
 
-QWidget *Page(CDriver &d)
+QWidget *StoreSettingsPage(CDriver &d)
 {
-    for (QWidget *w : d.window(kSheet)->findChildren<QWidget *>())
-        if (w->isVisible() && w->windowTitle() == kPage)
+    for (QWidget *w : d.window(kStoreSettingsSheet)->findChildren<QWidget *>())
+        if (w->isVisible() && w->windowTitle() == kStoreSettingsPage)
             return w;
-    throw StepFailed(QStringLiteral("the page ") + kPage + QStringLiteral(" is not shown"));
+    throw StepFailed(QStringLiteral("the page ") + kStoreSettingsPage + QStringLiteral(" is not shown"));
 }
 
 QCheckBox *Box(CDriver &d, const char *text)
 {
-    return qobject_cast<QCheckBox *>(d.button(Page(d), QString::fromUtf8(text)));
+    return qobject_cast<QCheckBox *>(d.button(StoreSettingsPage(d), QString::fromUtf8(text)));
 }
 
 const StepRegistrar keepSettings("keep the 处方/库存 settings after reopening 系统配置", [](Step &s) {
     OpenPage(s);
-    s.waitFor(QStringLiteral("the page ") + kPage, [](CDriver &d) { return d.findWindow(kSheet) && Page(d); });
+    s.waitFor(QStringLiteral("the page ") + kStoreSettingsPage, [](CDriver &d) { return d.findWindow(kStoreSettingsSheet) && StoreSettingsPage(d); });
     s.act([](CDriver &d) {
-        QWidget *page = Page(d);
+        QWidget *page = StoreSettingsPage(d);
         d.choose(page->findChild<QComboBox *>(), kPrecision);
         d.type(page->findChild<QLineEdit *>(), kExpiryDays);
         // Space ticks a box wherever its text ends.
@@ -79,18 +79,18 @@ const StepRegistrar keepSettings("keep the 处方/库存 settings after reopenin
             if (box->isChecked() != row.ticked)
                 throw StepFailed(QStringLiteral("the box did not change: ") + QString::fromUtf8(row.box));
         }
-        d.clickLater(d.button(d.window(kSheet), QStringLiteral("确定")));
+        d.clickLater(d.button(d.window(kStoreSettingsSheet), QStringLiteral("确定")));
     });
     s.waitFor(QStringLiteral("the sheet to close"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the page refused: ") + CDriver::boxText(box));
-        return !d.findWindow(kSheet);
+        return !d.findWindow(kStoreSettingsSheet);
     });
     OpenPage(s);
     s.waitFor(QStringLiteral("the values chosen on the reopened page"), [](CDriver &d) {
-        if (!d.findWindow(kSheet))
+        if (!d.findWindow(kStoreSettingsSheet))
             return false;
-        QWidget *page = Page(d);
+        QWidget *page = StoreSettingsPage(d);
         QStringList seen{page->findChild<QComboBox *>()->currentText(), page->findChild<QLineEdit *>()->text()};
         bool same = seen[0] == kPrecision && seen[1] == kExpiryDays;
         for (const auto &row : kBoxes) {
@@ -102,13 +102,13 @@ const StepRegistrar keepSettings("keep the 处方/库存 settings after reopenin
         return same;
     });
     s.act([](CDriver &d) {
-        d.screenshot(QStringLiteral("clinic-day-store-settings"), d.window(kSheet));
-        d.clickLater(d.button(d.window(kSheet), QStringLiteral("取消")));
+        d.screenshot(QStringLiteral("clinic-day-store-settings"), d.window(kStoreSettingsSheet));
+        d.clickLater(d.button(d.window(kStoreSettingsSheet), QStringLiteral("取消")));
     });
-    s.waitFor(QStringLiteral("the sheet to close"), [](CDriver &d) { return !d.findWindow(kSheet); });
+    s.waitFor(QStringLiteral("the sheet to close"), [](CDriver &d) { return !d.findWindow(kStoreSettingsSheet); });
 });
 
-const StepRegistrar repair("correct a wrong item total with 数据维护 of 数据管理器", [](Step &s) {
+const StepRegistrar storeSettingsRepair("correct a wrong item total with 数据维护 of 数据管理器", [](Step &s) {
     s.act([](CDriver &d) {
         d.remember(QStringLiteral("stored total"), ItemTotal(d, kStockItems[0].id));
         d.sql(QStringLiteral("UPDATE resCode SET quantity = 99 WHERE id = ") + SqlText(kStockItems[0].id));

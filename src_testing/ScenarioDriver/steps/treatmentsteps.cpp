@@ -14,7 +14,7 @@ namespace {
 
 const QString kTreatLog = QStringLiteral("门诊日志");
 const QString kStatistics = QStringLiteral("病历统计");
-const QString kBrowser = QStringLiteral("病历信息");
+const QString kTreatmentBrowser = QStringLiteral("病历信息");
 const QString kTracking = QStringLiteral("病历追踪");
 const QString kComplaint = QStringLiteral("左下后牙冷热刺激痛三天");
 const QString kOtherComplaint = QStringLiteral("右上前牙折断一天");
@@ -43,8 +43,8 @@ void WriteRecord(Step &s, const ScenarioPatient &patient, const QString &complai
 {
     const QString entry = Shown(patient.name) + QStringLiteral(" -> 病历");
     OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("病历"));
-    s.waitFor(QStringLiteral("the view ") + kBrowser, [](CDriver &d) { return d.findView(kBrowser); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kBrowser), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("the view ") + kTreatmentBrowser, [](CDriver &d) { return d.findView(kTreatmentBrowser); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kTreatmentBrowser), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("the entry window ") + entry, [entry](CDriver &d) { return d.findWindow(entry); });
     s.act([entry, complaint, shot](CDriver &d) {
         QWidget *dialog = d.window(entry);
@@ -55,8 +55,8 @@ void WriteRecord(Step &s, const ScenarioPatient &patient, const QString &complai
         d.clickLater(d.button(dialog, QStringLiteral("保存")));
     });
     s.waitFor(QStringLiteral("the entry window to close"), [entry](CDriver &d) { return !d.findWindow(entry); });
-    s.waitFor(QStringLiteral("the card in ") + kBrowser,
-              [complaint](CDriver &d) { return CardsShow(d, kBrowser, complaint); });
+    s.waitFor(QStringLiteral("the card in ") + kTreatmentBrowser,
+              [complaint](CDriver &d) { return CardsShow(d, kTreatmentBrowser, complaint); });
 }
 
 const StepRegistrar writeRecord("write a visit record of 欧'阳娜 in 病历", [](Step &s) {
@@ -72,12 +72,12 @@ const StepRegistrar writeAtFirstDesk("write a visit record of 王小明 in 病�
 
 const StepRegistrar openBrowser("open 病历 of 王小明", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("病历"));
-    s.waitFor(QStringLiteral("the view ") + kBrowser, [](CDriver &d) { return d.findView(kBrowser); });
+    s.waitFor(QStringLiteral("the view ") + kTreatmentBrowser, [](CDriver &d) { return d.findView(kTreatmentBrowser); });
 });
 
 const StepRegistrar recordArrives("see the record of 王小明 arrive in 病历信息", [](Step &s) {
-    s.within(90).waitFor(QStringLiteral("the other desk's card in ") + kBrowser,
-                         [](CDriver &d) { return CardsShow(d, kBrowser, kOtherComplaint); });
+    s.within(90).waitFor(QStringLiteral("the other desk's card in ") + kTreatmentBrowser,
+                         [](CDriver &d) { return CardsShow(d, kTreatmentBrowser, kOtherComplaint); });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-record-browser")); });
 });
 

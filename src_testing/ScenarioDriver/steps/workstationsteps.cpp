@@ -18,7 +18,7 @@ const StepRegistrar browserReady("tell the other workstation its browser is open
 const StepRegistrar awaitBrowser("wait for the other workstation's browser",
                                  [](Step &s) { AwaitOtherDesk(s, QStringLiteral("browser")); });
 
-const StepRegistrar arrival("see 王小明 arrive in the work list", [](Step &s) {
+const StepRegistrar workstationArrival("see 王小明 arrive in the work list", [](Step &s) {
     const QString name = Shown(kPatients[0].name);
     s.within(90).waitFor(name + QStringLiteral(" in the work lists"), [name](CDriver &d) {
         return d.shows(d.mainWindow(), name);

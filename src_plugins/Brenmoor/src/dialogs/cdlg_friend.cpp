@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kSearchId = 32785;
+constexpr int kFriendSearchId = 32785;
 constexpr int kGridId = 1041;
 
-enum Column { kLinkId, kOtherId, kNumber, kName, kNote, kColumns };
+enum FriendColumn { kLinkId, kOtherId, kFriendNumber, kFriendName, kFriendNote, kColumns };
 
 QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly)
 {
@@ -101,7 +101,7 @@ void CDlg_Friend::BuildControls()
 
 void CDlg_Friend::CreateSearchEdit(QGridLayout *layout)
 {
-    m_search = NewPatientSearchEdit(this, QRect(65, 10, 120, 20), kSearchId);
+    m_search = NewPatientSearchEdit(this, QRect(65, 10, 120, 20), kFriendSearchId);
     layout->addWidget(m_search, 0, 1, 1, 3);
     connect(m_search, &CPindlow::pindlowSelect, this, &CDlg_Friend::OnSearchPicked);
 }
@@ -139,16 +139,16 @@ void CDlg_Friend::LoadList()
         const QString other = link.GetIda() == patientId ? link.GetIdb() : link.GetIda();
         m_grid->SetItemText(row, kLinkId, link.GetId());
         m_grid->SetItemText(row, kOtherId, other);
-        m_grid->SetItemText(row, kNumber, AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), other));
-        m_grid->SetItemText(row, kName, PatientName(other));
-        m_grid->SetItemText(row, kNote, link.GetNote());
+        m_grid->SetItemText(row, kFriendNumber, AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), other));
+        m_grid->SetItemText(row, kFriendName, PatientName(other));
+        m_grid->SetItemText(row, kFriendNote, link.GetNote());
     }
     m_grid->Refresh();
 }
 
 void CDlg_Friend::OnSearchPicked(int controlId, const QString &patient)
 {
-    if (controlId != kSearchId)
+    if (controlId != kFriendSearchId)
         return;
     const QString number = AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient);
     if (number.isEmpty()) {

@@ -24,8 +24,8 @@ using R = COverallCheckRecord;
 
 constexpr int kComplaintTermClass = 42;
 constexpr int kPickerFontHeight = 110;
-constexpr int kUrgent = 8201;
-constexpr int kChronic = 8202;
+constexpr int kCheckPaintUrgent = 8201;
+constexpr int kCheckPaintChronic = 8202;
 constexpr int kFirstBoxId = 8000;
 // Front page: heading column 15..85, content from 85.
 constexpr int kLeft = 15;
@@ -278,8 +278,8 @@ void CFormCheck::PaintComplaintRow(QPainter &painter, int y0)
     const QString symptom = QStringLiteral("症状：");
     TextOut(painter, m_r.right, m_r.top, symptom);
     const int urgentLeft = m_r.right + TextWidth(painter, symptom) + 5;
-    PlaceChild(Control(kUrgent), QRect(urgentLeft, y0 - 3, 30, 28));
-    PlaceChild(Control(kChronic), QRect(urgentLeft + 40, y0 - 3, 30, 28));
+    PlaceChild(Control(kCheckPaintUrgent), QRect(urgentLeft, y0 - 3, 30, 28));
+    PlaceChild(Control(kCheckPaintChronic), QRect(urgentLeft + 40, y0 - 3, 30, 28));
 
     m_r.top = y0 + 5;
     m_r.right = urgentLeft + 40 + 30 + 15;

@@ -112,7 +112,7 @@ QString Text(const char *text)
 }
 
 // A column of the current patient as held; reading never adds it to the map.
-QString Column(const char *column)
+QString BasicInfoColumn(const char *column)
 {
     return CurrentPatient.GetValueMap()->value(QLatin1String(column));
 }
@@ -120,7 +120,7 @@ QString Column(const char *column)
 // Integer columns read as their leading decimal number, as the typed getters do.
 int IntColumn(const char *column)
 {
-    return atoi(Column(column).toUtf8().constData());
+    return atoi(BasicInfoColumn(column).toUtf8().constData());
 }
 
 int ThisYear()
@@ -617,25 +617,25 @@ void CKvBasicInfoForm::ShowPatient()
     LoadPhoto();
     m_synced = false;
     Enable(kSync, true);
-    Edit(kNumber)->setText(Column("str1"));
+    Edit(kNumber)->setText(BasicInfoColumn("str1"));
     Enable(kNumber, CheckRight(PatientBus(), kRightModifyNumber, false) &&
-                        (PatientParameters.IsBrisko() || Column("section").isEmpty()));
-    const bool hasCard = !Column("card").isEmpty();
+                        (PatientParameters.IsBrisko() || BasicInfoColumn("section").isEmpty()));
+    const bool hasCard = !BasicInfoColumn("card").isEmpty();
     Enable(kRemoveCard, hasCard);
     Enable(kBindCard, !hasCard);
     ShowTexts();
     ShowFileState();
     ClearVisitManner();
-    SetVisitManner(Column("style"), kVisitMannerClass);
-    SelectHowKnow(Column("howKnow"));
-    Edit(kIntroducer)->setText(PatientName(Column("assist_doctor")));
+    SetVisitManner(BasicInfoColumn("style"), kVisitMannerClass);
+    SelectHowKnow(BasicInfoColumn("howKnow"));
+    Edit(kIntroducer)->setText(PatientName(BasicInfoColumn("assist_doctor")));
     ShowContactTimes();
     DDX_CmEdit(false, *m_birthday, m_birthdayText);
     const int state = IntColumn("state");
     Combo(kState)->setCurrentIndex(state >= 0 && state < Combo(kState)->count() ? state : -1);
-    Static(kStartDate)->setText(Column("start_patient"));
-    Static(kFirstDate)->setText(Column("first_date"));
-    Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), Column("first_doctor")));
+    Static(kStartDate)->setText(BasicInfoColumn("start_patient"));
+    Static(kFirstDate)->setText(BasicInfoColumn("first_date"));
+    Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), BasicInfoColumn("first_doctor")));
     Enable(kSave, false);
     FillHistoryGrid();
 }
@@ -655,7 +655,7 @@ void CKvBasicInfoForm::ShowTexts()
                  {kCureKey, "cureKey"}, {kKeeper, "keeper"},   {kCallTime, "OKTimeCall"}, {kCureTime, "OKTimeCure"},
                  {kCardId, "cardid"},   {kRemind, "remind"}};
     for (const auto &text : texts) {
-        const QString value = Column(text.column);
+        const QString value = BasicInfoColumn(text.column);
         if (QLineEdit *edit = Edit(text.id)) {
             edit->setText(value);
         } else if (QComboBox *combo = Combo(text.id)) {
@@ -666,13 +666,13 @@ void CKvBasicInfoForm::ShowTexts()
         }
     }
     Edit(kAge)->setText(birthYear != 0 && age >= 1 && age <= 99 ? QString::number(age) : QString());
-    m_birthdayText = Column("birthdaydate");
-    Static(kWechat)->setText(Column("wechat"));
+    m_birthdayText = BasicInfoColumn("birthdaydate");
+    Static(kWechat)->setText(BasicInfoColumn("wechat"));
 }
 
 void CKvBasicInfoForm::ShowFileState()
 {
-    const bool normal = Column("bStop").startsWith(QLatin1Char('0'));
+    const bool normal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
     Static(kFileState)->setText(Text(normal ? "正常" : "封存"));
     Button(kSeal)->setText(Text(normal ? "档案封存" : "档案解封"));
 }
@@ -763,7 +763,7 @@ bool CKvBasicInfoForm::AskSaveChanges()
 {
     if (IsSelfMode() || !IsModified())
         return true;
-    const QString question = QStringLiteral("%1 数据已被修改，需要保存吗？").arg(Column("name"));
+    const QString question = QStringLiteral("%1 数据已被修改，需要保存吗？").arg(BasicInfoColumn("name"));
     if (!AskYesNo(question, QString()))
         return true;
     return SavePatient();
@@ -774,7 +774,7 @@ bool CKvBasicInfoForm::AskSaveChanges()
 void CKvBasicInfoForm::LoadPhoto()
 {
     m_photoSize = QSize();
-    const QString photo = Column("photo");
+    const QString photo = BasicInfoColumn("photo");
     if (!photo.isEmpty()) {
         PICTURE_FILES files;
         const QByteArray id = photo.toUtf8();
@@ -888,7 +888,7 @@ void CKvBasicInfoForm::OnIntroducer()
     }
     CDlgSetIntroducer dialog;
     if (dialog.exec() == QDialog::Accepted)
-        Edit(kIntroducer)->setText(PatientName(Column("assist_doctor")));
+        Edit(kIntroducer)->setText(PatientName(BasicInfoColumn("assist_doctor")));
 }
 
 void CKvBasicInfoForm::OnDial(int editId)
@@ -930,7 +930,7 @@ bool CKvBasicInfoForm::SavePatient()
         const QString typed = Edit(kNumber)->text().trimmed();
         if (typed.isEmpty()) {
             number = QString();
-        } else if (typed != Column("str1")) {
+        } else if (typed != BasicInfoColumn("str1")) {
             const PatientFile::NumberCheck check = PatientFile::CheckNumber(typed);
             if (check == PatientFile::NumberCheck::NoConnection) {
                 ShowOperationFailed();
@@ -962,7 +962,7 @@ bool CKvBasicInfoForm::SavePatient()
     const QString id = CurrentPatient.GetId();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
     const QString note = QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
-                             .arg(Column("name"), Column("phone"), Column("mobile"), Column("first_date"));
+                             .arg(BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"), BasicInfoColumn("first_date"));
     WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
     return true;
 }
@@ -1034,7 +1034,7 @@ void CKvBasicInfoForm::DeletePatient()
         return;
     }
     const QString id = CurrentPatient.GetId();
-    const QString name = Column("name");
+    const QString name = BasicInfoColumn("name");
     const QString question =
         QStringLiteral("确定要删除患者：%1 的所有信息吗 ？这将删除所有属于该患者的信息，如: \n基本资料、收费、病历、影像等等！")
             .arg(name);
@@ -1069,7 +1069,7 @@ void CKvBasicInfoForm::ToggleSeal()
     }
     if (!CheckRight(PatientBus(), kRightSeal, true))
         return;
-    const bool seal = Column("bStop").startsWith(QLatin1Char('0'));
+    const bool seal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
     const QString id = CurrentPatient.GetId();
     if (!PatientFile::SetSealed(id, seal))
         return;
@@ -1077,8 +1077,8 @@ void CKvBasicInfoForm::ToggleSeal()
     ShowFileState();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
     const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
-                             .arg(Text(seal ? "封存" : "解封"), Column("name"), Column("phone"), Column("mobile"),
-                                  Column("first_date"));
+                             .arg(Text(seal ? "封存" : "解封"), BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"),
+                                  BasicInfoColumn("first_date"));
     WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
 }
 
@@ -1132,7 +1132,7 @@ void CKvBasicInfoForm::FillHistoryGrid()
 {
     if (CurrentPatient.IsEmpty())
         return;
-    m_history.Fill(SelectedTab(), CurrentPatient.GetId(), Column("name"));
+    m_history.Fill(SelectedTab(), CurrentPatient.GetId(), BasicInfoColumn("name"));
 }
 
 void CKvBasicInfoForm::RequestRemoteRefresh()

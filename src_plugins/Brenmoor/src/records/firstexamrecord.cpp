@@ -4,7 +4,7 @@
 
 namespace {
 
-TABLE_FIELD_LIST BuildFieldList()
+TABLE_FIELD_LIST FirstExamBuildFieldList()
 {
     return {
         {"id", "ID", FIELD_KEY},
@@ -21,7 +21,7 @@ TABLE_FIELD_LIST BuildFieldList()
 
 TABLE_FIELD_LIST &CFirstExamRecord::GetFieldList()
 {
-    static TABLE_FIELD_LIST fields = BuildFieldList();
+    static TABLE_FIELD_LIST fields = FirstExamBuildFieldList();
     return fields;
 }
 

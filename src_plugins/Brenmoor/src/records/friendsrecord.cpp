@@ -4,7 +4,7 @@
 
 namespace {
 
-TABLE_FIELD_LIST BuildFieldList()
+TABLE_FIELD_LIST FriendsBuildFieldList()
 {
     return {
         {"id", "ID", FIELD_KEY},
@@ -18,7 +18,7 @@ TABLE_FIELD_LIST BuildFieldList()
 
 TABLE_FIELD_LIST &CFriendsRecord::GetFieldList()
 {
-    static TABLE_FIELD_LIST fields = BuildFieldList();
+    static TABLE_FIELD_LIST fields = FriendsBuildFieldList();
     return fields;
 }
 

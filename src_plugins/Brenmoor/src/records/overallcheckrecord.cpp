@@ -2,7 +2,7 @@
 
 namespace {
 
-TABLE_FIELD_LIST BuildFieldList()
+TABLE_FIELD_LIST OverallCheckBuildFieldList()
 {
     return {
         {"id", "ID", FIELD_KEY},
@@ -96,7 +96,7 @@ TABLE_FIELD_LIST BuildFieldList()
 
 TABLE_FIELD_LIST &COverallCheckRecord::GetFieldList()
 {
-    static TABLE_FIELD_LIST fields = BuildFieldList();
+    static TABLE_FIELD_LIST fields = OverallCheckBuildFieldList();
     return fields;
 }
 

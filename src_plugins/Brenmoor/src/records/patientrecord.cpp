@@ -4,7 +4,7 @@ namespace {
 
 // Columns written by statements of their own (forms, follow-ups) are skipped
 // by the generic INSERT and UPDATE.
-TABLE_FIELD_LIST BuildFieldList()
+TABLE_FIELD_LIST PatientBuildFieldList()
 {
     return {
         {"id", "ID", FIELD_KEY},
@@ -68,6 +68,6 @@ QString CPatientRecord::GetAge(int thisYear)
 
 TABLE_FIELD_LIST &CPatientRecord::GetFieldList()
 {
-    static TABLE_FIELD_LIST fields = BuildFieldList();
+    static TABLE_FIELD_LIST fields = PatientBuildFieldList();
     return fields;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-TABLE_FIELD_LIST BuildFieldList()
+TABLE_FIELD_LIST PatlogBuildFieldList()
 {
     return {
         {"id", "ID", FIELD_KEY},
@@ -33,7 +33,7 @@ TABLE_FIELD_LIST BuildFieldList()
 
 TABLE_FIELD_LIST &CPatlogRecord::GetFieldList()
 {
-    static TABLE_FIELD_LIST fields = BuildFieldList();
+    static TABLE_FIELD_LIST fields = PatlogBuildFieldList();
     return fields;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRightOwnPatients = 1861;
+constexpr int kHelpersRightOwnPatients = 1861;
 
 struct OptionKey {
     const char *key;
@@ -89,7 +89,7 @@ bool CountCreatedPatients(int &count)
 
 QString GetOwnPatientFilter()
 {
-    if (!CheckRight(PatientBus(), kRightOwnPatients, false))
+    if (!CheckRight(PatientBus(), kHelpersRightOwnPatients, false))
         return QStringLiteral("1=1");
     const QString user = SqlQuote(CurrentUserId());
     return QStringLiteral("(first_doctor=%1 or last_doctor=%1)").arg(user);

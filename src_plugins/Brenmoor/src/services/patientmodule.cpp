@@ -281,13 +281,13 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
     case kOralExam:
         OpenView(&CFormCheck::staticMetaObject, "病历首页", kRightBrowse);
         break;
-    case kReadCard: {
+    case PatientMenu::kReadCard: {
         CDlg_Card dialog;
         dialog.exec();
         break;
     }
-    case kNewPatient:
-        if (CPatientServices::BasicInfoFormMayBeLeft() && CheckRight(m_busSend, kRightNewPatient, true))
+    case PatientMenu::kNewPatient:
+        if (CPatientServices::BasicInfoFormMayBeLeft() && CheckRight(m_busSend, PatientMenu::kRightNewPatient, true))
             NewRegistration(true);
         break;
     case kDeleteRegistration:
@@ -301,7 +301,7 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
             ShowMessageBox(QStringLiteral("该患者处于“封存”状态，不能进行挂号！"), QString());
             break;
         }
-        if (CheckRight(m_busSend, kRightRegister, true) && CanRegisterToday(CurrentPatient.GetId().toUtf8().constData()))
+        if (CheckRight(m_busSend, PatientMenu::kRightRegister, true) && CanRegisterToday(CurrentPatient.GetId().toUtf8().constData()))
             NewRegistration(false);
         break;
     case kCharge:
@@ -450,7 +450,7 @@ void CPatientModule::SetQuickSearchFilter()
 {
     if (!m_quickSearch)
         return;
-    const bool own = !PatientParameters.IsBrisko() && CheckRight(m_busSend, kRightOwnPatients, false);
+    const bool own = !PatientParameters.IsBrisko() && CheckRight(m_busSend, PatientMenu::kRightOwnPatients, false);
     m_quickSearch->SetFilterAim(own ? CurrentUserId() : QString());
 }
 

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr int kFieldName = 4;
-constexpr int kRightNewPatient = 170;
-constexpr int kRightRegister = 175;
+constexpr int kServicesRightNewPatient = 170;
+constexpr int kServicesRightRegister = 175;
 constexpr int kChildAge = 14;
 
 template <class View>
@@ -189,7 +189,7 @@ void CPatientServices::OnRegisterVisit(const NEW_PATIENT_SEED *newPatient, QStri
         text->clear();
         return;
     }
-    if (!CheckRight(PatientBus(), newPatient ? kRightNewPatient : kRightRegister, true)) {
+    if (!CheckRight(PatientBus(), newPatient ? kServicesRightNewPatient : kServicesRightRegister, true)) {
         text->clear();
         return;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QColor kBackground(230, 240, 230);
+const QColor kBirthdayBackground(230, 240, 230);
 
 QString DashedDate(const QString &date)
 {
@@ -42,5 +42,5 @@ void FillBirthdayTab(CGridCtrl *grid)
                 grid->SetItemText(row, 4, DashedDate(Field(rs, "birthdaydate")));
             }
     }
-    PaintRemindTab(grid, kBackground);
+    PaintRemindTab(grid, kBirthdayBackground);
 }

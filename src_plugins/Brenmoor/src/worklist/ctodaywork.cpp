@@ -16,7 +16,7 @@
 namespace {
 
 const QColor kBlue(0, 120, 255);
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kTodayWorkTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString TimeOfDay(const QString &time)
 {
@@ -175,7 +175,7 @@ void CTodayWork::UpdateWaitingTimes(const QDateTime &now, bool preciseWaiting)
 {
     // Backwards, so that deleting a row leaves the rows still to visit in place.
     for (int row = m_grid->GetRowCount() - 1; row >= 1; --row) {
-        const QDateTime start = QDateTime::fromString(Hidden(row, kHidStartPatient), kTimeFormat);
+        const QDateTime start = QDateTime::fromString(Hidden(row, kHidStartPatient), kTodayWorkTimeFormat);
         if (!start.isValid())
             continue;
         if (!Hidden(row, preciseWaiting ? kHidStartDoctor : kHidDoctor).isEmpty())
