@@ -63,6 +63,12 @@ bool SplitsPayment(int opType)
     return opType == CARD_OP_RECHARGE || opType == CARD_OP_REFUND;
 }
 
+// A cancellation and a refund are the desk's decisions, not the holder's.
+bool AsksPassword(int opType)
+{
+    return opType != CARD_OP_CANCEL && opType != CARD_OP_REFUND;
+}
+
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -79,6 +85,22 @@ std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &action, con
         CardOperation::Announce(busSend, rowId, cardId);
         CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED);
     };
+}
+
+QString RefusalText(CardOperation::Result result)
+{
+    switch (result) {
+    case CardOperation::Result::ShortOfMoney:
+        return Text("当前余额不足以支付金额！");
+    case CardOperation::Result::ShortOfBonus:
+        return Text("当前赠金不足以支付消费赠金！");
+    case CardOperation::Result::ShortOfPoints:
+        return Text("填写积分超过已有积分！");
+    case CardOperation::Result::WrongPassword:
+        return Text("刷卡密码错误，无法操作!");
+    default:
+        return Text(SystemText::kOperationFailed);
+    }
 }
 
 } // namespace
@@ -404,7 +426,7 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         return false;
     if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
         return false;
-    if (m_opType != CARD_OP_CANCEL && m_opType != CARD_OP_REFUND && Edit(kPassword)->text() != m_card->GetPassword()) {
+    if (AsksPassword(m_opType) && Edit(kPassword)->text() != m_card->GetPassword()) {
         ShowMessageBox(Text("刷卡密码错误，无法操作!"), QString());
         return false;
     }
@@ -465,6 +487,8 @@ void CDlgOper::Operate()
     }
     request.payments = m_paymentBox->Values();
     request.saleman = m_paymentBox->SalesmanId();
+    request.checkPassword = AsksPassword(m_opType);
+    request.checkedPassword = m_card->GetPassword();
     if (m_pay && m_pay->chooseOnly) {
         KeepChoice(request, amount, bonus, points);
         return;
@@ -475,16 +499,16 @@ void CDlgOper::Operate()
     case CardOperation::Result::Done:
         AfterOperation(outcome.rowId, amount, bonus, points, outcome.operFee, outcome.operBonus, outcome.points, outcome.operDate);
         break;
-    case CardOperation::Result::ShortOfMoney:
-        ShowMessageBox(Text("当前余额不足以支付金额！"), QString());
-        break;
-    case CardOperation::Result::ShortOfBonus:
-        ShowMessageBox(Text("当前赠金不足以支付消费赠金！"), QString());
-        break;
-    case CardOperation::Result::Failed:
-        ShowMessageBox(Text(SystemText::kOperationFailed), QString());
+    case CardOperation::Result::Cancelled:
+        // Cancelled at another desk after this one read the card.
+        m_card->SetState(2);
+        ShowCard();
+        ShowMessageBox(Text(kCancelled), Text(kNotice));
         break;
     case CardOperation::Result::NoConnection:
+        break;
+    default:
+        ShowMessageBox(RefusalText(outcome.result), QString());
         break;
     }
 }
