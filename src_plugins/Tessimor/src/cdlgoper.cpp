@@ -3,6 +3,7 @@
 
 #include "cardcode.h"
 #include "cardoperation.h"
+#include "cardpassword.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "messagebox.h"
@@ -426,7 +427,7 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         return false;
     if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
         return false;
-    if (AsksPassword(m_opType) && Edit(kPassword)->text() != m_card->GetPassword()) {
+    if (AsksPassword(m_opType) && !CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
         ShowMessageBox(Text("刷卡密码错误，无法操作!"), QString());
         return false;
     }
@@ -489,6 +490,8 @@ void CDlgOper::Operate()
     request.saleman = m_paymentBox->SalesmanId();
     request.checkPassword = AsksPassword(m_opType);
     request.checkedPassword = m_card->GetPassword();
+    if (request.checkPassword && CCardPassword::IsClearText(request.checkedPassword))
+        request.rehashedPassword = CCardPassword::Stored(Edit(kPassword)->text());
     if (m_pay && m_pay->chooseOnly) {
         KeepChoice(request, amount, bonus, points);
         return;
@@ -497,6 +500,8 @@ void CDlgOper::Operate()
         CardOperation::Carry(m_busSend, request, m_pay ? m_pay->connection : nullptr);
     switch (outcome.result) {
     case CardOperation::Result::Done:
+        if (!request.rehashedPassword.isEmpty())
+            m_card->SetPassword(request.rehashedPassword);
         AfterOperation(outcome.rowId, amount, bonus, points, outcome.operFee, outcome.operBonus, outcome.points, outcome.operDate);
         break;
     case CardOperation::Result::Cancelled:
