@@ -121,4 +121,22 @@ TEST_F(CardRacesTest, SecondDeskSeesWhatTheFirstStored)
     }
 }
 
+// The repair writes absolute balances: it must count a recharge another desk
+// is storing, not overwrite it with a sum taken before that desk committed.
+TEST_F(CardRacesTest, RepairWaitsForAnOperationUnderWay)
+{
+    ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=999,npoints=0"));   // damaged
+    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,code,operdate,opertype,operfee) "
+                        "values('o1','c1','001','2026-01-01 08:00:00',1,100)"));
+    QElapsedTimer waited;
+    {
+        COtherDesk other(OtherRequest(CARD_OP_RECHARGE, 50));
+        waited.start();
+        bus.Send(PM_TABLE_MAINTAIN);
+        EXPECT_TRUE(other.Join());
+    }
+    EXPECT_GE(waited.elapsed(), kHoldMs / 2);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("150.00|0.00|0.00|0|1"));
+}
+
 } // namespace

@@ -98,19 +98,23 @@ TEST_F(CardTablesTest, RepairRecomputesEveryCardFromItsOperations)
     ASSERT_TRUE(db.Exec("ALTER TABLE tessimorbase MODIFY cardid char(32) NOT NULL default ''"));
     AddCard("c1", "001", "p1", "", 999, 999, 999);
     AddCard("c2", "002", "p2", "", 5, 1, 2);   // no operations: all back to 0
+    AddCard("c3", "003", "p3", "", 70, 10, 30, 2);   // cancelled: its row took what it had
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,operdate,opertype,operfee,operbonus,points,consumefee) values"
                         "('o1','c1','2026-01-01 08:00:00',1,100,10,0,0),"
                         "('o2','c1','2026-01-02 08:00:00',2,50,5,0,0),"
                         "('o3','c1','2026-01-03 08:00:00',3,30,2,32,32),"
                         "('o4','c1','2026-01-04 08:00:00',7,0,4,8,0),"
-                        "('o5','c1','2026-01-05 08:00:00',8,0,0,6,0),"
+                        "('o5','c1','2026-01-05 08:00:00',8,0,0,10,0),"
                         "('o6','c1','2026-01-06 08:00:00',9,30,2,32,32),"
                         "('o7','c1','2026-01-07 08:00:00',10,20,1,0,0),"
-                        "('o8','c1','2026-01-08 08:00:00',4,100,18,0,0)"));
+                        "('p1','c3','2026-01-01 08:00:00',1,100,10,0,0),"
+                        "('p2','c3','2026-01-02 08:00:00',3,30,0,30,30),"
+                        "('p3','c3','2026-01-03 08:00:00',4,70,10,30,0)"));
     bus.Send(PM_TABLE_MAINTAIN);
-    // money 100+50-30+0+30-20, bonus 10+5-2+4+2-1, consumption 32-32, points 32-8+6-32
-    EXPECT_EQ(Balances("c1"), QStringLiteral("130.00|18.00|0.00|-2|1"));
+    // money 100+50-30+0+30-20, bonus 10+5-2+4+2-1, consumption 32-32, points 32-8+10-32
+    EXPECT_EQ(Balances("c1"), QStringLiteral("130.00|18.00|0.00|2|1"));
     EXPECT_EQ(Balances("c2"), QStringLiteral("0.00|0.00|0.00|0|1"));
+    EXPECT_EQ(Balances("c3"), QStringLiteral("0.00|0.00|30.00|0|2"));
 }
 
 } // namespace
