@@ -397,7 +397,6 @@ void CDlgStart::SaveChange(QString changes)
         ShowMessageBox(Text("会员卡号不能为空！"), QString());
         return;
     }
-    card.password = m_card->GetPassword();
     if (!Edit(kNewPassword)->text().isEmpty() || !Edit(kPassword)->text().isEmpty()) {
         if (!CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
             ShowMessageBox(Text("原密码不正确，无法修改会员卡!"), QString());
@@ -409,6 +408,7 @@ void CDlgStart::SaveChange(QString changes)
         }
         if (!StoredPassword(Edit(kNewPassword)->text(), card.password))
             return;
+        card.changesPassword = true;
         changes += Text("修改会员卡密码；");
     }
     if (card.code != m_card->GetCode())

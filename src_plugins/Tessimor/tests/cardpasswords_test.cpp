@@ -153,4 +153,18 @@ TEST_F(CardPasswordsTest, ChangeAsksTheOldPasswordAndStoresTheNewHashed)
         EXPECT_FALSE(Seen().contains(QString::fromUtf8(secret))) << secret;
 }
 
+// A change that sets no new password leaves the stored one as it is, also
+// one another desk set after this dialog read the card.
+TEST_F(CardPasswordsTest, ChangeWithoutNewPasswordKeepsTheStoredOne)
+{
+    AddCard("c1", "001", "p1", "gold", 100, 0, 0, 1, QString(), QStringLiteral("1234"));
+    CDlgStart dialog(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+    const QString elsewhere = CCardPassword::Stored(QStringLiteral("5678"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update tessimorbase set password='%1'").arg(elsewhere)));
+    dialog.Edit(1013)->setText(QStringLiteral("002"));
+    dialog.Save();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("修改成功！")});
+    EXPECT_EQ(db.Value("select concat(code,'/',password) from tessimorbase"), QStringLiteral("002/") + elsewhere);
+}
+
 } // namespace
