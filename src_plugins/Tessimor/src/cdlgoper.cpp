@@ -35,6 +35,7 @@ constexpr int kPrint = 3074;
 constexpr int kRecharge = 2027;
 const char kNotice[] = "提示";
 const char kCancelled[] = "该卡已经被注销！";
+const char kWrongPassword[] = "刷卡密码错误，无法操作!";
 
 CDlgOper::Runner &TheRunner()
 {
@@ -98,7 +99,7 @@ QString RefusalText(CardOperation::Result result)
     case CardOperation::Result::ShortOfPoints:
         return Text("填写积分超过已有积分！");
     case CardOperation::Result::WrongPassword:
-        return Text("刷卡密码错误，无法操作!");
+        return Text(kWrongPassword);
     default:
         return Text(SystemText::kOperationFailed);
     }
@@ -428,7 +429,7 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
     if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
         return false;
     if (AsksPassword(m_opType) && !CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
-        ShowMessageBox(Text("刷卡密码错误，无法操作!"), QString());
+        ShowMessageBox(Text(kWrongPassword), QString());
         return false;
     }
     amount = Number(kAmount);
