@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
+const QString kServicesDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
 
 class PatientServicesTest : public PatientTestBase {
 protected:
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         PatientTestBase::SetUp();
-        StartModulesWithPatients({{PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor},
+        StartModulesWithPatients({{PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kServicesDoctor, kServicesDoctor},
                                   {PatientId(2), "赵六", "zl", "000002", "010-2", "13900000002"}});
         // Not cached: read at each question.
         ASSERT_TRUE(db.Exec("UPDATE patient SET sex='女', feeType=2, bRefuse=1 WHERE id='" + PatientId(2) + "'"));
@@ -78,7 +78,7 @@ TEST_F(PatientServicesTest, SelectingMakesThePatientCurrentAndAnnouncesIt)
     EXPECT_EQ(Current().id, PatientId(2));
     ASSERT_EQ(capture.Boxes().size(), 1);
     EXPECT_EQ(capture.Boxes().first().text, "因为权限原因，您无法切换到该患者！");
-    userId = kDoctor;
+    userId = kServicesDoctor;
     Select(PatientId(1));
     EXPECT_EQ(Current().id, PatientId(1));
     EXPECT_EQ(patientChanged, 2);
@@ -199,7 +199,7 @@ TEST_F(PatientServicesTest, RegisteringANewPatientStartsWithTheAppointmentsNameA
               << dialog->findChild<QLineEdit *>(QStringLiteral("mobile"))->text();
         dialog->reject();
     });
-    QString text = kDoctor;
+    QString text = kServicesDoctor;
     bus.Send(PM_PATIENT_REGISTER_VISIT, reinterpret_cast<intptr_t>(&seed), reinterpret_cast<intptr_t>(&text));
     EXPECT_EQ(shown, QStringList({QStringLiteral("钱临时"), QStringLiteral("13600000009")}));
     EXPECT_EQ(text, "") << "a cancelled registration hands back no patient";

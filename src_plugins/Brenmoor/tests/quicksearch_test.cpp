@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
-const QString kOtherDoctor = QStringLiteral("d0c0000000000000000000000000d0c2");
+const QString kQuickSearchDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
+const QString kQuickSearchOtherDoctor = QStringLiteral("d0c0000000000000000000000000d0c2");
 
 class QuickSearchTest : public PatientTestBase {
 protected:
@@ -19,8 +19,8 @@ protected:
     {
         PatientTestBase::SetUp();
         StartModulesWithPatients(
-            {{PatientId(1), "张三丰", "zsf", "000101", "010-6655", "13900001111", kDoctor, kDoctor},
-             {PatientId(2), "张小凡", "zxf", "000102", "021-7788", "13700002222", kOtherDoctor, kOtherDoctor}});
+            {{PatientId(1), "张三丰", "zsf", "000101", "010-6655", "13900001111", kQuickSearchDoctor, kQuickSearchDoctor},
+             {PatientId(2), "张小凡", "zxf", "000102", "021-7788", "13700002222", kQuickSearchOtherDoctor, kQuickSearchOtherDoctor}});
     }
 
     CPindlow *LogIn()
@@ -90,11 +90,11 @@ TEST_F(QuickSearchTest, ChosenPatientBecomesCurrent)
 
 TEST_F(QuickSearchTest, DoctorLimitedToOwnPatientsFindsOnlyThose)
 {
-    userId = kDoctor;
+    userId = kQuickSearchDoctor;
     rights << 1861;
     CPindlow *edit = LogIn();
     ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->Search().FilterAim(), kDoctor);
+    EXPECT_EQ(edit->Search().FilterAim(), kQuickSearchDoctor);
     edit->clear();
     for (const QChar c : QStringLiteral("张"))
         edit->OnChar(QString(c));

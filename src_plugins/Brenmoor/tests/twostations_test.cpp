@@ -23,7 +23,7 @@ static void PrintTo(const QString &text, std::ostream *out)
 
 namespace {
 
-const QString kDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
+const QString kTwoStationsDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
 constexpr int kAnswerMs = 10000;
 
 // A workstation process and its side of the line protocol.
@@ -110,7 +110,7 @@ protected:
                             "default '', doctor char(32) NOT NULL default '', missed int NOT NULL default 0, begin "
                             "char(19) NOT NULL default '', end char(19) NOT NULL default '', aim char(100) NOT NULL "
                             "default '', note char(100) NOT NULL default '')"));
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','李医生')").arg(kDoctor)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO worker(id,name) VALUES('%1','李医生')").arg(kTwoStationsDoctor)));
     }
 
     // Runs a command on one workstation, then hands what it sent to the
@@ -176,7 +176,7 @@ TEST_F(TwoStationsTest, RegistrationActionsEditsAndCallsReachTheOtherWorkstation
     EXPECT_EQ(b.Ask(QStringLiteral("today")), finished);
     EXPECT_EQ(a.Ask(QStringLiteral("today")), finished);
     EXPECT_EQ(db.Rows("select doctor,start_doctor,end_doctor from patlog where patient='" + patient + "'"),
-              (QList<QStringList>{{kDoctor, "2024-03-05 09:12:00", "2024-03-05 09:40:00"}}));
+              (QList<QStringList>{{kTwoStationsDoctor, "2024-03-05 09:12:00", "2024-03-05 09:40:00"}}));
 
     // A saves a new name in the form: B's cache, current patient, patient
     // list and today's work take it.

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kPatient = QStringLiteral("P0000000000000000001");
+const QString kSavePatient = QStringLiteral("P0000000000000000001");
 
 class ChargeSaveTest : public ChargeDatabaseTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     ASSERT_TRUE(
         db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY)"));
     ASSERT_TRUE(db.Exec(
-        QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kPatient)));
+        QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kSavePatient)));
     ASSERT_TRUE(
         db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
     now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
@@ -43,7 +43,7 @@ protected:
     held = {210, 204, 251, 252, 255};
     bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
       *reinterpret_cast<PATIENT_ID_NAME *>(b) =
-          PATIENT_ID_NAME{kPatient, QStringLiteral("张三")};
+          PATIENT_ID_NAME{kSavePatient, QStringLiteral("张三")};
     });
     bus.AddHandler(PM_PATIENT_IS_ACTIVE, [](intptr_t, intptr_t b) {
       *reinterpret_cast<bool *>(b) = true;
@@ -207,7 +207,7 @@ TEST_F(ChargeSaveTest, ReceiptPaidElsewhereAfterLoadingIsRefused) {
       QStringLiteral("INSERT INTO receipt SET id='R1', fid='1', Client='%1', "
                      "Server='D1', section='', date='20260310', "
                      "ispayed=0, type=0, fee_need=30, fee_total=30")
-          .arg(kPatient)));
+          .arg(kSavePatient)));
   CDlg_Charge dialog(Module(), QStringLiteral("R1"));
   ASSERT_TRUE(dialog.Initialise());
   ASSERT_TRUE(
@@ -223,7 +223,7 @@ TEST_F(ChargeSaveTest, ReceiptChargedFromThePickerLeavesIt) {
       QStringLiteral("INSERT INTO receipt SET id='R1', fid='1', Client='%1', "
                      "Server='D1', section='', date='20260310', "
                      "ispayed=0, type=0, fee_need=30, fee_total=30")
-          .arg(kPatient)));
+          .arg(kSavePatient)));
   ASSERT_TRUE(db.Exec("INSERT INTO detail SET id='L1', receipt='R1', name='洁治', "
                       "price=30, quantity=1, fee=30, ratio=100, discount_fee=30"));
   CDlg_NoPay picker(Module());
@@ -252,7 +252,7 @@ CChargeSave::Failure SaveNew(CChargeModule &module, const QString &id) {
   input.isNew = true;
   input.makeNumber = true;
   input.receipt.SetId(id);
-  input.receipt.SetClient(kPatient);
+  input.receipt.SetClient(kSavePatient);
   input.receipt.SetDate(QStringLiteral("20260310"));
   input.receipt.SetFeeNeed(10);
   input.receipt.SetFeeFact(10);

@@ -147,7 +147,7 @@ const StepRegistrar drug("put 阿莫西林胶囊 in two batches of 10 by SQL and
     RunDataMaintenance(s);
 });
 
-void OpenView(Step &s)
+void PrescriptionOpenView(Step &s)
 {
     OpenFromMenu(s, QStringLiteral("库存/药品"), kPrescriptionView);
     s.waitFor(QStringLiteral("the view ") + kPrescriptionView + QStringLiteral(" with the current patient"), [](CDriver &d) {
@@ -157,7 +157,7 @@ void OpenView(Step &s)
 }
 
 const StepRegistrar write("write a prescription of 10 阿莫西林胶囊 in 处方管理", [](Step &s) {
-    OpenView(s);
+    PrescriptionOpenView(s);
     s.act([](CDriver &d) { d.clickLater(d.button(PrescriptionView(d), QStringLiteral("新处方"))); });
     s.waitFor(QStringLiteral("the dialog ") + kWriting, [](CDriver &d) { return d.findWindow(kWriting); });
     s.act([](CDriver &d) {
@@ -358,7 +358,7 @@ const StepRegistrar drugs("see the dispensed 阿莫西林胶囊 in 患者用药"
 
 // Two workstations: the second desk's open view lists what the first writes.
 const StepRegistrar openView("open 处方管理 for 王小明 with no prescription yet", [](Step &s) {
-    OpenView(s);
+    PrescriptionOpenView(s);
     s.waitFor(QStringLiteral("an empty list"), [](CDriver &d) { return CDriver::rowCount(Prescriptions(d)) == 1; });
 });
 

@@ -25,7 +25,7 @@ const QString kGroup = QStringLiteral("库存/药品");
 const QString kRole = QStringLiteral("挂号员");
 const QString kOnlyHeld = QStringLiteral("只显示有权限的按钮");
 const QString kLogin = QStringLiteral("lidoctor");
-const QString kPassword = QStringLiteral("Li-2026");
+const QString kStoreButtonPassword = QStringLiteral("Li-2026");
 
 QStringList ShownEntries(CDriver &d)
 {
@@ -113,8 +113,8 @@ const StepRegistrar storeButtonLogin("give 李医生 a login whose role holds no
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(account);
         d.type(d.child<QLineEdit>(dialog, "loginName"), kLogin);
-        d.type(d.child<QLineEdit>(dialog, "password"), kPassword);
-        d.type(d.child<QLineEdit>(dialog, "repeat"), kPassword);
+        d.type(d.child<QLineEdit>(dialog, "password"), kStoreButtonPassword);
+        d.type(d.child<QLineEdit>(dialog, "repeat"), kStoreButtonPassword);
         auto *list = d.child<QListWidget>(dialog, "roles");
         const QList<QListWidgetItem *> found = list->findItems(kRole + QLatin1Char('('), Qt::MatchStartsWith);
         if (found.isEmpty())
@@ -166,7 +166,7 @@ void LogInAs(Step &s, const QString &name, const QString &password)
 }
 
 const StepRegistrar without("log in as 李医生 and see no 库存/药品 button", [](Step &s) {
-    LogInAs(s, kLogin, kPassword);
+    LogInAs(s, kLogin, kStoreButtonPassword);
     s.act([](CDriver &d) {
         if (d.barShows(kGroup))
             d.barClickLater(kGroup);
