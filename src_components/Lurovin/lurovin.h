@@ -11,6 +11,7 @@
 //   chart->ImportItem(...);            // pushes one changed block
 #pragma once
 
+#include "chartgrids.h"
 #include "lurovinrecords.h"
 
 #include <QAbstractScrollArea>
@@ -133,8 +134,21 @@ private:
     // Painting (lurovindraw.cpp).
     // Something drawn changed: the kept frame is drawn again at the next paint.
     void Redraw();
+    // Something the grid shows changed (rows, schedules, tabs, hours, modes):
+    // the kept grids go, and the frame is drawn again.
+    void GridChanged();
+    // The kept grids go; the frame stays (what changed is drawn already).
+    void ForgetGrids();
     void OnDraw(QPainter &p);
     void DrawScene(QPainter &p);
+    // The rows, names, header, blocked time and time scale; DrawKeptGrid
+    // copies them from the grid kept for the zoom step when it still holds.
+    void DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
+    void DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
+    CChartGrids::Key CurrentGridKey();
+    void DrawBlocks(QPainter &p, const QList<QList<_BOOKING_ITEM *>> &rowItems);
+    // A block's box in the row whose top is at top, before its lane moves it down.
+    QRect BlockRect(const _BOOKING_ITEM &item, int top);
     void DrawTracker(QPainter &p);
     // What the kept frame shows besides the chart's data.
     struct FrameKey {
@@ -216,6 +230,11 @@ private:
     QRegion m_repaintArea;
     // The checker of the kept frame.
     std::vector<QRect> m_blockedRects;
+    // Moves with every change the grid shows; the kept grids answer to it.
+    quint64 m_gridGeneration = 0;
+    CChartGrids m_grids;
+    // Set while the window's own frame is drawn: other devices get a whole drawing.
+    bool m_keepGrids = false;
     std::unique_ptr<CChartTexts> m_texts[2];
     QHash<QRgb, std::pair<QColor, QColor>> m_edgeColours;
 };

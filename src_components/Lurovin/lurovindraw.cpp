@@ -4,6 +4,7 @@
 // stores serve the mouse until the next paint.
 #include "lurovin.h"
 #include "blockedbands.h"
+#include "chartgrids.h"
 #include "charttexts.h"
 #include "mytracker.h"
 
@@ -103,6 +104,18 @@ void CLurovin::Redraw()
     viewport()->update();
 }
 
+void CLurovin::GridChanged()
+{
+    ForgetGrids();
+    Redraw();
+}
+
+void CLurovin::ForgetGrids()
+{
+    ++m_gridGeneration;
+    m_grids.Clear();
+}
+
 CLurovin::FrameKey CLurovin::CurrentFrameKey() const
 {
     FrameKey key;
@@ -126,7 +139,9 @@ void CLurovin::paintEvent(QPaintEvent *)
                 m_frame = QPixmap(key.size);
             m_frame.setDevicePixelRatio(key.ratio);
             QPainter frame(&m_frame);
+            m_keepGrids = true;
             DrawScene(frame);
+            m_keepGrids = false;
         }
         // A change made while drawing (a loader's import, new row heights)
         // leaves the frame stale, so the paint it asked for draws again.
@@ -227,28 +242,12 @@ void CLurovin::DrawTracker(QPainter &p)
 void CLurovin::DrawScene(QPainter &p)
 {
     m_inPaint = true;
-    const QRect client = viewport()->rect();
-    const int clientRight = client.width();
-    const int clientBottom = client.height();
-    p.fillRect(client, Qt::white);
-
+    const qsizetype dated = m_datedSchedules.size();
     QDateTime t0, t1;
     LoadVisibleRange(t0, t1);
-    const bool oneDay = m_properties & LUROVIN_ONE_DAY;
-    const bool week = m_properties & LUROVIN_WEEK_VIEW;
-    CChartTexts &text1 = Texts(0), &text2 = Texts(1);
-    const QFont font1 = text1.Font(), font2 = text2.Font();
-    p.setFont(font1);
-    p.setPen(Qt::black);
+    if (m_datedSchedules.size() != dated)
+        ForgetGrids(); // the loader brought blocked time, drawn below
 
-    // A block's box in a row; the lane test moves it down while it meets the union.
-    auto blockRect = [&](const _BOOKING_ITEM &item, int top) {
-        const int left = GetX(item.begin);
-        int right = GetX(item.end);
-        if (right - left < 5)
-            right = left + 5;
-        return Span(left, top + 3, right, top + kLane);
-    };
     // The shown blocks of each row, in list order.
     const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
 
@@ -257,9 +256,76 @@ void CLurovin::DrawScene(QPainter &p)
         int lanes = 1;
         LaneSet uni;
         for (_BOOKING_ITEM *item : rowItems[r])
-            lanes = qMax(lanes, uni.Place(blockRect(*item, 0)));
+            lanes = qMax(lanes, uni.Place(BlockRect(*item, 0)));
         SetRowHeight(r, 3 + kLane * lanes);
     }
+    if (m_keepGrids && m_repaintArea.isEmpty())
+        DrawKeptGrid(p, t0, t1);
+    else
+        DrawGrid(p, t0, t1);
+    DrawBlocks(p, rowItems);
+    m_inPaint = false;
+}
+
+QRect CLurovin::BlockRect(const _BOOKING_ITEM &item, int top)
+{
+    // The lane test moves it down while it meets the union.
+    const int left = GetX(item.begin);
+    int right = GetX(item.end);
+    if (right - left < 5)
+        right = left + 5;
+    return Span(left, top + 3, right, top + kLane);
+}
+
+void CLurovin::DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
+{
+    const CChartGrids::Key key = CurrentGridKey();
+    if (const CChartGrids::Layer *layer = m_grids.Find(m_zoomStep, key)) {
+        p.drawPixmap(0, 0, layer->pixmap);
+        m_blockedRects = layer->blocked;
+        return;
+    }
+    QPixmap pixmap(key.size);
+    pixmap.setDevicePixelRatio(key.ratio);
+    {
+        QPainter grid(&pixmap);
+        DrawGrid(grid, t0, t1);
+    }
+    p.drawPixmap(0, 0, pixmap);
+    // A grid that moved the header while drawing is drawn again anyway.
+    if (CurrentGridKey() == key)
+        m_grids.Keep(m_zoomStep, key, pixmap, m_blockedRects);
+}
+
+CChartGrids::Key CLurovin::CurrentGridKey()
+{
+    CChartGrids::Key key;
+    key.generation = m_gridGeneration;
+    key.ratio = viewport()->devicePixelRatioF();
+    key.size = viewport()->size() * key.ratio;
+    const CItemID topLeft = GetTopleftNonFixedCell();
+    key.topLeft = topLeft.time;
+    key.firstRow = topLeft.row;
+    key.rowHeights = m_rowHeights;
+    key.fixedColumn = m_fixedColumnWidth;
+    key.fixedRow = m_fixedRowHeight;
+    key.today = QDate::currentDate();
+    return key;
+}
+
+void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
+{
+    const QRect client = viewport()->rect();
+    const int clientRight = client.width();
+    const int clientBottom = client.height();
+    p.fillRect(client, Qt::white);
+    const bool oneDay = m_properties & LUROVIN_ONE_DAY;
+    const bool week = m_properties & LUROVIN_WEEK_VIEW;
+    CChartTexts &text1 = Texts(0), &text2 = Texts(1);
+    const QFont font1 = text1.Font(), font2 = text2.Font();
+    p.setFont(font1);
+    p.setPen(Qt::black);
+
     int rowsHeight = 0;
     for (int h : std::as_const(m_rowHeights))
         rowsHeight += h;
@@ -317,6 +383,7 @@ void CLurovin::DrawScene(QPainter &p)
     if (columnWidth != m_fixedColumnWidth || headerHeight != m_fixedRowHeight) {
         m_fixedColumnWidth = columnWidth;
         m_fixedRowHeight = headerHeight;
+        ++m_generation; // the blocks were laid out on the old axis
         ResetScrollBars();
         if (oneDay)
             rightLimit = qMin(clientRight, GetX(At(t0.date(), m_endHour)));
@@ -508,30 +575,35 @@ void CLurovin::DrawScene(QPainter &p)
                 break;
         }
     }
+}
 
-    // Blocks.
+void CLurovin::DrawBlocks(QPainter &p, const QList<QList<_BOOKING_ITEM *>> &rowItems)
+{
+    const int clientBottom = viewport()->height();
+    const int headerHeight = m_fixedRowHeight;
+    const int firstRow = qMax(0, GetTopleftNonFixedCell().row);
+    CChartTexts &text1 = Texts(0);
+    p.setFont(text1.Font());
+    p.setPen(Qt::black);
     for (const BookingItemPtr &item : std::as_const(m_items))
         item->rect = QRect();
-    {
-        int rowTop = headerHeight;
-        for (int r = firstRow; r < m_rows.size(); ++r) {
-            const int h = m_rowHeights[r];
-            if (h <= 0)
-                continue;
-            if (rowTop > clientBottom)
-                break;
-            LaneSet uni;
-            for (_BOOKING_ITEM *item : rowItems[r]) {
-                QRect block = blockRect(*item, rowTop);
-                block.translate(0, kLane * (uni.Place(block) - 1));
-                item->rect = block;
-                if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
-                    DrawGraph(p, text1, *item, block);
-            }
-            rowTop += h;
+    int rowTop = headerHeight;
+    for (int r = firstRow; r < m_rows.size(); ++r) {
+        const int h = m_rowHeights[r];
+        if (h <= 0)
+            continue;
+        if (rowTop > clientBottom)
+            break;
+        LaneSet uni;
+        for (_BOOKING_ITEM *item : rowItems[r]) {
+            QRect block = BlockRect(*item, rowTop);
+            block.translate(0, kLane * (uni.Place(block) - 1));
+            item->rect = block;
+            if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
+                DrawGraph(p, text1, *item, block);
         }
+        rowTop += h;
     }
-    m_inPaint = false;
 }
 
 QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QDateTime &t1) const
