@@ -11,6 +11,7 @@
 //   chart->ImportItem(...);            // pushes one changed block
 #pragma once
 
+#include "blocksprites.h"
 #include "chartgrids.h"
 #include "lurovinrecords.h"
 
@@ -167,7 +168,13 @@ private:
     // Draws the scene into the kept frame within area only.
     void DrawPart(const QRegion &area);
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
+    // A block: copied from its kept picture where one serves, else painted.
     void DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
+    void PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
+                    const QRect &block);
+    QColor BlockColour(const _BOOKING_ITEM &item) const;
+    // Whether everything painted for the block stays inside it.
+    bool MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
     const QColor &EdgeColour(const QColor &colour, bool light);
     // The texts of the chart's two fonts (0: 9 points, 1: 11 points).
     CChartTexts &Texts(int which);
@@ -237,4 +244,5 @@ private:
     bool m_keepGrids = false;
     std::unique_ptr<CChartTexts> m_texts[2];
     QHash<QRgb, std::pair<QColor, QColor>> m_edgeColours;
+    CBlockSprites m_sprites;
 };

@@ -4,6 +4,7 @@
 // stores serve the mouse until the next paint.
 #include "lurovin.h"
 #include "blockedbands.h"
+#include "blocksprites.h"
 #include "chartgrids.h"
 #include "charttexts.h"
 #include "mytracker.h"
@@ -89,6 +90,22 @@ const QBrush &CheckerBrush()
         return QBrush(tile);
     }();
     return brush;
+}
+
+// All of the checker in one fill through its region: the raster engine
+// hands each fill of a tall rectangle to its threads, and a few hundred
+// such round trips cost more than the pixels. The rectangles come band by
+// band, sorted and apart, as a region is laid out.
+void FillChecker(QPainter &p, const std::vector<QRect> &rects)
+{
+    if (rects.empty())
+        return;
+    QRegion area;
+    area.setRects(rects.data(), int(rects.size()));
+    p.save();
+    p.setClipRegion(area, Qt::IntersectClip);
+    p.fillRect(area.boundingRect(), CheckerBrush());
+    p.restore();
 }
 
 bool ValidWeekday(const _SCHEDULE &s)
@@ -503,8 +520,7 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
     }
     // A dark checker over the row colours.
     m_blockedRects = blocked.Rects(columnWidth, endX);
-    for (const QRect &rc : m_blockedRects)
-        p.fillRect(rc, CheckerBrush());
+    FillChecker(p, m_blockedRects);
 
     // Time scale.
     {
@@ -624,19 +640,60 @@ QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QD
     return byRow;
 }
 
-void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+QColor CLurovin::BlockColour(const _BOOKING_ITEM &item) const
 {
-    QColor colour(150, 150, 150);
     const int semi = item.kind.indexOf(QLatin1Char(';'));
     if (semi > 0) {
         const QStringView key = QStringView(item.kind).left(semi);
-        for (const _TAB &tab : std::as_const(m_tabs)) {
-            if (tab.key == key) {
-                colour = TabColour(tab.colour);
-                break;
-            }
-        }
+        for (const _TAB &tab : std::as_const(m_tabs))
+            if (tab.key == key)
+                return TabColour(tab.colour);
     }
+    return QColor(150, 150, 150);
+}
+
+void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+{
+    const QColor colour = BlockColour(item);
+    // Pictures are kept for the window's own frame only (other devices may scale).
+    if (p.device() != &m_frame || m_frame.devicePixelRatio() != 1.0 || !MarksInside(texts, item, block)) {
+        PaintGraph(p, texts, item, colour, block);
+        return;
+    }
+    const CBlockSprites::Key key{block.size(), colour.rgb(), item.title,
+                                 static_cast<unsigned char>(item.flags & (ITEM_CONFIRMED | ITEM_ARRIVED | ITEM_MARKED))};
+    if (const QPixmap *sprite = m_sprites.Find(key)) {
+        p.drawPixmap(block.topLeft(), *sprite);
+        return;
+    }
+    QPixmap sprite(block.size());
+    {
+        QPainter s(&sprite);
+        s.setFont(texts.Font());
+        s.translate(-block.left(), -block.top());
+        PaintGraph(s, texts, item, colour, block);
+    }
+    m_sprites.Keep(key, sprite);
+    p.drawPixmap(block.topLeft(), sprite);
+}
+
+bool CLurovin::MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+{
+    // As PaintGraph places the marks.
+    const QRect box = block.adjusted(3, 0, -3, 0);
+    int x = box.left();
+    if (item.flags & ITEM_CONFIRMED)
+        x += texts.Width(QStringLiteral("*"));
+    if ((item.flags & ITEM_ARRIVED) && x < box.right() + 1 - 5)
+        x += texts.Width(QStringLiteral("√"));
+    if ((item.flags & ITEM_MARKED) && box.right() + 1 - 10 < block.left())
+        return false;
+    return x <= block.left() + block.width() && texts.Metrics().height() <= block.height();
+}
+
+void CLurovin::PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
+                          const QRect &block)
+{
     p.fillRect(block, colour);
     // A raised edge on all four sides, as one-pixel fills (the same pixels
     // as lines, without a pen per block).
@@ -686,8 +743,10 @@ CChartTexts &CLurovin::Texts(int which)
 {
     const QFont font = ChartFont(which == 0 ? 9 : 11);
     std::unique_ptr<CChartTexts> &texts = m_texts[which];
-    if (!texts || !(texts->Font() == font))
+    if (!texts || !(texts->Font() == font)) {
         texts = std::make_unique<CChartTexts>(font);
+        m_sprites.Clear();
+    }
     return *texts;
 }
 
