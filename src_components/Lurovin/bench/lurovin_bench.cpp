@@ -120,6 +120,12 @@ void BM_ZoomStep(benchmark::State &state)
     for (int i = 0; i < from; ++i)
         clinic.Wheel(-120);
     clinic.Paint();
+    // The first visit asks the loader for the step's days (months at step
+    // 3), which a database read costs in the program: not timed here.
+    clinic.Wheel(towards);
+    clinic.Paint();
+    clinic.Wheel(-towards);
+    clinic.Paint();
     for (auto _ : state) {
         clinic.Wheel(towards);
         clinic.Paint();
