@@ -108,6 +108,18 @@ void FillChecker(QPainter &p, const std::vector<QRect> &rects)
     p.restore();
 }
 
+// The pixels after which the dashed row lines repeat.
+int DashPeriod()
+{
+    static const int period = [] {
+        qreal sum = 0;
+        for (qreal length : QPen(Qt::DashLine).dashPattern())
+            sum += length;
+        return qMax(1, qRound(sum));
+    }();
+    return period;
+}
+
 bool ValidWeekday(const _SCHEDULE &s)
 {
     return s.weekday >= 1 && s.weekday <= 7;
@@ -192,13 +204,15 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
     const QRect kept = area & area.translated(dx, 0);
 
     // What the move uncovers, the axis (its labels hang over the edges),
-    // the hour line on the left edge, the dashed row lines and, after an odd move, the checker (both keep
-    // their pattern where the viewport has it).
+    // the hour line on the left edge and, after a move that is not a whole
+    // number of their periods, the dashed row lines and the checker (both
+    // keep their pattern where the viewport has it).
     QRegion redo = QRegion(area) - kept;
     redo += QRect(0, axisTop, key.size.width(), kAxisHeight);
     redo += QRect(m_fixedColumnWidth - 2, axisTop, 4, area.height()); // a hour line's two pixels
     int rowTop = m_fixedRowHeight;
-    for (int r = qMax(0, GetTopleftNonFixedCell().row); r < m_rows.size() && rowTop <= key.size.height(); ++r) {
+    for (int r = qMax(0, GetTopleftNonFixedCell().row);
+         dx % DashPeriod() != 0 && r < m_rows.size() && rowTop <= key.size.height(); ++r) {
         const int h = m_rowHeights[r];
         if (h <= 0)
             continue;

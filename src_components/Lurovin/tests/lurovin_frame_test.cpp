@@ -46,6 +46,12 @@ protected:
         return image;
     }
     void Wheel(int delta) { BenchClinic::Wheel(chart, delta); }
+    // The scroll bar's thumb dragged by that many minutes.
+    void ThumbBy(int minutes)
+    {
+        QScrollBar *bar = chart.horizontalScrollBar();
+        bar->setValue(bar->value() + minutes);
+    }
     void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons) { BenchClinic::Mouse(chart, type, pt, buttons); }
     CLurovin chart;
 };
@@ -87,7 +93,11 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
              for (int i = 0; i < 2; ++i)
                  chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
          }},
+        {"page right at step 1", [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"thumb an hour right at step 1", [&] { ThumbBy(60); }},
         {"zoom step 2", [&] { Wheel(-120); }},
+        {"thumb an hour right at step 2", [&] { ThumbBy(60); }},
+        {"thumb two hours left at step 2", [&] { ThumbBy(-120); }},
         {"line right at step 2",
          [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
         {"line left at step 2",
