@@ -147,7 +147,11 @@ private:
     void DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
     void DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
     CChartGrids::Key CurrentGridKey();
-    void DrawBlocks(QPainter &p, const QList<QList<_BOOKING_ITEM *>> &rowItems);
+    struct PlacedBlock {
+        _BOOKING_ITEM *item;
+        QRect box; // in its lane, in a row whose top is at 0
+    };
+    void DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed);
     // A block's box in the row whose top is at top, before its lane moves it down.
     QRect BlockRect(const _BOOKING_ITEM &item, int top);
     void DrawTracker(QPainter &p);

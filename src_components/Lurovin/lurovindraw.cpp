@@ -282,19 +282,25 @@ void CLurovin::DrawScene(QPainter &p)
     // The shown blocks of each row, in list order.
     const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
 
-    // Lanes and row heights.
+    // Lanes and row heights; each block's box in its lane of a row at the top.
+    QList<QList<PlacedBlock>> placed(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r) {
         int lanes = 1;
         LaneSet uni;
-        for (_BOOKING_ITEM *item : rowItems[r])
-            lanes = qMax(lanes, uni.Place(BlockRect(*item, 0)));
+        placed[r].reserve(rowItems[r].size());
+        for (_BOOKING_ITEM *item : rowItems[r]) {
+            QRect block = BlockRect(*item, 0);
+            const int lane = uni.Place(block);
+            lanes = qMax(lanes, lane);
+            placed[r].append({item, block.translated(0, kLane * (lane - 1))});
+        }
         SetRowHeight(r, 3 + kLane * lanes);
     }
     if (m_keepGrids && m_repaintArea.isEmpty())
         DrawKeptGrid(p, t0, t1);
     else
         DrawGrid(p, t0, t1);
-    DrawBlocks(p, rowItems);
+    DrawBlocks(p, placed);
     m_inPaint = false;
 }
 
@@ -607,7 +613,7 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
     }
 }
 
-void CLurovin::DrawBlocks(QPainter &p, const QList<QList<_BOOKING_ITEM *>> &rowItems)
+void CLurovin::DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
 {
     const int clientBottom = viewport()->height();
     const int headerHeight = m_fixedRowHeight;
@@ -624,13 +630,11 @@ void CLurovin::DrawBlocks(QPainter &p, const QList<QList<_BOOKING_ITEM *>> &rowI
             continue;
         if (rowTop > clientBottom)
             break;
-        LaneSet uni;
-        for (_BOOKING_ITEM *item : rowItems[r]) {
-            QRect block = BlockRect(*item, rowTop);
-            block.translate(0, kLane * (uni.Place(block) - 1));
-            item->rect = block;
+        for (const PlacedBlock &placedBlock : placed[r]) {
+            const QRect block = placedBlock.box.translated(0, rowTop);
+            placedBlock.item->rect = block;
             if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
-                DrawGraph(p, text1, *item, block);
+                DrawGraph(p, text1, *placedBlock.item, block);
         }
         rowTop += h;
     }
