@@ -172,8 +172,8 @@ void CLurovin::paintEvent(QPaintEvent *)
             DrawScene(frame);
             m_keepGrids = false;
         }
-        // A change made while drawing (a loader's import, new row heights)
-        // leaves the frame stale, so the paint it asked for draws again.
+        // A change made while drawing (a loader's import, a header that
+        // grew) leaves the frame stale, so the paint it asked for draws again.
         m_frameKey = key;
         m_frameTopLeft = GetTopleftNonFixedCell().time;
         m_frameValid = CurrentFrameKey() == key;
