@@ -181,6 +181,9 @@ constexpr BusRoute BusOn()
     return {Id, &BusTrampoline<Id, Handler>};
 }
 
+// For a message a module takes and does nothing with (yet).
+Q8_BUS_HIDDEN inline void BusIgnored() {}
+
 // This module's own handle: the address is of a hidden function, so it lies
 // in the module that includes this header.
 Q8_BUS_HIDDEN inline void BusModuleAnchor() {}
