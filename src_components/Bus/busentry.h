@@ -22,6 +22,7 @@
 #include "bus.h"
 
 #include <cstddef>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 
@@ -198,4 +199,17 @@ void BusRegisterAll(PFN_BUS_REGISTER busRegister, MODULE_HANDLE self, const BusR
 {
     for (const BusRoute &route : routes)
         busRegister(route.id, self, route.handler);
+}
+
+// The usual entry: the module object made on the first call from the bus and
+// this module's handle, bound, and the rows registered.
+template <typename Module, std::size_t N>
+void BusServe(std::unique_ptr<Module> &module, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend,
+              const BusRoute (&routes)[N])
+{
+    MODULE_HANDLE self = BusModuleSelf();
+    if (!module)
+        module = std::make_unique<Module>(busSend, self);
+    BusObject<Module>::Bind(module.get());
+    BusRegisterAll(busRegister, self, routes);
 }

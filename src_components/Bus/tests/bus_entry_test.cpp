@@ -101,3 +101,29 @@ TEST(BusEntry, RegistersTheRowsInTheirOrder)
     EXPECT_EQ(seen[2].first, PM_UI_NOTIFY);
     EXPECT_EQ(seen[1].second, (&BusTrampoline<PM_HOST_INIT, &CFakeModule::OnInit>));
 }
+
+namespace {
+struct CFakeServed {
+    CFakeServed(PFN_BUS_SEND send, MODULE_HANDLE) : busSend(send) {}
+    void OnLogin() { ++logins; }
+    PFN_BUS_SEND busSend;
+    int logins = 0;
+};
+} // namespace
+
+TEST(BusEntry, ServeMakesTheModuleOnceAndItsHandlersReachIt)
+{
+    static PFN_BUS_HANDLER registered = nullptr;
+    const auto busRegister = [](int, MODULE_HANDLE, PFN_BUS_HANDLER handler) { registered = handler; };
+    const auto busSend = [](int, intptr_t, intptr_t) {};
+    const BusRoute routes[] = {BusOn<PM_USER_LOGIN, &CFakeServed::OnLogin>()};
+    std::unique_ptr<CFakeServed> module;
+
+    BusServe(module, busRegister, busSend, routes);
+    CFakeServed *first = module.get();
+    BusServe(module, busRegister, busSend, routes);   // a second call keeps the object
+    ASSERT_EQ(module.get(), first);
+    ASSERT_NE(module->busSend, nullptr);
+    registered(0, 0);
+    EXPECT_EQ(module->logins, 1);
+}

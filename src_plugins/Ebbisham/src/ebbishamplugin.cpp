@@ -33,9 +33,5 @@ const BusRoute kRoutes[] = {
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = BusModuleSelf();
-    if (!module)
-        module = std::make_unique<CTermModule>(busSend, self);
-    BusObject<CTermModule>::Bind(module.get());
-    BusRegisterAll(busRegister, self, kRoutes);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

@@ -28,9 +28,5 @@ const BusRoute kRoutes[] = {
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = BusModuleSelf();
-    if (!module)
-        module = std::make_unique<CRemindModule>(busSend, self);
-    BusObject<CRemindModule>::Bind(module.get());
-    BusRegisterAll(busRegister, self, kRoutes);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

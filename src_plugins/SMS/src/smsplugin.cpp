@@ -44,9 +44,5 @@ const BusRoute kRoutes[] = {
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = BusModuleSelf();
-    if (!module)
-        module = std::make_unique<CSmsModule>(busSend, self);
-    BusObject<CSmsModule>::Bind(module.get());
-    BusRegisterAll(busRegister, self, kRoutes);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

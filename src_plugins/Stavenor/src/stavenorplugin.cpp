@@ -62,9 +62,5 @@ const BusRoute kRoutes[] = {
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = BusModuleSelf();
-    if (!module)
-        module = std::make_unique<CStaffModule>(busSend, self);
-    BusObject<CStaffModule>::Bind(module.get());
-    BusRegisterAll(busRegister, self, kRoutes);
+    BusServe(module, busRegister, busSend, kRoutes);
 }
