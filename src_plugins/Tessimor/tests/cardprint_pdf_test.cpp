@@ -3,77 +3,34 @@
 #include "cardfixture.h"
 
 #include "cardvoucher.h"
-#include "myprintdialog.h"
+#include "pdfprintroot.h"
 #include "plancache.h"
-#include "printersource.h"
 #include "xmldomopt.h"
 
-#include <QDir>
-#include <QFile>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QProcess>
-#include <QTemporaryDir>
-
 namespace {
-
-class PdfCardPrinter : public IPrinterSource {
-public:
-    QStringList Names() const override { return {"PDF"}; }
-    PrinterDetails Details(const QString &name) const override { return {"就绪 " + name, "PDF", "前台", "测试"}; }
-    bool Select(QPrinter &printer, const QString &, QWidget *) const override
-    {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        return true;
-    }
-    QString pdf;
-};
 
 class CardPrintPdfTest : public CardTest {
 protected:
     void LoadMoreModules() override
     {
-        qputenv("Q8_PRINT_ROOT", root.path().toUtf8());
-        const QString from = QStringLiteral(Q8_BIN_DIR "/print/default/");
-        for (const char *sub : {"control_files", "style_files"}) {
-            const QString to = root.filePath(QStringLiteral("print/default/") + sub) + u'/';
-            QDir().mkpath(to);
-            const QDir source(from + sub);
-            for (const QString &name : source.entryList(QDir::Files))
-                QFile::copy(source.filePath(name), to + name);
-        }
-        IPrinterSource::Replace(printer);
-        CMyPrintDialog::SetAnswerer([this](CMyPrintDialog &dialog) {
-            captions << dialog.windowTitle();
-            return true;
-        });
+        printRoot = std::make_unique<CPdfPrintRoot>();
         bus.AddHandler(PM_UI_ADD_NAV_ITEM, [](intptr_t a, intptr_t) { delete reinterpret_cast<const NAV_ITEM *>(a)->bitmap; });
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ombrelle"))) << bus.LastError().toStdString();
     }
     void TearDown() override
     {
         CardTest::TearDown();
-        CMyPrintDialog::SetAnswerer({});
-        IPrinterSource::Replace(nullptr);
-        qunsetenv("Q8_PRINT_ROOT");
+        printRoot.reset();
     }
 
     QString PrintedText(const QString &pdfName, const std::function<void()> &print)
     {
-        printer->pdf = root.filePath(pdfName);
+        printRoot->SetPdf(pdfName);
         print();
-        QProcess text;
-        text.start("pdftotext", {"-layout", printer->pdf, "-"});
-        text.waitForFinished();
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return printRoot->PdfText();
     }
 
-    QTemporaryDir root;
-    std::shared_ptr<PdfCardPrinter> printer = std::make_shared<PdfCardPrinter>();
-    QStringList captions;
+    std::unique_ptr<CPdfPrintRoot> printRoot;
 };
 
 TEST_F(CardPrintPdfTest, VoucherAndPrescriptionPrintInTheirDeliveredFormats)
@@ -114,7 +71,7 @@ TEST_F(CardPrintPdfTest, VoucherAndPrescriptionPrintInTheirDeliveredFormats)
     });
     for (const char *part : {"王晓梅", "000007", "阿莫西林 0.25g X 2盒 口服", "甲硝唑", "漱口液 250ml X 1瓶 含漱", "88.50"})
         EXPECT_TRUE(prescription.contains(QString::fromUtf8(part))) << part << "\n" << prescription.toStdString();
-    EXPECT_EQ(captions.size(), 2);
+    EXPECT_EQ(printRoot->Dialogs().size(), 2);
 }
 
 } // namespace
