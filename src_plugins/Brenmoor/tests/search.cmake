@@ -5,3 +5,4 @@ add_q8_test(BrenmoorSearchTest
   LINKS BrenmoorCore TestHarness Grid
   WIDGETS DATABASE
   DEPENDS MySQL Fallowin)
+target_compile_definitions(BrenmoorSearchTest PRIVATE Q8_BUILD_DIR="${CMAKE_BINARY_DIR}")

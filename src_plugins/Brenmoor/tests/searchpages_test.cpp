@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -135,6 +136,7 @@ TEST_F(SearchPagesTest, ANameWithAnApostropheIsFoundAndAnEmptyNameDoesNothing)
     EXPECT_EQ(Column(2), QStringList{"欧'阳娜"});
     EXPECT_EQ(Grid()->GetItemMemo(1, 0), PatientId(1));
     EXPECT_EQ(Totals(), QStringList({"合 计", "1位"}));
+    EXPECT_TRUE(Window()->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("search-window.png")));
     Type("name", QString());
     Click("search");   // the window empties the grid; the page leaves it so
     EXPECT_EQ(Grid()->GetRowCount(), 0);

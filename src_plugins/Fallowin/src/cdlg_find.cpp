@@ -77,7 +77,7 @@ void CDlg_Find::BuildControls()
 
     m_pageArea = new QGroupBox(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
-    m_pageArea->setGeometry(left, 5, kClientWidth - 10 - left, 190);
+    m_pageArea->setGeometry(left, 5, kClientWidth - 10 - left, 130);
     m_pageRect = QRect(5, 12, m_pageArea->width() - 10, m_pageArea->height() - 17);
 
     m_grid = new CGridCtrl;
