@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,name,str1,phone,mobile,address,birthdaydate,"
                                            "first_doctor,last_doctor,last_date) VALUES('%1','%2','%3','%4','%5','%6',"
                                            "'%7','%8','%9','%10')")
-                                .arg(row.id, QString(row.name).replace(u'\'', QLatin1String("''")), row.id.right(4),
+                                .arg(row.id, row.name, row.id.right(4),
                                      row.phone, row.mobile, row.address, row.birthday, row.firstDoctor, row.lastDoctor)
                                 .arg(row.lastDate)))
             << db.LastError().toStdString();
@@ -129,11 +129,12 @@ TEST_F(SearchPagesTest, TheWindowListsTheElevenPagesInTheirOrder)
 
 TEST_F(SearchPagesTest, ANameWithAnApostropheIsFoundAndAnEmptyNameDoesNothing)
 {
-    Start({{PatientId(1), "欧'阳娜", "", ""}, {PatientId(2), "欧阳峰", "", ""}, {PatientId(3), "阳'光", "", ""}});
+    // Names are stored with a back-quote for the apostrophe; the typed one is compared so.
+    Start({{PatientId(1), "欧`阳娜", "", ""}, {PatientId(2), "欧阳峰", "", ""}, {PatientId(3), "阳`光", "", ""}});
     Choose("姓名查询");
     Type("name", QStringLiteral("欧'阳"));
     Click("search");
-    EXPECT_EQ(Column(2), QStringList{"欧'阳娜"});
+    EXPECT_EQ(Column(2), QStringList{"欧`阳娜"});
     EXPECT_EQ(Grid()->GetItemMemo(1, 0), PatientId(1));
     EXPECT_EQ(Totals(), QStringList({"合 计", "1位"}));
     EXPECT_TRUE(Window()->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("search-window.png")));

@@ -2,6 +2,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "tablerecord.h"
 
 #include <QRegularExpression>
 
@@ -16,14 +17,14 @@ QString Limit(int offset)
 
 QString Contains(const char *column, const QString &text)
 {
-    return QStringLiteral("instr(binary %1,%2) > 0").arg(QLatin1String(column), SqlQuote(text));
+    return QStringLiteral("instr(binary %1,%2) > 0").arg(QLatin1String(column), SqlQuote(CTableRecord::StoredForm(text)));
 }
 
 // The parts stay in their order; a separator matches any text.
 QString PartsInOrder(const char *column, const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[,，\\s]+"));
-    QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+    QStringList parts = CTableRecord::StoredForm(text).split(separators, Qt::SkipEmptyParts);
     for (QString &part : parts)
         part = SqlLikeEscape(part);
     const QString pattern = QLatin1Char('%') + parts.join(QLatin1Char('%')) + QLatin1Char('%');
@@ -84,7 +85,7 @@ int ByNote(IDbRecordset *rs, const QString &text, const QString &from, const QSt
 
 int ByPhone(IDbRecordset *rs, const QString &text, const QString &own)
 {
-    const QString pattern = SqlLikeContains(text);
+    const QString pattern = SqlLikeContains(CTableRecord::StoredForm(text));
     return Run(rs, QStringLiteral("select id,name,phone,mobile,address,first_doctor from patient where "
                                   "(phone like %1 or mobile like %1) and %2")
                        .arg(pattern, own));

@@ -1,7 +1,7 @@
 // The statements of the patient pages of the combined search window. Each
 // leaves its rows in the caller's recordset and answers what Query answers
-// (the row count with the first row current, or -1). Typed texts are quoted
-// here; own is the own-patients condition over table patient ("1=1" for
+// (the row count with the first row current, or -1). Typed texts are
+// compared in their stored form and quoted here; own is the own-patients condition over table patient ("1=1" for
 // all); dates are "yyyyMMdd" texts; offset starts a screen of kScreenRows.
 #pragma once
 
