@@ -78,8 +78,8 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
             QStringLiteral("insert into tessimorbase (id,patientid,name,phone,membercat,startdate,cardid,code,curcurrency,"
                            "state,lastdate,npoints,bonus,password,enddate) values (%1,%2,%3,%4,%5,%6,'',%7,%8,1,%6,0,%9,%10,%11)")
                 .arg(SqlQuote(written.cardId), SqlQuote(card.holderId), SqlQuote(card.name), SqlQuote(card.phone),
-                     SqlQuote(card.planId), SqlQuote(now), SqlQuote(card.code), Money(card.amount), Money(card.bonus))
-                .arg(SqlQuote(card.password), SqlQuote(card.endDate));
+                     SqlQuote(card.planId), SqlQuote(now), SqlQuote(card.code), Money(card.amount), Money(card.bonus),
+                     SqlQuote(card.password), SqlQuote(card.endDate));   // one pass: a typed "%10" stays text
         CTessimoroperRecord row;
         row.SetId(NewId(busSend));
         row.SetCode(card.code);
@@ -121,11 +121,13 @@ Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCo
         const bool renumbered = card.code != oldCode;
         if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
             return Result::CodeTaken;
+        const QString password =
+            card.changesPassword ? QStringLiteral("password=%1,").arg(SqlQuote(card.password)) : QString();
         const QString update =
-            QStringLiteral("update tessimorbase set code=%1,membercat=%2,phone=%3,patientid=%4,name=%5,password=%6,"
+            QStringLiteral("update tessimorbase set code=%1,membercat=%2,phone=%3,patientid=%4,name=%5,%6"
                            "enddate=%7 where id=%8")
                 .arg(SqlQuote(card.code), SqlQuote(card.planId), SqlQuote(card.phone), SqlQuote(card.holderId),
-                     SqlQuote(card.name), SqlQuote(card.password), SqlQuote(card.endDate), SqlQuote(cardId));
+                     SqlQuote(card.name), password, SqlQuote(card.endDate), SqlQuote(cardId));
         // The card's earlier operations follow its new number; the change's own row keeps the old one.
         const QString renumber =
             QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));

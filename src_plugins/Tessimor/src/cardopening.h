@@ -19,7 +19,8 @@ struct Card {
     QString planName;
     QString code;
     QString endDate;
-    QString password;
+    QString password;            // the stored form
+    bool changesPassword = false;   // a change writes the password only when the user set a new one
     QString note;
     QString saleman;
     double amount = 0;

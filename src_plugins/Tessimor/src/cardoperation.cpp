@@ -88,28 +88,45 @@ void FillRow(CTessimoroperRecord &row, const Request &request, const QString &id
     }
 }
 
-// Reads the stored balances under a lock: a cancellation takes them over, a
-// payment must still be covered by them.
+// The card as stored, read under a lock that holds until the operation's
+// transaction ends: what the dialog showed may be stale by now.
 Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord &row)
 {
-    if (request.opType != CARD_OP_CANCEL && request.opType != CARD_OP_CONSUME)
-        return Result::Done;
-    if (Recordset::Query(rs, QStringLiteral("select curcurrency, bonus, npoints from tessimorbase where id=%1 FOR UPDATE")
+    if (Recordset::Query(rs, QStringLiteral("select curcurrency, bonus, npoints, state, password from tessimorbase "
+                                            "where id=%1 FOR UPDATE")
                                  .arg(SqlQuote(request.cardId))) <= 0)
         return Result::Failed;
+    if (Recordset::Field(rs, "state").toInt() == 2)
+        return Result::Cancelled;
+    if (request.checkPassword && Recordset::Field(rs, "password") != request.checkedPassword)
+        return Result::WrongPassword;
     const double money = Recordset::Field(rs, "curcurrency").toDouble();
     const double bonus = Recordset::Field(rs, "bonus").toDouble();
-    if (request.opType == CARD_OP_CANCEL) {
+    const int points = Recordset::Field(rs, "npoints").toInt();
+    switch (request.opType) {
+    case CARD_OP_CANCEL:
         row.SetOperFee(money);
         row.SetOperBonus(bonus);
-        row.SetPoints(Recordset::Field(rs, "npoints").toInt());
+        row.SetPoints(points);
+        return Result::Done;
+    case CARD_OP_CONSUME:
+        if (money < request.amount)
+            return Result::ShortOfMoney;
+        return bonus < request.bonus ? Result::ShortOfBonus : Result::Done;
+    case CARD_OP_POINTS_EXCHANGE:
+        return points < request.amount ? Result::ShortOfPoints : Result::Done;
+    default:
+        // A refund may take the balance below zero.
         return Result::Done;
     }
-    if (money < request.amount)
-        return Result::ShortOfMoney;
-    if (bonus < request.bonus)
-        return Result::ShortOfBonus;
-    return Result::Done;
+}
+
+bool RewritePassword(IDbRecordset *rs, const Request &request)
+{
+    if (request.rehashedPassword.isEmpty())
+        return true;
+    return Recordset::Execute(rs, QStringLiteral("update tessimorbase set password=%1 where id=%2")
+                                      .arg(SqlQuote(request.rehashedPassword), SqlQuote(request.cardId)));
 }
 
 Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bool ownTransaction)
@@ -134,7 +151,7 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     if (outcome.result != Result::Done)
         return outcome;
     outcome.result = Result::Failed;
-    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement))
+    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement) || !RewritePassword(rs, request))
         return outcome;
     if (transaction && !transaction->Commit())
         return outcome;

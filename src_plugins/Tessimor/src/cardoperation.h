@@ -39,9 +39,14 @@ struct Request {
     QString receipt;
     QString saleman;
     std::array<double, 9> payments{};   // recharge and refund
+    // Modes that ask the password: the stored value the typed one was
+    // checked against; another value under the lock refuses the operation.
+    bool checkPassword = false;
+    QString checkedPassword;
+    QString rehashedPassword;   // written with the operation: an old clear text matched
 };
 
-enum class Result { Done, NoConnection, ShortOfMoney, ShortOfBonus, Failed };
+enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, Failed };
 
 struct Outcome {
     Result result = Result::Failed;
@@ -52,9 +57,9 @@ struct Outcome {
     int points = 0;
 };
 
-// Stores the row and the card change. connection: a charge save's own
-// connection inside its open transaction (null: borrowed here, with a
-// transaction of its own).
+// Reads the card row FOR UPDATE, checks it, then stores the row and the card
+// change. connection: a charge save's own connection inside its open
+// transaction (null: borrowed here, with a transaction of its own).
 Outcome Carry(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *connection = nullptr);
 
 // The action text of an operation type ("充值", "消费" ...); empty for others.

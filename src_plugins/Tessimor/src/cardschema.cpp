@@ -1,6 +1,7 @@
 // The step tables of the member-card tables (rules of a step: upgradesteps.h).
 #include "cardschema.h"
 
+#include "cardbalances.h"
 #include "cardcode.h"
 #include "discountitemrecord.h"
 #include "itemtimesrecord.h"
@@ -10,12 +11,12 @@
 #include "tabledescs.h"
 #include "tessimorbaserecord.h"
 #include "tessimoroperrecord.h"
+#include "transactionguard.h"
 #include "upgradesteps.h"
 
 #include <QList>
 #include <QStringList>
 
-#include <cmath>
 
 namespace CardSchema {
 
@@ -102,7 +103,7 @@ bool PointRatios(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"tessimorbase", 10, {
+        {"tessimorbase", 11, {
             Create(3, 3, {"CREATE TABLE tessimorbase (id char(20) NOT NULL,patientid char(20) DEFAULT '',name char(20) DEFAULT '',card char(20) DEFAULT '',phone char(20) DEFAULT '',address char(50) DEFAULT '',cardmaterial char(20) DEFAULT '',membercat char(20) DEFAULT '',startdate char(20) DEFAULT '',cardid char(32) NOT NULL,code char(20) NOT NULL,subagen char(20) DEFAULT '',curcurrency double DEFAULT 0,consumeall double DEFAULT 0,state int(11) DEFAULT 0,lastdate char(20) DEFAULT '',birthday char(20) DEFAULT '',npoints int(11) DEFAULT 0, PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             Always(3, {}, [](IDbRecordset *rs) { return NormaliseRows(rs, "tessimorbase", "lastdate"); }),
             Always(4, {}, &LinkPatients),
@@ -111,6 +112,8 @@ const CUpgradeSteps &Steps()
             At(7, {"ALTER TABLE tessimorbase CHANGE subagen section char(32) NOT NULL default ''", "update tessimorbase set section=''"}),
             At(8, {"ALTER TABLE tessimorbase ADD enddate char(20) NOT NULL default ''"}),
             At(9, {"ALTER TABLE tessimorbase MODIFY curcurrency double NOT NULL default 0,MODIFY consumeall double NOT NULL default 0,MODIFY bonus double NOT NULL default 0"}),
+            // Room for a password hash; every swipe reads the card by its number.
+            At(10, {"ALTER TABLE tessimorbase MODIFY password varchar(128) NOT NULL default '',ADD KEY code (code)"}),
         }},
         {"tessimoroper", 13, {
             Create(3, 3, {"CREATE TABLE tessimoroper (id char(20) NOT NULL,cardid char(32) NOT NULL,code char(20) DEFAULT '',subagen char(20) DEFAULT '',operdate char(20) DEFAULT '',patientid char(32) DEFAULT '',opertype int(11) DEFAULT 0,operfee double DEFAULT 0,PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -162,59 +165,6 @@ const TABLE_DESC_ROW kRows[] = {
     {"item_times", &MakeRecord<CItemTimesRecord>, "折扣计数", 9},
 };
 
-struct Balances {
-    double money = 0;
-    double bonus = 0;
-    double consumption = 0;
-    int points = 0;
-};
-
-void Apply(Balances &card, IDbRecordset *op)
-{
-    const double fee = Recordset::Field(op, "operfee").toDouble();
-    const double bonus = Recordset::Field(op, "operbonus").toDouble();
-    const double consumed = Recordset::Field(op, "consumefee").toDouble();
-    const int points = Recordset::Field(op, "points").toInt();
-    switch (Recordset::Field(op, "opertype").toInt()) {
-    case 1:
-    case 2:
-        card.money += fee;
-        card.bonus += bonus;
-        break;
-    case 3:
-        card.money -= fee;
-        card.bonus -= bonus;
-        card.consumption += consumed;
-        card.points += points;
-        break;
-    case 7:
-        card.money += fee;
-        card.bonus += bonus;
-        card.points -= points;
-        break;
-    case 8:
-        card.points += points;
-        break;
-    case 9:
-        card.money += fee;
-        card.bonus += bonus;
-        card.consumption -= consumed;
-        card.points -= points;
-        break;
-    case 10:
-        card.money -= fee;
-        card.bonus -= bonus;
-        break;
-    default:
-        break;
-    }
-}
-
-bool Differs(double a, double b)
-{
-    return std::fabs(a - b) >= 0.00001;
-}
-
 } // namespace
 
 bool IsCardTable(const char *table)
@@ -232,32 +182,44 @@ std::vector<TABLE_DESC *> NewTableDescs()
     return ::NewTableDescs(kRows, &RegisteredVersion);
 }
 
-int RepairBalances(IDbRecordset *cards, IDbRecordset *operations)
+namespace {
+
+// One card in a transaction of its own: the card row locked first, then its
+// operations summed and the sum written before anyone can add to them.
+bool RepairCard(IDbRecordset *rs, const QString &id)
 {
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen()
+        || Recordset::Query(rs, QStringLiteral("select curcurrency,bonus,consumeall,npoints from tessimorbase where id=%1 "
+                                               "FOR UPDATE")
+                                    .arg(SqlQuote(id)))
+               <= 0)
+        return false;
+    const CCardBalances stored = CCardBalances::OfCardRow(rs);
+    CCardBalances summed;
+    if (!summed.SumOperations(rs, id) || !summed.Differs(stored))
+        return false;
+    const QString sql = QStringLiteral("update tessimorbase set curcurrency=%1, bonus=%2,consumeall=%3,npoints=%4 where id=%5")
+                            .arg(summed.Money(), 0, 'f', 6)
+                            .arg(summed.Bonus(), 0, 'f', 6)
+                            .arg(summed.Consumption(), 0, 'f', 6)
+                            .arg(summed.Points())
+                            .arg(SqlQuote(id));
+    return Recordset::Execute(rs, sql) && transaction.Commit();
+}
+
+} // namespace
+
+int RepairBalances(IDbRecordset *rs)
+{
+    QStringList ids;
+    if (Recordset::Query(rs, QStringLiteral("select id from tessimorbase")) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            ids << Recordset::Field(rs, "id");
+    }
     int changed = 0;
-    if (Recordset::Query(cards, QStringLiteral("select id,curcurrency,bonus,consumeall,npoints from tessimorbase")) <= 0)
-        return 0;
-    for (; !cards->IsEOF(); cards->MoveNext()) {
-        const QString id = Recordset::Field(cards, "id");
-        Balances card;
-        if (Recordset::Query(operations, QStringLiteral("select opertype,operfee,operbonus,points,consumefee from "
-                                                        "tessimoroper where cardid=%1 order by operdate")
-                                             .arg(SqlQuote(id))) > 0) {
-            for (; !operations->IsEOF(); operations->MoveNext())
-                Apply(card, operations);
-        }
-        if (!Differs(card.money, Recordset::Field(cards, "curcurrency").toDouble())
-            && !Differs(card.bonus, Recordset::Field(cards, "bonus").toDouble())
-            && !Differs(card.consumption, Recordset::Field(cards, "consumeall").toDouble())
-            && card.points == Recordset::Field(cards, "npoints").toInt())
-            continue;
-        const QString sql = QStringLiteral("update tessimorbase set curcurrency=%1, bonus=%2,consumeall=%3,npoints=%4 where id=%5")
-                                .arg(card.money, 0, 'f', 6)
-                                .arg(card.bonus, 0, 'f', 6)
-                                .arg(card.consumption, 0, 'f', 6)
-                                .arg(card.points)
-                                .arg(SqlQuote(id));
-        if (Recordset::Execute(operations, sql))
+    for (const QString &id : ids) {
+        if (RepairCard(rs, id))
             ++changed;
     }
     return changed;

@@ -14,7 +14,8 @@ int Upgrade(IDbRecordset *recordset, const char *table, int version);
 std::vector<TABLE_DESC *> NewTableDescs();
 
 // Every card's money, bonus money, consumption and points recomputed from its
-// operations; a card that differs is rewritten. Cards changed.
-int RepairBalances(IDbRecordset *cards, IDbRecordset *operations);
+// operations, each card under its row's lock; a card that differs is
+// rewritten. Cards changed.
+int RepairBalances(IDbRecordset *rs);
 
 } // namespace CardSchema

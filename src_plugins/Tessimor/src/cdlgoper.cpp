@@ -3,6 +3,7 @@
 
 #include "cardcode.h"
 #include "cardoperation.h"
+#include "cardpassword.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "messagebox.h"
@@ -34,6 +35,7 @@ constexpr int kPrint = 3074;
 constexpr int kRecharge = 2027;
 const char kNotice[] = "提示";
 const char kCancelled[] = "该卡已经被注销！";
+const char kWrongPassword[] = "刷卡密码错误，无法操作!";
 
 CDlgOper::Runner &TheRunner()
 {
@@ -63,6 +65,12 @@ bool SplitsPayment(int opType)
     return opType == CARD_OP_RECHARGE || opType == CARD_OP_REFUND;
 }
 
+// A cancellation and a refund are the desk's decisions, not the holder's.
+bool AsksPassword(int opType)
+{
+    return opType != CARD_OP_CANCEL && opType != CARD_OP_REFUND;
+}
+
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -79,6 +87,22 @@ std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &action, con
         CardOperation::Announce(busSend, rowId, cardId);
         CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED);
     };
+}
+
+QString RefusalText(CardOperation::Result result)
+{
+    switch (result) {
+    case CardOperation::Result::ShortOfMoney:
+        return Text("当前余额不足以支付金额！");
+    case CardOperation::Result::ShortOfBonus:
+        return Text("当前赠金不足以支付消费赠金！");
+    case CardOperation::Result::ShortOfPoints:
+        return Text("填写积分超过已有积分！");
+    case CardOperation::Result::WrongPassword:
+        return Text(kWrongPassword);
+    default:
+        return Text(SystemText::kOperationFailed);
+    }
 }
 
 } // namespace
@@ -404,8 +428,8 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         return false;
     if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
         return false;
-    if (m_opType != CARD_OP_CANCEL && m_opType != CARD_OP_REFUND && Edit(kPassword)->text() != m_card->GetPassword()) {
-        ShowMessageBox(Text("刷卡密码错误，无法操作!"), QString());
+    if (AsksPassword(m_opType) && !CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
+        ShowMessageBox(Text(kWrongPassword), QString());
         return false;
     }
     amount = Number(kAmount);
@@ -465,6 +489,10 @@ void CDlgOper::Operate()
     }
     request.payments = m_paymentBox->Values();
     request.saleman = m_paymentBox->SalesmanId();
+    request.checkPassword = AsksPassword(m_opType);
+    request.checkedPassword = m_card->GetPassword();
+    if (request.checkPassword && CCardPassword::IsClearText(request.checkedPassword))
+        request.rehashedPassword = CCardPassword::Stored(Edit(kPassword)->text());
     if (m_pay && m_pay->chooseOnly) {
         KeepChoice(request, amount, bonus, points);
         return;
@@ -473,18 +501,20 @@ void CDlgOper::Operate()
         CardOperation::Carry(m_busSend, request, m_pay ? m_pay->connection : nullptr);
     switch (outcome.result) {
     case CardOperation::Result::Done:
+        if (!request.rehashedPassword.isEmpty())
+            m_card->SetPassword(request.rehashedPassword);
         AfterOperation(outcome.rowId, amount, bonus, points, outcome.operFee, outcome.operBonus, outcome.points, outcome.operDate);
         break;
-    case CardOperation::Result::ShortOfMoney:
-        ShowMessageBox(Text("当前余额不足以支付金额！"), QString());
-        break;
-    case CardOperation::Result::ShortOfBonus:
-        ShowMessageBox(Text("当前赠金不足以支付消费赠金！"), QString());
-        break;
-    case CardOperation::Result::Failed:
-        ShowMessageBox(Text(SystemText::kOperationFailed), QString());
+    case CardOperation::Result::Cancelled:
+        // Cancelled at another desk after this one read the card.
+        m_card->SetState(2);
+        ShowCard();
+        ShowMessageBox(Text(kCancelled), Text(kNotice));
         break;
     case CardOperation::Result::NoConnection:
+        break;
+    default:
+        ShowMessageBox(RefusalText(outcome.result), QString());
         break;
     }
 }

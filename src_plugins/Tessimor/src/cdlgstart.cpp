@@ -3,6 +3,7 @@
 
 #include "cardcode.h"
 #include "cardopening.h"
+#include "cardpassword.h"
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
@@ -49,6 +50,16 @@ CDlgStart::Runner &TheRunner()
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// The stored form of a typed password; false, and told, when none could be made.
+bool StoredPassword(const QString &typed, QString &stored)
+{
+    stored = CCardPassword::Stored(typed);
+    if (stored.isEmpty() == typed.isEmpty())
+        return true;
+    ShowMessageBox(Text(SystemText::kOperationFailed), QString());
+    return false;
 }
 
 } // namespace
@@ -356,7 +367,8 @@ void CDlgStart::SaveNew()
         ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
         return;
     }
-    card.password = Edit(kPassword)->text();
+    if (!StoredPassword(Edit(kPassword)->text(), card.password))
+        return;
     card.holderId = m_card->GetPatientId();
     card.name = m_card->GetName();
     card.phone = m_card->GetPhone();
@@ -385,9 +397,8 @@ void CDlgStart::SaveChange(QString changes)
         ShowMessageBox(Text("会员卡号不能为空！"), QString());
         return;
     }
-    card.password = m_card->GetPassword();
     if (!Edit(kNewPassword)->text().isEmpty() || !Edit(kPassword)->text().isEmpty()) {
-        if (Edit(kPassword)->text() != m_card->GetPassword()) {
+        if (!CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
             ShowMessageBox(Text("原密码不正确，无法修改会员卡!"), QString());
             return;
         }
@@ -395,7 +406,9 @@ void CDlgStart::SaveChange(QString changes)
             ShowMessageBox(Text("两次密码输入不一致，请重新输入密码!"), QString());
             return;
         }
-        card.password = Edit(kNewPassword)->text();
+        if (!StoredPassword(Edit(kNewPassword)->text(), card.password))
+            return;
+        card.changesPassword = true;
         changes += Text("修改会员卡密码；");
     }
     if (card.code != m_card->GetCode())

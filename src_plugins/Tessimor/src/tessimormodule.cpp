@@ -143,14 +143,11 @@ void CTessimorModule::OnTableUpgrade(const char *table, int32_t *version)
 
 void CTessimorModule::OnTableMaintain()
 {
-    CRecordsetLease cards(m_busSend);
-    if (!cards)
-        return;
-    CRecordsetLease operations(m_busSend);
-    if (!operations)
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
         return;
     BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始修复会员卡总金额....", 0);
-    CardSchema::RepairBalances(cards.Get(), operations.Get());
+    CardSchema::RepairBalances(rs.Get());
 }
 
 void CTessimorModule::RunPaymentDialog(int opType, int32_t *done, CARD_PAYMENT *payment)

@@ -236,6 +236,16 @@ TEST_F(CardOperationsTest, OpeningStoresTheCardWithItsFirstMoneyOnce)
                                    QStringLiteral("50"), QStringLiteral("M9")}}));
 }
 
+TEST_F(CardOperationsTest, TypedNumberStaysAsTypedWhenOpening)
+{
+    CPlanCache cache(&CTestBus::BusSend);
+    CDlgStart dialog(&CTestBus::BusSend, cache);
+    dialog.Edit(1013)->setText(QStringLiteral("M%10%11"));
+    dialog.Save();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("开卡成功！")});
+    EXPECT_EQ(db.Value("select count(*) from tessimorbase where code='M%10%11' and enddate=''"), QStringLiteral("1"));
+}
+
 TEST_F(CardOperationsTest, NewNumberFollowsIntoTheCardsEarlierOperations)
 {
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,code,opertype) values('o1','c1','001',2)"));

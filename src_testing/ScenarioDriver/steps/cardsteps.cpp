@@ -1,10 +1,15 @@
 // The member-card window "会员管理": a card of the current patient opened
-// with its first money from "开卡", then recharged with "充值"; the list
-// follows each change. The card type comes by SQL before anything reads the
-// card types (no window edits them yet).
+// with its first money and a swipe password from "开卡", then recharged with
+// "充值" and that password; the list follows each change. A card from before
+// is cancelled with "注销" and stays at zero through the balance repair. The
+// card type comes by SQL before anything reads the card types (no window
+// edits them yet).
 #include "driver.h"
 #include "stepparts.h"
 
+#include "sqlquote.h"
+
+#include <QDateTime>
 #include <QLineEdit>
 
 namespace {
@@ -13,6 +18,9 @@ const QString kView = QStringLiteral("会员管理");
 const QString kOpening = QStringLiteral("开卡");
 const QString kRecharge = QStringLiteral("充值");
 const QString kCode = QStringLiteral("M0001");
+const QString kPassword = QStringLiteral("1234");
+const QString kCancelled = QStringLiteral("M0002");
+const QString kCancelling = QStringLiteral("注销");
 
 // Card list columns the steps read.
 enum { kCodeColumn = 0, kHolder = 2, kBalance = 6, kBonus = 7, kState = 11 };
@@ -33,16 +41,29 @@ void TypeInto(CDriver &d, QWidget *dialog, const char *edit, const QString &text
 }
 
 // The card's row as the list shows it once it holds those balances.
-void ExpectCardRow(Step &s, const QString &holder, const QString &balance, const QString &bonus)
+void ExpectCardRow(Step &s, const QString &code, const QString &holder, const QString &balance, const QString &bonus,
+                   const QString &state = QStringLiteral("正常"))
 {
-    s.waitFor(QStringLiteral("the card %1 of %2 listed with %3 and %4").arg(kCode, holder, balance, bonus),
-              [holder, balance, bonus](CDriver &d) {
-                  const int row = GridRow(Cards(d), kCodeColumn, kCode);
+    s.waitFor(QStringLiteral("the card %1 of %2 listed with %3 and %4, %5").arg(code, holder, balance, bonus, state),
+              [code, holder, balance, bonus, state](CDriver &d) {
+                  const int row = GridRow(Cards(d), kCodeColumn, code);
                   const QStringList cells = row > 0 ? CDriver::rowTexts(Cards(d), row) : QStringList();
                   d.note(cells.join(u' '));
                   return cells.value(kHolder) == holder && cells.value(kBalance) == balance
-                         && cells.value(kBonus) == bonus && cells.value(kState) == QStringLiteral("正常");
+                         && cells.value(kBonus) == bonus && cells.value(kState) == state;
               });
+}
+
+// "查询": the cards used in the last 30 days, read again.
+void ListRecent(Step &s)
+{
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(View(d), "button2072")); });
+}
+
+void OpenView(Step &s)
+{
+    OpenFromMenu(s, QStringLiteral("常用功能"), kView);
+    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView) != nullptr; });
 }
 
 void CloseDialog(Step &s, const QString &title)
@@ -62,8 +83,7 @@ const StepRegistrar cardType("put the member card type 金卡 into the database"
 const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 and recharge it", [](Step &s) {
     // As the patient module stores and shows the name.
     const QString holder = QStringLiteral("欧`阳娜");
-    OpenFromMenu(s, QStringLiteral("常用功能"), kView);
-    s.waitFor(QStringLiteral("the view ") + kView, [](CDriver &d) { return d.findView(kView) != nullptr; });
+    OpenView(s);
     s.act([](CDriver &d) { d.clickLater(d.button(View(d), kOpening)); });
     s.waitFor(QStringLiteral("the dialog ") + kOpening + QStringLiteral(" for the current patient"), [holder](CDriver &d) {
         QWidget *dialog = d.findWindow(kOpening);
@@ -74,13 +94,15 @@ const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 
         TypeInto(d, dialog, "edit1013", QStringLiteral(" ") + kCode + QStringLiteral(" "));
         TypeInto(d, dialog, "edit2998", QStringLiteral("200"));
         TypeInto(d, dialog, "edit1015", QStringLiteral("20"));
+        TypeInto(d, dialog, "edit1017", kPassword);
+        TypeInto(d, dialog, "edit1018", kPassword);
         if (d.child<QLineEdit>(dialog, "edit1014")->text() != QStringLiteral("200.00"))
             throw StepFailed(QStringLiteral("the amount shows ") + d.child<QLineEdit>(dialog, "edit1014")->text());
         d.clickLater(d.button(dialog, QStringLiteral("确 定")));
     });
     AnswerBox(s, QStringLiteral("开卡成功！"), QMessageBox::Ok);
     CloseDialog(s, kOpening);
-    ExpectCardRow(s, holder, QStringLiteral("200.00"), QStringLiteral("20.00"));
+    ExpectCardRow(s, kCode, holder, QStringLiteral("200.00"), QStringLiteral("20.00"));
     s.act([](CDriver &d) {
         ClickCell(Cards(d), GridRow(Cards(d), kCodeColumn, kCode), kCodeColumn);
         d.clickLater(d.button(View(d), kRecharge));
@@ -93,11 +115,59 @@ const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kRecharge);
         TypeInto(d, dialog, "edit3000", QStringLiteral("100"));
+        TypeInto(d, dialog, "edit1017", kPassword);
         d.clickLater(d.child<QWidget>(dialog, "button2069"));
     });
     AnswerBox(s, QStringLiteral("操作成功！"), QMessageBox::Ok);
     CloseDialog(s, kRecharge);
-    ExpectCardRow(s, holder, QStringLiteral("300.00"), QStringLiteral("20.00"));
+    ExpectCardRow(s, kCode, holder, QStringLiteral("300.00"), QStringLiteral("20.00"));
+});
+
+// 王小明's card from before, opened with 50.00, read by its number in the
+// cancelling dialog as a card reader would type it.
+const StepRegistrar cancelCard("cancel M0002 of 王小明 in 会员管理", [](Step &s) {
+    const QString holder = QStringLiteral("王小明");
+    s.act([holder](CDriver &d) {
+        const QString patient = d.sqlValue(QStringLiteral("SELECT id FROM patient WHERE name = %1").arg(SqlQuote(holder)), "id");
+        if (patient.isEmpty())
+            throw StepFailed(holder + QStringLiteral(" is not registered"));
+        const QString now = SqlQuote(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        d.sql(QStringLiteral("INSERT INTO tessimorbase(id,patientid,name,membercat,startdate,cardid,code,curcurrency,state,"
+                             "lastdate) VALUES('walk-card-2',%1,%2,'walk-gold',%3,'',%4,50,1,%3)")
+                  .arg(SqlQuote(patient), SqlQuote(holder), now, SqlQuote(kCancelled)));
+        d.sql(QStringLiteral("INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,cash) "
+                             "VALUES('walk-card-2-open','walk-card-2',%1,%2,%3,1,50,50)")
+                  .arg(SqlQuote(kCancelled), now, SqlQuote(patient)));
+    });
+    OpenView(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(View(d), kCancelling)); });
+    s.waitFor(QStringLiteral("the dialog ") + kCancelling, [](CDriver &d) { return d.findWindow(kCancelling) != nullptr; });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kCancelling);
+        TypeInto(d, dialog, "edit2042", kCancelled);
+        d.clickLater(d.child<QWidget>(dialog, "button1004"));
+    });
+    s.waitFor(QStringLiteral("the dialog showing ") + kCancelled + QStringLiteral(" of ") + holder, [holder](CDriver &d) {
+        QWidget *dialog = d.window(kCancelling);
+        return d.child<QLineEdit>(dialog, "edit2042")->text() == kCancelled
+               && d.child<QLineEdit>(dialog, "edit2002")->text() == holder
+               && d.child<QLineEdit>(dialog, "edit2044")->text() == QStringLiteral("50.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kCancelling), "button2069")); });
+    AnswerBox(s, QStringLiteral("您确实要【注销】会员卡：M0002 吗？"), QMessageBox::Yes);
+    AnswerBox(s, QStringLiteral("操作成功！"), QMessageBox::Ok);
+    CloseDialog(s, kCancelling);
+    ListRecent(s);
+    ExpectCardRow(s, kCancelled, holder, QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("已注销"));
+});
+
+// The data manager's repair run recomputed every card from its operations.
+const StepRegistrar cancelledAfterRepair("see M0002 stay at 0.00 after the repair", [](Step &s) {
+    OpenView(s);
+    ListRecent(s);
+    ExpectCardRow(s, kCancelled, QStringLiteral("王小明"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                  QStringLiteral("已注销"));
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-cards-after-repair"), View(d)); });
 });
 
 } // namespace

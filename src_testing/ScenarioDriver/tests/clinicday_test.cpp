@@ -249,19 +249,29 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}, {QStringLiteral("修改")}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity, validdate FROM rescode_mx WHERE resid = 'scenario-floss'")),
               (QList<QStringList>{{QStringLiteral("YX2811"), QStringLiteral("8"), QStringLiteral("20281130")}}));
-    // 欧'阳娜's member card: opened with 200 and 20 bonus money, recharged by
-    // 100 on the bank card; one row per operation with its split.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.state, m.catname FROM tessimorbase b "
-                                     "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat")),
+    // 欧'阳娜's member card: opened with 200 and 20 bonus money and the swipe
+    // password 1234, kept hashed, recharged by 100 on the bank card; 王小明's
+    // card of 50.00 cancelled, and kept at zero by the repair run. One row per
+    // operation with its split.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.npoints, b.state, m.catname FROM tessimorbase b "
+                                     "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat ORDER BY b.code")),
               (QList<QStringList>{{QStringLiteral("M0001"), QStringLiteral("欧`阳娜"), QStringLiteral("300"), QStringLiteral("20"),
-                                   QStringLiteral("1"), QStringLiteral("金卡")}}))
+                                   QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("金卡")},
+                                  {QStringLiteral("M0002"), QStringLiteral("王小明"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("金卡")}}))
         << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT password LIKE '$argon2id$%' FROM tessimorbase WHERE code = 'M0001'")),
+              QStringLiteral("1"));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.opertype, o.operfee, o.operbonus, o.cash, o.bank, o.code, o.receiver <> '' "
-                                     "FROM tessimoroper o JOIN tessimorbase b ON b.id = o.cardid ORDER BY o.opertype")),
+                                     "FROM tessimoroper o JOIN tessimorbase b ON b.id = o.cardid ORDER BY b.code, o.opertype")),
               (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("200"),
                                    QStringLiteral("0"), QStringLiteral("M0001"), QStringLiteral("1")},
                                   {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"),
-                                   QStringLiteral("100"), QStringLiteral("M0001"), QStringLiteral("1")}}))
+                                   QStringLiteral("100"), QStringLiteral("M0001"), QStringLiteral("1")},
+                                  {QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("50"),
+                                   QStringLiteral("0"), QStringLiteral("M0002"), QStringLiteral("0")},
+                                  {QStringLiteral("4"), QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("0"), QStringLiteral("M0002"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
