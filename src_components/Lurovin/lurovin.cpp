@@ -30,6 +30,8 @@ CLurovin::CLurovin(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The kept frame covers the whole viewport: nothing is drawn beneath it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         // The chart decides where a step goes (and grows its range at the ends).
         if (action != QAbstractSlider::SliderMove) {
@@ -71,7 +73,7 @@ void CLurovin::SetProperties(unsigned long flags)
     if (flags & LUROVIN_WEEK_VIEW)
         flags |= LUROVIN_ONE_DAY;
     m_properties = flags;
-    Redraw();
+    GridChanged();
 }
 
 int CLurovin::InsertRow(const QString &name, const QString &rowId, bool blocked)
@@ -80,6 +82,7 @@ int CLurovin::InsertRow(const QString &name, const QString &rowId, bool blocked)
     m_rowHeights.append(kRowHeight);
     m_rows.append(_ROW{rowId, name, blocked ? 1 : 0});
     ResetScrollBars();
+    GridChanged();
     return int(m_rows.size()) - 1;
 }
 
@@ -90,13 +93,13 @@ void CLurovin::InitChart(const QString &rowId, const QString &name, bool blocked
     m_weekBlocked = blocked;
     m_chartStart = At(day, m_beginHour);
     ReSetRows();
-    Redraw();
+    GridChanged();
 }
 
 int CLurovin::AddTab(const QString &key, const QString &text, unsigned long colour, int minutes)
 {
     m_tabs.append(_TAB{key, text, colour, minutes, {}});
-    Redraw();
+    GridChanged();
     return 1;
 }
 
@@ -107,7 +110,7 @@ int CLurovin::AddSchedule(const QString &id, int type, int weekday, bool availab
     if (!b.isValid() || !e.isValid())
         return 0;
     m_schedules.append(std::make_shared<_SCHEDULE>(_SCHEDULE{id, type, weekday, b, e, rowId, available}));
-    Redraw();
+    GridChanged();
     return 1;
 }
 
@@ -119,7 +122,7 @@ void CLurovin::DeleteSchedule(const QString &id)
     if (it == m_schedules.end())
         return;
     m_schedules.erase(it);
-    Redraw();
+    GridChanged();
 }
 
 void CLurovin::ImportItem(const QString &id, const QString &rowId, const QString &patientId,
@@ -213,12 +216,12 @@ void CLurovin::ResetContent(unsigned long bits)
         m_rowHeights.clear();
         m_topLeft.row = -1;
     }
-    Redraw();
+    GridChanged();
 }
 
 void CLurovin::Refresh()
 {
-    Redraw();
+    GridChanged();
 }
 
 void CLurovin::Clone(CLurovin *source)
@@ -226,7 +229,7 @@ void CLurovin::Clone(CLurovin *source)
     if (!source)
         return;
     m_cloned = true;
-    ++m_generation;
+    GridChanged();
     m_loader = source->m_loader;
     m_schedules.append(source->m_schedules); // the same records, kept alive by both charts
     for (_TAB tab : std::as_const(source->m_tabs)) {

@@ -11,6 +11,8 @@
 //   chart->ImportItem(...);            // pushes one changed block
 #pragma once
 
+#include "blocksprites.h"
+#include "chartgrids.h"
 #include "lurovinrecords.h"
 
 #include <QAbstractScrollArea>
@@ -133,8 +135,25 @@ private:
     // Painting (lurovindraw.cpp).
     // Something drawn changed: the kept frame is drawn again at the next paint.
     void Redraw();
+    // Something the grid shows changed (rows, schedules, tabs, hours, modes):
+    // the kept grids go, and the frame is drawn again.
+    void GridChanged();
+    // The kept grids go; the frame stays (what changed is drawn already).
+    void ForgetGrids();
     void OnDraw(QPainter &p);
     void DrawScene(QPainter &p);
+    // The rows, names, header, blocked time and time scale; DrawKeptGrid
+    // copies them from the grid kept for the zoom step when it still holds.
+    void DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
+    void DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1);
+    CChartGrids::Key CurrentGridKey();
+    struct PlacedBlock {
+        _BOOKING_ITEM *item;
+        QRect box; // in its lane, in a row whose top is at 0
+    };
+    void DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed);
+    // A block's box in the row whose top is at top, before its lane moves it down.
+    QRect BlockRect(const _BOOKING_ITEM &item, int top);
     void DrawTracker(QPainter &p);
     // What the kept frame shows besides the chart's data.
     struct FrameKey {
@@ -153,7 +172,13 @@ private:
     // Draws the scene into the kept frame within area only.
     void DrawPart(const QRegion &area);
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
+    // A block: copied from its kept picture where one serves, else painted.
     void DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
+    void PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
+                    const QRect &block);
+    QColor BlockColour(const _BOOKING_ITEM &item) const;
+    // Whether everything painted for the block stays inside it.
+    bool MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
     const QColor &EdgeColour(const QColor &colour, bool light);
     // The texts of the chart's two fonts (0: 9 points, 1: 11 points).
     CChartTexts &Texts(int which);
@@ -216,6 +241,12 @@ private:
     QRegion m_repaintArea;
     // The checker of the kept frame.
     std::vector<QRect> m_blockedRects;
+    // Moves with every change the grid shows; the kept grids answer to it.
+    quint64 m_gridGeneration = 0;
+    CChartGrids m_grids;
+    // Set while the window's own frame is drawn: other devices get a whole drawing.
+    bool m_keepGrids = false;
     std::unique_ptr<CChartTexts> m_texts[2];
     QHash<QRgb, std::pair<QColor, QColor>> m_edgeColours;
+    CBlockSprites m_sprites;
 };

@@ -38,7 +38,7 @@ QDateTime CLurovin::At(const QDate &day, int hour, int minute) const
 void CLurovin::SetBeginEndHour(int begin, int end)
 {
     // At least one hour is shown, whatever the settings hold.
-    ++m_generation;
+    GridChanged();
     m_beginHour = qBound(0, begin, 23);
     m_endHour = qBound(m_beginHour + 1, end, 24);
     m_chartStart = At(QDate::currentDate(), m_beginHour);
@@ -252,16 +252,18 @@ qint64 CLurovin::GetVirtualHeight() const
 
 void CLurovin::ResetScrollBars()
 {
-    ++m_generation;
+    // The bars alone change no pixel: what moves the view (position, size)
+    // is in the kept frame's key.
     m_topLeft.row = -1;
     if (m_inPaint) {
         // Bars shown or hidden resize the viewport: never while it paints.
+        // The paint goes on with the new rows; a moved position paints again.
         if (!m_scrollResetQueued) {
             m_scrollResetQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_scrollResetQueued = false;
                 ResetScrollBars();
-                Redraw();
+                viewport()->update();
             });
         }
         return;
@@ -450,6 +452,7 @@ void CLurovin::resizeEvent(QResizeEvent *event)
     if (m_inSize)
         return; // bars shown or hidden by the reset below
     m_inSize = true;
+    m_grids.Clear(); // drawn for the old size
     EndEditing();
     ResetScrollBars();
     m_inSize = false;
@@ -468,7 +471,7 @@ void CLurovin::Goto(const QDate &day)
         const QSignalBlocker block(m_datePick);
         m_datePick->setDate(day);
     }
-    Redraw();
+    GridChanged();
 }
 
 void CLurovin::ReSetRows()
@@ -492,6 +495,7 @@ void CLurovin::ReSetRows()
         m_rowHeights[i] = 31;
     }
     ResetScrollBars();
+    GridChanged();
 }
 
 void CLurovin::LoadVisibleRange(QDateTime &t0, QDateTime &t1)

@@ -4,6 +4,8 @@
 // stores serve the mouse until the next paint.
 #include "lurovin.h"
 #include "blockedbands.h"
+#include "blocksprites.h"
+#include "chartgrids.h"
 #include "charttexts.h"
 #include "mytracker.h"
 
@@ -90,6 +92,34 @@ const QBrush &CheckerBrush()
     return brush;
 }
 
+// All of the checker in one fill through its region: the raster engine
+// hands each fill of a tall rectangle to its threads, and a few hundred
+// such round trips cost more than the pixels. The rectangles come band by
+// band, sorted and apart, as a region is laid out.
+void FillChecker(QPainter &p, const std::vector<QRect> &rects)
+{
+    if (rects.empty())
+        return;
+    QRegion area;
+    area.setRects(rects.data(), int(rects.size()));
+    p.save();
+    p.setClipRegion(area, Qt::IntersectClip);
+    p.fillRect(area.boundingRect(), CheckerBrush());
+    p.restore();
+}
+
+// The pixels after which the dashed row lines repeat.
+int DashPeriod()
+{
+    static const int period = [] {
+        qreal sum = 0;
+        for (qreal length : QPen(Qt::DashLine).dashPattern())
+            sum += length;
+        return qMax(1, qRound(sum));
+    }();
+    return period;
+}
+
 bool ValidWeekday(const _SCHEDULE &s)
 {
     return s.weekday >= 1 && s.weekday <= 7;
@@ -101,6 +131,18 @@ void CLurovin::Redraw()
 {
     ++m_generation;
     viewport()->update();
+}
+
+void CLurovin::GridChanged()
+{
+    ForgetGrids();
+    Redraw();
+}
+
+void CLurovin::ForgetGrids()
+{
+    ++m_gridGeneration;
+    m_grids.Clear();
 }
 
 CLurovin::FrameKey CLurovin::CurrentFrameKey() const
@@ -126,10 +168,12 @@ void CLurovin::paintEvent(QPaintEvent *)
                 m_frame = QPixmap(key.size);
             m_frame.setDevicePixelRatio(key.ratio);
             QPainter frame(&m_frame);
+            m_keepGrids = true;
             DrawScene(frame);
+            m_keepGrids = false;
         }
-        // A change made while drawing (a loader's import, new row heights)
-        // leaves the frame stale, so the paint it asked for draws again.
+        // A change made while drawing (a loader's import, a header that
+        // grew) leaves the frame stale, so the paint it asked for draws again.
         m_frameKey = key;
         m_frameTopLeft = GetTopleftNonFixedCell().time;
         m_frameValid = CurrentFrameKey() == key;
@@ -160,13 +204,15 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
     const QRect kept = area & area.translated(dx, 0);
 
     // What the move uncovers, the axis (its labels hang over the edges),
-    // the hour line on the left edge, the dashed row lines and, after an odd move, the checker (both keep
-    // their pattern where the viewport has it).
+    // the hour line on the left edge and, after a move that is not a whole
+    // number of their periods, the dashed row lines and the checker (both
+    // keep their pattern where the viewport has it).
     QRegion redo = QRegion(area) - kept;
     redo += QRect(0, axisTop, key.size.width(), kAxisHeight);
     redo += QRect(m_fixedColumnWidth - 2, axisTop, 4, area.height()); // a hour line's two pixels
     int rowTop = m_fixedRowHeight;
-    for (int r = qMax(0, GetTopleftNonFixedCell().row); r < m_rows.size() && rowTop <= key.size.height(); ++r) {
+    for (int r = qMax(0, GetTopleftNonFixedCell().row);
+         dx % DashPeriod() != 0 && r < m_rows.size() && rowTop <= key.size.height(); ++r) {
         const int h = m_rowHeights[r];
         if (h <= 0)
             continue;
@@ -227,13 +273,89 @@ void CLurovin::DrawTracker(QPainter &p)
 void CLurovin::DrawScene(QPainter &p)
 {
     m_inPaint = true;
+    const qsizetype dated = m_datedSchedules.size();
+    QDateTime t0, t1;
+    LoadVisibleRange(t0, t1);
+    if (m_datedSchedules.size() != dated)
+        ForgetGrids(); // the loader brought blocked time, drawn below
+
+    // The shown blocks of each row, in list order.
+    const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
+
+    // Lanes and row heights; each block's box in its lane of a row at the top.
+    QList<QList<PlacedBlock>> placed(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        int lanes = 1;
+        LaneSet uni;
+        placed[r].reserve(rowItems[r].size());
+        for (_BOOKING_ITEM *item : rowItems[r]) {
+            QRect block = BlockRect(*item, 0);
+            const int lane = uni.Place(block);
+            lanes = qMax(lanes, lane);
+            placed[r].append({item, block.translated(0, kLane * (lane - 1))});
+        }
+        SetRowHeight(r, 3 + kLane * lanes);
+    }
+    if (m_keepGrids && m_repaintArea.isEmpty())
+        DrawKeptGrid(p, t0, t1);
+    else
+        DrawGrid(p, t0, t1);
+    DrawBlocks(p, placed);
+    m_inPaint = false;
+}
+
+QRect CLurovin::BlockRect(const _BOOKING_ITEM &item, int top)
+{
+    // The lane test moves it down while it meets the union.
+    const int left = GetX(item.begin);
+    int right = GetX(item.end);
+    if (right - left < 5)
+        right = left + 5;
+    return Span(left, top + 3, right, top + kLane);
+}
+
+void CLurovin::DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
+{
+    const CChartGrids::Key key = CurrentGridKey();
+    if (const CChartGrids::Layer *layer = m_grids.Find(m_zoomStep, key)) {
+        p.drawPixmap(0, 0, layer->pixmap);
+        m_blockedRects = layer->blocked;
+        return;
+    }
+    QPixmap pixmap(key.size);
+    pixmap.setDevicePixelRatio(key.ratio);
+    {
+        QPainter grid(&pixmap);
+        DrawGrid(grid, t0, t1);
+    }
+    p.drawPixmap(0, 0, pixmap);
+    // A grid that moved the header while drawing is drawn again anyway.
+    if (CurrentGridKey() == key)
+        m_grids.Keep(m_zoomStep, key, pixmap, m_blockedRects);
+}
+
+CChartGrids::Key CLurovin::CurrentGridKey()
+{
+    CChartGrids::Key key;
+    key.generation = m_gridGeneration;
+    key.ratio = viewport()->devicePixelRatioF();
+    key.size = viewport()->size() * key.ratio;
+    const CItemID topLeft = GetTopleftNonFixedCell();
+    key.topLeft = topLeft.time;
+    key.firstRow = topLeft.row;
+    key.rowHeights = m_rowHeights;
+    key.fixedColumn = m_fixedColumnWidth;
+    key.fixedRow = m_fixedRowHeight;
+    key.today = QDate::currentDate();
+    return key;
+}
+
+void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
+{
     const QRect client = viewport()->rect();
     const int clientRight = client.width();
     const int clientBottom = client.height();
     p.fillRect(client, Qt::white);
-
-    QDateTime t0, t1;
-    LoadVisibleRange(t0, t1);
     const bool oneDay = m_properties & LUROVIN_ONE_DAY;
     const bool week = m_properties & LUROVIN_WEEK_VIEW;
     CChartTexts &text1 = Texts(0), &text2 = Texts(1);
@@ -241,25 +363,6 @@ void CLurovin::DrawScene(QPainter &p)
     p.setFont(font1);
     p.setPen(Qt::black);
 
-    // A block's box in a row; the lane test moves it down while it meets the union.
-    auto blockRect = [&](const _BOOKING_ITEM &item, int top) {
-        const int left = GetX(item.begin);
-        int right = GetX(item.end);
-        if (right - left < 5)
-            right = left + 5;
-        return Span(left, top + 3, right, top + kLane);
-    };
-    // The shown blocks of each row, in list order.
-    const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
-
-    // Lanes and row heights.
-    for (int r = 0; r < m_rows.size(); ++r) {
-        int lanes = 1;
-        LaneSet uni;
-        for (_BOOKING_ITEM *item : rowItems[r])
-            lanes = qMax(lanes, uni.Place(blockRect(*item, 0)));
-        SetRowHeight(r, 3 + kLane * lanes);
-    }
     int rowsHeight = 0;
     for (int h : std::as_const(m_rowHeights))
         rowsHeight += h;
@@ -317,6 +420,7 @@ void CLurovin::DrawScene(QPainter &p)
     if (columnWidth != m_fixedColumnWidth || headerHeight != m_fixedRowHeight) {
         m_fixedColumnWidth = columnWidth;
         m_fixedRowHeight = headerHeight;
+        ++m_generation; // the blocks were laid out on the old axis
         ResetScrollBars();
         if (oneDay)
             rightLimit = qMin(clientRight, GetX(At(t0.date(), m_endHour)));
@@ -436,8 +540,7 @@ void CLurovin::DrawScene(QPainter &p)
     }
     // A dark checker over the row colours.
     m_blockedRects = blocked.Rects(columnWidth, endX);
-    for (const QRect &rc : m_blockedRects)
-        p.fillRect(rc, CheckerBrush());
+    FillChecker(p, m_blockedRects);
 
     // Time scale.
     {
@@ -508,30 +611,33 @@ void CLurovin::DrawScene(QPainter &p)
                 break;
         }
     }
+}
 
-    // Blocks.
+void CLurovin::DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
+{
+    const int clientBottom = viewport()->height();
+    const int headerHeight = m_fixedRowHeight;
+    const int firstRow = qMax(0, GetTopleftNonFixedCell().row);
+    CChartTexts &text1 = Texts(0);
+    p.setFont(text1.Font());
+    p.setPen(Qt::black);
     for (const BookingItemPtr &item : std::as_const(m_items))
         item->rect = QRect();
-    {
-        int rowTop = headerHeight;
-        for (int r = firstRow; r < m_rows.size(); ++r) {
-            const int h = m_rowHeights[r];
-            if (h <= 0)
-                continue;
-            if (rowTop > clientBottom)
-                break;
-            LaneSet uni;
-            for (_BOOKING_ITEM *item : rowItems[r]) {
-                QRect block = blockRect(*item, rowTop);
-                block.translate(0, kLane * (uni.Place(block) - 1));
-                item->rect = block;
-                if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
-                    DrawGraph(p, text1, *item, block);
-            }
-            rowTop += h;
+    int rowTop = headerHeight;
+    for (int r = firstRow; r < m_rows.size(); ++r) {
+        const int h = m_rowHeights[r];
+        if (h <= 0)
+            continue;
+        if (rowTop > clientBottom)
+            break;
+        for (const PlacedBlock &placedBlock : placed[r]) {
+            const QRect block = placedBlock.box.translated(0, rowTop);
+            placedBlock.item->rect = block;
+            if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
+                DrawGraph(p, text1, *placedBlock.item, block);
         }
+        rowTop += h;
     }
-    m_inPaint = false;
 }
 
 QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QDateTime &t1) const
@@ -552,19 +658,60 @@ QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QD
     return byRow;
 }
 
-void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+QColor CLurovin::BlockColour(const _BOOKING_ITEM &item) const
 {
-    QColor colour(150, 150, 150);
     const int semi = item.kind.indexOf(QLatin1Char(';'));
     if (semi > 0) {
         const QStringView key = QStringView(item.kind).left(semi);
-        for (const _TAB &tab : std::as_const(m_tabs)) {
-            if (tab.key == key) {
-                colour = TabColour(tab.colour);
-                break;
-            }
-        }
+        for (const _TAB &tab : std::as_const(m_tabs))
+            if (tab.key == key)
+                return TabColour(tab.colour);
     }
+    return QColor(150, 150, 150);
+}
+
+void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+{
+    const QColor colour = BlockColour(item);
+    // Pictures are kept for the window's own frame only (other devices may scale).
+    if (p.device() != &m_frame || m_frame.devicePixelRatio() != 1.0 || !MarksInside(texts, item, block)) {
+        PaintGraph(p, texts, item, colour, block);
+        return;
+    }
+    const CBlockSprites::Key key{block.size(), colour.rgb(), item.title,
+                                 static_cast<unsigned char>(item.flags & (ITEM_CONFIRMED | ITEM_ARRIVED | ITEM_MARKED))};
+    if (const QPixmap *sprite = m_sprites.Find(key)) {
+        p.drawPixmap(block.topLeft(), *sprite);
+        return;
+    }
+    QPixmap sprite(block.size());
+    {
+        QPainter s(&sprite);
+        s.setFont(texts.Font());
+        s.translate(-block.left(), -block.top());
+        PaintGraph(s, texts, item, colour, block);
+    }
+    m_sprites.Keep(key, sprite);
+    p.drawPixmap(block.topLeft(), sprite);
+}
+
+bool CLurovin::MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+{
+    // As PaintGraph places the marks.
+    const QRect box = block.adjusted(3, 0, -3, 0);
+    int x = box.left();
+    if (item.flags & ITEM_CONFIRMED)
+        x += texts.Width(QStringLiteral("*"));
+    if ((item.flags & ITEM_ARRIVED) && x < box.right() + 1 - 5)
+        x += texts.Width(QStringLiteral("√"));
+    if ((item.flags & ITEM_MARKED) && box.right() + 1 - 10 < block.left())
+        return false;
+    return x <= block.left() + block.width() && texts.Metrics().height() <= block.height();
+}
+
+void CLurovin::PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
+                          const QRect &block)
+{
     p.fillRect(block, colour);
     // A raised edge on all four sides, as one-pixel fills (the same pixels
     // as lines, without a pen per block).
@@ -614,8 +761,10 @@ CChartTexts &CLurovin::Texts(int which)
 {
     const QFont font = ChartFont(which == 0 ? 9 : 11);
     std::unique_ptr<CChartTexts> &texts = m_texts[which];
-    if (!texts || !(texts->Font() == font))
+    if (!texts || !(texts->Font() == font)) {
         texts = std::make_unique<CChartTexts>(font);
+        m_sprites.Clear();
+    }
     return *texts;
 }
 

@@ -27,13 +27,11 @@ inline int Loader(BookingItemList &items, ScheduleList &dated, QString &from, QS
     const QDate last = QDate::fromString(to, QStringLiteral("yyyy-MM-dd"));
     for (QDate d = first; d <= last; d = d.addDays(1)) {
         const QString stamp = d.toString(QStringLiteral("yyyyMMdd"));
-        bool known = false;
-        for (const BookingItemPtr &item : std::as_const(items))
-            if (item->id.startsWith(stamp)) {
-                known = true;
-                break;
-            }
-        if (known)
+        // A served day left its dated entry (one a day): far fewer to look
+        // through than the blocks, as a database's index would.
+        const auto served = std::find_if(dated.cbegin(), dated.cend(),
+                                         [&](const SchedulePtr &s) { return s->id == stamp; });
+        if (served != dated.cend())
             continue;
         for (int doc = 0; doc < kDoctors; ++doc) {
             for (int i = 0; i < 10; ++i) {

@@ -1,7 +1,7 @@
 // A busy clinic's chart on a full-HD view (benchclinic.h). Each case is one
-// paint or one scroll step with its paint, as the user feels it; the zoom
-// draw cases time a whole new drawing of a zoom step, as a change of the
-// data asks for it.
+// paint or one scroll or zoom step with its paint, as the user feels it;
+// the zoom draw cases time a whole new drawing of a zoom step, as a change
+// of the data asks for it.
 #include "benchclinic.h"
 
 #include <QScrollBar>
@@ -108,16 +108,34 @@ void BM_DragStep(benchmark::State &state)
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
+// One notch of the wheel onto the step with its paint (step 0: in from
+// step 1, the others: out from the step before), the user going back and
+// forth between two steps at one place of the day.
 void BM_ZoomStep(benchmark::State &state)
 {
     Clinic clinic;
-    for (int i = 0; i < state.range(0); ++i)
+    const int step = int(state.range(0));
+    const int from = step == 0 ? 1 : step - 1;
+    const int towards = step == 0 ? 120 : -120;
+    for (int i = 0; i < from; ++i)
         clinic.Wheel(-120);
     clinic.Paint();
-    for (auto _ : state)
-        clinic.chart.viewport()->repaint();
+    // The first visit asks the loader for the step's days (months at step
+    // 3), which a database read costs in the program: not timed here.
+    clinic.Wheel(towards);
+    clinic.Paint();
+    clinic.Wheel(-towards);
+    clinic.Paint();
+    for (auto _ : state) {
+        clinic.Wheel(towards);
+        clinic.Paint();
+        state.PauseTiming();
+        clinic.Wheel(-towards);
+        clinic.Paint();
+        state.ResumeTiming();
+    }
 }
-BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same zoom steps drawn anew every time, as after a change of the data.
 void BM_ZoomDraw(benchmark::State &state)

@@ -3,7 +3,9 @@
 // pixel, what a whole new drawing of the same state gives. A sideways
 // scroll moves the frame and draws only part of it, so the moves cover both
 // directions, a page, every zoom step (odd and even distances, which the
-// checker and the dashed lines notice) and blocks cut at the left edge.
+// checker and the dashed lines notice) and blocks cut at the left edge. The
+// grid under the blocks is kept per zoom step, so the moves go back and
+// forth between steps with changes of the blocks, rows and schedules between.
 #include "benchclinic.h"
 #include "lurovintestaccess.h"
 
@@ -44,6 +46,12 @@ protected:
         return image;
     }
     void Wheel(int delta) { BenchClinic::Wheel(chart, delta); }
+    // The scroll bar's thumb dragged by that many minutes.
+    void ThumbBy(int minutes)
+    {
+        QScrollBar *bar = chart.horizontalScrollBar();
+        bar->setValue(bar->value() + minutes);
+    }
     void Mouse(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons) { BenchClinic::Mouse(chart, type, pt, buttons); }
     CLurovin chart;
 };
@@ -85,7 +93,11 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
              for (int i = 0; i < 2; ++i)
                  chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
          }},
+        {"page right at step 1", [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"thumb an hour right at step 1", [&] { ThumbBy(60); }},
         {"zoom step 2", [&] { Wheel(-120); }},
+        {"thumb an hour right at step 2", [&] { ThumbBy(60); }},
+        {"thumb two hours left at step 2", [&] { ThumbBy(-120); }},
         {"line right at step 2",
          [&] { chart.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
         {"line left at step 2",
@@ -98,7 +110,28 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
              for (int i = 0; i < 3; ++i)
                  Wheel(120);
          }},
+        // The grid of each zoom step is kept: going back copies it, and
+        // every change it shows draws it anew.
+        {"zoom step 1 again, its grid kept", [&] { Wheel(-120); }},
+        {"back to step 0, its grid kept", [&] { Wheel(120); }},
+        {"item confirmed over a kept grid", [&] { chart.SetConfirmed(chart.GetItems()->first()->id, true); }},
+        {"a lane more over a kept grid",
+         [&] {
+             const QString day = LurovinTestAccess::TopLeft(chart).date().toString(QStringLiteral("yyyy-MM-dd"));
+             chart.ImportItem("lane", "0", {}, "加号", "2;", day + " 09:00", day + " 11:00", {}, 0);
+         }},
+        {"zoom step 1 with the taller row", [&] { Wheel(-120); }},
+        {"schedule removed", [&] { chart.DeleteSchedule("x"); }},
+        {"back to step 0 after the schedule went", [&] { Wheel(120); }},
+        {"a doctor added", [&] { chart.InsertRow(QStringLiteral("新医生"), QStringLiteral("30"), false); }},
+        {"line down with the grids kept",
+         [&] { chart.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"zoom step 1 below", [&] { Wheel(-120); }},
+        {"line up at step 1", [&] { chart.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+        {"back to step 0 above", [&] { Wheel(120); }},
         {"resized", [&] { chart.resize(1500, 900); }},
+        {"zoom step 1 after the resize", [&] { Wheel(-120); }},
+        {"back to step 0 after the resize", [&] { Wheel(120); }},
     };
     for (const auto &s : steps) {
         s.act();

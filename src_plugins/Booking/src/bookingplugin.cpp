@@ -15,6 +15,7 @@
 //   PM_SMS_RUN_TASK (8294)      a = SMS_TASK*, b = 0; on the sender thread
 //   PM_TABLE_MAINTAIN (552)      the repair pass, on the repair thread
 #include "bookingmodule.h"
+#include "busentry.h"
 
 #include <QString>
 
@@ -24,64 +25,27 @@ namespace {
 
 std::unique_ptr<CBookingModule> module; // destroyed when the library is unloaded
 
-void InitBookingPlugin(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void AddBookingNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunBookingCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void ReceiveBookingRecord(intptr_t a, intptr_t b)
-{
-    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
-}
-void TakeCurrentPatient(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void DeletePatientBookings(intptr_t a, intptr_t) { module->OnPatientDeleting(BusArgA<PM_PATIENT_DELETING>(a)); }
-void FillBookingRemindTab(intptr_t a, intptr_t b)
-{
-    module->OnRemindFillTab(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b));
-}
-void BookAppointment(intptr_t a, intptr_t b)
-{
-    module->OnBookingNew(BusArgA<PM_BOOKING_NEW>(a), BusArgB<PM_BOOKING_NEW>(b));
-}
-void NameBookingItems(intptr_t a, intptr_t b)
-{
-    module->OnItemNames(BusArgA<PM_BOOKING_ITEM_NAMES>(a), BusArgB<PM_BOOKING_ITEM_NAMES>(b));
-}
-void UpgradeBookingTables(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-void ReplaceBookingStaff(intptr_t a, intptr_t b)
-{
-    module->OnStaffReplaced(BusArgA<PM_STAFF_REPLACED>(a), BusArgB<PM_STAFF_REPLACED>(b));
-}
-void EditBookingSmsTask(intptr_t a, intptr_t b)
-{
-    module->OnSmsEditTask(BusArgA<PM_SMS_EDIT_TASK>(a), BusArgB<PM_SMS_EDIT_TASK>(b));
-}
-void RunBookingSmsTask(intptr_t a, intptr_t) { module->OnSmsRunTask(BusArgA<PM_SMS_RUN_TASK>(a)); }
-void RepairBookingTables(intptr_t, intptr_t) { module->OnTableMaintain(); }
+using M = CBookingModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_PATIENT_DELETING, &M::OnPatientDeleting>(),
+    BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
+    BusOn<PM_REMIND_FILL_TAB, &M::OnRemindFillTab>(),
+    BusOn<PM_BOOKING_NEW, &M::OnBookingNew>(),
+    BusOn<PM_BOOKING_ITEM_NAMES, &M::OnItemNames>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_STAFF_REPLACED, &M::OnStaffReplaced>(),
+    BusOn<PM_SMS_EDIT_TASK, &M::OnSmsEditTask>(),
+    BusOn<PM_SMS_RUN_TASK, &M::OnSmsRunTask>(),
+    BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
+};
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitBookingPlugin));
-    if (!module)
-        module = std::make_unique<CBookingModule>(busSend, self);
-    busRegister(PM_HOST_INIT, self, &InitBookingPlugin);
-    busRegister(PM_USER_LOGIN, self, &AddBookingNavigation);
-    busRegister(PM_NET_RECEIVED, self, &ReceiveBookingRecord);
-    busRegister(PM_HOST_COMMAND, self, &RunBookingCommand);
-    busRegister(PM_PATIENT_DELETING, self, &DeletePatientBookings);
-    busRegister(PM_PATIENT_CHANGED, self, &TakeCurrentPatient);
-    busRegister(PM_REMIND_FILL_TAB, self, &FillBookingRemindTab);
-    busRegister(PM_BOOKING_NEW, self, &BookAppointment);
-    busRegister(PM_BOOKING_ITEM_NAMES, self, &NameBookingItems);
-    busRegister(PM_TABLE_UPGRADE, self, &UpgradeBookingTables);
-    busRegister(PM_STAFF_REPLACED, self, &ReplaceBookingStaff);
-    busRegister(PM_SMS_EDIT_TASK, self, &EditBookingSmsTask);
-    busRegister(PM_SMS_RUN_TASK, self, &RunBookingSmsTask);
-    busRegister(PM_TABLE_MAINTAIN, self, &RepairBookingTables);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

@@ -22,6 +22,7 @@
 //   8352                        a = CGridCtrl*, b = const char* tab name
 //   550 / 552                   a = const char* table, b = int* version / nothing
 #include "birthdaytab.h"
+#include "busentry.h"
 #include "cdlgsmsconfig.h"
 #include "patientmodule.h"
 #include "patientservices.h"
@@ -36,163 +37,86 @@ namespace {
 
 std::unique_ptr<CPatientModule> module;   // destroyed when the library is unloaded
 
-CPatientServices *Services()
+// The cached field of a patient: 2 record number, 5 phone, 6 mobile.
+template <int Field>
+void GetCachedField(const char *id, QString *out)
 {
-    return module->Services();
+    module->Services()->OnGetCachedField(id, out, Field);
 }
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnHostStart(intptr_t, intptr_t) { module->LoadQuickLookup(); }
-void OnNetReceived(intptr_t a, intptr_t b)
+void FillRemindTab(CGridCtrl *grid, const char *tab)
 {
-    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
-}
-void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnUserLogout(intptr_t, intptr_t) { module->OnUserLogout(); }
-void OnHostCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void OnPatientChanged(intptr_t, intptr_t) { Services()->OnPatientChanged(); }
-void OnRemindFillTab(intptr_t a, intptr_t b)
-{
-    CGridCtrl *grid = BusArgA<PM_REMIND_FILL_TAB>(a);
-    const char *tab = BusArgB<PM_REMIND_FILL_TAB>(b);
     if (grid && tab && strcmp(tab, "今日生日") == 0)
         FillBirthdayTab(grid);
 }
-void OnGetCurrent(intptr_t, intptr_t b) { Services()->OnGetCurrent(BusArgB<PM_PATIENT_GET_CURRENT>(b)); }
-void OnGetNumber(intptr_t a, intptr_t b)
+
+void QueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
 {
-    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_NUMBER>(a), BusArgB<PM_PATIENT_GET_NUMBER>(b), 2);
-}
-void OnGetLastDoctor(intptr_t, intptr_t b) { Services()->OnGetLastDoctor(BusArgB<PM_PATIENT_GET_LAST_DOCTOR>(b)); }
-void OnGetCurrentNumber(intptr_t, intptr_t b)
-{
-    Services()->OnGetCurrentNumber(BusArgB<PM_PATIENT_GET_CURRENT_NUMBER>(b));
-}
-void OnGetFeeType(intptr_t, intptr_t b) { Services()->OnGetFeeType(BusArgB<PM_PATIENT_GET_FEE_TYPE>(b)); }
-void OnIsFirstVisit(intptr_t a, intptr_t b)
-{
-    Services()->OnIsFirstVisit(BusArgA<PM_PATIENT_IS_FIRST_VISIT>(a), BusArgB<PM_PATIENT_IS_FIRST_VISIT>(b));
-}
-void OnSearchRun(intptr_t a, intptr_t b)
-{
-    module->OnSearchRun(BusArgA<PM_SEARCH_RUN_PAGE>(a), BusArgB<PM_SEARCH_RUN_PAGE>(b));
-}
-void OnSearchShown(intptr_t, intptr_t b) { module->OnSearchShown(BusArgB<PM_SEARCH_PAGE_SHOWN>(b)); }
-void OnStatQuery(intptr_t a, intptr_t b)
-{
-    const STAT_QUERY *query = BusArgA<PM_STAT_QUERY_ANNUAL>(a);
-    STAT_MONTH_ROWS *rows = BusArgB<PM_STAT_QUERY_ANNUAL>(b);
     if (query && rows && query->owner == module->Self())
         AnswerAnnualQuery(*query, *rows);
 }
-void OnSelect(intptr_t a, intptr_t) { Services()->OnSelect(BusArgA<PM_PATIENT_SELECT>(a)); }
-void OnGetMobile(intptr_t a, intptr_t b)
+
+void EditSmsTask(SMS_TASK *task, intptr_t kind)
 {
-    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_MOBILE>(a), BusArgB<PM_PATIENT_GET_MOBILE>(b), 6);
-}
-void OnGetPhone(intptr_t a, intptr_t b)
-{
-    Services()->OnGetCachedField(BusArgA<PM_PATIENT_GET_PHONE>(a), BusArgB<PM_PATIENT_GET_PHONE>(b), 5);
-}
-void OnImageAcquired(intptr_t a, intptr_t b)
-{
-    Services()->OnImageAcquired(BusArgA<PM_IMAGE_ACQUIRED>(a), BusArgB<PM_IMAGE_ACQUIRED>(b));
-}
-void OnGetSalutation(intptr_t a, intptr_t b)
-{
-    Services()->OnGetSalutation(BusArgA<PM_PATIENT_GET_SALUTATION>(a), BusArgB<PM_PATIENT_GET_SALUTATION>(b));
-}
-void OnIsActive(intptr_t a, intptr_t b)
-{
-    Services()->OnIsActive(BusArgA<PM_PATIENT_IS_ACTIVE>(a), BusArgB<PM_PATIENT_IS_ACTIVE>(b));
-}
-void OnVisitedToday(intptr_t a, intptr_t b)
-{
-    Services()->OnVisitedToday(BusArgA<PM_PATIENT_VISITED_TODAY>(a), BusArgB<PM_PATIENT_VISITED_TODAY>(b));
-}
-void OnGetQuickSearch(intptr_t, intptr_t b) { Services()->OnGetQuickSearch(BusArgB<PM_PATIENT_GET_QUICK_SEARCH>(b)); }
-void OnRegisterVisit(intptr_t a, intptr_t b)
-{
-    Services()->OnRegisterVisit(BusArgA<PM_PATIENT_REGISTER_VISIT>(a), BusArgB<PM_PATIENT_REGISTER_VISIT>(b));
-}
-void OnRefusesSms(intptr_t a, intptr_t b)
-{
-    Services()->OnRefusesSms(BusArgA<PM_PATIENT_REFUSES_SMS>(a), BusArgB<PM_PATIENT_REFUSES_SMS>(b));
-}
-void OnSmsEditTask(intptr_t a, intptr_t b)
-{
-    const intptr_t kind = BusArgB<PM_SMS_EDIT_TASK>(b);
     if (kind != kSmsBirthday && kind != kSmsAfterTreatment)
         return;
-    CDlgSmsConfig dialog(BusArgA<PM_SMS_EDIT_TASK>(a), kind, nullptr);
+    CDlgSmsConfig dialog(task, kind, nullptr);
     dialog.exec();
 }
-void OnSmsRunTask(intptr_t a, intptr_t)
+
+void RunTask(SMS_TASK *task)
 {
-    if (SMS_TASK *task = BusArgA<PM_SMS_RUN_TASK>(a))
+    if (task)
         RunSmsTask(*task);
 }
-void OnDial(intptr_t a, intptr_t) { Services()->OnDial(BusArgA<PM_PATIENT_DIAL>(a)); }
-void OnTableUpgrade(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-void OnGetName(intptr_t a, intptr_t b)
-{
-    Services()->OnGetName(BusArgA<PM_PATIENT_GET_NAME>(a), BusArgB<PM_PATIENT_GET_NAME>(b));
-}
-void OnTableMaintain(intptr_t, intptr_t) { module->OnTableMaintain(); }
+
+using M = CPatientModule;
+using S = CPatientServices;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+    BusOn<PM_HOST_START, &M::LoadQuickLookup>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_USER_LOGOUT, &M::OnUserLogout>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_PATIENT_CHANGED, &S::OnPatientChanged>(),
+    BusOn<PM_REMIND_FILL_TAB, &FillRemindTab>(),
+    BusOn<PM_PATIENT_GET_CURRENT, &S::OnGetCurrent>(),
+    BusOn<PM_PATIENT_GET_NUMBER, &GetCachedField<2>>(),
+    BusOn<PM_PATIENT_GET_LAST_DOCTOR, &S::OnGetLastDoctor>(),
+    BusOn<PM_PATIENT_GET_CURRENT_NUMBER, &S::OnGetCurrentNumber>(),
+    BusOn<PM_PATIENT_GET_FEE_TYPE, &S::OnGetFeeType>(),
+    BusOn<PM_PATIENT_IS_FIRST_VISIT, &S::OnIsFirstVisit>(),
+    BusOn<PM_SEARCH_RUN_PAGE, &M::OnSearchRun>(),
+    BusOn<PM_SEARCH_PAGE_SHOWN, &M::OnSearchShown>(),
+    BusOn<PM_STAT_QUERY_ANNUAL, &QueryAnnual>(),
+    BusOn<PM_PATIENT_SELECT, &S::OnSelect>(),
+    BusOn<PM_PATIENT_GET_MOBILE, &GetCachedField<6>>(),
+    BusOn<PM_PATIENT_GET_PHONE, &GetCachedField<5>>(),
+    BusOn<PM_IMAGE_ACQUIRED, &S::OnImageAcquired>(),
+    BusOn<PM_PATIENT_GET_SALUTATION, &S::OnGetSalutation>(),
+    BusOn<PM_PATIENT_IS_ACTIVE, &S::OnIsActive>(),
+    BusOn<PM_PATIENT_VISITED_TODAY, &S::OnVisitedToday>(),
+    BusOn<PM_PATIENT_GET_QUICK_SEARCH, &S::OnGetQuickSearch>(),
+    BusOn<PM_PATIENT_REGISTER_VISIT, &S::OnRegisterVisit>(),
+    BusOn<PM_PATIENT_REFUSES_SMS, &S::OnRefusesSms>(),
+    BusOn<PM_SMS_EDIT_TASK, &EditSmsTask>(),
+    BusOn<PM_SMS_RUN_TASK, &RunTask>(),
+    BusOn<PM_PATIENT_DIAL, &S::OnDial>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_PATIENT_GET_NAME, &S::OnGetName>(),
+    BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
+};
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
+    MODULE_HANDLE self = BusModuleSelf();
     if (!module)
         module = std::make_unique<CPatientModule>(busSend, self);
-    const struct {
-        int id;
-        PFN_BUS_HANDLER handler;
-    } handlers[] = {
-        {PM_HOST_INIT, OnHostInit},
-        {PM_HOST_EXIT, OnHostExit},
-        {PM_HOST_START, OnHostStart},
-        {PM_NET_RECEIVED, OnNetReceived},
-        {PM_USER_LOGIN, OnUserLogin},
-        {PM_USER_LOGOUT, OnUserLogout},
-        {PM_HOST_COMMAND, OnHostCommand},
-        {PM_PATIENT_CHANGED, OnPatientChanged},
-        {PM_REMIND_FILL_TAB, OnRemindFillTab},
-        {PM_PATIENT_GET_CURRENT, OnGetCurrent},
-        {PM_PATIENT_GET_NUMBER, OnGetNumber},
-        {PM_PATIENT_GET_LAST_DOCTOR, OnGetLastDoctor},
-        {PM_PATIENT_GET_CURRENT_NUMBER, OnGetCurrentNumber},
-        {PM_PATIENT_GET_FEE_TYPE, OnGetFeeType},
-        {PM_PATIENT_IS_FIRST_VISIT, OnIsFirstVisit},
-        {PM_SEARCH_RUN_PAGE, OnSearchRun},
-        {PM_SEARCH_PAGE_SHOWN, OnSearchShown},
-        {PM_STAT_QUERY_ANNUAL, OnStatQuery},
-        {PM_PATIENT_SELECT, OnSelect},
-        {PM_PATIENT_GET_MOBILE, OnGetMobile},
-        {PM_PATIENT_GET_PHONE, OnGetPhone},
-        {PM_IMAGE_ACQUIRED, OnImageAcquired},
-        {PM_PATIENT_GET_SALUTATION, OnGetSalutation},
-        {PM_PATIENT_IS_ACTIVE, OnIsActive},
-        {PM_PATIENT_VISITED_TODAY, OnVisitedToday},
-        {PM_PATIENT_GET_QUICK_SEARCH, OnGetQuickSearch},
-        {PM_PATIENT_REGISTER_VISIT, OnRegisterVisit},
-        {PM_PATIENT_REFUSES_SMS, OnRefusesSms},
-        {PM_SMS_EDIT_TASK, OnSmsEditTask},
-        {PM_SMS_RUN_TASK, OnSmsRunTask},
-        {PM_PATIENT_DIAL, OnDial},
-        {PM_TABLE_UPGRADE, OnTableUpgrade},
-        {PM_PATIENT_GET_NAME, OnGetName},
-        {PM_TABLE_MAINTAIN, OnTableMaintain},
-    };
-    for (const auto &entry : handlers)
-        busRegister(entry.id, self, entry.handler);
+    BusObject<CPatientModule>::Bind(module.get());
+    BusObject<CPatientServices>::Bind(module->Services());
+    BusRegisterAll(busRegister, self, kRoutes);
 }

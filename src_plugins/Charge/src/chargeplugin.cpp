@@ -25,6 +25,7 @@
 //   PM_TABLE_MAINTAIN (552)       the repair pass, on the data manager's thread
 //   PM_PATIENT_DELETING (83)      a = const char* patient id: his charge data goes first
 //   PM_STAFF_REPLACED (8234)      a = 1, b = const STAFF_REPLACEMENT*
+#include "busentry.h"
 #include "chargemaintenance.h"
 #include "chargemodule.h"
 #include "chargereports.h"
@@ -39,123 +40,47 @@ std::unique_ptr<CChargeMaintenance> maintenance;
 std::unique_ptr<CChargeReports> reports;
 std::unique_ptr<CChargeSearchPages> searchPages;
 
-void InitChargePlugin(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void AddChargeNavigation(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunChargeCommand(intptr_t a, intptr_t b)
+// The reminder tab shows names as the options say.
+void FillPlanReminders(CGridCtrl *grid, const char *tab)
 {
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
+    reports->FillPlanReminders(grid, tab, module->Options().bShowAlias);
 }
-void RefreshChargeViews(intptr_t, intptr_t) { module->RefreshChargeViews(); }
-void DeleteChargeData(intptr_t a, intptr_t)
-{
-    if (const char *patient = BusArgA<PM_PATIENT_DELETING>(a))
-        maintenance->DeletePatient(QString::fromUtf8(patient));
-}
-void OpenNewCharge(intptr_t, intptr_t) { module->OpenNewCharge(); }
-void RunChargeSearch(intptr_t a, intptr_t b)
-{
-    searchPages->Run(BusArgA<PM_SEARCH_RUN_PAGE>(a), BusArgB<PM_SEARCH_RUN_PAGE>(b));
-}
-void FillSearchOptions(intptr_t, intptr_t b) { searchPages->FillOptions(BusArgB<PM_SEARCH_PAGE_SHOWN>(b)); }
-void SumYearIncome(intptr_t a, intptr_t b)
-{
-    reports->SumYearIncome(BusArgA<PM_STAT_QUERY_ANNUAL>(a), BusArgB<PM_STAT_QUERY_ANNUAL>(b));
-}
-void FillPlanReminders(intptr_t a, intptr_t b)
-{
-    reports->FillPlanReminders(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b),
-                               module->Options().bShowAlias);
-}
-void OpenChargeFor(intptr_t a, intptr_t b)
-{
-    module->OpenChargeFor(BusArgA<PM_CHARGE_OPEN_REQUEST>(a), BusArgB<PM_CHARGE_OPEN_REQUEST>(b));
-}
-void IsReceiptPaid(intptr_t a, intptr_t b)
-{
-    module->IsReceiptPaid(BusArgA<PM_CHARGE_IS_PAID>(a), BusArgB<PM_CHARGE_IS_PAID>(b));
-}
-void ListStandards(intptr_t a, intptr_t b)
-{
-    module->ListStandards(BusArgA<PM_CHARGE_LIST_STANDARDS>(a), BusArgB<PM_CHARGE_LIST_STANDARDS>(b));
-}
-void ListStandardsFull(intptr_t a, intptr_t b)
-{
-    module->ListStandardsFull(BusArgA<PM_CHARGE_LIST_STANDARD_DETAILS>(a), BusArgB<PM_CHARGE_LIST_STANDARD_DETAILS>(b));
-}
-void ListTopCategories(intptr_t, intptr_t b) { module->ListTopCategories(BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)); }
-void ListPriceLevels(intptr_t, intptr_t b) { module->ListPriceLevels(BusArgB<PM_CHARGE_LIST_PRICE_LEVELS>(b)); }
-void GetPriceLevelName(intptr_t a, intptr_t b)
-{
-    module->GetPriceLevelName(BusArgA<PM_CHARGE_GET_PRICE_LEVEL_NAME>(a), BusArgB<PM_CHARGE_GET_PRICE_LEVEL_NAME>(b));
-}
-void IsMultiPriceOn(intptr_t, intptr_t b) { module->IsMultiPriceOn(BusArgB<PM_CHARGE_HAS_PRICE_LEVELS>(b)); }
-void ListPaymentMethods(intptr_t, intptr_t b)
-{
-    module->ListPaymentMethods(BusArgB<PM_CHARGE_LIST_PAYMENT_METHODS>(b));
-}
-void CheckCategoryUnder(intptr_t a, intptr_t b)
-{
-    module->CheckCategoryUnder(BusArgA<PM_CHARGE_CATEGORY_IS_UNDER>(a), BusArgB<PM_CHARGE_CATEGORY_IS_UNDER>(b));
-}
-void OpenSmsTaskConfig(intptr_t a, intptr_t b)
-{
-    module->EditSmsTask(BusArgA<PM_SMS_EDIT_TASK>(a), BusArgB<PM_SMS_EDIT_TASK>(b));
-}
-void RunSmsTask(intptr_t a, intptr_t) { reports->RunSmsTask(BusArgA<PM_SMS_RUN_TASK>(a)); }
-void OnChargeNetEvent(intptr_t a, intptr_t b)
-{
-    module->OnChargeNetEvent(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b));
-}
-void UpgradeChargeTables(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-void ReplaceWorkerId(intptr_t a, intptr_t b)
-{
-    const STAFF_REPLACEMENT *replacement = BusArgB<PM_STAFF_REPLACED>(b);
-    if (BusArgA<PM_STAFF_REPLACED>(a) == 1 && replacement)
-        maintenance->ReplaceWorker(*replacement);
-}
-void RepairChargeData(intptr_t, intptr_t) { maintenance->Repair(); }
 
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &InitChargePlugin},
-    {PM_USER_LOGIN, &AddChargeNavigation},
-    {PM_HOST_COMMAND, &RunChargeCommand},
-    {PM_PATIENT_CHANGED, &RefreshChargeViews},
-    {PM_PATIENT_DELETING, &DeleteChargeData},
-    {PM_CHARGE_NEW, &OpenNewCharge},
-    {PM_SEARCH_RUN_PAGE, &RunChargeSearch},
-    {PM_SEARCH_PAGE_SHOWN, &FillSearchOptions},
-    {PM_STAT_QUERY_ANNUAL, &SumYearIncome},
-    {PM_REMIND_FILL_TAB, &FillPlanReminders},
-    {PM_CHARGE_OPEN_REQUEST, &OpenChargeFor},
-    {PM_CHARGE_IS_PAID, &IsReceiptPaid},
-    {PM_CHARGE_LIST_STANDARDS, &ListStandards},
-    {PM_CHARGE_LIST_STANDARD_DETAILS, &ListStandardsFull},
-    {PM_CHARGE_LIST_CATEGORIES, &ListTopCategories},
-    {PM_CHARGE_LIST_PRICE_LEVELS, &ListPriceLevels},
-    {PM_CHARGE_GET_PRICE_LEVEL_NAME, &GetPriceLevelName},
-    {PM_CHARGE_HAS_PRICE_LEVELS, &IsMultiPriceOn},
-    {PM_CHARGE_LIST_PAYMENT_METHODS, &ListPaymentMethods},
-    {PM_CHARGE_CATEGORY_IS_UNDER, &CheckCategoryUnder},
-    {PM_SMS_EDIT_TASK, &OpenSmsTaskConfig},
-    {PM_SMS_RUN_TASK, &RunSmsTask},
-    {PM_NET_RECEIVED, &OnChargeNetEvent},
-    {PM_TABLE_UPGRADE, &UpgradeChargeTables},
-    {PM_STAFF_REPLACED, &ReplaceWorkerId},
-    {PM_TABLE_MAINTAIN, &RepairChargeData},
+using M = CChargeModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_PATIENT_CHANGED, &M::RefreshChargeViews>(),
+    BusOn<PM_PATIENT_DELETING, &CChargeMaintenance::OnPatientDeleting>(),
+    BusOn<PM_CHARGE_NEW, &M::OpenNewCharge>(),
+    BusOn<PM_SEARCH_RUN_PAGE, &CChargeSearchPages::Run>(),
+    BusOn<PM_SEARCH_PAGE_SHOWN, &CChargeSearchPages::FillOptions>(),
+    BusOn<PM_STAT_QUERY_ANNUAL, &CChargeReports::SumYearIncome>(),
+    BusOn<PM_REMIND_FILL_TAB, &FillPlanReminders>(),
+    BusOn<PM_CHARGE_OPEN_REQUEST, &M::OpenChargeFor>(),
+    BusOn<PM_CHARGE_IS_PAID, &M::IsReceiptPaid>(),
+    BusOn<PM_CHARGE_LIST_STANDARDS, &M::ListStandards>(),
+    BusOn<PM_CHARGE_LIST_STANDARD_DETAILS, &M::ListStandardsFull>(),
+    BusOn<PM_CHARGE_LIST_CATEGORIES, &M::ListTopCategories>(),
+    BusOn<PM_CHARGE_LIST_PRICE_LEVELS, &M::ListPriceLevels>(),
+    BusOn<PM_CHARGE_GET_PRICE_LEVEL_NAME, &M::GetPriceLevelName>(),
+    BusOn<PM_CHARGE_HAS_PRICE_LEVELS, &M::IsMultiPriceOn>(),
+    BusOn<PM_CHARGE_LIST_PAYMENT_METHODS, &M::ListPaymentMethods>(),
+    BusOn<PM_CHARGE_CATEGORY_IS_UNDER, &M::CheckCategoryUnder>(),
+    BusOn<PM_SMS_EDIT_TASK, &M::EditSmsTask>(),
+    BusOn<PM_SMS_RUN_TASK, &CChargeReports::RunSmsTask>(),
+    BusOn<PM_NET_RECEIVED, &M::OnChargeNetEvent>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_STAFF_REPLACED, &CChargeMaintenance::OnStaffReplaced>(),
+    BusOn<PM_TABLE_MAINTAIN, &CChargeMaintenance::Repair>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitChargePlugin));
+    MODULE_HANDLE self = BusModuleSelf();
     if (!module)
         module = std::make_unique<CChargeModule>(busSend, self);
     if (!maintenance)
@@ -164,6 +89,9 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
         reports = std::make_unique<CChargeReports>(busSend, self);
     if (!searchPages)
         searchPages = std::make_unique<CChargeSearchPages>(busSend);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusObject<CChargeModule>::Bind(module.get());
+    BusObject<CChargeMaintenance>::Bind(maintenance.get());
+    BusObject<CChargeReports>::Bind(reports.get());
+    BusObject<CChargeSearchPages>::Bind(searchPages.get());
+    BusRegisterAll(busRegister, self, kRoutes);
 }

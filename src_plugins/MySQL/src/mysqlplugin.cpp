@@ -6,6 +6,7 @@
 //   PM_DB_GET_RECORDSET (256)     b = IDbRecordset** out, nullptr when none
 //   PM_DB_GET_SERVER_ADDRESS (257) a = QString* out
 //   PM_DB_NEW_ID (258)            b = QString* out
+#include "busentry.h"
 #include "dbmodule.h"
 
 #include <QString>
@@ -16,12 +17,15 @@ namespace {
 
 std::unique_ptr<CDbModule> module;   // destroyed when the library is unloaded
 
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(BusArgB<PM_HOST_START>(b)); }
-void OnGetRecordset(intptr_t, intptr_t b) { module->OnGetRecordset(BusArgB<PM_DB_GET_RECORDSET>(b)); }
-void OnGetServerAddress(intptr_t a, intptr_t) { module->OnGetServerAddress(BusArgA<PM_DB_GET_SERVER_ADDRESS>(a)); }
-void OnNewId(intptr_t, intptr_t b) { module->OnNewId(BusArgB<PM_DB_NEW_ID>(b)); }
+using M = CDbModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+    BusOn<PM_DB_GET_RECORDSET, &M::OnGetRecordset>(),
+    BusOn<PM_DB_GET_SERVER_ADDRESS, &M::OnGetServerAddress>(),
+    BusOn<PM_DB_NEW_ID, &M::OnNewId>(),
+    BusOn<PM_HOST_START, &M::OnHostStart>(),
+};
 
 } // namespace
 
@@ -29,11 +33,6 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
 {
     if (!module)
         module = std::make_unique<CDbModule>(busSend);
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
-    busRegister(PM_HOST_INIT, self, &OnHostInit);
-    busRegister(PM_HOST_EXIT, self, &OnHostExit);
-    busRegister(PM_DB_GET_RECORDSET, self, &OnGetRecordset);
-    busRegister(PM_DB_GET_SERVER_ADDRESS, self, &OnGetServerAddress);
-    busRegister(PM_DB_NEW_ID, self, &OnNewId);
-    busRegister(PM_HOST_START, self, &OnHostStart);
+    BusObject<CDbModule>::Bind(module.get());
+    BusRegisterAll(busRegister, BusModuleSelf(), kRoutes);
 }

@@ -1,6 +1,6 @@
 // Entry point of the Networking module: the bus handlers, each unpacking its
 // arguments for the messaging service.
-#include "bus.h"
+#include "busentry.h"
 #include "configpage.h"
 #include "netservice.h"
 #include "trace.h"
@@ -22,7 +22,6 @@ struct LoadTrace {
     ~LoadTrace() { Trace("NETWORKING.DLL Terminating!"); }
 } loadTrace;
 
-// Only a host with a user interface shows settings sheets.
 void AddSettingsPage()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -35,12 +34,12 @@ void AddSettingsPage()
     BusSend<PM_SETTING_ADD_PAGE>(busSend, page.data(), 0);
 }
 
-void OnHostInit(intptr_t, intptr_t b)
+void OnHostInit(uint8_t *proceed)
 {
     service = std::make_unique<CNetService>(busSend);
     if (!service->start()) {
         service.reset();
-        if (uint8_t *proceed = BusArgB<PM_HOST_INIT>(b))
+        if (proceed)
             *proceed = 0;
         return;
     }
@@ -49,57 +48,59 @@ void OnHostInit(intptr_t, intptr_t b)
     AddSettingsPage();
 }
 
-void OnHostExit(intptr_t, intptr_t)
+void OnHostExit()
 {
     delete page.data();
     // Waits for the threads: the host unloads the module right after.
     service.reset();
 }
 
-void OnNetSend(intptr_t a, intptr_t)
+void OnNetSend(NET_RECORD *record)
 {
-    NET_RECORD *record = BusArgA<PM_NET_SEND>(a);
     if (service && record)
         service->send(*record);
 }
 
-void OnUserLogin(intptr_t, intptr_t)
+void OnUserLogin()
 {
     if (service)
         service->announceLogin();
 }
 
-void OnUserLogout(intptr_t a, intptr_t)
+void OnUserLogout(const char *staffId)
 {
     if (service)
-        service->announceLogout(BusArgA<PM_USER_LOGOUT>(a));
+        service->announceLogout(staffId);
 }
 
-void OnGetStatus(intptr_t a, intptr_t b)
+void OnGetStatus(int32_t *mode, int32_t *socket)
 {
-    if (int32_t *mode = BusArgA<PM_NET_GET_STATUS>(a))
+    if (mode)
         *mode = service ? service->mode() : NetSettings().mode;
-    if (int32_t *socket = BusArgB<PM_NET_GET_STATUS>(b))
+    if (socket)
         *socket = service && service->hasSendSocket() ? 1 : 0;
 }
 
-void OnGetLocalAddress(intptr_t, intptr_t b)
+void OnGetLocalAddress(QString *address)
 {
-    if (QString *address = BusArgB<PM_NET_GET_LOCAL_ADDRESS>(b))
+    if (address)
         *address = service && service->hasSendSocket() ? service->boundAddress() : QString();
 }
+
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &OnHostInit>(),
+    BusOn<PM_HOST_EXIT, &OnHostExit>(),
+    BusOn<PM_NET_SEND, &OnNetSend>(),
+    BusOn<PM_USER_LOGIN, &OnUserLogin>(),
+    BusOn<PM_USER_LOGOUT, &OnUserLogout>(),
+    BusOn<PM_NET_GET_STATUS, &OnGetStatus>(),
+    BusOn<PM_NET_GET_LOCAL_ADDRESS, &OnGetLocalAddress>(),
+};
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND send)
 {
     busSend = send;
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
-    busRegister(PM_HOST_INIT, self, OnHostInit);
-    busRegister(PM_HOST_EXIT, self, OnHostExit);
-    busRegister(PM_NET_SEND, self, OnNetSend);
-    busRegister(PM_USER_LOGIN, self, OnUserLogin);
-    busRegister(PM_USER_LOGOUT, self, OnUserLogout);
-    busRegister(PM_NET_GET_STATUS, self, OnGetStatus);
-    busRegister(PM_NET_GET_LOCAL_ADDRESS, self, OnGetLocalAddress);
+    BusRegisterAll(busRegister, BusModuleSelf(), kRoutes);
 }

@@ -6,6 +6,7 @@
 //   PM_USER_LOGOUT (603)           the window goes, then the tab list
 //   PM_HOST_COMMAND (4)            a = command (1: show and refresh the window), b = owner
 //   PM_REMIND_REGISTER_TAB (8353)  a = const char* tab name, copied; null is ignored
+#include "busentry.h"
 #include "remindmodule.h"
 
 #include <memory>
@@ -14,34 +15,18 @@ namespace {
 
 std::unique_ptr<CRemindModule> module;   // destroyed when the library is unloaded
 
-void InitRemind(intptr_t, intptr_t) { module->OnHostInit(); }
-void OpenAtLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void ForgetTabs(intptr_t, intptr_t) { module->OnUserLogout(); }
-void RunRemindCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void RegisterTab(intptr_t a, intptr_t) { module->RegisterTab(BusArgA<PM_REMIND_REGISTER_TAB>(a)); }
-
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &InitRemind},
-    {PM_USER_LOGIN, &OpenAtLogin},
-    {PM_USER_LOGOUT, &ForgetTabs},
-    {PM_HOST_COMMAND, &RunRemindCommand},
-    {PM_REMIND_REGISTER_TAB, &RegisterTab},
+using M = CRemindModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_USER_LOGOUT, &M::OnUserLogout>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_REMIND_REGISTER_TAB, &M::RegisterTab>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitRemind));
-    if (!module)
-        module = std::make_unique<CRemindModule>(busSend, self);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

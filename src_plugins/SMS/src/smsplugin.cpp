@@ -14,6 +14,7 @@
 //   PM_SMS_SAVE_TASK (8293)        a = SMS_TASK*, b = 1 a new'd task (kept or freed here)
 //   PM_SMS_FIND_TASK (8295)        a = kind, b = SMS_TASK** out
 //   PM_TABLE_UPGRADE (550)         a = const char* table, b = int32_t* version in and out
+#include "busentry.h"
 #include "smsmodule.h"
 
 #include <memory>
@@ -22,47 +23,26 @@ namespace {
 
 std::unique_ptr<CSmsModule> module;   // destroyed when the library is unloaded
 
-void InitSms(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void ExitSms(intptr_t, intptr_t) { module->OnHostExit(); }
-void OfferSmsButton(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunSmsCommand(intptr_t a, intptr_t b) { module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b)); }
-void ReceiveRecord(intptr_t a, intptr_t b) { module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0); }
-void Compose(intptr_t a, intptr_t b) { module->Compose(BusArgA<PM_SMS_COMPOSE>(a), BusArgB<PM_SMS_COMPOSE>(b)); }
-void ComposeAt(intptr_t a, intptr_t b) { module->ComposeAt(BusArgA<PM_SMS_COMPOSE_AT>(a), BusArgB<PM_SMS_COMPOSE_AT>(b)); }
-void ComposeChoice(intptr_t a, intptr_t b) { module->ComposeChoice(BusArgA<PM_SMS_COMPOSE_CHOICE>(a), BusArgB<PM_SMS_COMPOSE_CHOICE>(b)); }
-void Queue(intptr_t a, intptr_t b) { module->Queue(BusArgA<PM_SMS_QUEUE>(a), BusArgB<PM_SMS_QUEUE>(b)); }
-void RegisterKind(intptr_t, intptr_t b) { module->RegisterKind(BusArgB<PM_SMS_REGISTER_TASK_KIND>(b)); }
-void SaveTask(intptr_t a, intptr_t b) { module->SaveTask(BusArgA<PM_SMS_SAVE_TASK>(a), BusArgB<PM_SMS_SAVE_TASK>(b) != 0); }
-void FindTask(intptr_t a, intptr_t b) { module->FindTask(BusArgA<PM_SMS_FIND_TASK>(a), BusArgB<PM_SMS_FIND_TASK>(b)); }
-void UpgradeSmsTables(intptr_t a, intptr_t b) { module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b)); }
-
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &InitSms},
-    {PM_HOST_EXIT, &ExitSms},
-    {PM_USER_LOGIN, &OfferSmsButton},
-    {PM_HOST_COMMAND, &RunSmsCommand},
-    {PM_NET_RECEIVED, &ReceiveRecord},
-    {PM_SMS_COMPOSE, &Compose},
-    {PM_SMS_COMPOSE_AT, &ComposeAt},
-    {PM_SMS_COMPOSE_CHOICE, &ComposeChoice},
-    {PM_SMS_QUEUE, &Queue},
-    {PM_SMS_REGISTER_TASK_KIND, &RegisterKind},
-    {PM_SMS_SAVE_TASK, &SaveTask},
-    {PM_SMS_FIND_TASK, &FindTask},
-    {PM_TABLE_UPGRADE, &UpgradeSmsTables},
+using M = CSmsModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_SMS_COMPOSE, &M::Compose>(),
+    BusOn<PM_SMS_COMPOSE_AT, &M::ComposeAt>(),
+    BusOn<PM_SMS_COMPOSE_CHOICE, &M::ComposeChoice>(),
+    BusOn<PM_SMS_QUEUE, &M::Queue>(),
+    BusOn<PM_SMS_REGISTER_TASK_KIND, &M::RegisterKind>(),
+    BusOn<PM_SMS_SAVE_TASK, &M::SaveTask>(),
+    BusOn<PM_SMS_FIND_TASK, &M::FindTask>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitSms));
-    if (!module)
-        module = std::make_unique<CSmsModule>(busSend, self);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

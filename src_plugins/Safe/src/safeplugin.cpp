@@ -18,6 +18,7 @@
 //   PM_USER_CLEAR_AUTHORIZER (606)
 //   PM_USER_AUTHORIZER_HAS_RIGHT (607) a = right, b = int32_t* out
 //   PM_USER_GET_AUTHORIZER_ID (608)    b = QString* out
+#include "busentry.h"
 #include "safemodule.h"
 
 #include <memory>
@@ -25,42 +26,28 @@
 namespace {
 
 std::unique_ptr<CSafeModule> module;   // destroyed when the library is unloaded
-// The login reads our tables, which the table registry creates and upgrades
-// in its own PM_HOST_START handler: the registry is loaded before this module.
-void OnHostStart(intptr_t, intptr_t b) { module->OnHostStart(BusArgB<PM_HOST_START>(b)); }
-void OnHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnRightRegister(intptr_t a, intptr_t) { module->OnRightRegister(BusArgA<PM_RIGHT_REGISTER>(a)); }
-void OnRightCheck(intptr_t a, intptr_t b)
-{
-    module->OnRightCheck(BusArgA<PM_RIGHT_CHECK>(a), BusArgB<PM_RIGHT_CHECK>(b));
-}
-void OnHostCloseQuery(intptr_t, intptr_t b) { module->OnHostCloseQuery(BusArgB<PM_HOST_CLOSE_QUERY>(b)); }
-void OnUserGetId(intptr_t, intptr_t b) { module->OnUserGetId(BusArgB<PM_USER_GET_ID>(b)); }
-void OnUserGetRoleName(intptr_t, intptr_t b) { module->OnUserGetRoleName(BusArgB<PM_USER_GET_ROLE_NAME>(b)); }
-void OnTableUpgrade(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
 
-void OnUserLogin(intptr_t, intptr_t) { module->Admin().OnUserLogin(); }
-void OnHostCommand(intptr_t a, intptr_t b)
-{
-    module->Admin().OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void OnEditRoles(intptr_t, intptr_t) { module->Admin().OnEditRoles(); }
-void OnUserEdit(intptr_t a, intptr_t b)
-{
-    module->Admin().OnUserEdit(BusArgA<PM_USER_EDIT>(a), BusArgB<PM_USER_EDIT>(b));
-}
-void OnChangePassword(intptr_t, intptr_t) { module->Admin().OnChangePassword(); }
-void OnAuthorize(intptr_t, intptr_t b) { module->OnAuthorize(BusArgB<PM_USER_AUTHORIZE>(b)); }
-void OnClearAuthorizer(intptr_t, intptr_t) { module->OnClearAuthorizer(); }
-void OnAuthorizerHasRight(intptr_t a, intptr_t b)
-{
-    module->OnAuthorizerHasRight(BusArgA<PM_USER_AUTHORIZER_HAS_RIGHT>(a), BusArgB<PM_USER_AUTHORIZER_HAS_RIGHT>(b));
-}
-void OnGetAuthorizerId(intptr_t, intptr_t b) { module->OnGetAuthorizerId(BusArgB<PM_USER_GET_AUTHORIZER_ID>(b)); }
+using M = CSafeModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+    BusOn<PM_RIGHT_REGISTER, &M::OnRightRegister>(),
+    BusOn<PM_RIGHT_CHECK, &M::OnRightCheck>(),
+    BusOn<PM_HOST_START, &M::OnHostStart>(),
+    BusOn<PM_HOST_CLOSE_QUERY, &M::OnHostCloseQuery>(),
+    BusOn<PM_USER_GET_ID, &M::OnUserGetId>(),
+    BusOn<PM_USER_GET_ROLE_NAME, &M::OnUserGetRoleName>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_USER_LOGIN, &CSafeAdmin::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &CSafeAdmin::OnHostCommand>(),
+    BusOn<PM_RIGHT_EDIT_ROLES, &CSafeAdmin::OnEditRoles>(),
+    BusOn<PM_USER_EDIT, &CSafeAdmin::OnUserEdit>(),
+    BusOn<PM_USER_CHANGE_PASSWORD, &CSafeAdmin::OnChangePassword>(),
+    BusOn<PM_USER_AUTHORIZE, &M::OnAuthorize>(),
+    BusOn<PM_USER_CLEAR_AUTHORIZER, &M::OnClearAuthorizer>(),
+    BusOn<PM_USER_AUTHORIZER_HAS_RIGHT, &M::OnAuthorizerHasRight>(),
+    BusOn<PM_USER_GET_AUTHORIZER_ID, &M::OnGetAuthorizerId>(),
+};
 
 } // namespace
 
@@ -68,24 +55,9 @@ Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND
 {
     if (!module)
         module = std::make_unique<CSafeModule>(busSend);
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostInit));
-    busRegister(PM_HOST_INIT, self, &OnHostInit);
-    busRegister(PM_HOST_EXIT, self, &OnHostExit);
-    busRegister(PM_RIGHT_REGISTER, self, &OnRightRegister);
-    busRegister(PM_RIGHT_CHECK, self, &OnRightCheck);
-    busRegister(PM_HOST_START, self, &OnHostStart);
-    busRegister(PM_HOST_CLOSE_QUERY, self, &OnHostCloseQuery);
-    busRegister(PM_USER_GET_ID, self, &OnUserGetId);
-    busRegister(PM_USER_GET_ROLE_NAME, self, &OnUserGetRoleName);
-    busRegister(PM_TABLE_UPGRADE, self, &OnTableUpgrade);
+    MODULE_HANDLE self = BusModuleSelf();
     module->Admin().SetSelf(self);
-    busRegister(PM_USER_LOGIN, self, &OnUserLogin);
-    busRegister(PM_HOST_COMMAND, self, &OnHostCommand);
-    busRegister(PM_RIGHT_EDIT_ROLES, self, &OnEditRoles);
-    busRegister(PM_USER_EDIT, self, &OnUserEdit);
-    busRegister(PM_USER_CHANGE_PASSWORD, self, &OnChangePassword);
-    busRegister(PM_USER_AUTHORIZE, self, &OnAuthorize);
-    busRegister(PM_USER_CLEAR_AUTHORIZER, self, &OnClearAuthorizer);
-    busRegister(PM_USER_AUTHORIZER_HAS_RIGHT, self, &OnAuthorizerHasRight);
-    busRegister(PM_USER_GET_AUTHORIZER_ID, self, &OnGetAuthorizerId);
+    BusObject<CSafeModule>::Bind(module.get());
+    BusObject<CSafeAdmin>::Bind(&module->Admin());
+    BusRegisterAll(busRegister, self, kRoutes);
 }

@@ -10,6 +10,7 @@
 //   PM_TABLE_UPGRADE (550)      a = const char* table, b = int32_t* version in and out
 //   PM_STAFF_REPLACED (8234)    a = 1, b = STAFF_REPLACEMENT*
 //   PM_TABLE_MAINTAIN (552)     the repair pass, on the repair thread
+#include "busentry.h"
 #include "storemodule.h"
 
 #include <memory>
@@ -18,54 +19,22 @@ namespace {
 
 std::unique_ptr<CStoreModule> module;   // destroyed when the library is unloaded
 
-void OnStoreHostInit(intptr_t, intptr_t b) { module->OnHostInit(BusArgB<PM_HOST_INIT>(b)); }
-void OnStoreNetReceived(intptr_t a, intptr_t b)
-{
-    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
-}
-void OnStoreUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnStoreCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void OnStoreRemindFillTab(intptr_t a, intptr_t b)
-{
-    module->OnRemindFillTab(BusArgA<PM_REMIND_FILL_TAB>(a), BusArgB<PM_REMIND_FILL_TAB>(b));
-}
-void OnStorePatientChanged(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void OnStoreTableUpgrade(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-void OnStoreStaffReplaced(intptr_t a, intptr_t b)
-{
-    module->OnStaffReplaced(BusArgA<PM_STAFF_REPLACED>(a), BusArgB<PM_STAFF_REPLACED>(b));
-}
-void RepairStockQuantities(intptr_t, intptr_t) { module->OnTableMaintain(); }
-
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &OnStoreHostInit},
-    {PM_NET_RECEIVED, &OnStoreNetReceived},
-    {PM_USER_LOGIN, &OnStoreUserLogin},
-    {PM_HOST_COMMAND, &OnStoreCommand},
-    {PM_REMIND_FILL_TAB, &OnStoreRemindFillTab},
-    {PM_PATIENT_CHANGED, &OnStorePatientChanged},
-    {PM_TABLE_UPGRADE, &OnStoreTableUpgrade},
-    {PM_STAFF_REPLACED, &OnStoreStaffReplaced},
-    {PM_TABLE_MAINTAIN, &RepairStockQuantities},
+using M = CStoreModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_REMIND_FILL_TAB, &M::OnRemindFillTab>(),
+    BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_STAFF_REPLACED, &M::OnStaffReplaced>(),
+    BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnStoreHostInit));
-    if (!module)
-        module = std::make_unique<CStoreModule>(busSend, self);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

@@ -18,6 +18,7 @@
 //   PM_CARD_VOID_RECEIPT (8409)       a = const CARD_VOID*, b = int32_t* out
 //   PM_TABLE_UPGRADE (550)            a = const char* table, b = int32_t* version in and out
 //   PM_TABLE_MAINTAIN (552)           recomputes the card balances
+#include "busentry.h"
 #include "tessimormodule.h"
 
 #include <memory>
@@ -26,79 +27,42 @@ namespace {
 
 std::unique_ptr<CTessimorModule> module;   // destroyed when the library is unloaded
 
-void InitCards(intptr_t, intptr_t) { module->OnHostInit(); }
-void FollowRecord(intptr_t a, intptr_t b)
+// a: 1 also forgets a reopened receipt's usage; b is not used.
+void ResetUsage(bool all, intptr_t)
 {
-    module->OnNetReceived(BusArgA<PM_NET_RECEIVED>(a), BusArgB<PM_NET_RECEIVED>(b) != 0);
+    module->Usage().Reset(all);
 }
-void AddCardEntries(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunCardCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void ShowPatientCards(intptr_t, intptr_t) { module->OnPatientChanged(); }
-void PayByCard(intptr_t a, intptr_t b) { module->Pay(BusArgA<PM_CARD_PAY>(a), BusArgB<PM_CARD_PAY>(b)); }
-void AddPoints(intptr_t a, intptr_t b)
-{
-    module->AddPoints(BusArgA<PM_CARD_ADD_POINTS>(a), BusArgB<PM_CARD_ADD_POINTS>(b));
-}
-void CalcDiscount(intptr_t a, intptr_t b)
-{
-    module->Services().CalcDiscount(BusArgA<PM_CARD_CALC_DISCOUNT>(a), BusArgB<PM_CARD_CALC_DISCOUNT>(b));
-}
-void ListPromotions(intptr_t a, intptr_t b)
-{
-    module->Services().ListPromotions(BusArgA<PM_CARD_LIST_PROMOTIONS>(a), BusArgB<PM_CARD_LIST_PROMOTIONS>(b));
-}
-void FindCard(intptr_t a, intptr_t b)
-{
-    module->Services().FindForPatient(BusArgA<PM_CARD_FIND_FOR_PATIENT>(a), BusArgB<PM_CARD_FIND_FOR_PATIENT>(b));
-}
-void ResetUsage(intptr_t a, intptr_t) { module->Usage().Reset(BusArgA<PM_CARD_RESET_PLAN_CACHE>(a) != 0); }
-void CommitUsage(intptr_t a, intptr_t) { module->Usage().Commit(BusArgA<PM_CARD_COMMIT_PLAN_USAGE>(a)); }
-void ReopenReceipt(intptr_t a, intptr_t) { module->Usage().Reopen(BusArgA<PM_CARD_REOPEN_RECEIPT>(a)); }
-void ShowDiscounts(intptr_t, intptr_t) {}
-void VoidReceipt(intptr_t a, intptr_t b)
-{
-    module->VoidReceipt(BusArgA<PM_CARD_VOID_RECEIPT>(a), BusArgB<PM_CARD_VOID_RECEIPT>(b));
-}
-void UpgradeCardTables(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-void RepairCards(intptr_t, intptr_t) { module->OnTableMaintain(); }
 
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &InitCards},
-    {PM_NET_RECEIVED, &FollowRecord},
-    {PM_USER_LOGIN, &AddCardEntries},
-    {PM_HOST_COMMAND, &RunCardCommand},
-    {PM_PATIENT_CHANGED, &ShowPatientCards},
-    {PM_CARD_PAY, &PayByCard},
-    {PM_CARD_ADD_POINTS, &AddPoints},
-    {PM_CARD_CALC_DISCOUNT, &CalcDiscount},
-    {PM_CARD_LIST_PROMOTIONS, &ListPromotions},
-    {PM_CARD_FIND_FOR_PATIENT, &FindCard},
-    {PM_CARD_RESET_PLAN_CACHE, &ResetUsage},
-    {PM_CARD_COMMIT_PLAN_USAGE, &CommitUsage},
-    {PM_CARD_REOPEN_RECEIPT, &ReopenReceipt},
-    {PM_CARD_SHOW_DISCOUNTS, &ShowDiscounts},
-    {PM_CARD_VOID_RECEIPT, &VoidReceipt},
-    {PM_TABLE_UPGRADE, &UpgradeCardTables},
-    {PM_TABLE_MAINTAIN, &RepairCards},
+using M = CTessimorModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
+    BusOn<PM_CARD_PAY, &M::Pay>(),
+    BusOn<PM_CARD_ADD_POINTS, &M::AddPoints>(),
+    BusOn<PM_CARD_CALC_DISCOUNT, &CCardServices::CalcDiscount>(),
+    BusOn<PM_CARD_LIST_PROMOTIONS, &CCardServices::ListPromotions>(),
+    BusOn<PM_CARD_FIND_FOR_PATIENT, &CCardServices::FindForPatient>(),
+    BusOn<PM_CARD_RESET_PLAN_CACHE, &ResetUsage>(),
+    BusOn<PM_CARD_COMMIT_PLAN_USAGE, &CPlanUsage::Commit>(),
+    BusOn<PM_CARD_REOPEN_RECEIPT, &CPlanUsage::Reopen>(),
+    BusOn<PM_CARD_SHOW_DISCOUNTS, &BusIgnored>(),
+    BusOn<PM_CARD_VOID_RECEIPT, &M::VoidReceipt>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitCards));
+    MODULE_HANDLE self = BusModuleSelf();
     if (!module)
         module = std::make_unique<CTessimorModule>(busSend, self);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusObject<CTessimorModule>::Bind(module.get());
+    BusObject<CCardServices>::Bind(&module->Services());
+    BusObject<CPlanUsage>::Bind(&module->Usage());
+    BusRegisterAll(busRegister, self, kRoutes);
 }

@@ -11,6 +11,7 @@
 //                                returns when the wizard and the export are done
 //   PM_TABLE_PROGRESS (553)      a = const char* line for the data manager's log (any thread), b unused
 //   PM_HOST_EXIT (2)             waits for the maintenance runs, then deletes every descriptor
+#include "busentry.h"
 #include "varrickmodule.h"
 
 #include <memory>
@@ -19,42 +20,23 @@ namespace {
 
 std::unique_ptr<CVarrickModule> module;   // destroyed when the library is unloaded
 
-void OnHostStart(intptr_t, intptr_t) { module->OnHostStart(); }
-void OnHostExit(intptr_t, intptr_t) { module->OnHostExit(); }
-void OnUserLogin(intptr_t, intptr_t) { module->OnUserLogin(); }
-void OnHostCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void OnExportPatients(intptr_t a, intptr_t) { module->OnExportPatients(BusArgA<PM_TABLE_EXPORT_PATIENTS>(a)); }
-void OnTableProgress(intptr_t a, intptr_t) { module->OnTableProgress(BusArgA<PM_TABLE_PROGRESS>(a)); }
-void OnTableRegister(intptr_t a, intptr_t) { module->OnTableRegister(BusArgA<PM_TABLE_REGISTER>(a)); }
-void OnTableGetList(intptr_t, intptr_t b) { module->OnTableGetList(BusArgB<PM_TABLE_GET_LIST>(b)); }
-void OnTableFindByName(intptr_t a, intptr_t b)
-{
-    module->OnTableFindByName(BusArgA<PM_TABLE_FIND_BY_NAME>(a), BusArgB<PM_TABLE_FIND_BY_NAME>(b));
-}
-void OnTableFindByCode(intptr_t a, intptr_t b)
-{
-    const auto code = static_cast<uint16_t>(BusArgA<PM_TABLE_FIND_BY_CODE>(a));
-    module->OnTableFindByCode(code, BusArgB<PM_TABLE_FIND_BY_CODE>(b));
-}
+using M = CVarrickModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_START, &M::OnHostStart>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_TABLE_EXPORT_PATIENTS, &M::OnExportPatients>(),
+    BusOn<PM_TABLE_PROGRESS, &M::OnTableProgress>(),
+    BusOn<PM_TABLE_REGISTER, &M::OnTableRegister>(),
+    BusOn<PM_TABLE_GET_LIST, &M::OnTableGetList>(),
+    BusOn<PM_TABLE_FIND_BY_NAME, &M::OnTableFindByName>(),
+    BusOn<PM_TABLE_FIND_BY_CODE, &M::OnTableFindByCode>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+};
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&OnHostStart));
-    if (!module)
-        module = std::make_unique<CVarrickModule>(busSend, self);
-    busRegister(PM_HOST_START, self, &OnHostStart);
-    busRegister(PM_USER_LOGIN, self, &OnUserLogin);
-    busRegister(PM_HOST_COMMAND, self, &OnHostCommand);
-    busRegister(PM_TABLE_EXPORT_PATIENTS, self, &OnExportPatients);
-    busRegister(PM_TABLE_PROGRESS, self, &OnTableProgress);
-    busRegister(PM_TABLE_REGISTER, self, &OnTableRegister);
-    busRegister(PM_TABLE_GET_LIST, self, &OnTableGetList);
-    busRegister(PM_TABLE_FIND_BY_NAME, self, &OnTableFindByName);
-    busRegister(PM_TABLE_FIND_BY_CODE, self, &OnTableFindByCode);
-    busRegister(PM_HOST_EXIT, self, &OnHostExit);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

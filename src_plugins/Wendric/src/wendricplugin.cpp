@@ -5,6 +5,7 @@
 //   PM_USER_LOGIN (602)       adds the "器械维修" and "消毒登记" menu entries
 //   PM_HOST_COMMAND (4)       a = command (1: repair register, 2: disinfection register), b = owner
 //   PM_TABLE_UPGRADE (550)    a = const char* table, b = int32_t* version in and out
+#include "busentry.h"
 #include "wendricmodule.h"
 
 #include <memory>
@@ -13,35 +14,17 @@ namespace {
 
 std::unique_ptr<CWendricModule> module;   // destroyed when the library is unloaded
 
-void InitRegisters(intptr_t, intptr_t) { module->OnHostInit(); }
-void AddRegisterEntries(intptr_t, intptr_t) { module->OnUserLogin(); }
-void RunRegisterCommand(intptr_t a, intptr_t b)
-{
-    module->OnHostCommand(BusArgA<PM_HOST_COMMAND>(a), BusArgB<PM_HOST_COMMAND>(b));
-}
-void UpgradeRegisterTables(intptr_t a, intptr_t b)
-{
-    module->OnTableUpgrade(BusArgA<PM_TABLE_UPGRADE>(a), BusArgB<PM_TABLE_UPGRADE>(b));
-}
-
-struct Registration {
-    int id;
-    PFN_BUS_HANDLER handler;
-};
-const Registration kHandlers[] = {
-    {PM_HOST_INIT, &InitRegisters},
-    {PM_USER_LOGIN, &AddRegisterEntries},
-    {PM_HOST_COMMAND, &RunRegisterCommand},
-    {PM_TABLE_UPGRADE, &UpgradeRegisterTables},
+using M = CWendricModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
 };
 
 } // namespace
 
 Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    MODULE_HANDLE self = ModuleHandleOf(reinterpret_cast<const void *>(&InitRegisters));
-    if (!module)
-        module = std::make_unique<CWendricModule>(busSend, self);
-    for (const Registration &registration : kHandlers)
-        busRegister(registration.id, self, registration.handler);
+    BusServe(module, busRegister, busSend, kRoutes);
 }

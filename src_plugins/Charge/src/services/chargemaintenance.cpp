@@ -259,6 +259,18 @@ QString CChargeMaintenance::PatientName(const QString &patientId)
     return name;
 }
 
+void CChargeMaintenance::OnPatientDeleting(const char *patientId)
+{
+    if (patientId)
+        DeletePatient(QString::fromUtf8(patientId));
+}
+
+void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
+{
+    if (kind == 1 && replacement)
+        ReplaceWorker(*replacement);
+}
+
 void CChargeMaintenance::DeletePatient(const QString &patientId)
 {
     if (patientId.isEmpty())

@@ -25,6 +25,9 @@ public:
     bool DeletePlan(const QString &planId, bool *charged = nullptr);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
+    // The bus messages as sent: a null patient or record, or another a, does nothing.
+    void OnPatientDeleting(const char *patientId);
+    void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
     // The repaid sums (strict mode) and the voids of one patient's receipts,
     // as the repair pass mends everyone's.
     void RepairPatient(const QString &patientId);

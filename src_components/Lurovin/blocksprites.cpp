@@ -1,0 +1,26 @@
+#include "blocksprites.h"
+
+namespace {
+
+// A day shows a few dozen different blocks; past this the pictures start over.
+constexpr qsizetype kMostSprites = 2048;
+
+} // namespace
+
+const QPixmap *CBlockSprites::Find(const Key &key) const
+{
+    const auto it = m_sprites.constFind(key);
+    return it == m_sprites.cend() ? nullptr : &*it;
+}
+
+void CBlockSprites::Keep(const Key &key, const QPixmap &sprite)
+{
+    if (m_sprites.size() >= kMostSprites)
+        m_sprites.clear();
+    m_sprites.insert(key, sprite);
+}
+
+size_t qHash(const CBlockSprites::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.colour, key.title, key.marks);
+}
