@@ -96,3 +96,9 @@ CGridCtrl *CSearchModule::Grid() const
 {
     return m_window ? m_window->Grid() : nullptr;
 }
+
+void CSearchModule::AnswerGrid(CGridCtrl **grid) const
+{
+    if (grid)
+        *grid = Grid();
+}
