@@ -23,6 +23,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("see the booking and store tabs in 今日提醒"),
              QStringLiteral("accept and finish 王小明 from the work list"),
+             QStringLiteral("find 欧'阳娜 in 综合查询 by 姓名查询 and make her current"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("fill and save the oral-examination page"),
              QStringLiteral("book the current patient into a slot of 预约编排"),
