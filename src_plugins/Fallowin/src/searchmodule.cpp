@@ -97,7 +97,7 @@ CGridCtrl *CSearchModule::Grid() const
     return m_window ? m_window->Grid() : nullptr;
 }
 
-void CSearchModule::AnswerGrid(CGridCtrl **grid) const
+void CSearchModule::AnswerGrid(CGridCtrl **grid)
 {
     if (grid)
         *grid = Grid();

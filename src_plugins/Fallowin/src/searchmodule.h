@@ -29,7 +29,7 @@ public:
     void RegisterPage(const SEARCH_PAGE *page);
     // Null before the window exists.
     CGridCtrl *Grid() const;
-    void AnswerGrid(CGridCtrl **grid) const;   // null before the window exists
+    void AnswerGrid(CGridCtrl **grid);   // null before the window exists
 
 private:
     PFN_BUS_SEND m_busSend;
