@@ -1106,6 +1106,7 @@ Q8_BUS_MESSAGE(PM_TABLE_MAINTAIN, intptr_t, intptr_t);            // on the data
 Q8_BUS_MESSAGE(PM_TABLE_GET_LIST, intptr_t, intptr_t *);          // b out: the address of the registry's list of TABLE_DESC*, read-only
 Q8_BUS_MESSAGE(PM_TABLE_EXPORT_PATIENTS, const QStringList *, intptr_t);   // a: patient ids, null does nothing
 // search, statistics, reminders, messages, images, synchronisation
+Q8_BUS_MESSAGE(PM_SEARCH_OPEN, intptr_t, intptr_t);              // opens the combined search window
 Q8_BUS_MESSAGE(PM_SEARCH_REGISTER_PAGE, const SEARCH_PAGE *, intptr_t);   // a: copied
 Q8_BUS_MESSAGE(PM_SEARCH_RUN_PAGE, QWidget *, int32_t *);         // b: page number in and out
 Q8_BUS_MESSAGE(PM_SEARCH_PAGE_SHOWN, intptr_t, QWidget *);        // b: the page shown again

@@ -36,6 +36,20 @@ QString SqlQuoteList(const QStringList &values)
     return quoted.join(QLatin1Char(','));
 }
 
+QString SqlLikeEscape(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return escaped;
+}
+
+QString SqlLikeContains(const QString &text)
+{
+    return SqlQuote(QLatin1Char('%') + SqlLikeEscape(text) + QLatin1Char('%'));
+}
+
 QString SqlQuoteName(const QString &name)
 {
     QString out = name;

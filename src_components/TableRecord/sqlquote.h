@@ -16,6 +16,12 @@ QString SqlQuote(const QString &value);
 // not suit NOT IN, which then matches no row either).
 QString SqlQuoteList(const QStringList &values);
 
+// Text inside a LIKE pattern (default escape character \\): \\, % and _
+// stand for themselves. Not quoted; pass the finished pattern to SqlQuote.
+QString SqlLikeEscape(const QString &text);
+// A quoted LIKE pattern that matches any text containing text.
+QString SqlLikeContains(const QString &text);
+
 // A quoted identifier (database, user-chosen names): between back-quotes,
 // each back-quote doubled.
 QString SqlQuoteName(const QString &name);

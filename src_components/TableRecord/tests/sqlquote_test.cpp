@@ -49,3 +49,21 @@ TEST(SqlQuote, NamesDoubleTheirBackQuotes)
     EXPECT_EQ(SqlQuoteName("zv"), "`zv`");
     EXPECT_EQ(SqlQuoteName("a`b"), "`a``b`");
 }
+
+TEST(SqlQuote, LikePatternsKeepTypedWildcardsAndEscapesLiteral)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"", "'%%'"},
+        {"139", "'%139%'"},
+        {"50%", R"('%50\\%%')"},
+        {"a_b", R"('%a\\_b%')"},
+        {"C:\\", R"('%C:\\\\%')"},
+        {"欧'阳", R"('%欧\'阳%')"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlLikeContains(c.in), c.out) << c.in.toStdString();
+}

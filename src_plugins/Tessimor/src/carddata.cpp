@@ -57,6 +57,14 @@ CardRow ActiveOfPatient(PFN_BUS_SEND busSend, const QString &patientId)
     return First(Cards(busSend, QStringLiteral("state!=2 and patientid=%1").arg(SqlQuote(patientId))));
 }
 
+OperationRow OperationById(PFN_BUS_SEND busSend, const QString &id)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select * from tessimoroper where id=%1").arg(SqlQuote(id))) <= 0)
+        return nullptr;
+    return DetachedCopy<CTessimoroperRecord>(rs.Get());
+}
+
 DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section)
 {
     CRecordsetLease rs(busSend);

@@ -4,6 +4,7 @@
 
 #include "bus.h"
 #include "tessimorbaserecord.h"
+#include "tessimoroperrecord.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using CardRow = std::unique_ptr<CTessimorbaseRecord>;
+using OperationRow = std::unique_ptr<CTessimoroperRecord>;
 
 namespace CardData {
 
@@ -25,6 +27,8 @@ CardRow ByCode(PFN_BUS_SEND busSend, const QString &code);
 CardRow ActiveById(PFN_BUS_SEND busSend, const QString &id);
 // The first card of the patient that is not cancelled.
 CardRow ActiveOfPatient(PFN_BUS_SEND busSend, const QString &patientId);
+// One operation row, null when there is none (or no connection).
+OperationRow OperationById(PFN_BUS_SEND busSend, const QString &id);
 
 enum class DeleteResult { Deleted, NotCancelled, Failed, NoConnection };
 // Only a cancelled card goes; its section for the change record.

@@ -66,6 +66,35 @@ Outcome Write(PFN_BUS_SEND busSend, const std::function<Result(CRecordsetLease &
     return outcome;
 }
 
+// The type-11 row of a change, under the card's number before the change.
+bool InsertChangeRow(PFN_BUS_SEND busSend, CRecordsetLease &rs, const QString &cardId, const QString &code,
+                     const QString &changeText, Outcome &written)
+{
+    CTessimoroperRecord row;
+    row.SetId(NewId(busSend));
+    row.SetCode(code);
+    row.SetCardId(cardId);
+    row.SetOperDate(HostNow(busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    row.SetPatientId(QString());
+    row.SetOperType(CARD_OP_EDIT);
+    row.SetNote(changeText);
+    row.SetReceiver(UserId(busSend));
+    written.cardId = cardId;
+    written.rowId = row.GetId();
+    return InsertDetached(row, rs.Get());
+}
+
+// The other desks and the log learn of a committed change: its row, then the card.
+void TellChange(PFN_BUS_SEND busSend, const Outcome &outcome, const QString &changeText)
+{
+    if (outcome.result != Result::Done)
+        return;
+    CardOperation::Announce(busSend, outcome.rowId, outcome.cardId);
+    CardOperation::Log(busSend, "修改", "会员操作", outcome.rowId, changeText, NET_CARD_OPERATION_ADDED);
+    Announce(busSend, NET_CARD_CHANGED, outcome.cardId);
+    CardOperation::Log(busSend, "修改", "会员", outcome.cardId, changeText, NET_CARD_CHANGED);
+}
+
 } // namespace
 
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
@@ -131,26 +160,28 @@ Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCo
         // The card's earlier operations follow its new number; the change's own row keeps the old one.
         const QString renumber =
             QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));
-        CTessimoroperRecord row;
-        row.SetId(NewId(busSend));
-        row.SetCode(oldCode);
-        row.SetCardId(cardId);
-        row.SetOperDate(HostNow(busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        row.SetPatientId(QString());
-        row.SetOperType(CARD_OP_EDIT);
-        row.SetNote(changeText);
-        row.SetReceiver(UserId(busSend));
-        written.cardId = cardId;
-        written.rowId = row.GetId();
-        return rs.Execute(update) && (!renumbered || rs.Execute(renumber)) && InsertDetached(row, rs.Get()) ? Result::Done
-                                                                                        : Result::Failed;
+        return rs.Execute(update) && (!renumbered || rs.Execute(renumber))
+                       && InsertChangeRow(busSend, rs, cardId, oldCode, changeText, written)
+                   ? Result::Done
+                   : Result::Failed;
     });
-    if (outcome.result != Result::Done)
-        return outcome;
-    CardOperation::Announce(busSend, outcome.rowId, cardId);
-    CardOperation::Log(busSend, "修改", "会员操作", outcome.rowId, changeText, NET_CARD_OPERATION_ADDED);
-    Announce(busSend, NET_CARD_CHANGED, cardId);
-    CardOperation::Log(busSend, "修改", "会员", cardId, changeText, NET_CARD_CHANGED);
+    TellChange(busSend, outcome, changeText);
+    return outcome;
+}
+
+Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code)
+{
+    const QString text = QStringLiteral("会员卡密码清空！");
+    const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+        // A card deleted at another desk meanwhile is not recorded as cleared.
+        if (rs.Query(QStringLiteral("select id from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(cardId))) <= 0)
+            return Result::Failed;
+        return rs.Execute(QStringLiteral("update tessimorbase set password='' where id=%1").arg(SqlQuote(cardId)))
+                       && InsertChangeRow(busSend, rs, cardId, code, text, written)
+                   ? Result::Done
+                   : Result::Failed;
+    });
+    TellChange(busSend, outcome, text);
     return outcome;
 }
 

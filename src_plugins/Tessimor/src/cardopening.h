@@ -43,4 +43,7 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now);
 Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCode, const Card &card,
                const QString &changeText);
 
+// Empties the card's password and records it as a change.
+Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code);
+
 } // namespace CardOpening

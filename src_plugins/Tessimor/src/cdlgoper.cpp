@@ -2,8 +2,10 @@
 #include "cdlgoper.h"
 
 #include "cardcode.h"
+#include "cardonlinerefresh.h"
 #include "cardoperation.h"
 #include "cardpassword.h"
+#include "cardvoucher.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "messagebox.h"
@@ -229,6 +231,10 @@ void CDlgOper::BuildControls()
     m_cancelNote->setObjectName(QStringLiteral("static2071"));
     m_cancelNote->hide();
     top->addWidget(m_cancelNote);
+    m_status = new QLabel(Text("连锁更新会员卡中，请稍后！"), this);
+    m_status->setObjectName(QStringLiteral("static2156"));
+    m_status->hide();
+    top->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
     const struct {
@@ -248,12 +254,33 @@ void CDlgOper::BuildControls()
     connect(read, &QPushButton::clicked, this, &CDlgOper::ReadCard);
     connect(Button(kOperate), &QPushButton::clicked, this, &CDlgOper::Operate);
     connect(Button(kRecharge), &QPushButton::clicked, this, &CDlgOper::RechargeFromPayment);
+    connect(Button(kPrint), &QPushButton::clicked, this,
+            [this] { CardVoucher::PrintCardOperation(m_busSend, m_cache, m_lastOperId); });
     connect(Button(2), &QPushButton::clicked, this, &CDlgOper::reject);
     connect(Edit(kAmount), &QLineEdit::textEdited, this, &CDlgOper::OnAmountChanged);
     connect(Edit(kBonus), &QLineEdit::textEdited, this, &CDlgOper::OnBonusChanged);
     QString user;
     BusSend<PM_STAFF_GET_USER_NAME>(m_busSend, 0, &user);
     m_operator->setText(user);
+    BuildOnlineRefresh();
+}
+
+void CDlgOper::BuildOnlineRefresh()
+{
+    CCardOnlineRefresh::Hooks hooks;
+    hooks.busy = [this](bool busy) {
+        Button(kOperate)->setEnabled(!busy);
+        Button(kRead)->setEnabled(!busy);
+    };
+    hooks.status = [this](const QString &text) {
+        m_status->setText(text);
+        m_status->setVisible(!text.isEmpty());
+    };
+    hooks.reloaded = [this](CardRow card) { m_card = std::move(card); };
+    hooks.timedOut = [this] { Button(kRead)->setEnabled(true); };
+    hooks.finished = [this] { ShowCard(); };
+    hooks.passwordCleared = [] {};
+    m_online = new CCardOnlineRefresh(m_busSend, m_cache, std::move(hooks), this);
 }
 
 void CDlgOper::DressForMode()
@@ -289,8 +316,11 @@ void CDlgOper::LoadForPayment()
 {
     if (!m_pay)
         return;
+    QString number;
     if (m_pay->cardId && *m_pay->cardId) {
         m_card = CardData::ActiveById(m_busSend, QString::fromUtf8(m_pay->cardId));
+        if (m_card)
+            number = m_card->GetCode();
     } else {
         QString patient = QString::fromUtf8(m_pay->patientId ? m_pay->patientId : "");
         PATIENT_ID_NAME current;
@@ -299,6 +329,7 @@ void CDlgOper::LoadForPayment()
         if (!patient.isEmpty())
             m_card = CardData::ActiveOfPatient(m_busSend, patient);
     }
+    m_online->Refresh(m_card.get(), number);
     Edit(kAmount)->setText(FormatAmount(m_pay->amount));
     Button(kRecharge)->show();
 }
@@ -306,6 +337,7 @@ void CDlgOper::LoadForPayment()
 void CDlgOper::LoadById(const QString &cardId)
 {
     m_card = CardData::ById(m_busSend, cardId);
+    m_online->Refresh(m_card.get(), QString());
 }
 
 void CDlgOper::ClearShown()
@@ -352,12 +384,13 @@ void CDlgOper::ReadCard()
         return;
     }
     m_card = CardData::ByCode(m_busSend, number);
+    const CCardOnlineRefresh::Start asked = m_online->Refresh(m_card.get(), number);
     ShowCard();
     if (!m_card) {
-        ShowMessageBox(Text("找不到该卡号！"), Text(kNotice));
+        if (asked != CCardOnlineRefresh::Start::Sent)
+            ShowMessageBox(Text("找不到该卡号！"), Text(kNotice));
         return;
     }
-    Button(kOperate)->setEnabled(true);
     if (m_card->GetState() == 2)
         ShowMessageBox(Text(kCancelled), Text(kNotice));
 }

@@ -17,6 +17,7 @@
 namespace CardOperation {
 struct Request;
 }
+class CCardOnlineRefresh;
 class CPaymentSplit;
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,7 @@ public:
     const QString &LastOperId() const { return m_lastOperId; }
     QLineEdit *Edit(int id) const;
     QPushButton *Button(int id) const;
+    QLabel *Status() const { return m_status; }
 
     void reject() override;
 
@@ -54,6 +56,7 @@ private:
     void LoadForPayment();
     void LoadById(const QString &cardId);
     void ShowCard();
+    void BuildOnlineRefresh();
     void ClearShown();
     void OnAmountChanged();
     void OnBonusChanged();
@@ -78,4 +81,6 @@ private:
     CPaymentSplit *m_paymentBox = nullptr;
     QLabel *m_cancelNote = nullptr;
     QLabel *m_operator = nullptr;
+    QLabel *m_status = nullptr;
+    CCardOnlineRefresh *m_online = nullptr;
 };

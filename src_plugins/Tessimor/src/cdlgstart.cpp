@@ -1,15 +1,21 @@
 // Controls, checks and saving of the card opening and change dialog.
 #include "cdlgstart.h"
 
+#include "asktext.h"
 #include "cardcode.h"
+#include "cardonlinerefresh.h"
 #include "cardopening.h"
 #include "cardpassword.h"
+#include "cardvoucher.h"
 #include "formatamount.h"
+#include "checkright.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "pindlow.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
+#include "tessimormenu.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -39,6 +45,8 @@ constexpr int kStart = 2003;
 constexpr int kOperator = 2006;
 constexpr int kStartNote = 1019;
 constexpr int kCardType = 10;
+constexpr int kHolderSearch = 3104;
+constexpr int kClearPasswordButton = 2005;
 const char kStartNotice[] = "提示";
 
 CDlgStart::Runner &StartTheRunner()
@@ -97,6 +105,9 @@ CDlgStart::CDlgStart(PFN_BUS_SEND busSend, CPlanCache &cache, const QString &car
     }
     FillTypes();
     ShowCard();
+    BuildOnlineRefresh();
+    if (m_card->GetState() != 2)
+        m_online->Refresh(m_card.get(), QString());
 }
 
 int CDlgStart::Run()
@@ -117,6 +128,11 @@ QLineEdit *CDlgStart::Edit(int id) const
     return findChild<QLineEdit *>(QStringLiteral("edit%1").arg(id));
 }
 
+QPushButton *CDlgStart::Button(int id) const
+{
+    return findChild<QPushButton *>(QStringLiteral("button%1").arg(id));
+}
+
 void CDlgStart::BuildControls()
 {
     setWindowTitle(StartText("开卡"));
@@ -130,8 +146,16 @@ void CDlgStart::BuildControls()
         holders->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, &CDlgStart::ChooseHolder);
     }
-    // Looking a patient up here is not offered yet.
-    m_existing->setEnabled(false);
+    m_search = new CPindlow;
+    m_search->Create(QRect(0, 0, 120, 22), this, kHolderSearch);
+    m_search->setObjectName(QStringLiteral("search%1").arg(kHolderSearch));
+    m_search->setEnabled(false);
+    holders->addWidget(m_search);
+    CPindlow *shared = nullptr;
+    BusSend<PM_PATIENT_GET_QUICK_SEARCH>(m_busSend, 0, &shared);
+    if (shared)
+        m_search->Assign(shared);
+    connect(m_search, &CPindlow::pindlowSelect, this, &CDlgStart::OnPatientPicked);
     top->addLayout(holders);
     auto *form = new QFormLayout;
     const struct {
@@ -180,17 +204,28 @@ void CDlgStart::BuildControls()
     m_save = new QPushButton(StartText("确 定"), this);
     m_save->setObjectName(QStringLiteral("button2001"));
     m_save->setDefault(true);
+    m_clearPassword = new QPushButton(StartText("密码清空"), this);
+    m_clearPassword->setObjectName(QStringLiteral("button%1").arg(kClearPasswordButton));
+    m_clearPassword->setAutoDefault(false);
+    m_clearPassword->hide();
     auto *print = new QPushButton(StartText("打 印"), this);
     print->setObjectName(QStringLiteral("button3074"));
     print->setEnabled(false);
     auto *close = new QPushButton(StartText("退 出"), this);
     close->setObjectName(QStringLiteral("button2"));
     close->setAutoDefault(false);
-    for (QPushButton *button : {m_save, print, close})
+    for (QPushButton *button : {m_clearPassword, m_save, print, close})
         buttons->addWidget(button);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("static2146"));
+    m_status->hide();
+    top->addWidget(m_status);
     top->addLayout(buttons);
+    connect(m_clearPassword, &QPushButton::clicked, this, &CDlgStart::ClearPassword);
     connect(m_save, &QPushButton::clicked, this, &CDlgStart::Save);
     connect(close, &QPushButton::clicked, this, &CDlgStart::reject);
+    connect(print, &QPushButton::clicked, this,
+            [this] { CardVoucher::PrintCardOperation(m_busSend, m_cache, m_lastOperId); });
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     Edit(kOperator)->setText(GetWorkerName(m_busSend, user));
@@ -230,6 +265,7 @@ void CDlgStart::ShowCard()
     m_payments->hide();
     if (m_card->GetPassword().isEmpty())
         Edit(kStartPassword)->setEnabled(false);
+    m_clearPassword->setVisible(CheckRight(m_busSend, TessimorMenu::kRightResetPassword, false) != 0);
     PATIENT_ID_NAME current;
     const bool hasCurrent = GetSelectedPatient(m_busSend, &current, false);
     if (m_holderId.isEmpty())
@@ -266,26 +302,48 @@ void CDlgStart::ChooseHolder()
     m_holderId.clear();
     Edit(kName)->clear();
     Edit(kNumber)->clear();
+    m_search->clear();
     if (m_isNew)
         Edit(kPhone)->clear();
+    m_search->setEnabled(m_existing->isChecked());
     if (!m_current->isChecked())
         return;
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_busSend, &patient, true))
         return;
-    m_holderId = patient.id;
-    Edit(kName)->setText(patient.name);
-    QString number;
-    const QByteArray id = patient.id.toUtf8();
-    BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &number);
-    Edit(kNumber)->setText(number);
+    FillHolder(patient.id, patient.name);
     if (m_isNew) {
+        const QByteArray id = patient.id.toUtf8();
         QString phone;
         BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &phone);
         if (phone.isEmpty())
             BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &phone);
         Edit(kPhone)->setText(phone);
     }
+}
+
+void CDlgStart::FillHolder(const QString &patientId, const QString &name)
+{
+    m_holderId = patientId;
+    Edit(kName)->setText(name);
+    Edit(kNumber)->setText(AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patientId));
+}
+
+void CDlgStart::OnPatientPicked(int controlId, const QString &patientId)
+{
+    if (controlId != kHolderSearch)
+        return;
+    const QString name = PatientName(patientId);
+    if (name.isEmpty()) {
+        ShowMessageBox(StartText(SystemText::kPatientNotFound), QString());
+        m_holderId.clear();
+        return;
+    }
+    FillHolder(patientId, name);
+    QString phone = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patientId);
+    if (phone.isEmpty())
+        phone = AskText<PM_PATIENT_GET_PHONE>(m_busSend, patientId);
+    Edit(kPhone)->setText(phone);
 }
 
 bool CDlgStart::eventFilter(QObject *watched, QEvent *event)
@@ -442,6 +500,53 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
         return false;
     }
     return false;
+}
+
+void CDlgStart::BuildOnlineRefresh()
+{
+    CCardOnlineRefresh::Hooks hooks;
+    hooks.busy = [this](bool busy) {
+        m_save->setEnabled(!busy);
+        m_clearPassword->setEnabled(!busy);
+    };
+    hooks.status = [this](const QString &text) {
+        m_status->setText(text);
+        m_status->setVisible(!text.isEmpty());
+    };
+    hooks.reloaded = [this](CardRow card) { m_card = std::move(card); };
+    hooks.timedOut = [] {};
+    hooks.finished = [] {};
+    hooks.passwordCleared = [this] { ClearPasswordHere(true); };
+    m_online = new CCardOnlineRefresh(m_busSend, m_cache, std::move(hooks), this);
+}
+
+void CDlgStart::ClearPassword()
+{
+    if (!AskYesNo(StartText("确定要将会员卡（%1）的密码清空吗？").arg(m_card->GetCode()), StartText(kStartNotice)))
+        return;
+    if (!m_online->ClearPasswordRemotely(*m_card))
+        ClearPasswordHere(false);
+}
+
+void CDlgStart::ClearPasswordHere(bool afterHeadOffice)
+{
+    const CardOpening::Outcome outcome = CardOpening::ClearPassword(m_busSend, m_card->GetId(), m_card->GetCode());
+    const bool cleared = outcome.result == CardOpening::Result::Done;
+    QString told = cleared ? StartText("密码清空成功！") : StartText("密码清空失败！");
+    if (afterHeadOffice && !cleared) {
+        told = outcome.result == CardOpening::Result::NoConnection ? StartText("无法连接数据库，请稍后重试！")
+                                                                    : StartText("密码清空失败，请重试一次！");
+    }
+    ShowMessageBox(told, QString());
+    if (afterHeadOffice) {
+        m_status->setText(told);
+        m_status->show();
+    }
+    if (!cleared)
+        return;
+    m_card->SetPassword(QString());
+    Edit(kStartPassword)->clear();
+    Edit(kStartPassword)->setEnabled(false);
 }
 
 void CDlgStart::reject()

@@ -10,8 +10,11 @@
 
 #include <QDialog>
 
+class CCardOnlineRefresh;
 class CPaymentSplit;
+class CPindlow;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -34,9 +37,16 @@ public:
 
     void Save();
     void ChooseHolder();
+    // "已有患者": a patient picked in the search edit becomes the holder.
+    void OnPatientPicked(int controlId, const QString &patientId);
+    // "密码清空"
+    void ClearPassword();
 
     const QString &LastOperId() const { return m_lastOperId; }
     QLineEdit *Edit(int id) const;
+    QPushButton *Button(int id) const;
+    CPindlow *PatientSearch() const { return m_search; }
+    QLabel *Status() const { return m_status; }
 
     void reject() override;
 
@@ -52,6 +62,9 @@ private:
     void SaveChange(QString changes);
     QString PatientName(const QString &patientId);
     bool Saved(CardOpening::Result result, const QString &code);
+    void BuildOnlineRefresh();
+    void FillHolder(const QString &patientId, const QString &name);
+    void ClearPasswordHere(bool afterHeadOffice);
 
     PFN_BUS_SEND m_busSend;
     CPlanCache &m_cache;
@@ -71,4 +84,8 @@ private:
     QCheckBox *m_hasEnd = nullptr;
     QDateEdit *m_end = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_clearPassword = nullptr;
+    CPindlow *m_search = nullptr;
+    QLabel *m_status = nullptr;
+    CCardOnlineRefresh *m_online = nullptr;
 };

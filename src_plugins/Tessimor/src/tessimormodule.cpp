@@ -5,6 +5,7 @@
 #include "cardoperation.h"
 #include "cardschema.h"
 #include "cardvoid.h"
+#include "cardvoucher.h"
 #include "cdlgoper.h"
 #include "checkright.h"
 #include "cview1.h"
@@ -77,7 +78,7 @@ void CTessimorModule::OnHostInit()
         const RIGHT_ITEM item{right.id, right.name, TessimorMenu::kRightGroup, TessimorMenu::kRightGroupName};
         BusSend<PM_RIGHT_REGISTER>(m_busSend, &item, 0);
     }
-    BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, "会员卡打印", 0);
+    BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, CardVoucher::kPrintKind, 0);
     for (TABLE_DESC *desc : CardSchema::NewTableDescs())
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }

@@ -33,6 +33,7 @@ void CardTest::SetUp()
         boxes << request.text;
         return QMessageBox::Yes;
     });
+    LoadMoreModules();
     bus.RunHostInit();
     started = true;
     if (!makeTables)

@@ -18,6 +18,8 @@ protected:
     CardTest();
     void SetUp() override;
     void TearDown() override;
+    // Further modules, loaded before the host's start-up runs.
+    virtual void LoadMoreModules() {}
 
     int Upgrade(const char *table, int version);
     // A card row: id, code, patient, plan, money, bonus, points, state, end date, password.

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -66,6 +68,32 @@ inline void PickSearchEntry(CDriver &d, QWidget *list, int row)
     for (int i = list->property("currentIndex").toInt(); i < row; ++i)
         d.key(list, Qt::Key_Down);
     d.keyLater(list, Qt::Key_Return);
+}
+
+// The newest print data file that holds needle, while the print dialog has it
+// (the print service deletes it afterwards).
+inline QString PrintDataWith(const QString &needle)
+{
+    QString home = qEnvironmentVariable("Q8_PRINT_ROOT");
+    if (home.isEmpty())
+        home = QCoreApplication::applicationDirPath();
+    const QDir folder(home + QStringLiteral("/print/custom/data_files"));
+    for (const QString &name : folder.entryList({QStringLiteral("Data_*.xml")}, QDir::Files, QDir::Time)) {
+        QFile file(folder.filePath(name));
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (text.contains(needle))
+            return text;
+    }
+    return {};
+}
+
+// The print dialog offers the format among its choices.
+inline bool OffersPrintFormat(QWidget *printDialog, const QString &format)
+{
+    for (QComboBox *choices : printDialog->findChildren<QComboBox *>())
+        if (choices->findText(format) >= 0)
+            return true;
+    return false;
 }
 
 // Two workstations meet through files in the folder Q8_SCENARIO_MEET names

@@ -1,9 +1,10 @@
 // The member-card window "会员管理": a card of the current patient opened
 // with its first money and a swipe password from "开卡", then recharged with
-// "充值" and that password; the list follows each change. A card from before
-// is cancelled with "注销" and stays at zero through the balance repair. The
-// card type comes by SQL before anything reads the card types (no window
-// edits them yet).
+// "充值" and that password, its voucher offered for printing; a card opened
+// for a patient found through "已有患者" and its password cleared in "修改卡";
+// the list follows each change. A card from before is cancelled with "注销"
+// and stays at zero through the balance repair. The card type comes by SQL
+// before anything reads the card types (no window edits them yet).
 #include "driver.h"
 #include "stepparts.h"
 
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QLineEdit>
+#include <QRadioButton>
 
 namespace {
 
@@ -21,6 +23,10 @@ const QString kCode = QStringLiteral("M0001");
 const QString kPassword = QStringLiteral("1234");
 const QString kCancelled = QStringLiteral("M0002");
 const QString kCancelling = QStringLiteral("注销");
+const QString kFoundCode = QStringLiteral("M0003");
+const QString kFoundHolder = QStringLiteral("王晓梅");
+const QString kChanging = QStringLiteral("修改卡");
+const QString kPrinting = QStringLiteral("打印");
 
 // Card list columns the steps read.
 enum { kCodeColumn = 0, kHolder = 2, kBalance = 6, kBonus = 7, kState = 11 };
@@ -119,8 +125,82 @@ const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 
         d.clickLater(d.child<QWidget>(dialog, "button2069"));
     });
     AnswerBox(s, QStringLiteral("操作成功！"), QMessageBox::Ok);
+    // The dialog stays open for its voucher.
+});
+
+const StepRegistrar printVoucher("print the voucher of M0001's recharge and cancel in the print dialog", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kRecharge), "button3074")); });
+    s.waitFor(QStringLiteral("the print dialog offering 会员卡打印-标准 with the recharge's voucher"), [](CDriver &d) {
+        QWidget *shown = d.findWindow(kPrinting);
+        const QString data = shown ? PrintDataWith(QStringLiteral("<code>") + kCode + QStringLiteral("</code>")) : QString();
+        d.note(data.left(400));
+        return !data.isEmpty() && OffersPrintFormat(shown, QStringLiteral("会员卡打印-标准"))
+               && data.contains(QStringLiteral("<opertype>充值</opertype>"))
+               && data.contains(QStringLiteral("<curcurrency>300.00</curcurrency>"));
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kPrinting), QStringLiteral("取消"))); });
+    s.waitFor(QStringLiteral("the print dialog gone"), [](CDriver &d) { return !d.findWindow(kPrinting); });
     CloseDialog(s, kRecharge);
-    ExpectCardRow(s, kCode, holder, QStringLiteral("300.00"), QStringLiteral("20.00"));
+    ExpectCardRow(s, kCode, QStringLiteral("欧`阳娜"), QStringLiteral("300.00"), QStringLiteral("20.00"));
+});
+
+const StepRegistrar openForFound("open M0003 with password 8888 for 王晓梅 found through 已有患者", [](Step &s) {
+    OpenView(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(View(d), kOpening)); });
+    s.waitFor(QStringLiteral("the dialog ") + kOpening, [](CDriver &d) { return d.findWindow(kOpening) != nullptr; });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kOpening);
+        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+            if (radio->text() == QStringLiteral("已有患者"))
+                d.click(radio);
+        QWidget *search = d.child<QWidget>(dialog, "search3104");
+        if (!search->isEnabled())
+            throw StepFailed(QStringLiteral("the patient search is not enabled"));
+        d.click(search);
+        TypeIntoSearch(d, search, QStringLiteral("wxm"));
+    });
+    s.waitFor(QStringLiteral("the search list to offer ") + kFoundHolder, [](CDriver &d) {
+        QWidget *list = d.searchList();
+        const QStringList entries = CDriver::listEntries(list);
+        d.note(entries.join(QStringLiteral("; ")));
+        for (int row = 0; row < entries.size(); ++row)
+            if (entries[row].split(QLatin1Char('|')).contains(kFoundHolder)) {
+                PickSearchEntry(d, list, row);
+                return true;
+            }
+        return false;
+    });
+    s.waitFor(kFoundHolder + QStringLiteral(" as the holder"), [](CDriver &d) {
+        return d.child<QLineEdit>(d.window(kOpening), "edit2002")->text() == kFoundHolder;
+    });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kOpening);
+        TypeInto(d, dialog, "edit1013", kFoundCode);
+        TypeInto(d, dialog, "edit1017", QStringLiteral("8888"));
+        TypeInto(d, dialog, "edit1018", QStringLiteral("8888"));
+        d.clickLater(d.button(dialog, QStringLiteral("确 定")));
+    });
+    AnswerBox(s, QStringLiteral("开卡成功！"), QMessageBox::Ok);
+    CloseDialog(s, kOpening);
+    ExpectCardRow(s, kFoundCode, kFoundHolder, QStringLiteral("0.00"), QStringLiteral("0.00"));
+});
+
+const StepRegistrar clearPassword("clear M0003's password in 修改卡", [](Step &s) {
+    OpenView(s);
+    ExpectCardRow(s, kFoundCode, kFoundHolder, QStringLiteral("0.00"), QStringLiteral("0.00"));
+    s.act([](CDriver &d) {
+        ClickCell(Cards(d), GridRow(Cards(d), kCodeColumn, kFoundCode), kCodeColumn);
+        d.clickLater(d.button(View(d), kChanging));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kChanging, [](CDriver &d) { return d.findWindow(kChanging) != nullptr; });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kChanging), QStringLiteral("密码清空"))); });
+    AnswerBox(s, QStringLiteral("确定要将会员卡（M0003）的密码清空吗？"), QMessageBox::Yes);
+    AnswerBox(s, QStringLiteral("密码清空成功！"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the old password field disabled"), [](CDriver &d) {
+        return !d.child<QLineEdit>(d.window(kChanging), "edit1017")->isEnabled();
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-card-password-cleared"), d.window(kChanging)); });
+    CloseDialog(s, kChanging);
 });
 
 // 王小明's card from before, opened with 50.00, read by its number in the

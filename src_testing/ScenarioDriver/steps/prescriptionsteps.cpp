@@ -236,17 +236,7 @@ const StepRegistrar reopen("see the prescription's line in 处方管理 and reop
 // The print data file of the prescription, while the print dialog has it.
 QString PrintData()
 {
-    QString home = qEnvironmentVariable("Q8_PRINT_ROOT");
-    if (home.isEmpty())
-        home = QCoreApplication::applicationDirPath();
-    const QDir folder(home + QStringLiteral("/print/custom/data_files"));
-    for (const QString &name : folder.entryList({QStringLiteral("Data_*.xml")}, QDir::Files, QDir::Time)) {
-        QFile file(folder.filePath(name));
-        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        if (text.contains(kDrug))
-            return text;
-    }
-    return {};
+    return PrintDataWith(kDrug);
 }
 
 const StepRegistrar print("print the prescription from 处方管理 and cancel in the print dialog", [](Step &s) {
@@ -255,11 +245,12 @@ const StepRegistrar print("print the prescription from 处方管理 and cancel i
     s.waitFor(QStringLiteral("its line below"), [](CDriver &d) { return CDriver::rowCount(Lines(d)) == 2; });
     s.act([](CDriver &d) { d.clickLater(d.button(PrescriptionView(d), QStringLiteral("打印"))); });
     // Quantities in the stock precision a new database stores: one decimal.
-    s.waitFor(QStringLiteral("the print dialog with the prescription's data"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("the print dialog offering 处方打印-标准 with the prescription's data"), [](CDriver &d) {
         QWidget *shown = d.findWindow(dialog);
         const QString data = shown ? PrintData() : QString();
         d.note(data.left(400));
-        return !data.isEmpty() && data.contains(QStringLiteral("<BillNo>000001</BillNo>"))
+        return !data.isEmpty() && OffersPrintFormat(shown, QStringLiteral("处方打印-标准"))
+               && data.contains(QStringLiteral("<BillNo>000001</BillNo>"))
                && data.contains(QStringLiteral("<PatientNo>S0001</PatientNo>"))
                && data.contains(kDrug + QStringLiteral(" 0.25g X 10.0盒")) && data.contains(QStringLiteral("<Fee>35.00</Fee>"));
     });

@@ -254,7 +254,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // card of 50.00 cancelled, and kept at zero by the repair run. One row per
     // operation with its split.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.npoints, b.state, m.catname FROM tessimorbase b "
-                                     "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat ORDER BY b.code")),
+                                     "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat "
+                                     "WHERE b.code IN ('M0001', 'M0002') ORDER BY b.code")),
               (QList<QStringList>{{QStringLiteral("M0001"), QStringLiteral("欧`阳娜"), QStringLiteral("300"), QStringLiteral("20"),
                                    QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("金卡")},
                                   {QStringLiteral("M0002"), QStringLiteral("王小明"), QStringLiteral("0"), QStringLiteral("0"),
@@ -263,7 +264,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT password LIKE '$argon2id$%' FROM tessimorbase WHERE code = 'M0001'")),
               QStringLiteral("1"));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.opertype, o.operfee, o.operbonus, o.cash, o.bank, o.code, o.receiver <> '' "
-                                     "FROM tessimoroper o JOIN tessimorbase b ON b.id = o.cardid ORDER BY b.code, o.opertype")),
+                                     "FROM tessimoroper o JOIN tessimorbase b ON b.id = o.cardid WHERE b.code IN ('M0001', 'M0002') "
+                                     "ORDER BY b.code, o.opertype")),
               (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("200"),
                                    QStringLiteral("0"), QStringLiteral("M0001"), QStringLiteral("1")},
                                   {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"),
@@ -272,6 +274,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                    QStringLiteral("0"), QStringLiteral("M0002"), QStringLiteral("0")},
                                   {QStringLiteral("4"), QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("0"),
                                    QStringLiteral("0"), QStringLiteral("M0002"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    // 王晓梅's card M0003, opened for her as found through "已有患者" with a
+    // password, then cleared: the password empty and the clearing recorded.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, b.password FROM tessimorbase b JOIN patient p ON p.id = b.patientid "
+                                     "WHERE b.code = 'M0003'")),
+              (QList<QStringList>{{QStringLiteral("王晓梅"), QString()}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT opertype, note FROM tessimoroper WHERE code = 'M0003' ORDER BY opertype")),
+              (QList<QStringList>{{QStringLiteral("1"), QString()}, {QStringLiteral("11"), QStringLiteral("会员卡密码清空！")}}))
         << db.LastError().toStdString();
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.

@@ -1,14 +1,11 @@
-// Search page "地址查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "地址查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchtextpage.h"
 
-class CSearchByAddress : public QDialog {
+class CSearchByAddress : public CSearchTextPage {
     Q_OBJECT
 
 public:
     explicit CSearchByAddress(QWidget *parent = nullptr);
-
-    void Query();
 };

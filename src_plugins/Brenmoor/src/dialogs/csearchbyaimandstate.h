@@ -1,15 +1,19 @@
-// Search page "患者状态/分类查询" of the combined search window, 100 rows a page.
-// Its query is empty until its feature lands.
+// Search page "患者状态/分类查询" of the combined search window, 100 rows a screen.
 #pragma once
 
-#include <QDialog>
+#include "csearchpage.h"
 
-class CSearchByAimAndState : public QDialog {
+class CSearchByAimAndState : public CSearchPage {
     Q_OBJECT
 
 public:
     explicit CSearchByAimAndState(QWidget *parent = nullptr);
 
-    // Runs page *page; lowers *page when that page was past the last one.
+    // Runs screen *page; lowers *page when that screen was the last one.
     void Query(int *page);
+
+private:
+    QComboBox *m_category;
+    QComboBox *m_state;
+    QComboBox *m_doctor;
 };

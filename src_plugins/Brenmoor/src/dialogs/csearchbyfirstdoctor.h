@@ -1,17 +1,19 @@
-// Search page "初诊日期、初诊医生查询" of the combined search window, 100 rows a page.
-// Its query is empty until its feature lands.
+// Search page "初诊日期、初诊医生查询" of the combined search window, 100 rows a screen.
 #pragma once
 
-#include <QDialog>
+#include "csearchpage.h"
 
-class CSearchByFirstDoctor : public QDialog {
+class CSearchByFirstDoctor : public CSearchPage {
     Q_OBJECT
 
 public:
     explicit CSearchByFirstDoctor(QWidget *parent = nullptr);
 
-    // Runs page *page; lowers *page when that page was past the last one.
+    // Runs screen *page; lowers *page when that screen was the last one.
     void Query(int *page);
     // "全部" and the active doctors, when the page is shown again.
     void FillDoctors();
+
+private:
+    QComboBox *m_doctor;
 };

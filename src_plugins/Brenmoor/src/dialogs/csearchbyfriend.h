@@ -1,14 +1,11 @@
-// Search page "陪同人查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "陪同人查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchtextpage.h"
 
-class CSearchByFriend : public QDialog {
+class CSearchByFriend : public CSearchTextPage {
     Q_OBJECT
 
 public:
     explicit CSearchByFriend(QWidget *parent = nullptr);
-
-    void Query();
 };

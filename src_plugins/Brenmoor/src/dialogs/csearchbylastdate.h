@@ -1,15 +1,18 @@
-// Search page "最后一次就诊日期查询" of the combined search window, 100 rows a page.
-// Its query is empty until its feature lands.
+// Search page "最后一次就诊日期查询" of the combined search window, 100 rows a screen.
 #pragma once
 
-#include <QDialog>
+#include "csearchpage.h"
 
-class CSearchByLastDate : public QDialog {
+class CSearchByLastDate : public CSearchPage {
     Q_OBJECT
 
 public:
     explicit CSearchByLastDate(QWidget *parent = nullptr);
 
-    // Runs page *page; lowers *page when that page was past the last one.
+    // Runs screen *page; lowers *page when that screen was the last one.
     void Query(int *page);
+
+private:
+    QDateEdit *m_date;
+    QComboBox *m_side;   // "之前" or "之后"
 };

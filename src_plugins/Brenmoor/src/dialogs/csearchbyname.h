@@ -1,14 +1,11 @@
-// Search page "姓名查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "姓名查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchtextpage.h"
 
-class CSearchByName : public QDialog {
+class CSearchByName : public CSearchTextPage {
     Q_OBJECT
 
 public:
     explicit CSearchByName(QWidget *parent = nullptr);
-
-    void Query();
 };

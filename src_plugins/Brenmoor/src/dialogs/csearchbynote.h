@@ -1,14 +1,16 @@
-// Search page "患者备注查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "患者备注查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchpage.h"
 
-class CSearchByNote : public QDialog {
+class CSearchByNote : public CSearchPage {
     Q_OBJECT
 
 public:
     explicit CSearchByNote(QWidget *parent = nullptr);
 
     void Query();
+
+private:
+    QLineEdit *m_text;
 };

@@ -1,14 +1,11 @@
-// Search page "联系电话查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "联系电话查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchtextpage.h"
 
-class CSearchByPhone : public QDialog {
+class CSearchByPhone : public CSearchTextPage {
     Q_OBJECT
 
 public:
     explicit CSearchByPhone(QWidget *parent = nullptr);
-
-    void Query();
 };

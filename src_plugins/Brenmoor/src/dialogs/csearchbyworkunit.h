@@ -1,14 +1,11 @@
-// Search page "工作单位查询" of the combined search window; its query fills the window's result grid.
-// Its query is empty until its feature lands.
+// Search page "工作单位查询" of the combined search window.
 #pragma once
 
-#include <QDialog>
+#include "csearchtextpage.h"
 
-class CSearchByWorkUnit : public QDialog {
+class CSearchByWorkUnit : public CSearchTextPage {
     Q_OBJECT
 
 public:
     explicit CSearchByWorkUnit(QWidget *parent = nullptr);
-
-    void Query();
 };

@@ -1,17 +1,21 @@
-// Search page "挂号记录查询" of the combined search window, 100 rows a page.
-// Its query is empty until its feature lands.
+// Search page "挂号记录查询" of the combined search window: registrations,
+// 100 rows a screen.
 #pragma once
 
-#include <QDialog>
+#include "csearchpage.h"
 
-class CSearchPatlog : public QDialog {
+class CSearchPatlog : public CSearchPage {
     Q_OBJECT
 
 public:
     explicit CSearchPatlog(QWidget *parent = nullptr);
 
-    // Runs page *page; lowers *page when that page was past the last one.
+    // Runs screen *page; lowers *page when that screen was the last one.
     void Query(int *page);
-    // The page's lists, when the page is shown again.
+    // The doctor and aim boxes, when the page is shown again.
     void FillLists();
+
+private:
+    QComboBox *m_doctor;
+    QComboBox *m_aim;
 };

@@ -20,15 +20,6 @@ QString OnDay(const char *column, const QString &day)
     return QStringLiteral("%1>=%2 and %1<=%3").arg(QLatin1String(column), SqlQuote(day), SqlQuote(day + u'}'));
 }
 
-// The caller's number inside a LIKE pattern: its own wildcards and escape
-// character stand for themselves.
-QString ContainsPattern(const QString &number)
-{
-    QString escaped = number;
-    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
-    return SqlQuote(u'%' + escaped + u'%');
-}
-
 } // namespace
 
 int TodayRegistrations(IDbRecordset *rs, const QString &today, bool ownOnly, const QString &user)
@@ -113,7 +104,7 @@ int Callers(IDbRecordset *rs, const QString &number)
     if (number.isEmpty())
         return 0;
     return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
-                                    .arg(ContainsPattern(number)));
+                                    .arg(SqlLikeContains(number)));
 }
 
 bool MarkCallMissed(IDbRecordset *rs, const QString &callId)

@@ -31,16 +31,6 @@ int WithBit(int flags, int bit, int choice)
     return choice ? (flags | bit) : (flags & ~bit);
 }
 
-// LIKE's own wildcards in a typed filter match themselves.
-QString LikeContains(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return SqlQuote(QLatin1Char('%') + escaped + QLatin1Char('%'));
-}
-
 } // namespace
 
 int BatchChange::Discount(int stored) const
@@ -84,7 +74,7 @@ QList<CStandardRecord *> ReadStopped(IDbRecordset *recordset, const char *column
     QString sql = QStringLiteral("select * from standard where %1=%2 and bStop = 1 and section=%3")
                       .arg(QString::fromUtf8(column), SqlQuote(key), SqlQuote(section));
     if (!nameFilter.isEmpty())
-        sql += QStringLiteral(" and name like binary %1").arg(LikeContains(nameFilter));
+        sql += QStringLiteral(" and name like binary %1").arg(SqlLikeContains(nameFilter));
     sql += QStringLiteral(" order by code");
     if (!recordset || Recordset::Query(recordset, sql) <= 0)
         return records;
