@@ -1,4 +1,5 @@
 #include "searchmodule.h"
+#include "hostwindow.h"
 
 #include "cdlg_find.h"
 #include "searchpictures.h"
@@ -15,23 +16,6 @@ namespace {
 constexpr int kRightGroup = 13;
 constexpr uint16_t kMenuGroup = 2;   // the host's "常用功能"
 constexpr char kSeparatorCaption[] = "----------------------";
-
-QWidget *MainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget))
-            return widget;
-    }
-    return nullptr;
-}
-
-// Centred on the main window's size, measured from the screen's corner.
-void Place(QWidget *window)
-{
-    const QWidget *main = MainWindow();
-    const QSize area = main ? main->size() : (window->screen() ? window->screen()->availableSize() : window->size());
-    window->move((area.width() - window->width()) / 2, (area.height() - window->height()) / 2);
-}
 
 } // namespace
 
@@ -74,8 +58,8 @@ void CSearchModule::Open()
     if (!CheckRight(m_busSend, kRightSearch, true))
         return;
     if (!m_window)
-        m_window = new CDlg_Find(m_busSend, m_entries, MainWindow());
-    Place(m_window);
+        m_window = new CDlg_Find(m_busSend, m_entries, HostWindow::Main());
+    HostWindow::CentreOverMain(m_window);
     m_window->showNormal();
     m_window->raise();
     m_window->activateWindow();

@@ -1,4 +1,5 @@
 #include "remindmodule.h"
+#include "hostwindow.h"
 
 #include "cdlgpop.h"
 
@@ -34,15 +35,6 @@ QPixmap BellPicture()
     p.drawPath(bell);
     p.drawEllipse(QPointF(16, 27), 2.5, 2.5);
     return pixmap;
-}
-
-QWidget *MainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QMainWindow"))
-            return widget;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -111,6 +103,6 @@ void CRemindModule::RegisterTab(const char *name)
 CDlgPop &CRemindModule::Window()
 {
     if (!m_window)
-        m_window = new CDlgPop(m_busSend, m_tabs, MainWindow());
+        m_window = new CDlgPop(m_busSend, m_tabs, HostWindow::Main());
     return *m_window;
 }

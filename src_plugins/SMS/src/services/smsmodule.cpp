@@ -1,6 +1,7 @@
 // Start-up, the menu entry, the bus services and the workstation events of
 // the message module.
 #include "smsmodule.h"
+#include "hostwindow.h"
 
 #include "cdlgsend.h"
 #include "cdlgtask.h"
@@ -50,15 +51,6 @@ QPixmap SmsButtonPicture()
 bool OnUserInterfaceThread()
 {
     return qApp && QThread::currentThread() == qApp->thread();
-}
-
-QWidget *MainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -231,7 +223,7 @@ CDlgSend *CSmsModule::ShowComposeDialog()
     if (!m_compose) {
         m_compose = new CDlgSend(*this);
         m_compose->adjustSize();
-        if (QWidget *main = MainWindow())
+        if (QWidget *main = HostWindow::Main())
             m_compose->move(main->geometry().center() - m_compose->rect().center());
     }
     m_compose->showNormal();
