@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -38,8 +39,10 @@ CQZNImageBox::~CQZNImageBox() = default;
 
 void CQZNImageBox::SetImage(const QSize *thumbnail, const void *, const QSize *gap)
 {
-    if (thumbnail && thumbnail->isValid())
+    if (thumbnail && thumbnail->isValid()) {
         m_thumbnail = *thumbnail;
+        m_drawn.clear();
+    }
     if (gap && gap->isValid())
         m_gap = *gap;
     setIconSize(m_thumbnail);
@@ -91,7 +94,13 @@ QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry, ThumbnailState &state)
     if (!image.isNull()) {
         state = ThumbnailShown;
         m_waiting.remove(entry.path);
-        return Compose(image, entry);
+        // Drawings change only through AddImage, which forgets the drawn one.
+        DrawnThumbnail &drawn = m_drawn[entry.path];
+        if (drawn.cacheKey != cacheKey) {
+            drawn.cacheKey = cacheKey;
+            drawn.pixmap = Compose(image, entry);
+        }
+        return drawn.pixmap;
     }
     if (cacheKey.isEmpty() || loader.Failed(cacheKey)) {
         state = ThumbnailUnreadable;
@@ -193,6 +202,7 @@ bool CQZNImageBox::AddImage(const QString &path, const QString &note, const QStr
     entry->id = id;
     entry->graphPath = graphPath;
     entry->annotations.RemoveAll();
+    m_drawn.remove(path);
     if (!graphPath.isEmpty())
         entry->annotations.LoadFile(graphPath);
     if (!line) {
@@ -223,14 +233,20 @@ void CQZNImageBox::Clear()
     m_byPath.clear();
     m_items.clear();
     m_waiting.clear();
+    m_drawn.clear();
 }
 
+// One repaint for the whole box instead of a change notice per item and role.
 void CQZNImageBox::Refresh()
 {
-    for (int row = 0; row < count(); ++row) {
-        if (const QZNIMAGE *entry = EntryOf(item(row)))
-            ShowEntry(item(row), *entry);
+    {
+        const QSignalBlocker quiet(model());
+        for (int row = 0; row < count(); ++row) {
+            if (const QZNIMAGE *entry = EntryOf(item(row)))
+                ShowEntry(item(row), *entry);
+        }
     }
+    viewport()->update();
 }
 
 void CQZNImageBox::Clone(const CQZNImageBox *other)
@@ -238,6 +254,8 @@ void CQZNImageBox::Clone(const CQZNImageBox *other)
     if (!other || other == this)
         return;
     Clear();
+    if (other->m_thumbnail == m_thumbnail)
+        m_drawn = other->m_drawn;
     for (const QZNIMAGE *source : other->GetPicList()) {
         m_entries.push_back(std::make_unique<QZNIMAGE>(*source));
         m_byPath.insert(source->path, m_entries.back().get());
@@ -279,6 +297,7 @@ bool CQZNImageBox::ReplaceImage(const QString &oldPath, const QString &newPath)
     m_byPath.insert(newPath, entry);
     m_items.remove(oldPath);
     m_waiting.remove(oldPath);
+    m_drawn.remove(oldPath);
     if (line) {
         m_items.insert(newPath, line);
         ShowEntry(line, *entry);
@@ -296,6 +315,7 @@ void CQZNImageBox::RemoveEntry(const QString &key)
     m_items.remove(key);
     m_byPath.remove(key);
     m_waiting.remove(key);
+    m_drawn.remove(key);
     std::erase_if(m_entries, [&key](const auto &entry) { return entry->path == key; });
 }
 

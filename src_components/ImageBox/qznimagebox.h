@@ -90,6 +90,13 @@ private:
     QHash<QString, QZNIMAGE *> m_byPath;
     QHash<QString, QListWidgetItem *> m_items;
     QSet<QString> m_waiting;
+    // The drawn thumbnail of each path with the cache key it was drawn from,
+    // so that marks, refreshes and copies draw nothing again.
+    struct DrawnThumbnail {
+        QString cacheKey;
+        QPixmap pixmap;
+    };
+    QHash<QString, DrawnThumbnail> m_drawn;
     QPixmap m_placeholder;
     bool m_requestQueued = false;
     QSize m_thumbnail{150, 150};

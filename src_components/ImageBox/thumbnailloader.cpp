@@ -47,7 +47,8 @@ CThumbnailLoader::CThumbnailLoader()
     : m_memory(static_cast<int>(kThumbnailMemoryBytes / 1024)),
       m_diskFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails"))
 {
-    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    // Decoding is all computation: every core but the user interface's.
+    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
     if (QCoreApplication::instance())
         moveToThread(QCoreApplication::instance()->thread());
 }
