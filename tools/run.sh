@@ -8,11 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${Q8_BUILD_DIR:-$root/build}/bin
 # First run: the database module starts the private server of this
 # workstation (build/bin/database/) itself, and workstation messaging stays
-# on this machine unless a clinic sets it up.
+# on this machine unless a clinic sets it up; picture files go into
+# build/bin/ObjectStorage.
 if [ ! -f "$bin/Config.xml" ]; then
   umask 077
   printf '%s\n' "<?xml version='1.0'?>" \
-    "<Root><Networking><Mode>1</Mode></Networking><DBConnect><bAutoStart>true</bAutoStart></DBConnect></Root>" \
+    "<Root><Networking><Mode>1</Mode></Networking><DBConnect><bAutoStart>true</bAutoStart></DBConnect><OFS><Folder>ObjectStorage</Folder></OFS></Root>" \
     >"$bin/Config.xml"
 fi
 exec "$bin/Q8" "$@"

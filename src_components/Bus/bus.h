@@ -752,6 +752,13 @@ using PAY_METHOD_LIST = std::list<PAY_METHOD *>;
 
 // b of PM_IMAGE_GET_FILES and PM_IMAGE_SELECT: local copies of one stored
 // picture, filled by the image archive for the sender.
+// a of PM_FILE_STORE: the store copies the bytes during the call.
+struct FILE_BLOB {
+    const void *data = nullptr;
+    uint32_t length = 0;
+    const char *extension = nullptr;   // without the dot: "jpg", the picture's own, "gph" for a drawing
+};
+
 struct PICTURE_FILES {
     QString graphPath;   // the annotated copy
     QString imagePath;   // the picture itself; empty when there is none
@@ -1128,6 +1135,8 @@ Q8_BUS_MESSAGE(PM_SYNC_REFRESH, const SYNC_REQUEST *, const char *);   // b: a r
 Q8_BUS_MESSAGE(PM_HOST_REPORT_ERROR, const char *, intptr_t);     // a: the error's text
 Q8_BUS_MESSAGE(PM_HOST_GET_SERVER_MODE, intptr_t, int32_t *);     // b out: 0 or more without user interface, untouched otherwise
 Q8_BUS_MESSAGE(PM_FILE_FETCH, const char *, QString *);           // a: store key, b out: a local copy's path, "" when not fetched
+Q8_BUS_MESSAGE(PM_FILE_STORE, const FILE_BLOB *, QString *);     // b out: the new file's key, "" when not stored; any thread
+Q8_BUS_MESSAGE(PM_FILE_DELETE, const char *, intptr_t);           // a: store key; any thread
 Q8_BUS_MESSAGE(PM_ACCOUNT_EDIT_SALARY_STANDARD, const char *, intptr_t);   // a: worker id
 // users and the second user's authorisation
 Q8_BUS_MESSAGE(PM_USER_EDIT, const char *, intptr_t);             // a: worker id, b: 1 a new account

@@ -2,12 +2,16 @@
 // shows one icon item per entry, keyed by its path in the item's data.
 #include "qznimagebox.h"
 
+#include "thumbnailloader.h"
+
 #include <QContextMenuEvent>
 #include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
@@ -26,18 +30,25 @@ CQZNImageBox::CQZNImageBox(QWidget *parent) : QListWidget(parent)
     SetImage(&m_thumbnail, nullptr, &m_gap);
     SetMode(m_layout, m_marks);
     connect(this, &QListWidget::itemChanged, this, &CQZNImageBox::OnItemChanged);
+    // A box destroyed while its thumbnails are decoded is disconnected, so
+    // late results are dropped.
+    connect(&CThumbnailLoader::Instance(), &CThumbnailLoader::Ready, this, &CQZNImageBox::OnThumbnailReady);
 }
 
 CQZNImageBox::~CQZNImageBox() = default;
 
 void CQZNImageBox::SetImage(const QSize *thumbnail, const void *, const QSize *gap)
 {
-    if (thumbnail && thumbnail->isValid())
+    if (thumbnail && thumbnail->isValid()) {
         m_thumbnail = *thumbnail;
+        m_drawn.clear();
+    }
     if (gap && gap->isValid())
         m_gap = *gap;
     setIconSize(m_thumbnail);
     setGridSize(m_thumbnail + m_gap + QSize(0, fontMetrics().height()));
+    m_placeholder = QPixmap(m_thumbnail);
+    m_placeholder.fill(QColor(240, 240, 240));
 }
 
 void CQZNImageBox::SetMode(quint16 layout, quint16 marks)
@@ -60,20 +71,12 @@ bool CQZNImageBox::Create(QWidget *parent, int id)
 
 QListWidgetItem *CQZNImageBox::ItemOf(const QString &key) const
 {
-    for (int row = 0; row < count(); ++row) {
-        if (item(row)->data(kKeyRole).toString() == key)
-            return item(row);
-    }
-    return nullptr;
+    return m_items.value(key);
 }
 
 QZNIMAGE *CQZNImageBox::GetImageInfo(const QString &key) const
 {
-    for (const auto &entry : m_entries) {
-        if (entry->path == key)
-            return entry.get();
-    }
-    return nullptr;
+    return m_byPath.value(key);
 }
 
 QZNIMAGE *CQZNImageBox::EntryOf(const QListWidgetItem *item) const
@@ -81,18 +84,43 @@ QZNIMAGE *CQZNImageBox::EntryOf(const QListWidgetItem *item) const
     return item ? GetImageInfo(item->data(kKeyRole).toString()) : nullptr;
 }
 
-QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry) const
+// The cached thumbnail, or the placeholder while the loader decodes it; a
+// file that cannot be read shows "?".
+QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry, ThumbnailState &state)
+{
+    CThumbnailLoader &loader = CThumbnailLoader::Instance();
+    QString cacheKey;
+    const QImage image = loader.Cached(entry.path, m_thumbnail, &cacheKey);
+    if (!image.isNull()) {
+        state = ThumbnailShown;
+        m_waiting.remove(entry.path);
+        // Drawings change only through AddImage, which forgets the drawn one.
+        DrawnThumbnail &drawn = m_drawn[entry.path];
+        if (drawn.cacheKey != cacheKey) {
+            drawn.cacheKey = cacheKey;
+            drawn.pixmap = Compose(image, entry);
+        }
+        return drawn.pixmap;
+    }
+    if (cacheKey.isEmpty() || loader.Failed(cacheKey)) {
+        state = ThumbnailUnreadable;
+        m_waiting.remove(entry.path);
+        return Compose(QImage(), entry);
+    }
+    state = ThumbnailWaiting;
+    m_waiting.insert(entry.path);
+    if (!m_requestQueued) {
+        m_requestQueued = true;
+        QTimer::singleShot(0, this, &CQZNImageBox::RequestWaiting);
+    }
+    return m_placeholder;
+}
+
+QPixmap CQZNImageBox::Compose(const QImage &image, const QZNIMAGE &entry) const
 {
     QPixmap canvas(m_thumbnail);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    QImageReader reader(entry.path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    const QSize fitted = full.isValid() ? full.scaled(m_thumbnail, Qt::KeepAspectRatio) : QSize();
-    if (fitted.isValid())
-        reader.setScaledSize(fitted);
-    const QImage image = reader.read();
     if (image.isNull()) {
         painter.fillRect(canvas.rect(), QColor(230, 230, 230));
         painter.drawText(canvas.rect(), Qt::AlignCenter, QStringLiteral("?"));
@@ -101,6 +129,7 @@ QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry) const
     QRect target(QPoint(0, 0), image.size());
     target.moveCenter(canvas.rect().center());
     painter.drawImage(target, image);
+    const QSize full = CThumbnailLoader::FullSizeOf(image);
     if (!entry.annotations.IsEmpty() && full.width() > 0) {
         painter.translate(target.topLeft());
         const double scale = double(image.width()) / full.width();
@@ -110,13 +139,41 @@ QPixmap CQZNImageBox::Thumbnail(const QZNIMAGE &entry) const
     return canvas;
 }
 
+// Asked once the items are laid out, the visible ones first.
+void CQZNImageBox::RequestWaiting()
+{
+    m_requestQueued = false;
+    if (m_waiting.isEmpty())
+        return;
+    executeDelayedItemsLayout();
+    const QRect shown = viewport()->rect();
+    CThumbnailLoader &loader = CThumbnailLoader::Instance();
+    for (int row = 0; row < count(); ++row) {
+        const QString key = item(row)->data(kKeyRole).toString();
+        if (m_waiting.contains(key))
+            loader.Request(key, m_thumbnail, visualItemRect(item(row)).intersects(shown) ? 1 : 0);
+    }
+}
+
+void CQZNImageBox::OnThumbnailReady(const QString &path, QSize bound, const QString &, const QImage &)
+{
+    if (bound != m_thumbnail || !m_waiting.contains(path))
+        return;
+    QListWidgetItem *line = ItemOf(path);
+    QZNIMAGE *entry = GetImageInfo(path);
+    if (line && entry)
+        ShowEntry(line, *entry);
+}
+
 void CQZNImageBox::ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry)
 {
     ++m_quiet;
     item->setData(kKeyRole, entry.path);
     item->setText(entry.note);
     item->setToolTip(entry.note);
-    item->setIcon(QIcon(Thumbnail(entry)));
+    ThumbnailState state = ThumbnailWaiting;
+    item->setIcon(QIcon(Thumbnail(entry, state)));
+    item->setData(kThumbnailStateRole, state);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     if (m_marks != 1) {
         flags |= Qt::ItemIsUserCheckable;
@@ -139,21 +196,32 @@ bool CQZNImageBox::AddImage(const QString &path, const QString &note, const QStr
         m_entries.push_back(std::make_unique<QZNIMAGE>());
         entry = m_entries.back().get();
         entry->path = path;
+        m_byPath.insert(path, entry);
     }
     entry->note = note;
     entry->id = id;
     entry->graphPath = graphPath;
     entry->annotations.RemoveAll();
+    m_drawn.remove(path);
     if (!graphPath.isEmpty())
         entry->annotations.LoadFile(graphPath);
     if (!line) {
-        line = new QListWidgetItem;
-        ++m_quiet;
-        addItem(line);
-        --m_quiet;
+        AddItemFor(entry);
+        return true;
     }
     ShowEntry(line, *entry);
     return true;
+}
+
+void CQZNImageBox::AddItemFor(QZNIMAGE *entry)
+{
+    auto *line = new QListWidgetItem;
+    line->setData(kKeyRole, entry->path);
+    m_items.insert(entry->path, line);
+    ++m_quiet;
+    addItem(line);
+    --m_quiet;
+    ShowEntry(line, *entry);
 }
 
 void CQZNImageBox::Clear()
@@ -162,14 +230,23 @@ void CQZNImageBox::Clear()
     clear();
     --m_quiet;
     m_entries.clear();
+    m_byPath.clear();
+    m_items.clear();
+    m_waiting.clear();
+    m_drawn.clear();
 }
 
+// One repaint for the whole box instead of a change notice per item and role.
 void CQZNImageBox::Refresh()
 {
-    for (int row = 0; row < count(); ++row) {
-        if (const QZNIMAGE *entry = EntryOf(item(row)))
-            ShowEntry(item(row), *entry);
+    {
+        const QSignalBlocker quiet(model());
+        for (int row = 0; row < count(); ++row) {
+            if (const QZNIMAGE *entry = EntryOf(item(row)))
+                ShowEntry(item(row), *entry);
+        }
     }
+    viewport()->update();
 }
 
 void CQZNImageBox::Clone(const CQZNImageBox *other)
@@ -177,13 +254,12 @@ void CQZNImageBox::Clone(const CQZNImageBox *other)
     if (!other || other == this)
         return;
     Clear();
+    if (other->m_thumbnail == m_thumbnail)
+        m_drawn = other->m_drawn;
     for (const QZNIMAGE *source : other->GetPicList()) {
         m_entries.push_back(std::make_unique<QZNIMAGE>(*source));
-        auto *line = new QListWidgetItem;
-        ++m_quiet;
-        addItem(line);
-        --m_quiet;
-        ShowEntry(line, *m_entries.back());
+        m_byPath.insert(source->path, m_entries.back().get());
+        AddItemFor(m_entries.back().get());
     }
 }
 
@@ -217,8 +293,15 @@ bool CQZNImageBox::ReplaceImage(const QString &oldPath, const QString &newPath)
         return false;
     QListWidgetItem *line = ItemOf(oldPath);
     entry->path = newPath;
-    if (line)
+    m_byPath.remove(oldPath);
+    m_byPath.insert(newPath, entry);
+    m_items.remove(oldPath);
+    m_waiting.remove(oldPath);
+    m_drawn.remove(oldPath);
+    if (line) {
+        m_items.insert(newPath, line);
         ShowEntry(line, *entry);
+    }
     return true;
 }
 
@@ -229,6 +312,10 @@ void CQZNImageBox::RemoveEntry(const QString &key)
         delete takeItem(row(line));
         --m_quiet;
     }
+    m_items.remove(key);
+    m_byPath.remove(key);
+    m_waiting.remove(key);
+    m_drawn.remove(key);
     std::erase_if(m_entries, [&key](const auto &entry) { return entry->path == key; });
 }
 
@@ -236,7 +323,8 @@ bool CQZNImageBox::DeleteImage(const QString &id)
 {
     for (const auto &entry : m_entries) {
         if (entry->id == id) {
-            RemoveEntry(entry->path);
+            const QString key = entry->path;   // the entry goes with its path
+            RemoveEntry(key);
             return true;
         }
     }

@@ -6,18 +6,24 @@
 
 #include "qznimage.h"
 
+#include <QHash>
 #include <QListWidget>
+#include <QPixmap>
+#include <QSet>
 
 #include <memory>
 #include <vector>
 
 class QPainter;
-class QPixmap;
 
 class CQZNImageBox : public QListWidget
 {
     Q_OBJECT
 public:
+    // Each item's thumbnail: a placeholder until the loader delivers it.
+    enum ThumbnailState { ThumbnailWaiting = 0, ThumbnailShown = 1, ThumbnailUnreadable = 2 };
+    static constexpr int kThumbnailStateRole = Qt::UserRole + 2;
+
     explicit CQZNImageBox(QWidget *parent = nullptr);
     ~CQZNImageBox() override;
 
@@ -51,6 +57,8 @@ public:
     // The marked items; returns their number.
     int GetSelectedImgs(QStringList &paths, QStringList &notes, QStringList &ids) const;
     QList<QZNIMAGE *> GetPicList() const;
+    // Items whose thumbnail has not arrived yet.
+    int WaitingThumbnails() const { return static_cast<int>(m_waiting.size()); }
 
     // Decodes an image file; a null size when it cannot be read.
     static QSize DrawImage(const QString &path, QPixmap &into);
@@ -69,12 +77,28 @@ private:
     QListWidgetItem *ItemOf(const QString &key) const;
     QZNIMAGE *EntryOf(const QListWidgetItem *item) const;
     void ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry);
-    QPixmap Thumbnail(const QZNIMAGE &entry) const;
+    QPixmap Thumbnail(const QZNIMAGE &entry, ThumbnailState &state);
+    QPixmap Compose(const QImage &image, const QZNIMAGE &entry) const;
+    void AddItemFor(QZNIMAGE *entry);
+    void RequestWaiting();
+    void OnThumbnailReady(const QString &path, QSize bound, const QString &cacheKey, const QImage &image);
     void Send(int code, const QString &key, quint32 value = 0, const QString &text = QString());
     void OnItemChanged(QListWidgetItem *item);
     void RemoveEntry(const QString &key);
 
     std::vector<std::unique_ptr<QZNIMAGE>> m_entries;
+    QHash<QString, QZNIMAGE *> m_byPath;
+    QHash<QString, QListWidgetItem *> m_items;
+    QSet<QString> m_waiting;
+    // The drawn thumbnail of each path with the cache key it was drawn from,
+    // so that marks, refreshes and copies draw nothing again.
+    struct DrawnThumbnail {
+        QString cacheKey;
+        QPixmap pixmap;
+    };
+    QHash<QString, DrawnThumbnail> m_drawn;
+    QPixmap m_placeholder;
+    bool m_requestQueued = false;
     QSize m_thumbnail{150, 150};
     QSize m_gap{10, 30};
     quint16 m_layout = 2;

@@ -94,7 +94,8 @@ bool CQ8Run::WriteConfig(CTestDatabase &db, int networkMode)
     qputenv("Q8_CONFIG_XML", QFile::encodeName(config));
     const bool written =
         db.EnsureAppAccount() && WriteConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
-        WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}});
+        WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}}) &&
+        WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), m_root.filePath(QStringLiteral("objects"))}});
     if (before.isNull())
         qunsetenv("Q8_CONFIG_XML");
     else

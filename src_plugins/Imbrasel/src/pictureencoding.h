@@ -1,0 +1,26 @@
+// The bytes a picture file is stored as. When the target format is the
+// file's own (always with AutoJPG off, and for a JPEG with it on), its bytes
+// are stored unchanged: no JPEG is encoded again, a GIF imports although it
+// cannot be written, and a large picture costs a copy. The format comes from
+// the content, never from the file name.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace PictureEncoding {
+
+struct Encoded {
+    QByteArray bytes;
+    QString ext;   // without the dot
+};
+
+// False when the bytes do not decode. ext is the file's own extension; with
+// autoJpg the result is JPEG with "jpg" unless encoding fails, in which case
+// the original bytes and ext stay.
+bool ForStore(const QByteArray &file, const QString &ext, bool autoJpg, Encoded &out);
+
+// The text after the last '.' of a path, "" when it has none.
+QString ExtensionOf(const QString &path);
+
+} // namespace PictureEncoding
