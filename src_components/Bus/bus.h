@@ -759,6 +759,11 @@ struct PICTURE_FILES {
     QString extra;
 };
 
+// a of PM_ACCOUNT_GET_MONTH_SALARY, sender-owned for the call.
+struct SALARY_QUERY {
+    const char *worker;   // a worker id
+    const char *month;    // "YYYYMM", compared with salary.date as text
+};
 // b of PM_SYNC_QUERY (a = the key text, the patient id), sender-owned. When
 // the head office answered (or after the time-out, result -1) the notify
 // object gets a queued call of its slot "syncQueryDone(QString key, int result)".
@@ -1129,6 +1134,7 @@ Q8_BUS_MESSAGE(PM_HOST_REPORT_ERROR, const char *, intptr_t);     // a: the erro
 Q8_BUS_MESSAGE(PM_HOST_GET_SERVER_MODE, intptr_t, int32_t *);     // b out: 0 or more without user interface, untouched otherwise
 Q8_BUS_MESSAGE(PM_FILE_FETCH, const char *, QString *);           // a: store key, b out: a local copy's path, "" when not fetched
 Q8_BUS_MESSAGE(PM_ACCOUNT_EDIT_SALARY_STANDARD, const char *, intptr_t);   // a: worker id
+Q8_BUS_MESSAGE(PM_ACCOUNT_GET_MONTH_SALARY, const SALARY_QUERY *, double *);   // b out: additions of the month, preset 0
 // users and the second user's authorisation
 Q8_BUS_MESSAGE(PM_USER_EDIT, const char *, intptr_t);             // a: worker id, b: 1 a new account
 Q8_BUS_MESSAGE(PM_USER_CHANGE_PASSWORD, intptr_t, intptr_t);
