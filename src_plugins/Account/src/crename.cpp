@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 CRename::CRename(const QString &name, QWidget *parent)
@@ -18,6 +19,8 @@ CRename::CRename(const QString &name, QWidget *parent)
     m_edit->setMaxLength(20);
     layout->addWidget(m_edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CRename::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CRename::reject);
     layout->addWidget(buttons);

@@ -54,6 +54,8 @@ CWorkerSalary::CWorkerSalary(PFN_BUS_SEND busSend, const QString &worker, QWidge
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CWorkerSalary::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CWorkerSalary::reject);
     layout->addWidget(buttons, 6, 0, 1, 4);
