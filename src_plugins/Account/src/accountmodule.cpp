@@ -2,6 +2,7 @@
 
 #include "accountschema.h"
 #include "caccountcashform.h"
+#include "cformsalary.h"
 #include "cworkersalary.h"
 #include "salarydata.h"
 #include "salaryitems.h"
@@ -55,6 +56,8 @@ struct AccountEntry {
 const AccountEntry kAccountEntries[] = {
     {CAccountModule::kCommandCashJournal, "现金日记帐", kRightCashJournal, &DrawCashJournal,
      &CAccountCashForm::staticMetaObject, "现金日记"},
+    {CAccountModule::kCommandSalarySheet, "工资管理", kRightSalaries, &DrawSalaries, &CFormSalary::staticMetaObject,
+     "工资管理"},
 };
 
 QPixmap AccountPicture(void (*draw)(QPainter &))
@@ -76,6 +79,7 @@ CAccountModule::CAccountModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     Trace("ACCOUNT.DLL Initializing!\n");
     SalaryItems::SetBus(busSend);
     CAccountCashForm::SetModuleBus(busSend);
+    CFormSalary::SetModuleBus(busSend);
 }
 
 CAccountModule::~CAccountModule()

@@ -2,7 +2,7 @@
 // in the order the host expects them, and passes each to the module object.
 //   PM_HOST_INIT (1)                        rights 810 and 813, the four tables
 //   PM_USER_LOGIN (602)                     the "财务中心" menu entries
-//   PM_HOST_COMMAND (4)                     a = command (1: cash journal), b = owner
+//   PM_HOST_COMMAND (4)                     a = command (1: cash journal, 2: salary sheet), b = owner
 //   PM_ACCOUNT_EDIT_SALARY_STANDARD (8385)  a = worker id: the salary standard dialog
 //   PM_ACCOUNT_GET_MONTH_SALARY (8386)      a = SALARY_QUERY*, b = double* out
 //   PM_TABLE_UPGRADE (550)                  a = const char* table, b = int32_t* version in and out

@@ -10,6 +10,7 @@
 #include "systemtexts.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -90,6 +91,8 @@ TEST_F(CashJournalTest, EntriesFollowWhatWasBroughtForward)
     EXPECT_EQ(grid->GetGridMgr()->GetCellFormula(3, 5), QStringLiteral("E2+C3-D3"));
     EXPECT_EQ(Row(*form, 4).join(QString()), QString());   // the seven-character date takes no row
     EXPECT_EQ(grid->GetRowCount(), 19);
+    form->resize(900, 560);
+    ASSERT_TRUE(form->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("cash-journal.png")));
 
     grid->SetItemText(9, 3, QStringLiteral("20"));
     Edited(*form, 9, 3);

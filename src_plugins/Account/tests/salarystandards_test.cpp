@@ -11,6 +11,7 @@
 #include "gridctrl.h"
 #include "systemtexts.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,6 +77,7 @@ TEST_F(SalaryStandardTest, EditedAmountMovesTheTotalsAndOkStoresEveryStandard)
     EXPECT_EQ(Total(dialog, "total"), QStringLiteral("120.00"));
     EXPECT_TRUE(dialog.OkButton()->isEnabled());
     Type(dialog.Additions(), 4, "12345.67");
+    ASSERT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("worker-salary.png")));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(db.Rows("select salary, value from salaryinit where worker='d1' order by salary"),
