@@ -1,6 +1,7 @@
-// The cash journal "现金日记帐" and the salary standard "员工薪资": the day's
-// takings and an expense typed into the journal and read back with their
-// balance; 李医生's standard set from the staff editor's salary button.
+// The cash journal "现金日记帐", the salary standard "员工薪资" and the salary
+// sheet "工资管理": the day's takings and an expense typed into the journal
+// and read back with their balance; 李医生's standard set from the staff
+// editor's salary button, then paid for this month and shown among the doctors.
 #include "clinicdata.h"
 #include "driver.h"
 #include "registerhands.h"
@@ -60,7 +61,7 @@ void EnterCashRow(Step &s, int row, const QString &remark, int amountColumn, con
     TypeCashCell(s, row, amountColumn, amount);
 }
 
-const StepRegistrar takings("enter today's takings in 现金日记帐", [](Step &s) {
+const StepRegistrar cashTakings("enter today's takings in 现金日记帐", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("财务中心"), QStringLiteral("现金日记帐"));
     s.waitFor(QStringLiteral("the cash journal with its fourteen blank rows"),
               [](CDriver &d) { return d.findView(kCashView) && CDriver::rowCount(CashGrid(d)) == 18; });
@@ -138,6 +139,37 @@ const StepRegistrar salaryStandard("set 李医生's salary standard in 员工薪
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kSalaryStaffEditor), QStringLiteral("退出"))); });
     s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kSalaryStaffEditor); });
+});
+
+const QString kSalarySheet = QStringLiteral("工资管理");
+const QString kPaySalary = QStringLiteral("发工资");
+constexpr int kSheetGrossColumn = 5;
+constexpr int kSheetNetColumn = 7;
+
+const StepRegistrar paySalaries("pay this month's salaries in 工资管理 and see 李医生 under 医生小计", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("财务中心"), kSalarySheet);
+    s.waitFor(QStringLiteral("the salary sheet"), [](CDriver &d) { return d.findView(kSalarySheet); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSalarySheet), kPaySalary)); });
+    s.waitFor(QStringLiteral("the dialog 发工资 of this month"), [](CDriver &d) { return d.findWindow(kPaySalary); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kPaySalary), QStringLiteral("确定"))); });
+    s.waitFor(QStringLiteral("李医生 paid 3000.00 less 300.00, listed above 医生小计"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("paying failed: ") + CDriver::boxText(box));
+        if (d.findWindow(kPaySalary))
+            return false;
+        QWidget *grid = d.child<QWidget>(d.findView(kSalarySheet), "grid");
+        const int doctor = GridRow(grid, 0, Text(kDoctorName));
+        if (doctor < 0)
+            return false;
+        const QStringList row = CDriver::rowTexts(grid, doctor);
+        d.note(row.join(u' '));
+        int subtotal = doctor + 1;
+        while (subtotal < CDriver::rowCount(grid) && CDriver::rowTexts(grid, subtotal).value(0) != QStringLiteral("医生小计"))
+            ++subtotal;
+        return subtotal < CDriver::rowCount(grid) && row.value(kSheetGrossColumn) == QStringLiteral("3000.00")
+               && row.value(kSheetNetColumn) == QStringLiteral("2700.00");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-salary-sheet")); });
 });
 
 } // namespace

@@ -426,6 +426,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("3"), QStringLiteral("0")}, {QStringLiteral("4"), QStringLiteral("0")},
                                   {QStringLiteral("5"), QStringLiteral("300")}}))
         << db.LastError().toStdString();
+    // This month's pay of 李医生: his standard copied, one row per item.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.salary, s.value, s.date = DATE_FORMAT(CURDATE(), '%Y%m') FROM salary s "
+                                     "JOIN worker w ON w.id = s.worker WHERE w.name = '李医生' ORDER BY s.salary")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions
