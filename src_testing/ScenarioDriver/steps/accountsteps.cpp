@@ -75,12 +75,14 @@ const StepRegistrar cashTakings("enter today's takings in 现金日记帐", [](S
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kCashView), QStringLiteral("查询"))); });
     s.waitFor(QStringLiteral("the entries read back with the balance 12000.00"), [](CDriver &d) {
-        const QStringList takingsRow = CDriver::rowTexts(CashGrid(d), 3);
-        const QStringList expenseRow = CDriver::rowTexts(CashGrid(d), 4);
-        d.note(takingsRow.join(u' ') + QStringLiteral(" / ") + expenseRow.join(u' '));
-        return takingsRow.value(kCashInputColumn) == QStringLiteral("12345.67")
-               && expenseRow.value(kCashOutputColumn) == QStringLiteral("345.67")
-               && expenseRow.value(kCashBalanceColumn) == QStringLiteral("12000.00");
+        // Both are dated today, so either may come first.
+        const QStringList first = CDriver::rowTexts(CashGrid(d), 3);
+        const QStringList second = CDriver::rowTexts(CashGrid(d), 4);
+        d.note(first.join(u' ') + QStringLiteral(" / ") + second.join(u' '));
+        const QStringList amounts{first.value(kCashInputColumn), first.value(kCashOutputColumn),
+                                  second.value(kCashInputColumn), second.value(kCashOutputColumn)};
+        return amounts.contains(QStringLiteral("12345.67")) && amounts.contains(QStringLiteral("345.67"))
+               && second.value(kCashBalanceColumn) == QStringLiteral("12000.00");
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-cash-journal")); });
 });
