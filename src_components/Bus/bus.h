@@ -766,6 +766,11 @@ struct PICTURE_FILES {
     QString extra;
 };
 
+// a of PM_ACCOUNT_GET_MONTH_SALARY, sender-owned for the call.
+struct SALARY_QUERY {
+    const char *worker;   // a worker id
+    const char *month;    // "YYYYMM", compared with salary.date as text
+};
 // b of PM_SYNC_QUERY (a = the key text, the patient id), sender-owned. When
 // the head office answered (or after the time-out, result -1) the notify
 // object gets a queued call of its slot "syncQueryDone(QString key, int result)".
@@ -1138,6 +1143,7 @@ Q8_BUS_MESSAGE(PM_FILE_FETCH, const char *, QString *);           // a: store ke
 Q8_BUS_MESSAGE(PM_FILE_STORE, const FILE_BLOB *, QString *);     // b out: the new file's key, "" when not stored; any thread
 Q8_BUS_MESSAGE(PM_FILE_DELETE, const char *, intptr_t);           // a: store key; any thread
 Q8_BUS_MESSAGE(PM_ACCOUNT_EDIT_SALARY_STANDARD, const char *, intptr_t);   // a: worker id
+Q8_BUS_MESSAGE(PM_ACCOUNT_GET_MONTH_SALARY, const SALARY_QUERY *, double *);   // b out: additions of the month, preset 0
 // users and the second user's authorisation
 Q8_BUS_MESSAGE(PM_USER_EDIT, const char *, intptr_t);             // a: worker id, b: 1 a new account
 Q8_BUS_MESSAGE(PM_USER_CHANGE_PASSWORD, intptr_t, intptr_t);

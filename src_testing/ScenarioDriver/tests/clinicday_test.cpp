@@ -411,6 +411,30 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("综合治疗台"), QStringLiteral("0"), QStringLiteral("1"),
                                    QStringLiteral("12345.67"), QStringLiteral("管理员")}}))
         << db.LastError().toStdString();
+    // Today's takings and an expense in the cash journal, with their cents.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Remark, Input, Output, Date = DATE_FORMAT(CURDATE(), '%Y%m%d'), "
+                                     "LENGTH(id) FROM account_cash ORDER BY Input DESC")),
+              (QList<QStringList>{{QStringLiteral("今日收入"), QStringLiteral("12345.67"), QStringLiteral("0"),
+                                   QStringLiteral("1"), QStringLiteral("32")},
+                                  {QStringLiteral("材料费"), QStringLiteral("0"), QStringLiteral("345.67"),
+                                   QStringLiteral("1"), QStringLiteral("32")}}))
+        << db.LastError().toStdString();
+    // 李医生's standard: base pay and the deduction typed, every other item at zero.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT i.salary, i.value FROM salaryinit i JOIN worker w ON w.id = i.worker "
+                                     "WHERE w.name = '李医生' ORDER BY i.salary")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("3000")}, {QStringLiteral("2"), QStringLiteral("0")},
+                                  {QStringLiteral("3"), QStringLiteral("0")}, {QStringLiteral("4"), QStringLiteral("0")},
+                                  {QStringLiteral("5"), QStringLiteral("300")}}))
+        << db.LastError().toStdString();
+    // This month's pay of 李医生: his standard copied, one row per item.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.salary, s.value, s.date = DATE_FORMAT(CURDATE(), '%Y%m') FROM salary s "
+                                     "JOIN worker w ON w.id = s.worker WHERE w.name = '李医生' ORDER BY s.salary")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")},
+                                  {QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

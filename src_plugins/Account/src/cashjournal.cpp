@@ -1,0 +1,97 @@
+#include "cashjournal.h"
+
+#include "accountcashrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace CashJournal {
+
+namespace {
+
+// The record holding the row as read, so an update writes only what changed
+// and only while the row still holds what was read.
+void LoadInto(CAccountCashRecord &record, const Entry &loaded)
+{
+    record.SetStoredValue(QStringLiteral("id"), loaded.id);
+    record.SetStoredValue(QStringLiteral("Date"), loaded.date);
+    record.SetStoredValue(QStringLiteral("Remark"), loaded.remark);
+    record.SetStoredValue(QStringLiteral("Input"), loaded.input);
+    record.SetStoredValue(QStringLiteral("Output"), loaded.output);
+}
+
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, IDbRecordset *recordset, Change &change)
+{
+    CAccountCashRecord record(recordset);
+    if (change.kind == Change::Insert) {
+        QString id;
+        ::BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        if (id.isEmpty())
+            return CTableRecord::WriteResult::Failed;
+        change.wanted.id = id;
+        record.SetId(id);
+    } else {
+        LoadInto(record, change.loaded);
+    }
+    if (change.kind == Change::Delete)
+        return record.Delete();
+    record.SetDate(change.wanted.date);
+    record.SetRemark(change.wanted.remark);
+    record.SetInput(change.wanted.input.toDouble());
+    record.SetOutput(change.wanted.output.toDouble());
+    if (change.kind == Change::Insert)
+        return record.Insert() ? CTableRecord::WriteResult::Done : CTableRecord::WriteResult::Failed;
+    return record.Update();
+}
+
+} // namespace
+
+bool BroughtForward(IDbRecordset *recordset, const QString &start, double &input, double &output)
+{
+    if (Recordset::Query(recordset, QStringLiteral("SELECT SUM(Input) AS Input, SUM(Output) AS Output FROM "
+                                                   "account_cash WHERE Date<%1")
+                                        .arg(SqlQuote(start)))
+        <= 0)
+        return false;
+    input = Recordset::Field(recordset, "Input").toDouble();
+    output = Recordset::Field(recordset, "Output").toDouble();
+    return true;
+}
+
+QList<Entry> Entries(IDbRecordset *recordset, const QString &start, const QString &end)
+{
+    QList<Entry> entries;
+    const int rows = Recordset::Query(recordset, QStringLiteral("SELECT id, Date, Input, Output, Remark FROM "
+                                                                "account_cash WHERE Date>=%1  AND Date<=%2 ORDER BY Date")
+                                                     .arg(SqlQuote(start), SqlQuote(end)));
+    CAccountCashRecord record(recordset);
+    for (int i = 0; i < rows && !recordset->IsEOF(); ++i, recordset->MoveNext()) {
+        entries.append({record.GetId(), record.GetDate(), record.GetRemark(), Recordset::Field(recordset, "Input"),
+                        Recordset::Field(recordset, "Output")});
+    }
+    return entries;
+}
+
+SaveResult Save(PFN_BUS_SEND busSend, QList<Change> &changes)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return SaveResult::Failed;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return SaveResult::Failed;
+    for (Change &change : changes) {
+        switch (Write(busSend, rs.Get(), change)) {
+        case CTableRecord::WriteResult::Done:
+            break;
+        case CTableRecord::WriteResult::ChangedElsewhere:
+            return SaveResult::ChangedElsewhere;
+        case CTableRecord::WriteResult::Failed:
+            return SaveResult::Failed;
+        }
+    }
+    return transaction.Commit() ? SaveResult::Done : SaveResult::Failed;
+}
+
+} // namespace CashJournal

@@ -1,0 +1,32 @@
+// The statements of the salary items and standards, and a worker's salary of
+// a month: the dialogs and services call these and hold no SQL themselves.
+#pragma once
+
+#include "bus.h"
+
+#include <QList>
+#include <QString>
+
+class CSalaryStanRecord;
+
+namespace SalaryData {
+
+struct Standard {
+    QString item;   // salarystan.id
+    double value = 0;
+};
+
+// The sum of the worker's amounts of that month over the cached addition
+// items; false without a connection (out untouched).
+bool MonthSalary(PFN_BUS_SEND busSend, const QString &worker, const QString &month, double *out);
+// The worker's standard of the item; a missing one is stored as 0 first.
+double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item);
+// Every standard of the worker in one transaction, or none.
+bool SaveStandards(PFN_BUS_SEND busSend, const QString &worker, const QList<Standard> &standards);
+
+// A new item stored; null when it could not be. The caller owns it.
+CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition);
+bool RenameItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item, const QString &name);
+bool DeleteItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item);
+
+} // namespace SalaryData

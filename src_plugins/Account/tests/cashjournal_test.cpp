@@ -1,0 +1,170 @@
+// The cash journal against the fixture server: what a query shows, the
+// balance formulas, and saves that must store each row once or not at all.
+#include "accountfixture.h"
+
+#include "caccountcashform.h"
+
+#include "gridcelldatetime.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "systemtexts.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// January 2023 is the range every case queries.
+class CashJournalTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        Start(true);
+    }
+
+    std::unique_ptr<CAccountCashForm> Open()
+    {
+        auto form = std::make_unique<CAccountCashForm>(Bus(), nullptr);
+        form->From()->setDate(QDate(2023, 1, 1));
+        form->To()->setDate(QDate(2023, 1, 31));
+        form->OnQuery();
+        return form;
+    }
+
+    static void Edited(CAccountCashForm &form, int row, int col)
+    {
+        NM_GRIDVIEW nm;
+        nm.idFrom = CAccountCashForm::kGridId;
+        nm.code = GVN_ENDLABELEDIT;
+        nm.iRow = row;
+        nm.iColumn = col;
+        emit form.Grid()->notify(nm);
+    }
+
+    // As the user types a row: the date through the cell's editor, then the texts.
+    static void Enter(CAccountCashForm &form, int row, const QDate &date, const char *remark, const char *input,
+                      const char *output = "")
+    {
+        CGridCtrl *grid = form.Grid();
+        ASSERT_TRUE(grid->GetCellAs<CGridCellDateTime>(row, 1)) << "row " << row << " has no date cell";
+        grid->GetCellAs<CGridCellDateTime>(row, 1)->SetTime(date.startOfDay());
+        grid->SetItemText(row, 1, date.toString(Qt::ISODate));
+        grid->SetItemText(row, 2, QString::fromUtf8(remark));
+        grid->SetItemText(row, 3, QLatin1String(input));
+        grid->SetItemText(row, 4, QLatin1String(output));
+        Edited(form, row, 3);
+    }
+
+    QStringList Row(CAccountCashForm &form, int row) { return form.Grid()->RowTexts(row).mid(1, 5); }
+};
+
+} // namespace
+
+TEST_F(CashJournalTest, EmptyRangeShowsZeroesBlankRowsAndTotals)
+{
+    auto form = Open();
+    CGridCtrl *grid = form->Grid();
+    ASSERT_EQ(grid->GetRowCount(), 18);
+    EXPECT_EQ(Row(*form, 2), (QStringList{"", "以往结转", "0.00", "0.00", "0.00"}));
+    for (int row = 3; row <= 16; ++row) {
+        EXPECT_EQ(Row(*form, row).join(QString()), QString()) << row;
+        EXPECT_TRUE(grid->GetCellAs<CGridCellDateTime>(row, 1)) << row;
+    }
+    EXPECT_EQ(grid->GetItemText(17, 2), QStringLiteral("本期合计"));
+    EXPECT_EQ(grid->GetGridMgr()->GetCellFormula(17, 3), QStringLiteral("SUM(C3:C16)"));
+    EXPECT_EQ(grid->GetGridMgr()->GetCellFormula(17, 4), QStringLiteral("SUM(D3:D16)"));
+    EXPECT_FALSE(form->SaveButton()->isEnabled());
+}
+
+TEST_F(CashJournalTest, EntriesFollowWhatWasBroughtForward)
+{
+    ASSERT_TRUE(db.Exec("insert into account_cash(id,Date,Input,Output,Remark) values"
+                        "('e1','20221231',500,0,'旧收入'),('e2','20221130',0,120,'旧支出'),"
+                        "('e3','20230105',1000,0.5,'门诊'),('e4','2023011',7,0,'坏日期')"));
+    auto form = Open();
+    CGridCtrl *grid = form->Grid();
+    EXPECT_EQ(Row(*form, 2), (QStringList{"", "以往结转", "500.00", "120.00", "380.00"}));
+    EXPECT_EQ(Row(*form, 3), (QStringList{"2023年01月05日", "门诊", "1000.00", "0.50", "1379.50"}));
+    EXPECT_EQ(grid->GetGridMgr()->GetCellFormula(3, 5), QStringLiteral("E2+C3-D3"));
+    EXPECT_EQ(Row(*form, 4).join(QString()), QString());   // the seven-character date takes no row
+    EXPECT_EQ(grid->GetRowCount(), 19);
+    form->resize(900, 560);
+    ASSERT_TRUE(form->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("cash-journal.png")));
+
+    grid->SetItemText(9, 3, QStringLiteral("20"));
+    Edited(*form, 9, 3);
+    EXPECT_EQ(grid->GetGridMgr()->GetCellFormula(9, 5), QStringLiteral("E8+C9-D9"));
+    EXPECT_TRUE(form->SaveButton()->isEnabled());
+}
+
+TEST_F(CashJournalTest, SavedRowsAreStoredOnceAndAClearedRowIsDeleted)
+{
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 9), "今日收入", "12345.67");
+    form->OnSave();
+    const QList<QStringList> stored = db.Rows("select id, Date, Input, Output, Remark from account_cash");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(stored[0][0]).hasMatch()) << stored[0][0].toStdString();
+    EXPECT_EQ(stored[0].mid(1), (QStringList{"20230109", "12345.67", "0", "今日收入"}));
+    EXPECT_FALSE(form->SaveButton()->isEnabled());
+
+    form->OnSave();   // nothing edited: nothing written
+    EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("1"));
+
+    form->OnQuery();
+    EXPECT_EQ(form->Grid()->GetItemText(3, 3), QStringLiteral("12345.67"));
+    for (int col = 1; col <= 4; ++col)
+        form->Grid()->SetItemText(3, col, QString());
+    Edited(*form, 3, 1);
+    form->OnSave();
+    EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(CashJournalTest, FailedSaveStoresNothingAndTheRetryStoresEachRowOnce)
+{
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER cash_refuse BEFORE INSERT ON account_cash FOR EACH ROW "
+                        "IF NEW.Remark='第二笔' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 3), "第一笔", "100");
+    Enter(*form, 4, QDate(2023, 1, 4), "第二笔", "", "30");
+    form->OnSave();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kOperationFailed)});
+    EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
+    EXPECT_TRUE(form->SaveButton()->isEnabled());
+    EXPECT_TRUE(form->Grid()->GetGridChanged());
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER cash_refuse"));
+    form->OnSave();
+    form->OnSave();
+    EXPECT_EQ(db.Rows("select Remark, Input, Output from account_cash order by Date"),
+              (QList<QStringList>{{"第一笔", "100", "0"}, {"第二笔", "0", "30"}}));
+}
+
+// Two desks: the other desk's change of a row this desk shows is neither
+// overwritten nor reported as saved.
+TEST_F(CashJournalTest, RowChangedAtAnotherDeskIsNotOverwritten)
+{
+    ASSERT_TRUE(db.Exec("insert into account_cash(id,Date,Input,Output,Remark) values('e1','20230105',100,0,'门诊')"));
+    auto form = Open();
+    ASSERT_TRUE(db.Exec("update account_cash set Input=200 where id='e1'"));   // the other desk
+    form->Grid()->SetItemText(3, 3, QStringLiteral("150"));
+    Edited(*form, 3, 3);
+    form->OnSave();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_EQ(db.Value("select Input from account_cash where id='e1'"), QStringLiteral("200"));
+    EXPECT_TRUE(form->SaveButton()->isEnabled());
+}
+
+TEST_F(CashJournalTest, LeavingWithUnsavedEditsAsks)
+{
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 9), "收入", "10");
+    answer = QMessageBox::Cancel;
+    form.reset();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("表格内容被改变, 是否要保存?")});
+    EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
+}

@@ -1,0 +1,134 @@
+// A worker's salary standard and the salary items, against the fixture
+// server: what opening the standard stores, the totals while editing, an OK
+// that stores all or nothing, and item renames that fail.
+#include "accountfixture.h"
+
+#include "cconfigsalary.h"
+#include "cworkersalary.h"
+#include "salaryitems.h"
+#include "salarystanrecord.h"
+
+#include "gridctrl.h"
+#include "systemtexts.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class SalaryStandardTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        Start(true);
+    }
+    void TearDown() override
+    {
+        CConfigSalary::SetNameAsker({});
+        AccountTest::TearDown();
+    }
+
+    static QString Total(CWorkerSalary &dialog, const char *name)
+    {
+        return dialog.findChild<QLabel *>(QLatin1String(name))->text();
+    }
+
+    static void Type(CGridCtrl *grid, int row, const char *amount)
+    {
+        grid->SetItemText(row, 1, QLatin1String(amount));
+        NM_GRIDVIEW nm;
+        nm.idFrom = grid->GetDlgCtrlID();
+        nm.code = GVN_ENDLABELEDIT;
+        nm.iRow = row;
+        nm.iColumn = 1;
+        emit grid->notify(nm);
+    }
+};
+
+} // namespace
+
+TEST_F(SalaryStandardTest, OpeningStoresAZeroStandardPerItemThatCancelKeeps)
+{
+    {
+        CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+        EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("workerName"))->text(), QStringLiteral("李医生"));
+        EXPECT_EQ(dialog.Additions()->GetRowCount(), 5);   // header and four additions
+        EXPECT_EQ(dialog.Deductions()->GetItemText(1, 0), QStringLiteral("四金扣除"));
+        EXPECT_FALSE(dialog.OkButton()->isEnabled());
+        dialog.reject();
+    }
+    EXPECT_EQ(db.Rows("select salary, value from salaryinit where worker='d1' order by salary"),
+              (QList<QStringList>{{"1", "0"}, {"2", "0"}, {"3", "0"}, {"4", "0"}, {"5", "0"}}));
+}
+
+TEST_F(SalaryStandardTest, EditedAmountMovesTheTotalsAndOkStoresEveryStandard)
+{
+    ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('i1','d1','1',100),('i5','d1','5',30)"));
+    CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+    EXPECT_EQ(Total(dialog, "additionTotal"), QStringLiteral("100.00"));
+    EXPECT_EQ(Total(dialog, "total"), QStringLiteral("70.00"));
+    Type(dialog.Additions(), 1, "150");
+    EXPECT_EQ(Total(dialog, "additionTotal"), QStringLiteral("150.00"));
+    EXPECT_EQ(Total(dialog, "deductionTotal"), QStringLiteral("30.00"));
+    EXPECT_EQ(Total(dialog, "total"), QStringLiteral("120.00"));
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    Type(dialog.Additions(), 4, "12345.67");
+    ASSERT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("worker-salary.png")));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Rows("select salary, value from salaryinit where worker='d1' order by salary"),
+              (QList<QStringList>{{"1", "150"}, {"2", "0"}, {"3", "0"}, {"4", "12345.67"}, {"5", "30"}}));
+}
+
+TEST_F(SalaryStandardTest, FailedOkStoresNothingAndStaysOpen)
+{
+    CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER standard_refuse BEFORE UPDATE ON salaryinit FOR EACH ROW "
+                        "IF NEW.salary='5' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    Type(dialog.Additions(), 1, "3000");
+    Type(dialog.Deductions(), 1, "300");
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kOperationFailed)});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("select sum(value) from salaryinit where worker='d1'"), QStringLiteral("0"));
+}
+
+TEST_F(SalaryStandardTest, FailedRenameKeepsTheOldNameInListAndCache)
+{
+    CConfigSalary dialog(Bus(), nullptr);
+    QListWidget *list = dialog.List(true);
+    ASSERT_EQ(list->count(), 4);
+    list->setCurrentRow(3);
+    CConfigSalary::SetNameAsker([](QString &name) {
+        name = QStringLiteral("夜班费");
+        return true;
+    });
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER item_refuse BEFORE UPDATE ON salarystan FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    dialog.OnRename(true);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("加班费"));
+    EXPECT_EQ(SalaryItems::Find(QStringLiteral("4"))->GetName(), QStringLiteral("加班费"));
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER item_refuse"));
+    dialog.OnRename(true);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("夜班费"));
+    EXPECT_EQ(db.Value("select name from salarystan where id='4'"), QStringLiteral("夜班费"));
+
+    dialog.OnAdd(false);   // a new deduction, at the end of its list and of the cache
+    EXPECT_EQ(dialog.List(false)->count(), 2);
+    EXPECT_EQ(GetSalaryItems(false).last()->GetAddItem(), 0);
+}
+
+TEST_F(SalaryStandardTest, ItemDialogWithoutTheRightIsRefusedAndDisabled)
+{
+    fakes.heldRights = {810};
+    CConfigSalary dialog(Bus(), nullptr);
+    EXPECT_EQ(boxes.size(), 1);
+    for (QWidget *control : dialog.findChildren<QWidget *>())
+        if (qobject_cast<QListWidget *>(control) || qobject_cast<QPushButton *>(control))
+            EXPECT_FALSE(control->isEnabled());
+}
