@@ -1,0 +1,127 @@
+// See reviewchanges.h.
+#include "reviewchanges.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+#include "workername.h"
+
+namespace ReviewChanges {
+
+namespace {
+
+constexpr int kNoticeIdField = 34;
+
+const char *const kContentmentTexts[] = {"满意", "一般", "不满意", "联系不上", "未回访", "放弃回访"};
+
+QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
+{
+    QString name;
+    const QByteArray id = patientId.toUtf8();
+    BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
+    return name;
+}
+
+struct DoomedRevisit {
+    QString id;
+    QString doctor;
+    QString reviewDate;
+    QString section;
+};
+
+QList<DoomedRevisit> RevisitsToDelete(CRecordsetLease &rs, const QString &condition)
+{
+    QList<DoomedRevisit> rows;
+    const int found = rs.Query(QStringLiteral("select id,doctor,review_date,section from review where %1").arg(condition));
+    for (int i = 0; i < found; ++i) {
+        rows.append({rs.Field("id"), rs.Field("doctor"), rs.Field("review_date"), rs.Field("section")});
+        rs->MoveNext();
+    }
+    return rows;
+}
+
+} // namespace
+
+QString ContentmentText(int contentment)
+{
+    return QString::fromUtf8(kContentmentTexts[contentment >= 0 && contentment <= 5 ? contentment : 4]);
+}
+
+QByteArray RevisitNotice(const QString &id, const QString &doctor)
+{
+    QByteArray data = id.toUtf8().left(kNoticeIdField - 1);
+    data.append(QByteArray(kNoticeIdField - data.size(), '\0'));
+    return data + doctor.toUtf8();
+}
+
+QString NoticeId(const NET_RECORD &record)
+{
+    if (!record.data || record.len == 0)
+        return QString();
+    const QByteArray bytes(static_cast<const char *>(record.data), int(qMin<uint32_t>(record.len, kNoticeIdField)));
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
+{
+    NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token)
+{
+    const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8();
+    LOG_RECORD log{action, "回访", idBytes.constData(), noteBytes.constData(), token};
+    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
+}
+
+QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString &reviewDate, const QString &doctor)
+{
+    return QStringLiteral("患者：%1 日期：%2,医生：%3").arg(patientName, reviewDate, GetWorkerName(busSend, doctor));
+}
+
+void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return;
+    const bool ofPatient = !patientId.isEmpty();
+    const QList<DoomedRevisit> rows = RevisitsToDelete(
+        rs, ofPatient ? QStringLiteral("patient=%1").arg(SqlQuote(patientId)) : QStringLiteral("id=%1").arg(SqlQuote(revisitId)));
+    if (rows.isEmpty())
+        return;
+    QString patient = patientId;
+    if (!ofPatient && rs.Query(QStringLiteral("select patient from review where id=%1").arg(SqlQuote(revisitId))) > 0)
+        patient = rs.Field("patient");
+    const QString name = PatientName(busSend, patient);
+    for (const DoomedRevisit &row : rows) {
+        if (!rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id))) || rs->GetAffectedRows() == 0)
+            continue;
+        if (!row.section.isEmpty())
+            continue;
+        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
+        QString note = LogNote(busSend, name, row.reviewDate, row.doctor);
+        if (ofPatient)
+            note += QStringLiteral(", 删除患者时被关联删除");
+        WriteLog(busSend, "删除", row.id, note, NET_REVIEW_DELETED);
+    }
+}
+
+bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    for (const char *column : {"doctor", "reviewer"}) {
+        if (!rs.Execute(QStringLiteral("update review set %1=%2 where %1=%3")
+                            .arg(QLatin1String(column), SqlQuote(newId), SqlQuote(oldId))))
+            return false;
+    }
+    return transaction.Commit();
+}
+
+} // namespace ReviewChanges

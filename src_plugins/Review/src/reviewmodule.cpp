@@ -1,0 +1,219 @@
+#include "reviewmodule.h"
+
+#include "cdlgreview.h"
+#include "cunsatisfiedsearchpage.h"
+#include "formreview.h"
+#include "reviewchanges.h"
+#include "reviewschema.h"
+#include "reviewstore.h"
+
+#include "asktext.h"
+#include "checkright.h"
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "navbutton.h"
+#include "recordsetlease.h"
+#include "remindtab.h"
+#include "trace.h"
+#include "workername.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kReviewRightGroup = 3;
+constexpr int kRightBrowse = 690;
+constexpr int kRightStatistics = 342;
+constexpr int kRightSearch = 341;
+constexpr int kRightOnlyHeldButtons = 1;
+constexpr char kTodayTab[] = "今日回访";
+const QColor kTodayTabColour(230, 240, 230);
+
+const RIGHT_ITEM kReviewRights[] = {
+    {690, "回访信息浏览", kReviewRightGroup, "回访"},
+    {343, "新增回访记录", kReviewRightGroup, "回访"},
+    {344, "填写(修改)回访记录", kReviewRightGroup, "回访"},
+    {347, "填写(修改)回访记录时能修改就诊医生", kReviewRightGroup, "回访"},
+    {345, "删除回访记录", kReviewRightGroup, "回访"},
+    {340, "回访工作量统计", kReviewRightGroup, "回访"},
+    {342, "回访满意度统计", kReviewRightGroup, "回访"},
+    {341, "不满意回访记录查询", kReviewRightGroup, "回访"},
+};
+
+// A telephone receiver over a list: revisits.
+void DrawRevisits(QPainter &p)
+{
+    p.setPen(QPen(QColor(60, 90, 140), 1.2));
+    p.setBrush(QColor(235, 240, 250));
+    p.drawRect(QRectF(6, 4, 20, 25));
+    for (int y = 10; y <= 22; y += 6)
+        p.drawLine(QPointF(10, y), QPointF(22, y));
+    p.setPen(QPen(QColor(200, 70, 50), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(14, 14, 16, 16), 200 * 16, 140 * 16);
+}
+
+// Three bars under a smile: satisfaction.
+void DrawSatisfaction(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 150, 90));
+    p.drawRect(QRectF(5, 18, 6, 11));
+    p.drawRect(QRectF(13, 12, 6, 17));
+    p.drawRect(QRectF(21, 6, 6, 23));
+    p.setPen(QPen(QColor(230, 160, 40), 2));
+    p.drawArc(QRectF(4, 1, 10, 8), 200 * 16, 140 * 16);
+}
+
+QPixmap ReviewPicture(void (*draw)(QPainter &))
+{
+    QPixmap pixmap(33, 33);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return pixmap;
+}
+
+FormReview *OpenReviewList(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    BusSend<PM_VIEW_FIND>(busSend, &FormReview::staticMetaObject, &view);
+    return qobject_cast<FormReview *>(view);
+}
+
+} // namespace
+
+CReviewModule::CReviewModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+    , m_searchPage(std::make_unique<CUnsatisfiedSearchPage>(busSend))
+{
+    Trace("REVIEW.DLL Initializing!\n");
+    FormReview::SetModuleBus(busSend);
+}
+
+CReviewModule::~CReviewModule()
+{
+    Trace("REVIEW.DLL Terminating!\n");
+}
+
+// The registry keeps and finally deletes the descriptors.
+void CReviewModule::OnHostInit()
+{
+    for (const RIGHT_ITEM &right : kReviewRights)
+        BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    for (const TERM_CLASS &termClass : {TERM_CLASS{20, "回访内容"}, TERM_CLASS{21, "回访反馈"}})
+        BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &termClass, 0);
+    const SEARCH_PAGE page{"不满意回访记录查询", m_searchPage.get()};
+    BusSend<PM_SEARCH_REGISTER_PAGE>(m_busSend, &page, 0);
+    for (TABLE_DESC *desc : ReviewSchema::NewTableDescs())
+        BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
+}
+
+// Automatic revisits come with the rules; the open list hears every record.
+void CReviewModule::OnNetReceived(const NET_RECORD *record, bool)
+{
+    if (!record)
+        return;
+    if (FormReview *view = OpenReviewList(m_busSend))
+        view->OnNetRecord(*record);
+}
+
+void CReviewModule::OnUserLogin()
+{
+    const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeldButtons, false);
+    const bool browse = CheckRight(m_busSend, kRightBrowse, false);
+    if (browse)
+        BusSend<PM_REMIND_REGISTER_TAB>(m_busSend, kTodayTab, 0);
+    if (!onlyHeld || browse) {
+        const NAV_ITEM button{.text = "回访信息", .tooltip = "回访管理，统计", .bitmap = nullptr, .owner = m_self,
+                              .group = 2, .command = kCommandList};
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, ReviewPicture(&DrawRevisits));
+    }
+    if (!onlyHeld || CheckRight(m_busSend, kRightStatistics, false)) {
+        const NAV_ITEM button{.text = "回访统计", .tooltip = "回访满意度统计", .bitmap = nullptr, .owner = m_self,
+                              .group = 6, .command = kCommandSatisfaction};
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, ReviewPicture(&DrawSatisfaction));
+    }
+}
+
+void CReviewModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    if (command == kCommandList && CheckRight(m_busSend, kRightBrowse, true))
+        BusSend<PM_VIEW_OPEN>(m_busSend, &FormReview::staticMetaObject, "回访信息");
+    else if (command == kCommandSatisfaction && CheckRight(m_busSend, kRightStatistics, true))
+        FormReview::OpenSatisfaction(m_busSend, nullptr);
+}
+
+void CReviewModule::OnReviewNew(const REVIEW_REQUEST *request)
+{
+    if (!request)
+        return;
+    CDlgReview dialog(m_busSend, QString(), request, nullptr);
+    dialog.exec();
+}
+
+// The page answers with one page less, so the window offers no next one.
+void CReviewModule::OnSearchRunPage(QWidget *page, int32_t *pageNumber)
+{
+    if (!page || page != m_searchPage.get() || !CheckRight(m_busSend, kRightSearch, true))
+        return;
+    m_searchPage->Run();
+    if (pageNumber)
+        --*pageNumber;
+}
+
+void CReviewModule::OnPatientChanged()
+{
+    if (FormReview *view = OpenReviewList(m_busSend))
+        view->LoadPatientRevisits();
+}
+
+void CReviewModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
+{
+    if (!grid || !tabName || QString::fromUtf8(tabName) != QString::fromUtf8(kTodayTab))
+        return;
+    grid->DeleteAllItems();
+    if (!CheckRight(m_busSend, kRightBrowse, false))
+        return;
+    SetRemindTabHeader(grid, QString::fromUtf8(kTodayTab),
+                       {{"病历号", 100}, {"姓名", 100}, {"手机", 100}, {"电话", 100}, {"就诊医生", 100}});
+    const QString today = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
+    for (const auto &revisit : ReviewStore::OpenOn(m_busSend, today)) {
+        const int row = AddRemindRow(grid);
+        grid->SetCellName(row, 0, revisit->GetPatient());
+        grid->SetItemText(row, 0, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, revisit->GetPatient()));
+        grid->SetItemText(row, 1, AskText<PM_PATIENT_GET_NAME>(m_busSend, revisit->GetPatient()));
+        grid->SetItemText(row, 2, AskText<PM_PATIENT_GET_MOBILE>(m_busSend, revisit->GetPatient()));
+        grid->SetItemText(row, 3, AskText<PM_PATIENT_GET_PHONE>(m_busSend, revisit->GetPatient()));
+        grid->SetItemText(row, 4, GetWorkerName(m_busSend, revisit->GetDoctor()));
+    }
+    PaintRemindTab(grid, kTodayTabColour);
+    grid->Refresh();
+}
+
+void CReviewModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId && *patientId)
+        ReviewChanges::DeleteRevisits(m_busSend, QString::fromUtf8(patientId), QString());
+}
+
+void CReviewModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !ReviewSchema::IsReviewTable(table))
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (rs)
+        *version = ReviewSchema::Upgrade(rs.Get(), table, *version);
+}
+
+void CReviewModule::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
+{
+    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
+        return;
+    ReviewChanges::ReplaceStaff(m_busSend, QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+}

@@ -1,0 +1,102 @@
+// See reviewstore.h.
+#include "reviewstore.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace ReviewStore {
+
+namespace {
+
+Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBranches)
+{
+    Revisits revisits;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return revisits;
+    QString sql = QStringLiteral("select * from review where ") + condition;
+    if (!withOtherBranches)
+        sql += QStringLiteral(" and section=''");
+    const int found = rs.Query(sql);
+    for (int i = 0; i < found; ++i) {
+        auto record = std::make_shared<CReviewRecord>(rs.Get());
+        record->CopyRow();
+        record->m_pRecordset = nullptr;
+        revisits.append(record);
+        rs->MoveNext();
+    }
+    return revisits;
+}
+
+} // namespace
+
+bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select * from review where id=%1").arg(SqlQuote(id))) <= 0)
+        return false;
+    record.m_pRecordset = rs.Get();
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return true;
+}
+
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return CTableRecord::WriteResult::Failed;
+    if (isNew) {
+        QString id;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        if (id.isEmpty())
+            return CTableRecord::WriteResult::Failed;
+        record.SetId(id);
+    }
+    record.m_pRecordset = rs.Get();
+    const CTableRecord::WriteResult result = record.Write(isNew);
+    record.m_pRecordset = nullptr;
+    return result;
+}
+
+Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
+{
+    return Select(busSend, QStringLiteral("patient=%1").arg(SqlQuote(patientId)), withOtherBranches);
+}
+
+Revisits InDateRange(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stateFilter,
+                     bool withOtherBranches)
+{
+    const QString state = stateFilter == 1   ? CReviewRecord::OpenCondition()
+                          : stateFilter == 2 ? CReviewRecord::DoneCondition()
+                                             : QStringLiteral("(1=1)");
+    return Select(busSend,
+                  QStringLiteral("review_date >=%1 and review_date <=%2 and %3").arg(SqlQuote(from), SqlQuote(to), state),
+                  withOtherBranches);
+}
+
+Revisits ById(PFN_BUS_SEND busSend, const QString &id)
+{
+    return Select(busSend, QStringLiteral("id=%1").arg(SqlQuote(id)), true);
+}
+
+Revisits OpenOn(PFN_BUS_SEND busSend, const QString &day)
+{
+    return Select(busSend, QStringLiteral("review_date=%1 and %2").arg(SqlQuote(day), CReviewRecord::OpenCondition()), true);
+}
+
+Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &to)
+{
+    return Select(busSend,
+                  QStringLiteral("contentment=2 and review_date >=%1 and review_date <=%2 order by review_date")
+                      .arg(SqlQuote(from), SqlQuote(to)),
+                  true);
+}
+
+bool DeleteOtherBranchRow(PFN_BUS_SEND busSend, const QString &id)
+{
+    CRecordsetLease rs(busSend);
+    return rs && rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(id)));
+}
+
+} // namespace ReviewStore

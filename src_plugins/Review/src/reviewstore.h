@@ -1,0 +1,35 @@
+// Reading and writing one revisit row for the record dialog and the list.
+#pragma once
+
+#include "reviewrecord.h"
+
+#include "bus.h"
+
+#include <QList>
+#include <memory>
+
+namespace ReviewStore {
+
+// The row of that id into record, detached and taken as loaded; false when
+// there is none or no connection.
+bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record);
+// A new row gets its id first; an existing one writes only what changed
+// since Load, on condition nobody else changed it.
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew);
+
+// The revisits of a patient (with those of other branches when asked), of a
+// review date range with a state condition, or one by id; detached records.
+using Revisits = QList<std::shared_ptr<CReviewRecord>>;
+Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches);
+// stateFilter: 0 every state, 1 open, 2 done.
+Revisits InDateRange(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stateFilter,
+                     bool withOtherBranches);
+Revisits ById(PFN_BUS_SEND busSend, const QString &id);
+// Open revisits planned for that day (YYYYMMDD), any branch.
+Revisits OpenOn(PFN_BUS_SEND busSend, const QString &day);
+// Dissatisfied revisits (state 2) of a review date range, by review date.
+Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &to);
+// A row of another branch, without log or announcement.
+bool DeleteOtherBranchRow(PFN_BUS_SEND busSend, const QString &id);
+
+} // namespace ReviewStore

@@ -1,0 +1,146 @@
+// The list view "回访信息" offscreen: following the current patient, the
+// date query's state filter, deleting rows of this and of another branch,
+// double-clicking another branch's row and clicking another patient's row.
+#include "reviewfixture.h"
+
+#include "formreview.h"
+
+#include "gridctrl.h"
+#include "gridtypes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+namespace {
+
+class ReviewListTest : public ReviewTest {
+protected:
+    // The list as the menu button opens it: the module's own view.
+    FormReview &OpenList()
+    {
+        fakes.heldRights << 690;
+        bus.Send(PM_HOST_COMMAND, 1, reinterpret_cast<intptr_t>(review));
+        EXPECT_TRUE(openView);
+        return *static_cast<FormReview *>(openView);
+    }
+    QStringList ListedIds(const FormReview &view) const
+    {
+        QStringList ids;
+        for (int row = 1; row < view.Grid()->GetRowCount(); ++row)
+            ids << view.Grid()->GetCellName(row, 0);
+        ids.sort();
+        return ids;
+    }
+    void Notify(FormReview &view, int code, int row)
+    {
+        NM_GRIDVIEW nm;
+        nm.code = code;
+        nm.iRow = row;
+        nm.iColumn = 0;
+        view.OnGridNotice(nm);
+    }
+    int RowOf(const FormReview &view, const QString &id) const
+    {
+        for (int row = 1; row < view.Grid()->GetRowCount(); ++row)
+            if (view.Grid()->GetCellName(row, 0) == id)
+                return row;
+        return -1;
+    }
+};
+
+TEST_F(ReviewListTest, FollowsTheCurrentPatientAndNewRevisitsAppear)
+{
+    Start();
+    AddRevisit("r1", "p1", "20240105", 4);
+    AddRevisit("r2", "p2", "20240105", 0);
+    AddRevisit("r3", "p1", "20240106", 0, "branch-b");
+    FormReview &view = OpenList();
+    EXPECT_TRUE(ListedIds(view).isEmpty());
+    currentPatient = "p1";
+    bus.Send(PM_PATIENT_CHANGED);
+    EXPECT_EQ(ListedIds(view), QStringList{"r1"});
+    EXPECT_EQ(view.Grid()->RowTexts(1).mid(0, 6),
+              (QStringList{"王小明", "李医生", "", "20240105", "复查", "未回访"}));
+
+    // Another patient's revisit announced while p1 is current is appended.
+    const QByteArray notice = QByteArray("r2").leftJustified(34, '\0') + "d1";
+    const NET_RECORD record{NET_REVIEW_ADDED, notice.constData(), uint32_t(notice.size())};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
+    EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r2"}));
+}
+
+TEST_F(ReviewListTest, DateQuerySeparatesOpenFromDoneRevisits)
+{
+    Start();
+    const int states[] = {-1, 0, 1, 2, 3, 4, 5};
+    for (int state : states)
+        AddRevisit(QStringLiteral("s%1").arg(state + 1), "p1", "20240110", state);
+    AddRevisit("late", "p1", "20240301", 4);
+    FormReview &view = OpenList();
+    view.From()->setDate(QDate(2024, 1, 1));
+    view.To()->setDate(QDate(2024, 1, 31));
+    const struct {
+        const char *kind;
+        QStringList ids;
+    } cases[] = {
+        {"全部", {"s0", "s1", "s2", "s3", "s4", "s5", "s6"}},
+        {"未回访", {"s0", "s4", "s5", "s6"}},
+        {"已回访", {"s1", "s2", "s3"}},
+    };
+    for (const auto &c : cases) {
+        view.Kind()->setCurrentText(QString::fromUtf8(c.kind));
+        view.OnQuery();
+        EXPECT_EQ(ListedIds(view), c.ids) << c.kind;
+    }
+}
+
+TEST_F(ReviewListTest, DeletingRemovesAnotherBranchsRowAtOnceAndOwnRowsOnTheirEcho)
+{
+    Start();
+    fakes.heldRights = {345};
+    fakes.echoSent = false;
+    currentPatient = "p1";
+    AddRevisit("r1", "p1", "20240105", 4);
+    AddRevisit("r3", "p1", "20240107", 4, "branch-b");
+    AddRevisit("r4", "p1", "20240108", 4);
+    AddRevisit("r9", "p1", "20240106", 4);
+    FormReview &view = OpenList();
+    view.OnShowOuter(true);
+    ASSERT_EQ(ListedIds(view), (QStringList{"r1", "r3", "r4", "r9"}));
+    view.Grid()->SetSelectedRange(RowOf(view, "r1"), 0, RowOf(view, "r4"), 0);
+    ASSERT_FALSE(view.Grid()->IsCellSelected(RowOf(view, "r9"), 0));
+    answer = [](const QString &) { return QMessageBox::Yes; };
+    view.OnDelete();
+    EXPECT_EQ(db.Rows("SELECT id FROM review"), (QList<QStringList>{{"r9"}}));
+    EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r4", "r9"}));
+    EXPECT_EQ(LogRows(), 2);
+    for (const CTestFakes::SentRecord &sent : fakes.sent) {
+        const NET_RECORD record{sent.event, sent.data.constData(), uint32_t(sent.data.size())};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    }
+    EXPECT_EQ(ListedIds(view), QStringList{"r9"});
+}
+
+TEST_F(ReviewListTest, OtherBranchRowIsNotEditableAndAClickOnlyChangesThePatient)
+{
+    Start();
+    fakes.heldRights = {344};
+    currentPatient = "p1";
+    AddRevisit("r1", "p1", "20240105", 4, "branch-b");
+    AddRevisit("r2", "p2", "20240105", 4);
+    FormReview &view = OpenList();
+    view.OnShowOuter(true);
+    Notify(view, NM_DBLCLK, RowOf(view, "r1"));
+    EXPECT_EQ(boxes, QStringList{"非本机构记录，无权操作！"});
+
+    view.Kind()->setCurrentIndex(0);
+    view.From()->setDate(QDate(2024, 1, 1));
+    view.To()->setDate(QDate(2024, 1, 31));
+    view.OnQuery();
+    ASSERT_EQ(ListedIds(view), (QStringList{"r1", "r2"}));
+    Notify(view, NM_CLICK, RowOf(view, "r2"));
+    EXPECT_EQ(selectedPatients, QStringList{"p2"});
+    EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r2"}));
+}
+
+} // namespace
