@@ -74,10 +74,10 @@ QColor CGraph::GetColor(int index) const
     return index >= 0 && index < int(m_legends.size()) ? m_legends[index].colour : QColor();
 }
 
-CGraphSeries *CGraph::FindGroup(const QString &label) const
+CGraphSeries *CGraph::FindGroup(const QString &label, int occurrence) const
 {
     for (const auto &group : m_groups)
-        if (group->GetLabel() == label)
+        if (group->GetLabel() == label && occurrence-- == 0)
             return group.get();
     return nullptr;
 }
@@ -86,7 +86,9 @@ void CGraph::AddData(const QString &group, int legendIndex, int value)
 {
     if (legendIndex < 0)
         return;
-    CGraphSeries *series = FindGroup(group);
+    CGraphSeries *series = nullptr;
+    for (int occurrence = 0; (series = FindGroup(group, occurrence)) && series->HasData(legendIndex); ++occurrence) {
+    }
     if (!series) {
         series = new CGraphSeries;
         series->SetLabel(group);
@@ -111,9 +113,9 @@ const CGraphSeries *CGraph::GetGroup(int index) const
     return index >= 0 && index < int(m_groups.size()) ? m_groups[index].get() : nullptr;
 }
 
-int CGraph::GetValue(const QString &group, int legendIndex) const
+int CGraph::GetValue(const QString &group, int legendIndex, int occurrence) const
 {
-    const CGraphSeries *series = FindGroup(group);
+    const CGraphSeries *series = FindGroup(group, occurrence);
     return series ? series->GetData(legendIndex) : 0;
 }
 
@@ -225,9 +227,15 @@ void CGraph::DrawGraph(QPainter &painter, const QRect &area) const
     chart->legend()->setAlignment(Qt::AlignRight);
 
     auto *x = new QBarCategoryAxis;
+    // The axis keeps one category per text: a repeated group name gets
+    // invisible spaces to stay a place of its own.
     QStringList groups;
-    for (const auto &group : m_groups)
-        groups << group->GetLabel();
+    for (const auto &group : m_groups) {
+        QString label = group->GetLabel();
+        while (groups.contains(label))
+            label += QChar(0x200B);
+        groups << label;
+    }
     x->append(groups);
     x->setTitleText(m_xLabel);
     x->setLabelsFont(FontOfSize(m_xTickFontSize));

@@ -55,15 +55,17 @@ public:
     void SetColor(int index, const QColor &colour);
     QColor GetColor(int index) const;
 
-    // The group is made at the end on its first use; a second value for one
-    // legend entry in one group replaces the first.
+    // The group is made at the end on its first use. A second value for one
+    // legend entry under one group name (two reports in one compare) goes to
+    // the next group of that name, made at the end when there is none, so
+    // both values stay.
     void AddData(const QString &group, int legendIndex, int value);
     void AddSeries(CGraphSeries *series);
     void RemoveAllData();
     int GetGroupCount() const { return int(m_groups.size()); }
     const CGraphSeries *GetGroup(int index) const;
-    // The group's value of a legend entry; 0 when it has none.
-    int GetValue(const QString &group, int legendIndex) const;
+    // The value of a legend entry in the occurrence-th group of that name; 0 when none.
+    int GetValue(const QString &group, int legendIndex, int occurrence = 0) const;
 
     void SetTickLimits(int minimum, int maximum, int step);
     void GetTickLimits(int *minimum, int *maximum, int *step) const;
@@ -80,7 +82,7 @@ private:
         QColor colour;
     };
     Legend &LegendAt(int index);
-    CGraphSeries *FindGroup(const QString &label) const;
+    CGraphSeries *FindGroup(const QString &label, int occurrence = 0) const;
 
     int m_type = Bars;
     int m_gridLines = 0;

@@ -49,7 +49,7 @@ QImage Draw(const CGraph &graph)
 
 } // namespace
 
-TEST(Graph, GroupsStandInOrderOfFirstUseAndAValueTwiceReplacesTheFirst)
+TEST(Graph, GroupsStandInOrderOfFirstUseAndASecondValueTakesTheNextGroupOfItsName)
 {
     CGraph graph;
     graph.SetLegend(0, QStringLiteral("初诊数"));
@@ -58,10 +58,13 @@ TEST(Graph, GroupsStandInOrderOfFirstUseAndAValueTwiceReplacesTheFirst)
     graph.AddData(QStringLiteral("李医生"), 1, 4);
     graph.AddData(QStringLiteral("张医生"), 1, 5);
     graph.AddData(QStringLiteral("张医生"), 0, 7);
-    ASSERT_EQ(graph.GetGroupCount(), 2);
+    graph.AddData(QStringLiteral("李医生"), 0, 8);
+    ASSERT_EQ(graph.GetGroupCount(), 3);
     EXPECT_EQ(graph.GetGroup(0)->GetLabel(), QStringLiteral("张医生"));
-    EXPECT_EQ(graph.GetValue(QStringLiteral("张医生"), 0), 7);
-    EXPECT_EQ(graph.GetValue(QStringLiteral("李医生"), 0), 0);
+    EXPECT_EQ(graph.GetGroup(2)->GetLabel(), QStringLiteral("张医生"));
+    EXPECT_EQ(graph.GetValue(QStringLiteral("张医生"), 0), 3);
+    EXPECT_EQ(graph.GetValue(QStringLiteral("张医生"), 0, 1), 7);
+    EXPECT_EQ(graph.GetValue(QStringLiteral("李医生"), 0), 8);
     EXPECT_EQ(graph.GetLegendIndex(QStringLiteral("复诊数")), 1);
     EXPECT_LT(graph.GetLegendIndex(QStringLiteral("挂号数")), 0);
 

@@ -1,0 +1,72 @@
+#include "reportfixture.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+
+#include <unistd.h>
+
+ReportTest::ReportTest()
+    : db(QStringLiteral("q8_rep_%1_%2")
+             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(40))
+             .arg(getpid()))
+{
+}
+
+void ReportTest::SetUp()
+{
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(db.UseForDatabaseModule());
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE patlog(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
+        "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
+        "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    fakes.staffNames[QStringLiteral("a1")] = QStringLiteral("张医生");
+    fakes.staffNames[QStringLiteral("b'2")] = QStringLiteral("李医生");
+    fakes.staffNames[QStringLiteral("c3")] = QStringLiteral("王医生");
+    fakes.Install(bus);
+    bus.RunHostInit();
+    started = true;
+    CBaseView::SetModuleBus(&CTestBus::BusSend);
+}
+
+void ReportTest::TearDown()
+{
+    CBaseView::SetModuleBus(nullptr);
+    SetMessageBoxAnswerer({});
+    if (started) {
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+}
+
+void ReportTest::AddVisit(const QString &doctor, const QString &startPatient, int bOrigin)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(doctor,start_patient,bOrigin) VALUES('%1','%2',%3)")
+                            .arg(QString(doctor).replace(QLatin1Char('\''), QStringLiteral("''")), startPatient)
+                            .arg(bOrigin)));
+}
+
+ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds)
+{
+    ReportFilter filter;
+    filter.begin = begin;
+    filter.end = end;
+    filter.kind = kind;
+    filter.allDoctors = doctorIds.isEmpty();
+    for (const QString &id : doctorIds)
+        filter.doctors.append(WORKER_ITEM{id, id});
+    return filter;
+}
+
+QList<QStringList> ReportTest::DataRows(const CBaseView &view)
+{
+    QList<QStringList> rows;
+    const CGridCtrl *grid = view.Grid();
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+        rows << grid->RowTexts(row);
+    return rows;
+}
