@@ -164,6 +164,7 @@ void AddBars(QChart *chart, const CGraph &graph, int legendCount, int type, QAbs
         } else {
             set->setColor(colour);
         }
+        set->setLabelColor(Qt::black);
         for (int g = 0; g < graph.GetGroupCount(); ++g)
             *set << graph.GetGroup(g)->GetData(i);
         bars->append(set);

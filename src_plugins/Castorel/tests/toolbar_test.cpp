@@ -136,3 +136,31 @@ TEST_F(ToolbarTest, CompareTakesTwoTabsOfOneReportAndKind)
     EXPECT_EQ(chart->GetValue(QStringLiteral("复诊数"), zhang, 1), 2);
     dialog->close();
 }
+
+// The toolbar, a report in chart mode and a compare, as a user sees them.
+TEST_F(ToolbarTest, Screenshots)
+{
+    for (int day = 1; day <= 5; ++day)
+        for (int i = 0; i < day; ++i) {
+            AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-0%1 09:00:00").arg(day), i % 2);
+            AddVisit(QStringLiteral("c3"), QStringLiteral("2015-05-0%1 14:00:00").arg(day), (i + 1) % 2);
+        }
+    toolbar->resize(1100, 92);
+    Root()->setCheckState(0, kOn);
+    toolbar->show();
+    EXPECT_TRUE(toolbar->grab().save(QStringLiteral(Q8_BUILD_DIR "/report-toolbar.png")));
+
+    auto byDay = Open<CReportPatlog>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 5), ReportFilter::kByDay));
+    byDay->resize(900, 560);
+    byDay->ShowChart(true);
+    byDay->show();
+    EXPECT_TRUE(byDay->grab().save(QStringLiteral(Q8_BUILD_DIR "/report-chart.png")));
+
+    auto first = Open<CReportPatlog>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 2), ReportFilter::kByDoctor));
+    auto second = Open<CReportPatlog>(Filter(QDate(2015, 5, 3), QDate(2015, 5, 5), ReportFilter::kByDoctor));
+    checked = {first.get(), second.get()};
+    QPointer<CDlg_Chart> dialog = toolbar->Compare();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral(Q8_BUILD_DIR "/report-compare.png")));
+    dialog->close();
+}
