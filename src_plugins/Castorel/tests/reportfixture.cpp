@@ -20,6 +20,14 @@ void ReportTest::SetUp()
         "CREATE TABLE patlog(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
         "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
         "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE receipt(id char(32) NOT NULL PRIMARY KEY, Server char(32) NOT NULL default '',"
+        "date char(8) NOT NULL default '',iscancel int NOT NULL default 0,original char(32) NOT NULL default '',"
+        "fee_need double NOT NULL default 0,payBefore double NOT NULL default 0,fee_fact double NOT NULL default 0,"
+        "fact_cash double NOT NULL default 0,fact_creditcard double NOT NULL default 0,fact_card double NOT NULL "
+        "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
+        "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
+        "other5 double NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;

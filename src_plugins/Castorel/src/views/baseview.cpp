@@ -195,6 +195,52 @@ int CBaseView::FirstDataRow() const
     return m_grid->GetFixedRowCount();
 }
 
+int CBaseView::DataEnd() const
+{
+    const int count = m_grid->GetRowCount();
+    if (count > FirstDataRow() && m_grid->GetItemText(count - 1, 0) == QStringLiteral("合计"))
+        return count - 1;
+    return count;
+}
+
+void CBaseView::AppendTotalRow(int lastCol, bool amounts)
+{
+    const int end = m_grid->GetRowCount();
+    const int total = m_grid->InsertRow(QStringLiteral("合计"));
+    for (int col = 1; col <= lastCol; ++col) {
+        double sum = 0;
+        for (int row = FirstDataRow(); row < end; ++row)
+            sum += m_grid->GetItemText(row, col).toDouble();
+        m_grid->SetItemText(total, col, QString::asprintf(amounts ? "%.2f" : "%.0f", sum));
+        if (amounts)
+            m_grid->SetItemFormat(total, col, kAmountCellFormat);
+    }
+}
+
+void CBaseView::DrawColumns(int lastCol)
+{
+    InitChart(&m_graph);
+    SetTickRange(&m_graph, GetMaxValue());
+    for (int col = 1; col <= lastCol; ++col) {
+        const int index = m_graph.GetLegendCount();
+        m_graph.SetLegend(index, m_grid->GetItemText(0, col));
+        m_graph.SetColor(index, GetSeriesColor(index));
+        m_grid->SetItemData(0, col, index);
+    }
+    for (int row = FirstDataRow(); row < DataEnd(); ++row)
+        for (int col = 1; col <= lastCol; ++col)
+            m_graph.AddData(m_grid->GetItemText(row, 0), int(m_grid->GetItemData(0, col)),
+                            CReportRows::CellValue(m_grid, row, col));
+}
+
+QList<CBaseView::Measure> CBaseView::ColumnMeasures(int lastCol) const
+{
+    QList<Measure> measures;
+    for (int col = 1; col <= lastCol; ++col)
+        measures.append({m_grid->GetItemText(0, col), col});
+    return measures;
+}
+
 int CBaseView::MaxCellValue(const QList<int> &columns, int endRow) const
 {
     int max = 0;

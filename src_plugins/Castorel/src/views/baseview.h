@@ -75,6 +75,15 @@ protected:
     // The compare's chart: a legend per data row (reused by name), a group per measure.
     void AddRowsAsLegends(CGraph *chart, const QList<Measure> &measures, int endRow) const;
     int FirstDataRow() const;
+    // The rows before the total row "合计" (every row while there is none).
+    int DataEnd() const;
+    // The row "合计": each column's sum over the data rows, as amounts ("%.2f") or counts.
+    void AppendTotalRow(int lastCol, bool amounts);
+    // The report's own chart of a table with a column per measure: a legend
+    // per column from 1 to lastCol, its index kept as the header cell's item data.
+    void DrawColumns(int lastCol);
+    // The columns 1 to lastCol as the measures of a compare.
+    QList<Measure> ColumnMeasures(int lastCol) const;
 
 private:
     void BuildControls();

@@ -31,7 +31,7 @@ void CReportPatlogTime::OnInitialUpdate()
     SetColumns(headers, 90);
     for (int col = 1; col <= kHourColumns; ++col) {
         Grid()->SetCellName(0, col, QStringLiteral("%1").arg(kFirstHour + col - 1, 2, 10, QLatin1Char('0')));
-        Grid()->SetItemFormat(0, col, 0x25);
+        Grid()->SetItemFormat(0, col, kHeaderCellFormat);
     }
     Fill();
 }
@@ -56,51 +56,9 @@ void CReportPatlogTime::Fill()
             rows.AddCount(row, hour - kFirstHour + 1, 1);
     }
     rows.FillEmptyWithZero(1, kHourColumns);
-    AppendTotalRow();
+    AppendTotalRow(kHourColumns, false);
     Grid()->Refresh();
-
-    CGraph *graph = Graph();
-    InitChart(graph);
-    SetTickRange(graph, GetMaxValue());
-    for (int col = 1; col <= kHourColumns; ++col) {
-        const int index = graph->GetLegendCount();
-        graph->SetLegend(index, Grid()->GetItemText(0, col));
-        graph->SetColor(index, GetSeriesColor(index));
-        Grid()->SetItemData(0, col, index);
-    }
-    for (int row = FirstDataRow(); row < DataEnd(); ++row)
-        for (int col = 1; col <= kHourColumns; ++col)
-            graph->AddData(Grid()->GetItemText(row, 0), int(Grid()->GetItemData(0, col)),
-                           CReportRows::CellValue(Grid(), row, col));
-}
-
-void CReportPatlogTime::AppendTotalRow()
-{
-    CGridCtrl *grid = Grid();
-    const int end = grid->GetRowCount();
-    const int total = grid->InsertRow(QStringLiteral("合计"));
-    for (int col = 1; col <= kHourColumns; ++col) {
-        int sum = 0;
-        for (int row = FirstDataRow(); row < end; ++row)
-            sum += CReportRows::CellValue(grid, row, col);
-        grid->SetItemText(total, col, QString::number(sum));
-    }
-}
-
-int CReportPatlogTime::DataEnd() const
-{
-    const int count = Grid()->GetRowCount();
-    if (count > FirstDataRow() && Grid()->GetItemText(count - 1, 0) == QStringLiteral("合计"))
-        return count - 1;
-    return count;
-}
-
-QList<CBaseView::Measure> CReportPatlogTime::HourMeasures() const
-{
-    QList<Measure> measures;
-    for (int col = 1; col <= kHourColumns; ++col)
-        measures.append({Grid()->GetItemText(0, col), col});
-    return measures;
+    DrawColumns(kHourColumns);
 }
 
 void CReportPatlogTime::InitChart(CGraph *chart)
@@ -120,5 +78,5 @@ int CReportPatlogTime::GetMaxValue() const
 
 void CReportPatlogTime::FillChart(CGraph *chart) const
 {
-    AddRowsAsLegends(chart, HourMeasures(), DataEnd());
+    AddRowsAsLegends(chart, ColumnMeasures(kHourColumns), DataEnd());
 }

@@ -18,8 +18,4 @@ protected:
 
 private:
     void Fill();
-    void AppendTotalRow();
-    QList<Measure> HourMeasures() const;
-    // The rows before "合计" (all of them while it is not there yet).
-    int DataEnd() const;
 };

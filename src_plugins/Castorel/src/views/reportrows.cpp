@@ -68,6 +68,7 @@ void CReportRows::AddAmount(int row, int col, double amount)
     double &sum = m_amounts[(qint64(row) << 16) | col];
     sum += amount;
     m_grid->SetItemText(row, col, QString::asprintf("%.2f", sum));
+    m_grid->SetItemFormat(row, col, kAmountCellFormat);
 }
 
 double CReportRows::Amount(int row, int col) const

@@ -16,6 +16,10 @@
 
 class CGridCtrl;
 
+// Amount cells: right-aligned, vertically centred, one line; headers centred.
+constexpr unsigned kAmountCellFormat = 0x26;
+constexpr unsigned kHeaderCellFormat = 0x25;
+
 class CReportRows {
 public:
     using NameOf = std::function<QString(const QString &doctorId)>;

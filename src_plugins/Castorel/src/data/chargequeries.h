@@ -1,0 +1,14 @@
+// Statements of the money reports over the charge module's tables receipt,
+// detail and repayment, read only. Amount columns come back under the names
+// the report columns carry as header cell names.
+#pragma once
+
+#include <QString>
+
+namespace ChargeQueries {
+
+// Sums of the valid receipts per server (kind 1) or per day: fee_need,
+// payBefore, fee_fact, cash, bank, card, fact_ybcard, fact_gift, other1 to other5.
+QString ReceiptTotals(int kind, const QString &dateCondition, const QString &doctorCondition);
+
+} // namespace ChargeQueries
