@@ -1,5 +1,6 @@
 // "收费统计表" over receipts each test writes: valid receipts only, the
 // enabled payment methods as columns, and totals summed without losing cents.
+#include "reportcategory.h"
 #include "reportcharge.h"
 #include "reportfixture.h"
 
@@ -16,6 +17,14 @@ protected:
             for (PAY_METHOD &method : methods)
                 BusArgB<PM_CHARGE_LIST_PAYMENT_METHODS>(b)->push_back(&method);
         });
+        bus.AddHandler(PM_CHARGE_LIST_CATEGORIES, [](intptr_t, intptr_t b) {
+            BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("c1"), QStringLiteral("检查")});
+            BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("c2"), QStringLiteral("治疗")});
+        });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
+            if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "ChargeCompact")
+                *BusArgB<PM_SETTING_GET>(b) = chargeCompact;
+        });
     }
     void AddReceipt(const QString &id, const QString &server, const QString &day, const QString &amounts,
                     int cancelled = 0, const QString &original = QString())
@@ -26,6 +35,13 @@ protected:
                                 .arg(id, server, day)
                                 .arg(cancelled)
                                 .arg(original, amounts)));
+    }
+    void AddItem(const char *table, const QString &receipt, const QString &category, double discounted, double paid)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO %1(receipt,category,discount_fee,fact_pay) VALUES('%2','%3',%4,%5)")
+                                .arg(QLatin1String(table), receipt, category)
+                                .arg(discounted)
+                                .arg(paid)));
     }
     static int Column(const CBaseView &view, const QString &header)
     {
@@ -40,6 +56,7 @@ protected:
         {2, QStringLiteral("赠送"), QStringLiteral("fact_gift"), 0, QString(), false},
         {4, QStringLiteral("其他1"), QStringLiteral("other1"), 0, QString(), true},
     };
+    QString chargeCompact;
 };
 
 } // namespace
@@ -91,4 +108,40 @@ TEST_F(ChargeReportTest, ByMonthEveryMonthHasARowAndAnEmptyOneCountsZero)
     EXPECT_EQ(rows[1].value(3), QString());
     EXPECT_EQ(rows[2].value(3), QStringLiteral("11.00"));
     EXPECT_EQ(rows[3].value(3), QStringLiteral("21.00"));
+}
+
+TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
+{
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("0,0,0,0,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("c1"), 80, 70);
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("0"), 20, 20);
+    AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 35, 30);
+    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 0,
+               QStringLiteral("r1"));
+    AddItem("detail", QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
+    AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 1);
+    AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), 1000, 1000);
+    AddReceipt(QStringLiteral("r4"), QStringLiteral("c3"), QStringLiteral("20150504"), QStringLiteral("0,0,0,0,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r4"), QStringLiteral("c1-sub"), 9, 9);   // a sub-category: its row only
+
+    const struct {
+        const char *compact;
+        QStringList zhang;
+    } cases[] = {
+        {"0", {QStringLiteral("张医生"), "110.00", "", "20.00", ""}},
+        {"1", {QStringLiteral("张医生"), "100.00", "", "20.00", ""}},
+    };
+    for (const auto &c : cases) {
+        chargeCompact = QString::fromLatin1(c.compact);
+        auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+        EXPECT_EQ(view->Grid()->RowTexts(0), (QStringList{QStringLiteral("医生"), QStringLiteral("检查"), QStringLiteral("治疗"),
+                                                          QStringLiteral("药品"), QStringLiteral("其它")}));
+        const QList<QStringList> rows = DataRows(*view);
+        ASSERT_EQ(rows.size(), 3) << c.compact;
+        EXPECT_EQ(rows[0], c.zhang) << c.compact;
+        EXPECT_EQ(rows[1], (QStringList{QStringLiteral("王医生"), "", "", "", ""}));
+        EXPECT_EQ(rows[2].value(0), QStringLiteral("合计"));
+        EXPECT_EQ(rows[2].value(1), c.zhang.value(1));
+        EXPECT_EQ(rows[2].value(2), QStringLiteral("0.00"));
+    }
 }

@@ -28,6 +28,11 @@ void ReportTest::SetUp()
         "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
         "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
         "other5 double NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE detail(id int auto_increment PRIMARY KEY, receipt char(32) NOT NULL default '',"
+        "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"
+        " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TABLE repayment LIKE detail")));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;

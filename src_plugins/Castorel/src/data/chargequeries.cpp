@@ -24,4 +24,27 @@ QString ReceiptTotals(int kind, const QString &dateCondition, const QString &doc
         .arg(ChargeRowKey(kind), dateCondition, doctorCondition);
 }
 
+namespace {
+
+QString ItemTotals(int kind, const QString &amount, const QString &table, const QString &dateCondition,
+                   const QString &doctorCondition)
+{
+    return QStringLiteral("select %1, sum(%2) as sum, category from receipt, %3 where receipt.id = %3.receipt and "
+                          "iscancel=0 and original='' and %4 and %5 group by %1, category order by %1")
+        .arg(ChargeRowKey(kind), amount, table, dateCondition, doctorCondition);
+}
+
+} // namespace
+
+QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition)
+{
+    return ItemTotals(kind, paidAmounts ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee"),
+                      QStringLiteral("detail"), dateCondition, doctorCondition);
+}
+
+QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition)
+{
+    return ItemTotals(kind, QStringLiteral("fact_pay"), QStringLiteral("repayment"), dateCondition, doctorCondition);
+}
+
 } // namespace ChargeQueries

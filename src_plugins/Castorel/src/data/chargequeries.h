@@ -11,4 +11,11 @@ namespace ChargeQueries {
 // payBefore, fee_fact, cash, bank, card, fact_ybcard, fact_gift, other1 to other5.
 QString ReceiptTotals(int kind, const QString &dateCondition, const QString &doctorCondition);
 
+// Per server or day and category: the charged items of the valid ordinary
+// receipts (no original), summed as paid (fact_pay) or as discounted
+// (discount_fee), as sum.
+QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition);
+// The same for the debts repaid on those receipts, always as paid.
+QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition);
+
 } // namespace ChargeQueries

@@ -260,6 +260,15 @@ void CDlgToolbar::paintEvent(QPaintEvent *)
     }
 }
 
+QRect CDlgToolbar::ReportRect(const QString &name)
+{
+    LayoutItems();
+    for (const REPORT_ITEM &item : m_items)
+        if (item.name == name)
+            return item.rect;
+    return QRect();
+}
+
 int CDlgToolbar::ItemAt(const QPoint &point) const
 {
     for (int i = 0; i < m_items.size(); ++i)

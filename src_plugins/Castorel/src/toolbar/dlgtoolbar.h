@@ -31,6 +31,8 @@ public:
     ReportFilter CurrentFilter() const;
     int GetReportKind() const;
     const QList<REPORT_ITEM> &Items() const { return m_items; }
+    // Where the report's name is drawn (for test drivers); empty when none.
+    Q_INVOKABLE QRect ReportRect(const QString &name);
 
     // A click on the report's name; false when a message refused it.
     bool OpenReport(int index);

@@ -1,5 +1,6 @@
 #include "reportlist.h"
 
+#include "reportcategory.h"
 #include "reportcharge.h"
 #include "reportpatlog.h"
 #include "reportpatlogtime.h"
@@ -21,7 +22,7 @@ QList<REPORT_ITEM> Items()
         {"综合统计表", nullptr, 1},
         {"就诊时段统计表", &CReportPatlogTime::staticMetaObject, 1},
         {"收费统计表", &CReportCharge::staticMetaObject, 1},
-        {"收费大类统计表", nullptr, 1},
+        {"收费大类统计表", &CReportCategory::staticMetaObject, 1},
         {"预约未到表", nullptr, 0},
         {"新病人来源表", nullptr, 0},
         {"初诊无消费表", nullptr, 0},

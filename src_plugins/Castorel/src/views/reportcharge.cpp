@@ -5,7 +5,7 @@
 #include "recordsetlease.h"
 
 CReportCharge::CReportCharge(QWidget *parent)
-    : CBaseView(parent)
+    : CMoneyReport(parent)
 {
 }
 
@@ -59,34 +59,10 @@ void CReportCharge::Fill()
     for (int col = 1; col <= lastCol; ++col)
         fields << Grid()->GetCellName(0, col).toUtf8();
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
-        const QString day = rs.Field("date");
-        const QString dashed = day.left(4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
-        const int row = rows.RowOf(rs.Field("Server"), dashed);
+        const int row = RowOfRecord(rows, rs);
         for (int col = 1; col <= lastCol; ++col)
             rows.AddAmount(row, col, rs.Field(fields[col - 1].constData()).toDouble());
     }
     rs = CRecordsetLease();
-    AppendTotalRow(lastCol, true);
-    Grid()->Refresh();
-    DrawColumns(lastCol);
-}
-
-void CReportCharge::InitChart(CGraph *chart)
-{
-    chart->SetYAxisLabel(QStringLiteral("单位：元"));
-    chart->SetLegendFontSize(14);
-    chart->SetXTickFontSize(14);
-}
-
-int CReportCharge::GetMaxValue() const
-{
-    QList<int> columns;
-    for (int col = 1; col < Grid()->GetColumnCount(); ++col)
-        columns << col;
-    return MaxCellValue(columns, DataEnd());
-}
-
-void CReportCharge::FillChart(CGraph *chart) const
-{
-    AddRowsAsLegends(chart, ColumnMeasures(Grid()->GetColumnCount() - 1), DataEnd());
+    FinishAmounts();
 }

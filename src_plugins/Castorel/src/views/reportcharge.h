@@ -4,16 +4,12 @@
 // configurable method), with a row "合计". Amounts are summed in double.
 #pragma once
 
-#include "baseview.h"
+#include "moneyreport.h"
 
-class CReportCharge : public CBaseView {
+class CReportCharge : public CMoneyReport {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CReportCharge(QWidget *parent = nullptr);
-
-    void InitChart(CGraph *chart) override;
-    int GetMaxValue() const override;
-    void FillChart(CGraph *chart) const override;
 
 protected:
     void OnInitialUpdate() override;
