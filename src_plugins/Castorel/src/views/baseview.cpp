@@ -104,6 +104,9 @@ void CBaseView::InitialUpdate()
     if (m_updated)
         return;
     m_updated = true;
+    // The view answers to its report's name, as its tab does.
+    if (windowTitle().isEmpty())
+        setWindowTitle(ReportName());
     OnInitialUpdate();
 }
 
