@@ -125,6 +125,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("read the day's entries in the operation log"),
              QStringLiteral("book 赵预约 with 新建预约 of the work list"),
              QStringLiteral("delete 赵预约 in 患者信息 and see the appointment go"),
+             QStringLiteral("see today's first visits in 初复诊统计表 of 报表中心"),
+             QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("close through the close dialog"),
          }},

@@ -1,0 +1,21 @@
+// Statements of the money reports over the charge module's tables receipt,
+// detail and repayment, read only. Amount columns come back under the names
+// the report columns carry as header cell names.
+#pragma once
+
+#include <QString>
+
+namespace ChargeQueries {
+
+// Sums of the valid receipts per server (kind 1) or per day: fee_need,
+// payBefore, fee_fact, cash, bank, card, fact_ybcard, fact_gift, other1 to other5.
+QString ReceiptTotals(int kind, const QString &dateCondition, const QString &doctorCondition);
+
+// Per server or day and category: the charged items of the valid ordinary
+// receipts (no original), summed as paid (fact_pay) or as discounted
+// (discount_fee), as sum.
+QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition);
+// The same for the debts repaid on those receipts, always as paid.
+QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition);
+
+} // namespace ChargeQueries

@@ -1,0 +1,147 @@
+// "收费统计表" over receipts each test writes: valid receipts only, the
+// enabled payment methods as columns, and totals summed without losing cents.
+#include "reportcategory.h"
+#include "reportcharge.h"
+#include "reportfixture.h"
+
+#include "gridctrl.h"
+
+namespace {
+
+class ChargeReportTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        bus.AddHandler(PM_CHARGE_LIST_PAYMENT_METHODS, [this](intptr_t, intptr_t b) {
+            for (PAY_METHOD &method : methods)
+                BusArgB<PM_CHARGE_LIST_PAYMENT_METHODS>(b)->push_back(&method);
+        });
+        bus.AddHandler(PM_CHARGE_LIST_CATEGORIES, [](intptr_t, intptr_t b) {
+            BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("c1"), QStringLiteral("检查")});
+            BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("c2"), QStringLiteral("治疗")});
+        });
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
+            if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "ChargeCompact")
+                *BusArgB<PM_SETTING_GET>(b) = chargeCompact;
+        });
+    }
+    void AddReceipt(const QString &id, const QString &server, const QString &day, const QString &amounts,
+                    int cancelled = 0, const QString &original = QString())
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server,date,iscancel,original,fee_need,payBefore,"
+                                           "fee_fact,fact_cash,fact_creditcard,fact_card,fact_ybcard,other1) "
+                                           "VALUES('%1','%2','%3',%4,'%5',%6)")
+                                .arg(id, server, day)
+                                .arg(cancelled)
+                                .arg(original, amounts)));
+    }
+    void AddItem(const char *table, const QString &receipt, const QString &category, double discounted, double paid)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO %1(receipt,category,discount_fee,fact_pay) VALUES('%2','%3',%4,%5)")
+                                .arg(QLatin1String(table), receipt, category)
+                                .arg(discounted)
+                                .arg(paid)));
+    }
+    static int Column(const CBaseView &view, const QString &header)
+    {
+        for (int col = 0; col < view.Grid()->GetColumnCount(); ++col)
+            if (view.Grid()->GetItemText(0, col) == header)
+                return col;
+        return -1;
+    }
+
+    QList<PAY_METHOD> methods = {
+        {1, QStringLiteral("医保卡"), QStringLiteral("fact_ybcard"), 0, QString(), true},
+        {2, QStringLiteral("赠送"), QStringLiteral("fact_gift"), 0, QString(), false},
+        {4, QStringLiteral("其他1"), QStringLiteral("other1"), 0, QString(), true},
+    };
+    QString chargeCompact;
+};
+
+} // namespace
+
+TEST_F(ChargeReportTest, ValidReceiptsByDoctorWithTheEnabledMethods)
+{
+    // fee_need, payBefore, fee_fact, cash, bank, member card, medical card, other1
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("100,0,100,40,0,0,50,10"));
+    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("80,20,90,90,0,0,0,0"));
+    AddReceipt(QStringLiteral("r3"), QStringLiteral("c3"), QStringLiteral("20150514"), QStringLiteral("30.5,0,30.5,0,30.5,0,0,0"));
+    AddReceipt(QStringLiteral("r4"), QStringLiteral("a1"), QStringLiteral("20150504"), QStringLiteral("999,0,999,999,0,0,0,0"), 1);
+    AddReceipt(QStringLiteral("r5"), QStringLiteral("c3"), QStringLiteral("20150504"), QStringLiteral("-10,0,-10,-10,0,0,0,0"), 0,
+               QStringLiteral("r3"));
+    AddReceipt(QStringLiteral("r6"), QStringLiteral("a1"), QStringLiteral("20150515"), QStringLiteral("7,0,7,7,0,0,0,0"));
+    auto view = Open<CReportCharge>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+    ASSERT_EQ(view->Grid()->GetColumnCount(), 9);   // the kind, six fixed and two methods
+    EXPECT_EQ(view->Grid()->RowTexts(0).mid(7), (QStringList{QStringLiteral("医保卡"), QStringLiteral("其他1")}));
+    const QStringList zhang{QStringLiteral("张医生"), "180.00", "20.00", "190.00", "130.00", "0.00", "0.00", "50.00", "10.00"};
+    const QStringList wang{QStringLiteral("王医生"), "20.50", "0.00", "20.50", "-10.00", "30.50", "0.00", "0.00", "0.00"};
+    const QStringList total{QStringLiteral("合计"), "200.50", "20.00", "210.50", "120.00", "30.50", "0.00", "50.00", "10.00"};
+    EXPECT_EQ(DataRows(*view), (QList<QStringList>{zhang, wang, total}));
+    // The chart and the axis leave the total out.
+    EXPECT_EQ(view->GetMaxValue(), 190);
+    EXPECT_EQ(view->Graph()->GetGroupCount(), 2);
+    EXPECT_EQ(view->Graph()->GetLegendCount(), 8);
+}
+
+TEST_F(ChargeReportTest, AThousandDaysOf999_99AddUpToTheCent)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "INSERT INTO receipt(id,Server,date,fee_need,fee_fact,fact_cash) SELECT concat('r',seq),'a1',"
+        "date_format(date_add('2013-01-01', interval seq day),'%Y%m%d'),999.99,999.99,999.99 FROM seq_0_to_999")));
+    auto view = Open<CReportCharge>(Filter(QDate(2013, 1, 1), QDate(2015, 12, 31), ReportFilter::kByDay));
+    const QList<QStringList> rows = DataRows(*view);
+    ASSERT_EQ(rows.size(), 1001);
+    EXPECT_EQ(rows.first().value(0), QStringLiteral("2013-01-01"));
+    EXPECT_EQ(rows.last().value(Column(*view, QStringLiteral("实收金额"))), QStringLiteral("999990.00"));
+}
+
+TEST_F(ChargeReportTest, ByMonthEveryMonthHasARowAndAnEmptyOneCountsZero)
+{
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150120"), QStringLiteral("10,0,10,10,0,0,0,0"));
+    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150302"), QStringLiteral("5,0,5,5,0,0,0,0"));
+    AddReceipt(QStringLiteral("r3"), QStringLiteral("c3"), QStringLiteral("20150303"), QStringLiteral("6,0,6,6,0,0,0,0"));
+    auto view = Open<CReportCharge>(Filter(QDate(2015, 1, 15), QDate(2015, 3, 3), ReportFilter::kByMonth));
+    const QList<QStringList> rows = DataRows(*view);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1].value(0), QStringLiteral("2015年02月"));
+    EXPECT_EQ(rows[1].value(3), QString());
+    EXPECT_EQ(rows[2].value(3), QStringLiteral("11.00"));
+    EXPECT_EQ(rows[3].value(3), QStringLiteral("21.00"));
+}
+
+TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
+{
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("0,0,0,0,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("c1"), 80, 70);
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("0"), 20, 20);
+    AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 35, 30);
+    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 0,
+               QStringLiteral("r1"));
+    AddItem("detail", QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
+    AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 1);
+    AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), 1000, 1000);
+    AddReceipt(QStringLiteral("r4"), QStringLiteral("c3"), QStringLiteral("20150504"), QStringLiteral("0,0,0,0,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r4"), QStringLiteral("c1-sub"), 9, 9);   // a sub-category: its row only
+
+    const struct {
+        const char *compact;
+        QStringList zhang;
+    } cases[] = {
+        {"0", {QStringLiteral("张医生"), "110.00", "", "20.00", ""}},
+        {"1", {QStringLiteral("张医生"), "100.00", "", "20.00", ""}},
+    };
+    for (const auto &c : cases) {
+        chargeCompact = QString::fromLatin1(c.compact);
+        auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+        EXPECT_EQ(view->Grid()->RowTexts(0), (QStringList{QStringLiteral("医生"), QStringLiteral("检查"), QStringLiteral("治疗"),
+                                                          QStringLiteral("药品"), QStringLiteral("其它")}));
+        const QList<QStringList> rows = DataRows(*view);
+        ASSERT_EQ(rows.size(), 3) << c.compact;
+        EXPECT_EQ(rows[0], c.zhang) << c.compact;
+        EXPECT_EQ(rows[1], (QStringList{QStringLiteral("王医生"), "", "", "", ""}));
+        EXPECT_EQ(rows[2].value(0), QStringLiteral("合计"));
+        EXPECT_EQ(rows[2].value(1), c.zhang.value(1));
+        EXPECT_EQ(rows[2].value(2), QStringLiteral("0.00"));
+    }
+}

@@ -1,0 +1,85 @@
+#include "reportfixture.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+
+#include <unistd.h>
+
+ReportTest::ReportTest()
+    : db(QStringLiteral("q8_rep_%1_%2")
+             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(40))
+             .arg(getpid()))
+{
+}
+
+void ReportTest::SetUp()
+{
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(db.UseForDatabaseModule());
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE patlog(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
+        "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
+        "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE receipt(id char(32) NOT NULL PRIMARY KEY, Server char(32) NOT NULL default '',"
+        "date char(8) NOT NULL default '',iscancel int NOT NULL default 0,original char(32) NOT NULL default '',"
+        "fee_need double NOT NULL default 0,payBefore double NOT NULL default 0,fee_fact double NOT NULL default 0,"
+        "fact_cash double NOT NULL default 0,fact_creditcard double NOT NULL default 0,fact_card double NOT NULL "
+        "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
+        "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
+        "other5 double NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE detail(id int auto_increment PRIMARY KEY, receipt char(32) NOT NULL default '',"
+        "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"
+        " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TABLE repayment LIKE detail")));
+    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    fakes.staffNames[QStringLiteral("a1")] = QStringLiteral("张医生");
+    fakes.staffNames[QStringLiteral("b'2")] = QStringLiteral("李医生");
+    fakes.staffNames[QStringLiteral("c3")] = QStringLiteral("王医生");
+    fakes.Install(bus);
+    bus.RunHostInit();
+    started = true;
+    CBaseView::SetModuleBus(&CTestBus::BusSend);
+}
+
+void ReportTest::TearDown()
+{
+    CBaseView::SetModuleBus(nullptr);
+    SetMessageBoxAnswerer({});
+    if (started) {
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+}
+
+void ReportTest::AddVisit(const QString &doctor, const QString &startPatient, int bOrigin)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(doctor,start_patient,bOrigin) VALUES('%1','%2',%3)")
+                            .arg(QString(doctor).replace(QLatin1Char('\''), QStringLiteral("''")), startPatient)
+                            .arg(bOrigin)));
+}
+
+ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds)
+{
+    ReportFilter filter;
+    filter.begin = begin;
+    filter.end = end;
+    filter.kind = kind;
+    filter.allDoctors = doctorIds.isEmpty();
+    for (const QString &id : doctorIds)
+        filter.doctors.append(WORKER_ITEM{id, id});
+    return filter;
+}
+
+QList<QStringList> ReportTest::DataRows(const CBaseView &view)
+{
+    QList<QStringList> rows;
+    const CGridCtrl *grid = view.Grid();
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+        rows << grid->RowTexts(row);
+    return rows;
+}

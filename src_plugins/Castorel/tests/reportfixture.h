@@ -1,0 +1,42 @@
+// The database module on the test bus against a database of each test's
+// own, with the visit table the reports read, staff names from the fakes and
+// message boxes captured. Views opened here take the filter the test gives.
+#pragma once
+
+#include "baseview.h"
+#include "testbus.h"
+#include "testdatabase.h"
+#include "testfakes.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class ReportTest : public ::testing::Test {
+protected:
+    ReportTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A visit of table patlog.
+    void AddVisit(const QString &doctor, const QString &startPatient, int bOrigin);
+    static ReportFilter Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds = {});
+    // The view filled for the filter.
+    template <class View> std::unique_ptr<View> Open(const ReportFilter &filter)
+    {
+        auto view = std::make_unique<View>();
+        view->SetFilter(filter);
+        view->InitialUpdate();
+        return view;
+    }
+    // Every data row's texts (the header row left out).
+    static QList<QStringList> DataRows(const CBaseView &view);
+
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    CTestFakes fakes;
+    QStringList boxes;
+    bool started = false;
+};

@@ -1,0 +1,98 @@
+// The report centre "报表中心": today's visits by day in "初复诊统计表",
+// read against the visits the day's registrations wrote, and today's takings
+// by doctor in "收费统计表", read against the receipts the day saved.
+#include "driver.h"
+#include "stepparts.h"
+
+#include <QDate>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+const QString kReportCentre = QStringLiteral("报表中心");
+const QString kVisitReport = QStringLiteral("初复诊统计表");
+const QString kChargeReport = QStringLiteral("收费统计表");
+
+QWidget *ReportToolbar(CDriver &d)
+{
+    return d.child<QWidget>(d.mainWindow(), "reportToolbar");
+}
+
+// The report names are painted, not buttons: the toolbar tells where it drew one.
+void ClickReportName(CDriver &d, const QString &name)
+{
+    QWidget *toolbar = ReportToolbar(d);
+    QRect rect;
+    QMetaObject::invokeMethod(toolbar, "ReportRect", Q_RETURN_ARG(QRect, rect), Q_ARG(QString, name));
+    if (rect.isEmpty())
+        throw StepFailed(QStringLiteral("the toolbar draws no report ") + name);
+    QTimer::singleShot(0, toolbar, [t = QPointer<QWidget>(toolbar), at = rect.topLeft() + QPoint(10, 8)] {
+        if (!t)
+            return;
+        QTest::mouseMove(t, at);
+        QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, at);
+    });
+}
+
+// The group tab, "全部" ticked and the kind chosen, then the report's name.
+void OpenReport(Step &s, const QString &report, const QString &kind)
+{
+    s.act([](CDriver &d) { d.barClickLater(kReportCentre); });
+    s.waitFor(QStringLiteral("the report toolbar"), [](CDriver &d) { return ReportToolbar(d)->isVisible(); });
+    s.act([report, kind](CDriver &d) {
+        QWidget *toolbar = ReportToolbar(d);
+        QTreeWidget *doctors = d.child<QTreeWidget>(toolbar, "doctorTree");
+        doctors->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        d.click(d.button(toolbar, kind));
+        d.screenshot(QStringLiteral("clinic-day-report-toolbar"), toolbar);
+        ClickReportName(d, report);
+    });
+}
+
+const StepRegistrar todaysVisits("see today's first visits in 初复诊统计表 of 报表中心", [](Step &s) {
+    OpenReport(s, kVisitReport, QStringLiteral("按日报统计"));
+    s.waitFor(QStringLiteral("today's row in ") + kVisitReport, [](CDriver &d) {
+        QWidget *view = d.findView(kVisitReport);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString first = d.sqlValue(QStringLiteral("SELECT count(*) AS n FROM patlog WHERE bOrigin<>0 AND "
+                                                        "start_patient LIKE '%1%'").arg(today), "n");
+        const QString all = d.sqlValue(
+            QStringLiteral("SELECT count(*) AS n FROM patlog WHERE start_patient LIKE '%1%'").arg(today), "n");
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
+            const QStringList cells = CDriver::rowTexts(grid, row);
+            d.note(cells.join(u' ') + QStringLiteral(" / visits %1, first %2").arg(all, first));
+            if (cells.value(0) == today)
+                return cells.value(1) == all && cells.value(2) == first && first.toInt() >= 3;
+        }
+        return false;
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-visits"), d.findView(kVisitReport)); });
+});
+
+const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报表中心", [](Step &s) {
+    OpenReport(s, kChargeReport, QStringLiteral("按医生统计"));
+    s.waitFor(QStringLiteral("the total of ") + kChargeReport + QStringLiteral(" equal to the day's receipts"), [](CDriver &d) {
+        QWidget *view = d.findView(kChargeReport);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString received = d.sqlValue(
+            QStringLiteral("SELECT CAST(sum(fee_fact) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=0 AND date='%1'")
+                .arg(today), "s");
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        const int column = CDriver::rowTexts(grid, 0).indexOf(QStringLiteral("实收金额"));
+        const int rows = CDriver::rowCount(grid);
+        if (column < 0 || rows < 3)
+            return false;
+        const QStringList total = CDriver::rowTexts(grid, rows - 1);
+        d.note(total.join(u' ') + QStringLiteral(" / receipts ") + received);
+        return total.value(0) == QStringLiteral("合计") && total.value(column) == received && received.toDouble() > 0;
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-takings"), d.findView(kChargeReport)); });
+});
+
+} // namespace
