@@ -7,6 +7,7 @@
 #include "cdlgpayment.h"
 
 #include "gridctrl.h"
+#include "gridmgr.h"
 #include "messagebox.h"
 
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QDateEdit>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 
 namespace {
@@ -153,6 +156,8 @@ TEST_F(ChargeStatisticsTest, FeeStatisticsByBranchAtTheHeadOffice)
     EXPECT_EQ(window.Grid()->GetItemData(5, 0), 1);
     EXPECT_EQ(window.Grid()->GetItemBkColour(5, 3), QColor(254, 250, 201));
     EXPECT_EQ(window.Grid()->GetItemBkColour(8, 3), QColor(253, 245, 151));
+    window.resize(1200, 420);
+    window.grab().save(QStringLiteral(Q8_BUILD_DIR "/charge-statistics.png"));
 
     branches->setCurrentIndex(2);
     window.Run();
@@ -220,6 +225,17 @@ TEST_F(ChargeStatisticsTest, PaymentSplit)
     static_cast<QComboBox *>(window.Control(2011))->setCurrentIndex(1);
     window.Run();
     EXPECT_EQ(window.Grid()->GetItemText(0, 0), "收款员：王收款，营业日期：2026-03-01 - 2026-03-31");
+
+    // "导出完成！" only once the grid has written the file.
+    QTemporaryDir dir;
+    boxes.clear();
+    CGridMgr::SetExportFileChooser([] { return QString(); });
+    EXPECT_FALSE(window.ExportGrid());
+    CGridMgr::SetExportFileChooser([&dir] { return dir.filePath("split.xlsx"); });
+    EXPECT_TRUE(window.ExportGrid());
+    CGridMgr::SetExportFileChooser(nullptr);
+    EXPECT_EQ(boxes, QStringList({"导出完成！"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("split.xlsx")));
 }
 
 } // namespace
