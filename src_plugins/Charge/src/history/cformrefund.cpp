@@ -17,6 +17,7 @@
 #include "listgrid.h"
 #include "hostnow.h"
 #include "recordsetlease.h"
+#include "statisticscope.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -27,9 +28,6 @@
 namespace {
 
 constexpr int kRowHeight = 25;
-constexpr int kClinic = 4;
-constexpr int kRightTodayOnly = 1880;
-constexpr int kRightOwnBranches = 1882;
 const QColor kTextColour(29, 83, 129);
 const QColor kRequested(172, 214, 255);
 const QColor kRejected(250, 207, 130);
@@ -197,56 +195,28 @@ void CFormRefund::OnInitialUpdate()
 
 void CFormRefund::FillBranches()
 {
-    auto *branches = static_cast<QComboBox *>(Control(2041));
-    branches->addItem(QStringLiteral("全部"));
-    DOMAIN_LIST *domains = nullptr;
-    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
-    if (!domains)
-        return;
-    const bool ownOnly = CheckRight(m_busSend, kRightOwnBranches, false) != 0;
-    for (const DOMAIN_ITEM *domain : *domains) {
-        if (!domain || (domain->kind >> 16) != kClinic || (domain->attribute & 1))
-            continue;
-        if (ownOnly) {
-            const QByteArray id = domain->id.toUtf8();
-            int32_t allowed = 0;
-            BusSend<PM_STAFF_SECTION_ALLOWED>(m_busSend, id.constData(), &allowed);
-            if (allowed == 0)
-                continue;
-        }
-        branches->addItem(domain->name, domain->id);
-    }
-    branches->setCurrentIndex(0);
+    StatisticScope::FillBranchList(m_busSend, static_cast<QComboBox *>(Control(2041)));
 }
 
 void CFormRefund::Query()
 {
     QDate from = static_cast<QDateEdit *>(Control(2072))->date();
     QDate to = static_cast<QDateEdit *>(Control(2073))->date();
-    if (CheckRight(m_busSend, kRightTodayOnly, false)) {
-        from = to = Now().date();
-    }
+    StatisticScope::ApplyDateRule(m_busSend, from, to);
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
     const int state = qMax(0, static_cast<QComboBox *>(Control(1062))->currentIndex());
-    RefundQueries::Branches scope = RefundQueries::Branches::Local;
-    QStringList branchIds;
-    if (m_headOffice) {
-        auto *branches = static_cast<QComboBox *>(Control(2041));
-        scope = RefundQueries::Branches::All;
-        if (branches->currentIndex() > 0) {
-            scope = RefundQueries::Branches::Listed;
-            branchIds << branches->currentData().toString();
-        } else if (CheckRight(m_busSend, kRightOwnBranches, false)) {
-            scope = RefundQueries::Branches::Listed;
-            for (int i = 1; i < branches->count(); ++i)
-                branchIds << branches->itemData(i).toString();
-            // No branch this user may see: nothing to list.
-            if (branchIds.isEmpty()) {
-                AppendTotals();
-                return;
-            }
-        }
+    using Kind = StatisticScope::BranchChoice::Kind;
+    const StatisticScope::BranchChoice choice =
+        StatisticScope::Chosen(m_busSend, m_headOffice, static_cast<QComboBox *>(Control(2041)));
+    const RefundQueries::Branches scope = choice.kind == Kind::BranchDatabase ? RefundQueries::Branches::Local
+                                          : choice.kind == Kind::Any        ? RefundQueries::Branches::All
+                                                                            : RefundQueries::Branches::Listed;
+    const QStringList &branchIds = choice.ids;
+    // No branch this user may see: nothing to list.
+    if (scope == RefundQueries::Branches::Listed && branchIds.isEmpty()) {
+        AppendTotals();
+        return;
     }
     CRecordsetLease rs(m_busSend);
     if (!rs) {

@@ -2,6 +2,9 @@
 // passing them announced changes and the change of the current patient.
 #include "cdlg_charge_out.h"
 #include "cdlg_package.h"
+#include "cdlg_statistic_fee.h"
+#include "cdlgchargesection.h"
+#include "cdlgpayment.h"
 #include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
@@ -30,6 +33,9 @@ constexpr int kCommandPlanTracking = 14;
 const char kPlanTrackingTitle[] = "计划追踪";
 constexpr int kCommandPackages = 11;
 constexpr int kCommandStdRights = 17;
+constexpr int kCommandFeeStatistics = 4;
+constexpr int kCommandBranchTakings = 23;
+constexpr int kCommandPaymentSplit = 20;
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -62,6 +68,12 @@ void CChargeModule::OpenView(int command)
         CDlg_Package(*this).DoModal();
     else if (command == kCommandStdRights)
         CDlgStdRight(*this).DoModal();
+    else if (command == kCommandFeeStatistics)
+        CDlg_Statistic_Fee(*this).DoModal();
+    else if (command == kCommandBranchTakings)
+        CChargeStatWindow::OpenModeless<CDlgChargeSection>(*this);
+    else if (command == kCommandPaymentSplit)
+        CChargeStatWindow::OpenModeless<CDlgPayment>(*this);
 }
 
 // The charge history, plan and refund views join this list as they come.

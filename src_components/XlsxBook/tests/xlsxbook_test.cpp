@@ -1,0 +1,76 @@
+// The workbook as written, read back from its parts.
+#include "xlsxbook.h"
+#include "testunzip.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct XlsxBookParts
+{
+    QString sheet, strings, styles, book;
+};
+
+XlsxBookParts ReadBack(const QString &file)
+{
+    return {UnzipMember(file, "xl/worksheets/sheet1.xml"), UnzipMember(file, "xl/sharedStrings.xml"),
+            UnzipMember(file, "xl/styles.xml"), UnzipMember(file, "xl/workbook.xml")};
+}
+
+} // namespace
+
+TEST(XlsxBook, CellsFormatsWidthsAndMergesReachTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("book.xlsx");
+    CXlsxBook book(file);
+    ASSERT_TRUE(book.IsValid());
+    ASSERT_TRUE(book.AddSheet("Sheet1"));
+    const int red = book.AddFont(CXlsxBook::kRed, false);
+    const int black = book.AddFont(CXlsxBook::kBlack, true);
+    CXlsxBook::Style money{red, CXlsxBook::Align::Centre, CXlsxBook::Align::Right, "0.00"};
+    const int moneyFormat = book.AddFormat(money);
+    const int header = book.AddFormat({black, CXlsxBook::Align::Centre, CXlsxBook::Align::Centre, ""});
+    book.WriteText(0, 0, "收款员", header);
+    book.Merge(0, 1, 1, 3, "本单实收", header);
+    book.WriteNumber(2, 1, 12.5, moneyFormat);
+    book.WriteText(2, 2, "A*1 , B*2");
+    book.SetColumnWidth(0, 0, 25);
+    ASSERT_TRUE(book.Save()) << book.LastError().toStdString();
+
+    const XlsxBookParts parts = ReadBack(file);
+    EXPECT_TRUE(parts.book.contains("name=\"Sheet1\""));
+    for (const char *text : {"收款员", "本单实收", "A*1 , B*2"})
+        EXPECT_TRUE(parts.strings.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(parts.sheet.contains("<mergeCell ref=\"B1:D2\"/>"));
+    EXPECT_TRUE(parts.sheet.contains("<v>12.5</v>"));
+    EXPECT_TRUE(parts.sheet.contains("width=\"25.7109375\""));
+    EXPECT_TRUE(parts.styles.contains("formatCode=\"0.00\""));
+    EXPECT_TRUE(parts.styles.contains("rgb=\"FFFF0000\""));
+    EXPECT_TRUE(parts.styles.contains("<b/>"));
+}
+
+TEST(XlsxBook, FailuresAreToldAndAnUnsavedBookLeavesNothing)
+{
+    QTemporaryDir dir;
+    {
+        CXlsxBook book(dir.filePath("no/such/folder/x.xlsx"));
+        ASSERT_TRUE(book.AddSheet("Sheet1"));
+        book.WriteText(0, 0, "x");
+        EXPECT_FALSE(book.Save());
+        EXPECT_FALSE(book.LastError().isEmpty());
+        EXPECT_FALSE(book.Save());
+    }
+    {
+        CXlsxBook book(dir.filePath("unsaved.xlsx"));
+        ASSERT_TRUE(book.AddSheet("Sheet1"));
+        book.WriteText(0, 0, "x");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("unsaved.xlsx")));
+    CXlsxBook noSheet(dir.filePath("nosheet.xlsx"));
+    noSheet.WriteText(0, 0, "x");
+    EXPECT_FALSE(noSheet.LastError().isEmpty());
+}

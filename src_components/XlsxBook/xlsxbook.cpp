@@ -1,0 +1,164 @@
+#include "xlsxbook.h"
+
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+std::uint8_t XlsxAlignFor(CXlsxBook::Align align, bool vertical)
+{
+    switch (align) {
+    case CXlsxBook::Align::Left: return LXW_ALIGN_LEFT;
+    case CXlsxBook::Align::Centre: return vertical ? LXW_ALIGN_VERTICAL_CENTER : LXW_ALIGN_CENTER;
+    case CXlsxBook::Align::Right: return LXW_ALIGN_RIGHT;
+    case CXlsxBook::Align::General: break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+// libxlsxwriter takes black as its own marker: 0 would mean "automatic".
+lxw_color_t XlsxColour(std::uint32_t rgb)
+{
+    return rgb == CXlsxBook::kBlack ? LXW_COLOR_BLACK : rgb;
+}
+
+} // namespace
+
+CXlsxBook::CXlsxBook(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    m_book = workbook_new(file.constData());
+    if (!m_book)
+        m_error = QStringLiteral("cannot create workbook %1").arg(path);
+}
+
+CXlsxBook::~CXlsxBook()
+{
+    if (m_book)
+        lxw_workbook_free(m_book);
+}
+
+bool CXlsxBook::Usable()
+{
+    if (m_book && m_sheet)
+        return true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("no sheet to write to");
+    return false;
+}
+
+bool CXlsxBook::AddSheet(const QString &name)
+{
+    if (!m_book)
+        return false;
+    const QByteArray utf8 = name.toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : utf8.constData());
+    if (!sheet) {
+        m_error = QStringLiteral("cannot add sheet %1").arg(name);
+        return false;
+    }
+    m_sheet = sheet;
+    return true;
+}
+
+int CXlsxBook::AddFont(std::uint32_t colour, bool bold)
+{
+    m_fonts.emplace_back(colour, bold);
+    return static_cast<int>(m_fonts.size()) - 1;
+}
+
+int CXlsxBook::AddFormat(const Style &style)
+{
+    if (!m_book)
+        return -1;
+    lxw_format *format = workbook_add_format(m_book);
+    if (style.font >= 0 && style.font < static_cast<int>(m_fonts.size())) {
+        const auto &[colour, bold] = m_fonts[static_cast<size_t>(style.font)];
+        format_set_font_color(format, XlsxColour(colour));
+        if (bold)
+            format_set_bold(format);
+    }
+    if (style.vertical != Align::General)
+        format_set_align(format, XlsxAlignFor(style.vertical, true));
+    if (style.horizontal != Align::General)
+        format_set_align(format, XlsxAlignFor(style.horizontal, false));
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    if (style.thinBorder)
+        format_set_border(format, LXW_BORDER_THIN);
+    if (style.background >= 0)
+        format_set_bg_color(format, static_cast<lxw_color_t>(style.background));
+    m_formats.push_back(format);
+    return static_cast<int>(m_formats.size()) - 1;
+}
+
+lxw_format *CXlsxBook::FormatAt(int format) const
+{
+    return format >= 0 && format < static_cast<int>(m_formats.size()) ? m_formats[static_cast<size_t>(format)]
+                                                                       : nullptr;
+}
+
+void CXlsxBook::WriteText(int row, int col, const QString &text, int format)
+{
+    if (!Usable())
+        return;
+    if (text.isEmpty()) {
+        WriteBlank(row, col, format);
+        return;
+    }
+    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                           text.toUtf8().constData(), FormatAt(format));
+}
+
+void CXlsxBook::WriteNumber(int row, int col, double value, int format)
+{
+    if (Usable())
+        worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
+                               FormatAt(format));
+}
+
+void CXlsxBook::WriteBlank(int row, int col, int format)
+{
+    if (Usable())
+        worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                              FormatAt(format));
+}
+
+void CXlsxBook::SetColumnWidth(int first, int last, double width)
+{
+    if (Usable())
+        worksheet_set_column(m_sheet, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last), width,
+                             nullptr);
+}
+
+void CXlsxBook::SetRowHeight(int row, double points)
+{
+    if (Usable())
+        worksheet_set_row(m_sheet, static_cast<lxw_row_t>(row), points, nullptr);
+}
+
+void CXlsxBook::Merge(int firstRow, int lastRow, int firstCol, int lastCol, const QString &text, int format)
+{
+    if (Usable())
+        worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstCol),
+                              static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastCol),
+                              text.toUtf8().constData(), FormatAt(format));
+}
+
+bool CXlsxBook::Save()
+{
+    if (!m_book) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the workbook was already saved");
+        return false;
+    }
+    const lxw_error error = workbook_close(m_book);
+    m_book = nullptr;
+    m_sheet = nullptr;
+    m_formats.clear();
+    if (error == LXW_NO_ERROR)
+        return true;
+    m_error = QString::fromUtf8(lxw_strerror(error));
+    return false;
+}

@@ -1,0 +1,72 @@
+// A small .xlsx workbook writer on libxlsxwriter: one book, its sheets,
+// fonts and cell formats, text and number cells, column widths, row heights
+// and merges. The file is written by Save(); a book released unsaved leaves
+// nothing behind. libxlsxwriter cannot read a cell back, so callers gather a
+// cell's text before they write it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+class CXlsxBook
+{
+public:
+    enum class Align { General, Left, Centre, Right };
+    // Colours as 0xRRGGBB; kBlack and kRed are the two the exports use.
+    static constexpr std::uint32_t kBlack = 0x000000;
+    static constexpr std::uint32_t kRed = 0xFF0000;
+
+    struct Style
+    {
+        int font = -1;                  // from AddFont, -1 the default font
+        Align vertical = Align::General;
+        Align horizontal = Align::General;
+        QString numberFormat;           // "0", "0.00", or "" for general
+        bool thinBorder = false;
+        std::int64_t background = -1;   // 0xRRGGBB, -1 none
+    };
+
+    // Prepares a book that Save() writes to path; false (see LastError) when
+    // it cannot be made.
+    explicit CXlsxBook(const QString &path);
+    ~CXlsxBook();
+    CXlsxBook(const CXlsxBook &) = delete;
+    CXlsxBook &operator=(const CXlsxBook &) = delete;
+
+    bool IsValid() const { return m_book != nullptr; }
+    // Adds a sheet and makes it the one the cell operations write to.
+    bool AddSheet(const QString &name);
+    int AddFont(std::uint32_t colour, bool bold);
+    int AddFormat(const Style &style);
+
+    // format -1 writes without a format.
+    void WriteText(int row, int col, const QString &text, int format = -1);
+    void WriteNumber(int row, int col, double value, int format = -1);
+    void WriteBlank(int row, int col, int format = -1);
+    void SetColumnWidth(int first, int last, double width);
+    void SetRowHeight(int row, double points);
+    // Merges the block and writes text into it.
+    void Merge(int firstRow, int lastRow, int firstCol, int lastCol, const QString &text = QString(),
+               int format = -1);
+
+    // Writes the file; false with LastError on failure. The book is spent
+    // either way.
+    bool Save();
+    QString LastError() const { return m_error; }
+
+private:
+    lxw_format *FormatAt(int format) const;
+    bool Usable();
+
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    std::vector<lxw_format *> m_formats;
+    std::vector<std::pair<std::uint32_t, bool>> m_fonts;
+    QString m_error;
+};

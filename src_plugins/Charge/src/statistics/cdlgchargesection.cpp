@@ -1,0 +1,66 @@
+#include "cdlgchargesection.h"
+
+#include "chargestatqueries.h"
+
+#include "formatamount.h"
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "recordsetlease.h"
+#include "statisticscope.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace {
+
+const ListGridColumn kSectionColumns[] = {{"No.", 45},       {"收费门店", 80}, {"就诊人次", 60},
+                                          {"初诊人次", 60},  {"新病人数", 60}, {"应收金额", 100},
+                                          {"实收金额", 100}, {"初诊实收", 100}, {"欠费", 100}};
+
+} // namespace
+
+CDlgChargeSection::CDlgChargeSection(CChargeModule &module)
+    : CChargeStatWindow(module, QStringLiteral("每日门店营业额统计"))
+{
+    const QDate today = HostNow(m_busSend).date();
+    const bool todayOnly = StatisticScope::TodayOnly(m_busSend);
+    for (const auto &[id, label] : {std::pair{1185, "从"}, std::pair{1186, "到"}}) {
+        QDateEdit *date = AddDate(id, QString::fromUtf8(label));
+        date->setDate(today);
+        date->setEnabled(!todayOnly);
+    }
+    connect(AddButton(2025, QStringLiteral("查 询")), &QPushButton::clicked, this, &CDlgChargeSection::Run);
+    connect(AddButton(1004, QStringLiteral("导出Excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
+    EndFilterRow();
+    ListGrid::SetHeader(m_grid, kSectionColumns);
+}
+
+void CDlgChargeSection::Run()
+{
+    CRecordsetLease rs(m_busSend);
+    m_grid->DeleteNonFixedRows();
+    QDate begin, end;
+    ReadDates(1185, 1186, begin, end);
+    const QHash<QString, ChargeStatQueries::BranchTakings> takings =
+        rs && begin.isValid() && end.isValid() ? ChargeStatQueries::TakingsByBranch(rs.Get(), begin, end)
+                                               : QHash<QString, ChargeStatQueries::BranchTakings>();
+    int number = 0;
+    for (const StatisticScope::Branch &branch : StatisticScope::Branches(m_busSend)) {
+        const ChargeStatQueries::BranchTakings figures = takings.value(branch.id);
+        const int row = m_grid->InsertRow(QString());
+        m_grid->SetItemText(row, 0, QString::number(++number));
+        m_grid->SetCellName(row, 0, branch.id);
+        const QStringList texts = {branch.name,
+                                   QString::number(figures.visits),
+                                   QString::number(figures.firstVisits),
+                                   QString::number(figures.newPatients),
+                                   FormatAmount(figures.due),
+                                   FormatAmount(figures.received),
+                                   FormatAmount(figures.firstVisitReceived),
+                                   FormatAmount(figures.due - figures.received)};
+        for (int c = 0; c < texts.size(); ++c)
+            m_grid->SetItemText(row, c + 1, texts[c]);
+    }
+    m_grid->Refresh();
+}

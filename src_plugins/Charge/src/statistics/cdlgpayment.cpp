@@ -1,0 +1,86 @@
+#include "cdlgpayment.h"
+
+#include "chargemodule.h"
+#include "chargestatqueries.h"
+
+#include "formatamount.h"
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "recordsetlease.h"
+#include "statisticscope.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace {
+
+const ListGridColumn kPaymentColumns[] = {{"缴费方式", 250}, {"缴费方式说明", 250}, {"金额", 150}};
+
+} // namespace
+
+CDlgPayment::CDlgPayment(CChargeModule &module)
+    : CChargeStatWindow(module, QStringLiteral("缴费方式统计"))
+{
+    const QDate today = HostNow(m_busSend).date();
+    AddDate(1185, QStringLiteral("从"))->setDate(today);
+    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    auto *cashiers = AddControl(2011, new QComboBox(this), QStringLiteral("收款员"));
+    cashiers->addItem(QStringLiteral("全部"));
+    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_cashiers);
+    for (WORKER_ITEM &worker : m_cashiers)
+        cashiers->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
+    cashiers->setCurrentIndex(0);
+    connect(AddButton(2065, QStringLiteral("选")), &QPushButton::clicked, this,
+            [this, cashiers] { BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, WORKER_SORT_CASHIER, cashiers); });
+    connect(AddButton(1004, QStringLiteral("统 计")), &QPushButton::clicked, this, &CDlgPayment::Run);
+    connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
+    EndFilterRow();
+    ListGrid::SetHeader(m_grid, kPaymentColumns);
+    // Row 0: the title of the last run over the three columns; row 1 the headers.
+    m_grid->InsertRow(QString(), 0);
+    m_grid->SetFixedRowCount(2);
+    m_grid->SetCellCombine(0, 0, 0, 2);
+    for (int c = 0; c < 3; ++c) {
+        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
+        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
+    }
+}
+
+void CDlgPayment::Run()
+{
+    auto *cashiers = static_cast<QComboBox *>(Control(2011));
+    if (cashiers->currentIndex() < 0)
+        return;
+    const auto *cashier = static_cast<const WORKER_ITEM *>(cashiers->currentData().value<void *>());
+    QDate begin, end;
+    if (!ReadDates(1185, 1186, begin, end))
+        return;
+    StatisticScope::ApplyDateRule(m_busSend, begin, end);
+    m_grid->DeleteNonFixedRows();
+    m_grid->SetItemText(0, 0,
+                        QStringLiteral("收款员：%1，营业日期：%2 - %3")
+                            .arg(cashier ? cashier->name : QStringLiteral("全部"),
+                                 begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))));
+    CRecordsetLease rs(m_busSend);
+    if (!rs) {
+        m_grid->Refresh();
+        return;
+    }
+    const QList<ChargeStatQueries::PaymentRow> rows = ChargeStatQueries::SplitByPayment(
+        rs.Get(), begin, end, cashier ? cashier->id : QString(), m_module.Cache().GetPaymentMethods(false));
+    double total = 0;
+    const auto append = [this](const QString &method, const QString &note, double amount) {
+        const int row = m_grid->InsertRow(QString());
+        m_grid->SetItemText(row, 0, method);
+        m_grid->SetItemText(row, 1, note);
+        m_grid->SetItemText(row, 2, FormatAmount(amount));
+    };
+    for (const ChargeStatQueries::PaymentRow &row : rows) {
+        append(row.method, row.note, row.amount);
+        total += row.amount;
+    }
+    append(QStringLiteral("合计"), QString(), total);
+    m_grid->Refresh();
+}

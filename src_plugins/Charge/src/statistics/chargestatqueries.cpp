@@ -1,0 +1,146 @@
+#include "chargestatqueries.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+#include <cmath>
+
+namespace ChargeStatQueries {
+
+namespace {
+
+constexpr int kStatRefundType = 3;
+
+QString StatDay(const QDate &date)
+{
+    return SqlQuote(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// "yyyy-MM-dd}" sorts after every time of that day.
+QString StatDayEnd(const QDate &date, const char *format = "yyyy-MM-dd")
+{
+    return SqlQuote(date.toString(QString::fromLatin1(format)) + QLatin1Char('}'));
+}
+
+QString StatRange(const char *column, const QDate &begin, const QDate &end)
+{
+    return QStringLiteral("%1>=%2 and %1<=%3").arg(QString::fromLatin1(column), StatDay(begin), StatDayEnd(end));
+}
+
+double StatNumber(IDbRecordset *rs, const char *column)
+{
+    const char *value = rs->GetField(column);
+    return value ? QByteArray(value).toDouble() : 0.0;
+}
+
+int StatCount(IDbRecordset *rs, const char *column)
+{
+    const char *value = rs->GetField(column);
+    return value ? QByteArray(value).toInt() : 0;
+}
+
+} // namespace
+
+bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows)
+{
+    QString select = request.byBranch ? QStringLiteral("section,") : QString();
+    for (const QString &column : request.sumColumns)
+        select += QStringLiteral("sum(%1) as %1,").arg(column);
+    const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
+    const QString sql = QStringLiteral("select %1 %2 as id from receipt where %3 and %4 and iscancel=0 and %5 "
+                                       "group by %6 order by %6")
+                            .arg(select, request.staffColumn,
+                                 StatRange("oper_time", request.begin, request.end), request.branchCondition,
+                                 request.staffCondition, grouping);
+    if (Recordset::Query(rs, sql) < 0)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        StaffSumRow row;
+        row.section = request.byBranch ? Recordset::Field(rs, "section") : QString();
+        row.staffId = Recordset::Field(rs, "id");
+        for (const QString &column : request.sumColumns)
+            row.sums.insert(column, StatNumber(rs, column.toLatin1().constData()));
+        rows.append(row);
+    }
+    return true;
+}
+
+QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &begin, const QDate &end)
+{
+    QHash<QString, BranchTakings> byBranch;
+    const QString visitRange = StatRange("start_patient", begin, end);
+    if (Recordset::Query(rs, QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 "
+                                            "group by section, bOrigin").arg(visitRange)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
+            const int number = StatCount(rs, "number");
+            if (StatCount(rs, "bOrigin") == 1)
+                branch.firstVisits += number;
+            branch.visits += number;
+        }
+    const QString created = QStringLiteral("start_patient>=%1 and start_patient<=%2")
+                                .arg(SqlQuote(begin.toString(QStringLiteral("yyyyMMdd"))),
+                                     StatDayEnd(end, "yyyyMMdd"));
+    if (Recordset::Query(rs, QStringLiteral("select section, count(*) as number from patient where %1 group by section")
+                                 .arg(created)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
+    const QString paid = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0 and ispayed=1");
+    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as fee_fact, sum(fee_need) as fee_need, "
+                                            "sum(payBefore) as payBefore from receipt where %1 group by section")
+                                 .arg(paid)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
+            branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
+            branch.received = StatNumber(rs, "fee_fact");
+        }
+    // First-visit patients as a sub-select: no list of ids of unbounded length.
+    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as sum from receipt where %1 and Client IN "
+                                            "(select patient from patlog where bOrigin=1 and %2) group by section")
+                                 .arg(paid, visitRange)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "sum");
+    return byBranch;
+}
+
+QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
+                                 const QList<PAY_METHOD> &methods)
+{
+    QList<PaymentRow> rows;
+    QString where = StatRange("oper_time", begin, end);
+    if (!cashierId.isEmpty())
+        where += QStringLiteral(" and receiver=") + SqlQuote(cashierId);
+    where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
+    for (const auto &[name, column] : {std::pair{"现金", "fact_cash"}, std::pair{"会员卡", "fact_card"}}) {
+        PaymentRow row {QString::fromUtf8(name), QString(), 0};
+        if (Recordset::Query(rs, QStringLiteral("select sum(%1) as sum from receipt where %2")
+                                     .arg(QLatin1String(column), where)) > 0)
+            row.amount = StatNumber(rs, "sum");
+        rows.append(row);
+    }
+    QList<PAY_METHOD> byNote;
+    PAY_METHOD bank;
+    bank.name = QStringLiteral("银行卡");
+    bank.column = QStringLiteral("fact_creditcard");
+    bank.noteColumn = QStringLiteral("banknote");
+    bank.enabled = true;
+    byNote << bank;
+    byNote << methods;
+    for (const PAY_METHOD &method : byNote) {
+        if (!method.enabled)
+            continue;
+        const QString sql = QStringLiteral("select sum(%1) as sum, %2 as note from receipt where %3 group by %2 "
+                                           "order by %2")
+                                .arg(method.column, method.noteColumn, where);
+        if (Recordset::Query(rs, sql) <= 0)
+            continue;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const double sum = StatNumber(rs, "sum");
+            if (std::fabs(sum) >= 0.0001)
+                rows.append({method.name, Recordset::Field(rs, "note"), sum});
+        }
+    }
+    return rows;
+}
+
+} // namespace ChargeStatQueries

@@ -1,0 +1,100 @@
+// The charge statistics windows on the day's receipts: "收费统计" shows 李医生's
+// takings as the receipt table sums them, "缴费方式统计" splits the day's cash,
+// and "每日门店收费" lists the directory's branches.
+#include "stepparts.h"
+
+#include "sqlquote.h"
+
+#include <QDateEdit>
+
+namespace {
+
+const QString kFeeStatistics = QStringLiteral("收费统计");
+const QString kPaymentSplit = QStringLiteral("缴费方式统计");
+const QString kBranchTakings = QStringLiteral("每日门店营业额统计");
+
+// The day the window counts, as its first picker shows it.
+QString StatDayShown(CDriver &d, const QString &window, const char *picker)
+{
+    return d.child<QDateEdit>(d.window(window), picker)->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString StatAmount(const QString &value)
+{
+    return QString::asprintf("%.2f", value.toDouble());
+}
+
+// Opens a statistics window from 财务中心 and runs it with its button.
+void RunStatistic(Step &s, const QString &entry, const QString &window, const QString &run)
+{
+    OpenFromMenu(s, QStringLiteral("财务中心"), entry);
+    s.waitFor(QStringLiteral("the window ") + window, [window](CDriver &d) { return d.findWindow(window); });
+    s.act([window, run](CDriver &d) { d.clickLater(d.button(d.window(window), run)); });
+}
+
+void CloseStatistic(Step &s, const QString &window, const QString &shot)
+{
+    s.act([window, shot](CDriver &d) {
+        d.screenshot(shot, d.window(window));
+        d.window(window)->close();
+    });
+    s.waitFor(QStringLiteral("the window closed"), [window](CDriver &d) { return !d.findWindow(window); });
+}
+
+const StepRegistrar feeStatistics("count the day's takings in 收费统计", [](Step &s) {
+    RunStatistic(s, kFeeStatistics, kFeeStatistics, QStringLiteral("统计"));
+    s.waitFor(QStringLiteral("李医生's 实收金额 as the receipts sum it"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(kFeeStatistics), "2121");
+        const int column = CDriver::rowTexts(grid, 0).indexOf(QStringLiteral("实收金额"));
+        QString shown;
+        for (int row = 1; row < CDriver::rowCount(grid); ++row)
+            if (CDriver::rowTexts(grid, row).contains(QStringLiteral("李医生")))
+                shown = CDriver::rowTexts(grid, row).value(column);
+        const QString day = StatDayShown(d, kFeeStatistics, "1273");
+        const QString stored = StatAmount(d.sqlValue(
+            QStringLiteral("SELECT COALESCE(SUM(r.fee_fact),0) AS v FROM receipt r JOIN worker w ON w.id = r.server "
+                           "WHERE w.name = '李医生' AND r.iscancel = 0 AND r.section = '' AND r.oper_time >= %1 "
+                           "AND r.oper_time <= %2")
+                .arg(SqlQuote(day), SqlQuote(day + QLatin1Char('}'))),
+            "v"));
+        d.note(QStringLiteral("shown \"%1\", stored %2").arg(shown, stored));
+        return !shown.isEmpty() && shown == stored;
+    });
+    CloseStatistic(s, kFeeStatistics, QStringLiteral("clinic-day-charge-statistics"));
+});
+
+const StepRegistrar paymentSplit("split the day's takings in 缴费方式统计", [](Step &s) {
+    RunStatistic(s, kPaymentSplit, kPaymentSplit, QStringLiteral("统 计"));
+    s.waitFor(QStringLiteral("现金 as the receipts sum it"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(kPaymentSplit), "2121");
+        QString cash;
+        for (int row = 2; row < CDriver::rowCount(grid); ++row)
+            if (CDriver::rowTexts(grid, row).value(0) == QStringLiteral("现金"))
+                cash = CDriver::rowTexts(grid, row).value(2);
+        const QString day = StatDayShown(d, kPaymentSplit, "1185");
+        const QString stored = StatAmount(d.sqlValue(
+            QStringLiteral("SELECT COALESCE(SUM(fact_cash),0) AS v FROM receipt WHERE iscancel = 0 AND type <> 3 "
+                           "AND section = '' AND oper_time >= %1 AND oper_time <= %2")
+                .arg(SqlQuote(day), SqlQuote(day + QLatin1Char('}'))),
+            "v"));
+        d.note(QStringLiteral("现金 \"%1\", stored %2").arg(cash, stored));
+        return !cash.isEmpty() && cash == stored;
+    });
+    CloseStatistic(s, kPaymentSplit, QStringLiteral("clinic-day-payment-split"));
+});
+
+const StepRegistrar branchTakings("run 每日门店收费", [](Step &s) {
+    RunStatistic(s, QStringLiteral("每日门店收费"), kBranchTakings, QStringLiteral("查 询"));
+    s.waitFor(QStringLiteral("a row per branch of the directory"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(kBranchTakings), "2121");
+        const int branches = d.sqlValue(QStringLiteral("SELECT COUNT(*) AS n FROM domain WHERE (class >> 16) = 4 "
+                                                       "AND (attribute & 1) = 0"),
+                                        "n")
+                                 .toInt();
+        d.note(QStringLiteral("%1 rows, %2 branches").arg(CDriver::rowCount(grid) - 1).arg(branches));
+        return CDriver::rowCount(grid) - 1 == branches;
+    });
+    CloseStatistic(s, kBranchTakings, QStringLiteral("clinic-day-branch-takings"));
+});
+
+} // namespace
