@@ -3,6 +3,7 @@
 #include "chargemodule.h"
 
 #include "gridctrl.h"
+#include "hostwindow.h"
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
@@ -11,21 +12,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget *StatMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(widget))
-            return widget;
-    return nullptr;
-}
-
-} // namespace
 
 CChargeStatWindow::CChargeStatWindow(CChargeModule &module, const QString &title)
     : QDialog(nullptr)
@@ -55,9 +43,7 @@ CChargeStatWindow::~CChargeStatWindow()
 
 void CChargeStatWindow::ShowCentred()
 {
-    // Centred on the main window's size, as the other modeless windows are.
-    if (const QWidget *main = StatMainWindow())
-        move(main->x() + (main->width() - width()) / 2, main->y() + (main->height() - height()) / 2);
+    HostWindow::CentreOverMain(this);
     showNormal();
     raise();
     activateWindow();
