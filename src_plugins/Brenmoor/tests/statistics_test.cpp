@@ -6,6 +6,7 @@
 #include "cdlg_statistic_fexam.h"
 #include "cdlg_statistic_first.h"
 #include "cdlg_statistic_patlog.h"
+#include "cdlglogtrans.h"
 #include "cdlgpatlog.h"
 #include "patientglobals.h"
 #include "patientbus.h"
@@ -419,6 +420,43 @@ TEST_F(StatisticsTest, RegistrationLogOwnAndToday)
     window.Run();
     ASSERT_EQ(Rows(window).size(), 1);
     EXPECT_EQ(Rows(window)[0][1], "患者1");
+}
+
+// A referral to nobody or to the same doctor is neither listed nor counted;
+// the filter is the handing-over doctor.
+TEST_F(StatisticsTest, ReferralsBetweenDoctors)
+{
+    const char *const rows[][4] = {
+        // out_doctor, out_time, doctor, type
+        {"d1", "2024-03-05 10:00:00", "d2", "1"},
+        {"d1", "2024-03-05 11:00:00", "", "1"},
+        {"d2", "2024-03-05 12:00:00", "d2", "1"},
+        {"d2", "2024-03-05 13:00:00", "d1", "1"},
+        {"d1", "2024-03-05 14:00:00", "d2", "0"},
+    };
+    int id = 0;
+    for (const auto &row : rows) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,out_doctor,out_time,doctor,start_doctor,"
+                                           "type) VALUES('t%1','%2','%3','%4','%5','%4',%6)")
+                                .arg(++id)
+                                .arg(PatientId(1), row[0], row[1], row[2], row[3])));
+    }
+    CDlgLogTrans window;
+    Range(window, QDate(2024, 3, 5), QDate(2024, 3, 5));
+    window.Run();
+    QStringList shape;
+    for (const QStringList &row : Rows(window))
+        shape << row.mid(1, 4).join(u'|');
+    EXPECT_EQ(shape, (QStringList{"患者1|李医生|2024-03-05 10:00:00|王医生", "患者1|王医生|2024-03-05 13:00:00|李医生",
+                                  "2|||"}));
+    window.doctorBox()->setCurrentIndex(window.doctorBox()->findText(QStringLiteral("王医生")));
+    window.Run();
+    ASSERT_EQ(Rows(window).size(), 2);
+    EXPECT_EQ(Rows(window)[0][2], "王医生");
+
+    Range(window, QDate(2024, 3, 6), QDate(2024, 3, 6));
+    window.Run();
+    EXPECT_TRUE(Rows(window).isEmpty());
 }
 
 // Registrations of every type count; a doctor without any shows "0", "0", "".

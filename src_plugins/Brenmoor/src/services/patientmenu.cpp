@@ -61,7 +61,7 @@ const std::vector<Entry> &MenuBarEntries()
         {kOralExam, kDaily, 2042, "病历首页", "病历首页", kRightBrowse, Offer::Always, true},
         {kCallerLog, kCalls, 2048, "来电查询", "来电查询", 0, Offer::Caller, false},
         {kRegistrationLog, kReports, 2050, "挂号记录", "挂号记录", kRightRegistrationLog, Offer::NotSelfMode, true},
-        {kReferralLog, kReports, 2048, "转诊记录", "转诊记录", kRightReferralLog, Offer::TransLog, false},
+        {kReferralLog, kReports, 2048, "转诊记录", "转诊记录", kRightReferralLog, Offer::TransLog, true},
         {kDoctorStatistics, kReports, 2019, "工作统计", "医生工作统计", kRightWorkStatistics, Offer::NotSelfMode, true},
         {kFirstVisitAnalysis, kReports, 2019, "初诊分析", "初诊患者点诊、流失分析", kRightWorkStatistics, Offer::Brisko,
          true},

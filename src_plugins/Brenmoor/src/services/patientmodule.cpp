@@ -11,6 +11,7 @@
 #include "cdlg_statistic_fexam.h"
 #include "cdlg_statistic_first.h"
 #include "cdlg_statistic_patlog.h"
+#include "cdlglogtrans.h"
 #include "cdlgpatlog.h"
 #include "statisticframe.h"
 #include "cdlgfirstexam.h"
@@ -94,6 +95,7 @@ CPatientModule::~CPatientModule()
     CDlg_NewPatient::SetDoctorListPicker(nullptr);
     delete m_doctorStatistics.data();
     delete m_registrationLog.data();
+    delete m_referralLog.data();
     for (const QPointer<QDialog> &window : std::as_const(m_statisticWindows))
         delete window.data();
     Trace("BRENMOOR.DLL Terminating!");
@@ -369,6 +371,13 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
             if (!m_doctorStatistics)
                 m_doctorStatistics = new CDlg_Statistic_Patlog;
             m_doctorStatistics->ShowCentred();
+        }
+        break;
+    case kReferralLog:
+        if (CheckRight(m_busSend, kRightReferralLog, true)) {
+            if (!m_referralLog)
+                m_referralLog = new CDlgLogTrans;
+            m_referralLog->ShowCentred();
         }
         break;
     case kRegistrationLog:

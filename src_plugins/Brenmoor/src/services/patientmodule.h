@@ -17,6 +17,7 @@
 class CConfigPage;
 class CConfigPageSys;
 class CDlg_Statistic_Patlog;
+class CDlgLogTrans;
 class CDlgPatlog;
 class CStatisticFrame;
 class CNetFollowUps;
@@ -86,5 +87,6 @@ private:
     QPointer<CQuickSearchWnd> m_quickSearch;
     QPointer<CDlg_Statistic_Patlog> m_doctorStatistics;   // kept for the run
     QPointer<CDlgPatlog> m_registrationLog;                // kept for the run
+    QPointer<CDlgLogTrans> m_referralLog;                  // kept for the run
     QList<QPointer<QDialog>> m_statisticWindows;
 };

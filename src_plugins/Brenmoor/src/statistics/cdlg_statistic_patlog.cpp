@@ -17,39 +17,39 @@
 
 namespace {
 
-constexpr intptr_t kPatlogSubtotalMark = 1;
-const QColor kPatlogSubtotalColour(254, 250, 201);
-const QColor kPatlogTotalColour(200, 200, 255);
+constexpr intptr_t kDoctorWorkSubtotalMark = 1;
+const QColor kDoctorWorkSubtotalColour(254, 250, 201);
+const QColor kDoctorWorkTotalColour(200, 200, 255);
 
-enum PatlogColumn {
-    kPatlogBranch = 0,
-    kPatlogDoctor = 1,
-    kPatlogNumber = 2,
-    kPatlogPatientId = 3,
-    kPatlogTimeCure = 10,
-    kPatlogFeeNeed = 11,
-    kPatlogFeeFact = 12,
-    kPatlogRecords = 13,
-    kPatlogTakeOff = 14,
-    kPatlogFavorit = 15,
-    kPatlogChosen = 16,
+enum DoctorWorkColumn {
+    kDoctorWorkBranch = 0,
+    kDoctorWorkDoctor = 1,
+    kDoctorWorkNumber = 2,
+    kDoctorWorkPatientId = 3,
+    kDoctorWorkTimeCure = 10,
+    kDoctorWorkFeeNeed = 11,
+    kDoctorWorkFeeFact = 12,
+    kDoctorWorkRecords = 13,
+    kDoctorWorkTakeOff = 14,
+    kDoctorWorkFavorit = 15,
+    kDoctorWorkChosen = 16,
 };
 
-const StatisticColumn kPatlogColumns[] = {
+const StatisticColumn kDoctorWorkColumns[] = {
     {"门店", 100},     {"医生", 80},      {"病历号", 80},     {"患者id", 100},  {"患者", 80},    {"就诊目的", 100},
     {"初复诊", 60},    {"挂号时间", 130}, {"接诊时间", 130}, {"完成时间", 130}, {"治疗耗时", 70}, {"应收金额", 80},
     {"实收金额", 80},  {"病历数", 60},    {"优惠", 70},       {"希望医生", 80},  {"点诊", 50},
 };
 
 // Summed columns with their decimals.
-struct PatlogSum {
+struct DoctorWorkSum {
     int column;
     int decimals;
 };
-constexpr PatlogSum kPatlogSums[] = {
-    {kPatlogTimeCure, 1}, {kPatlogFeeNeed, 2}, {kPatlogFeeFact, 2}, {kPatlogRecords, 0}, {kPatlogTakeOff, 2}};
+constexpr DoctorWorkSum kDoctorWorkSums[] = {
+    {kDoctorWorkTimeCure, 1}, {kDoctorWorkFeeNeed, 2}, {kDoctorWorkFeeFact, 2}, {kDoctorWorkRecords, 0}, {kDoctorWorkTakeOff, 2}};
 
-QString PatlogAmount(double value)
+QString DoctorWorkAmount(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -64,9 +64,9 @@ CDlg_Statistic_Patlog::CDlg_Statistic_Patlog()
     const QDate today = now.isValid() ? now.date() : QDate(2000, 1, 1);
     fromDate()->setDate(QDate(today.year(), today.month(), 1));
     toDate()->setDate(today);
-    SetColumns(kPatlogColumns);
-    grid()->SetColumnWidth(kPatlogBranch, HeadOffice() ? 100 : 0);
-    grid()->SetColumnWidth(kPatlogPatientId, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
+    SetColumns(kDoctorWorkColumns);
+    grid()->SetColumnWidth(kDoctorWorkBranch, HeadOffice() ? 100 : 0);
+    grid()->SetColumnWidth(kDoctorWorkPatientId, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
     FillBranchBox();
     OnBranchChanged();
     connect(branchBox(), &QComboBox::activated, this, [this] { OnBranchChanged(); });
@@ -157,9 +157,9 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
     const QString favorit = Field(rs, "favorit");
     const bool first = Field(rs, "bOrigin").toInt() != 0;
     const int row = AddRow();
-    grid()->SetCellName(row, kPatlogBranch, doctor);
-    grid()->SetCellName(row, kPatlogDoctor, patient);
-    grid()->SetCellName(row, kPatlogNumber, section);
+    grid()->SetCellName(row, kDoctorWorkBranch, doctor);
+    grid()->SetCellName(row, kDoctorWorkDoctor, patient);
+    grid()->SetCellName(row, kDoctorWorkNumber, section);
     const QStringList texts = {
         AskText<PM_ORG_GET_NAME>(PatientBus(), section),
         GetWorkerName(PatientBus(), doctor),
@@ -175,23 +175,23 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
     };
     for (int col = 0; col < texts.size(); ++col)
         grid()->SetItemText(row, col, texts[col]);
-    grid()->SetItemText(row, kPatlogFavorit, GetWorkerName(PatientBus(), favorit));
+    grid()->SetItemText(row, kDoctorWorkFavorit, GetWorkerName(PatientBus(), favorit));
     if (first && !doctor.isEmpty() && favorit == doctor)
-        grid()->SetItemText(row, kPatlogChosen, QStringLiteral("√"));
+        grid()->SetItemText(row, kDoctorWorkChosen, QStringLiteral("√"));
 }
 
 void CDlg_Statistic_Patlog::AddSubtotal(const QString &section, int count)
 {
     const int row = AddRow(AskText<PM_ORG_GET_NAME>(PatientBus(), section));
-    grid()->SetItemText(row, kPatlogDoctor, QStringLiteral("小计"));
-    grid()->SetItemData(row, kPatlogBranch, kPatlogSubtotalMark);
-    grid()->SetItemText(row, kPatlogNumber, QString::number(count));
-    PaintRow(row, kPatlogSubtotalColour);
+    grid()->SetItemText(row, kDoctorWorkDoctor, QStringLiteral("小计"));
+    grid()->SetItemData(row, kDoctorWorkBranch, kDoctorWorkSubtotalMark);
+    grid()->SetItemText(row, kDoctorWorkNumber, QString::number(count));
+    PaintRow(row, kDoctorWorkSubtotalColour);
 }
 
 bool CDlg_Statistic_Patlog::IsSubtotal(int row) const
 {
-    return grid()->GetItemData(row, kPatlogBranch) == kPatlogSubtotalMark;
+    return grid()->GetItemData(row, kDoctorWorkBranch) == kDoctorWorkSubtotalMark;
 }
 
 QString CDlg_Statistic_Patlog::RowKey(const QString &doctor, const QString &patient, const QString &day,
@@ -209,8 +209,8 @@ QHash<QString, int> CDlg_Statistic_Patlog::RowKeys() const
     for (int row = 1; row < grid()->GetRowCount(); ++row) {
         if (IsSubtotal(row))
             continue;
-        const QString key = RowKey(grid()->GetCellName(row, kPatlogBranch), grid()->GetCellName(row, kPatlogDoctor),
-                                   grid()->GetItemText(row, 7), grid()->GetCellName(row, kPatlogNumber));
+        const QString key = RowKey(grid()->GetCellName(row, kDoctorWorkBranch), grid()->GetCellName(row, kDoctorWorkDoctor),
+                                   grid()->GetItemText(row, 7), grid()->GetCellName(row, kDoctorWorkNumber));
         if (!rows.contains(key))
             rows.insert(key, row);
     }
@@ -231,9 +231,9 @@ void CDlg_Statistic_Patlog::FillCharges(IDbRecordset *rs)
                                               Field(rs, "section")));
         if (at == rows.constEnd())
             continue;
-        grid()->SetItemText(*at, kPatlogFeeNeed, PatlogAmount(Field(rs, "fee_need").toDouble()));
-        grid()->SetItemText(*at, kPatlogFeeFact, PatlogAmount(Field(rs, "fee_fact").toDouble()));
-        grid()->SetItemText(*at, kPatlogTakeOff, PatlogAmount(-Field(rs, "takeoff").toDouble()));
+        grid()->SetItemText(*at, kDoctorWorkFeeNeed, DoctorWorkAmount(Field(rs, "fee_need").toDouble()));
+        grid()->SetItemText(*at, kDoctorWorkFeeFact, DoctorWorkAmount(Field(rs, "fee_fact").toDouble()));
+        grid()->SetItemText(*at, kDoctorWorkTakeOff, DoctorWorkAmount(-Field(rs, "takeoff").toDouble()));
     }
 }
 
@@ -251,7 +251,7 @@ void CDlg_Statistic_Patlog::FillTreatments(IDbRecordset *rs)
         const auto at = rows.constFind(RowKey(Field(rs, "doctor"), Field(rs, "patient"), DashedDate(Field(rs, "date")),
                                               Field(rs, "section")));
         if (at != rows.constEnd())
-            grid()->SetItemText(*at, kPatlogRecords, Field(rs, "sum"));
+            grid()->SetItemText(*at, kDoctorWorkRecords, Field(rs, "sum"));
     }
 }
 
@@ -260,8 +260,8 @@ void CDlg_Statistic_Patlog::FillSums()
 {
     const int dataEnd = grid()->GetRowCount();
     const int total = AddRow(QStringLiteral("合计"));
-    PaintRow(total, kPatlogTotalColour);
-    for (const PatlogSum &sum : kPatlogSums) {
+    PaintRow(total, kDoctorWorkTotalColour);
+    for (const DoctorWorkSum &sum : kDoctorWorkSums) {
         double branch = 0;
         double all = 0;
         for (int row = 1; row < dataEnd; ++row) {
@@ -287,20 +287,20 @@ void CDlg_Statistic_Patlog::FillCounts()
     int allChosen = 0;
     for (int row = 1; row < total; ++row) {
         if (IsSubtotal(row)) {
-            grid()->SetItemText(row, kPatlogFavorit, QString::number(branchAsked));
-            grid()->SetItemText(row, kPatlogChosen, QString::number(branchChosen));
+            grid()->SetItemText(row, kDoctorWorkFavorit, QString::number(branchAsked));
+            grid()->SetItemText(row, kDoctorWorkChosen, QString::number(branchChosen));
             branchAsked = branchChosen = 0;
             continue;
         }
-        const int asked = grid()->GetItemText(row, kPatlogFavorit).isEmpty() ? 0 : 1;
-        const int chosen = grid()->GetItemText(row, kPatlogChosen).isEmpty() ? 0 : 1;
+        const int asked = grid()->GetItemText(row, kDoctorWorkFavorit).isEmpty() ? 0 : 1;
+        const int chosen = grid()->GetItemText(row, kDoctorWorkChosen).isEmpty() ? 0 : 1;
         branchAsked += asked;
         branchChosen += chosen;
         allAsked += asked;
         allChosen += chosen;
     }
-    grid()->SetItemText(total, kPatlogFavorit, QString::number(allAsked));
-    grid()->SetItemText(total, kPatlogChosen, QString::number(allChosen));
+    grid()->SetItemText(total, kDoctorWorkFavorit, QString::number(allAsked));
+    grid()->SetItemText(total, kDoctorWorkChosen, QString::number(allChosen));
 }
 
 // The totals row stands for nobody.
@@ -308,5 +308,5 @@ QString CDlg_Statistic_Patlog::PatientOfRow(int row) const
 {
     if (row <= 0 || row >= grid()->GetRowCount() - 1)
         return QString();
-    return grid()->GetCellName(row, kPatlogDoctor);
+    return grid()->GetCellName(row, kDoctorWorkDoctor);
 }

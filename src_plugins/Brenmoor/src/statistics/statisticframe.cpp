@@ -146,6 +146,12 @@ void CStatisticFrame::FillBranchBox()
     m_branches->setCurrentIndex(0);
 }
 
+void CStatisticFrame::HideBranchBox()
+{
+    m_branchLabel->hide();
+    m_branches->hide();
+}
+
 void CStatisticFrame::FillDoctorBox(WORKER_LIST workers)
 {
     m_workers = std::move(workers);

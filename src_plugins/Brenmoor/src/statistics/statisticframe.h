@@ -58,6 +58,8 @@ protected:
     static bool IsHeadOfficeAsked();
     void SetColumns(std::span<const StatisticColumn> columns);
     bool HeadOffice() const { return m_headOffice; }
+    // A window that lists every branch's rows alike.
+    void HideBranchBox();
     // "全部" and the branches the user may see, at the head office; hidden elsewhere.
     void FillBranchBox();
     // "全部" and the workers of the list, the first entry selected.

@@ -70,6 +70,13 @@ int RegistrationLog(IDbRecordset *rs, const QDate &from, const QDate &to, const 
                                          branchCondition));
 }
 
+int Referrals(IDbRecordset *rs, const QDate &from, const QDate &to, const QString &outDoctorCondition)
+{
+    return Recordset::Query(rs, QStringLiteral("select * from patlog where out_time>=%1 and out_time<=%2 and type=1 "
+                                               "%3 order by section desc,out_time")
+                                    .arg(SqlQuote(StatisticDashedDay(from)), StatisticDayEnd(to), outDoctorCondition));
+}
+
 int ChargeSums(IDbRecordset *rs, bool headOffice, const QString &serverCondition, const QDate &from, const QDate &to,
                const QString &branchCondition)
 {

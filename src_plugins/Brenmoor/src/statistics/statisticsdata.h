@@ -36,6 +36,8 @@ int Registrations(IDbRecordset *rs, const QString &doctorCondition, const QDate 
 // Registrations (type 0) of the days in time order.
 int RegistrationLog(IDbRecordset *rs, const QDate &from, const QDate &to, const QString &doctorCondition,
                     const QString &branchCondition);
+// Referrals (type 1) handed over on the days.
+int Referrals(IDbRecordset *rs, const QDate &from, const QDate &to, const QString &outDoctorCondition);
 // Receipts summed per doctor, patient and day (and branch at the head office).
 int ChargeSums(IDbRecordset *rs, bool headOffice, const QString &serverCondition, const QDate &from, const QDate &to,
                const QString &branchCondition);
