@@ -19,6 +19,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("change the address in 患者信息 and see it after reopening"),
              QStringLiteral("find 王晓梅 by initials wxm"),
              QStringLiteral("triage 王晓梅 to 李医生"),
+             QStringLiteral("pick 李医生 through 医 in 初诊挂号 and cancel"),
              QStringLiteral("find 王小明 by mobile digits"),
              QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("see the booking and store tabs in 今日提醒"),

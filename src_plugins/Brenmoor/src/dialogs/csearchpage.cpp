@@ -24,20 +24,13 @@ constexpr int kRightPhoneNumbers = 201;
 constexpr int kRowHeight = 22;
 constexpr char kMasked[] = "******";
 
-QString SearchDashedDate(const QString &date)
-{
-    if (date.size() != 8)
-        return date;
-    return date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6);
-}
-
 QString CellText(IDbRecordset *rs, const CSearchPage::Column &column, const QString &patient, bool phones)
 {
     using Show = CSearchPage::Show;
     const QString value = column.field ? Recordset::Field(rs, column.field) : QString();
     switch (column.show) {
     case Show::Masked: return phones ? value : QString::fromLatin1(kMasked);
-    case Show::Date: return SearchDashedDate(value);
+    case Show::Date: return DashedDate(value);
     case Show::Doctor: return value.isEmpty() ? QString() : GetWorkerName(PatientBus(), value);
     case Show::State: return value.isEmpty() ? QString() : GetCureStateName(value.toInt());
     case Show::Number: return AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient);

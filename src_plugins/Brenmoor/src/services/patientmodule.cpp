@@ -6,7 +6,14 @@
 #include "cconfigpage.h"
 #include "cconfigpagesys.h"
 #include "cdlg_card.h"
+#include "cdlg_doclist.h"
 #include "cdlg_newpatient.h"
+#include "cdlg_statistic_fexam.h"
+#include "cdlg_statistic_first.h"
+#include "cdlg_statistic_patlog.h"
+#include "cdlglogtrans.h"
+#include "cdlgpatlog.h"
+#include "statisticframe.h"
 #include "cdlgfirstexam.h"
 #include "cformcheck.h"
 #include "ckvbasicinfoform.h"
@@ -75,6 +82,7 @@ CPatientModule::CPatientModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     , m_netFollowUps(std::make_unique<CNetFollowUps>(this))
 {
     BindPatientBus(busSend, self);
+    CDlg_NewPatient::SetDoctorListPicker(&CDlg_DocList::Pick);
     Trace("BRENMOOR.DLL Initializing!");
 }
 
@@ -83,6 +91,13 @@ CPatientModule::~CPatientModule()
     CloseQuickBuffer();
     delete m_workSpace.data();
     delete m_quickSearch.data();
+    // Their code leaves with the module.
+    CDlg_NewPatient::SetDoctorListPicker(nullptr);
+    delete m_doctorStatistics.data();
+    delete m_registrationLog.data();
+    delete m_referralLog.data();
+    for (const QPointer<QDialog> &window : std::as_const(m_statisticWindows))
+        delete window.data();
     Trace("BRENMOOR.DLL Terminating!");
 }
 
@@ -269,6 +284,14 @@ void CPatientModule::NewRegistration(bool newPatient)
     dialog.exec();
 }
 
+// A new window each time, deleted on close or with the module.
+void CPatientModule::ShowStatistic(CStatisticFrame *window)
+{
+    m_statisticWindows.removeAll(nullptr);
+    m_statisticWindows.append(window);
+    window->ShowCentred();
+}
+
 // Commands of entries not offered yet (see patientmenu.cpp) do nothing.
 void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
@@ -342,6 +365,35 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
             CDlgFirstExam dialog;
             dialog.exec();
         }
+        break;
+    case kDoctorStatistics:
+        if (CheckRight(m_busSend, kRightWorkStatistics, true)) {
+            if (!m_doctorStatistics)
+                m_doctorStatistics = new CDlg_Statistic_Patlog;
+            m_doctorStatistics->ShowCentred();
+        }
+        break;
+    case kReferralLog:
+        if (CheckRight(m_busSend, kRightReferralLog, true)) {
+            if (!m_referralLog)
+                m_referralLog = new CDlgLogTrans;
+            m_referralLog->ShowCentred();
+        }
+        break;
+    case kRegistrationLog:
+        if (CheckRight(m_busSend, kRightRegistrationLog, true)) {
+            if (!m_registrationLog)
+                m_registrationLog = new CDlgPatlog;
+            m_registrationLog->ShowCentred();
+        }
+        break;
+    case kFirstVisitAnalysis:
+        if (CheckRight(m_busSend, kRightWorkStatistics, true))
+            ShowStatistic(new CDlg_Statistic_First);
+        break;
+    case kFirstExamStatistics:
+        if (CheckRight(m_busSend, kRightWorkStatistics, true))
+            ShowStatistic(new CDlg_Statistic_FExam);
         break;
     default:
         break;

@@ -8,12 +8,18 @@
 
 #include "patientmenu.h"
 
+#include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <memory>
 
 class CConfigPage;
 class CConfigPageSys;
+class CDlg_Statistic_Patlog;
+class CDlgLogTrans;
+class CDlgPatlog;
+class CStatisticFrame;
 class CNetFollowUps;
 class CPatientServices;
 class CQuickSearchWnd;
@@ -67,6 +73,7 @@ private:
     bool NeedsPatient();
     void OpenView(const QMetaObject *view, const char *title, int right);
     void NewRegistration(bool newPatient);
+    void ShowStatistic(CStatisticFrame *window);
 
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
@@ -78,4 +85,8 @@ private:
     std::unique_ptr<CNetFollowUps> m_netFollowUps;
     QPointer<CWorkSpace> m_workSpace;
     QPointer<CQuickSearchWnd> m_quickSearch;
+    QPointer<CDlg_Statistic_Patlog> m_doctorStatistics;   // kept for the run
+    QPointer<CDlgPatlog> m_registrationLog;                // kept for the run
+    QPointer<CDlgLogTrans> m_referralLog;                  // kept for the run
+    QList<QPointer<QDialog>> m_statisticWindows;
 };

@@ -1,6 +1,7 @@
 #include "birthdaytab.h"
 
 #include "patientbus.h"
+#include "patienthelpers.h"
 #include "worklistqueries.h"
 
 #include "gridctrl.h"
@@ -12,13 +13,6 @@
 namespace {
 
 const QColor kBirthdayBackground(230, 240, 230);
-
-QString DashedDate(const QString &date)
-{
-    if (date.size() != 8)
-        return date;
-    return date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6);
-}
 
 } // namespace
 

@@ -1,0 +1,109 @@
+// The doctors' work statistics over a year of a busy clinic: 40,000
+// registrations of 8,000 patients by 20 doctors, 30,000 receipts and
+// 35,000 treatment records. Times the statement and the filling of the grid
+// over a month and over the year, without and then with an index on
+// patlog.start_patient. Targets: a month 1 s, the year 5 s.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorStatBench
+#include "cdlg_statistic_patlog.h"
+#include "patientbus.h"
+#include "patientschema.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "testbus.h"
+#include "testdatabase.h"
+#include "trace.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CTestDatabase> g_statDb;
+
+void DropStatTraces(const QString &) {}
+
+bool PrepareYear()
+{
+    g_statDb = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_statistics"));
+    if (!g_statDb->IsReady() || !g_statDb->UseForDatabaseModule())
+        return false;
+    CTestBus &bus = CTestBus::Instance();
+    if (!bus.Load(CTestBus::ModulePath("MySQL")))
+        return false;
+    bus.RunHostInit();
+    BindPatientBus(&CTestBus::BusSend, nullptr);
+    IDbRecordset *rs = nullptr;
+    CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    if (!rs || PatientSchema::Upgrade("patlog", rs, 0, &CTestBus::BusSend) <= 0)
+        return false;
+    // Day n%365 of 2024, doctor n%20, patient n%8000.
+    const char *const statements[] = {
+        "CREATE TABLE receipt(id int auto_increment PRIMARY KEY, server char(32) NOT NULL default '', client "
+        "char(32) NOT NULL default '', date char(8) NOT NULL default '', fee_total double NOT NULL default 0, "
+        "fee_need double NOT NULL default 0, fee_fact double NOT NULL default 0, iscancel int NOT NULL default 0, "
+        "section char(32) NOT NULL default '')",
+        "CREATE TABLE treatment(id int auto_increment PRIMARY KEY, doctor char(32) NOT NULL default '', patient "
+        "char(32) NOT NULL default '', date char(8) NOT NULL default '', section char(32) NOT NULL default '')",
+        "INSERT INTO patlog(id,patient,doctor,favorit,bOrigin,start_patient,type,time_cure) SELECT lpad(hex(seq),32,'0'),"
+        "lpad(hex(seq%8000),32,'0'),lpad(hex(seq%20),32,'0'),lpad(hex(seq%20),32,'0'),seq%5=0,"
+        "concat(date_format('2024-01-01'+interval seq%365 day,'%Y-%m-%d'),' 09:',lpad(seq%60,2,'0'),':00'),0,12.5 "
+        "FROM seq_1_to_40000",
+        "INSERT INTO receipt(server,client,date,fee_total,fee_need,fee_fact) SELECT lpad(hex(seq%20),32,'0'),"
+        "lpad(hex(seq%8000),32,'0'),date_format('2024-01-01'+interval seq%365 day,'%Y%m%d'),300,280,280 FROM "
+        "seq_1_to_30000",
+        "INSERT INTO treatment(doctor,patient,date) SELECT lpad(hex(seq%20),32,'0'),lpad(hex(seq%8000),32,'0'),"
+        "date_format('2024-01-01'+interval seq%365 day,'%Y%m%d') FROM seq_1_to_35000",
+    };
+    for (const char *sql : statements) {
+        if (!g_statDb->Exec(QString::fromUtf8(sql))) {
+            fprintf(stderr, "%s\n", g_statDb->LastError().toUtf8().constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+void TimeRange(const char *what, const QDate &from, const QDate &to)
+{
+    CDlg_Statistic_Patlog window;
+    window.fromDate()->setDate(from);
+    window.toDate()->setDate(to);
+    QElapsedTimer timer;
+    timer.start();
+    window.Run();
+    printf("%-22s %6d rows %7.2f s\n", what, window.grid()->GetRowCount() - 2, timer.elapsed() / 1000.0);
+}
+
+void TimeBoth(const char *caption)
+{
+    printf("%s\n", caption);
+    TimeRange("  a month (target 1 s)", QDate(2024, 3, 1), QDate(2024, 3, 31));
+    TimeRange("  the year (target 5 s)", QDate(2024, 1, 1), QDate(2024, 12, 31));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    SetTraceSink(DropStatTraces);
+    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
+        fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
+        return QMessageBox::Ok;
+    });
+    if (!PrepareYear()) {
+        fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
+        return 1;
+    }
+    TimeBoth("without an index on patlog.start_patient");
+    g_statDb->Exec(QStringLiteral("CREATE INDEX patlog_start_bench ON patlog(start_patient)"));
+    TimeBoth("with the index");
+    return 0;
+}

@@ -1,7 +1,0 @@
-#include "cdlgpatlog.h"
-
-CDlgPatlog::CDlgPatlog(QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("挂号记录查询"));
-}
