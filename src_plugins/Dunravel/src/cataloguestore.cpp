@@ -20,10 +20,11 @@ QString NewTermId(PFN_BUS_SEND busSend)
     return id;
 }
 
-std::unique_ptr<CTaskTermRecord> CopyOf(PFN_BUS_SEND busSend, IDbRecordset *rs, CTaskTermRecord *source,
-                                        const QString &domain, const QString &parent)
+// Detached: a bound record would read its getters from the recordset's row.
+std::unique_ptr<CTaskTermRecord> CopyOf(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &domain,
+                                        const QString &parent)
 {
-    auto copy = std::make_unique<CTaskTermRecord>(rs);
+    auto copy = std::make_unique<CTaskTermRecord>();
     copy->SetId(NewTermId(busSend));
     copy->SetName(source->GetName());
     copy->SetClass(source->GetClass());
@@ -56,9 +57,16 @@ void ForgetRemoved(CTaskTermRecord *record)
     LabCatalogue::Remove(record);
 }
 
+bool InsertOn(IDbRecordset *rs, CTaskTermRecord *record)
+{
+    record->m_pRecordset = rs;
+    const bool inserted = record->Insert();
+    record->m_pRecordset = nullptr;
+    return inserted;
+}
+
 void Detach(CTaskTermRecord *record)
 {
-    record->m_pRecordset = nullptr;
     record->MarkLoaded();
 }
 
@@ -79,7 +87,7 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
     CRecordsetLease rs(busSend);
     if (!rs)
         return nullptr;
-    auto record = std::make_unique<CTaskTermRecord>(rs.Get());
+    auto record = std::make_unique<CTaskTermRecord>();
     record->SetId(NewTermId(busSend));
     record->SetShow(1);
     record->SetDomain(domain);
@@ -87,7 +95,7 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
     record->SetClass(termClass);
     if (termClass == CTaskTermRecord::kProduct)
         record->SetParent(parent);
-    if (!record->Insert())
+    if (!InsertOn(rs.Get(), record.get()))
         return nullptr;
     Detach(record.get());
     CTaskTermRecord *stored = record.release();
@@ -111,7 +119,7 @@ bool SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, con
     const QString amount = QString::number(number, 'f', 2);
     switch (column) {
     case 1:
-        if (!CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update task_term set period=%1 where id=%2").arg(SqlQuote(text), id)))
+        if (!CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update task_term set `period`=%1 where id=%2").arg(SqlQuote(text), id)))
             return false;
         record->SetStoredValue(QStringLiteral("period"), text);
         return true;
@@ -144,17 +152,17 @@ PasteResult Paste(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &
     if (!rs)
         return result;
     std::vector<std::unique_ptr<CTaskTermRecord>> copies;
-    copies.push_back(CopyOf(busSend, rs.Get(), source, domain, parent));
+    copies.push_back(CopyOf(busSend, source, domain, parent));
     if (source->GetClass() == CTaskTermRecord::kOrderType) {
         const QString newTypeId = copies.front()->GetId();
         for (CTaskTermRecord *product : ProductsOf(source->GetId()))
-            copies.push_back(CopyOf(busSend, rs.Get(), product, domain, newTypeId));
+            copies.push_back(CopyOf(busSend, product, domain, newTypeId));
     }
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return result;
     for (auto &copy : copies) {
-        if (!copy->Insert())
+        if (!InsertOn(rs.Get(), copy.get()))
             return result;
     }
     if (cut) {

@@ -181,12 +181,10 @@ void CDunravelModule::OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS
 {
     if (!query || !rows || query->kindId != 1 || query->owner != m_self)
         return;
-    CRecordsetLease probe(m_busSend);
-    if (!probe)
-        return;
     for (int i = 0; i < query->yearCount && i < 3; ++i) {
         int months[12];
-        LabStore::SumYearFees(m_busSend, query->year[i], months);
+        if (!LabStore::SumYearFees(m_busSend, query->year[i], months))
+            return;
         PutYearInMonthRows(*rows, i, months);
     }
 }

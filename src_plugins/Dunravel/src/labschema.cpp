@@ -107,7 +107,7 @@ const CUpgradeSteps &Steps()
         {"task_term", 7, {
             Create(1, 1, {"CREATE TABLE task_term (id char(20) NOT NULL PRIMARY KEY,code int(11) default NULL,class int(11) default 0,name char(255) default '',TimeSpan_Std float default '0',parent char(20) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
                           "delete from term where class=12"}),
-            At(1, {"ALTER TABLE task_term ADD period char(20) default ''"}),
+            At(1, {"ALTER TABLE task_term ADD `period` char(20) default ''"}),
             At(2, {"ALTER TABLE task_term ADD domain char(40) default '',ADD bShow tinyint(1) default 1"}),
             At(3, {"ALTER TABLE task_term MODIFY id char(32) NOT NULL default '',MODIFY parent char(32) NOT NULL default '',MODIFY domain char(32) NOT NULL default ''"}),
             At(4, {"delete from task_term where id=parent"}),

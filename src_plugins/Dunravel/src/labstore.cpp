@@ -70,12 +70,15 @@ bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &new
     return CTransactionGuard::RunAll(rs.Get(), statements);
 }
 
-void SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12])
+bool SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12])
 {
     double sums[12] = {};
     CRecordsetLease rs(busSend);
-    if (rs && rs.Query(QStringLiteral("SELECT date_finish, cost from task where date_finish >='%10101' and date_finish <='%11231' order by date_finish")
-                           .arg(year)) > 0) {
+    if (!rs)
+        return false;
+    const QString first = QString::number(year) + QStringLiteral("0101"), last = QString::number(year) + QStringLiteral("1231");
+    if (rs.Query(QStringLiteral("SELECT date_finish, cost from task where date_finish >=%1 and date_finish <=%2 order by date_finish")
+                     .arg(SqlQuote(first), SqlQuote(last))) > 0) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int month = rs.Field("date_finish").mid(4, 2).toInt();
             if (month >= 1 && month <= 12)
@@ -84,6 +87,7 @@ void SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12])
     }
     for (int m = 0; m < 12; ++m)
         months[m] = int(sums[m]);
+    return true;
 }
 
 void FillPatientNames(PFN_BUS_SEND busSend)

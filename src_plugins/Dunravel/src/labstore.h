@@ -14,8 +14,8 @@ namespace LabStore {
 void DeleteOrders(PFN_BUS_SEND busSend, const QString &patientId, const QString &orderId);
 // False when nothing was changed (all five updates or none).
 bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
-// Fee sums of the months of a year, whole yuan.
-void SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12]);
+// Fee sums of the months of a year, whole yuan; false without a connection.
+bool SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12]);
 // Orders of this branch without a patient name get it from the patient
 // table; on the data manager's thread, with recordsets of its own.
 void FillPatientNames(PFN_BUS_SEND busSend);
