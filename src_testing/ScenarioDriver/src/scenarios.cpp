@@ -50,6 +50,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("enter a disinfection in 消毒登记 and read it back"),
              QStringLiteral("register an urgent repair costing 12345.67 in 器械维修 and read it back"),
+             QStringLiteral("add the order type 烤瓷冠 with the product 全瓷冠 at 300 in 加工产品管理"),
              QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
              QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),
              QStringLiteral("make a template in 模板管理 and use it in 写短信"),
