@@ -14,6 +14,7 @@
 #include "statmonthrows.h"
 #include "trace.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -92,6 +93,9 @@ CDunravelModule::~CDunravelModule()
     Trace("DUNRAVEL.DLL Terminating!\n");
     LabCatalogue::Clear();
     LabCatalogue::SetBus(nullptr);
+    // The settings sheet may still hold the page as its child at unload; the
+    // sheet's end frees it, never the module.
+    (void)m_configPage.release();
 }
 
 // Nothing serves the statistic kind's and the search pages' registrations
@@ -108,9 +112,11 @@ void CDunravelModule::OnHostInit()
         const RIGHT_ITEM right{labRight.id, labRight.name, labRight.group, labRight.groupName};
         BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
     }
-    if (!m_configPage)
+    // A host without a user interface gets no settings page.
+    if (!m_configPage && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_configPage = std::make_unique<CConfigPage>(m_busSend);
-    BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
+        BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
+    }
     BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, "加工质保卡", 0);
     for (TABLE_DESC *desc : LabSchema::NewTableDescs())
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
