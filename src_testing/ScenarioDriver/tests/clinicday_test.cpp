@@ -435,6 +435,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")},
                                   {QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // The lab catalogue: the order type in the public catalogue, its product under it at 300.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.name, t.domain, p.class, p.name, p.period, p.price FROM task_term t "
+                                     "JOIN task_term p ON p.parent = t.id")),
+              (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
+                                   QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

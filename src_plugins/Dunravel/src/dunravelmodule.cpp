@@ -1,0 +1,220 @@
+// See dunravelmodule.h.
+#include "dunravelmodule.h"
+
+#include "cconfigpage.h"
+#include "cdlg_class.h"
+#include "labcatalogue.h"
+#include "labschema.h"
+#include "labsettings.h"
+#include "labstore.h"
+
+#include "checkright.h"
+#include "navbutton.h"
+#include "recordsetlease.h"
+#include "statmonthrows.h"
+#include "trace.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr uint16_t kCommonGroup = 2;   // the host's "常用功能"
+constexpr int kRightOrders = 941;
+constexpr int kRightCatalogue = 949;
+constexpr int kRightSettlement = 995;
+constexpr int kRightStageStatistics = 994;
+
+struct LabRight {
+    int id;
+    const char *name;
+    int group;
+    const char *groupName;
+};
+
+const LabRight kLabRights[] = {
+    {941, "加工单浏览", 9, "加工"},
+    {943, "新增加工单", 9, "加工"},
+    {987, "修改加工单", 9, "加工"},
+    {944, "删除加工单", 9, "加工"},
+    {949, "加工产品管理、价格设置", 9, "加工"},
+    {947, "加工单金额可见", 9, "加工"},
+    {995, "加工费结算", 9, "加工"},
+    {972, "加工费结算中能修改“结算完毕”状态的记录", 9, "加工"},
+    {991, "登记流程", 9, "加工"},
+    {969, "修改流程", 9, "加工"},
+    {998, "删除流程", 9, "加工"},
+    {994, "流程统计", 9, "加工"},
+    {948, "加工单送件日期查询", 13, "查询"},
+};
+
+// A crown on a tray: the lab's buttons differ only by colour.
+QPixmap LabPicture(const QColor &colour)
+{
+    QPixmap pixmap(33, 33);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 80), 1.2));
+    p.setBrush(QColor(235, 235, 225));
+    p.drawRoundedRect(QRectF(9, 6, 15, 16), 5, 5);
+    p.setBrush(colour);
+    p.drawRect(QRectF(4, 24, 25, 5));
+    return pixmap;
+}
+
+struct LabButton {
+    uint16_t command;
+    const char *text;
+    const char *tooltip;
+    int right;
+    QColor colour;
+};
+
+const LabButton kLabButtons[] = {
+    {CDunravelModule::kCommandCatalogue, "加工产品管理", "加工产品管理、价格设置", kRightCatalogue, QColor(200, 140, 40)},
+    {CDunravelModule::kCommandSettlement, "加工费结算", "加工费结算", kRightSettlement, QColor(60, 150, 70)},
+    {CDunravelModule::kCommandStageStatistics, "流程统计", "以流程体现的工作情况统计", kRightStageStatistics, QColor(160, 60, 160)},
+};
+
+} // namespace
+
+CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
+    : m_busSend(busSend)
+    , m_self(self)
+{
+    Trace("DUNRAVEL.DLL Initializing!\n");
+    LabCatalogue::SetBus(busSend);
+}
+
+CDunravelModule::~CDunravelModule()
+{
+    Trace("DUNRAVEL.DLL Terminating!\n");
+    LabCatalogue::Clear();
+    LabCatalogue::SetBus(nullptr);
+    // The settings sheet may still hold the page as its child at unload; the
+    // sheet's end frees it, never the module.
+    (void)m_configPage.release();
+}
+
+// Nothing serves the statistic kind's and the search pages' registrations
+// until the annual statistics and the combined search window take them.
+void CDunravelModule::OnHostInit()
+{
+    TaskSettings().Load(m_busSend);
+    const STAT_KIND kind{1, m_self, "加工费统计", "月份", "元"};
+    BusSend<PM_STAT_REGISTER_KIND>(m_busSend, &kind, 0);
+    const TERM_CLASS termClasses[] = {{26, "加工备注信息"}, {36, "加工单附件"}, {37, "加工单紧急程度"}, {38, "比色"}, {40, "加工流程"}};
+    for (const TERM_CLASS &termClass : termClasses)
+        BusSend<PM_TERM_REGISTER_CLASS>(m_busSend, &termClass, 0);
+    for (const LabRight &labRight : kLabRights) {
+        const RIGHT_ITEM right{labRight.id, labRight.name, labRight.group, labRight.groupName};
+        BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    }
+    // A host without a user interface gets no settings page.
+    if (!m_configPage && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_configPage = std::make_unique<CConfigPage>(m_busSend);
+        BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
+    }
+    BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, "加工质保卡", 0);
+    for (TABLE_DESC *desc : LabSchema::NewTableDescs())
+        BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
+}
+
+void CDunravelModule::OnUserLogin()
+{
+    const bool anyRight = CheckRight(m_busSend, kRightOrders, false) || CheckRight(m_busSend, kRightCatalogue, false)
+                          || CheckRight(m_busSend, kRightSettlement, false)
+                          || CheckRight(m_busSend, kRightStageStatistics, false);
+    if (!anyRight)
+        return;
+    int32_t selfMode = 0;
+    BusSend<PM_HOST_GET_SELFMODE>(m_busSend, 0, &selfMode);
+    char group = PAGE_GROUP_TAB;
+    if (!selfMode) {
+        const PAGE_ITEM page{"加工管理", nullptr, nullptr, 0};
+        BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &group);
+    }
+    const auto add = [this](const char *text, const char *tooltip, uint16_t menuGroup, uint16_t command, const QColor &colour) {
+        const NAV_ITEM button{.text = text, .tooltip = tooltip, .bitmap = nullptr, .owner = m_self,
+                              .group = menuGroup, .command = command};
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, LabPicture(colour));
+    };
+    const QColor orderColour(60, 110, 190);
+    if (OffersNavEntry(m_busSend, kRightOrders)) {
+        add("加工单", "加工单信息", kCommonGroup, kCommandOrders, orderColour);
+        if (!selfMode)
+            add("加工单", "加工单信息", uint8_t(group), kCommandOrders, orderColour);
+    }
+    for (const LabButton &button : kLabButtons) {
+        if (OffersNavEntry(m_busSend, button.right))
+            add(button.text, button.tooltip, uint8_t(group), button.command, button.colour);
+    }
+}
+
+// The order view and the two statistics windows are not built yet: their
+// commands check the right and open nothing.
+void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
+{
+    if (owner != m_self)
+        return;
+    switch (command) {
+    case kCommandOrders:
+        CheckRight(m_busSend, kRightOrders, true);
+        break;
+    case kCommandCatalogue:
+        if (CheckRight(m_busSend, kRightCatalogue, true)) {
+            CDlg_Class dialog(m_busSend);
+            dialog.exec();
+        }
+        break;
+    case kCommandStageStatistics:
+        CheckRight(m_busSend, kRightStageStatistics, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDunravelModule::OnPatientDeleting(const char *patientId, intptr_t)
+{
+    if (patientId && *patientId)
+        LabStore::DeleteOrders(m_busSend, QString::fromUtf8(patientId), QString());
+}
+
+void CDunravelModule::OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)
+{
+    if (!query || !rows || query->kindId != 1 || query->owner != m_self)
+        return;
+    for (int i = 0; i < query->yearCount && i < 3; ++i) {
+        int months[12];
+        if (!LabStore::SumYearFees(m_busSend, query->year[i], months))
+            return;
+        PutYearInMonthRows(*rows, i, months);
+    }
+}
+
+void CDunravelModule::OnTableUpgrade(const char *table, int32_t *version)
+{
+    if (!table || !version || !LabSchema::IsLabTable(table))
+        return;
+    CRecordsetLease rs(m_busSend);
+    if (rs)
+        *version = LabSchema::Upgrade(rs.Get(), table, *version);
+}
+
+void CDunravelModule::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
+{
+    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
+        return;
+    LabStore::ReplaceStaff(m_busSend, QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+}
+
+void CDunravelModule::OnTableMaintain()
+{
+    int32_t head = 0;
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &head);
+    if (head != 1)
+        LabStore::FillPatientNames(m_busSend);
+}

@@ -1,0 +1,38 @@
+// The lab-order module as the bus sees it: its tables with their upgrades and
+// repair, rights, phrase classes, settings page, statistic and print kinds,
+// the menu group "加工管理" with its buttons, its commands, and what it does
+// for other modules (a patient removed, staff replaced, the yearly fees).
+#pragma once
+
+#include "bus.h"
+
+#include <memory>
+
+class CConfigPage;
+
+class CDunravelModule {
+public:
+    static constexpr int kCommandOrders = 1;
+    static constexpr int kCommandCatalogue = 3;
+    static constexpr int kCommandStageStatistics = 5;
+    static constexpr int kCommandSettlement = 6;
+
+    CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CDunravelModule();   // the module's unload
+    CDunravelModule(const CDunravelModule &) = delete;
+    CDunravelModule &operator=(const CDunravelModule &) = delete;
+
+    void OnHostInit();
+    void OnUserLogin();
+    void OnHostCommand(int command, MODULE_HANDLE owner);
+    void OnPatientDeleting(const char *patientId, intptr_t);
+    void OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows);
+    void OnTableUpgrade(const char *table, int32_t *version);
+    void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
+    void OnTableMaintain();
+
+private:
+    PFN_BUS_SEND m_busSend;
+    MODULE_HANDLE m_self;
+    std::unique_ptr<CConfigPage> m_configPage;
+};

@@ -1,0 +1,37 @@
+// Entry of the lab-order module: binds its handlers to the bus and passes
+// each message to the module object. Arguments of the messages served:
+//   PM_HOST_INIT (1)            registrations: statistic and print kinds, phrase classes, rights, settings page, tables
+//   PM_USER_LOGIN (602)         the group "加工管理" and its buttons, "加工单" also in 常用功能
+//   PM_HOST_COMMAND (4)         a = command (1 orders, 3 catalogue, 5 stage statistics, 6 settlement), b = owner
+//   PM_PATIENT_DELETING (83)    a = patient id: his orders go with their steps
+//   PM_STAT_QUERY_ANNUAL (691)  a = STAT_QUERY* (kind 1 of this module), b = STAT_MONTH_ROWS*
+//   PM_TABLE_UPGRADE (550)      a = table, b = version in and out
+//   PM_STAFF_REPLACED (8234)    a = 1, b = STAFF_REPLACEMENT*
+//   PM_TABLE_MAINTAIN (552)     missing patient names, on the data manager's thread
+#include "busentry.h"
+#include "dunravelmodule.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CDunravelModule> module;   // destroyed when the library is unloaded
+
+using M = CDunravelModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
+    BusOn<PM_PATIENT_DELETING, &M::OnPatientDeleting>(),
+    BusOn<PM_STAT_QUERY_ANNUAL, &M::OnStatQueryAnnual>(),
+    BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
+    BusOn<PM_STAFF_REPLACED, &M::OnStaffReplaced>(),
+    BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
+};
+
+} // namespace
+
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    BusServe(module, busRegister, busSend, kRoutes);
+}

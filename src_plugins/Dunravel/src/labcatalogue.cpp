@@ -1,0 +1,128 @@
+// See labcatalogue.h.
+#include "labcatalogue.h"
+
+#include "tasktermrecord.h"
+
+#include "recordsetlease.h"
+
+namespace LabCatalogue {
+
+namespace {
+
+PFN_BUS_SEND catalogueBus = nullptr;
+TermList catalogueTerms;
+bool catalogueLoaded = false;
+
+void LoadCatalogue()
+{
+    CRecordsetLease rs(catalogueBus);
+    if (!rs)
+        return;
+    if (rs.Query(QStringLiteral("select * from task_term where class!=2 order by code")) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            auto *record = new CTaskTermRecord(rs.Get());
+            record->CopyRow();
+            record->m_pRecordset = nullptr;
+            catalogueTerms.push_back(record);
+        }
+    }
+    catalogueLoaded = true;
+}
+
+} // namespace
+
+void SetBus(PFN_BUS_SEND busSend)
+{
+    catalogueBus = busSend;
+}
+
+TermList &GetTaskTermList(bool load)
+{
+    if (load && !catalogueLoaded && catalogueBus)
+        LoadCatalogue();
+    return catalogueTerms;
+}
+
+void Clear()
+{
+    for (CTaskTermRecord *record : catalogueTerms)
+        delete record;
+    catalogueTerms.clear();
+    catalogueLoaded = false;
+}
+
+void Append(CTaskTermRecord *record)
+{
+    GetTaskTermList().push_back(record);
+}
+
+void Remove(CTaskTermRecord *record)
+{
+    catalogueTerms.remove(record);
+    delete record;
+}
+
+CTaskTermRecord *FindTaskTerm(const QString &id)
+{
+    for (CTaskTermRecord *record : GetTaskTermList())
+        if (record->GetId() == id)
+            return record;
+    return nullptr;
+}
+
+CTaskTermRecord *FindParentTerm(CTaskTermRecord *record)
+{
+    return record ? FindTaskTerm(record->GetParent()) : nullptr;
+}
+
+QString GetTaskTermName(const QString &id, int termClass)
+{
+    for (CTaskTermRecord *record : GetTaskTermList())
+        if (record->GetClass() == termClass && record->GetId() == id)
+            return record->GetName();
+    return {};
+}
+
+const ProductNames *GetProductNames(const QString &productId)
+{
+    static ProductNames names;
+    for (CTaskTermRecord *record : GetTaskTermList()) {
+        if (record->GetClass() != CTaskTermRecord::kProduct || record->GetId() != productId)
+            continue;
+        names.product = record->GetName();
+        CTaskTermRecord *parent = FindParentTerm(record);
+        names.orderType = parent ? parent->GetName() : QString();
+        return &names;
+    }
+    return nullptr;
+}
+
+double GetTaskTermFee(const QString &productId, double quantity)
+{
+    for (CTaskTermRecord *record : GetTaskTermList())
+        if (record->GetId() == productId)
+            return record->GetPrice() * quantity;
+    return 0;
+}
+
+QString GetLabName(const QString &labId)
+{
+    if (labId.isEmpty())
+        return QStringLiteral("本医院");
+    QString name;
+    if (catalogueBus)
+        BusSend<PM_ORG_GET_NAME>(catalogueBus, labId.toUtf8().constData(), &name);
+    return name;
+}
+
+QString GetClearStateName(int state)
+{
+    switch (state) {
+    case 0: return QStringLiteral("未结算");
+    case 1: return QStringLiteral("已对账");
+    case 2: return QStringLiteral("结算完毕");
+    default: return {};
+    }
+}
+
+} // namespace LabCatalogue

@@ -1,0 +1,23 @@
+// The module's own changes to the order tables on behalf of other modules:
+// a removed patient's or one deleted order with its steps, replaced staff,
+// missing patient names, and the yearly lab fees by month.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+namespace LabStore {
+
+// Each order goes with its steps in one transaction; this branch's orders
+// are announced and logged after their commit. patientId or orderId.
+void DeleteOrders(PFN_BUS_SEND busSend, const QString &patientId, const QString &orderId);
+// False when nothing was changed (all five updates or none).
+bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
+// Fee sums of the months of a year, whole yuan; false without a connection.
+bool SumYearFees(PFN_BUS_SEND busSend, int year, int (&months)[12]);
+// Orders of this branch without a patient name get it from the patient
+// table; on the data manager's thread, with recordsets of its own.
+void FillPatientNames(PFN_BUS_SEND busSend);
+
+} // namespace LabStore

@@ -1,0 +1,185 @@
+// The catalogue dialog offscreen: copying, cutting and pasting order types
+// and products, new entries, deletes, and a paste that fails half-way.
+#include "labfixture.h"
+
+#include "cdlg_class.h"
+#include "labcatalogue.h"
+#include "tasktermrecord.h"
+
+#include "gridctrl.h"
+#include "sqlquote.h"
+
+#include <QDir>
+#include <QTreeWidget>
+
+namespace {
+
+class LabCatalogueTest : public LabTest {
+protected:
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        AddLab(QStringLiteral("lab1"), QStringLiteral("华美义齿"));
+        AddLab(QStringLiteral("lab2"), QStringLiteral("隐藏加工所"), true);
+        Start(false);
+        CreateTables();
+        // The public catalogue: 烤瓷冠 with three products, 全瓷 with one.
+        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,period,domain,bShow,price) VALUES"
+                            "('t1',1,0,'烤瓷冠','','','',1,0),('p1',2,1,'镍铬烤瓷','t1','3年','',1,300),"
+                            "('p2',3,1,'钴铬烤瓷','t1','5年','',1,450.5),('p3',4,1,'贵金属烤瓷','t1','','',1,1200),"
+                            "('t2',5,0,'全瓷','','','',1,0),('p4',6,1,'氧化锆','t2','','',1,1800),"
+                            "('t9',7,0,'隐藏所的','','','lab2',1,0),('p9',8,1,'其它','t9','','lab2',1,10)"));
+        dialog = std::make_unique<CDlg_Class>(&CTestBus::BusSend);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        LabTest::TearDown();
+    }
+
+    QTreeWidgetItem *Item(const QStringList &path)
+    {
+        QTreeWidgetItem *item = dialog->Tree()->topLevelItem(0);
+        for (const QString &text : path) {
+            QTreeWidgetItem *found = nullptr;
+            for (int i = 0; item && i < item->childCount(); ++i)
+                if (item->child(i)->text(0) == text)
+                    found = item->child(i);
+            item = found;
+        }
+        return item;
+    }
+
+    void Select(const QStringList &path)
+    {
+        QTreeWidgetItem *item = Item(path);
+        ASSERT_TRUE(item) << path.join(QLatin1Char('/')).toStdString();
+        dialog->Tree()->setCurrentItem(item);
+    }
+
+    int Cached() { return int(LabCatalogue::GetTaskTermList().size()); }
+
+    std::unique_ptr<CDlg_Class> dialog;
+};
+
+} // namespace
+
+TEST_F(LabCatalogueTest, TheTreeShowsThePublicCatalogueAndVisibleLabsWithTheGridOfTheSelection)
+{
+    QTreeWidgetItem *root = dialog->Tree()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("华美义齿"));
+    Select({"加工产品(公共)", "烤瓷冠"});
+    CGridCtrl *grid = dialog->Grid();
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(grid->RowTexts(2), (QStringList{"钴铬烤瓷", "5年", "450.50", "0.00"}));
+    dialog->show();
+    ASSERT_TRUE(dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("lab-catalogue.png")));
+    Select({});
+    EXPECT_EQ(grid->GetRowCount(), 1);
+}
+
+TEST_F(LabCatalogueTest, ACopiedOrderTypeLandsOnTheLabWithNewIdsAndTheSourceStays)
+{
+    Select({"加工产品(公共)", "烤瓷冠"});
+    dialog->Copy();
+    Select({"华美义齿"});
+    dialog->Paste();
+    EXPECT_EQ(db.Value("select count(*) from task_term"), QStringLiteral("12"));
+    const QString newType = db.Value("select id from task_term where domain='lab1' and class=0");
+    EXPECT_EQ(newType.size(), 32);
+    EXPECT_EQ(db.Rows(QStringLiteral("select name, price, parent=%1 from task_term where domain='lab1' and class=1 order by name").arg(SqlQuote(newType))),
+              (QList<QStringList>{{"贵金属烤瓷", "1200.00", "1"}, {"钴铬烤瓷", "450.50", "1"}, {"镍铬烤瓷", "300.00", "1"}}));
+    ASSERT_TRUE(Item({"华美义齿", "烤瓷冠", "钴铬烤瓷"}));
+    EXPECT_EQ(Cached(), 12);
+}
+
+TEST_F(LabCatalogueTest, ACutProductMovesToAnotherTypeButNotOntoItsOwn)
+{
+    Select({"加工产品(公共)", "烤瓷冠", "镍铬烤瓷"});
+    dialog->Cut();
+    Select({"加工产品(公共)", "烤瓷冠"});
+    dialog->Paste();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("无法粘贴：目标条目是源条目的子条目！")});
+    Select({"加工产品(公共)", "全瓷"});
+    dialog->Paste();
+    EXPECT_EQ(db.Value("select count(*) from task_term where id='p1'"), QStringLiteral("0"));
+    EXPECT_EQ(db.Rows("select parent, price, period from task_term where name='镍铬烤瓷'"), (QList<QStringList>{{"t2", "300.00", "3年"}}));
+    EXPECT_FALSE(Item({"加工产品(公共)", "烤瓷冠", "镍铬烤瓷"}));
+    EXPECT_TRUE(Item({"加工产品(公共)", "全瓷", "镍铬烤瓷"}));
+    EXPECT_FALSE(LabCatalogue::FindTaskTerm(QStringLiteral("p1")));
+}
+
+TEST_F(LabCatalogueTest, ANewEntryWhoseEditIsCancelledIsStoredAsNew)
+{
+    Select({"华美义齿"});
+    dialog->NewChild();
+    QTreeWidgetItem *item = dialog->Tree()->currentItem();
+    ASSERT_TRUE(dialog->EndLabelEdit(item, QStringLiteral("ignored"), true));
+    EXPECT_EQ(db.Rows("select name, class, domain, bShow from task_term where domain='lab1'"), (QList<QStringList>{{"新建", "0", "lab1", "1"}}));
+    // A product under it, named, then priced in the grid.
+    dialog->NewChild();
+    ASSERT_TRUE(dialog->EndLabelEdit(dialog->Tree()->currentItem(), QStringLiteral("全瓷冠"), false));
+    CTaskTermRecord *product = dialog->RecordOf(dialog->Tree()->currentItem());
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->GetParent(), dialog->RecordOf(item)->GetId());
+    // A rename of a stored entry that is cancelled changes nothing.
+    EXPECT_FALSE(dialog->EndLabelEdit(item, QStringLiteral("x"), true));
+    EXPECT_TRUE(dialog->EndLabelEdit(item, QStringLiteral("烤瓷冠"), false));
+    EXPECT_EQ(db.Value("select name from task_term where domain='lab1' and class=0"), QStringLiteral("烤瓷冠"));
+}
+
+TEST_F(LabCatalogueTest, PricesTypedIntoTheGridAreReadAsNumbers)
+{
+    Select({"加工产品(公共)", "全瓷"});
+    CGridCtrl *grid = dialog->Grid();
+    struct Case {
+        int column;
+        const char *typed;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {2, "300", "300.00"},
+        {2, "12.5元", "12.50"},
+        {3, "abc", "0.00"},
+        {1, "5年'; drop t", "5年'; drop t"},
+    };
+    const char *columns[] = {"", "period", "price", "price_piece"};
+    for (const Case &c : cases) {
+        grid->SetItemText(1, c.column, QString::fromUtf8(c.typed));
+        emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, c.column});
+        EXPECT_EQ(db.Value(QStringLiteral("select `%1` from task_term where id='p4'").arg(QLatin1String(columns[c.column]))), QString::fromUtf8(c.stored)) << c.typed;
+    }
+    EXPECT_EQ(LabCatalogue::FindTaskTerm(QStringLiteral("p4"))->GetPrice(), 12.5);
+}
+
+TEST_F(LabCatalogueTest, DeletingATypeTakesItsProductsFromTableAndCache)
+{
+    // The hidden lab's products are never shown; deleting their type still takes them.
+    answer = QMessageBox::Yes;
+    QTreeWidgetItem *root = dialog->Tree()->topLevelItem(0);
+    CTaskTermRecord *hiddenType = LabCatalogue::FindTaskTerm(QStringLiteral("t9"));
+    ASSERT_TRUE(hiddenType);
+    Select({"加工产品(公共)", "烤瓷冠"});
+    dialog->DeleteSelected();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from task_term"), QStringLiteral("p4,p9,t2,t9"));
+    EXPECT_EQ(Cached(), 4);
+    EXPECT_EQ(root->child(0)->childCount(), 1);
+}
+
+TEST_F(LabCatalogueTest, APasteFailingHalfWayLeavesTableAndCacheAsTheyWere)
+{
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_third BEFORE INSERT ON task_term FOR EACH ROW "
+                        "BEGIN IF NEW.name='贵金属烤瓷' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END"));
+    Select({"加工产品(公共)", "烤瓷冠"});
+    dialog->Cut();
+    Select({"华美义齿"});
+    dialog->Paste();
+    EXPECT_EQ(db.Value("select count(*) from task_term"), QStringLiteral("8"));
+    EXPECT_EQ(db.Value("select count(*) from task_term where domain='lab1'"), QStringLiteral("0"));
+    EXPECT_EQ(Cached(), 8);
+    EXPECT_TRUE(Item({"加工产品(公共)", "烤瓷冠", "贵金属烤瓷"}));
+    EXPECT_FALSE(Item({"华美义齿", "烤瓷冠"}));
+}

@@ -1,0 +1,44 @@
+// The database module on the test bus against a database of each test's own,
+// with the lab module loaded when asked, and the directory, the logged-in
+// user, the log and the workstation messages answered by the test.
+#pragma once
+
+#include "testbus.h"
+#include "testdatabase.h"
+#include "testfakes.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <list>
+
+class LabTest : public ::testing::Test {
+protected:
+    LabTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the database module (and the built lab module when asked), then
+    // runs the start-up.
+    void Start(bool withModule);
+    int Upgrade(const char *table, int version);
+    // The three tables at their last version, through the module's own steps.
+    void CreateTables();
+    // A lab of the directory (organisation type 1); hidden: attribute bit 0.
+    void AddLab(const QString &id, const QString &name, bool hidden = false);
+
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    CTestFakes fakes;
+    MODULE_HANDLE dunravel = nullptr;
+    std::list<DOMAIN_ITEM> domainItems;
+    DOMAIN_LIST domains;
+    QStringList logs;   // "oper obj objId token note"
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    int32_t headOffice = 0;
+    int32_t selfMode = 0;
+    bool started = false;
+};

@@ -1,0 +1,101 @@
+// What the module does for other modules: a removed patient's orders, the
+// yearly lab fees, replaced staff, missing patient names.
+#include "labfixture.h"
+
+namespace {
+
+class LabServicesTest : public LabTest {
+protected:
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        Start(true);
+        CreateTables();
+    }
+
+    void AddOrder(const char *id, const char *patient, const char *section, const char *patName = "欧'阳娜")
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO task(id,patient,patName,section,date_send) VALUES('%1','%2','%3','%4','20261201')")
+                                .arg(QLatin1String(id), QLatin1String(patient), QString::fromUtf8(patName).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                     QLatin1String(section))));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO task_work(id,task,Stage) VALUES('%1s1','%1','取模'),('%1s2','%1','试戴')").arg(QLatin1String(id))));
+    }
+};
+
+} // namespace
+
+TEST_F(LabServicesTest, ARemovedPatientsOrdersGoWithTheirStepsAndOnlyLocalOnesAreAnnounced)
+{
+    AddOrder("o1", "p1", "");
+    AddOrder("o2", "p1", "branch2");
+    AddOrder("o3", "p2", "");
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+    EXPECT_EQ(db.Value("select group_concat(id) from task"), QStringLiteral("o3"));
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from task_work"), QStringLiteral("o3s1,o3s2"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().event, NET_LABORDER_DELETED);
+    EXPECT_EQ(fakes.sent.first().data, QByteArray("o1"));
+    EXPECT_EQ(logs, QStringList{QStringLiteral("删除 加工单 o1 20530 患者：欧'阳娜 删除患者时被关联删除，其下的加工流程也一并删除")});
+}
+
+TEST_F(LabServicesTest, AnOrderWhoseStepsCannotGoStaysWithThem)
+{
+    AddOrder("o1", "p1", "");
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER keep_steps BEFORE DELETE ON task_work FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kept'"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("1"));
+    EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("2"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+TEST_F(LabServicesTest, TheYearsFeesAreSummedByTheMonthTheOrdersWereFinished)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,date_finish,cost) VALUES('a','20260301',100.60),('b','20260331',200.50),"
+                        "('c','20250315',999),('d','20270101',5)"));
+    STAT_QUERY query{1, dunravel, {2026, 2025, 0}, 2};
+    STAT_MONTH_ROWS rows;
+    STAT_QUERY other{2, dunravel, {2026, 0, 0}, 1};
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&other), reinterpret_cast<intptr_t>(&rows));
+    EXPECT_TRUE(rows.isEmpty());
+    bus.Send(PM_STAT_QUERY_ANNUAL, reinterpret_cast<intptr_t>(&query), reinterpret_cast<intptr_t>(&rows));
+    ASSERT_EQ(rows.size(), 12);
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(rows[m].label, QStringLiteral("%1月").arg(m + 1));
+        EXPECT_EQ(rows[m].value[0], m == 2 ? 301 : 0) << m;
+        EXPECT_EQ(rows[m].value[1], m == 2 ? 999 : 0) << m;
+    }
+}
+
+TEST_F(LabServicesTest, ReplacedStaffChangeEveryColumnOrNone)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,doctor,salesman,Worker,clearMan,checker) VALUES('o1','old','old','old','old','old')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Worker) VALUES('s1','o1','old')"));
+    const STAFF_REPLACEMENT replacement{"old", "new"};
+    bus.Send(PM_STAFF_REPLACED, 0, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Value("select doctor from task"), QStringLiteral("old"));
+
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_worker BEFORE UPDATE ON task_work FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Rows("select doctor,salesman,Worker,clearMan from task"), (QList<QStringList>{{"old", "old", "old", "old"}}));
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_worker"));
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_EQ(db.Rows("select doctor,salesman,Worker,clearMan,checker from task"), (QList<QStringList>{{"new", "new", "new", "new", "old"}}));
+    EXPECT_EQ(db.Value("select Worker from task_work"), QStringLiteral("new"));
+}
+
+TEST_F(LabServicesTest, MissingPatientNamesAreFilledOutsideTheHeadOffice)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY, name char(20) default '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient VALUES('p1','王晓梅')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,patName,section) VALUES('o1','p1','',''),('o2','p1','','b2'),('o3','p9','','')"));
+    headOffice = 1;
+    bus.Send(PM_TABLE_MAINTAIN);
+    EXPECT_EQ(db.Value("select count(*) from task where patName!=''"), QStringLiteral("0"));
+    headOffice = 0;
+    bus.Send(PM_TABLE_MAINTAIN);
+    EXPECT_EQ(db.Rows("select id,patName from task order by id"), (QList<QStringList>{{"o1", "王晓梅"}, {"o2", ""}, {"o3", ""}}));
+}
