@@ -51,6 +51,7 @@ TEST_F(CardBalanceTest, EndingTodayIsExpiredCancelledIsNowhere)
     EXPECT_EQ(Row(dialog, 4), (QStringList{"合计", "2", "300.00", "30.00", "12.25", "3", "750.50", "70.00", "24.50"}));
     for (int col = 0; col < 9; ++col)
         EXPECT_EQ(grid->GetItemBkColour(4, col), QColor(156, 225, 245)) << col;
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BUILD_DIR "/card-balance.png")));
 }
 
 TEST_F(CardBalanceTest, WithoutAConnectionOnlyTheHeaderShows)
