@@ -148,8 +148,6 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
     const QString cardId = record.GetId();
     const QString oldCode = record.LoadedValue(QStringLiteral("code"));
     record.SetCode(card.code);
-    if (card.changesPassword)
-        record.SetPassword(card.password);
     const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         const bool renumbered = card.code != oldCode;
         if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
@@ -160,6 +158,11 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
         record.m_pRecordset = nullptr;
         if (updated == CTableRecord::WriteResult::ChangedElsewhere)
             return Result::ChangedElsewhere;
+        // The password stays out of the record's writes: it goes by its own statement.
+        const QString password =
+            QStringLiteral("update tessimorbase set password=%1 where id=%2").arg(SqlQuote(card.password), SqlQuote(cardId));
+        if (updated == CTableRecord::WriteResult::Done && card.changesPassword && !rs.Execute(password))
+            return Result::Failed;
         // The card's earlier operations follow its new number; the change's own row keeps the old one.
         const QString renumber =
             QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));
@@ -168,6 +171,8 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
                    ? Result::Done
                    : Result::Failed;
     });
+    if (outcome.result == Result::Done && card.changesPassword)
+        record.SetStoredValue(QStringLiteral("password"), card.password);
     TellChange(busSend, outcome, changeText);
     return outcome;
 }
