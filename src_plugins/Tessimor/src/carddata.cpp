@@ -13,7 +13,52 @@ CardRow First(std::vector<CardRow> rows)
     return rows.empty() ? nullptr : std::move(rows.front());
 }
 
+// " and column>='from' and column<'to}'": the text times of the last day sort
+// below "}", so the whole day is in.
+QString DayRange(const char *column, const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid())
+        return QString();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QStringLiteral(" and %1>=%2 and %1<%3")
+        .arg(QString::fromLatin1(column), SqlQuote(from.toString(format)), SqlQuote(to.toString(format) + u'}'));
+}
+
+QString Equal(const char *column, const QString &value)
+{
+    return value.isEmpty() ? QString() : QStringLiteral(" and %1=%2").arg(QString::fromLatin1(column), SqlQuote(value));
+}
+
+QString SearchConditions(const CardSearch &search)
+{
+    return QStringLiteral("1=1 ") + Equal("patientid", search.holderId) + DayRange("startdate", search.openFrom, search.openTo)
+           + DayRange("lastdate", search.lastFrom, search.lastTo) + Equal("code", search.code)
+           + Equal("membercat", search.typeId);
+}
+
 } // namespace
+
+QString SearchStatement(const CardSearch &search)
+{
+    return QStringLiteral("select * from tessimorbase where ") + SearchConditions(search);
+}
+
+std::vector<CardRow> Search(PFN_BUS_SEND busSend, const CardSearch &search)
+{
+    return Cards(busSend, SearchConditions(search));
+}
+
+QString ItemUses(PFN_BUS_SEND busSend, const QString &itemId, const QString &cardId, const QString &span)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs
+        || rs.Query(QStringLiteral("select sum(times) as a from item_times where item=%1 and card=%2 and span=%3 "
+                                   "group by item,card,span")
+                        .arg(SqlQuote(itemId), SqlQuote(cardId), SqlQuote(span)))
+               <= 0)
+        return QString();
+    return rs.Field("a");
+}
 
 std::vector<CardRow> Cards(PFN_BUS_SEND busSend, const QString &condition)
 {

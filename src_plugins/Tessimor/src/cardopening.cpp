@@ -143,28 +143,36 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
     return outcome;
 }
 
-Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCode, const Card &card,
-               const QString &changeText)
+Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText)
 {
+    const QString cardId = record.GetId();
+    const QString oldCode = record.LoadedValue(QStringLiteral("code"));
+    record.SetCode(card.code);
     const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         const bool renumbered = card.code != oldCode;
         if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
             return Result::CodeTaken;
+        // Only the columns the user changed, and only while they still hold what the dialog read.
+        record.m_pRecordset = rs.Get();
+        const CTableRecord::WriteResult updated = record.Update();
+        record.m_pRecordset = nullptr;
+        if (updated == CTableRecord::WriteResult::ChangedElsewhere)
+            return Result::ChangedElsewhere;
+        // The password stays out of the record's writes: it goes by its own statement.
         const QString password =
-            card.changesPassword ? QStringLiteral("password=%1,").arg(SqlQuote(card.password)) : QString();
-        const QString update =
-            QStringLiteral("update tessimorbase set code=%1,membercat=%2,phone=%3,patientid=%4,name=%5,%6"
-                           "enddate=%7 where id=%8")
-                .arg(SqlQuote(card.code), SqlQuote(card.planId), SqlQuote(card.phone), SqlQuote(card.holderId),
-                     SqlQuote(card.name), password, SqlQuote(card.endDate), SqlQuote(cardId));
+            QStringLiteral("update tessimorbase set password=%1 where id=%2").arg(SqlQuote(card.password), SqlQuote(cardId));
+        if (updated == CTableRecord::WriteResult::Done && card.changesPassword && !rs.Execute(password))
+            return Result::Failed;
         // The card's earlier operations follow its new number; the change's own row keeps the old one.
         const QString renumber =
             QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));
-        return rs.Execute(update) && (!renumbered || rs.Execute(renumber))
+        return updated == CTableRecord::WriteResult::Done && (!renumbered || rs.Execute(renumber))
                        && InsertChangeRow(busSend, rs, cardId, oldCode, changeText, written)
                    ? Result::Done
                    : Result::Failed;
     });
+    if (outcome.result == Result::Done && card.changesPassword)
+        record.SetStoredValue(QStringLiteral("password"), card.password);
     TellChange(busSend, outcome, changeText);
     return outcome;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tessimorbaserecord.h"
 
 #include <QString>
 
@@ -28,7 +29,7 @@ struct Card {
     std::array<double, 9> payments{};
 };
 
-enum class Result { Done, CodeTaken, Failed, NoConnection };
+enum class Result { Done, CodeTaken, ChangedElsewhere, Failed, NoConnection };
 
 struct Outcome {
     Result result = Result::Failed;
@@ -39,9 +40,11 @@ struct Outcome {
 // now: the opening time the dialog showed ("%Y-%m-%d %H:%M:%S").
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now);
 
-// The card's new values; oldCode its number before. changeText: what the user changed.
-Outcome Change(PFN_BUS_SEND busSend, const QString &cardId, const QString &oldCode, const Card &card,
-               const QString &changeText);
+// The card as read, holding the user's new holder, type and expiry; card
+// gives the new number and, when changesPassword, the password. Writes only
+// what changed since the read, on condition the row still holds what was
+// read: ChangedElsewhere (nothing written) when another desk changed it.
+Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText);
 
 // Empties the card's password and records it as a change.
 Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code);

@@ -471,15 +471,9 @@ void CDlgStart::SaveChange(QString changes)
     }
     if (card.code != m_card->GetCode())
         changes += StartText("会员卡卡号：%1->%2").arg(m_card->GetCode(), card.code);
-    card.holderId = m_card->GetPatientId();
-    card.name = m_card->GetName();
-    card.phone = m_card->GetPhone();
-    card.planId = m_card->GetMembercat();
-    card.endDate = m_card->GetEndDate();
-    const CardOpening::Outcome outcome = CardOpening::Change(m_busSend, m_card->GetId(), m_card->GetCode(), card, changes);
+    const CardOpening::Outcome outcome = CardOpening::Change(m_busSend, *m_card, card, changes);
     if (!Saved(outcome.result, card.code))
         return;
-    m_card->SetCode(card.code);
     ShowMessageBox(StartText("修改成功！"), QString());
     done(QDialog::Accepted);
 }
@@ -492,6 +486,9 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
         return true;
     case CardOpening::Result::CodeTaken:
         ShowMessageBox(StartText("已经存在卡号为: %1 的会员卡了，请重新输入卡号!").arg(code), QString());
+        return false;
+    case CardOpening::Result::ChangedElsewhere:
+        ShowMessageBox(StartText(SystemText::kChangedElsewhere), QString());
         return false;
     case CardOpening::Result::Failed:
         ShowMessageBox(StartText(SystemText::kOperationFailed), QString());
@@ -544,7 +541,7 @@ void CDlgStart::ClearPasswordHere(bool afterHeadOffice)
     }
     if (!cleared)
         return;
-    m_card->SetPassword(QString());
+    m_card->SetStoredValue(QStringLiteral("password"), QString());
     Edit(kStartPassword)->clear();
     Edit(kStartPassword)->setEnabled(false);
 }

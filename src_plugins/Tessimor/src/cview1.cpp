@@ -3,6 +3,8 @@
 
 #include "cardoperation.h"
 #include "cdlgoper.h"
+#include "cdlgdiscountinfo.h"
+#include "cdlgquerycondition.h"
 #include "cdlgstart.h"
 #include "checkright.h"
 #include "gridctrl.h"
@@ -72,13 +74,21 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
         {1007, "积分兑换", [this] { OnOperation(CARD_OP_POINTS_EXCHANGE); }},
         {2058, "注销", [this] { OnOperation(CARD_OP_CANCEL); }},
         {2029, "删除卡", [this] { OnDelete(); }},
+        {1010, "查看卡折扣", [this] { OnShowDiscounts(); }},
+        {2157, "高级查找", [this] { OnAdvancedSearch(); }},
     };
+    // Seven buttons on the first row, the rest on the second.
+    constexpr int kFirstRowButtons = 7;
     int x = 10;
+    int index = 0;
     for (const auto &b : buttons) {
         auto *button = new QPushButton(QString::fromUtf8(b.text), this);
         button->setObjectName(QStringLiteral("button%1").arg(b.id));
-        button->setGeometry(x, 10, 80, 26);
-        x += 88;
+        const bool firstRow = index < kFirstRowButtons;
+        button->setGeometry(firstRow ? x : 10 + (index - kFirstRowButtons) * 88, firstRow ? 10 : 40, 80, 26);
+        if (firstRow)
+            x += 88;
+        ++index;
         connect(button, &QPushButton::clicked, this, b.action);
     }
     (new QLabel(QStringLiteral("查询"), this))->setGeometry(x + 10, 14, 30, 20);
@@ -92,7 +102,7 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
     connect(query, &QPushButton::clicked, this, &CView1::LoadRecent);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("static2071"));
-    m_status->setGeometry(10, 44, 500, 20);
+    m_status->setGeometry(10, 74, 500, 20);
 
     m_grid = new CGridCtrl;
     m_grid->setParent(this);
@@ -249,6 +259,30 @@ void CView1::OnEditCard()
         return;
     CDlgStart dialog(m_busSend, m_cache, card, this);
     dialog.Run();
+}
+
+void CView1::OnShowDiscounts()
+{
+    const int row = m_grid->FocusRow();
+    if (row < 1 || row >= m_grid->GetRowCount())
+        return;
+    CARD_CONTEXT context;
+    context.plan = m_grid->GetCellName(row, kHolder);
+    context.planName = m_grid->GetItemText(row, kPlan);
+    context.card = m_grid->GetCellName(row, kCardViewCode);
+    context.cardCode = m_grid->GetItemText(row, kCardViewCode);
+    CDlgDiscountInfo dialog(m_busSend, m_cache, context, this);
+    dialog.Run();
+}
+
+void CView1::OnAdvancedSearch()
+{
+    CDlgQueryCondition dialog(m_busSend, m_cache, this);
+    if (dialog.Run() != QDialog::Accepted)
+        return;
+    m_grid->DeleteNonFixedRows();
+    m_status->setText(QStringLiteral("根据【高级查询】所得结果："));
+    ShowList(CardData::Search(m_busSend, dialog.Search()));
 }
 
 void CView1::OnDelete()

@@ -34,6 +34,8 @@ public:
     void OnOpenCard();
     void OnEditCard();
     void OnDelete();
+    void OnShowDiscounts();    // "查看卡折扣" for the focused row
+    void OnAdvancedSearch();   // "高级查找"
 
     CGridCtrl *Grid() const { return m_grid; }
     // The row showing the card; -1 when none.

@@ -6,8 +6,11 @@
 #include "cardschema.h"
 #include "cardvoid.h"
 #include "cardvoucher.h"
+#include "cdlgbalance.h"
+#include "cdlgdiscountinfo.h"
 #include "cdlgoper.h"
 #include "checkright.h"
+#include "hostwindow.h"
 #include "cview1.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
@@ -94,13 +97,33 @@ void CTessimorModule::OnUserLogin()
     }
 }
 
-// The plan settings and the balance statistics have no window yet.
 void CTessimorModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
-    if (owner != m_self || command != TessimorMenu::kCommandView)
+    if (owner != m_self)
         return;
-    if (CheckRight(m_busSend, TessimorMenu::kRightManage, true))
+    if (command == TessimorMenu::kCommandView && CheckRight(m_busSend, TessimorMenu::kRightManage, true))
         BusSend<PM_VIEW_OPEN>(m_busSend, &CView1::staticMetaObject, "会员管理");
+    else if (command == TessimorMenu::kCommandBalance && CheckRight(m_busSend, TessimorMenu::kRightBalance, true))
+        ShowBalance();
+}
+
+// A new window each time, centred on the main window; it deletes itself when closed.
+void CTessimorModule::ShowBalance()
+{
+    auto *dialog = new CDlgBalance(m_busSend, m_cache);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    HostWindow::CentreOverMain(dialog);
+    dialog->showNormal();
+}
+
+void CTessimorModule::ShowDiscounts(int32_t *shown, const CARD_CONTEXT *context)
+{
+    if (!context)
+        return;
+    CDlgDiscountInfo dialog(m_busSend, m_cache, *context);
+    dialog.Run();
+    if (shown)
+        *shown = 1;
 }
 
 void CTessimorModule::OnPatientChanged()

@@ -29,6 +29,7 @@ public:
     void Pay(int32_t *done, CARD_PAYMENT *payment);         // PM_CARD_PAY
     void AddPoints(int32_t *done, CARD_PAYMENT *payment);   // PM_CARD_ADD_POINTS
     void VoidReceipt(const CARD_VOID *request, int32_t *done);
+    void ShowDiscounts(int32_t *shown, const CARD_CONTEXT *context);   // PM_CARD_SHOW_DISCOUNTS
 
     PFN_BUS_SEND Bus() const { return m_busSend; }
     CPlanCache &Cache() { return m_cache; }
@@ -36,6 +37,7 @@ public:
     CCardServices &Services() { return m_services; }
 
 private:
+    void ShowBalance();
     void RunPaymentDialog(int opType, int32_t *done, CARD_PAYMENT *payment);
 
     PFN_BUS_SEND m_busSend;

@@ -4,7 +4,7 @@
 //   PM_HOST_INIT (1)                  registers rights, the print kind and the five tables; never refuses
 //   PM_NET_RECEIVED (515)             a = const NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_USER_LOGIN (602)               adds the menu-bar entries
-//   PM_HOST_COMMAND (4)               a = command, b = owner
+//   PM_HOST_COMMAND (4)               a = command, b = owner: the view, the balance statistics
 //   PM_PATIENT_CHANGED (82)           the open main view adds the new patient's cards
 //   PM_CARD_PAY (8400)                a = int32_t* out, b = CARD_PAYMENT*
 //   PM_CARD_ADD_POINTS (8401)         a = int32_t* out, b = CARD_PAYMENT*
@@ -14,7 +14,7 @@
 //   PM_CARD_RESET_PLAN_CACHE (8405)   a = 1 also the reopened receipt's uses
 //   PM_CARD_COMMIT_PLAN_USAGE (8406)  a = const CARD_CONTEXT*
 //   PM_CARD_REOPEN_RECEIPT (8407)     a = CARD_CONTEXT* with the receipt set
-//   PM_CARD_SHOW_DISCOUNTS (8408)     a = int32_t* out (the discount window is not built: 0)
+//   PM_CARD_SHOW_DISCOUNTS (8408)     a = int32_t* out (1 once shown), b = const CARD_CONTEXT*
 //   PM_CARD_VOID_RECEIPT (8409)       a = const CARD_VOID*, b = int32_t* out
 //   PM_TABLE_UPGRADE (550)            a = const char* table, b = int32_t* version in and out
 //   PM_TABLE_MAINTAIN (552)           recomputes the card balances
@@ -48,7 +48,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_CARD_RESET_PLAN_CACHE, &ResetUsage>(),
     BusOn<PM_CARD_COMMIT_PLAN_USAGE, &CPlanUsage::Commit>(),
     BusOn<PM_CARD_REOPEN_RECEIPT, &CPlanUsage::Reopen>(),
-    BusOn<PM_CARD_SHOW_DISCOUNTS, &BusIgnored>(),
+    BusOn<PM_CARD_SHOW_DISCOUNTS, &M::ShowDiscounts>(),
     BusOn<PM_CARD_VOID_RECEIPT, &M::VoidReceipt>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),

@@ -128,4 +128,48 @@ TEST_F(CardHolderTest, ClearingRefusedWithoutTheRightOrForACardGone)
     EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
+// Another desk changes the card while "修改卡" is open: the dialog writes only
+// what its user changed, and a column changed under it is told, never overwritten.
+TEST_F(CardHolderTest, ChangeMeetsAnotherDesk)
+{
+    const struct {
+        const char *what;
+        const char *otherDesk;     // run on the test's own connection after the dialog read the card
+        const char *typedPhone;    // null: the phone is left as read
+        const char *typedCode;
+        QStringList boxes;
+        const char *stored;        // "code|phone|name|enddate|curcurrency" afterwards
+    } cases[] = {
+        {"other columns changed elsewhere", "update tessimorbase set name='改名',enddate='2027-01-01',curcurrency=55 where id='c1'",
+         nullptr, "M0009", {"修改成功！"}, "M0009|010-1|改名|2027-01-01|55"},
+        {"the same column changed elsewhere", "update tessimorbase set phone='139' where id='c1'", "138", "M0003",
+         {"该记录已被其他工作站修改或删除，请刷新后重试！"}, "M0003|139|王晓梅||100"},
+        {"the card deleted elsewhere", "delete from tessimorbase where id='c1'", nullptr, "M0009",
+         {"该记录已被其他工作站修改或删除，请刷新后重试！"}, ""},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from tessimorbase"));
+        ASSERT_TRUE(db.Exec("delete from tessimoroper"));
+        AddCard("c1", "M0003", "p1", "gold", 100);
+        ASSERT_TRUE(db.Exec("update tessimorbase set phone='010-1',name='王晓梅' where id='c1'"));
+        boxes.clear();
+        fakes.sent.clear();
+        CDlgStart dialog(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+        ASSERT_TRUE(db.Exec(c.otherDesk)) << c.what;
+        if (c.typedPhone)
+            dialog.Edit(2004)->setText(QString::fromUtf8(c.typedPhone));
+        dialog.Edit(1013)->setText(QString::fromUtf8(c.typedCode));
+        dialog.Save();
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        const QList<QStringList> rows = db.Rows("select code,phone,name,enddate,curcurrency from tessimorbase where id='c1'");
+        QString stored;
+        if (!rows.isEmpty())
+            stored = QStringLiteral("%1|%2|%3|%4|%5").arg(rows[0][0], rows[0][1], rows[0][2], rows[0][3]).arg(rows[0][4].toDouble());
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.what;
+        const bool saved = c.boxes == QStringList{"修改成功！"};
+        EXPECT_EQ(db.Value("select count(*) from tessimoroper"), saved ? QStringLiteral("1") : QStringLiteral("0")) << c.what;
+        EXPECT_EQ(fakes.sent.isEmpty(), !saved) << c.what;
+    }
+}
+
 } // namespace
