@@ -1,4 +1,5 @@
 #include "statisticframe.h"
+#include "hostwindow.h"
 
 #include "patientbus.h"
 
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -25,15 +25,6 @@ constexpr int kStatisticRowHeight = 27;
 constexpr int kStatisticHeaderHeight = 25;
 constexpr int kStatisticBranchKind = 4;
 constexpr char kStatisticMasked[] = "******";
-
-QWidget *StatisticMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget))
-            return widget;
-    }
-    return nullptr;
-}
 
 QDateEdit *NewStatisticDateEdit(QWidget *parent)
 {
@@ -47,7 +38,7 @@ QDateEdit *NewStatisticDateEdit(QWidget *parent)
 
 CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaption, const QString &note,
                                  bool withPrint, const QString &doctorCaption, const QString &runCaption)
-    : QDialog(StatisticMainWindow(), Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    : QDialog(HostWindow::Main(), Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_from(NewStatisticDateEdit(this))
     , m_to(NewStatisticDateEdit(this))
     , m_branchLabel(new QLabel(QStringLiteral("门店"), this))
@@ -264,11 +255,7 @@ bool CStatisticFrame::Print(QPrinter *printer)
 
 void CStatisticFrame::ShowCentred()
 {
-    const QWidget *main = StatisticMainWindow();
-    if (main) {
-        const QRect area = main->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    HostWindow::CentreOverMain(this);
     show();
     raise();
     activateWindow();
