@@ -168,8 +168,7 @@ TEST_F(ChargeModuleTest, CommandsCheckTheirRightForTheirOwnerOnly)
     EXPECT_EQ(capture.Boxes().front().text, QStringLiteral("对不起，您无此权限!"));
     EXPECT_EQ(capture.Boxes().front().caption, QStringLiteral("权限检查"));
     capture.Clear();
-    held = {230};
-    bus.Send(PM_HOST_COMMAND, 4, reinterpret_cast<intptr_t>(module));
+    held = {230};   // with the right, command 4 opens its window (ChargeStatisticsTest)
     bus.Send(PM_HOST_COMMAND, 4, 0);     // the host's own command 4
     bus.Send(PM_HOST_COMMAND, 99, reinterpret_cast<intptr_t>(module));
     EXPECT_TRUE(capture.Boxes().isEmpty());

@@ -10,8 +10,15 @@ namespace LabCatalogue {
 namespace {
 
 PFN_BUS_SEND catalogueBus = nullptr;
-TermList catalogueTerms;
 bool catalogueLoaded = false;
+
+// On the heap and never destroyed: the module, a static of this library too,
+// clears it at unload, and the order of a library's static destructors is not ours.
+TermList &CatalogueTerms()
+{
+    static auto *terms = new TermList;
+    return *terms;
+}
 
 void LoadCatalogue()
 {
@@ -23,7 +30,7 @@ void LoadCatalogue()
             auto *record = new CTaskTermRecord(rs.Get());
             record->CopyRow();
             record->m_pRecordset = nullptr;
-            catalogueTerms.push_back(record);
+            CatalogueTerms().push_back(record);
         }
     }
     catalogueLoaded = true;
@@ -40,14 +47,14 @@ TermList &GetTaskTermList(bool load)
 {
     if (load && !catalogueLoaded && catalogueBus)
         LoadCatalogue();
-    return catalogueTerms;
+    return CatalogueTerms();
 }
 
 void Clear()
 {
-    for (CTaskTermRecord *record : catalogueTerms)
+    for (CTaskTermRecord *record : CatalogueTerms())
         delete record;
-    catalogueTerms.clear();
+    CatalogueTerms().clear();
     catalogueLoaded = false;
 }
 
@@ -58,7 +65,7 @@ void Append(CTaskTermRecord *record)
 
 void Remove(CTaskTermRecord *record)
 {
-    catalogueTerms.remove(record);
+    CatalogueTerms().remove(record);
     delete record;
 }
 

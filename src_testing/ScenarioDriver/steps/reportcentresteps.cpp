@@ -38,6 +38,12 @@ void ClickReportName(CDriver &d, const QString &name)
 // The group tab, "全部" ticked and the kind chosen, then the report's name.
 void OpenReport(Step &s, const QString &report, const QString &kind)
 {
+    // The group tabs that do not fit the bar are not drawn: widened as a user would.
+    s.act([](CDriver &d) {
+        if (!d.barShows(kReportCentre))
+            d.mainWindow()->resize(1400, d.mainWindow()->height());
+    });
+    s.waitFor(QStringLiteral("the group tab ") + kReportCentre, [](CDriver &d) { return d.barShows(kReportCentre); });
     s.act([](CDriver &d) { d.barClickLater(kReportCentre); });
     s.waitFor(QStringLiteral("the report toolbar"), [](CDriver &d) { return ReportToolbar(d)->isVisible(); });
     s.act([report, kind](CDriver &d) {
