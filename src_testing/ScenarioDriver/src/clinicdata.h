@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct ScenarioPatient {
     const char *name;
@@ -28,4 +29,15 @@ inline QString Text(const char *utf8)
 inline QString Shown(const char *utf8)
 {
     return Text(utf8).replace(QLatin1Char('\''), QLatin1Char('`'));
+}
+
+// The patients of kPatients that a list of shown names lacks, in either
+// stored form of the apostrophe.
+inline QStringList MissingPatients(const QStringList &seen)
+{
+    QStringList missing;
+    for (const auto &patient : kPatients)
+        if (!seen.contains(Shown(patient.name)) && !seen.contains(Text(patient.name)))
+            missing << Text(patient.name);
+    return missing;
 }

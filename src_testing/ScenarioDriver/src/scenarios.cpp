@@ -44,6 +44,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("write a visit record of 欧'阳娜 in 病历"),
              QStringLiteral("find the record in 病历追踪"),
              QStringLiteral("count the day's records in 病历统计"),
+             QStringLiteral("count the day's registrations in 工作统计"),
+             QStringLiteral("list the day's registrations in 挂号记录"),
              QStringLiteral("write a record of 欧'阳娜 on the classic record page"),
              QStringLiteral("type a phrase into the phrase grids of 病历短语"),
              QStringLiteral("see the new phrase offered when writing a record"),

@@ -20,11 +20,9 @@ bool RegistrationLogShowsTheDay(CDriver &d)
             seen << cells.value(1);
         }
     }
-    for (const ScenarioPatient &patient : kPatients) {
-        if (!seen.contains(Shown(patient.name)))
-            return false;
-    }
-    return true;
+    const QStringList missing = MissingPatients(seen);
+    d.note(QStringLiteral("seen: %1; missing: %2").arg(seen.join(u' '), missing.join(u' ')));
+    return missing.isEmpty();
 }
 
 const StepRegistrar registrationLog("list the day's registrations in 挂号记录", [](Step &s) {
