@@ -6,7 +6,9 @@
 #include "cdlg_statistic_fexam.h"
 #include "cdlg_statistic_first.h"
 #include "cdlg_statistic_patlog.h"
+#include "cdlgcaller.h"
 #include "cdlglogtrans.h"
+#include "cdlgpatient.h"
 #include "cdlgpatlog.h"
 #include "patientglobals.h"
 #include "patientbus.h"
@@ -14,9 +16,12 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "testunzip.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -31,7 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         StartDatabaseModule();
-        CreateTables({"first_exam"});
+        CreateTables({"first_exam", "callin"});
         ASSERT_TRUE(db.Exec("CREATE TABLE receipt(id int auto_increment PRIMARY KEY, server char(32) NOT NULL default "
                             "'', client char(32) NOT NULL default '', date char(8) NOT NULL default '', fee_total "
                             "double NOT NULL default 0, fee_need double NOT NULL default 0, fee_fact double NOT NULL "
@@ -496,3 +501,132 @@ TEST_F(StatisticsTest, DoctorListCountsToday)
 }
 
 } // namespace
+
+// Patients made on the days: the workstation's branch or the chosen one, one
+// row per member card, phones masked without right 201 on screen and in the
+// workbook alike.
+class CreatedPatientsTest : public StatisticsTest {
+protected:
+    void SetUp() override
+    {
+        StatisticsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(db.Exec("CREATE TABLE tessimorbase(id int auto_increment PRIMARY KEY, patientid char(32) NOT "
+                            "NULL default '', code char(32) NOT NULL default '')"));
+        const char *const made[][3] = {{"20240305", "", "C1"}, {"20240305", "b1", "C2"}, {"20240301", "", "C3"}};
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET start_patient='%1',section='%2',card='%3' WHERE "
+                                               "id='%4'")
+                                    .arg(made[n - 1][0], made[n - 1][1], made[n - 1][2], PatientId(n))));
+        }
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tessimorbase(patientid,code) VALUES('%1','M1'),('%1','M2')")
+                                .arg(PatientId(1))));
+    }
+    static QStringList Shown(const CDlgPatient &window)
+    {
+        QStringList shown;
+        for (const QStringList &row : Rows(window))
+            shown << row.join(u'|');
+        return shown;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
+{
+    CDlgPatient window;
+    EXPECT_FALSE(window.branchBox()->isVisibleTo(&window));
+    Range(window, QDate(2024, 3, 5), QDate(2024, 3, 5));
+    window.Run();
+    const QString p1 = PatientId(1);
+    EXPECT_EQ(Shown(window), (QStringList{"1|C1|" + p1 + "|患者1|0001|M1|******|******|2024-03-05",
+                                          "2|C1|" + p1 + "|患者1|0001|M2|******|******|2024-03-05"}));
+    Select(window, 2);
+    EXPECT_EQ(selected, QStringList{p1});
+
+    const struct {
+        const char *name, *number;
+        int rows;
+    } filters[] = {{"患者", "", 0}, {"患者1", "", 2}, {"", "0001", 2}, {"", "000", 0}, {"患者1", "0002", 0}};
+    for (const auto &filter : filters) {
+        window.nameEdit()->setText(QString::fromUtf8(filter.name));
+        window.numberEdit()->setText(QString::fromUtf8(filter.number));
+        window.Run();
+        EXPECT_EQ(Rows(window).size(), filter.rows) << filter.name << "/" << filter.number;
+    }
+
+    rights = {CStatisticFrame::kRightPhoneNumbers};
+    CDlgPatient shown;
+    Range(shown, QDate(2024, 3, 1), QDate(2024, 3, 5));
+    shown.Run();
+    ASSERT_EQ(Rows(shown).size(), 3);
+    EXPECT_EQ(Rows(shown)[0].mid(6, 2), (QStringList{"13800000003", "62100003"}));
+}
+
+TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
+{
+    head = 1;
+    domains = {{"b1", "", "甲店", kBranchDomain, 0, ""}};
+    CDlgPatient window;
+    window.branchBox()->setCurrentIndex(1);
+    Range(window, QDate(2024, 3, 1), QDate(2024, 3, 5));
+    window.Run();
+    ASSERT_EQ(Rows(window).size(), 1);
+    EXPECT_EQ(Rows(window)[0][2], PatientId(2));
+
+    ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));
+    EXPECT_EQ(boxes, QStringList{"导出完成！"});
+    const QString file = dir.filePath("patients.xlsx");
+    const QString strings = UnzipMember(file, "xl/sharedStrings.xml");
+    const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
+    for (const char *text : {"序号", "就诊卡号", "患者id", "患者姓名", "病历号", "会员卡号", "手机", "电话", "建档日期",
+                             "患者2", "******", "2024-03-05"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(strings.contains(PatientId(2)));
+    for (const QString &hidden : {PatientId(1), PatientId(3), QStringLiteral("13800000002")})
+        EXPECT_FALSE(strings.contains(hidden)) << hidden.toStdString();
+    int col = 0;
+    for (const int width : {8, 12, 32, 10, 12, 12, 15, 15, 10}) {
+        ++col;
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"%2.7109375\"").arg(col).arg(width)))
+            << col;
+    }
+    EXPECT_TRUE(sheet.contains("<v>1</v>"));
+
+    boxes.clear();
+    EXPECT_FALSE(window.ExportTo(dir.filePath("no/such/folder/x.xlsx")));
+    EXPECT_EQ(boxes, QStringList{"Excel文件保存失败！"});
+}
+
+// Calls of the days by date and time text; right 1880 keeps to today.
+TEST_F(StatisticsTest, CallsInTheOrderTheyCame)
+{
+    const char *const calls[][3] = {
+        {"2024-03-05", "10:00:00", "13900000001"},
+        {"2024-03-05", "09:00:00", "13900000002"},
+        {"2024-03-04", "18:00:00", "13900000003"},
+        {"2024-03-06", "08:00:00", "13900000004"},
+    };
+    int id = 0;
+    for (const auto &call : calls) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO callin(id,date,calltime,phone,name,number,state,channel) "
+                                           "VALUES('c%1','%2','%3','%4','欧''阳娜','0002','未接','1')")
+                                .arg(++id)
+                                .arg(call[0], call[1], call[2])));
+    }
+    CDlgCaller window;
+    Range(window, QDate(2024, 3, 4), QDate(2024, 3, 5));
+    window.Run();
+    QStringList shown;
+    for (const QStringList &row : Rows(window))
+        shown << row.mid(0, 3).join(u'|');
+    EXPECT_EQ(shown, (QStringList{"1|13900000003|2024-03-04 18:00:00", "2|13900000002|2024-03-05 09:00:00",
+                                  "3|13900000001|2024-03-05 10:00:00"}));
+    ASSERT_FALSE(Rows(window).isEmpty());
+    EXPECT_EQ(Rows(window)[0].mid(3), (QStringList{"欧'阳娜", "0002", "未接", "1"}));
+
+    rights = {CStatisticFrame::kRightTodayOnly};
+    window.Run();
+    EXPECT_EQ(Rows(window).size(), 2);
+}

@@ -46,6 +46,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("count the day's records in 病历统计"),
              QStringLiteral("count the day's registrations in 工作统计"),
              QStringLiteral("list the day's registrations in 挂号记录"),
+             QStringLiteral("list today's new patients in 患者信息统计"),
              QStringLiteral("write a record of 欧'阳娜 on the classic record page"),
              QStringLiteral("type a phrase into the phrase grids of 病历短语"),
              QStringLiteral("see the new phrase offered when writing a record"),

@@ -59,14 +59,14 @@ const std::vector<Entry> &MenuBarEntries()
         {kRevisit, kDaily, 2058, "复诊挂号", "复诊挂号(F3)", kRightRegister, Offer::Always, true},
         {kBasicInfo, kDaily, 2019, "患者信息", "患者信息", kRightBrowse, Offer::Always, true},
         {kOralExam, kDaily, 2042, "病历首页", "病历首页", kRightBrowse, Offer::Always, true},
-        {kCallerLog, kCalls, 2048, "来电查询", "来电查询", 0, Offer::Caller, false},
+        {kCallerLog, kCalls, 2048, "来电查询", "来电查询", 0, Offer::Caller, true},
         {kRegistrationLog, kReports, 2050, "挂号记录", "挂号记录", kRightRegistrationLog, Offer::NotSelfMode, true},
         {kReferralLog, kReports, 2048, "转诊记录", "转诊记录", kRightReferralLog, Offer::TransLog, true},
         {kDoctorStatistics, kReports, 2019, "工作统计", "医生工作统计", kRightWorkStatistics, Offer::NotSelfMode, true},
         {kFirstVisitAnalysis, kReports, 2019, "初诊分析", "初诊患者点诊、流失分析", kRightWorkStatistics, Offer::Brisko,
          true},
         {kFirstExamStatistics, kReports, 2019, "首诊统计", "首诊检查统计", kRightWorkStatistics, Offer::Brisko, true},
-        {kPatientStatistics, kReports, 2019, "患者信息统计", "患者信息统计", kRightStatistics, Offer::NotSelfMode, false},
+        {kPatientStatistics, kReports, 2019, "患者信息统计", "患者信息统计", kRightStatistics, Offer::NotSelfMode, true},
     };
     return entries;
 }

@@ -11,7 +11,9 @@
 #include "cdlg_statistic_fexam.h"
 #include "cdlg_statistic_first.h"
 #include "cdlg_statistic_patlog.h"
+#include "cdlgcaller.h"
 #include "cdlglogtrans.h"
+#include "cdlgpatient.h"
 #include "cdlgpatlog.h"
 #include "statisticframe.h"
 #include "cdlgfirstexam.h"
@@ -395,6 +397,15 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
         if (CheckRight(m_busSend, kRightWorkStatistics, true))
             ShowStatistic(new CDlg_Statistic_FExam);
         break;
+    case kPatientStatistics:
+        if (CheckRight(m_busSend, kRightStatistics, true))
+            ShowStatistic(new CDlgPatient);
+        break;
+    case kCallerLog: {
+        CDlgCaller calls;
+        calls.exec();
+        break;
+    }
     default:
         break;
     }

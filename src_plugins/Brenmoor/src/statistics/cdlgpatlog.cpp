@@ -58,18 +58,10 @@ CDlgPatlog::CDlgPatlog()
 
 void CDlgPatlog::Run()
 {
-    QDate from = fromDate()->date();
-    QDate to = toDate()->date();
-    if (!from.isValid() || !to.isValid())
-        return;
-    if (from > to) {
-        ShowMessageBox(QStringLiteral("开始日期应该小于等于结束日期！"), windowTitle());
-        return;
-    }
-    if (CheckRight(PatientBus(), kRightTodayOnly, false))
-        from = to = HostNow(PatientBus()).date();
+    QDate from;
+    QDate to;
     QString doctor;
-    if (!SelectedDoctor(&doctor))
+    if (!QueryRange(&from, &to, &doctor))
         return;
     const QString branch = StatisticsData::BranchCondition(QStringLiteral("section"), Branches());
     CRecordsetLease lease(PatientBus());

@@ -1,5 +1,6 @@
 #include "statisticframe.h"
 #include "hostwindow.h"
+#include "hostnow.h"
 
 #include "patientbus.h"
 
@@ -43,8 +44,11 @@ CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaptio
     , m_to(NewStatisticDateEdit(this))
     , m_branchLabel(new QLabel(QStringLiteral("门店"), this))
     , m_branches(new QComboBox(this))
+    , m_doctorLabel(new QLabel(doctorCaption, this))
     , m_doctors(new QComboBox(this))
     , m_pick(new QPushButton(QStringLiteral("选"), this))
+    , m_export(new QPushButton(QStringLiteral("导出到Excel"), this))
+    , m_top(new QHBoxLayout)
     , m_gridMgr(std::make_unique<CGridMgr>())
     , m_grid(new CGridCtrl)
 {
@@ -52,23 +56,23 @@ CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaptio
     m_headOffice = IsHeadOfficeAsked();
     m_phones = CheckRight(PatientBus(), kRightPhoneNumbers, false);
     auto *run = new QPushButton(runCaption, this);
-    auto *excel = new QPushButton(QStringLiteral("导出到Excel"), this);
     m_pick->setMaximumWidth(30);
     m_doctors->setMinimumWidth(100);
     m_branches->setMinimumWidth(120);
 
-    auto *top = new QHBoxLayout;
+    QHBoxLayout *top = m_top;
     top->addWidget(new QLabel(dateCaption, this));
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral("到"), this));
     top->addWidget(m_to);
     top->addWidget(m_branchLabel);
     top->addWidget(m_branches);
-    top->addWidget(new QLabel(doctorCaption, this));
+    top->addWidget(m_doctorLabel);
     top->addWidget(m_doctors);
     top->addWidget(m_pick);
+    m_filterAt = top->count();
     top->addWidget(run);
-    top->addWidget(excel);
+    top->addWidget(m_export);
     if (withPrint) {
         auto *print = new QPushButton(QStringLiteral("打印"), this);
         top->addWidget(print);
@@ -89,7 +93,7 @@ CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaptio
     m_branches->setVisible(m_headOffice);
 
     connect(run, &QPushButton::clicked, this, [this] { Run(); });
-    connect(excel, &QPushButton::clicked, this, &CStatisticFrame::ExportToExcel);
+    connect(m_export, &QPushButton::clicked, this, [this] { ExportToExcel(); });
     connect(m_pick, &QPushButton::clicked, this,
             [this] { BusSend<PM_STAFF_PICK_IN_COMBO>(PatientBus(), 1, m_doctors); });
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
@@ -141,6 +145,38 @@ void CStatisticFrame::HideBranchBox()
 {
     m_branchLabel->hide();
     m_branches->hide();
+}
+
+void CStatisticFrame::HideDoctorBox()
+{
+    m_doctorLabel->hide();
+    m_doctors->hide();
+    m_pick->hide();
+}
+
+void CStatisticFrame::AddFilter(const QString &caption, QWidget *field)
+{
+    m_top->insertWidget(m_filterAt++, new QLabel(caption, this));
+    m_top->insertWidget(m_filterAt++, field);
+}
+
+bool CStatisticFrame::QueryRange(QDate *from, QDate *to, QString *doctor)
+{
+    *from = m_from->date();
+    *to = m_to->date();
+    if (!from->isValid() || !to->isValid())
+        return false;
+    if (*from > *to) {
+        ShowMessageBox(QStringLiteral("开始日期应该小于等于结束日期！"), windowTitle());
+        return false;
+    }
+    if (CheckRight(PatientBus(), kRightTodayOnly, false))
+        *from = *to = HostNow(PatientBus()).date();
+    if (m_doctors->isHidden()) {
+        doctor->clear();
+        return true;
+    }
+    return SelectedDoctor(doctor);
 }
 
 void CStatisticFrame::FillDoctorBox(WORKER_LIST workers)

@@ -38,7 +38,8 @@ public:
     ~CStatisticFrame() override;
 
     virtual void Run() = 0;
-    void ExportToExcel();
+    // The grid's own export, then "导出完成！"; a window may write its own.
+    virtual void ExportToExcel();
     bool Print(QPrinter *printer = nullptr);
     // Centred on the main window, shown and raised.
     void ShowCentred();
@@ -48,6 +49,7 @@ public:
     QComboBox *branchBox() const { return m_branches; }
     QComboBox *doctorBox() const { return m_doctors; }
     QPushButton *pickButton() const { return m_pick; }
+    QPushButton *exportButton() const { return m_export; }
     CGridCtrl *grid() const { return m_grid; }
 
 protected:
@@ -60,6 +62,13 @@ protected:
     bool HeadOffice() const { return m_headOffice; }
     // A window that lists every branch's rows alike.
     void HideBranchBox();
+    // A window without a doctor choice.
+    void HideDoctorBox();
+    // A caption and field of the window's own, before the buttons.
+    void AddFilter(const QString &caption, QWidget *field);
+    // The checked days and doctor of a run: false when there is nothing to
+    // run (a reversed range is told). Under right 1880 both days are today.
+    bool QueryRange(QDate *from, QDate *to, QString *doctor);
     // "全部" and the branches the user may see, at the head office; hidden elsewhere.
     void FillBranchBox();
     // "全部" and the workers of the list, the first entry selected.
@@ -91,8 +100,12 @@ private:
     QDateEdit *m_to;
     QLabel *m_branchLabel;
     QComboBox *m_branches;
+    QLabel *m_doctorLabel;
     QComboBox *m_doctors;
     QPushButton *m_pick;
+    QPushButton *m_export;
+    class QHBoxLayout *m_top;
+    int m_filterAt;
     std::unique_ptr<CGridMgr> m_gridMgr;
     CGridCtrl *m_grid;
 };

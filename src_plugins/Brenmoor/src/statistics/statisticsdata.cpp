@@ -161,4 +161,24 @@ int DoctorsDay(IDbRecordset *rs, DoctorDayCount count, const QDate &day)
                                     .arg(onDay));
 }
 
+int CreatedPatients(IDbRecordset *rs, const QDate &from, const QDate &to, const QString &name, const QString &number,
+                    const QString &branchCondition)
+{
+    QString sql = QStringLiteral("select a.id, a.name,a.str1, a.card, a.start_patient, a.mobile, a.phone, b.code from "
+                                 "patient as a LEFT JOIN tessimorbase as b ON a.id=b.patientid where "
+                                 "a.start_patient>=%1 and a.start_patient<=%2 %3")
+                      .arg(SqlQuote(StatisticDigitDay(from)), SqlQuote(StatisticDigitDay(to)), branchCondition);
+    if (!name.isEmpty())
+        sql += QStringLiteral(" and a.name=%1").arg(SqlQuote(name));
+    if (!number.isEmpty())
+        sql += QStringLiteral(" and a.str1=%1").arg(SqlQuote(number));
+    return Recordset::Query(rs, sql + QStringLiteral(" order by a.start_patient,a.id,b.code"));
+}
+
+int Calls(IDbRecordset *rs, const QDate &from, const QDate &to)
+{
+    return Recordset::Query(rs, QStringLiteral("select * from callin where date>=%1 and date<=%2 order by date, calltime")
+                                    .arg(SqlQuote(StatisticDashedDay(from)), SqlQuote(StatisticDashedDay(to))));
+}
+
 } // namespace StatisticsData

@@ -57,6 +57,14 @@ int FirstExams(IDbRecordset *rs, const QDate &from, const QDate &to, const QStri
 // Registrations of every type of these patients on the days.
 int DayRegistrations(IDbRecordset *rs, const QDate &from, const QDate &to, const QStringList &patients);
 
+// Patients whose records were made on the days, with their member cards
+// (one row per card), by the whole name or record number when given.
+int CreatedPatients(IDbRecordset *rs, const QDate &from, const QDate &to, const QString &name, const QString &number,
+                    const QString &branchCondition);
+
+// The identified calls of the days, in the order they came.
+int Calls(IDbRecordset *rs, const QDate &from, const QDate &to);
+
 // Today's registrations of every type per doctor: those in treatment, all,
 // or the last finish time, each as column "numb".
 enum class DoctorDayCount { InTreatment = 0, All = 1, LastFinish = 2 };

@@ -1,7 +1,0 @@
-#include "cdlgcaller.h"
-
-CDlgCaller::CDlgCaller(QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("来电显示查询"));
-}

@@ -1,0 +1,137 @@
+#include "cdlgpatient.h"
+
+#include "patientbus.h"
+#include "patienthelpers.h"
+#include "statisticsdata.h"
+
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "xlsxbook.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡号", 100}, {"患者ID", 100},
+                                                  {"患者姓名", 100}, {"病历号", 100},   {"会员卡号", 140},
+                                                  {"手机", 120},     {"电话", 100},     {"建档日期", 100}};
+
+struct CreatedPatientSheetColumn {
+    const char *caption;
+    double width;
+};
+const CreatedPatientSheetColumn kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
+                                                          {"患者姓名", 10}, {"病历号", 12},   {"会员卡号", 12},
+                                                          {"手机", 15},     {"电话", 15},     {"建档日期", 10}};
+
+} // namespace
+
+CDlgPatient::CDlgPatient()
+    : CStatisticFrame(QStringLiteral("患者信息统计"), QStringLiteral("建档日期"), QString(), false, QString(),
+                      QStringLiteral("查询"))
+    , m_name(new QLineEdit(this))
+    , m_number(new QLineEdit(this))
+{
+    const QDate today = HostNow(PatientBus()).date();
+    fromDate()->setDate(today);
+    toDate()->setDate(today);
+    HideDoctorBox();
+    AddFilter(QStringLiteral("患者姓名"), m_name);
+    AddFilter(QStringLiteral("病历号"), m_number);
+    exportButton()->setText(QStringLiteral("直接导出EXCEL"));
+    SetColumns(kCreatedPatientColumns);
+    FillBranchBox();
+}
+
+bool CDlgPatient::Query(IDbRecordset *rs)
+{
+    QDate from;
+    QDate to;
+    QString doctor;
+    if (!QueryRange(&from, &to, &doctor))
+        return false;
+    StatisticsData::CreatedPatients(rs, from, to, m_name->text(), m_number->text(),
+                                    StatisticsData::BranchCondition(QStringLiteral("a.section"), Branches()));
+    return true;
+}
+
+QStringList CDlgPatient::RowTexts(IDbRecordset *rs) const
+{
+    return {Field(rs, "card"),   Field(rs, "id"),  Field(rs, "name"), Field(rs, "str1"), Field(rs, "code"),
+            PhoneText(Field(rs, "mobile")), PhoneText(Field(rs, "phone")), DashedDate(Field(rs, "start_patient"))};
+}
+
+void CDlgPatient::Run()
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs || !Query(rs)) {
+        grid()->Refresh();
+        return;
+    }
+    grid()->DeleteNonFixedRows();
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const int row = AddRow();
+        const QStringList texts = RowTexts(rs);
+        grid()->SetItemText(row, 0, QString::number(row));
+        grid()->SetCellName(row, 1, texts[1]);
+        for (int col = 0; col < texts.size(); ++col)
+            grid()->SetItemText(row, col + 1, texts[col]);
+    }
+    grid()->Refresh();
+}
+
+void CDlgPatient::ExportToExcel()
+{
+    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
+                                                      QStringLiteral("数据文件(*.xlsx)"));
+    if (!path.isEmpty())
+        ExportTo(path);
+}
+
+bool CDlgPatient::ExportTo(QString path)
+{
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    CXlsxBook book(path);
+    if (!book.IsValid()) {
+        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), windowTitle());
+        return false;
+    }
+    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
+        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), windowTitle());
+        return false;
+    }
+    const int plainFont = book.AddFont(CXlsxBook::kBlack, false);
+    const int header = book.AddFormat({book.AddFont(CXlsxBook::kBlack, true), CXlsxBook::Align::Centre,
+                                       CXlsxBook::Align::Centre, QString(), true});
+    const int number = book.AddFormat(
+        {plainFont, CXlsxBook::Align::Centre, CXlsxBook::Align::Left, QStringLiteral("0"), true});
+    const int text = book.AddFormat({plainFont, CXlsxBook::Align::Centre, CXlsxBook::Align::Left, QString(), true});
+    for (int col = 0; col < int(std::size(kCreatedPatientSheet)); ++col) {
+        book.WriteText(0, col, QString::fromUtf8(kCreatedPatientSheet[col].caption), header);
+        book.SetColumnWidth(col, col, kCreatedPatientSheet[col].width);
+    }
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs || !Query(rs))
+        return false;
+    for (int row = 1; !rs->IsEOF(); rs->MoveNext(), ++row) {
+        book.WriteNumber(row, 0, row, number);
+        const QStringList texts = RowTexts(rs);
+        for (int col = 0; col < texts.size(); ++col)
+            book.WriteText(row, col + 1, texts[col], text);
+    }
+    if (!book.Save()) {
+        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), windowTitle());
+        return false;
+    }
+    ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
+    return true;
+}
