@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace PatientSearchQueries {
 
 constexpr int kScreenRows = 100;
@@ -37,5 +39,37 @@ int ByAimAndState(IDbRecordset *rs, const QString &from, const QString &to, int 
 // doctor and aim empty: any.
 int Registrations(IDbRecordset *rs, const QString &doctor, const QString &aim, const QString &from, const QString &to,
                   const QString &own, int offset);
+
+// The conditions of the advanced patient query, already checked; empty
+// texts, unset numbers and empty date pairs add nothing.
+struct AdvancedConditions {
+    QString own;                    // the user's id under right 1861
+    QString name, numberFrom, numberTo, phone, sex;
+    QString bornUpTo, bornFrom;     // birth years from the ages
+    QString birthdayStart, birthdayEnd;   // "MMdd", both or neither
+    QString sort;
+    int state = -1;
+    QString keeper, occupation, workUnit, nation, country, address, howKnow, introducer, note;
+    QString madeFrom, madeTo, firstFrom, firstTo, lastFrom, lastTo;   // "yyyyMMdd"
+    QString firstDoctor, lastDoctor;
+    std::optional<double> debt, spentFrom, spentTo;
+};
+// The from and where part of the query over the clinic's patients.
+QString AdvancedClause(const AdvancedConditions &conditions);
+
+constexpr int kAdvancedPageRows = 1000;
+// The number of patients of the clause as field c1.
+int AdvancedCount(IDbRecordset *rs, const QString &clause);
+// Page from 0 of the patients with their balance (bbalance) and spending
+// (bsum); page -1: all of them.
+int AdvancedRows(IDbRecordset *rs, const QString &clause, int page);
+
+// The patient query by a part of the name, a part of phone or mobile and the
+// whole record number; empty when nothing is given. The same text goes to
+// the head office.
+QString QuickStatement(const QString &name, const QString &phone, const QString &number);
+int QuickRows(IDbRecordset *rs, const QString &statement);
+// The head office's member-card rows of a patient.
+QString MemberCardsStatement(const QString &patientId);
 
 } // namespace PatientSearchQueries

@@ -53,7 +53,7 @@ const std::vector<Right> &Rights()
 const std::vector<Entry> &MenuBarEntries()
 {
     static const std::vector<Entry> entries = {
-        {kAdvancedSearch, kDaily, 2050, "高级查询", "患者信息高级查询", kRightAdvancedSearch, Offer::Always, false},
+        {kAdvancedSearch, kDaily, 2050, "高级查询", "患者信息高级查询", kRightAdvancedSearch, Offer::Always, true},
         {kReadCard, kDaily, 2068, "读磁卡", "读磁卡(F1)", 0, Offer::SelfModeOnly, true},
         {kNewPatient, kDaily, 2057, "初诊挂号", "新增患者/初诊挂号(F2)", kRightNewPatient, Offer::Always, true},
         {kRevisit, kDaily, 2058, "复诊挂号", "复诊挂号(F3)", kRightRegister, Offer::Always, true},

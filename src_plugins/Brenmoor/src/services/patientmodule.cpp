@@ -15,6 +15,8 @@
 #include "cdlglogtrans.h"
 #include "cdlgpatient.h"
 #include "cdlgpatlog.h"
+#include "cdlgsearch.h"
+#include "hostwindow.h"
 #include "statisticframe.h"
 #include "cdlgfirstexam.h"
 #include "cformcheck.h"
@@ -396,6 +398,15 @@ void CPatientModule::OnHostCommand(int command, MODULE_HANDLE owner)
     case kFirstExamStatistics:
         if (CheckRight(m_busSend, kRightWorkStatistics, true))
             ShowStatistic(new CDlg_Statistic_FExam);
+        break;
+    case kAdvancedSearch:
+        if (CheckRight(m_busSend, kRightAdvancedSearch, true)) {
+            auto *search = new CDlgSearch;
+            m_statisticWindows.removeAll(nullptr);
+            m_statisticWindows.append(search);
+            HostWindow::CentreOverMain(search);
+            search->show();
+        }
         break;
     case kPatientStatistics:
         if (CheckRight(m_busSend, kRightStatistics, true))

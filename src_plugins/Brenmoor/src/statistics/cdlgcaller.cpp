@@ -9,6 +9,7 @@
 #include "recordsetlease.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 
 namespace {
 

@@ -2,17 +2,16 @@
 
 #include "patientbus.h"
 #include "patienthelpers.h"
+#include "patientworkbook.h"
 #include "statisticsdata.h"
 
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
-#include "xlsxbook.h"
 
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,11 +21,7 @@ const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡�
                                                   {"患者姓名", 100}, {"病历号", 100},   {"会员卡号", 140},
                                                   {"手机", 120},     {"电话", 100},     {"建档日期", 100}};
 
-struct CreatedPatientSheetColumn {
-    const char *caption;
-    double width;
-};
-const CreatedPatientSheetColumn kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
+const CPatientWorkbook::Column kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
                                                           {"患者姓名", 10}, {"病历号", 12},   {"会员卡号", 12},
                                                           {"手机", 15},     {"电话", 15},     {"建档日期", 10}};
 
@@ -97,41 +92,18 @@ void CDlgPatient::ExportToExcel()
 
 bool CDlgPatient::ExportTo(QString path)
 {
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
-    CXlsxBook book(path);
-    if (!book.IsValid()) {
-        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), windowTitle());
+    CPatientWorkbook book(std::move(path), windowTitle(), kCreatedPatientSheet);
+    if (!book.IsReady())
         return false;
-    }
-    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
-        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), windowTitle());
-        return false;
-    }
-    const int plainFont = book.AddFont(CXlsxBook::kBlack, false);
-    const int header = book.AddFormat({book.AddFont(CXlsxBook::kBlack, true), CXlsxBook::Align::Centre,
-                                       CXlsxBook::Align::Centre, QString(), true});
-    const int number = book.AddFormat(
-        {plainFont, CXlsxBook::Align::Centre, CXlsxBook::Align::Left, QStringLiteral("0"), true});
-    const int text = book.AddFormat({plainFont, CXlsxBook::Align::Centre, CXlsxBook::Align::Left, QString(), true});
-    for (int col = 0; col < int(std::size(kCreatedPatientSheet)); ++col) {
-        book.WriteText(0, col, QString::fromUtf8(kCreatedPatientSheet[col].caption), header);
-        book.SetColumnWidth(col, col, kCreatedPatientSheet[col].width);
-    }
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs || !Query(rs))
         return false;
     for (int row = 1; !rs->IsEOF(); rs->MoveNext(), ++row) {
-        book.WriteNumber(row, 0, row, number);
+        book.Number(row, 0, row);
         const QStringList texts = RowTexts(rs);
         for (int col = 0; col < texts.size(); ++col)
-            book.WriteText(row, col + 1, texts[col], text);
+            book.Text(row, col + 1, texts[col]);
     }
-    if (!book.Save()) {
-        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), windowTitle());
-        return false;
-    }
-    ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
-    return true;
+    return book.Save(false);
 }

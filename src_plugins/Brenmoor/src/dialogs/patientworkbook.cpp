@@ -1,0 +1,53 @@
+#include "patientworkbook.h"
+
+#include "messagebox.h"
+
+#include <QFileInfo>
+
+QString CPatientWorkbook::WithExtension(QString path)
+{
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    return path;
+}
+
+CPatientWorkbook::CPatientWorkbook(QString path, const QString &title, std::span<const Column> columns)
+    : m_title(title)
+    , m_book(WithExtension(std::move(path)))
+{
+    if (!m_book.IsValid()) {
+        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), m_title);
+        return;
+    }
+    if (!m_book.AddSheet(QStringLiteral("Sheet1"))) {
+        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), m_title);
+        return;
+    }
+    const int body = m_book.AddFont(CXlsxBook::kBlack, false);
+    const auto format = [this](int font, CXlsxBook::Align horizontal, const char *numbers) {
+        return m_book.AddFormat({font, CXlsxBook::Align::Centre, horizontal, QString::fromLatin1(numbers), true});
+    };
+    const int header = format(m_book.AddFont(CXlsxBook::kBlack, true), CXlsxBook::Align::Centre, "");
+    m_number = format(body, CXlsxBook::Align::Left, "0");
+    m_text = format(body, CXlsxBook::Align::Left, "");
+    m_amount = format(body, CXlsxBook::Align::Left, "0.00");
+    int col = 0;
+    for (const Column &column : columns) {
+        m_book.WriteText(0, col, QString::fromUtf8(column.caption), header);
+        m_book.SetColumnWidth(col, col, column.width);
+        ++col;
+    }
+    m_ready = true;
+}
+
+bool CPatientWorkbook::Save(bool tellWriterError)
+{
+    if (!m_book.Save()) {
+        if (tellWriterError)
+            ShowMessageBox(m_book.LastError(), m_title);
+        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), m_title);
+        return false;
+    }
+    ShowMessageBox(QStringLiteral("导出完成！"), m_title);
+    return true;
+}
