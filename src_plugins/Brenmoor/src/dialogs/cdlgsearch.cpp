@@ -75,6 +75,7 @@ CDlgSearch::CDlgSearch(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("患者高级查询"));
     m_conditions = BuildConditions();
+    m_grid->setObjectName(QStringLiteral("patientQueryGrid"));
     auto *clear = new QPushButton(QStringLiteral("清空已选条件"), this);
     auto *search = new QPushButton(QStringLiteral("查  询"), this);
     auto *excel = new QPushButton(QStringLiteral("全部导出EXCEL"), this);
@@ -145,7 +146,7 @@ QWidget *CDlgSearch::BuildConditions()
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    AddEdit(grid, 0, 0, QStringLiteral("姓名"));
+    AddEdit(grid, 0, 0, QStringLiteral("姓名"))->setObjectName(QStringLiteral("name"));
     AddEdit(grid, 0, 2, QStringLiteral("病历号从"));
     m_edits.insert(QStringLiteral("病历号从|到"), AddEdit(grid, 0, 4, kSearchTo));
     AddEdit(grid, 0, 6, QStringLiteral("手机/电话"));

@@ -47,6 +47,8 @@ CDlgSearchPatient::CDlgSearchPatient(QWidget *parent)
     , m_grid(new CGridCtrl)
 {
     setWindowTitle(QStringLiteral("患者查询"));
+    m_phone->setObjectName(QStringLiteral("phone"));
+    m_grid->setObjectName(QStringLiteral("patientQueryGrid"));
     m_chainMode = GetParameter("IsChainMode").toInt() != 0;
     int32_t head = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(PatientBus(), 0, &head);

@@ -1,0 +1,88 @@
+// The two patient queries: "患者高级查询" from "高级查询" of "常用功能", and
+// "患者查询" from the quick-search bar's button "查 询". Each finds its
+// patient and a click on the row makes him current. Nothing is stored.
+#include "clinicdata.h"
+#include "driver.h"
+#include "stepparts.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kAdvancedQuery = QStringLiteral("患者高级查询");
+const QString kPatientQuery = QStringLiteral("患者查询");
+
+QWidget *QueryGrid(CDriver &d, const QString &title)
+{
+    return d.child<QWidget>(d.window(title), "patientQueryGrid");
+}
+
+// The grid holds exactly the one patient.
+bool QueryFound(CDriver &d, const QString &title, const char *patient)
+{
+    QWidget *grid = QueryGrid(d, title);
+    const QStringList first = CDriver::rowTexts(grid, 1);
+    d.note(QStringLiteral("%1 row(s): %2").arg(CDriver::rowCount(grid) - 1).arg(first.join(u' ')));
+    return CDriver::rowCount(grid) == 2 && (first.contains(Shown(patient)) || first.contains(Text(patient)));
+}
+
+void SeeCurrent(Step &s, const char *patient)
+{
+    const QString name = Shown(patient);
+    s.waitFor(name + QStringLiteral(" as the current patient of the work lists"), [name](CDriver &d) {
+        for (QWidget *grid : d.grids(d.mainWindow()))
+            if (CDriver::rowTexts(grid, CDriver::focusRow(grid)).contains(name))
+                return true;
+        return false;
+    });
+}
+
+void CloseQuery(Step &s, const QString &title)
+{
+    s.act([title](CDriver &d) { d.keyLater(d.window(title), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the window to close"), [title](CDriver &d) { return !d.findWindow(title); });
+}
+
+const StepRegistrar advanced("find 欧'阳娜 in 高级查询 by a part of her name", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("高级查询"));
+    s.waitFor(QStringLiteral("the window ") + kAdvancedQuery, [](CDriver &d) { return d.findWindow(kAdvancedQuery); });
+    s.act([](CDriver &d) {
+        d.type(d.child<QLineEdit>(d.window(kAdvancedQuery), "name"), QStringLiteral("欧'阳"));
+        d.click(d.button(d.window(kAdvancedQuery), QStringLiteral("查  询")));
+    });
+    s.waitFor(QStringLiteral("one row and 共1"), [](CDriver &d) {
+        return QueryFound(d, kAdvancedQuery, kPatients[1].name) && d.shows(d.window(kAdvancedQuery), QStringLiteral("共1"));
+    });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("advanced-query"), d.window(kAdvancedQuery));
+        ClickCell(QueryGrid(d, kAdvancedQuery), 1, 2);
+    });
+    SeeCurrent(s, kPatients[1].name);
+    CloseQuery(s, kAdvancedQuery);
+});
+
+const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search bar by mobile digits", [](Step &s) {
+    s.act([](CDriver &d) {
+        for (QWidget *bar : d.mainWindow()->findChildren<QWidget *>()) {
+            if (bar->inherits("CQuickSearchWnd") && bar->isVisible()) {
+                d.clickLater(d.button(bar, QStringLiteral("查 询")));
+                return;
+            }
+        }
+        throw StepFailed(QStringLiteral("the quick search bar is not shown"));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kPatientQuery, [](CDriver &d) { return d.findWindow(kPatientQuery); });
+    s.act([](CDriver &d) {
+        d.type(d.child<QLineEdit>(d.window(kPatientQuery), "phone"), Text(kPatients[0].mobile).right(8));
+        d.click(d.button(d.window(kPatientQuery), QStringLiteral("查 询")));
+    });
+    s.waitFor(QStringLiteral("王小明 alone"), [](CDriver &d) { return QueryFound(d, kPatientQuery, kPatients[0].name); });
+    s.act([](CDriver &d) {
+        d.screenshot(QStringLiteral("patient-query"), d.window(kPatientQuery));
+        ClickCell(QueryGrid(d, kPatientQuery), 1, 2);
+    });
+    SeeCurrent(s, kPatients[0].name);
+    CloseQuery(s, kPatientQuery);
+});
+
+} // namespace
