@@ -55,7 +55,7 @@ enum : int {
     kRemind = 1289, kKeeper = 1292, kWechat = 2084, kEditWechat = 2085, kFileState = 2086, kSeal = 2207,
     kSyncStatus = 2217, kSync = 2218, kStartDate = 2058, kFirstDoctor = 2056, kFirstDate = 2057,
     kModifyFirst = 2062, kRefuse = 2048, kTabs = 2073, kGrid = 2005, kRemoteRefresh = 2213,
-    kRemoteStatus = 2061, kPatientLog = 2114, kRegistrationLog = 2115, kCallAnyTime = 1186, kCallOther = 1187,
+    kRemoteStatus = 2061, kPatientLog = 2114, kRegistrationLogButton = 2115, kCallAnyTime = 1186, kCallOther = 1187,
     kCallTime = 1188, kCureAnyTime = 1189, kCureOther = 1190, kCureTime = 1191, kHowKnow = 1285,
     kIntroducer = 2066, kEditIntroducer = 2063, kVisitManner = 1096, kNotePhrases = 2027, kNote = 1110,
     kGms = 1113, kJws = 1114,
@@ -86,7 +86,7 @@ const int kTabOrder[] = {
     kAddress, kZip, kEmail, kKeeper, kWorkUnit, kCallTime, kCureTime, kNote, kState, kGms, kJws, kInsertPhoto,
     kSave, kRemoveCard, kCamera, kBindCard, kNewPatient, kFriends, kNotePhrases, kSort, kRefuse, kDelete,
     kModifyFirst, kHowKnow, kIntroducer, kEditIntroducer, kDialPhone, kDialMobile, kEditWechat, kReadCard,
-    kRemind, kRemindPhrases, kOccupation, kPatientLog, kRegistrationLog, kSeal, kRemoteRefresh, kSync,
+    kRemind, kRemindPhrases, kOccupation, kPatientLog, kRegistrationLogButton, kSeal, kRemoteRefresh, kSync,
 };
 
 // Buttons that change data, hidden at a self-service station.
@@ -369,7 +369,7 @@ QWidget *CKvBasicInfoForm::BuildHistory()
     row->addWidget(NewStatic(kRemoteStatus));
     row->addStretch();
     row->addWidget(NewButton(kPatientLog, "查看患者操作日志"));
-    row->addWidget(NewButton(kRegistrationLog, "查看挂号操作日志"));
+    row->addWidget(NewButton(kRegistrationLogButton, "查看挂号操作日志"));
     column->addLayout(row);
     Button(kRemoteRefresh)->hide();
     return history;
@@ -475,7 +475,7 @@ void CKvBasicInfoForm::ConnectChanges()
         {kSync, &CKvBasicInfoForm::RequestPatientSync},
         {kRemoteRefresh, &CKvBasicInfoForm::RequestRemoteRefresh},
         {kPatientLog, &CKvBasicInfoForm::OnPatientLog},
-        {kRegistrationLog, &CKvBasicInfoForm::OnRegistrationLog},
+        {kRegistrationLogButton, &CKvBasicInfoForm::OnRegistrationLog},
     };
     for (const auto &entry : actions)
         connect(Button(entry.id), &QAbstractButton::clicked, this, entry.action);

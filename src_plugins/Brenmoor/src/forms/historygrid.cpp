@@ -29,7 +29,7 @@ const std::vector<Column> kBookingColumns = {
     {"患者", 70}, {"预约医生", 70}, {"是否到诊", 70}, {"预约时间", 180}, {"预约目的", 90}, {"备注", 150},
 };
 const std::vector<Column> kRelativeColumns = {{"病历号", 85}, {"姓名", 120}, {"关系", 250}};
-const std::vector<Column> kFirstExamColumns = {{"首诊时间", 150}, {"首诊医生", 85}, {"首诊护士", 85}, {"备注", 200}};
+const std::vector<Column> kHistoryFirstExamColumns = {{"首诊时间", 150}, {"首诊医生", 85}, {"首诊护士", 85}, {"备注", 200}};
 
 const QColor kOtherBranch(224, 224, 224);
 
@@ -114,7 +114,7 @@ void CHistoryGrid::SetColumns(int kind, bool priceLevels)
     std::vector<Column> columns = kind == Registrations ? kRegistrationColumns
                                   : kind == Bookings    ? kBookingColumns
                                   : kind == Relatives   ? kRelativeColumns
-                                                        : kFirstExamColumns;
+                                                        : kHistoryFirstExamColumns;
     if (kind == Registrations && !priceLevels)
         columns.erase(columns.begin() + kFeeTypeColumn);
     m_grid->SetColumnCount(int(columns.size()));
