@@ -555,6 +555,12 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
         window.Run();
         EXPECT_EQ(Rows(window).size(), filter.rows) << filter.name << "/" << filter.number;
     }
+    // A whole name as typed, apostrophe and all.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET name='欧`阳娜' WHERE id='%1'").arg(p1)));
+    window.nameEdit()->setText(QStringLiteral("欧'阳娜"));
+    window.numberEdit()->clear();
+    window.Run();
+    EXPECT_EQ(Rows(window).size(), 2);
 
     rights = {CStatisticFrame::kRightPhoneNumbers};
     CDlgPatient shown;

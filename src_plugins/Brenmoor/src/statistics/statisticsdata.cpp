@@ -2,6 +2,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "tablerecord.h"
 
 namespace StatisticsData {
 
@@ -169,7 +170,7 @@ int CreatedPatients(IDbRecordset *rs, const QDate &from, const QDate &to, const 
                                  "a.start_patient>=%1 and a.start_patient<=%2 %3")
                       .arg(SqlQuote(StatisticDigitDay(from)), SqlQuote(StatisticDigitDay(to)), branchCondition);
     if (!name.isEmpty())
-        sql += QStringLiteral(" and a.name=%1").arg(SqlQuote(name));
+        sql += QStringLiteral(" and a.name=%1").arg(SqlQuote(CTableRecord::StoredForm(name)));
     if (!number.isEmpty())
         sql += QStringLiteral(" and a.str1=%1").arg(SqlQuote(number));
     return Recordset::Query(rs, sql + QStringLiteral(" order by a.start_patient,a.id,b.code"));
