@@ -9,6 +9,7 @@
 #include "patientsearchqueries.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <memory>
 #include <optional>

@@ -17,6 +17,7 @@ class CGridCtrl;
 class CGridMgr;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -104,7 +105,7 @@ private:
     QComboBox *m_doctors;
     QPushButton *m_pick;
     QPushButton *m_export;
-    class QHBoxLayout *m_top;
+    QHBoxLayout *m_top;
     int m_filterAt;
     std::unique_ptr<CGridMgr> m_gridMgr;
     CGridCtrl *m_grid;
