@@ -1,5 +1,7 @@
 #include "cardlayout.h"
 
+#include "thumbnailloader.h"
+
 #include <QFile>
 #include <QPainter>
 
@@ -10,11 +12,16 @@ namespace {
 const QColor kCaptionColour(29, 83, 129);
 const char kCaptionMark[] = "：";
 
-// Loads a picture the first time a card with it is laid out.
-std::shared_ptr<QImage> Picture(_DATA_ROW &row, int slot)
+// Decodes a picture the first time a card with it is laid out, no larger
+// than its place on the card; a larger place (a printer) decodes it again.
+std::shared_ptr<QImage> Picture(_DATA_ROW &row, int slot, QSize bound)
 {
-    if (!row.picture[slot] && !row.imagePath[slot].isEmpty() && QFile::exists(row.imagePath[slot])) {
-        auto image = std::make_shared<QImage>(row.imagePath[slot]);
+    const std::shared_ptr<QImage> &kept = row.picture[slot];
+    const bool enough = kept
+                        && (kept->size() == CThumbnailLoader::FullSizeOf(*kept)
+                            || (kept->width() >= bound.width() || kept->height() >= bound.height()));
+    if (!enough && !row.imagePath[slot].isEmpty() && QFile::exists(row.imagePath[slot])) {
+        auto image = std::make_shared<QImage>(CThumbnailLoader::DecodeScaled(row.imagePath[slot], bound));
         if (!image->isNull())
             row.picture[slot] = image;
     }
@@ -147,10 +154,11 @@ QList<CCardLayout::Line> CCardLayout::Lay(_DATA_ROW &row, bool folded)
         Line pictures{m_style.imageHeight + 4, {}};
         int x = 0;
         for (int slot = 0; slot < 3; ++slot) {
-            std::shared_ptr<QImage> image = Picture(row, slot);
+            const QSize place(std::max(m_width / 3 - 8, 1), std::max(m_style.imageHeight, 1));
+            std::shared_ptr<QImage> image = Picture(row, slot, place);
             if (!image)
                 continue;
-            const QSize size = image->size().scaled(m_width / 3 - 8, m_style.imageHeight, Qt::KeepAspectRatio);
+            const QSize size = image->size().scaled(place, Qt::KeepAspectRatio);
             pictures.pieces.append({Piece::Image, x, size.width(), QString(), {}, image});
             x += size.width() + 8;
         }

@@ -397,34 +397,28 @@ QList<QZNIMAGE *> CQZNImageBox::GetPicList() const
     return list;
 }
 
-QSize CQZNImageBox::DrawImage(const QString &path, QPixmap &into)
+QSize CQZNImageBox::DrawImage(const QString &path, QPixmap &into, QSize bound)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    QSize full;
+    const QImage image = CThumbnailLoader::DecodeScaled(path, bound, &full);
     if (image.isNull()) {
         into = QPixmap();
         return QSize(0, 0);
     }
     into = QPixmap::fromImage(image);
-    return image.size();
+    return full;
 }
 
 bool CQZNImageBox::DrawImage(const QString &path, QPainter *painter, const QRect &rect)
 {
     if (!painter || rect.isEmpty())
         return false;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (!full.isValid())
-        return false;
-    const QSize fitted = full.scaled(rect.size(), Qt::KeepAspectRatio);
-    reader.setScaledSize(fitted);
-    const QImage image = reader.read();
+    // At the size the rectangle takes on the painter's device (a printer's dots).
+    const QSize onDevice = painter->deviceTransform().mapRect(QRectF(rect)).size().toSize();
+    const QImage image = CThumbnailLoader::DecodeScaled(path, onDevice);
     if (image.isNull())
         return false;
-    QRect target(QPoint(0, 0), fitted);
+    QRect target(QPoint(0, 0), image.size().scaled(rect.size(), Qt::KeepAspectRatio));
     target.moveCenter(rect.center());
     painter->drawImage(target, image);
     return true;

@@ -60,8 +60,9 @@ public:
     // Items whose thumbnail has not arrived yet.
     int WaitingThumbnails() const { return static_cast<int>(m_waiting.size()); }
 
-    // Decodes an image file; a null size when it cannot be read.
-    static QSize DrawImage(const QString &path, QPixmap &into);
+    // Decodes an image file fitted into bound (device pixels; whole when
+    // invalid) and answers the picture's own size, null when it cannot be read.
+    static QSize DrawImage(const QString &path, QPixmap &into, QSize bound = QSize());
     // Draws an image file fitted into rect, keeping its proportions.
     static bool DrawImage(const QString &path, QPainter *painter, const QRect &rect);
 

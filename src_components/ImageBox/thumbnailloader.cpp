@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
@@ -11,6 +12,8 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 std::atomic<int> CThumbnailLoader::s_decodes{0};
 std::atomic<int> CThumbnailLoader::s_uiDecodes{0};
@@ -71,13 +74,15 @@ bool CThumbnailLoader::WaitForDone(int msecs)
 
 QString CThumbnailLoader::KeyOf(const QString &path, QSize bound)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return QString();
-    return QStringLiteral("%1|%2|%3|%4x%5")
-        .arg(info.absoluteFilePath())
-        .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch())
+    return QStringLiteral("%1:%2|%3|%4.%5|%6x%7")
+        .arg(quint64(info.st_dev))
+        .arg(quint64(info.st_ino))
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec))
         .arg(bound.width())
         .arg(bound.height());
 }
@@ -136,9 +141,14 @@ void CThumbnailLoader::Request(const QString &path, QSize bound, int priority)
         Deliver(path, bound, key, QImage());
         return;
     }
-    if (m_pending.contains(key) || m_memory.contains(key) || m_failed.contains(key))
+    if (m_memory.contains(key) || m_failed.contains(key))
         return;
-    m_pending.insert(key);
+    if (auto waiting = m_pending.find(key); waiting != m_pending.end()) {
+        if (!waiting->contains(path))
+            waiting->append(path);
+        return;
+    }
+    m_pending.insert(key, {path});
     const QString disk = m_diskFolder.isEmpty() ? QString() : DiskNameOf(m_diskFolder, key);
     m_pool.start(
         [this, path, bound, key, disk] {
@@ -151,15 +161,21 @@ void CThumbnailLoader::Request(const QString &path, QSize bound, int priority)
                     WriteDiskCopy(disk, image);
             }
             QMetaObject::invokeMethod(
-                this, [this, path, bound, key, image] { Deliver(path, bound, key, image); }, Qt::QueuedConnection);
+                this, [this, bound, key, image] { DeliverAll(bound, key, image); }, Qt::QueuedConnection);
         },
         priority);
 }
 
+void CThumbnailLoader::DeliverAll(QSize bound, const QString &cacheKey, const QImage &image)
+{
+    const QStringList paths = m_pending.take(cacheKey);
+    for (const QString &path : paths)
+        Deliver(path, bound, cacheKey, image);
+}
+
 void CThumbnailLoader::Deliver(const QString &path, QSize bound, const QString &cacheKey, const QImage &image)
 {
-    m_pending.remove(cacheKey);
-    if (!cacheKey.isEmpty()) {
+    if (!cacheKey.isEmpty() && !m_memory.contains(cacheKey) && !m_failed.contains(cacheKey)) {
         if (image.isNull())
             m_failed.insert(cacheKey);
         else

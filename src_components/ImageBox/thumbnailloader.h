@@ -1,11 +1,12 @@
 // Thumbnails of picture files, decoded on worker threads at the size shown.
 // One loader serves every image box of the process: a memory cache bounded in
-// bytes and a disk cache, both keyed by the file's path, size and time and by
-// the thumbnail size, so a rewritten file is decoded again and never shown
-// stale. Results reach the user-interface thread by queued calls (Ready).
+// bytes and a disk cache, both keyed by the file's identity (device and inode,
+// so links to one stored file decode once), size and time and by the
+// thumbnail size, so a rewritten file is decoded again and never shown stale. Results reach the user-interface thread by queued calls (Ready).
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -52,11 +53,13 @@ signals:
 private:
     CThumbnailLoader();
     void Deliver(const QString &path, QSize bound, const QString &cacheKey, const QImage &image);
+    void DeliverAll(QSize bound, const QString &cacheKey, const QImage &image);
     static QString KeyOf(const QString &path, QSize bound);
 
     QThreadPool m_pool;
     QCache<QString, QImage> m_memory;
-    QSet<QString> m_pending;
+    // Each decode under way with the paths waiting for it.
+    QHash<QString, QStringList> m_pending;
     QSet<QString> m_failed;
     QString m_diskFolder;
     static std::atomic<int> s_decodes;

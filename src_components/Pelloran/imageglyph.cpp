@@ -4,7 +4,7 @@
 #include "staticglyph.h"
 #include "src/drawhelpers.h"
 
-#include <QFile>
+#include "thumbnailloader.h"
 
 using namespace pelloran;
 
@@ -14,24 +14,17 @@ void ImageGlyph::SetImage(const QString &file)
 {
     m_src = file;
     m_picture = QImage();
-    if (m_src.isEmpty())
-        return;
-    QFile f(m_src);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0)
-        return;
-    const QByteArray bytes = f.readAll();
-    QImage image;
-    if (bytes.size() == f.size() && image.loadFromData(bytes))
-        m_picture = image;
+    m_size = m_src.isEmpty() ? QSize() : CThumbnailLoader::ShownSize(m_src);
+    if (m_size.isEmpty())
+        m_size = QSize();
 }
 
 void ImageGlyph::Draw(QPainter *p)
 {
     const CRect &r = m_rect;
     FillRect(p, r.left + 1, r.top + 1, r.right, r.bottom, ToQColor(m_backColor));
-    if (!m_picture.isNull()) {
-        const int hw = m_picture.width(), hh = m_picture.height();
-        const double aspect = double(hw) / double(hh);
+    if (HasPicture()) {
+        const double aspect = double(m_size.width()) / double(m_size.height());
         const int rw = r.Width(), rh = r.Height();
         int w, h;
         if (rw / aspect > rh) {
@@ -41,12 +34,17 @@ void ImageGlyph::Draw(QPainter *p)
             w = rw;
             h = int(rw / aspect);
         }
-        const int x = r.left + (rw - w) / 2, y = r.top + (rh - h) / 2;
-        p->save();
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
-        p->drawImage(QRect(x, y, w, h), m_picture);
-        p->restore();
-        return;
+        const QRect target(r.left + (rw - w) / 2, r.top + (rh - h) / 2, w, h);
+        const QSize onDevice = p->deviceTransform().mapRect(QRectF(target)).size().toSize();
+        if (m_picture.isNull() || m_picture.size() != m_size.scaled(onDevice, Qt::KeepAspectRatio).boundedTo(m_size))
+            m_picture = CThumbnailLoader::DecodeScaled(m_src, onDevice);
+        if (!m_picture.isNull()) {
+            p->save();
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(target, m_picture);
+            p->restore();
+            return;
+        }
     }
     CRect copy = r;
     const QFont font = EngineFont(12);

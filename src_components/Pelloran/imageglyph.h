@@ -18,12 +18,14 @@ public:
     // Stores the source text only.
     void SetImageSrc(const QString &src) { m_src = src; }
     QString GetImageSrc() const { return m_src; }
-    // Stores the source and loads the picture; a file that cannot be read
-    // or decoded leaves the glyph without one.
+    // Stores the source and reads the picture's size; a file that cannot be
+    // read leaves the glyph without one. The picture itself is decoded when
+    // drawn, at the size it takes on the painter's device.
     void SetImage(const QString &file);
-    bool HasPicture() const { return !m_picture.isNull(); }
+    bool HasPicture() const { return m_size.isValid(); }
 
 private:
     QString m_src;
-    QImage m_picture;
+    QSize m_size;
+    QImage m_picture;   // decoded at the last drawn size
 };

@@ -3,6 +3,7 @@
 // hears of each first), replacing a file, copying a box, and the byte form
 // of the annotations.
 #include "qznimagebox.h"
+#include "thumbnailloader.h"
 
 #include <QImage>
 #include <QPainter>
@@ -38,6 +39,32 @@ TEST(ImageBoxDraw, FitsTheImageAndReportsItsSize)
     painter.end();
     EXPECT_EQ(target.pixelColor(50, 50), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(50, 10), QColor(Qt::white)) << "proportions kept: 100 x 50, centred";
+}
+
+// A camera-sized file is decoded no larger than it is shown: the photo at
+// its frame, a painter at its device's dots (twice the logical size here).
+TEST(ImageBoxDraw, DecodesNoLargerThanShown)
+{
+    QTemporaryDir dir;
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    const QString path = dir.filePath("camera.jpg");
+    ASSERT_TRUE(big.save(path, "JPG", 80));
+
+    QPixmap photo;
+    EXPECT_EQ(CQZNImageBox::DrawImage(path, photo, QSize(120, 160)), QSize(6000, 4000)) << "the picture's own size";
+    EXPECT_EQ(photo.size(), QSize(120, 80));
+
+    QImage device(400, 400, QImage::Format_RGB32);
+    device.fill(Qt::white);
+    QPainter painter(&device);
+    painter.scale(2, 2);
+    EXPECT_TRUE(CQZNImageBox::DrawImage(path, &painter, QRect(0, 0, 150, 150)));
+    painter.end();
+    EXPECT_NE(device.pixelColor(150, 150), QColor(Qt::white));
+    EXPECT_EQ(device.pixelColor(150, 20), QColor(Qt::white)) << "300 x 200 dots, centred";
+    const QImage decoded = CThumbnailLoader::DecodeScaled(path, QSize(300, 300));
+    EXPECT_EQ(decoded.size(), QSize(300, 200));
 }
 
 class ImageBox : public ::testing::Test

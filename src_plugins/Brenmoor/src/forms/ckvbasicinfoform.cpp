@@ -780,7 +780,9 @@ void CKvBasicInfoForm::LoadPhoto()
         const QByteArray id = photo.toUtf8();
         BusSend<PM_IMAGE_GET_FILES>(PatientBus(), id.constData(), &files);
         if (!files.imagePath.isEmpty()) {
-            m_photoSize = CQZNImageBox::DrawImage(files.imagePath, m_photo);
+            // Decoded no larger than the frame it is stretched over.
+            const QSize frame = (QSizeF(m_photoFrame->size()) * m_photoFrame->devicePixelRatioF()).toSize();
+            m_photoSize = CQZNImageBox::DrawImage(files.imagePath, m_photo, frame);
             if (m_photoSize.width() <= 0 || m_photoSize.height() <= 0) {
                 m_photoSize = QSize();
                 ShowMessageBox(Text("无法显示图像文件：") + files.imagePath, QString());

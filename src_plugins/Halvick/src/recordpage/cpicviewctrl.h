@@ -19,14 +19,17 @@ public:
 
     explicit CPicViewCtrl(QWidget *parent = nullptr);
 
-    // False, and the box empty, when the file gives no picture.
+    // False, and the box empty, when the file gives no picture. The file is
+    // decoded by the thumbnail loader when shown, at the size it is shown.
     bool LoadFromPath(const QString &path);
     bool LoadFromBytes(const QByteArray &bytes);
     void SetPicture(const QImage &picture);
-    void CopyFrom(const CPicViewCtrl &other) { SetPicture(other.m_picture); }
+    void CopyFrom(const CPicViewCtrl &other);
     void Clear();
-    QSize GetPictureSize() const { return m_picture.size(); }
-    bool HasPicture() const { return !m_picture.isNull(); }
+    QSize GetPictureSize() const { return m_pictureSize; }
+    bool HasPicture() const { return m_pictureSize.isValid(); }
+    // The picture as decoded for the last paint (scaled from a file).
+    QImage ShownPicture() const { return m_picture; }
 
     int m_bFit = 1;
     int m_bStretch = 1;
@@ -40,5 +43,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    QSize DecodeBound(const Placement &p) const;
+    void OnDecoded(const QString &path, QSize bound, const QString &cacheKey, const QImage &image);
+
+    QString m_path;          // the file shown, empty for a picture handed over
+    QSize m_pictureSize;     // the whole picture's size
+    QSize m_requested;       // the size asked of the loader for m_path
     QImage m_picture;
 };
