@@ -79,9 +79,7 @@ void CSyncRequests::Query(const char *key, const SYNC_QUERY *query)
     Job job;
     job.flags = NET_FLAG_REQUEST | NET_SYNC_QUERY;
     job.data = SyncPacket::Query(QByteArray(key), query->kind);
-    job.pending = std::make_shared<Pending>();
-    job.pending->key = QByteArray(key);
-    job.pending->kind = query->kind;
+    Awaits(job, QByteArray(key), query->kind);
     job.timeout = g_syncTimeout;
     const QString keyText = QString::fromUtf8(key);
     QObject *notify = query->notify;
@@ -109,8 +107,7 @@ void CSyncRequests::Refresh(const SYNC_REQUEST *request, const char *text)
     job.data = SyncPacket::Texts({id, request->key, TextOrEmpty(request->where), TextOrEmpty(text)});
     job.timeout = g_syncTimeout;
     if (QObject *notify = request->notify) {
-        job.pending = std::make_shared<Pending>();
-        job.pending->key = id;
+        Awaits(job, id);
         const QString keyText = QString::fromUtf8(request->key);
         job.done = [notify, keyText](int result) {
             PostToNotify(notify, [keyText, result](QObject *target) {
@@ -133,8 +130,7 @@ void CSyncRequests::Push(const SYNC_REQUEST *request, const char *text)
     job.data = SyncPacket::Texts({id, request->key, TextOrEmpty(request->where), QByteArray(text)});
     job.timeout = g_syncTimeout;
     if (QObject *notify = request->notify) {
-        job.pending = std::make_shared<Pending>();
-        job.pending->key = id;
+        Awaits(job, id);
         const QString key = QString::fromUtf8(request->key);
         const QString where = QString::fromUtf8(TextOrEmpty(request->where));
         const QString pushed = QString::fromUtf8(text);
@@ -160,8 +156,7 @@ void CSyncRequests::PushData(const SYNC_REQUEST *request, const SYNC_PUSH_VALUE 
     job.data = SyncPacket::PushData(id, request->key, value->value, TextOrEmpty(value->text));
     job.timeout = g_syncDataPushTimeout;
     if (QObject *notify = request->notify) {
-        job.pending = std::make_shared<Pending>();
-        job.pending->key = id;
+        Awaits(job, id);
         const QString key = QString::fromUtf8(request->key);
         const QString text = QString::fromUtf8(TextOrEmpty(value->text));
         const int number = value->value;
@@ -173,6 +168,13 @@ void CSyncRequests::PushData(const SYNC_REQUEST *request, const SYNC_PUSH_VALUE 
         };
     }
     Start(std::move(job), "创建无法创建线程，远程推送操作失败!");
+}
+
+void CSyncRequests::Awaits(Job &job, const QByteArray &key, uint16_t kind)
+{
+    job.pending = std::make_shared<Pending>();
+    job.pending->key = key;
+    job.pending->kind = kind;
 }
 
 QByteArray CSyncRequests::NewId()

@@ -52,6 +52,7 @@ private:
         Done done;
     };
 
+    static void Awaits(Job &job, const QByteArray &key, uint16_t kind = 0);
     QByteArray NewId();
     void Start(Job job, const char *threadFailure);
     void Run(Job &job);
