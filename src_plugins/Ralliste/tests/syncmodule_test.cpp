@@ -2,6 +2,7 @@
 // upgrade of an older table holding one record twice.
 #include "syncfixture.h"
 
+#include "rallistemodule.h"
 #include "rallisteschema.h"
 
 TEST_F(SyncTest, ModuleRegistersRightOnlyOnTheChainSide)
@@ -57,4 +58,27 @@ TEST_F(SyncTest, UpgradeKeepsOneRowPerRecordAndCode)
     EXPECT_EQ(db.Value("select count(*) from Ralliste"), "2");
     EXPECT_EQ(db.Value("select engine from information_schema.tables where table_schema=database() and table_name='Ralliste'"), "InnoDB");
     EXPECT_FALSE(db.Exec("insert into Ralliste(appId,token) values('A',1)"));
+}
+
+TEST_F(SyncTest, TransferModeOfAnEventCode)
+{
+    Start(false);
+    TABLE_DESC automatic;
+    automatic.addCode = 0x4001;
+    automatic.deleteCode = 0x4003;
+    automatic.syncMode = 1;
+    TABLE_DESC customised;
+    customised.changeCode = 0x4102;
+    customised.syncMode = 0;
+    bus.AddHandler(PM_TABLE_FIND_BY_CODE, [&](intptr_t a, intptr_t b) {
+        for (TABLE_DESC *desc : {&automatic, &customised})
+            if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
+                *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
+    });
+    const struct {
+        uint16_t code;
+        int mode;
+    } cases[] = {{0x4001, 0}, {0x4003, 1}, {0x4102, 2}, {0x4999, -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CRallisteModule::GetTransferMode(&CTestBus::BusSend, c.code), c.mode) << std::hex << c.code;
 }
