@@ -778,6 +778,13 @@ struct SYNC_QUERY {
     uint16_t kind = 0;            // NET_ code naming the rows wanted
     QObject *notify = nullptr;
 };
+// b of PM_SYNC_PUSH_DATA, sender-owned. The notify object of its SYNC_REQUEST
+// gets "syncPushDataDone(QString key, int value, QString text, int result)";
+// that of PM_SYNC_PUSH "syncPushDone(QString key, QString where, QString text, int result)".
+struct SYNC_PUSH_VALUE {
+    const char *text = nullptr;
+    int32_t value = 0;            // sent as 4 bytes
+};
 
 // One print data file to print and delete (a of PM_PRINT_DOCUMENT), sender-owned.
 struct PRINT_JOB {
@@ -1136,6 +1143,8 @@ Q8_BUS_MESSAGE(PM_IMAGE_GET_FILES, const char *, PICTURE_FILES *);   // a: pictu
 Q8_BUS_MESSAGE(PM_IMAGE_SELECT, QString *, PICTURE_FILES *);      // a out: the chosen picture's id, "" on cancel
 Q8_BUS_MESSAGE(PM_SYNC_QUERY, const char *, SYNC_QUERY *);        // a: key text, the patient id
 Q8_BUS_MESSAGE(PM_SYNC_REFRESH, const SYNC_REQUEST *, const char *);   // b: a row id or null
+Q8_BUS_MESSAGE(PM_SYNC_PUSH, const SYNC_REQUEST *, const char *);      // b: the text pushed
+Q8_BUS_MESSAGE(PM_SYNC_PUSH_DATA, const SYNC_REQUEST *, const SYNC_PUSH_VALUE *);
 // host without user interface, file store, staff accounts
 Q8_BUS_MESSAGE(PM_HOST_REPORT_ERROR, const char *, intptr_t);     // a: the error's text
 Q8_BUS_MESSAGE(PM_HOST_GET_SERVER_MODE, intptr_t, int32_t *);     // b out: 0 or more without user interface, untouched otherwise

@@ -1,0 +1,55 @@
+// The steps of table Ralliste. The last one makes a record and its event code
+// unique, so that two desks queueing the same change keep one row.
+#include "rallisteschema.h"
+
+#include "rallisterecord.h"
+
+#include "tabledescs.h"
+#include "upgradesteps.h"
+
+namespace RallisteSchema {
+
+namespace {
+
+using namespace UpgradeStep;
+
+const CUpgradeSteps &RallisteSteps()
+{
+    static const CUpgradeSteps steps({
+        {"Ralliste", 4, {
+            Create(1, 1, {"CREATE TABLE Ralliste(id int(11) NOT NULL auto_increment PRIMARY KEY,appId char(32) NOT NULL default '',token int(11) NOT NULL default 0,bOK bool NOT NULL default 0,time char(19) NOT NULL default '',count int(11) NOT NULL default 0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+            At(1, {"ALTER TABLE Ralliste ADD bDirect bool NOT NULL default 0"}),
+            At(2, {"ALTER TABLE Ralliste ADD domain char(32) NOT NULL default ''"}),
+            At(3, {"ALTER IGNORE TABLE Ralliste ENGINE=InnoDB, ADD UNIQUE KEY appToken (appId,token)"}),
+        }},
+    });
+    return steps;
+}
+
+const TABLE_DESC_ROW kRallisteTableRows[] = {
+    {"Ralliste", &MakeRecord<CRallisteRecord>, "数据同步记录", TABLE_FLAG_HIDDEN},
+};
+
+} // namespace
+
+bool IsOwnTable(const char *table)
+{
+    return RallisteSteps().Owns(table);
+}
+
+int Upgrade(IDbRecordset *recordset, const char *table, int version)
+{
+    return RallisteSteps().Upgrade(recordset, table, version);
+}
+
+int RegisteredVersion(const char *table)
+{
+    return RallisteSteps().RegisteredVersion(table);
+}
+
+std::vector<TABLE_DESC *> NewTableDescs()
+{
+    return ::NewTableDescs(kRallisteTableRows, &RegisteredVersion);
+}
+
+} // namespace RallisteSchema

@@ -1,0 +1,119 @@
+// The shared fixture of the synchronisation tests.
+#include "syncfixture.h"
+
+#include "rallisteschema.h"
+#include "syncrequests.h"
+
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+namespace {
+QStringList *g_syncTraces = nullptr;
+}
+
+SyncTest::SyncTest()
+    : db(QStringLiteral("q8_sync_%1_%2")
+             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(40))
+             .arg(getpid()))
+{
+}
+
+SyncTest::~SyncTest() = default;
+
+void SyncTest::SetUp()
+{
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(db.UseForDatabaseModule());
+    SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    g_syncTraces = &traces;
+    SetTraceSink([](const QString &line) {
+        if (g_syncTraces)
+            *g_syncTraces << line.trimmed();
+    });
+    CSyncRequests::SetTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(600));
+}
+
+void SyncTest::Start(bool withDatabase)
+{
+    if (withDatabase) {
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    }
+    bus.AddHandler(PM_DB_NEW_ID, [this](intptr_t, intptr_t b) {
+        if (!giveIds)
+            return;
+        *BusArgB<PM_DB_NEW_ID>(b) = QStringLiteral("%1").arg(++newIds, 32, 16, QLatin1Char('0'));
+    });
+    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+        const NET_RECORD *record = BusArgA<PM_NET_SEND>(a);
+        SentRecord sent{record->flags, QByteArray(static_cast<const char *>(record->data), record->len)};
+        {
+            std::lock_guard lock(m_sentMutex);
+            m_sent.push_back(sent);
+        }
+        if (!headOffice)
+            return;
+        std::optional<SentRecord> reply = headOffice(sent);
+        if (!reply)
+            return;
+        std::lock_guard lock(m_sentMutex);
+        m_replies.emplace_back([this, reply = *reply, delay = replyDelay] {
+            std::this_thread::sleep_for(delay);
+            NET_RECORD answer{reply.flags, reply.data.constData(), static_cast<uint32_t>(reply.data.size())};
+            CTestBus::BusSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&answer), 0);
+        });
+    });
+    bus.AddHandler(PM_NET_RECEIVED, [this](intptr_t a, intptr_t) {
+        if (requests)
+            requests->OnReceived(BusArgA<PM_NET_RECEIVED>(a));
+    });
+    bus.RunHostInit();
+    requests = std::make_unique<CSyncRequests>(&CTestBus::BusSend);
+    started = true;
+}
+
+void SyncTest::TearDown()
+{
+    for (std::thread &thread : m_replies)
+        thread.join();
+    m_replies.clear();
+    requests.reset();
+    SetMessageBoxAnswerer({});
+    SetTraceSink(nullptr);
+    g_syncTraces = nullptr;
+    if (started) {
+        EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
+}
+
+void SyncTest::CreateQueueTable()
+{
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(RallisteSchema::Upgrade(rs.Get(), "Ralliste", 0), RallisteSchema::RegisteredVersion("Ralliste"));
+}
+
+std::vector<SentRecord> SyncTest::Sent()
+{
+    std::lock_guard lock(m_sentMutex);
+    return m_sent;
+}
+
+bool SyncTest::WaitForCalls(int n, std::chrono::milliseconds limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (probe.calls.size() < n && timer.elapsed() < limit.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return probe.calls.size() >= n;
+}

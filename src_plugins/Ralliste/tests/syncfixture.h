@@ -1,0 +1,63 @@
+// The database module on the test bus with a database of the test's own, and
+// a fake head office: it keeps every record sent and, when asked, answers
+// each request's record after a chosen delay from a thread of its own.
+#pragma once
+
+#include "syncnotify.h"
+
+#include "testbus.h"
+#include "testdatabase.h"
+
+#include <QByteArray>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class CSyncRequests;
+
+struct SentRecord {
+    uint32_t flags;
+    QByteArray data;
+};
+
+class SyncTest : public ::testing::Test {
+protected:
+    SyncTest();
+    ~SyncTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Without the database module nobody lends a connection.
+    void Start(bool withDatabase = true);
+    void CreateQueueTable();
+    std::vector<SentRecord> Sent();
+    // Spins the event loop until the probe has n calls or the time is up.
+    bool WaitForCalls(int n, std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+
+    // The answer to a sent record: null = none. Runs on the sender's thread.
+    std::function<std::optional<SentRecord>(const SentRecord &)> headOffice;
+    std::chrono::milliseconds replyDelay{20};
+
+    CTestDatabase db;
+    CTestBus &bus = CTestBus::Instance();
+    std::unique_ptr<CSyncRequests> requests;
+    CSyncNotifyProbe probe;
+    QStringList boxes;
+    QStringList traces;
+    int newIds = 0;
+    bool giveIds = true;   // false: PM_DB_NEW_ID answers an empty id
+    bool started = false;
+
+private:
+    std::mutex m_sentMutex;
+    std::vector<SentRecord> m_sent;
+    std::vector<std::thread> m_replies;
+};
