@@ -107,7 +107,7 @@ QString PlanState(int state)
     }
 }
 
-void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, float &total, float &done)
+void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, double &total, double &done)
 {
     PanelSection(grid, "治疗计划明细");
     PanelLabels(grid, {"名称", "牙位", "金额", "完成日期"});
@@ -119,7 +119,7 @@ void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, floa
         grid->SetCellType<CGridCellTeech>(row, 1);
         grid->SetCellName(row, 1, rs.Field("tooth"));
         grid->SetItemText(row, 1, rs.Field("tooth"));
-        const float sum = rs.Field("sum").toFloat();
+        const double sum = rs.Field("sum").toDouble();
         grid->SetItemText(row, 2, FormatAmount(sum));
         grid->SetItemText(row, 3, rs.Field("state"));
         total += sum;
@@ -198,7 +198,7 @@ void FillPlan(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &planId)
     const int dateRow = PanelRow(grid, {{"创建日期", rs.Field("date")}});
     grid->SetCellCombine(dateRow, 1, 0, 2);
     const int totalRow = PanelRow(grid, {{"总金额", QString()}, {"已完成金额", QString()}});
-    float total = 0, done = 0;
+    double total = 0, done = 0;
     PlanItems(rs, grid, planId, total, done);
     grid->SetItemText(totalRow, 1, FormatAmount(total));
     grid->SetItemText(totalRow, 3, FormatAmount(done));

@@ -21,6 +21,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("triage 王晓梅 to 李医生"),
              QStringLiteral("pick 李医生 through 医 in 初诊挂号 and cancel"),
              QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("plan a revisit of 王小明 with 新增 in 回访信息 of 常用功能"),
+             QStringLiteral("record 王小明's revisit as reached and 满意 in 回访信息"),
              QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("see the booking and store tabs in 今日提醒"),
              QStringLiteral("accept and finish 王小明 from the work list"),

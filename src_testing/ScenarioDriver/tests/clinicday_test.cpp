@@ -435,6 +435,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")},
                                   {QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // 王小明's revisit planned by hand, then reached and satisfied, with its reviewer; logged when added and changed.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.contentment, r.firstvisit, r.visitcon, d.name, v.name <> '' FROM review r "
+                                     "JOIN patient p ON p.id = r.patient JOIN worker d ON d.id = r.doctor "
+                                     "JOIN worker v ON v.id = r.reviewer WHERE p.name = '王小明'")),
+              (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("术后回访"),
+                                   QStringLiteral("李医生"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper FROM operlog l JOIN review r ON r.id = l.obj_id "
+                                     "JOIN patient p ON p.id = r.patient WHERE l.obj = '回访' AND p.name = '王小明' "
+                                     "ORDER BY l.id")),
+              (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}))
+        << db.LastError().toStdString();
     // The lab catalogue: the order type in the public catalogue, its product under it at 300.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.name, t.domain, p.class, p.name, p.period, p.price FROM task_term t "
                                      "JOIN task_term p ON p.parent = t.id")),
