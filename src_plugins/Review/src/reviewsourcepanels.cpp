@@ -93,18 +93,13 @@ void ReceiptLines(CRecordsetLease &rs, CGridCtrl *grid, const QString &receiptId
     }
 }
 
-QString PlanState(int state)
+// The charge module owns the plans and names their states.
+QString PlanState(PFN_BUS_SEND busSend, int state)
 {
-    switch (state) {
-    case 0:
-        return QStringLiteral("备选计划");
-    case 1:
-        return QStringLiteral("治疗中");
-    case 2:
-        return QStringLiteral("治疗完成");
-    default:
-        return QString();
-    }
+    QString name;
+    const int32_t asked = state;
+    BusSend<PM_CHARGE_GET_PLAN_STATE_NAME>(busSend, &asked, &name);
+    return name;
 }
 
 void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, double &total, double &done)
@@ -194,7 +189,7 @@ void FillPlan(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &planId)
     const int nameRow = PanelRow(grid, {{"治疗计划名称", rs.Field("name")}});
     grid->SetCellCombine(nameRow, 1, 0, 2);
     PanelRow(grid, {{"主治医生", Worker(busSend, rs, "doctor")}, {"咨询师", Worker(busSend, rs, "counselor")}});
-    PanelRow(grid, {{"治疗计划状态", PlanState(rs.Field("state").toInt())}, {"计划分类", rs.Field("type")}});
+    PanelRow(grid, {{"治疗计划状态", PlanState(busSend, rs.Field("state").toInt())}, {"计划分类", rs.Field("type")}});
     const int dateRow = PanelRow(grid, {{"创建日期", rs.Field("date")}});
     grid->SetCellCombine(dateRow, 1, 0, 2);
     const int totalRow = PanelRow(grid, {{"总金额", QString()}, {"已完成金额", QString()}});

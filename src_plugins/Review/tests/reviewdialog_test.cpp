@@ -135,10 +135,14 @@ TEST_F(ReviewDialogTest, RequestShowsTheReceiptItFollows)
     EXPECT_TRUE(seen.last().startsWith("补牙|颗|1|120.00|100.00")) << seen.last().toStdString();
 }
 
-// The plan's state by name; sums keep their cents beyond what a float holds.
+// The plan's state is named by the charge module; sums keep their cents
+// beyond what a float holds.
 TEST_F(ReviewDialogTest, PlanRequestShowsThePlanWithItsStateAndSums)
 {
     Start();
+    bus.AddHandler(PM_CHARGE_GET_PLAN_STATE_NAME, [](intptr_t a, intptr_t b) {
+        *BusArgB<PM_CHARGE_GET_PLAN_STATE_NAME>(b) = *BusArgA<PM_CHARGE_GET_PLAN_STATE_NAME>(a) == 1 ? "治疗中" : "?";
+    });
     ASSERT_TRUE(db.Exec("CREATE TABLE treat_plan(id char(32), name char(60), doctor char(32), counselor char(32), "
                         "state int, type char(30), date char(8))"));
     ASSERT_TRUE(db.Exec("CREATE TABLE tp_detail(id char(32), tplan char(32), standard char(60), tooth char(60), "
