@@ -1,6 +1,7 @@
 #include "reviewmodule.h"
 
 #include "cdlgreview.h"
+#include "cdlgtrack.h"
 #include "cunsatisfiedsearchpage.h"
 #include "formreview.h"
 #include "reviewauto.h"
@@ -96,6 +97,7 @@ CReviewModule::CReviewModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("REVIEW.DLL Initializing!\n");
     FormReview::SetModuleBus(busSend);
+    FormReview::SetOpeners(nullptr, nullptr, &CDlgTrack::Open);
 }
 
 CReviewModule::~CReviewModule()

@@ -3,9 +3,13 @@
 // the removal of a source's revisits, each as the module hears them.
 #include "reviewfixture.h"
 
+#include "reviewauto.h"
+#include "reviewrules.h"
+
 #include <QDate>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -208,6 +212,44 @@ TEST_F(ReviewAutoTest, TreatmentRecordPlansByItsDateAndItsDeletionRemoves)
     EXPECT_EQ(Revisits("tr1"), (QList<QStringList>{{"20090204", "4", "3", "病历回访", "t3", "d2", "p1", "20090125"}}));
     Hear(NET_TREAT_DELETED, "tr1");
     EXPECT_TRUE(Revisits("tr1").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A receipt's echo may come on the charge module's worker thread while the
+// rule editor's save replaces the cached rule on the interface thread: each
+// revisit takes one whole version of the rule, its text and its days together.
+TEST_F(ReviewAutoTest, EchoOnAWorkerThreadTakesTheRuleWholeWhileItIsSaved)
+{
+    AddRule("r2", "三天回访", 2, 3);
+    constexpr int kReceipts = 20;
+    for (int i = 0; i < kReceipts; ++i)
+        AddReceipt(QStringLiteral("rc%1").arg(i), "20090105", {"补牙"});
+    std::thread worker([] {
+        for (int i = 0; i < kReceipts; ++i) {
+            const QByteArray id = QStringLiteral("rc%1").arg(i).toUtf8();
+            const NET_RECORD record{NET_CHARGE_RECEIPT_ADDED, id.constData(), uint32_t(id.size())};
+            ReviewAuto::Apply(CTestBus::BusSend, record);
+        }
+    });
+    for (int i = 0; i < kReceipts; ++i) {
+        ReviewRules::Rule original;
+        for (const ReviewRules::Rule &rule : ReviewRules::GetRuleCache(CTestBus::BusSend))
+            if (rule.value("id") == "r2")
+                original = rule;
+        ReviewRules::Rule edited = original;
+        const bool week = original.value("revspantime") == "3";
+        edited.insert("revname", week ? "七天回访" : "三天回访");
+        edited.insert("revspantime", week ? "7" : "3");
+        ReviewRules::Store(edited);
+    }
+    worker.join();
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), QString::number(kReceipts));
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review WHERE (visitcon='三天回访' AND review_date='20090108') "
+                       "OR (visitcon='七天回访' AND review_date='20090112')"),
+              QString::number(kReceipts));
 }
 
 } // namespace
