@@ -1,6 +1,8 @@
 #include "reviewmodule.h"
 
 #include "cdlgreview.h"
+#include "cdlgstatisticreview.h"
+#include "cdlgstatisticsatisfy.h"
 #include "cdlgtrack.h"
 #include "cunsatisfiedsearchpage.h"
 #include "formreview.h"
@@ -97,7 +99,7 @@ CReviewModule::CReviewModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("REVIEW.DLL Initializing!\n");
     FormReview::SetModuleBus(busSend);
-    FormReview::SetOpeners(nullptr, nullptr, &CDlgTrack::Open);
+    FormReview::SetOpeners(&CDlgStatisticReview::Open, &CDlgStatisticSatisfy::Open, &CDlgTrack::Open);
 }
 
 CReviewModule::~CReviewModule()

@@ -23,6 +23,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("find 王小明 by mobile digits"),
              QStringLiteral("plan a revisit of 王小明 with 新增 in 回访信息 of 常用功能"),
              QStringLiteral("record 王小明's revisit as reached and 满意 in 回访信息"),
+             QStringLiteral("count the month's 满意 of 李医生 in 回访统计 of 经营分析"),
+             QStringLiteral("see the reviewer's revisit in 工作量 of 回访信息"),
              QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("see the booking and store tabs in 今日提醒"),
              QStringLiteral("accept and finish 王小明 from the work list"),

@@ -2,7 +2,8 @@
 // planned with "新增", listed as "未回访", then recorded as reached and
 // satisfied by a reviewer from the dialog's list. The rule "收费后回访"
 // switched on with 3 days through "自动追踪设置", and the revisit it plans
-// for 欧'阳娜's receipt listed.
+// for 欧'阳娜's receipt listed. The satisfaction count of the month from
+// "回访统计" of 经营分析 and the reviewer's workload from "工作量".
 #include "driver.h"
 #include "stepparts.h"
 
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
+
+#include <functional>
 #include <QRadioButton>
 
 namespace {
@@ -22,6 +25,8 @@ const QString kRevisitPatient = QStringLiteral("王小明");
 const QString kRuleList = QStringLiteral("自动回访设置");
 const QString kRuleEditor = QStringLiteral("回访追踪规则设置");
 const QString kChargeRule = QStringLiteral("收费后回访");
+const QString kSatisfactionStats = QStringLiteral("满意度统计");
+const QString kWorkloadStats = QStringLiteral("回访工作量统计");
 constexpr int kRevisitStateColumn = 5;
 
 QWidget *RevisitGrid(CDriver &d)
@@ -117,6 +122,47 @@ const StepRegistrar recordRevisit("record 王小明's revisit as reached and 满
     CloseRevisitList(s);
 });
 
+// Presses "统计" of an open statistics dialog and waits for the row whose
+// first shown column holds name to read cells from the second column on.
+void CountAndSee(Step &s, const QString &title, std::function<QString(CDriver &)> name, const QStringList &cells)
+{
+    s.act([title](CDriver &d) { d.click(d.button(d.window(title), QStringLiteral("统计"))); });
+    s.waitFor(QStringLiteral("the counted row in ") + title, [title, name, cells](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.window(title), "grid");
+        const int row = GridRow(grid, 0, name(d));
+        d.note(CDriver::rowTexts(grid, 1).join(u' '));
+        if (row < 0)
+            return false;
+        const QStringList shown = CDriver::rowTexts(grid, row).mid(1, cells.size());
+        if (shown != cells)
+            throw StepFailed(QStringLiteral("the row instead: ") + shown.join(u' '));
+        return true;
+    });
+    s.act([title](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-") + (title == kSatisfactionStats ? QStringLiteral("review-satisfaction")
+                                                                                  : QStringLiteral("review-workload")),
+                     d.window(title));
+        d.keyLater(d.window(title), Qt::Key_Escape);
+    });
+    s.waitFor(QStringLiteral("the dialog to close"), [title](CDriver &d) { return !d.findWindow(title); });
+}
+
+const StepRegistrar countSatisfaction("count the month's 满意 of 李医生 in 回访统计 of 经营分析", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("经营分析"), QStringLiteral("回访统计"));
+    s.waitFor(QStringLiteral("the dialog ") + kSatisfactionStats, [](CDriver &d) { return d.findWindow(kSatisfactionStats); });
+    CountAndSee(s, kSatisfactionStats, [](CDriver &) { return QStringLiteral("李医生"); },
+                {QStringLiteral("1"), QStringLiteral("1"), QString(), QString(), QStringLiteral("100.0%")});
+});
+
+const StepRegistrar countWorkload("see the reviewer's revisit in 工作量 of 回访信息", [](Step &s) {
+    OpenRevisitList(s);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRevisitList), QStringLiteral("工作量"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kWorkloadStats, [](CDriver &d) { return d.findWindow(kWorkloadStats); });
+    CountAndSee(s, kWorkloadStats, [](CDriver &d) { return d.recall(QStringLiteral("reviewer")); },
+                {QStringLiteral("1"), QStringLiteral("1"), QString(), QString()});
+    CloseRevisitList(s);
+});
+
 const StepRegistrar enableRule("switch on 收费后回访 with 3 days in 自动追踪设置 of 回访信息", [](Step &s) {
     OpenRevisitList(s);
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRevisitList), QStringLiteral("自动追踪设置"))); });
@@ -132,8 +178,12 @@ const StepRegistrar enableRule("switch on 收费后回访 with 3 days in 自动�
     s.act([](CDriver &d) {
         QWidget *editor = d.window(kRuleEditor);
         auto *enabled = d.child<QCheckBox>(editor, "enabled");
+        if (!enabled->isChecked()) {
+            enabled->setFocus(Qt::OtherFocusReason);
+            d.key(enabled, Qt::Key_Space);
+        }
         if (!enabled->isChecked())
-            d.click(enabled);
+            throw StepFailed(QStringLiteral("是否启用 stays unticked"));
         d.type(d.child<QWidget>(editor, "days"), QStringLiteral("3"));
         d.clickLater(d.button(editor, QStringLiteral("确定")));
     });
