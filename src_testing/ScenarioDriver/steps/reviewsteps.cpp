@@ -2,7 +2,7 @@
 // planned with "新增", listed as "未回访", then recorded as reached and
 // satisfied by a reviewer from the dialog's list. The rule "收费后回访"
 // switched on with 3 days through "自动追踪设置", and the revisit it plans
-// for 欧'阳娜's receipt listed. The satisfaction count of the month from
+// for 王晓梅's priced receipt listed (a receipt without items plans none). The satisfaction count of the month from
 // "回访统计" of 经营分析 and the reviewer's workload from "工作量".
 #include "driver.h"
 #include "stepparts.h"
@@ -204,10 +204,10 @@ const StepRegistrar enableRule("switch on 收费后回访 with 3 days in 自动�
     CloseRevisitList(s);
 });
 
-const StepRegistrar seePlanned("see 欧'阳娜's revisit planned 3 days after her receipt in 回访信息", [](Step &s) {
+const StepRegistrar seePlanned("see 王晓梅's revisit planned 3 days after her receipt in 回访信息", [](Step &s) {
     OpenRevisitList(s);
     s.waitFor(QStringLiteral("her planned revisit"), [](CDriver &d) {
-        const QString patient = QStringLiteral("欧'阳娜");
+        const QString patient = QStringLiteral("王晓梅");
         const int row = RevisitRow(d, patient);
         if (row == 0)
             return false;

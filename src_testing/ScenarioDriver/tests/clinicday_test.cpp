@@ -447,12 +447,12 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "ORDER BY l.id")),
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}))
         << db.LastError().toStdString();
-    // The rule switched on with 3 days, and the revisit it planned for 欧'阳娜's receipt.
+    // The rule switched on with 3 days, and the revisit it planned for 王晓梅's priced receipt.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT revname, revcheck, revhalf, revspantime FROM review_config WHERE id = '2'")),
               (QList<QStringList>{{QStringLiteral("收费后回访"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}))
         << db.LastError().toStdString();
     EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM review r JOIN receipt c ON c.id = r.treatment_id "
-                                      "JOIN patient p ON p.id = r.patient WHERE p.name = '欧`阳娜' "
+                                      "JOIN patient p ON p.id = r.patient WHERE p.name = '王晓梅' "
                                       "AND r.revname = '2' AND r.firstvisit = 2 AND r.contentment = 4 "
                                       "AND r.review_date = DATE_FORMAT(STR_TO_DATE(c.date, '%Y%m%d') + INTERVAL 3 DAY, '%Y%m%d')")),
               QStringLiteral("0"))
