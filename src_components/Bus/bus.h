@@ -258,6 +258,7 @@ enum : int {
     PM_CHARGE_HAS_PRICE_LEVELS = 8281,
     PM_CHARGE_LIST_PAYMENT_METHODS = 8282,
     PM_CHARGE_CATEGORY_IS_UNDER = 8283,
+    PM_CHARGE_GET_PLAN_STATE_NAME = 8284,
     // text messages
     PM_SMS_COMPOSE = 8288,
     PM_SMS_COMPOSE_AT = 8289,
@@ -1112,6 +1113,7 @@ Q8_BUS_MESSAGE(PM_CHARGE_GET_PRICE_LEVEL_NAME, const int32_t *, QString *);
 Q8_BUS_MESSAGE(PM_CHARGE_HAS_PRICE_LEVELS, intptr_t, bool *);
 Q8_BUS_MESSAGE(PM_CHARGE_LIST_PAYMENT_METHODS, intptr_t, PAY_METHOD_LIST *);
 Q8_BUS_MESSAGE(PM_CHARGE_CATEGORY_IS_UNDER, const CATEGORY_PAIR *, bool *);
+Q8_BUS_MESSAGE(PM_CHARGE_GET_PLAN_STATE_NAME, const int32_t *, QString *);   // a: plan state
 // appointments, log, printing, table registry
 Q8_BUS_MESSAGE(PM_BOOKING_NEW, const char *, QString *);          // a: mobile or null, b out: "" on cancel
 Q8_BUS_MESSAGE(PM_BOOKING_ITEM_NAMES, const char *, QString *);   // a: tag list, b out: names

@@ -14,6 +14,7 @@
 //   8279 / 8280 / 8281            b = PRICE_LEVEL_LIST* / a = int32_t* level, b = QString* / b = bool*
 //   8282                          b = PAY_METHOD_LIST*: pointers into the module's list, all seven
 //   8283                          a = const CATEGORY_PAIR*, b = bool*
+//   8284                          a = int32_t* plan state, b = QString* its name
 //   PM_NET_RECEIVED (515)         a = const NET_RECORD*, b = 1 for this workstation's own echo
 //   PM_TABLE_UPGRADE (550)        a = const char* table, b = int32_t* version in and out
 //   PM_SEARCH_RUN_PAGE (660)      a = the page, b = int32_t* page number in and out
@@ -29,6 +30,7 @@
 #include "chargemaintenance.h"
 #include "chargemodule.h"
 #include "chargereports.h"
+#include "chargetexts.h"
 #include "chargesearchpages.h"
 
 #include <memory>
@@ -68,6 +70,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_CHARGE_HAS_PRICE_LEVELS, &M::IsMultiPriceOn>(),
     BusOn<PM_CHARGE_LIST_PAYMENT_METHODS, &M::ListPaymentMethods>(),
     BusOn<PM_CHARGE_CATEGORY_IS_UNDER, &M::CheckCategoryUnder>(),
+    BusOn<PM_CHARGE_GET_PLAN_STATE_NAME, &ChargeTexts::AnswerPlanStateName>(),
     BusOn<PM_SMS_EDIT_TASK, &M::EditSmsTask>(),
     BusOn<PM_SMS_RUN_TASK, &CChargeReports::RunSmsTask>(),
     BusOn<PM_NET_RECEIVED, &M::OnChargeNetEvent>(),

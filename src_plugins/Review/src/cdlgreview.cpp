@@ -420,11 +420,5 @@ void CDlgReview::OnSave()
 // The log names the revisit's own patient, who need not be the current one.
 void CDlgReview::Announce()
 {
-    const uint16_t code = m_isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED;
-    ReviewChanges::Announce(m_busSend, code, ReviewChanges::RevisitNotice(m_record.GetId(), m_record.GetDoctor()));
-    QString name;
-    const QByteArray patient = m_record.GetPatient().toUtf8();
-    BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &name);
-    ReviewChanges::WriteLog(m_busSend, m_isNew ? "新增" : "修改", m_record.GetId(),
-                            ReviewChanges::LogNote(m_busSend, name, m_record.GetReviewDate(), m_record.GetDoctor()), code);
+    ReviewChanges::AnnounceWritten(m_busSend, m_record, m_isNew);
 }

@@ -1,6 +1,8 @@
 // See reviewchanges.h.
 #include "reviewchanges.h"
 
+#include "reviewrecord.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -79,6 +81,28 @@ void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const
 QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString &reviewDate, const QString &doctor)
 {
     return QStringLiteral("患者：%1 日期：%2,医生：%3").arg(patientName, reviewDate, GetWorkerName(busSend, doctor));
+}
+
+void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew)
+{
+    const uint16_t code = isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED;
+    Announce(busSend, code, RevisitNotice(revisit.GetId(), revisit.GetDoctor()));
+    WriteLog(busSend, isNew ? "新增" : "修改", revisit.GetId(),
+             LogNote(busSend, PatientName(busSend, revisit.GetPatient()), revisit.GetReviewDate(), revisit.GetDoctor()), code);
+}
+
+void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || sourceId.isEmpty())
+        return;
+    const QList<DoomedRevisit> rows = RevisitsToDelete(rs, QStringLiteral("treatment_id=%1").arg(SqlQuote(sourceId)));
+    for (const DoomedRevisit &row : rows) {
+        if (!rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id))) || rs->GetAffectedRows() == 0)
+            continue;
+        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
+        WriteLog(busSend, "删除", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED);
+    }
 }
 
 void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId)

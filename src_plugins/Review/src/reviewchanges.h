@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class CReviewRecord;
+
 namespace ReviewChanges {
 
 // The text of a state (contentment); values outside 0 to 5 read as 4.
@@ -23,10 +25,17 @@ void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const
 // "患者：%s 日期：%s,医生：%s" of a revisit.
 QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString &reviewDate, const QString &doctor);
 
+// A revisit just written: announced with its id and doctor, and logged
+// "新增" or "修改" naming its own patient.
+void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
+
 // Every revisit of the patient (patientId not empty) or the one revisit:
 // each row is deleted first; only a deleted row of this branch is then
 // announced and logged.
 void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId);
+// Every revisit following the source record (treatment_id), done or open:
+// each row deleted first, then announced and logged "id=<revisit id>".
+void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId);
 // Revisits of the old staff id as doctor and as reviewer go to the new one,
 // both in one transaction.
 bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);

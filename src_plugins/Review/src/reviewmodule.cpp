@@ -1,8 +1,12 @@
 #include "reviewmodule.h"
 
 #include "cdlgreview.h"
+#include "cdlgstatisticreview.h"
+#include "cdlgstatisticsatisfy.h"
+#include "cdlgtrack.h"
 #include "cunsatisfiedsearchpage.h"
 #include "formreview.h"
+#include "reviewauto.h"
 #include "reviewchanges.h"
 #include "reviewschema.h"
 #include "reviewstore.h"
@@ -18,6 +22,8 @@
 #include "workername.h"
 
 #include <QDateTime>
+#include <QMetaObject>
+#include <QThread>
 #include <QPainter>
 #include <QPixmap>
 
@@ -89,9 +95,11 @@ CReviewModule::CReviewModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     : m_busSend(busSend)
     , m_self(self)
     , m_searchPage(std::make_unique<CUnsatisfiedSearchPage>(busSend))
+    , m_uiContext(std::make_unique<QObject>())
 {
     Trace("REVIEW.DLL Initializing!\n");
     FormReview::SetModuleBus(busSend);
+    FormReview::SetOpeners(&CDlgStatisticReview::Open, &CDlgStatisticSatisfy::Open, &CDlgTrack::Open);
 }
 
 CReviewModule::~CReviewModule()
@@ -112,13 +120,30 @@ void CReviewModule::OnHostInit()
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
 
-// Automatic revisits come with the rules; the open list hears every record.
-void CReviewModule::OnNetReceived(const NET_RECORD *record, bool)
+// This workstation's own records plan or remove revisits by the rules, on
+// the thread that announced them; the open list hears every record on the
+// user-interface thread, from a copy when the record came on another thread.
+void CReviewModule::OnNetReceived(const NET_RECORD *record, bool echo)
 {
     if (!record)
         return;
-    if (FormReview *view = OpenReviewList(m_busSend))
-        view->OnNetRecord(*record);
+    if (echo)
+        ReviewAuto::Apply(m_busSend, *record);
+    if (QThread::currentThread() == m_uiContext->thread()) {
+        if (FormReview *view = OpenReviewList(m_busSend))
+            view->OnNetRecord(*record);
+        return;
+    }
+    const uint32_t flags = record->flags;
+    const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len)) : QByteArray();
+    QMetaObject::invokeMethod(
+        m_uiContext.get(),
+        [busSend = m_busSend, flags, data] {
+            const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
+            if (FormReview *view = OpenReviewList(busSend))
+                view->OnNetRecord(copy);
+        },
+        Qt::QueuedConnection);
 }
 
 void CReviewModule::OnUserLogin()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CGridCtrl;
+class QObject;
 class CUnsatisfiedSearchPage;
 
 class CReviewModule {
@@ -40,4 +41,7 @@ private:
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     std::unique_ptr<CUnsatisfiedSearchPage> m_searchPage;
+    // Lives on the user-interface thread; a forward queued to it is dropped
+    // once the module is unloaded.
+    std::unique_ptr<QObject> m_uiContext;
 };

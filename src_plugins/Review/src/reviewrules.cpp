@@ -23,7 +23,6 @@ RuleCache &Cache()
     return cache;
 }
 
-const char *const kRuleColumns[] = {"id", "revname", "revcheck", "revhalf", "revspantime", "detail", "revman"};
 
 bool LoadRules(PFN_BUS_SEND busSend, QList<Rule> &rules)
 {
@@ -33,8 +32,8 @@ bool LoadRules(PFN_BUS_SEND busSend, QList<Rule> &rules)
     const int found = rs.Query(QStringLiteral("select *  from review_config"));
     for (int i = 0; i < found; ++i) {
         Rule rule;
-        for (const char *column : kRuleColumns)
-            rule.insert(QLatin1String(column), rs.Field(column));
+        for (const QString &column : Columns())
+            rule.insert(column, rs.Field(column.toUtf8().constData()));
         rules.append(rule);
         rs->MoveNext();
     }
@@ -42,6 +41,14 @@ bool LoadRules(PFN_BUS_SEND busSend, QList<Rule> &rules)
 }
 
 } // namespace
+
+const QStringList &Columns()
+{
+    static const QStringList columns{QStringLiteral("id"),          QStringLiteral("revname"), QStringLiteral("revcheck"),
+                                     QStringLiteral("revhalf"),     QStringLiteral("revspantime"),
+                                     QStringLiteral("detail"),      QStringLiteral("revman")};
+    return columns;
+}
 
 QList<Rule> GetRuleCache(PFN_BUS_SEND busSend)
 {

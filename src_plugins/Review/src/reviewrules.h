@@ -10,11 +10,15 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace ReviewRules {
 
 // One rule's column values, as the table holds them.
 using Rule = QMap<QString, QString>;
+
+// The columns of a rule, as its map's keys.
+const QStringList &Columns();
 
 // Every rule in table order; an empty list when no connection could be had
 // (the next call tries again).

@@ -93,21 +93,16 @@ void ReceiptLines(CRecordsetLease &rs, CGridCtrl *grid, const QString &receiptId
     }
 }
 
-QString PlanState(int state)
+// The charge module owns the plans and names their states.
+QString PlanState(PFN_BUS_SEND busSend, int state)
 {
-    switch (state) {
-    case 0:
-        return QStringLiteral("备选计划");
-    case 1:
-        return QStringLiteral("治疗中");
-    case 2:
-        return QStringLiteral("治疗完成");
-    default:
-        return QString();
-    }
+    QString name;
+    const int32_t asked = state;
+    BusSend<PM_CHARGE_GET_PLAN_STATE_NAME>(busSend, &asked, &name);
+    return name;
 }
 
-void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, float &total, float &done)
+void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, double &total, double &done)
 {
     PanelSection(grid, "治疗计划明细");
     PanelLabels(grid, {"名称", "牙位", "金额", "完成日期"});
@@ -119,7 +114,7 @@ void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, floa
         grid->SetCellType<CGridCellTeech>(row, 1);
         grid->SetCellName(row, 1, rs.Field("tooth"));
         grid->SetItemText(row, 1, rs.Field("tooth"));
-        const float sum = rs.Field("sum").toFloat();
+        const double sum = rs.Field("sum").toDouble();
         grid->SetItemText(row, 2, FormatAmount(sum));
         grid->SetItemText(row, 3, rs.Field("state"));
         total += sum;
@@ -194,11 +189,11 @@ void FillPlan(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &planId)
     const int nameRow = PanelRow(grid, {{"治疗计划名称", rs.Field("name")}});
     grid->SetCellCombine(nameRow, 1, 0, 2);
     PanelRow(grid, {{"主治医生", Worker(busSend, rs, "doctor")}, {"咨询师", Worker(busSend, rs, "counselor")}});
-    PanelRow(grid, {{"治疗计划状态", PlanState(rs.Field("state").toInt())}, {"计划分类", rs.Field("type")}});
+    PanelRow(grid, {{"治疗计划状态", PlanState(busSend, rs.Field("state").toInt())}, {"计划分类", rs.Field("type")}});
     const int dateRow = PanelRow(grid, {{"创建日期", rs.Field("date")}});
     grid->SetCellCombine(dateRow, 1, 0, 2);
     const int totalRow = PanelRow(grid, {{"总金额", QString()}, {"已完成金额", QString()}});
-    float total = 0, done = 0;
+    double total = 0, done = 0;
     PlanItems(rs, grid, planId, total, done);
     grid->SetItemText(totalRow, 1, FormatAmount(total));
     grid->SetItemText(totalRow, 3, FormatAmount(done));

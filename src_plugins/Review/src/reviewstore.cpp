@@ -80,6 +80,11 @@ Revisits ById(PFN_BUS_SEND busSend, const QString &id)
     return Select(busSend, QStringLiteral("id=%1").arg(SqlQuote(id)), true);
 }
 
+Revisits OfSource(PFN_BUS_SEND busSend, const QString &sourceId)
+{
+    return Select(busSend, QStringLiteral("treatment_id=%1").arg(SqlQuote(sourceId)), true);
+}
+
 Revisits OpenOn(PFN_BUS_SEND busSend, const QString &day)
 {
     return Select(busSend, QStringLiteral("review_date=%1 and %2").arg(SqlQuote(day), CReviewRecord::OpenCondition()), true);

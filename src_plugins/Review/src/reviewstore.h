@@ -25,6 +25,8 @@ Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOthe
 Revisits InDateRange(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stateFilter,
                      bool withOtherBranches);
 Revisits ById(PFN_BUS_SEND busSend, const QString &id);
+// The revisits that follow one source record (treatment_id), any branch.
+Revisits OfSource(PFN_BUS_SEND busSend, const QString &sourceId);
 // Open revisits planned for that day (YYYYMMDD), any branch.
 Revisits OpenOn(PFN_BUS_SEND busSend, const QString &day);
 // Dissatisfied revisits (state 2) of a review date range, by review date.

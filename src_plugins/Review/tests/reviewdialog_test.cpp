@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -26,6 +27,34 @@ protected:
     }
     static void Check(QWidget *dialog, const char *radio) { Find<QRadioButton>(dialog, radio)->setChecked(true); }
     static void ChooseReviewer(QWidget *dialog, int index) { Find<QComboBox>(dialog, "reviewer")->setCurrentIndex(index); }
+
+    // What the dialog a request opens shows: its treatment date, then the
+    // rows of its source grid; saved as a picture when shot names one.
+    QStringList ShownForRequest(const REVIEW_REQUEST &request, const char *shot)
+    {
+        QStringList seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&seen, shot] {
+            // The module's own copy of the class: found by name, not by cast.
+            QDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "CDlgReview" && widget->isVisible())
+                    dialog = qobject_cast<QDialog *>(widget);
+            if (!dialog)
+                return;
+            seen << dialog->findChild<QDateEdit *>("treatmentDate")->date().toString("yyyyMMdd");
+            if (auto *grid = dialog->findChild<CGridCtrl *>("sourceGrid")) {
+                for (int row = 0; row < grid->GetRowCount(); ++row)
+                    seen << grid->RowTexts(row).join('|');
+            }
+            if (shot)
+                EXPECT_TRUE(dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QString::fromUtf8(shot))));
+            dialog->reject();
+        });
+        poll.start(20);
+        bus.Send(PM_REVIEW_NEW, reinterpret_cast<intptr_t>(&request), 0);
+        return seen;
+    }
 };
 
 TEST_F(ReviewDialogTest, SaveAsksForWhatTheStateNeeds)
@@ -98,31 +127,33 @@ TEST_F(ReviewDialogTest, RequestShowsTheReceiptItFollows)
                         "fee double, discount_fee double)"));
     ASSERT_TRUE(db.Exec("INSERT INTO receipt VALUES('rc1','F0001','20090105','d1',120,100,'p1')"));
     ASSERT_TRUE(db.Exec("INSERT INTO detail VALUES('l1','rc1','补牙','颗',1,120,100)"));
-    QStringList seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&seen] {
-        // The module's own copy of the class: found by name, not by cast.
-        QDialog *dialog = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "CDlgReview" && widget->isVisible())
-                dialog = qobject_cast<QDialog *>(widget);
-        if (!dialog)
-            return;
-        seen << dialog->findChild<QDateEdit *>("treatmentDate")->date().toString("yyyyMMdd");
-        if (auto *grid = dialog->findChild<CGridCtrl *>("sourceGrid")) {
-            for (int row = 0; row < grid->GetRowCount(); ++row)
-                seen << grid->RowTexts(row).join('|');
-        }
-        dialog->reject();
-    });
-    poll.start(20);
-    const REVIEW_REQUEST request{"p1", "d1", "rc1", 2, "20090105"};
-    bus.Send(PM_REVIEW_NEW, reinterpret_cast<intptr_t>(&request), 0);
+    const QStringList seen = ShownForRequest({"p1", "d1", "rc1", 2, "20090105"}, nullptr);
     ASSERT_GE(seen.size(), 9);
     EXPECT_EQ(seen[0], "20090105");
     EXPECT_TRUE(seen[1].startsWith("票据号|F0001")) << seen[1].toStdString();
     EXPECT_TRUE(seen[1].contains("2009-01-05"));
     EXPECT_TRUE(seen.last().startsWith("补牙|颗|1|120.00|100.00")) << seen.last().toStdString();
+}
+
+// The plan's state is named by the charge module; sums keep their cents
+// beyond what a float holds.
+TEST_F(ReviewDialogTest, PlanRequestShowsThePlanWithItsStateAndSums)
+{
+    Start();
+    bus.AddHandler(PM_CHARGE_GET_PLAN_STATE_NAME, [](intptr_t a, intptr_t b) {
+        *BusArgB<PM_CHARGE_GET_PLAN_STATE_NAME>(b) = *BusArgA<PM_CHARGE_GET_PLAN_STATE_NAME>(a) == 1 ? "治疗中" : "?";
+    });
+    ASSERT_TRUE(db.Exec("CREATE TABLE treat_plan(id char(32), name char(60), doctor char(32), counselor char(32), "
+                        "state int, type char(30), date char(8))"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE tp_detail(id char(32), tplan char(32), standard char(60), tooth char(60), "
+                        "sum double, state char(8))"));
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan VALUES('tp1','种植计划','d1','d2',1,'种植','20090105')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO tp_detail VALUES('i1','tp1','种植体','',12345678.91,'20090106'),"
+                        "('i2','tp1','牙冠','',0.10,'')"));
+    const QStringList seen = ShownForRequest({"p1", "d1", "tp1", 4, "20090105"}, "review-dialog.png");
+    ASSERT_GE(seen.size(), 5);
+    EXPECT_TRUE(seen.join('\n').contains("治疗计划状态|治疗中|计划分类|种植")) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen.join('\n').contains("总金额|12345679.01|已完成金额|12345678.91")) << seen.join('\n').toStdString();
 }
 
 TEST_F(ReviewDialogTest, ExistingRevisitOpensReachedWithTheDoctorKept)

@@ -9,6 +9,7 @@
 #include "gridtypes.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 
 namespace {
@@ -67,6 +68,8 @@ TEST_F(ReviewListTest, FollowsTheCurrentPatientAndNewRevisitsAppear)
     const NET_RECORD record{NET_REVIEW_ADDED, notice.constData(), uint32_t(notice.size())};
     bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
     EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r2"}));
+    view.resize(1000, 400);
+    EXPECT_TRUE(view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("review-view.png")));
 }
 
 TEST_F(ReviewListTest, DateQuerySeparatesOpenFromDoneRevisits)

@@ -435,6 +435,28 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")},
                                   {QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // 王小明's revisit planned by hand, then reached and satisfied, with its reviewer; logged when added and changed.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.contentment, r.firstvisit, r.visitcon, d.name, v.name <> '' FROM review r "
+                                     "JOIN patient p ON p.id = r.patient JOIN worker d ON d.id = r.doctor "
+                                     "JOIN worker v ON v.id = r.reviewer WHERE p.name = '王小明' AND r.firstvisit = -1")),
+              (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("术后回访"),
+                                   QStringLiteral("李医生"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper FROM operlog l JOIN review r ON r.id = l.obj_id "
+                                     "JOIN patient p ON p.id = r.patient WHERE l.obj = '回访' AND p.name = '王小明' AND r.firstvisit = -1 "
+                                     "ORDER BY l.id")),
+              (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}))
+        << db.LastError().toStdString();
+    // The rule switched on with 3 days, and the revisit it planned for 王晓梅's priced receipt.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT revname, revcheck, revhalf, revspantime FROM review_config WHERE id = '2'")),
+              (QList<QStringList>{{QStringLiteral("收费后回访"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}))
+        << db.LastError().toStdString();
+    EXPECT_NE(db.Value(QStringLiteral("SELECT COUNT(*) FROM review r JOIN receipt c ON c.id = r.treatment_id "
+                                      "JOIN patient p ON p.id = r.patient WHERE p.name = '王晓梅' "
+                                      "AND r.revname = '2' AND r.firstvisit = 2 AND r.contentment = 4 "
+                                      "AND r.review_date = DATE_FORMAT(STR_TO_DATE(c.date, '%Y%m%d') + INTERVAL 3 DAY, '%Y%m%d')")),
+              QStringLiteral("0"))
+        << db.LastError().toStdString();
     // The lab catalogue: the order type in the public catalogue, its product under it at 300.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.name, t.domain, p.class, p.name, p.period, p.price FROM task_term t "
                                      "JOIN task_term p ON p.parent = t.id")),

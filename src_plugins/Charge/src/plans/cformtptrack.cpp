@@ -15,6 +15,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
+#include "treechecks.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -186,17 +187,7 @@ void CFormTPTrack::OnTreeItemChanged(QTreeWidgetItem *item)
     if (m_spreading || !item)
         return;
     m_spreading = true;
-    const Qt::CheckState state = item->checkState(0);
-    if (!item->parent()) {
-        for (int i = 0; i < item->childCount(); ++i)
-            item->child(i)->setCheckState(0, state);
-    } else {
-        QTreeWidgetItem *category = item->parent();
-        bool all = state == Qt::Checked;
-        for (int i = 0; all && i < category->childCount(); ++i)
-            all = category->child(i)->checkState(0) == Qt::Checked;
-        category->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
-    }
+    SpreadTreeCheck(item);
     m_spreading = false;
 }
 

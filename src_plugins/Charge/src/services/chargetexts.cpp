@@ -37,6 +37,12 @@ QString GetPlanStateName(int state)
     }
 }
 
+void AnswerPlanStateName(const int32_t *state, QString *name)
+{
+    if (state && name)
+        *name = GetPlanStateName(*state);
+}
+
 QString GetReceiptStateText(CReceiptRecord &receipt)
 {
     const int paid = receipt.GetIspayed();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class CReceiptRecord;
 
 namespace ChargeTexts {
@@ -11,6 +13,8 @@ namespace ChargeTexts {
 // mode 0: two decimals, 1: none, 2: one.
 QString FormatNumber(double value, int mode);
 QString GetPlanStateName(int state);
+// The same name as a bus answer, for modules that show plans.
+void AnswerPlanStateName(const int32_t *state, QString *name);
 QString GetReceiptStateText(CReceiptRecord &receipt);
 // A parameter text read as a number: its leading decimal integer, 0 without one.
 int LeadingInt(const QString &text);

@@ -1,0 +1,64 @@
+// See reviewrulestore.h.
+#include "reviewrulestore.h"
+
+#include "reviewchanges.h"
+#include "reviewconfigrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace ReviewRuleStore {
+
+namespace {
+
+void AnnounceRule(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
+{
+    ReviewChanges::Announce(busSend, code, id.toUtf8());
+}
+
+} // namespace
+
+CTableRecord::WriteResult Save(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, ReviewRules::Rule &edited)
+{
+    const bool isNew = original.value(QStringLiteral("id")).isEmpty();
+    if (isNew) {
+        QString id;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        if (id.isEmpty())
+            return CTableRecord::WriteResult::Failed;
+        edited.insert(QStringLiteral("id"), id);
+    } else {
+        edited.insert(QStringLiteral("id"), original.value(QStringLiteral("id")));
+    }
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return CTableRecord::WriteResult::Failed;
+    CReviewConfigRecord record(rs.Get());
+    if (!isNew) {
+        for (const QString &column : ReviewRules::Columns())
+            record.SetValue(column, original.value(column));
+        record.MarkLoaded();
+    }
+    for (const QString &column : ReviewRules::Columns())
+        record.SetValue(column, edited.value(column));
+    const CTableRecord::WriteResult result = record.Write(isNew);
+    if (result != CTableRecord::WriteResult::Done)
+        return result;
+    for (const QString &column : ReviewRules::Columns())
+        edited.insert(column, CTableRecord::StoredForm(edited.value(column)));
+    ReviewRules::Store(edited);
+    AnnounceRule(busSend, isNew ? NET_REVIEW_RULE_ADDED : NET_REVIEW_RULE_CHANGED, edited.value(QStringLiteral("id")));
+    return result;
+}
+
+bool Delete(PFN_BUS_SEND busSend, const QString &id)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || !rs.Execute(QStringLiteral("delete from review_config where id=%1").arg(SqlQuote(id))))
+        return false;
+    ReviewRules::Remove(id);
+    AnnounceRule(busSend, NET_REVIEW_RULE_DELETED, id);
+    return true;
+}
+
+} // namespace ReviewRuleStore

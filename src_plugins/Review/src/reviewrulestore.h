@@ -1,0 +1,20 @@
+// Writing and deleting automatic revisit rules (table review_config). The
+// cached rule takes the new values only once its row holds them; every
+// change is told to the other workstations and none is logged.
+#pragma once
+
+#include "reviewrules.h"
+
+#include "tablerecord.h"
+
+namespace ReviewRuleStore {
+
+// original: the rule as cached (empty id: a new rule); edited: the values to
+// store, which get the new id of a new rule and their stored form. Only the
+// columns that differ from original are written, on condition that the row
+// still holds them.
+CTableRecord::WriteResult Save(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, ReviewRules::Rule &edited);
+// A row already gone counts as deleted; false when the statement failed.
+bool Delete(PFN_BUS_SEND busSend, const QString &id);
+
+} // namespace ReviewRuleStore

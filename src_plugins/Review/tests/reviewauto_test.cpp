@@ -1,0 +1,255 @@
+// Automatic revisits from this workstation's own records: receipts (by rule
+// or by the items charged), registrations, plans and treatment records, and
+// the removal of a source's revisits, each as the module hears them.
+#include "reviewfixture.h"
+
+#include "reviewauto.h"
+#include "reviewrules.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+class ReviewAutoTest : public ReviewTest {
+protected:
+    void SetUp() override
+    {
+        ReviewTest::SetUp();
+        Start();
+        ASSERT_TRUE(db.Exec("CREATE TABLE receipt(id char(32), client char(32), server char(32), date char(8), "
+                            "iscancel int NOT NULL default 0)"));
+        // varchar keeps an item name's trailing blank, which must not match.
+        ASSERT_TRUE(db.Exec("CREATE TABLE detail(id char(32), receipt char(32), name varchar(30))"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE treat_plan(id char(32), patient char(32), doctor char(32), state int)"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE treatment(id char(32), patient char(32), doctor char(32), date char(8))"));
+        ASSERT_TRUE(db.Exec("UPDATE review_config SET revcheck=0"));
+    }
+
+    void AddRule(const QString &id, const QString &name, int kind, int days, const QString &detail = QString())
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO review_config VALUES('%1','%2',1,%3,%4,'%5',0)")
+                                .arg(id, name)
+                                .arg(kind)
+                                .arg(days)
+                                .arg(detail)));
+    }
+    void AddReceipt(const QString &id, const QString &date, const QStringList &items, int cancelled = 0)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt VALUES('%1','p1','d1','%2',%3)").arg(id, date).arg(cancelled)));
+        for (const QString &item : items)
+            ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO detail VALUES(replace(uuid(),'-',''),'%1','%2')").arg(id, item)));
+    }
+    void Hear(uint16_t code, const QByteArray &data, bool echo = true)
+    {
+        const NET_RECORD record{code, data.constData(), uint32_t(data.size())};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), echo ? 1 : 0);
+    }
+    // The registration notice: its id, receiving doctor, patient and start time at their bytes.
+    static QByteArray Registration(const QString &id, const QString &start)
+    {
+        QByteArray data(136, '\0');
+        data.replace(0, id.size(), id.toUtf8());
+        data.replace(34, 2, "d2");
+        data.replace(68, 2, "p1");
+        return data + start.toUtf8();
+    }
+    QList<QStringList> Revisits(const QString &source)
+    {
+        return db.Rows(QStringLiteral("SELECT review_date, contentment, firstvisit, visitcon, revname, doctor, patient, "
+                                      "treatment_date FROM review WHERE treatment_id='%1' ORDER BY id")
+                           .arg(source));
+    }
+    QStringList SentCodes() const
+    {
+        QStringList codes;
+        for (const CTestFakes::SentRecord &sent : fakes.sent)
+            codes << QString::number(sent.event);
+        return codes;
+    }
+};
+
+TEST_F(ReviewAutoTest, ReceiptOfThisWorkstationPlansOneRevisitByTheRule)
+{
+    AddRule("r2", "收费后回访", 2, 3);
+    AddReceipt("rc1", "20090105", {"补牙"});
+    Hear(NET_CHARGE_RECEIPT_ADDED, "rc1", false);
+    EXPECT_TRUE(Revisits("rc1").isEmpty()) << "another workstation's receipt";
+
+    Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
+    EXPECT_EQ(Revisits("rc1"), (QList<QStringList>{{"20090108", "4", "2", "收费后回访", "r2", "d1", "p1", "20090105"}}));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    const QString id = db.Value("SELECT id FROM review");
+    EXPECT_EQ(fakes.sent[0].event, NET_REVIEW_ADDED);
+    EXPECT_EQ(fakes.sent[0].data, id.toUtf8().leftJustified(34, '\0') + "d1");
+    EXPECT_EQ(db.Rows("SELECT oper, obj, obj_id, note FROM operlog"),
+              (QList<QStringList>{{"新增", "回访", id, "患者：王小明 日期：20090108,医生：李医生"}}));
+}
+
+TEST_F(ReviewAutoTest, ReceiptsThatGetNoRevisitOrNoDate)
+{
+    AddRule("r2", "收费后回访", 2, 3);
+    AddReceipt("none", "20090105", {});
+    AddReceipt("void", "20090105", {"补牙"}, 1);
+    AddReceipt("short", "2009015", {"补牙"});
+    for (const char *id : {"none", "void", "short"})
+        Hear(NET_CHARGE_RECEIPT_ADDED, id);
+    EXPECT_TRUE(Revisits("none").isEmpty());
+    EXPECT_TRUE(Revisits("void").isEmpty());
+    EXPECT_EQ(Revisits("short"), (QList<QStringList>{{"", "4", "2", "收费后回访", "r2", "d1", "p1", "2009015"}}));
+}
+
+TEST_F(ReviewAutoTest, ItemRuleMatchesOnlyANameFollowedByASemicolon)
+{
+    AddRule("k1", "项目回访", 0, 1, "洗牙;补牙;");
+    AddRule("k2", "单项回访", 0, 1, "补牙");
+    const struct {
+        const char *receipt;
+        const char *item;
+        QStringList rules;
+    } cases[] = {
+        {"rc1", "补牙", {"k1"}},
+        {"rc2", "补牙 ", {}},
+        {"rc3", "补", {}},
+        {"rc4", "洗牙", {"k1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        AddReceipt(c.receipt, "20090105", {"挂号费", QString::fromUtf8(c.item)});
+        Hear(NET_CHARGE_RECEIPT_ADDED, c.receipt);
+        QStringList rules;
+        for (const QStringList &row : Revisits(c.receipt))
+            rules << row[4];
+        EXPECT_EQ(rules, c.rules);
+    }
+}
+
+TEST_F(ReviewAutoTest, TwoReceiptRulesPlanTwoRevisitsInCacheOrderBeforeItemRules)
+{
+    AddRule("a0", "项目回访", 0, 5, "补牙;");
+    AddRule("b2", "三天回访", 2, 3);
+    AddRule("c2", "一周回访", 2, 7);
+    AddReceipt("rc1", "20090105", {"补牙"});
+    Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
+    QStringList order;
+    for (const CTestFakes::SentRecord &sent : fakes.sent)
+        order << db.Value(QStringLiteral("SELECT revname FROM review WHERE id='%1'")
+                              .arg(QString::fromUtf8(sent.data.left(34)).section(QChar(0), 0, 0)));
+    EXPECT_EQ(order, (QStringList{"b2", "c2", "a0"}));
+}
+
+TEST_F(ReviewAutoTest, VoidingRemovesEveryRevisitOfTheReceiptUnlessTheDeleteFails)
+{
+    AddRule("r2", "收费后回访", 2, 3);
+    AddReceipt("rc1", "20090105", {"补牙"});
+    Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
+    ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id,contentment) VALUES('byhand','p1','rc1',0)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id) VALUES('kept','p1','rcX')"));
+
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER review_kept BEFORE DELETE ON review FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='locked'"));
+    fakes.sent.clear();
+    const int logged = LogRows();
+    Hear(NET_CHARGE_RECEIPT_VOIDED, "rc1");
+    EXPECT_EQ(Revisits("rc1").size(), 2);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_EQ(LogRows(), logged);
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER review_kept"));
+    Hear(NET_CHARGE_RECEIPT_VOIDED, "rc1");
+    EXPECT_TRUE(Revisits("rc1").isEmpty());
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "1");
+    EXPECT_EQ(SentCodes(), QStringList(2, QString::number(NET_REVIEW_DELETED)));
+    EXPECT_EQ(LogRows("oper='删除' AND note='id=byhand' AND obj_id='byhand'"), 1);
+    EXPECT_EQ(LogRows("oper='删除'"), 2);
+}
+
+TEST_F(ReviewAutoTest, RegistrationChangedTwiceKeepsOneRevisitPerRuleReplanned)
+{
+    AddRule("g1", "挂号后回访", 1, 1);
+    AddRule("g2", "挂号一周回访", 1, 7);
+    Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "2009-01-05 09:30:00"));
+    ASSERT_TRUE(db.Exec("UPDATE review SET contentment=0"));
+    Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "2009-02-10 10:00:00"));
+    QList<QStringList> rows = Revisits("reg1");
+    std::sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) { return a[4] < b[4]; });
+    EXPECT_EQ(rows, (QList<QStringList>{{"20090211", "4", "1", "挂号后回访", "g1", "d2", "p1", "20090210"},
+                                        {"20090217", "4", "1", "挂号一周回访", "g2", "d2", "p1", "20090210"}}));
+    EXPECT_EQ(SentCodes(), (QStringList{QString::number(NET_REVIEW_ADDED), QString::number(NET_REVIEW_ADDED),
+                                        QString::number(NET_REVIEW_CHANGED), QString::number(NET_REVIEW_CHANGED)}));
+
+    // A start time that does not parse leaves both dates empty.
+    Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "soon"));
+    for (const QStringList &row : Revisits("reg1")) {
+        EXPECT_EQ(row[0], "");
+        EXPECT_EQ(row[7], "");
+    }
+    Hear(NET_PATIENT_REGISTRATION_DELETED, "reg1");
+    EXPECT_TRUE(Revisits("reg1").isEmpty());
+}
+
+TEST_F(ReviewAutoTest, CompletedPlanGetsRevisitsEachTimeAndLosesThemWhenReopened)
+{
+    AddRule("p4", "计划完成回访", 4, 2);
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan VALUES('tp1','p1','d1',2)"));
+    Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
+    Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const QString planned = QDate::currentDate().addDays(2).toString("yyyyMMdd");
+    EXPECT_EQ(Revisits("tp1"), QList<QStringList>(2, {planned, "4", "4", "计划完成回访", "p4", "d1", "p1", today}));
+    ASSERT_TRUE(db.Exec("UPDATE treat_plan SET state=1"));
+    Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
+    EXPECT_TRUE(Revisits("tp1").isEmpty());
+}
+
+TEST_F(ReviewAutoTest, TreatmentRecordPlansByItsDateAndItsDeletionRemoves)
+{
+    AddRule("t3", "病历回访", 3, 10);
+    ASSERT_TRUE(db.Exec("INSERT INTO treatment VALUES('tr1','p1','d2','20090125')"));
+    Hear(NET_TREAT_ADDED, "tr1");
+    EXPECT_EQ(Revisits("tr1"), (QList<QStringList>{{"20090204", "4", "3", "病历回访", "t3", "d2", "p1", "20090125"}}));
+    Hear(NET_TREAT_DELETED, "tr1");
+    EXPECT_TRUE(Revisits("tr1").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A receipt's echo may come on the charge module's worker thread while the
+// rule editor's save replaces the cached rule on the interface thread: each
+// revisit takes one whole version of the rule, its text and its days together.
+TEST_F(ReviewAutoTest, EchoOnAWorkerThreadTakesTheRuleWholeWhileItIsSaved)
+{
+    AddRule("r2", "三天回访", 2, 3);
+    constexpr int kReceipts = 20;
+    for (int i = 0; i < kReceipts; ++i)
+        AddReceipt(QStringLiteral("rc%1").arg(i), "20090105", {"补牙"});
+    std::thread worker([] {
+        for (int i = 0; i < kReceipts; ++i) {
+            const QByteArray id = QStringLiteral("rc%1").arg(i).toUtf8();
+            const NET_RECORD record{NET_CHARGE_RECEIPT_ADDED, id.constData(), uint32_t(id.size())};
+            ReviewAuto::Apply(CTestBus::BusSend, record);
+        }
+    });
+    for (int i = 0; i < kReceipts; ++i) {
+        ReviewRules::Rule original;
+        for (const ReviewRules::Rule &rule : ReviewRules::GetRuleCache(CTestBus::BusSend))
+            if (rule.value("id") == "r2")
+                original = rule;
+        ReviewRules::Rule edited = original;
+        const bool week = original.value("revspantime") == "3";
+        edited.insert("revname", week ? "七天回访" : "三天回访");
+        edited.insert("revspantime", week ? "7" : "3");
+        ReviewRules::Store(edited);
+    }
+    worker.join();
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), QString::number(kReceipts));
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review WHERE (visitcon='三天回访' AND review_date='20090108') "
+                       "OR (visitcon='七天回访' AND review_date='20090112')"),
+              QString::number(kReceipts));
+}
+
+} // namespace
