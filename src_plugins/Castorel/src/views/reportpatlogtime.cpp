@@ -42,8 +42,6 @@ void CReportPatlogTime::Fill()
     if (!rs)
         return;
     CReportRows rows = NewRows();
-    if (GetKind() == ReportFilter::kByMonth)
-        rows.AddMonthRows(Filter().begin, Filter().end);
     const int found = rs.Query(VisitQueries::VisitTimes(BuildDateCondition(QStringLiteral("start_patient"), 2),
                                                         BuildDoctorCondition(QStringLiteral("doctor"))));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
@@ -63,9 +61,7 @@ void CReportPatlogTime::Fill()
 
 void CReportPatlogTime::InitChart(CGraph *chart)
 {
-    chart->SetYAxisLabel(QStringLiteral("单位：人次"));
-    chart->SetLegendFontSize(14);
-    chart->SetXTickFontSize(14);
+    InitCountChart(chart);
 }
 
 int CReportPatlogTime::GetMaxValue() const
