@@ -32,13 +32,6 @@ protected:
                 *BusArgB<PM_BOOKING_ITEM_NAMES>(b) = QStringLiteral("洁牙 补牙");
         });
     }
-    static QStringList Row(std::initializer_list<const char *> texts)
-    {
-        QStringList row;
-        for (const char *text : texts)
-            row << QString::fromUtf8(text);
-        return row;
-    }
 
     const QDate may1{2015, 5, 1};
     const QDate may14{2015, 5, 14};
@@ -63,11 +56,11 @@ TEST_F(BookingReportTest, RatesByDoctorAndDayWithTwoAndNoDecimals)
         QList<QStringList> booking;
     } cases[] = {
         {ReportFilter::kByDoctor,
-         {Row({"张医生", "3", "2", "66.67%"})},   // the visit without a doctor has no row by doctor
-         {Row({"张医生", "3", "2", "1", "67%"}), Row({"王医生", "1", "1", "0", "100%"})}},
+         {Texts({"张医生", "3", "2", "66.67%"})},   // the visit without a doctor has no row by doctor
+         {Texts({"张医生", "3", "2", "1", "67%"}), Texts({"王医生", "1", "1", "0", "100%"})}},
         {ReportFilter::kByDay,
-         {Row({"2015-05-02", "2", "2", "100.00%"}), Row({"2015-05-03", "2", "0", "0.00%"})},
-         {Row({"2015-05-02", "2", "2", "0", "100%"}), Row({"2015-05-03", "2", "1", "1", "50%"})}},
+         {Texts({"2015-05-02", "2", "2", "100.00%"}), Texts({"2015-05-03", "2", "0", "0.00%"})},
+         {Texts({"2015-05-02", "2", "2", "0", "100%"}), Texts({"2015-05-03", "2", "1", "1", "50%"})}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -90,12 +83,12 @@ TEST_F(BookingReportTest, ByMonthEveryMonthHasARowAndAnEmptyOneHasNoRate)
     AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-03-03 23:00:00"), 1);
     const ReportFilter filter = Filter(QDate(2015, 1, 15), QDate(2015, 3, 3), ReportFilter::kByMonth);
     EXPECT_EQ(DataRows(*Open<CReportAppointDoctor>(filter)),
-              (QList<QStringList>{Row({"2015年01月", "1", "1", "100.00%"}), Row({"2015年02月", "0", "0", ""}),
-                                  Row({"2015年03月", "1", "0", "0.00%"})}));
+              (QList<QStringList>{Texts({"2015年01月", "1", "1", "100.00%"}), Texts({"2015年02月", "0", "0", ""}),
+                                  Texts({"2015年03月", "1", "0", "0.00%"})}));
     auto booking = Open<CReportBooking>(filter);
     EXPECT_EQ(DataRows(*booking),
-              (QList<QStringList>{Row({"2015年01月", "0", "0", "0", ""}), Row({"2015年02月", "0", "0", "0", ""}),
-                                  Row({"2015年03月", "1", "0", "1", "0%"})}));
+              (QList<QStringList>{Texts({"2015年01月", "0", "0", "0", ""}), Texts({"2015年02月", "0", "0", "0", ""}),
+                                  Texts({"2015年03月", "1", "0", "1", "0%"})}));
     EXPECT_EQ(booking->Graph()->GetLegendCount(), 3);
     EXPECT_EQ(booking->Graph()->GetValue(QStringLiteral("2015年03月"), 2), 1);
 }
@@ -110,9 +103,9 @@ TEST_F(BookingReportTest, TheMissedListShowsTheBookedNameFirstAndTheStoredTimes)
     auto view = Open<CCollectBooking>(Filter(may1, may14, ReportFilter::kByDay));
     EXPECT_EQ(DataRows(*view),
               (QList<QStringList>{
-                  Row({"赵一", "000123", "13800000001", "2015-05-13 15:00-15:30", "洁牙 补牙", "带X光片", "张医生", "王医生"}),
-                  Row({"钱二", "", "", "2015-05-14 09:00-09:30", "洁牙 补牙", "带X光片", "张医生", "王医生"}),
-                  Row({"赵一", "000123", "13800000001", "2015-05-14 11:00-11:30", "洁牙 补牙", "带X光片", "", "王医生"})}));
+                  Texts({"赵一", "000123", "13800000001", "2015-05-13 15:00-15:30", "洁牙 补牙", "带X光片", "张医生", "王医生"}),
+                  Texts({"钱二", "", "", "2015-05-14 09:00-09:30", "洁牙 补牙", "带X光片", "张医生", "王医生"}),
+                  Texts({"赵一", "000123", "13800000001", "2015-05-14 11:00-11:30", "洁牙 补牙", "带X光片", "", "王医生"})}));
     EXPECT_EQ(view->Grid()->GetItemText(0, 3), QStringLiteral("预约时间"));
     EXPECT_EQ(view->Grid()->GetColumnWidth(3), 160);
 

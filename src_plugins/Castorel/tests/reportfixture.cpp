@@ -109,3 +109,11 @@ QList<QStringList> ReportTest::DataRows(const CBaseView &view)
         rows << grid->RowTexts(row);
     return rows;
 }
+
+QStringList ReportTest::Texts(std::initializer_list<const char *> texts)
+{
+    QStringList row;
+    for (const char *text : texts)
+        row << QString::fromUtf8(text);
+    return row;
+}

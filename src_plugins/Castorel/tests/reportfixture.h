@@ -36,6 +36,8 @@ protected:
         view->InitialUpdate();
         return view;
     }
+    // UTF-8 texts as a row's cells.
+    static QStringList Texts(std::initializer_list<const char *> texts);
     // Every data row's texts (the header row left out).
     static QList<QStringList> DataRows(const CBaseView &view);
 

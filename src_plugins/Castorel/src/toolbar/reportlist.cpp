@@ -7,6 +7,8 @@
 #include "reportbooking.h"
 #include "reportcategory.h"
 #include "reportcharge.h"
+#include "reportmultiple.h"
+#include "reportnewpatient.h"
 #include "reportpatlog.h"
 #include "reportpatlogtime.h"
 
@@ -21,10 +23,10 @@ QList<REPORT_ITEM> Items()
     };
     static const Entry kReportEntries[] = {
         {"初复诊统计表", &CReportPatlog::staticMetaObject, 1},
-        {"新病人统计表", nullptr, 1},
+        {"新病人统计表", &CReportNewPatient::staticMetaObject, 1},
         {"初诊点诊统计表", &CReportAppointDoctor::staticMetaObject, 1},
         {"预约统计表", &CReportBooking::staticMetaObject, 1},
-        {"综合统计表", nullptr, 1},
+        {"综合统计表", &CReportMultiple::staticMetaObject, 1},
         {"就诊时段统计表", &CReportPatlogTime::staticMetaObject, 1},
         {"收费统计表", &CReportCharge::staticMetaObject, 1},
         {"收费大类统计表", &CReportCategory::staticMetaObject, 1},

@@ -216,7 +216,7 @@ int CBaseView::DataEnd() const
     return count;
 }
 
-void CBaseView::AppendTotalRow(int lastCol, bool amounts)
+void CBaseView::AppendTotalRow(int lastCol, int firstAmountCol)
 {
     const int end = m_grid->GetRowCount();
     const int total = m_grid->InsertRow(QStringLiteral("合计"));
@@ -224,6 +224,7 @@ void CBaseView::AppendTotalRow(int lastCol, bool amounts)
         double sum = 0;
         for (int row = FirstDataRow(); row < end; ++row)
             sum += m_grid->GetItemText(row, col).toDouble();
+        const bool amounts = col >= firstAmountCol;
         m_grid->SetItemText(total, col, QString::asprintf(amounts ? "%.2f" : "%.0f", sum));
         if (amounts)
             m_grid->SetItemFormat(total, col, kAmountCellFormat);

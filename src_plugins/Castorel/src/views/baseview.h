@@ -80,8 +80,9 @@ protected:
     int FirstDataRow() const;
     // The rows before the total row "合计" (every row while there is none).
     int DataEnd() const;
-    // The row "合计": each column's sum over the data rows, as amounts ("%.2f") or counts.
-    void AppendTotalRow(int lastCol, bool amounts);
+    // The row "合计": each column's sum over the data rows, counts ("%.0f")
+    // before firstAmountCol, amounts ("%.2f") from it on.
+    void AppendTotalRow(int lastCol, int firstAmountCol);
     // The report's own chart of a table with a column per measure: a legend
     // per column from 1 to lastCol, its index kept as the header cell's item data.
     void DrawColumns(int lastCol);

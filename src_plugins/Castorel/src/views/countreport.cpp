@@ -18,18 +18,18 @@ int CCountReport::GetMaxValue() const
     QList<int> columns;
     for (const Measure &measure : Measures())
         columns << measure.second;
-    return MaxCellValue(columns, Grid()->GetRowCount());
+    return MaxCellValue(columns, DataEnd());
 }
 
 void CCountReport::FillChart(CGraph *chart) const
 {
-    AddRowsAsLegends(chart, Measures(), Grid()->GetRowCount());
+    AddRowsAsLegends(chart, Measures(), DataEnd());
 }
 
 void CCountReport::FinishCounts()
 {
     Grid()->Refresh();
-    DrawMeasures(Measures(), Grid()->GetRowCount());
+    DrawMeasures(OwnChartMeasures(), DataEnd());
 }
 
 void CCountReport::CountRecords(CRecordsetLease &rs, int found, CReportRows &rows, const char *dateField,
@@ -54,5 +54,20 @@ void CCountReport::WriteRates(int partCol, int restCol, int totalCol, int rateCo
         }
         if (total > 0.01)
             grid->SetItemText(row, rateCol, QString::asprintf(format, part * 100 / total));
+    }
+}
+
+void CCountReport::WalkStatement(MultipleQueries::Statement statement, CRecordsetLease &rs, CReportRows &rows,
+                                 const std::function<void(int row)> &add)
+{
+    using namespace MultipleQueries;
+    const int found = rs.Query(Text(statement, GetKind(),
+                                    BuildDateCondition(QLatin1String(DateColumn(statement)), DateFormat(statement)),
+                                    BuildDoctorCondition(QLatin1String(DoctorColumn(statement)))));
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        QString day = rs.Field(DateColumn(statement));
+        if (DateFormat(statement) == 1)
+            day = CReportRows::DashedDay(day);
+        add(rows.RowOf(rs.Field(DoctorColumn(statement)), day));
     }
 }

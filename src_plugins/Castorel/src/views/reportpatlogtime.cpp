@@ -54,7 +54,7 @@ void CReportPatlogTime::Fill()
             rows.AddCount(row, hour - kFirstHour + 1, 1);
     }
     rows.FillEmptyWithZero(1, kHourColumns);
-    AppendTotalRow(kHourColumns, false);
+    AppendTotalRow(kHourColumns, kHourColumns + 1);
     Grid()->Refresh();
     DrawColumns(kHourColumns);
 }
