@@ -12,6 +12,8 @@
 #include "reportbooking.h"
 #include "reportcategory.h"
 #include "reportcharge.h"
+#include "reportmultiple.h"
+#include "reportnewpatient.h"
 #include "reportpatlog.h"
 #include "reportpatlogtime.h"
 
@@ -57,7 +59,8 @@ const char kBenchBookings[] =
 const char kBenchPatientTable[] =
     "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(32) NOT NULL default '',"
     "sex char(4) NOT NULL default '',start_patient char(8) NOT NULL default '',first_doctor char(32) NOT NULL "
-    "default '',howKnow char(32) NOT NULL default '',section char(32) NOT NULL default '') ENGINE=InnoDB "
+    "default '',howKnow char(32) NOT NULL default '',assist_doctor char(32) NOT NULL default '',"
+    "section char(32) NOT NULL default '') ENGINE=InnoDB "
     "DEFAULT CHARSET=utf8mb4";
 const char kBenchPatients[] =
     "INSERT IGNORE INTO patient(id,name,start_patient,first_doctor,howKnow) "
@@ -149,6 +152,8 @@ BENCHMARK(FillReport<CReportAppointDoctor>)->Name("初诊点诊统计表")->Arg(
 BENCHMARK(FillReport<CReportBooking>)->Name("预约统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FillReport<CReportCharge>)->Name("收费统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FillReport<CReportCategory>)->Name("收费大类统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FillReport<CReportMultiple>)->Name("综合统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FillReport<CReportNewPatient>)->Name("新病人统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The lists ignore the kind.
 BENCHMARK(FillReport<CCollectBooking>)->Name("预约未到表")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FillReport<CCollectNewPatient>)->Name("新病人来源表")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
