@@ -42,6 +42,7 @@ CDlg_Chart::CDlg_Chart(PFN_BUS_SEND busSend, const QList<AnnualKind> &kinds, con
 void CDlg_Chart::BuildControls()
 {
     m_kindList = new QComboBox(this);
+    m_kindList->setObjectName(QStringLiteral("kindList"));
     // Listed by title; the item data is the kind's place in the registry.
     QList<int> order(m_kinds.size());
     std::iota(order.begin(), order.end(), 0);
@@ -52,6 +53,7 @@ void CDlg_Chart::BuildControls()
     connect(m_kindList, &QComboBox::currentIndexChanged, this, &CDlg_Chart::OnKindChosen);
 
     m_yearTree = new Nettleby(this);
+    m_yearTree->setObjectName(QStringLiteral("yearTree"));
     m_yearTree->SetHasCheckboxes(true);
     connect(m_yearTree, &Nettleby::notify, this, [this](int, int code) {
         if (code == Nettleby::ChecksChangedCode)
@@ -59,6 +61,7 @@ void CDlg_Chart::BuildControls()
     });
 
     m_typeList = new QComboBox(this);
+    m_typeList->setObjectName(QStringLiteral("typeList"));
     const QPair<const char *, int> types[] = {
         {"线形图", CGraph::Lines}, {"柱状图", CGraph::Bars}, {"3D线形图", CGraph::Lines3D}, {"3D柱状图", CGraph::Bars3D}};
     for (const auto &[text, type] : types)
@@ -171,4 +174,12 @@ void CDlg_Chart::DrawRows(const AnnualKind &kind, int yearCount)
     }
     const AnnualTicks ticks = AnnualTicksFor(largest);
     m_graph.SetTickLimits(ticks.minimum, ticks.maximum, ticks.step);
+}
+
+int CDlg_Chart::Value(const QString &group, int yearIndex) const
+{
+    for (const STAT_MONTH_ROW &row : m_rows)
+        if (row.label == group && yearIndex >= 0 && yearIndex < 3)
+            return row.value[yearIndex];
+    return -1;
 }

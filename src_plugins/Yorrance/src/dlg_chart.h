@@ -24,6 +24,9 @@ public:
     // Asks the chosen kind's owner for the ticked years and draws the answer.
     void Redraw();
 
+    // The value drawn for a group and the index of a ticked year; -1 for none.
+    Q_INVOKABLE int Value(const QString &group, int yearIndex) const;
+
     QComboBox *KindList() const { return m_kindList; }
     Nettleby *YearTree() const { return m_yearTree; }
     QComboBox *TypeList() const { return m_typeList; }
