@@ -1131,6 +1131,7 @@ Q8_BUS_MESSAGE(PM_SEARCH_OPEN, intptr_t, intptr_t);              // opens the co
 Q8_BUS_MESSAGE(PM_SEARCH_REGISTER_PAGE, const SEARCH_PAGE *, intptr_t);   // a: copied
 Q8_BUS_MESSAGE(PM_SEARCH_RUN_PAGE, QWidget *, int32_t *);         // b: page number in and out
 Q8_BUS_MESSAGE(PM_SEARCH_PAGE_SHOWN, intptr_t, QWidget *);        // b: the page shown again
+Q8_BUS_MESSAGE(PM_STAT_OPEN_ANNUAL, intptr_t, intptr_t);          // opens "年度统计"
 Q8_BUS_MESSAGE(PM_STAT_REGISTER_KIND, const STAT_KIND *, intptr_t);
 Q8_BUS_MESSAGE(PM_STAT_QUERY_ANNUAL, const STAT_QUERY *, STAT_MONTH_ROWS *);
 Q8_BUS_MESSAGE(PM_REMIND_REGISTER_TAB, const char *, intptr_t);   // a: tab name

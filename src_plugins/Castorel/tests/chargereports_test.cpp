@@ -145,3 +145,14 @@ TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
         EXPECT_EQ(rows[2].value(2), QStringLiteral("0.00"));
     }
 }
+
+// "收费统计表" by doctor as a table, as a user sees it.
+TEST_F(ChargeReportTest, Screenshot)
+{
+    AddReceipt(QStringLiteral("s1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("300,0,280,200,80,0,0,0"));
+    AddReceipt(QStringLiteral("s2"), QStringLiteral("c3"), QStringLiteral("20150503"), QStringLiteral("150.5,20,170.5,0,0,100,50,20.5"));
+    auto view = Open<CReportCharge>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+    view->resize(1000, 400);
+    view->show();
+    EXPECT_TRUE(view->grab().save(QStringLiteral(Q8_BUILD_DIR "/report-charge.png")));
+}

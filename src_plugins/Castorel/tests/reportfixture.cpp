@@ -2,6 +2,9 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "sqlquote.h"
+
+#include <QTime>
 
 #include <unistd.h>
 
@@ -33,6 +36,11 @@ void ReportTest::SetUp()
         "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"
         " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TABLE repayment LIKE detail")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE booking(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
+        "name char(32) NOT NULL default '',doctor char(32) NOT NULL default '',begin char(19) NOT NULL default '',"
+        "end char(19) NOT NULL default '',aim varchar(255) NOT NULL default '',note varchar(255) NOT NULL default '',"
+        "operator char(32) NOT NULL default '',missed int NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;
@@ -63,6 +71,24 @@ void ReportTest::AddVisit(const QString &doctor, const QString &startPatient, in
                             .arg(bOrigin)));
 }
 
+void ReportTest::AddFirstVisit(const QString &doctor, const QString &startPatient, const QString &favorit)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(doctor,favorit,start_patient,bOrigin) VALUES(%1,%2,%3,1)")
+                            .arg(SqlQuote(doctor), SqlQuote(favorit), SqlQuote(startPatient))));
+}
+
+void ReportTest::AddBooking(const QString &patient, const QString &doctor, const QString &begin, int missed,
+                            const QString &name)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO booking(patient,name,doctor,begin,end,aim,note,operator,missed) "
+                                       "VALUES(%1,%2,%3,%4,%5,'t1;t2','带X光片','c3',%6)")
+                            .arg(SqlQuote(patient), SqlQuote(name), SqlQuote(doctor), SqlQuote(begin),
+                                 SqlQuote(begin.left(11) + QTime::fromString(begin.mid(11), QStringLiteral("HH:mm:ss"))
+                                                               .addSecs(1800)
+                                                               .toString(QStringLiteral("HH:mm:ss"))))
+                            .arg(missed)));
+}
+
 ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds)
 {
     ReportFilter filter;
@@ -82,4 +108,12 @@ QList<QStringList> ReportTest::DataRows(const CBaseView &view)
     for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
         rows << grid->RowTexts(row);
     return rows;
+}
+
+QStringList ReportTest::Texts(std::initializer_list<const char *> texts)
+{
+    QStringList row;
+    for (const char *text : texts)
+        row << QString::fromUtf8(text);
+    return row;
 }

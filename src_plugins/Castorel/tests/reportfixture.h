@@ -22,6 +22,11 @@ protected:
 
     // A visit of table patlog.
     void AddVisit(const QString &doctor, const QString &startPatient, int bOrigin);
+    // A first visit seen by doctor, the patient having asked for favorit.
+    void AddFirstVisit(const QString &doctor, const QString &startPatient, const QString &favorit);
+    // An appointment of half an hour from begin, booked by c3 for items t1 and t2.
+    void AddBooking(const QString &patient, const QString &doctor, const QString &begin, int missed,
+                    const QString &name = QString());
     static ReportFilter Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds = {});
     // The view filled for the filter.
     template <class View> std::unique_ptr<View> Open(const ReportFilter &filter)
@@ -31,6 +36,8 @@ protected:
         view->InitialUpdate();
         return view;
     }
+    // UTF-8 texts as a row's cells.
+    static QStringList Texts(std::initializer_list<const char *> texts);
     // Every data row's texts (the header row left out).
     static QList<QStringList> DataRows(const CBaseView &view);
 

@@ -1,6 +1,7 @@
 // The report centre "报表中心": today's visits by day in "初复诊统计表",
 // read against the visits the day's registrations wrote, and today's takings
-// by doctor in "收费统计表", read against the receipts the day saved.
+// by doctor in "收费统计表" and "综合统计表", read against the receipts the
+// day saved.
 #include "driver.h"
 #include "stepparts.h"
 
@@ -13,6 +14,7 @@ namespace {
 const QString kReportCentre = QStringLiteral("报表中心");
 const QString kVisitReport = QStringLiteral("初复诊统计表");
 const QString kChargeReport = QStringLiteral("收费统计表");
+const QString kCombinedReport = QStringLiteral("综合统计表");
 
 QWidget *ReportToolbar(CDriver &d)
 {
@@ -99,6 +101,31 @@ const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报
         return total.value(0) == QStringLiteral("合计") && total.value(column) == received && received.toDouble() > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-takings"), d.findView(kChargeReport)); });
+});
+
+const StepRegistrar combined("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心", [](Step &s) {
+    OpenReport(s, kCombinedReport, QStringLiteral("按医生统计"));
+    s.waitFor(QStringLiteral("the received total of ") + kCombinedReport + QStringLiteral(" equal to the day's receipts"),
+              [](CDriver &d) {
+        QWidget *view = d.findView(kCombinedReport);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString received = d.sqlValue(
+            QStringLiteral("SELECT CAST(sum(fee_fact) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=0 AND date='%1'")
+                .arg(today), "s");
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        const QStringList header = CDriver::rowTexts(grid, 0);
+        const int rows = CDriver::rowCount(grid);
+        if (rows < 3)
+            return false;
+        const QStringList total = CDriver::rowTexts(grid, rows - 1);
+        d.note(total.join(u' ') + QStringLiteral(" / receipts ") + received);
+        return total.value(0) == QStringLiteral("合计") &&
+               total.value(header.indexOf(QStringLiteral("累计实收"))) == QStringLiteral("￥") + received &&
+               total.value(header.indexOf(QStringLiteral("挂号总数"))).toInt() > 0 && received.toDouble() > 0;
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-combined"), d.findView(kCombinedReport)); });
 });
 
 } // namespace

@@ -142,6 +142,13 @@ void CBaseView::HideChartChoice()
 
 void CBaseView::InitChart(CGraph *) {}
 
+void CBaseView::InitCountChart(CGraph *chart)
+{
+    chart->SetYAxisLabel(QStringLiteral("单位：人次"));
+    chart->SetLegendFontSize(14);
+    chart->SetXTickFontSize(14);
+}
+
 int CBaseView::GetMaxValue() const
 {
     return 0;
@@ -189,8 +196,11 @@ void CBaseView::SetColumns(const QStringList &headers, int width)
 
 CReportRows CBaseView::NewRows() const
 {
-    return CReportRows(m_grid, m_filter.kind,
-                       [](const QString &id) { return s_busSend ? GetWorkerName(s_busSend, id) : QString(); });
+    CReportRows rows(m_grid, m_filter.kind,
+                     [](const QString &id) { return s_busSend ? GetWorkerName(s_busSend, id) : QString(); });
+    if (m_filter.kind == ReportFilter::kByMonth)
+        rows.AddMonthRows(m_filter.begin, m_filter.end);
+    return rows;
 }
 
 int CBaseView::FirstDataRow() const
@@ -206,7 +216,7 @@ int CBaseView::DataEnd() const
     return count;
 }
 
-void CBaseView::AppendTotalRow(int lastCol, bool amounts)
+void CBaseView::AppendTotalRow(int lastCol, int firstAmountCol)
 {
     const int end = m_grid->GetRowCount();
     const int total = m_grid->InsertRow(QStringLiteral("合计"));
@@ -214,6 +224,7 @@ void CBaseView::AppendTotalRow(int lastCol, bool amounts)
         double sum = 0;
         for (int row = FirstDataRow(); row < end; ++row)
             sum += m_grid->GetItemText(row, col).toDouble();
+        const bool amounts = col >= firstAmountCol;
         m_grid->SetItemText(total, col, QString::asprintf(amounts ? "%.2f" : "%.0f", sum));
         if (amounts)
             m_grid->SetItemFormat(total, col, kAmountCellFormat);

@@ -52,6 +52,8 @@ public:
     QString BuildDoctorCondition(const QString &column) const;
     static QColor GetSeriesColor(int index);
     static void SetTickRange(CGraph *chart, int max);
+    // The chart of counts: in "人次", legends and ticks in 14 points.
+    static void InitCountChart(CGraph *chart);
 
     CGridCtrl *Grid() const { return m_grid; }
     CGraph *Graph() { return &m_graph; }
@@ -67,6 +69,7 @@ protected:
     void HideChartChoice();
     // Column 0 headed by the kind, then the given headers, each width wide.
     void SetColumns(const QStringList &headers, int width);
+    // The rows of the report; by month every month of the range is made here.
     CReportRows NewRows() const;
     // The largest cell value of the columns over the data rows before endRow.
     int MaxCellValue(const QList<int> &columns, int endRow) const;
@@ -77,8 +80,9 @@ protected:
     int FirstDataRow() const;
     // The rows before the total row "合计" (every row while there is none).
     int DataEnd() const;
-    // The row "合计": each column's sum over the data rows, as amounts ("%.2f") or counts.
-    void AppendTotalRow(int lastCol, bool amounts);
+    // The row "合计": each column's sum over the data rows, counts ("%.0f")
+    // before firstAmountCol, amounts ("%.2f") from it on.
+    void AppendTotalRow(int lastCol, int firstAmountCol);
     // The report's own chart of a table with a column per measure: a legend
     // per column from 1 to lastCol, its index kept as the header cell's item data.
     void DrawColumns(int lastCol);

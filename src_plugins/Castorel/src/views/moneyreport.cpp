@@ -30,15 +30,13 @@ void CMoneyReport::FillChart(CGraph *chart) const
 
 int CMoneyReport::RowOfRecord(CReportRows &rows, CRecordsetLease &rs)
 {
-    const QString day = rs.Field("date");
-    const QString dashed = day.left(4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
-    return rows.RowOf(rs.Field("Server"), dashed);
+    return rows.RowOf(rs.Field("Server"), CReportRows::DashedDay(rs.Field("date")));
 }
 
 void CMoneyReport::FinishAmounts()
 {
     const int lastCol = Grid()->GetColumnCount() - 1;
-    AppendTotalRow(lastCol, true);
+    AppendTotalRow(lastCol, 1);
     Grid()->Refresh();
     DrawColumns(lastCol);
 }

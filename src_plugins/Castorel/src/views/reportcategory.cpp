@@ -38,8 +38,6 @@ void CReportCategory::Fill()
     QString compact;
     ::BusSend<PM_SETTING_GET>(ModuleBus(), "ChargeCompact", &compact);
     CReportRows rows = NewRows();
-    if (GetKind() == ReportFilter::kByMonth)
-        rows.AddMonthRows(Filter().begin, Filter().end);
     const QString dates = BuildDateCondition(QStringLiteral("date"), 1);
     const QString doctors = BuildDoctorCondition(QStringLiteral("Server"));
     AddRecords(rows, rs, ChargeQueries::CategoryTotals(GetKind(), compact.toInt() != 0, dates, doctors));

@@ -51,8 +51,6 @@ void CReportCharge::Fill()
         return;
     const int lastCol = Grid()->GetColumnCount() - 1;
     CReportRows rows = NewRows();
-    if (GetKind() == ReportFilter::kByMonth)
-        rows.AddMonthRows(Filter().begin, Filter().end);
     const int found = rs.Query(ChargeQueries::ReceiptTotals(GetKind(), BuildDateCondition(QStringLiteral("date"), 1),
                                                             BuildDoctorCondition(QStringLiteral("Server"))));
     QList<QByteArray> fields;

@@ -2,21 +2,19 @@
 // month, their total and the share of first visits.
 #pragma once
 
-#include "baseview.h"
+#include "countreport.h"
 
-class CReportPatlog : public CBaseView {
+class CReportPatlog : public CCountReport {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CReportPatlog(QWidget *parent = nullptr);
 
-    void InitChart(CGraph *chart) override;
     int GetMaxValue() const override;
-    void FillChart(CGraph *chart) const override;
 
 protected:
     void OnInitialUpdate() override;
+    const QList<Measure> &Measures() const override;
 
 private:
     void Fill();
-    void WriteTotals();
 };

@@ -42,8 +42,6 @@ void CReportPatlogTime::Fill()
     if (!rs)
         return;
     CReportRows rows = NewRows();
-    if (GetKind() == ReportFilter::kByMonth)
-        rows.AddMonthRows(Filter().begin, Filter().end);
     const int found = rs.Query(VisitQueries::VisitTimes(BuildDateCondition(QStringLiteral("start_patient"), 2),
                                                         BuildDoctorCondition(QStringLiteral("doctor"))));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
@@ -56,16 +54,14 @@ void CReportPatlogTime::Fill()
             rows.AddCount(row, hour - kFirstHour + 1, 1);
     }
     rows.FillEmptyWithZero(1, kHourColumns);
-    AppendTotalRow(kHourColumns, false);
+    AppendTotalRow(kHourColumns, kHourColumns + 1);
     Grid()->Refresh();
     DrawColumns(kHourColumns);
 }
 
 void CReportPatlogTime::InitChart(CGraph *chart)
 {
-    chart->SetYAxisLabel(QStringLiteral("单位：人次"));
-    chart->SetLegendFontSize(14);
-    chart->SetXTickFontSize(14);
+    InitCountChart(chart);
 }
 
 int CReportPatlogTime::GetMaxValue() const

@@ -94,3 +94,8 @@ int CReportRows::CellValue(const CGridCtrl *grid, int row, int col)
         ++end;
     return text.left(end).toInt();
 }
+
+QString CReportRows::DashedDay(const QString &eightDigits)
+{
+    return eightDigits.left(4) + QLatin1Char('-') + eightDigits.mid(4, 2) + QLatin1Char('-') + eightDigits.mid(6, 2);
+}

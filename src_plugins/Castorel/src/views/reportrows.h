@@ -40,6 +40,8 @@ public:
     // Empty cells of the data rows from column first on become "0".
     void FillEmptyWithZero(int firstCol, int lastCol);
 
+    // "20150514" as "2015-05-14", the form the keys of days take.
+    static QString DashedDay(const QString &eightDigits);
     // The leading whole number of a cell's text ("45%" is 45).
     static int CellValue(const CGridCtrl *grid, int row, int col);
 

@@ -1,5 +1,5 @@
-// The white area a chart is drawn into: the report views' chart mode and the
-// compare window. It paints the chart it was given, which its owner keeps.
+// The white area a chart is drawn into (the report views, the compare window,
+// the annual statistics). It paints the chart it was given, which its owner keeps.
 #pragma once
 
 #include <QWidget>

@@ -1,0 +1,23 @@
+// Statements of the new-patient lists over tables patient, patlog and
+// receipt, read only; the clinic's own rows (section '') only where a
+// patient's history is summed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace NewPatientQueries {
+
+// Patients whose file was opened in the range, by source descending (the
+// empty source last), then by day and id.
+QString NewPatients(const QString &dateCondition, const QString &doctorCondition);
+// patient, sum: visits of each patient, all time.
+QString VisitCounts(const QStringList &patientIds);
+// Client, sum: receivable of each patient's valid receipts, all time.
+QString Receivables(const QStringList &patientIds);
+// First visits of the range, by time.
+QString FirstVisits(const QString &dateCondition, const QString &doctorCondition);
+// Client, date: the days each patient has a valid receipt of the range.
+QString PaidDays(const QString &dateCondition, const QString &serverCondition);
+
+} // namespace NewPatientQueries

@@ -1,0 +1,20 @@
+// "预约未到表": every missed appointment of the range, one row each, with the
+// patient's record number and mobile, the booked items and who booked.
+#pragma once
+
+#include "listreport.h"
+
+class CRecordsetLease;
+
+class CCollectBooking : public CListReport {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CCollectBooking(QWidget *parent = nullptr);
+
+protected:
+    void OnInitialUpdate() override;
+
+private:
+    void Fill();
+    void AddRow(CRecordsetLease &rs);
+};

@@ -1,0 +1,23 @@
+// "初诊无消费表": the first visits of the range on whose day the patient has
+// no valid receipt under a ticked doctor, one row per visit.
+#pragma once
+
+#include "listreport.h"
+
+#include <QSet>
+
+class CRecordsetLease;
+
+class CCollectNoFee : public CListReport {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CCollectNoFee(QWidget *parent = nullptr);
+
+protected:
+    void OnInitialUpdate() override;
+
+private:
+    void Fill();
+    // "client/20150514" of each paid day; empty when the statement fails.
+    QSet<QString> PaidDays(CRecordsetLease &rs) const;
+};

@@ -1,0 +1,67 @@
+#include "reportnewpatient.h"
+
+#include "gridctrl.h"
+#include "recordsetlease.h"
+
+namespace {
+
+enum NewPatientReportColumn {
+    kNewReportVisits = 1,
+    kNewReportPatients = 2,
+    kNewReportIntroduced = 3,
+    kNewReportPatientRate = 4,
+    kNewReportIntroducedRate = 5
+};
+
+} // namespace
+
+CReportNewPatient::CReportNewPatient(QWidget *parent)
+    : CCountReport(parent)
+{
+}
+
+void CReportNewPatient::OnInitialUpdate()
+{
+    CBaseView::OnInitialUpdate();
+    SetColumns({QStringLiteral("挂号数量"), QStringLiteral("新病人数"), QStringLiteral("介绍人数"),
+                QStringLiteral("新病人比例"), QStringLiteral("介绍人比例")},
+               90);
+    Fill();
+}
+
+const QList<CBaseView::Measure> &CReportNewPatient::Measures() const
+{
+    static const QList<Measure> measures = {{QStringLiteral("挂号数量"), kNewReportVisits},
+                                            {QStringLiteral("新病人数"), kNewReportPatients},
+                                            {QStringLiteral("介绍人数"), kNewReportIntroduced}};
+    return measures;
+}
+
+const QList<CBaseView::Measure> &CReportNewPatient::OwnChartMeasures() const
+{
+    static const QList<Measure> measures = {{QStringLiteral("挂号数"), kNewReportVisits},
+                                            {QStringLiteral("新病人数"), kNewReportPatients},
+                                            {QStringLiteral("介绍人数"), kNewReportIntroduced}};
+    return measures;
+}
+
+void CReportNewPatient::Fill()
+{
+    CRecordsetLease rs(ModuleBus());
+    if (!rs)
+        return;
+    Grid()->DeleteNonFixedRows();
+    CReportRows rows = NewRows();
+    const bool byDoctor = GetKind() == ReportFilter::kByDoctor;
+    const QPair<MultipleQueries::Statement, int> statements[] = {{MultipleQueries::kVisits, kNewReportVisits},
+                                                                 {MultipleQueries::kNewPatients, kNewReportPatients},
+                                                                 {MultipleQueries::kIntroducedPatients, kNewReportIntroduced}};
+    for (const auto &[statement, col] : statements)
+        WalkStatement(statement, rs, rows,
+                      [&, col = col](int row) { rows.AddCount(row, col, byDoctor ? rs.Field("sum").toInt() : 1); });
+    rs = CRecordsetLease();
+    rows.FillEmptyWithZero(kNewReportVisits, kNewReportIntroduced);
+    WriteRates(kNewReportPatients, -1, kNewReportVisits, kNewReportPatientRate, "%.2f%%");
+    WriteRates(kNewReportIntroduced, -1, kNewReportVisits, kNewReportIntroducedRate, "%.2f%%");
+    FinishCounts();
+}
