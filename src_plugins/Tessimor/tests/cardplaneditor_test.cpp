@@ -280,6 +280,34 @@ TEST_F(CardPlanEditorTest, SavedPlanPricesAtOnce)
     };
     EXPECT_DOUBLE_EQ(payable("洗牙", 200), 160);
     EXPECT_DOUBLE_EQ(payable("补牙", 100), 90);
+    dialog.SelectPlan(plan);
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(Q8_BUILD_DIR "/card-plans.png")));
+}
+
+// Command 2 and the view's "会员设置" open the editor only after right 1007.
+TEST_F(CardPlanEditorTest, EntriesAskForTheRight)
+{
+    MODULE_HANDLE owner = nullptr;
+    bus.AddHandler(PM_UI_ADD_NAV_ITEM, [&](intptr_t a, intptr_t) {
+        const auto *item = reinterpret_cast<const NAV_ITEM *>(a);
+        if (item->command == 2)
+            owner = item->owner;
+        delete item->bitmap;
+    });
+    fakes.holdsEveryRight = true;
+    bus.Send(PM_USER_LOGIN);
+    ASSERT_NE(owner, nullptr);
+    int opened = 0;
+    CDlgDiscount::SetRunner([&opened](CDlgDiscount &) { return ++opened, int(QDialog::Rejected); });
+    fakes.deniedRights = {1007};
+    bus.Send(PM_HOST_COMMAND, 2, reinterpret_cast<intptr_t>(owner));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(boxes, QStringList{"对不起，您无此权限!"});
+    fakes.deniedRights.clear();
+    bus.Send(PM_HOST_COMMAND, 2, reinterpret_cast<intptr_t>(owner));
+    EXPECT_EQ(opened, 1);
+    CDlgDiscount::SetRunner(nullptr);
 }
 
 // The item editor alone.
@@ -320,5 +348,6 @@ TEST_F(CardPlanEditorTest, ItemEditor)
         EXPECT_EQ(boxes, QStringList{"请填写折后金额！"});
     }
 }
+
 
 } // namespace
