@@ -3,6 +3,7 @@
 
 #include "cardoperation.h"
 #include "cdlgoper.h"
+#include "cdlgdiscount.h"
 #include "cdlgdiscountinfo.h"
 #include "cdlgquerycondition.h"
 #include "cdlgstart.h"
@@ -76,6 +77,7 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
         {2029, "删除卡", [this] { OnDelete(); }},
         {1010, "查看卡折扣", [this] { OnShowDiscounts(); }},
         {2157, "高级查找", [this] { OnAdvancedSearch(); }},
+        {1009, "会员设置", [this] { OnPlans(); }},
     };
     // Seven buttons on the first row, the rest on the second.
     constexpr int kFirstRowButtons = 7;
@@ -272,6 +274,14 @@ void CView1::OnShowDiscounts()
     context.card = m_grid->GetCellName(row, kCardViewCode);
     context.cardCode = m_grid->GetItemText(row, kCardViewCode);
     CDlgDiscountInfo dialog(m_busSend, m_cache, context, this);
+    dialog.Run();
+}
+
+void CView1::OnPlans()
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightPlans, true))
+        return;
+    CDlgDiscount dialog(m_busSend, m_cache, this);
     dialog.Run();
 }
 

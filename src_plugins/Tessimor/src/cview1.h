@@ -36,6 +36,7 @@ public:
     void OnDelete();
     void OnShowDiscounts();    // "查看卡折扣" for the focused row
     void OnAdvancedSearch();   // "高级查找"
+    void OnPlans();            // "会员设置": the plan editor
 
     CGridCtrl *Grid() const { return m_grid; }
     // The row showing the card; -1 when none.

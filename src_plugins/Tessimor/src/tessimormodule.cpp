@@ -7,6 +7,7 @@
 #include "cardvoid.h"
 #include "cardvoucher.h"
 #include "cdlgbalance.h"
+#include "cdlgdiscount.h"
 #include "cdlgdiscountinfo.h"
 #include "cdlgoper.h"
 #include "checkright.h"
@@ -105,6 +106,14 @@ void CTessimorModule::OnHostCommand(int command, MODULE_HANDLE owner)
         BusSend<PM_VIEW_OPEN>(m_busSend, &CView1::staticMetaObject, "会员管理");
     else if (command == TessimorMenu::kCommandBalance && CheckRight(m_busSend, TessimorMenu::kRightBalance, true))
         ShowBalance();
+    else if (command == TessimorMenu::kCommandPlans && CheckRight(m_busSend, TessimorMenu::kRightPlans, true))
+        ShowPlans();
+}
+
+void CTessimorModule::ShowPlans()
+{
+    CDlgDiscount dialog(m_busSend, m_cache, HostWindow::Main());
+    dialog.Run();
 }
 
 // A new window each time, centred on the main window; it deletes itself when closed.

@@ -38,6 +38,7 @@ public:
 
 private:
     void ShowBalance();
+    void ShowPlans();
     void RunPaymentDialog(int opType, int32_t *done, CARD_PAYMENT *payment);
 
     PFN_BUS_SEND m_busSend;

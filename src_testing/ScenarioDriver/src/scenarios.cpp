@@ -11,7 +11,7 @@ QStringList ScenarioSteps(const QString &scenario)
          {
              QStringLiteral("log in as 975"),
              QStringLiteral("put a price list into the database"),
-             QStringLiteral("put the member card type 金卡 into the database"),
+             QStringLiteral("make the card type 金卡 with 80% on 洗牙 in 折扣方案"),
              QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("register 王小明 through 初诊挂号"),
              QStringLiteral("register 欧'阳娜 through 初诊挂号"),

@@ -3,8 +3,8 @@
 // "充值" and that password, its voucher offered for printing; a card opened
 // for a patient found through "已有患者" and its password cleared in "修改卡";
 // the list follows each change. A card from before is cancelled with "注销"
-// and stays at zero through the balance repair. The card type comes by SQL
-// before anything reads the card types (no window edits them yet).
+// and stays at zero through the balance repair. The card type 金卡 is made
+// earlier in the day in "折扣方案".
 #include "driver.h"
 #include "stepparts.h"
 
@@ -78,13 +78,6 @@ void CloseDialog(Step &s, const QString &title)
     s.waitFor(QStringLiteral("the dialog ") + title + QStringLiteral(" to close"),
               [title](CDriver &d) { return !d.findWindow(title); });
 }
-
-const StepRegistrar cardType("put the member card type 金卡 into the database", [](Step &s) {
-    s.act([](CDriver &d) {
-        d.sql(QStringLiteral("INSERT INTO membercat(id,catname,pointRatio,feeratio,type,bActive,bEdit) "
-                             "VALUES('walk-gold','金卡',1,90,10,1,1)"));
-    });
-});
 
 const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 and recharge it", [](Step &s) {
     // As the patient module stores and shows the name.
@@ -211,10 +204,11 @@ const StepRegistrar cancelCard("cancel M0002 of 王小明 in 会员管理", [](S
         const QString patient = d.sqlValue(QStringLiteral("SELECT id FROM patient WHERE name = %1").arg(SqlQuote(holder)), "id");
         if (patient.isEmpty())
             throw StepFailed(holder + QStringLiteral(" is not registered"));
+        const QString gold = d.sqlValue(QStringLiteral("SELECT id FROM membercat WHERE catname = '金卡'"), "id");
         const QString now = SqlQuote(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         d.sql(QStringLiteral("INSERT INTO tessimorbase(id,patientid,name,membercat,startdate,cardid,code,curcurrency,state,"
-                             "lastdate) VALUES('walk-card-2',%1,%2,'walk-gold',%3,'',%4,50,1,%3)")
-                  .arg(SqlQuote(patient), SqlQuote(holder), now, SqlQuote(kCancelled)));
+                             "lastdate) VALUES('walk-card-2',%1,%2,%3,%4,'',%5,50,1,%4)")
+                  .arg(SqlQuote(patient), SqlQuote(holder), SqlQuote(gold), now, SqlQuote(kCancelled)));
         d.sql(QStringLiteral("INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,cash) "
                              "VALUES('walk-card-2-open','walk-card-2',%1,%2,%3,1,50,50)")
                   .arg(SqlQuote(kCancelled), now, SqlQuote(patient)));

@@ -261,6 +261,13 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("M0002"), QStringLiteral("王小明"), QStringLiteral("0"), QStringLiteral("0"),
                                    QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("金卡")}}))
         << db.LastError().toStdString();
+    // 金卡 as made in "折扣方案": 90 % on the bill, points 1, 80 % on 洗牙.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT m.type, m.feeratio, m.pointRatio, m.bActive, m.bEdit, i.type, i.item, i.radio, i.sum, "
+                                     "i.times FROM membercat m JOIN discount_item i ON i.plan = m.id WHERE m.catname = '金卡'")),
+              (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("90"), QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("洗牙"), QStringLiteral("1"),
+                                   QStringLiteral("80"), QStringLiteral("0")}}))
+        << db.LastError().toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT password LIKE '$argon2id$%' FROM tessimorbase WHERE code = 'M0001'")),
               QStringLiteral("1"));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT o.opertype, o.operfee, o.operbonus, o.cash, o.bank, o.code, o.receiver <> '' "
