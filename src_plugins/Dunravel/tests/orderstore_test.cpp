@@ -3,6 +3,7 @@
 // test's own connection as the second desk.
 #include "labfixture.h"
 
+#include "orderdates.h"
 #include "orderstore.h"
 #include "taskrecord.h"
 
@@ -155,4 +156,22 @@ TEST_F(OrderStoreTest, AnotherBranchsOrderGoesWithItsStepsOrNotAtAll)
     ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_step"));
     EXPECT_TRUE(OrderStore::DeleteOtherBranchOrder(&CTestBus::BusSend, QStringLiteral("o1")));
     EXPECT_EQ(db.Value("select concat((select count(*) from task),(select count(*) from task_work))"), QStringLiteral("00"));
+}
+
+TEST(OrderDates, TimeLeftOrPastInDaysMonthsAndYears)
+{
+    const QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
+    struct Case {
+        qint64 seconds;   // target minus now
+        const char *expected;
+    };
+    const Case cases[] = {
+        {qint64(2.5 * 86400), "剩余 2.5 天"},
+        {-10 * 86400, "已过10天"},
+        {-45 * 86400, "已过45天(1.5月)"},
+        {-380 * 86400, "已过380天(1年零15天)"},
+        {-430 * 86400, "已过430天(1年零2月)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OrderDates::ElapsedText(now.addSecs(c.seconds), now), QString::fromUtf8(c.expected)) << c.seconds;
 }
