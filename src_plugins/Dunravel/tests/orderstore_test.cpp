@@ -4,6 +4,7 @@
 #include "labfixture.h"
 
 #include "orderdates.h"
+#include "orderfee.h"
 #include "orderstore.h"
 #include "taskrecord.h"
 
@@ -174,4 +175,26 @@ TEST(OrderDates, TimeLeftOrPastInDaysMonthsAndYears)
     };
     for (const Case &c : cases)
         EXPECT_EQ(OrderDates::ElapsedText(now.addSecs(c.seconds), now), QString::fromUtf8(c.expected)) << c.seconds;
+}
+
+TEST_F(OrderStoreTest, TheFeeIsTheProductTimesQuantityPlusTheRestorationsThatCount)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,100),('p2',3,1,'贴面','t1','',1,50)"));
+    struct Case {
+        const char *product;
+        double quantity;
+        std::vector<OrderFee::Restoration> restorations;
+        double expected;
+    };
+    const Case cases[] = {
+        {"p1", 3, {}, 300},
+        {"p1", 2, {{QStringLiteral("p2"), 2}}, 300},
+        {"p1", 2, {{QStringLiteral("p2"), 0.0005}}, 200},
+        {"", 2, {{QStringLiteral("p2"), 1}}, 50},
+        {"gone", 2, {{QStringLiteral("gone"), 1}}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(OrderFee::Compute(QString::fromUtf8(c.product), c.quantity, c.restorations), c.expected)
+            << c.product << " " << c.quantity;
 }
