@@ -28,6 +28,13 @@ T ParseLeading(const QString &text)
     return result.ec == std::errc() ? value : T{};
 }
 
+// Column names are written in back-quotes: some are reserved words in
+// MariaDB (`period`), and a bare one fails the whole statement.
+QString QuotedColumn(const QString &column)
+{
+    return QLatin1Char('`') + column + QLatin1Char('`');
+}
+
 } // namespace
 
 // Stored values never carry apostrophes or backslashes: the record writers
@@ -133,7 +140,7 @@ CTableRecord::WrittenColumns CTableRecord::CollectColumns(uint8_t excludedFlags)
         const TABLE_FIELD *field = FindField(it.key());
         if (!field || (field->flags & excludedFlags))
             continue;
-        columns.names.append(field->name);
+        columns.names.append(QuotedColumn(field->name));
         // Keys are written as held, as every WHERE compares them; only other
         // values take the stored form.
         const bool key = field->flags & FIELD_KEY;
@@ -151,7 +158,7 @@ QString CTableRecord::KeyCondition()
             continue;
         if (!condition.isEmpty())
             condition += QLatin1String("and ");
-        condition += field.name + QLatin1Char('=') + SqlQuote(m_valueMap.value(field.name));
+        condition += QuotedColumn(field.name) + QLatin1Char('=') + SqlQuote(m_valueMap.value(field.name));
     }
     return condition;
 }
@@ -190,14 +197,14 @@ bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) 
 // whatever the column's type, and no conversion can fail in strict mode.
 QString CTableRecord::LoadedCondition(const QString &column) const
 {
-    return QStringLiteral("COALESCE(CAST(%1 AS CHAR),'')=BINARY %2").arg(column, SqlQuote(m_loaded.value(column)));
+    return QStringLiteral("COALESCE(CAST(%1 AS CHAR),'')=BINARY %2").arg(QuotedColumn(column), SqlQuote(m_loaded.value(column)));
 }
 
 // With nothing to change, the row must still be there for the save to count;
 // a statement that keeps the recordset's current result asks it.
 CTableRecord::WriteResult CTableRecord::RowStillThere(const QString &condition)
 {
-    const QString key = GetKeyName();
+    const QString key = QuotedColumn(GetKeyName());
     const QString sql = QStringLiteral("UPDATE %1 SET %2=%2 WHERE %3").arg(GetTableName(), key, condition);
     if (!m_pRecordset->Execute(sql.toUtf8().constData()))
         return WriteResult::Failed;
@@ -221,7 +228,7 @@ CTableRecord::WriteResult CTableRecord::Update()
         const QString stored = StoredForm(it.value());
         if (!IsChanged(field->name, stored))
             continue;
-        assignments.append(field->name + QLatin1Char('=') + SqlQuote(stored));
+        assignments.append(QuotedColumn(field->name) + QLatin1Char('=') + SqlQuote(stored));
         if (m_loaded.contains(field->name))
             conditions.append(LoadedCondition(field->name));
         written.append(field->name);
@@ -260,7 +267,7 @@ CTableRecord::WriteResult CTableRecord::Delete()
     QString value;
     if (!FirstKey(key, value))
         return WriteResult::Failed;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(GetTableName(), key, SqlQuote(value));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(GetTableName(), QuotedColumn(key), SqlQuote(value));
     if (!m_pRecordset->Execute(sql.toUtf8().constData()))
         return WriteResult::Failed;
     if (m_pRecordset->GetAffectedRows() == 0)
@@ -282,7 +289,7 @@ CTableRecord::WriteResult CTableRecord::Save()
     QString value;
     if (!FirstKey(key, value))
         return WriteResult::Failed;
-    const QString sql = QStringLiteral("select %1 from %2 where %1=%3").arg(key, GetTableName(), SqlQuote(value));
+    const QString sql = QStringLiteral("select %1 from %2 where %1=%3").arg(QuotedColumn(key), GetTableName(), SqlQuote(value));
     if (m_pRecordset->Query(sql.toUtf8().constData()) > 0)
         return Update();
     // A loaded row that is gone was deleted at another desk: never made anew.

@@ -59,7 +59,7 @@ TEST(TableRecord, InsertWritesHeldDictionaryColumnsWithStoredFormValues)
     record.SetValue("unknown", "ignored");  // not in the dictionary
     ASSERT_TRUE(record.Insert());
     EXPECT_EQ(rs.statements.last(),
-              R"(INSERT INTO note(id,name,note) VALUES('k\'1','O`Brien \"x\"','C:/dir/file\n'))");
+              R"(INSERT INTO note(`id`,`name`,`note`) VALUES('k\'1','O`Brien \"x\"','C:/dir/file\n'))");
 }
 
 TEST(TableRecord, AskedColumnIsInsertedEmpty)
@@ -68,10 +68,10 @@ TEST(TableRecord, AskedColumnIsInsertedEmpty)
     CNoteRecord record(&rs);
     record.SetValue("id", "1");
     ASSERT_TRUE(record.Insert());
-    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id) VALUES('1')");
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(`id`) VALUES('1')");
     EXPECT_EQ(record.GetValue("note"), "");
     ASSERT_TRUE(record.Insert());
-    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id,note) VALUES('1','')");
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(`id`,`note`) VALUES('1','')");
 }
 
 TEST(TableRecord, UpdateNeverSetsKeysAndComparesEveryKey)
@@ -83,7 +83,7 @@ TEST(TableRecord, UpdateNeverSetsKeysAndComparesEveryKey)
     record.SetValue("amount", "9.5");
     ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     // Key values are compared as held (no stored-form rewriting), but quoted.
-    EXPECT_EQ(rs.statements.last(), R"(UPDATE price SET amount='9.5' WHERE id='O\'1'and section='s\\2')");
+    EXPECT_EQ(rs.statements.last(), R"(UPDATE price SET `amount`='9.5' WHERE `id`='O\'1'and `section`='s\\2')");
 }
 
 TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
@@ -94,7 +94,7 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     record.SetValue("section", "s");
     record.SetValue("amount", "1");
     ASSERT_EQ(record.Delete(), CTableRecord::WriteResult::Done);
-    EXPECT_EQ(rs.statements.last(), "DELETE FROM price WHERE id='7'");
+    EXPECT_EQ(rs.statements.last(), "DELETE FROM price WHERE `id`='7'");
 
     struct Case {
         int32_t rowsFound;
@@ -105,7 +105,7 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
         rs.queryAnswer = c.rowsFound;
         ASSERT_EQ(record.Save(), CTableRecord::WriteResult::Done);
         ASSERT_EQ(rs.statements.size(), 2);
-        EXPECT_EQ(rs.statements[0], "select id from price where id='7'");
+        EXPECT_EQ(rs.statements[0], "select `id` from price where `id`='7'");
         EXPECT_TRUE(rs.statements[1].startsWith(c.written)) << rs.statements[1].toStdString();
     }
 }
@@ -136,10 +136,10 @@ TEST(TableRecord, FieldSkipChangeHoldsForTheWholeClass)
     second.SetValue("id", "1");
     second.SetValue("section", "s1");
     ASSERT_TRUE(second.Insert());
-    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id,section) VALUES('1','s1')");
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(`id`,`section`) VALUES('1','s1')");
     first.SetFieldSkip("section", true);
     ASSERT_TRUE(second.Insert());
-    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(id) VALUES('1')");
+    EXPECT_EQ(rs.statements.last(), "INSERT INTO note(`id`) VALUES('1')");
 }
 
 TEST(TableRecord, DictionaryLookups)
@@ -191,7 +191,7 @@ TEST(TableRecord, UpdateOfALoadedRowWritesOnlyChangedColumnsGuarded)
     record.SetCount(4);
     ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
     EXPECT_EQ(rs.statements.last(),
-              "UPDATE note SET count='4' WHERE id='1'and COALESCE(CAST(count AS CHAR),'')=BINARY '3'");
+              "UPDATE note SET `count`='4' WHERE `id`='1'and COALESCE(CAST(`count` AS CHAR),'')=BINARY '3'");
 
     struct Case {
         uint32_t affected;
@@ -205,7 +205,7 @@ TEST(TableRecord, UpdateOfALoadedRowWritesOnlyChangedColumnsGuarded)
         record.CopyRow();
         record.SetValue("note", "m");
         if (c.failing)
-            rs.failing << "UPDATE note SET note='m' WHERE id='1'and COALESCE(CAST(note AS CHAR),'')=BINARY 'n'";
+            rs.failing << "UPDATE note SET `note`='m' WHERE `id`='1'and COALESCE(CAST(`note` AS CHAR),'')=BINARY 'n'";
         EXPECT_EQ(record.Update(), c.expected);
     }
 }
@@ -220,6 +220,6 @@ TEST(TableRecord, NothingChangedStillAsksForTheRow)
         rs.affectedRows = affected;
         EXPECT_EQ(record.Update(), affected ? CTableRecord::WriteResult::Done
                                             : CTableRecord::WriteResult::ChangedElsewhere);
-        EXPECT_EQ(rs.statements.last(), "UPDATE note SET id=id WHERE id='1'");
+        EXPECT_EQ(rs.statements.last(), "UPDATE note SET `id`=`id` WHERE `id`='1'");
     }
 }

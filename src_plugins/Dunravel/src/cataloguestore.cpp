@@ -65,9 +65,37 @@ bool InsertOn(IDbRecordset *rs, CTaskTermRecord *record)
     return inserted;
 }
 
-void Detach(CTaskTermRecord *record)
+// The cached entry takes the row as the server holds it now, in the server's
+// spelling ("300.00"), so the next cell edit's condition compares alike. A
+// row gone meanwhile leaves the entry as it was.
+void Refresh(IDbRecordset *rs, CTaskTermRecord *record)
 {
-    record->MarkLoaded();
+    const QString sql = QStringLiteral("select * from task_term where id=%1").arg(SqlQuote(record->GetId()));
+    if (rs->Query(sql.toUtf8().constData()) > 0) {
+        record->m_pRecordset = rs;
+        record->CopyRow();
+    }
+    record->m_pRecordset = nullptr;
+}
+
+// One column of a cached entry, written only while it still holds what the
+// entry was loaded with; a change made at another desk is kept and read in.
+CTableRecord::WriteResult WriteColumn(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &column,
+                                      const QString &value)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return CTableRecord::WriteResult::Failed;
+    const QString before = record->GetValue(column);
+    record->SetValue(column, value);
+    record->m_pRecordset = rs.Get();
+    const CTableRecord::WriteResult result = record->Update();
+    record->m_pRecordset = nullptr;
+    if (result == CTableRecord::WriteResult::Failed)
+        record->SetValue(column, before);
+    else
+        Refresh(rs.Get(), record);
+    return result;
 }
 
 } // namespace
@@ -97,42 +125,29 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
         record->SetParent(parent);
     if (!InsertOn(rs.Get(), record.get()))
         return nullptr;
-    Detach(record.get());
+    Refresh(rs.Get(), record.get());
     CTaskTermRecord *stored = record.release();
     LabCatalogue::Append(stored);
     return stored;
 }
 
-bool Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name)
+CTableRecord::WriteResult Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name)
 {
-    if (!CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update task_term set name = %1 where id=%2")
-                                                  .arg(SqlQuote(name), SqlQuote(record->GetId()))))
-        return false;
-    record->SetStoredValue(QStringLiteral("name"), name);
-    return true;
+    return WriteColumn(busSend, record, QStringLiteral("name"), name);
 }
 
-bool SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text)
+CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text)
 {
-    const QString id = SqlQuote(record->GetId());
-    const double number = GridCellName::LeadingNumber(text);
-    const QString amount = QString::number(number, 'f', 2);
+    const QString amount = QString::number(GridCellName::LeadingNumber(text), 'f', 2);
     switch (column) {
     case 1:
-        if (!CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update task_term set `period`=%1 where id=%2").arg(SqlQuote(text), id)))
-            return false;
-        record->SetStoredValue(QStringLiteral("period"), text);
-        return true;
+        return WriteColumn(busSend, record, QStringLiteral("period"), text);
     case 2:
-    case 3: {
-        const QString priceColumn = column == 2 ? QStringLiteral("price") : QStringLiteral("price_piece");
-        if (!CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update task_term set %1=%2 where id=%3").arg(priceColumn, amount, id)))
-            return false;
-        record->SetStoredValue(priceColumn, amount);
-        return true;
-    }
+        return WriteColumn(busSend, record, QStringLiteral("price"), amount);
+    case 3:
+        return WriteColumn(busSend, record, QStringLiteral("price_piece"), amount);
     default:
-        return false;
+        return CTableRecord::WriteResult::Failed;
     }
 }
 
@@ -176,7 +191,7 @@ PasteResult Paste(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &
     if (cut)
         ForgetRemoved(source);
     for (auto &copy : copies) {
-        Detach(copy.get());
+        Refresh(rs.Get(), copy.get());
         result.created.push_back(copy.get());
         LabCatalogue::Append(copy.release());
     }

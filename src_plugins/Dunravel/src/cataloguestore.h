@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
 
@@ -17,10 +18,12 @@ namespace CatalogueStore {
 // Inserts a new entry; on success it is in the cache (owned there).
 CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &name, const QString &domain,
                           const QString &parent);
-bool Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name);
+// A cell edit writes its one column while it still holds the loaded value;
+// ChangedElsewhere leaves the other desk's change stored and in the cache.
+CTableRecord::WriteResult Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name);
 // Column 1 the period, 2 the price, 3 the price per piece; prices read as
 // atof reads them, in the C locale, and written from the number.
-bool SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text);
+CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text);
 // An order type goes with its products, also those no lab item showed.
 bool Remove(PFN_BUS_SEND busSend, CTaskTermRecord *record);
 

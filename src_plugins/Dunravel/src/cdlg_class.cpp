@@ -10,6 +10,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
@@ -167,10 +168,23 @@ void CDlg_Class::AddGridRow(CTaskTermRecord *product)
 {
     const int row = m_grid->InsertRow(product->GetName());
     m_grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(product));
+    ShowGridValues(row, product);
+    m_grid->SetItemState(row, 0, m_grid->GetItemState(row, 0) | GVIS_READONLY);
+}
+
+void CDlg_Class::ShowGridValues(int row, CTaskTermRecord *product)
+{
     m_grid->SetItemText(row, 1, product->GetPeriod());
     m_grid->SetItemText(row, 2, FormatAmount(product->GetPrice()));
     m_grid->SetItemText(row, 3, FormatAmount(product->GetPricePiece()));
-    m_grid->SetItemState(row, 0, m_grid->GetItemState(row, 0) | GVIS_READONLY);
+}
+
+// A value changed at another desk since the catalogue was read is kept there,
+// and the user is told.
+void CDlg_Class::TellChangedElsewhere(CTableRecord::WriteResult result)
+{
+    if (result == CTableRecord::WriteResult::ChangedElsewhere)
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
 }
 
 void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
@@ -178,8 +192,14 @@ void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
     if (nm.code != GVN_ENDLABELEDIT || nm.iRow < m_grid->GetFixedRowCount())
         return;
     auto *record = reinterpret_cast<CTaskTermRecord *>(m_grid->GetItemData(nm.iRow, 0));
-    if (record)
-        CatalogueStore::SetGridValue(m_busSend, record, nm.iColumn, m_grid->GetItemText(nm.iRow, nm.iColumn));
+    if (!record)
+        return;
+    const auto result = CatalogueStore::SetGridValue(m_busSend, record, nm.iColumn, m_grid->GetItemText(nm.iRow, nm.iColumn));
+    if (result == CTableRecord::WriteResult::Done)
+        return;
+    TellChangedElsewhere(result);
+    ShowGridValues(nm.iRow, record);
+    m_grid->Refresh();
 }
 
 void CDlg_Class::ShowContextMenu(const QPoint &pos)
@@ -253,9 +273,13 @@ bool CDlg_Class::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool c
         return false;
     CatalogueNode &node = found->second;
     if (node.record) {
-        if (cancelled || !CatalogueStore::Rename(m_busSend, node.record, text))
+        if (cancelled)
             return false;
-        item->setText(0, text);
+        const auto result = CatalogueStore::Rename(m_busSend, node.record, text);
+        if (result == CTableRecord::WriteResult::Failed)
+            return false;
+        TellChangedElsewhere(result);
+        item->setText(0, node.record->GetName());
         return true;
     }
     const QString name = cancelled ? QStringLiteral("新建") : text;

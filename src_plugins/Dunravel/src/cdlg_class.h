@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QDialog>
 
@@ -58,6 +59,8 @@ private:
     const CatalogueNode *NodeOf(QTreeWidgetItem *item) const;
     void FillGrid();
     void AddGridRow(CTaskTermRecord *product);
+    void ShowGridValues(int row, CTaskTermRecord *product);
+    void TellChangedElsewhere(CTableRecord::WriteResult result);
     void OnGridNotify(const NM_GRIDVIEW &nm);
     void ShowContextMenu(const QPoint &pos);
     void Remember(bool cut);

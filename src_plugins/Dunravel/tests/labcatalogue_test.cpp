@@ -8,6 +8,7 @@
 
 #include "gridctrl.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 
 #include <QDir>
 #include <QTreeWidget>
@@ -143,7 +144,8 @@ TEST_F(LabCatalogueTest, PricesTypedIntoTheGridAreReadAsNumbers)
         {2, "300", "300.00"},
         {2, "12.5元", "12.50"},
         {3, "abc", "0.00"},
-        {1, "5年'; drop t", "5年'; drop t"},
+        // Texts take the stored form of every record write: no apostrophes.
+        {1, "5年'; drop t", "5年`; drop t"},
     };
     const char *columns[] = {"", "period", "price", "price_piece"};
     for (const Case &c : cases) {
@@ -182,4 +184,65 @@ TEST_F(LabCatalogueTest, APasteFailingHalfWayLeavesTableAndCacheAsTheyWere)
     EXPECT_EQ(Cached(), 8);
     EXPECT_TRUE(Item({"加工产品(公共)", "烤瓷冠", "贵金属烤瓷"}));
     EXPECT_FALSE(Item({"华美义齿", "烤瓷冠"}));
+}
+
+// The test's own connection is the second desk: it changes the catalogue
+// after the dialog has read it, then the dialog's user edits a cell.
+TEST_F(LabCatalogueTest, ACellChangedAtAnotherDeskIsKeptAndTold)
+{
+    Select({"加工产品(公共)", "烤瓷冠"});
+    CGridCtrl *grid = dialog->Grid();
+    struct Case {
+        const char *otherDesk;
+        int row;
+        int column;
+        const char *typed;
+        const char *stored;   // period, price, price_piece of the row afterwards
+        const char *shown;    // the edited cell
+        bool told;
+    };
+    const Case cases[] = {
+        {"update task_term set price=2000 where id='p1'", 1, 2, "2100", "3年 2000.00 0.00", "2000.00", true},
+        {"update task_term set `period`='8年' where id='p2'", 2, 1, "6年", "8年 450.50 0.00", "8年", true},
+        // Another column changed elsewhere does not stop this one.
+        {"update task_term set price_piece=50 where id='p3'", 3, 2, "1300", " 1300.00 50.00", "1300", false},
+    };
+    const QString tell = QString::fromUtf8(SystemText::kChangedElsewhere);
+    for (const Case &c : cases) {
+        boxes.clear();
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.otherDesk)));
+        auto *record = reinterpret_cast<CTaskTermRecord *>(grid->GetItemData(c.row, 0));
+        grid->SetItemText(c.row, c.column, QString::fromUtf8(c.typed));
+        emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, c.row, c.column});
+        EXPECT_EQ(db.Value(QStringLiteral("select concat_ws(' ',`period`,price,price_piece) from task_term where id=%1")
+                               .arg(SqlQuote(record->GetId()))),
+                  QString::fromUtf8(c.stored))
+            << c.otherDesk;
+        EXPECT_EQ(grid->GetItemText(c.row, c.column), QString::fromUtf8(c.shown)) << c.otherDesk;
+        EXPECT_EQ(boxes, c.told ? QStringList{tell} : QStringList{}) << c.otherDesk;
+    }
+    // The cache took the other desk's price, so the next edit of it is written.
+    auto *first = reinterpret_cast<CTaskTermRecord *>(grid->GetItemData(1, 0));
+    EXPECT_EQ(first->GetPrice(), 2000.0);
+    boxes.clear();
+    grid->SetItemText(1, 2, QStringLiteral("2100"));
+    emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, 2});
+    EXPECT_EQ(db.Value("select price from task_term where id='p1'"), QStringLiteral("2100.00"));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A rename against a rename elsewhere, and a price of a row deleted elsewhere.
+    QTreeWidgetItem *type = Item({"加工产品(公共)", "全瓷"});
+    ASSERT_TRUE(db.Exec("update task_term set name='全瓷冠' where id='t2'"));
+    EXPECT_TRUE(dialog->EndLabelEdit(type, QStringLiteral("全瓷X"), false));
+    EXPECT_EQ(db.Value("select name from task_term where id='t2'"), QStringLiteral("全瓷冠"));
+    EXPECT_EQ(type->text(0), QStringLiteral("全瓷冠"));
+    EXPECT_EQ(boxes, QStringList{tell});
+
+    boxes.clear();
+    dialog->Tree()->setCurrentItem(type);
+    ASSERT_TRUE(db.Exec("delete from task_term where id='p4'"));
+    grid->SetItemText(1, 2, QStringLiteral("10"));
+    emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, 2});
+    EXPECT_EQ(db.Value("select count(*) from task_term where id='p4'"), QStringLiteral("0"));
+    EXPECT_EQ(boxes, QStringList{tell});
 }

@@ -1,0 +1,200 @@
+// The order editor's writes: number proposals from the log, a new order's
+// row, number and fee as one, and saves judged by what is stored, with the
+// test's own connection as the second desk.
+#include "labfixture.h"
+
+#include "orderdates.h"
+#include "orderfee.h"
+#include "orderstore.h"
+#include "taskrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace {
+
+class OrderStoreTest : public LabTest {
+protected:
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        Start(false);
+        CreateTables();
+    }
+
+    // A fresh order as the editor fills it for the patient p1.
+    static void FillNew(CTaskRecord &order)
+    {
+        order.SetPatient(QStringLiteral("p1"));
+        order.SetPatName(QStringLiteral("欧`阳娜"));
+        order.SetDoctor(QStringLiteral("d1"));
+        order.SetCategory(QStringLiteral("t1"));
+        order.SetType(QStringLiteral("p1"));
+        order.SetQuantity(2);
+        order.SetPos(QStringLiteral("*11*12"));
+    }
+
+    // The stored order o1 as the editor loads it.
+    void Load(CTaskRecord &order)
+    {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ASSERT_GT(rs.Query(QStringLiteral("select * from task where id='o1'")), 0);
+        order.m_pRecordset = rs.Get();
+        order.CopyRow();
+        order.m_pRecordset = nullptr;
+    }
+
+    QString Row() { return db.Value("select concat_ws(' ',type,quantity,cost,note) from task where id='o1'"); }
+};
+
+} // namespace
+
+TEST_F(OrderStoreTest, NumbersAreProposedFromTheOrdersLoggedThatDayOrMonth)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog (id int NOT NULL auto_increment PRIMARY KEY, date varchar(20) NOT NULL default '',"
+                        "token int NOT NULL default 0)"));
+    QStringList rows;
+    for (int i = 0; i < 5; ++i)
+        rows << QStringLiteral("('2026-03-15 0%1:00:00',20528)").arg(i);
+    for (int i = 0; i < 7; ++i)
+        rows << QStringLiteral("('2026-03-0%1 10:00:00',20528)").arg(i + 1);
+    // Another month, another event: never counted.
+    rows << QStringLiteral("('2026-04-01 00:00:00',20528)") << QStringLiteral("('2026-03-15 09:00:00',20529)");
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES") + rows.join(QLatin1Char(','))));
+    const QDateTime now(QDate(2026, 3, 15), QTime(16, 30));
+    struct Case {
+        int rule;
+        const char *expected;
+    };
+    for (const Case c : {Case{1, "2026031506"}, Case{2, "202603013"}, Case{0, ""}})
+        EXPECT_EQ(OrderStore::ProposeNumber(&CTestBus::BusSend, c.rule, now), QString::fromUtf8(c.expected)) << c.rule;
+}
+
+TEST_F(OrderStoreTest, ANewOrderTakesItsRowNumberAndFeeInOneWrite)
+{
+    ASSERT_TRUE(db.Exec("ALTER TABLE task AUTO_INCREMENT=42"));
+    CTaskRecord order;
+    FillNew(order);
+    order.SetValue(QStringLiteral("jgsid"), QStringLiteral("自动编号"));
+    const OrderStore::SaveRequest request{true, true, 600};
+    ASSERT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Saved);
+    EXPECT_FALSE(order.GetId().isEmpty());
+    EXPECT_EQ(order.GetValue(QStringLiteral("jgsid")), QStringLiteral("000042"));
+    EXPECT_EQ(db.Rows("select jgsid, cost, quantity, pos from task"), (QList<QStringList>{{"000042", "600.00", "2", "*11*12"}}));
+}
+
+TEST_F(OrderStoreTest, ANewOrderWhoseFeeFailsLeavesNoRowAndIsInsertedOnceLater)
+{
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_fee BEFORE UPDATE ON task FOR EACH ROW "
+                        "BEGIN IF NEW.cost<>OLD.cost THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END"));
+    CTaskRecord order;
+    FillNew(order);
+    order.SetValue(QStringLiteral("jgsid"), QStringLiteral("A1"));
+    const OrderStore::SaveRequest request{false, true, 600};
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
+    EXPECT_TRUE(order.GetId().isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_fee"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Saved);
+    EXPECT_EQ(db.Rows("select jgsid, cost from task"), (QList<QStringList>{{"A1", "600.00"}}));
+}
+
+// Each case: the order loaded unsettled, then settled or reconciled at the
+// other desk, then the editor's change saved with a fee of 999.
+TEST_F(OrderStoreTest, ASaveIsJudgedByTheSettlementStoredNotTheOneLoaded)
+{
+    struct Case {
+        int clearState;
+        const char *type;
+        double quantity;
+        OrderStore::SaveOutcome expected;
+        const char *row;   // type quantity cost note
+    };
+    const Case cases[] = {
+        {2, "p2", 2, OrderStore::SaveOutcome::SettledProduct, "p1 2 600.00 old"},
+        {2, "p1", 3, OrderStore::SaveOutcome::SettledQuantity, "p1 2 600.00 old"},
+        {2, "p1", 2.005, OrderStore::SaveOutcome::Saved, "p1 2.005 600.00 new"},
+        {1, "p2", 2, OrderStore::SaveOutcome::Saved, "p2 2 600.00 new"},
+        {0, "p2", 2, OrderStore::SaveOutcome::Saved, "p2 2 999.00 new"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note,clearState) "
+                            "VALUES('o1','p1','d1','p1',2,600,'old',0)"));
+        CTaskRecord order;
+        Load(order);
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE task SET clearState=%1 WHERE id='o1'").arg(c.clearState)));
+        order.SetType(QString::fromUtf8(c.type));
+        order.SetQuantity(c.quantity);
+        order.SetValue(QStringLiteral("note"), QStringLiteral("new"));
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {false, true, 999}), c.expected) << c.clearState << c.type;
+        EXPECT_EQ(Row(), QString::fromUtf8(c.row)) << c.clearState << c.type;
+    }
+}
+
+TEST_F(OrderStoreTest, AnOrderChangedOrDeletedElsewhereIsNotOverwritten)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+    CTaskRecord order;
+    Load(order);
+    ASSERT_TRUE(db.Exec("UPDATE task SET note='other desk' WHERE id='o1'"));
+    order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::ChangedElsewhere);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 other desk"));
+    ASSERT_TRUE(db.Exec("DELETE FROM task"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::ChangedElsewhere);
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+}
+
+TEST_F(OrderStoreTest, AnotherBranchsOrderGoesWithItsStepsOrNotAtAll)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,section) VALUES('o1','p1','B2')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task) VALUES('w1','o1'),('w2','o1')"));
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_step BEFORE DELETE ON task_work FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    EXPECT_FALSE(OrderStore::DeleteOtherBranchOrder(&CTestBus::BusSend, QStringLiteral("o1")));
+    EXPECT_EQ(db.Value("select concat((select count(*) from task),(select count(*) from task_work))"), QStringLiteral("12"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_step"));
+    EXPECT_TRUE(OrderStore::DeleteOtherBranchOrder(&CTestBus::BusSend, QStringLiteral("o1")));
+    EXPECT_EQ(db.Value("select concat((select count(*) from task),(select count(*) from task_work))"), QStringLiteral("00"));
+}
+
+TEST(OrderDates, TimeLeftOrPastInDaysMonthsAndYears)
+{
+    const QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
+    struct Case {
+        qint64 seconds;   // target minus now
+        const char *expected;
+    };
+    const Case cases[] = {
+        {qint64(2.5 * 86400), "剩余 2.5 天"},
+        {-10 * 86400, "已过10天"},
+        {-45 * 86400, "已过45天(1.5月)"},
+        {-380 * 86400, "已过380天(1年零15天)"},
+        {-430 * 86400, "已过430天(1年零2月)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OrderDates::ElapsedText(now.addSecs(c.seconds), now), QString::fromUtf8(c.expected)) << c.seconds;
+}
+
+TEST_F(OrderStoreTest, TheFeeIsTheProductTimesQuantityPlusTheRestorationsThatCount)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,100),('p2',3,1,'贴面','t1','',1,50)"));
+    struct Case {
+        const char *product;
+        double quantity;
+        std::vector<OrderFee::Restoration> restorations;
+        double expected;
+    };
+    const Case cases[] = {
+        {"p1", 3, {}, 300},
+        {"p1", 2, {{QStringLiteral("p2"), 2}}, 300},
+        {"p1", 2, {{QStringLiteral("p2"), 0.0005}}, 200},
+        {"", 2, {{QStringLiteral("p2"), 1}}, 50},
+        {"gone", 2, {{QStringLiteral("gone"), 1}}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(OrderFee::Compute(QString::fromUtf8(c.product), c.quantity, c.restorations), c.expected)
+            << c.product << " " << c.quantity;
+}
