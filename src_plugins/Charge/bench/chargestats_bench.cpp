@@ -4,8 +4,9 @@
 // each: the rows shown, the time of the statements alone, of filling the
 // grid (the window's run less its statements) and of the whole run, beside
 // the plainest baseline: one grouped sum over the same days read row by row
-// through a bare recordset. Everything twice: the tables as upgraded, then
-// with keys on receipt(oper_time) and patlog(start_patient).
+// through a bare recordset. Everything three times: without the key on
+// receipt(oper_time), with it (the tables as upgraded), and with a key on
+// patlog(start_patient) too.
 // Targets: the year under 3 s, a month under 1 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
@@ -259,9 +260,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
         return 1;
     }
-    TimeAll(world, "the tables as upgraded");
-    world.db->Exec("ALTER TABLE receipt ADD KEY bench_oper_time (oper_time)");
+    world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
+    TimeAll(world, "without the key on receipt(oper_time)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
+    TimeAll(world, "the tables as upgraded: with the key on receipt(oper_time)");
     world.db->Exec("ALTER TABLE patlog ADD KEY bench_start_patient (start_patient)");
-    TimeAll(world, "with keys on receipt(oper_time) and patlog(start_patient)");
+    TimeAll(world, "and a key on patlog(start_patient)");
     return 0;
 }
