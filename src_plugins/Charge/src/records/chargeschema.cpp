@@ -35,7 +35,7 @@ bool NumberPackages(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 36, {
+        {"receipt", 37, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -73,6 +73,8 @@ const CUpgradeSteps &Steps()
             // A patient's receipts, the unpaid and today's paid lists, a cashier's takings.
             At(35, {"ALTER TABLE receipt ADD KEY client (Client, date), ADD KEY paid (ispayed, oper_time), ADD KEY receiver (Receiver, oper_time)"}),
             ToDouble(36, "receipt", {"dividend"}),
+            // Takings over a range of days at every branch (the statistics windows).
+            At(37, {"ALTER TABLE receipt ADD KEY oper_time (oper_time)"}),
         }},
         {"detail", 20, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

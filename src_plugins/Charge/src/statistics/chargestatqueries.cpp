@@ -47,7 +47,10 @@ bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSum
     for (const QString &column : request.sumColumns)
         select += QStringLiteral("sum(%1) as %1,").arg(column);
     const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
-    const QString sql = QStringLiteral("select %1 %2 as id from receipt where %3 and %4 and iscancel=0 and %5 "
+    // One branch (or none) leaves the grouping in the order of the cashier key,
+    // which the server would then walk whole, row by row: the range goes first.
+    const QString sql = QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver) "
+                                       "IGNORE INDEX FOR ORDER BY (receiver) where %3 and %4 and iscancel=0 and %5 "
                                        "group by %6 order by %6")
                             .arg(select, request.staffColumn,
                                  StatRange("oper_time", request.begin, request.end), request.branchCondition,

@@ -1,0 +1,270 @@
+// The charge statistics windows on the year of a busy chain (chargeyear.h):
+// 收费统计 per staff kind at the head office ("全部" and one branch),
+// 每日门店收费 and 缴费方式统计, each over a day, a month and the year. For
+// each: the rows shown, the time of the statements alone, of filling the
+// grid (the window's run less its statements) and of the whole run, beside
+// the plainest baseline: one grouped sum over the same days read row by row
+// through a bare recordset. Everything three times: without the key on
+// receipt(oper_time), with it (the tables as upgraded), and with a key on
+// patlog(start_patient) too.
+// Targets: the year under 3 s, a month under 1 s.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
+// The user who runs it must be the server's administrator on that socket (as
+// on the private server of tools/database.sh).
+#include "chargeyear.h"
+
+#include "cdlg_statistic_fee.h"
+#include "cdlgchargesection.h"
+#include "cdlgpayment.h"
+#include "chargemodule.h"
+#include "chargestatqueries.h"
+
+#include "gridctrl.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "statisticscope.h"
+#include "testfakes.h"
+#include "trace.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct StatsRange {
+    const char *name;
+    QDate begin, end;
+};
+const StatsRange kStatsRanges[] = {{"day", QDate(2026, 6, 15), QDate(2026, 6, 15)},
+                                   {"month", QDate(2026, 6, 1), QDate(2026, 6, 30)},
+                                   {"year", QDate(2026, 1, 1), QDate(2026, 12, 31)}};
+
+struct StatsStaffKind {
+    const char *label;
+    const char *column;
+};
+// The window's kinds in its list order.
+const StatsStaffKind kStatsStaffKinds[] = {{"医生", "server"}, {"护士", "business"}, {"收款员", "Receiver"}};
+
+constexpr int kStatsRepeats = 3;
+volatile double g_statsSink = 0;
+
+struct StatsWorld {
+    std::unique_ptr<CTestDatabase> db;
+    std::unique_ptr<CChargeModule> module;
+    CTestFakes fakes;
+    DOMAIN_LIST domains;
+};
+
+void DropStatsTraces(const QString &) {}
+
+void AnswerTheChain(StatsWorld &w)
+{
+    CTestBus &bus = CTestBus::Instance();
+    for (int i = 1; i <= ChargeYear::kBranches; ++i)
+        w.domains.push_back(new DOMAIN_ITEM{QStringLiteral("B%1").arg(i), QString(), QStringLiteral("%1店").arg(i),
+                                            4 << 16, 0, QString()});
+    w.fakes.staffNamePrefix = QStringLiteral("员工");
+    w.fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
+    bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+        *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2026, 12, 31), QTime(18, 0));
+    });
+    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "C00"; });
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
+    bus.AddHandler(PM_ORG_GET_DOMAINS,
+                   [&w](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &w.domains; });
+    bus.AddHandler(PM_ORG_GET_NAME, [&w](intptr_t a, intptr_t b) {
+        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+        for (const DOMAIN_ITEM *domain : w.domains)
+            if (domain->id == id)
+                *reinterpret_cast<QString *>(b) = domain->name;
+    });
+    bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
+    bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
+        for (int i = 0; i < 16; ++i)
+            reinterpret_cast<WORKER_LIST *>(b)->push_back(
+                {QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("收款员%1").arg(i)});
+    });
+}
+
+bool PrepareTheYear(StatsWorld &w)
+{
+    w.db = BenchDatabase::Open(QStringLiteral("q8_bench_chargestats"));
+    if (!w.db)
+        return false;
+    AnswerTheChain(w);
+    if (!ChargeYear::LoadOwners())
+        return false;
+    CTestBus::Instance().RunHostInit();
+    w.module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
+    uint8_t proceed = 1;
+    w.module->OnHostInit(&proceed);
+    w.module->Cache().SetPaymentMask(ChargeYear::kPaymentMask);
+    w.module->Cache().GetPaymentMethods(true);
+    QElapsedTimer timer;
+    timer.start();
+    if (!ChargeYear::Fill(*w.db))
+        return false;
+    std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+    return true;
+}
+
+// Median of the runs, in ms.
+double MedianMs(const std::function<void()> &run)
+{
+    double times[kStatsRepeats];
+    for (double &time : times) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        time = timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(std::begin(times), std::end(times));
+    return times[kStatsRepeats / 2];
+}
+
+void Report(const QString &what, const StatsRange &range, int rows, double queryMs, double totalMs, double bareMs)
+{
+    std::printf("%-26s %-5s %6d rows  query %7.1f  fill %6.1f  total %7.1f ms  (bare %7.1f ms)\n",
+                qPrintable(what), range.name, rows, queryMs, totalMs - queryMs, totalMs, bareMs);
+}
+
+QString StatsDayBounds(const char *column, const StatsRange &range)
+{
+    return QStringLiteral("%1>='%2' and %1<='%3}'")
+        .arg(QLatin1String(column), range.begin.toString(QStringLiteral("yyyy-MM-dd")),
+             range.end.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// The plainest way to the same kind of answer: one grouped sum, every row read.
+double BareMs(const QString &sql)
+{
+    CRecordsetLease rs(&CTestBus::BusSend);
+    return MedianMs([&] {
+        double sum = 0;
+        if (Recordset::Query(rs.Get(), sql) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                sum += QByteArray(rs->GetField("s")).toDouble();
+        g_statsSink = sum;
+    });
+}
+
+void SetStatsDates(CChargeStatWindow &window, int from, int to, const StatsRange &range)
+{
+    static_cast<QDateEdit *>(window.Control(from))->setDate(range.begin);
+    static_cast<QDateEdit *>(window.Control(to))->setDate(range.end);
+}
+
+void TimeFee(StatsWorld &w, int kindIndex, int branchIndex, const StatsRange &range)
+{
+    const StatsStaffKind &kind = kStatsStaffKinds[kindIndex];
+    CDlg_Statistic_Fee window(*w.module);
+    SetStatsDates(window, 1273, 1274, range);
+    static_cast<QComboBox *>(window.Control(1107))->setCurrentIndex(kindIndex);
+    auto *branches = static_cast<QComboBox *>(window.Control(2041));
+    branches->setCurrentIndex(branchIndex);
+    const double totalMs = MedianMs([&] { window.Run(); });
+
+    // The window's statement as it builds it.
+    ChargeStatQueries::StaffSumRequest request;
+    request.begin = range.begin;
+    request.end = range.end;
+    request.staffColumn = QString::fromLatin1(kind.column);
+    request.byBranch = true;
+    request.branchCondition = StatisticScope::BranchCondition(
+        StatisticScope::Chosen(&CTestBus::BusSend, true, branches), QStringLiteral("section"));
+    request.staffCondition = QStringLiteral("1=1");
+    request.sumColumns = {"fee_total", "fee_need",  "payBefore", "fee_fact",   "fact_cash", "fact_creditcard",
+                          "fact_card", "fact_bonus", "fact_ybcard", "fact_gift", "dividend"};
+    CRecordsetLease rs(&CTestBus::BusSend);
+    const double queryMs = MedianMs([&] {
+        QList<ChargeStatQueries::StaffSumRow> rows;
+        ChargeStatQueries::SumByStaff(rs.Get(), request, rows);
+    });
+    rs = CRecordsetLease();
+    const double bareMs = BareMs(QStringLiteral("select section, %1, sum(fee_fact) as s from receipt where %2 and "
+                                                "iscancel=0 and %3 group by section, %1")
+                                     .arg(request.staffColumn, StatsDayBounds("oper_time", range),
+                                          request.branchCondition));
+    Report(QStringLiteral("收费统计 %1 %2").arg(QString::fromUtf8(kind.label), branches->currentText()), range,
+           window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
+}
+
+void TimeSection(StatsWorld &w, const StatsRange &range)
+{
+    CDlgChargeSection window(*w.module);
+    SetStatsDates(window, 1185, 1186, range);
+    const double totalMs = MedianMs([&] { window.Run(); });
+    CRecordsetLease rs(&CTestBus::BusSend);
+    const double queryMs = MedianMs([&] { ChargeStatQueries::TakingsByBranch(rs.Get(), range.begin, range.end); });
+    rs = CRecordsetLease();
+    const double bareMs = BareMs(QStringLiteral("select section, sum(fee_fact) as s from receipt where %1 and "
+                                                "iscancel=0 and ispayed=1 group by section")
+                                     .arg(StatsDayBounds("oper_time", range)));
+    Report(QStringLiteral("每日门店收费"), range, window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
+}
+
+void TimePayment(StatsWorld &w, const StatsRange &range)
+{
+    CDlgPayment window(*w.module);
+    SetStatsDates(window, 1185, 1186, range);
+    const double totalMs = MedianMs([&] { window.Run(); });
+    CRecordsetLease rs(&CTestBus::BusSend);
+    const QList<PAY_METHOD> methods = w.module->Cache().GetPaymentMethods(false);
+    const double queryMs =
+        MedianMs([&] { ChargeStatQueries::SplitByPayment(rs.Get(), range.begin, range.end, QString(), methods); });
+    rs = CRecordsetLease();
+    const double bareMs = BareMs(QStringLiteral("select banknote, sum(fact_creditcard) as s from receipt where %1 and "
+                                                "iscancel=0 and type<>3 and section='' group by banknote")
+                                     .arg(StatsDayBounds("oper_time", range)));
+    Report(QStringLiteral("缴费方式统计"), range, window.Grid()->GetRowCount() - 2, queryMs, totalMs, bareMs);
+    if (qstrcmp(range.name, "year") == 0)
+        std::printf("  the year's %s: %s\n", qPrintable(window.Grid()->GetItemText(window.Grid()->GetRowCount() - 1, 0)),
+                    qPrintable(window.Grid()->GetItemText(window.Grid()->GetRowCount() - 1, 2)));
+}
+
+void TimeAll(StatsWorld &w, const char *caption)
+{
+    std::printf("\n%s\n", caption);
+    for (const StatsRange &range : kStatsRanges) {
+        for (int kind = 0; kind < 3; ++kind)
+            for (int branch : {0, 1})
+                TimeFee(w, kind, branch, range);
+        TimeSection(w, range);
+        TimePayment(w, range);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    SetTraceSink(DropStatsTraces);
+    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
+        std::fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
+        return QMessageBox::Ok;
+    });
+    // Left to the end of the process: the bus outlives main.
+    auto &world = *new StatsWorld;
+    if (!PrepareTheYear(world)) {
+        std::fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
+        return 1;
+    }
+    world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
+    TimeAll(world, "without the key on receipt(oper_time)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
+    TimeAll(world, "the tables as upgraded: with the key on receipt(oper_time)");
+    world.db->Exec("ALTER TABLE patlog ADD KEY bench_start_patient (start_patient)");
+    TimeAll(world, "and a key on patlog(start_patient)");
+    return 0;
+}
