@@ -1,13 +1,36 @@
 // Preparing the database of a benchmark.
 #include "benchdatabase.h"
 
+#include "messagebox.h"
 #include "recordsetlease.h"
 #include "testbus.h"
 #include "testdatabase.h"
+#include "trace.h"
+
+#include <QApplication>
 
 #include <cstdio>
 
 namespace BenchDatabase {
+
+int Run(int &argc, char **argv, const std::function<int()> &body)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
+    QApplication app(argc, argv);        // the modules' dialogs need one
+    SetTraceSink([](const QString &) {});
+    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
+        std::fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
+        return QMessageBox::Ok;
+    });
+    return body();
+}
+
+int NoDatabase()
+{
+    std::fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
+    return 1;
+}
 
 std::unique_ptr<CTestDatabase> Open(const QString &name)
 {

@@ -19,6 +19,12 @@ namespace BenchDatabase {
 // null without a fixture server. Host start-up (handlers, RunHostInit) is
 // the caller's, between this and Fill.
 std::unique_ptr<CTestDatabase> Open(const QString &name);
+// Runs a benchmark's body inside an offscreen QApplication: figures are
+// printed line by line, trace lines dropped, message boxes answered OK and
+// shown on stderr. Returns the body's exit code.
+int Run(int &argc, char **argv, const std::function<int()> &body);
+// Says that no fixture server was found; returns the exit code for that.
+int NoDatabase();
 // Runs upgrade on each table from version 0, then the statements in order;
 // false, with the server's error printed, at the first that fails.
 bool Fill(CTestDatabase &db, const std::function<void(IDbRecordset *, const char *)> &upgrade,

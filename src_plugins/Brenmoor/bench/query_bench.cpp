@@ -5,6 +5,7 @@
 // pages' statements by name "王" and phone "13" with every row read.
 // Targets: page and count 1 s each, export 15 s, an unpaged page 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorQueryBench
+#include "benchdatabase.h"
 #include "cdlgsearch.h"
 #include "cdlgsearchpatient.h"
 #include "patientbus.h"
@@ -33,7 +34,6 @@ namespace {
 
 std::unique_ptr<CTestDatabase> g_queryDb;
 
-void DropQueryTraces(const QString &) {}
 
 bool PreparePatients()
 {
@@ -126,20 +126,10 @@ void TimePages()
 
 } // namespace
 
-int main(int argc, char **argv)
+static int MeasurePatientQueries()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    SetTraceSink(DropQueryTraces);
-    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
-        fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
-        return QMessageBox::Ok;
-    });
-    if (!PreparePatients()) {
-        fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
-        return 1;
-    }
+    if (!PreparePatients())
+        return BenchDatabase::NoDatabase();
     TimeAdvanced("advanced query, name part \"欧'阳1\"",
                  [](CDlgSearch &w) { w.edit(QStringLiteral("姓名"))->setText(QStringLiteral("欧'阳1")); });
     TimeAdvanced("advanced query, made 2021-2024", [](CDlgSearch &w) {
@@ -163,4 +153,9 @@ int main(int argc, char **argv)
 
     TimePages();
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasurePatientQueries);
 }

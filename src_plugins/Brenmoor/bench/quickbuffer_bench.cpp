@@ -8,6 +8,7 @@
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench [patients]
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
+#include "benchdatabase.h"
 #include "bufferfunctions.h"
 #include "patientbus.h"
 #include "patientschema.h"
@@ -36,7 +37,6 @@ constexpr int kListRows = 20;   // matches shown by the drop-down list
 std::unique_ptr<CTestDatabase> g_db;
 IDbRecordset *g_recordset = nullptr;
 
-void DropTraces(const QString &) {}
 
 bool Prepare(int patients)
 {
@@ -131,21 +131,11 @@ double LikeMicros(const QByteArray &typed)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int MeasureQuickBuffer(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
-    QApplication app(argc, argv);   // the database module's dialogs need one
-    SetTraceSink(DropTraces);
-    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
-        fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
-        return QMessageBox::Ok;
-    });
     const int patients = argc > 1 ? atoi(argv[1]) : 1000000;
-    if (!Prepare(patients)) {
-        fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
-        return 1;
-    }
+    if (!Prepare(patients))
+        return BenchDatabase::NoDatabase();
     // The plain read and the load in turns, so both see the same load of the machine.
     constexpr int kTurns = 3;
     std::vector<double> ratios;
@@ -230,4 +220,9 @@ int main(int argc, char **argv)
     CTestBus::Instance().Exit();
     g_db.reset();
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, [&] { return MeasureQuickBuffer(argc, argv); });
 }

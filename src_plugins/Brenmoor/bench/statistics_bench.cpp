@@ -4,6 +4,7 @@
 // over a month and over the year, without and then with an index on
 // patlog.start_patient. Targets: a month 1 s, the year 5 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorStatBench
+#include "benchdatabase.h"
 #include "cdlg_statistic_patlog.h"
 #include "patientbus.h"
 #include "patientschema.h"
@@ -25,7 +26,6 @@ namespace {
 
 std::unique_ptr<CTestDatabase> g_statDb;
 
-void DropStatTraces(const QString &) {}
 
 bool PrepareYear()
 {
@@ -88,22 +88,17 @@ void TimeBoth(const char *caption)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int MeasureStatistics()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    SetTraceSink(DropStatTraces);
-    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
-        fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
-        return QMessageBox::Ok;
-    });
-    if (!PrepareYear()) {
-        fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
-        return 1;
-    }
+    if (!PrepareYear())
+        return BenchDatabase::NoDatabase();
     TimeBoth("without an index on patlog.start_patient");
     g_statDb->Exec(QStringLiteral("CREATE INDEX patlog_start_bench ON patlog(start_patient)"));
     TimeBoth("with the index");
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureStatistics);
 }

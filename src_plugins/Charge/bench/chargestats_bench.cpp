@@ -11,6 +11,7 @@
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
+#include "benchdatabase.h"
 #include "chargeyear.h"
 
 #include "cdlg_statistic_fee.h"
@@ -63,7 +64,6 @@ struct StatsWorld {
     DOMAIN_LIST domains;
 };
 
-void DropStatsTraces(const QString &) {}
 
 void AnswerTheChain(StatsWorld &w)
 {
@@ -244,22 +244,12 @@ void TimeAll(StatsWorld &w, const char *caption)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int MeasureChargeStatistics()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    SetTraceSink(DropStatsTraces);
-    SetMessageBoxAnswerer([](const MessageBoxRequest &box) {
-        std::fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
-        return QMessageBox::Ok;
-    });
     // Left to the end of the process: the bus outlives main.
     auto &world = *new StatsWorld;
-    if (!PrepareTheYear(world)) {
-        std::fprintf(stderr, "no test database: set Q8_TEST_DB_SOCKET and Q8_TEST_DB_PORT_FILE\n");
-        return 1;
-    }
+    if (!PrepareTheYear(world))
+        return BenchDatabase::NoDatabase();
     world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
     TimeAll(world, "without the key on receipt(oper_time)");
     world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
@@ -267,4 +257,9 @@ int main(int argc, char **argv)
     world.db->Exec("ALTER TABLE patlog ADD KEY bench_start_patient (start_patient)");
     TimeAll(world, "and a key on patlog(start_patient)");
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureChargeStatistics);
 }
