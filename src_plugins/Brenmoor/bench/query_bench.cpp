@@ -34,24 +34,16 @@ namespace {
 
 std::unique_ptr<CTestDatabase> g_queryDb;
 
-
 bool PreparePatients()
 {
-    g_queryDb = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_patient_query"));
-    if (!g_queryDb->IsReady() || !g_queryDb->UseForDatabaseModule())
+    g_queryDb = BenchDatabase::Open(QStringLiteral("q8_bench_patient_query"));
+    if (!g_queryDb)
         return false;
-    CTestBus &bus = CTestBus::Instance();
-    if (!bus.Load(CTestBus::ModulePath("MySQL")))
-        return false;
-    bus.RunHostInit();
+    CTestBus::Instance().RunHostInit();
     BindPatientBus(&CTestBus::BusSend, nullptr);
-    IDbRecordset *rs = nullptr;
-    CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
-    if (!rs || PatientSchema::Upgrade("patient", rs, 0, &CTestBus::BusSend) <= 0)
-        return false;
     // Patient n: one of three family names, made on day n%1460 from 2021,
     // mobile 13 or 15 followed by n.
-    const char *const statements[] = {
+    const QStringList statements = {
         "CREATE TABLE charge_total(client char(32) NOT NULL PRIMARY KEY, balance double NOT NULL default 0, sum "
         "double NOT NULL default 0)",
         "CREATE TABLE tessimorbase(id int auto_increment PRIMARY KEY, patientid char(32) NOT NULL default '', code "
@@ -66,13 +58,10 @@ bool PreparePatients()
         "INSERT INTO tessimorbase(patientid,code) SELECT lpad(hex(seq*2),32,'0'),concat('M',seq) FROM "
         "seq_1_to_100000",
     };
-    for (const char *sql : statements) {
-        if (!g_queryDb->Exec(QString::fromUtf8(sql))) {
-            fprintf(stderr, "%s\n", g_queryDb->LastError().toUtf8().constData());
-            return false;
-        }
-    }
-    return true;
+    const auto upgrade = [](IDbRecordset *rs, const char *table) {
+        PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
+    };
+    return BenchDatabase::Fill(*g_queryDb, upgrade, {"patient"}, statements);
 }
 
 double Seconds(const std::function<void()> &work)

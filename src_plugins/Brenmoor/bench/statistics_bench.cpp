@@ -26,23 +26,15 @@ namespace {
 
 std::unique_ptr<CTestDatabase> g_statDb;
 
-
 bool PrepareYear()
 {
-    g_statDb = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_statistics"));
-    if (!g_statDb->IsReady() || !g_statDb->UseForDatabaseModule())
+    g_statDb = BenchDatabase::Open(QStringLiteral("q8_bench_statistics"));
+    if (!g_statDb)
         return false;
-    CTestBus &bus = CTestBus::Instance();
-    if (!bus.Load(CTestBus::ModulePath("MySQL")))
-        return false;
-    bus.RunHostInit();
+    CTestBus::Instance().RunHostInit();
     BindPatientBus(&CTestBus::BusSend, nullptr);
-    IDbRecordset *rs = nullptr;
-    CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
-    if (!rs || PatientSchema::Upgrade("patlog", rs, 0, &CTestBus::BusSend) <= 0)
-        return false;
     // Day n%365 of 2024, doctor n%20, patient n%8000.
-    const char *const statements[] = {
+    const QStringList statements = {
         "CREATE TABLE receipt(id int auto_increment PRIMARY KEY, server char(32) NOT NULL default '', client "
         "char(32) NOT NULL default '', date char(8) NOT NULL default '', fee_total double NOT NULL default 0, "
         "fee_need double NOT NULL default 0, fee_fact double NOT NULL default 0, iscancel int NOT NULL default 0, "
@@ -59,13 +51,10 @@ bool PrepareYear()
         "INSERT INTO treatment(doctor,patient,date) SELECT lpad(hex(seq%20),32,'0'),lpad(hex(seq%8000),32,'0'),"
         "date_format('2024-01-01'+interval seq%365 day,'%Y%m%d') FROM seq_1_to_35000",
     };
-    for (const char *sql : statements) {
-        if (!g_statDb->Exec(QString::fromUtf8(sql))) {
-            fprintf(stderr, "%s\n", g_statDb->LastError().toUtf8().constData());
-            return false;
-        }
-    }
-    return true;
+    const auto upgrade = [](IDbRecordset *rs, const char *table) {
+        PatientSchema::Upgrade(table, rs, 0, &CTestBus::BusSend);
+    };
+    return BenchDatabase::Fill(*g_statDb, upgrade, {"patlog"}, statements);
 }
 
 void TimeRange(const char *what, const QDate &from, const QDate &to)
