@@ -142,6 +142,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
              QStringLiteral("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心"),
              QStringLiteral("see this month's income in 年度统计"),
+             QStringLiteral("see 即时通 unable to send without a workstation socket"),
              QStringLiteral("give 李医生 a login whose role holds no stock right"),
              QStringLiteral("log in as 李医生 and see no 库存/药品 button"),
              QStringLiteral("log off and log in again"),
@@ -199,6 +200,29 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("bill the prescription from 处方管理 and charge it"),
              QStringLiteral("dispense the prescription, 4 of its 10 from a second batch"),
              QStringLiteral("see the dispensed 阿莫西林胶囊 in 患者用药"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        // Chat between two desks in broadcast mode: the second desk lists the
+        // first desk's user after 刷新 and hears its line to everybody; its
+        // private line opens a window at the first desk.
+        {QStringLiteral("chat-first-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("open 即时通 from 常用功能"),
+             QStringLiteral("tell the other workstation 即时通 is open"),
+             QStringLiteral("say 顾客来了，请接待 to everybody in 即时通"),
+             QStringLiteral("see the other workstation's private line in a window of its own"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("chat-second-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("open 即时通 from 常用功能"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("wait for the other workstation's 即时通"),
+             QStringLiteral("see the other workstation's user in 即时通 after 刷新"),
+             QStringLiteral("see the other workstation's line to everybody in 即时通"),
+             QStringLiteral("say a private line to the listed colleague in 即时通"),
              QStringLiteral("close through the close dialog"),
          }},
         // Two workstations on one database: the second desk is logged in

@@ -139,5 +139,16 @@ TEST(TwoDesksTest, PrescriptionWrittenAtOneDeskShowsInTheOthersOpenView)
               (QList<QStringList>{{QStringLiteral("王小明"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("10")}}));
 }
 
-} // namespace
+// Chat in broadcast mode: the second desk lists the first desk's user after
+// 刷新 and hears its line to everybody; its private line opens a window at
+// the first desk. Nothing of it is stored.
+TEST(TwoDesksTest, ChatLinesTravelBothWays)
+{
+    CTestDatabase db(QStringLiteral("scenario_chat_desks"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    CTwoDesks desks;
+    if (!desks.Run(db, QStringLiteral("chat-first-desk"), QStringLiteral("chat-second-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+}
 
+} // namespace
