@@ -1,0 +1,75 @@
+#include "ckestrovaserver.h"
+
+#include "kestrovanamespaces.h"
+#include "soapH.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int kTimeoutSeconds = 60;
+constexpr int kKeepAliveRequests = 100;
+constexpr int kBacklog = 100;
+
+} // namespace
+
+CKestrovaServer::CKestrovaServer(const KestrovaOptions &options, const CPeerFilter &filter)
+    : m_options(options)
+    , m_filter(filter)
+    , m_store(options.store)
+{
+}
+
+int CKestrovaServer::Run()
+{
+    struct soap *listener = soap_new1(SOAP_IO_KEEPALIVE);
+    soap_set_namespaces(listener, KestrovaNamespaces());
+    listener->recv_timeout = kTimeoutSeconds;
+    listener->send_timeout = kTimeoutSeconds;
+    listener->max_keep_alive = kKeepAliveRequests;
+    listener->bind_flags = SO_REUSEADDR;
+    listener->user = &m_store;
+    if (m_options.maxRequest > 0)
+        listener->recv_maxlength = ULONG64(m_options.maxRequest);
+    const QByteArray host = m_options.listen.toUtf8();
+    if (!soap_valid_socket(soap_bind(listener, host.isEmpty() ? nullptr : host.constData(), m_options.port, kBacklog))) {
+        soap_print_fault(listener, stderr);
+        soap_free(listener);
+        return 1;
+    }
+    std::printf("Kestrova serving %s on port %d\n", m_options.store.toUtf8().constData(), m_options.port);
+    std::fflush(stdout);
+    int exitCode = 0;
+    for (;;) {
+        if (!soap_valid_socket(soap_accept(listener))) {
+            if (listener->errnum) {
+                soap_print_fault(listener, stderr);
+                exitCode = 1;
+            } else {
+                std::fprintf(stderr, "server timed out\n");
+            }
+            break;
+        }
+        if (!m_filter.AllowsSocket(listener->socket)) {
+            soap_force_closesock(listener);
+            continue;
+        }
+        struct soap *connection = soap_copy(listener);
+        if (!connection)
+            break;
+        std::thread(&CKestrovaServer::Serve, connection).detach();
+    }
+    soap_destroy(listener);
+    soap_end(listener);
+    soap_free(listener);
+    return exitCode;
+}
+
+void CKestrovaServer::Serve(struct soap *connection)
+{
+    soap_serve(connection);
+    soap_destroy(connection);
+    soap_end(connection);
+    soap_free(connection);
+}

@@ -1,0 +1,42 @@
+// The service's registration as a systemd unit: "RegServer" writes the unit,
+// "Service" writes and enables it, "UnregServer" disables and removes it.
+// systemctl is reached through an interface, so tests use a fake.
+#pragma once
+
+#include "kestrovaoptions.h"
+
+#include <QString>
+
+class IServiceControl {
+public:
+    virtual ~IServiceControl() = default;
+    virtual bool Enable(const QString &unit) = 0;
+    virtual bool Disable(const QString &unit) = 0;
+};
+
+// systemctl itself.
+class CSystemctl : public IServiceControl {
+public:
+    bool Enable(const QString &unit) override;
+    bool Disable(const QString &unit) override;
+};
+
+class CServiceUnit {
+public:
+    static constexpr char kUnitName[] = "kestrova.service";
+
+    CServiceUnit(const QString &unitDir, IServiceControl &control);
+
+    // Carries out the options' registration; an error text, empty when done.
+    QString Apply(const KestrovaOptions &options, const QString &program);
+    // The unit's text for the program run with the options.
+    static QString UnitText(const QString &program, const KestrovaOptions &options);
+
+private:
+    QString Write(const QString &program, const KestrovaOptions &options);
+    QString Remove();
+    QString UnitPath() const;
+
+    QString m_unitDir;
+    IServiceControl &m_control;
+};

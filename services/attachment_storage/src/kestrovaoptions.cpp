@@ -1,0 +1,70 @@
+#include "kestrovaoptions.h"
+
+#include "peerfilter.h"
+
+#include <QDir>
+
+namespace {
+
+KestrovaOptions::Registration RegistrationOf(const QString &arg)
+{
+    if (arg.size() < 2 || (arg[0] != u'-' && arg[0] != u'/'))
+        return KestrovaOptions::Registration::None;
+    const QString word = arg.mid(1);
+    if (word.compare(QLatin1String("UnregServer"), Qt::CaseInsensitive) == 0)
+        return KestrovaOptions::Registration::UnregServer;
+    if (word.compare(QLatin1String("RegServer"), Qt::CaseInsensitive) == 0)
+        return KestrovaOptions::Registration::RegServer;
+    if (word.compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0)
+        return KestrovaOptions::Registration::Service;
+    return KestrovaOptions::Registration::None;
+}
+
+} // namespace
+
+KestrovaOptions KestrovaOptions::Parse(const QStringList &args, const QString &programFolder)
+{
+    KestrovaOptions options;
+    options.store = QDir(programFolder).filePath(QStringLiteral("ObjectStorage"));
+    options.allow = CPeerFilter::DefaultNetworks();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--store") && hasValue) {
+            options.store = QDir(args[++i]).absolutePath();
+        } else if (arg == QLatin1String("--port") && hasValue) {
+            bool ok = false;
+            options.port = args[++i].toInt(&ok);
+            if (!ok || options.port <= 0 || options.port > 65535)
+                options.error = QStringLiteral("bad port ") + args[i];
+        } else if (arg == QLatin1String("--listen") && hasValue) {
+            options.listen = args[++i];
+        } else if (arg == QLatin1String("--allow") && hasValue) {
+            options.allow = args[++i];
+        } else if (arg == QLatin1String("--max-request") && hasValue) {
+            bool ok = false;
+            options.maxRequest = args[++i].toLongLong(&ok);
+            if (!ok || options.maxRequest < 0)
+                options.error = QStringLiteral("bad request limit ") + args[i];
+        } else if (arg == QLatin1String("--unit-dir") && hasValue) {
+            options.unitDir = args[++i];
+        } else if (const Registration registration = RegistrationOf(arg); registration != Registration::None) {
+            if (options.registration == Registration::None)
+                options.registration = registration;
+        } else {
+            options.error = QStringLiteral("unknown option ") + arg;
+        }
+    }
+    return options;
+}
+
+QStringList KestrovaOptions::ServerArguments() const
+{
+    QStringList args{QStringLiteral("--store"), store, QStringLiteral("--port"), QString::number(port),
+                     QStringLiteral("--allow"), allow};
+    if (!listen.isEmpty())
+        args << QStringLiteral("--listen") << listen;
+    if (maxRequest > 0)
+        args << QStringLiteral("--max-request") << QString::number(maxRequest);
+    return args;
+}

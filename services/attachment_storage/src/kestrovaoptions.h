@@ -1,0 +1,24 @@
+// The service's command line: a registration option ("-RegServer",
+// "/Service", "-UnregServer" in any case) or what the server runs with.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct KestrovaOptions {
+    enum class Registration { None, RegServer, Service, UnregServer };
+
+    Registration registration = Registration::None;
+    QString store;          // default "ObjectStorage" beside the program
+    int port = 8000;
+    QString listen;         // empty: every address
+    QString allow;          // client networks
+    qint64 maxRequest = 0;  // bytes; 0: the runtime's own limit
+    QString unitDir = QStringLiteral("/etc/systemd/system");
+    QString error;          // why the line was refused; empty when it was not
+
+    // args without the program's name.
+    static KestrovaOptions Parse(const QStringList &args, const QString &programFolder);
+    // The options that reproduce this run, for a unit's ExecStart.
+    QStringList ServerArguments() const;
+};

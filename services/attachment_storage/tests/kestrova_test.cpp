@@ -1,0 +1,306 @@
+// The attachment service as clients meet it: files stored, fetched and
+// deleted, names that try to leave the store, SOAP 1.1 and 1.2, networks not
+// allowed; and its registration as a systemd unit.
+#include "cattachmentclient.h"
+#include "cserviceunit.h"
+#include "cstoragename.h"
+#include "kestrovaoptions.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Kestrova itself on loopback with a store of its own.
+class KestrovaProcess {
+public:
+    explicit KestrovaProcess(const QString &store, const QStringList &extra = {}) : m_port(FreePort())
+    {
+        m_process.setProgram(QStringLiteral(Q8_BIN_DIR "/Kestrova"));
+        m_process.setArguments(QStringList{QStringLiteral("--store"), store, QStringLiteral("--port"),
+                                           QString::number(m_port), QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
+                               + extra);
+        m_process.start();
+        QDeadlineTimer deadline(10000);
+        while (!m_output.contains("serving") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAllStandardOutput();
+        }
+    }
+    ~KestrovaProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool Serving() const { return m_output.contains("serving"); }
+    QString Endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    int Port() const { return m_port; }
+
+private:
+    int m_port;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// A request written by hand, from the given local address; the raw answer.
+QByteArray Post(int port, const QByteArray &envelope, const QString &from = QString())
+{
+    QTcpSocket socket;
+    if (!from.isEmpty())
+        socket.bind(QHostAddress(from));
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(5000))
+        return "not connected";
+    socket.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n"
+                 "Content-Length: " + QByteArray::number(envelope.size()) + "\r\n\r\n" + envelope);
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+    }
+    return answer + socket.readAll();
+}
+
+QByteArray Envelope(const char *envelopeNamespace, const char *body)
+{
+    return QByteArray("<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"") + envelopeNamespace
+           + "\" xmlns:nsAtt=\"urn:q8-kestrova:nsAtt.xsd\"><env:Body>" + body + "</env:Body></env:Envelope>";
+}
+
+QStringList StoredFiles(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    return files;
+}
+
+QString DiskPath(const QString &root, const QString &name)
+{
+    return QDir(root).filePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+class KestrovaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        store = dir.filePath(QStringLiteral("ObjectStorage"));
+    }
+
+    QTemporaryDir dir;
+    QString store;
+};
+
+TEST_F(KestrovaTest, StoresFetchesAndDeletesInListOrder)
+{
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    const QByteArray ten(10, 'a'), twenty(20, 'b');
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({ten, QByteArray(), twenty}, QStringLiteral("a.jpg"), &stored)) << client.LastError().toStdString();
+    ASSERT_EQ(stored.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(CStorageName::IsValid(stored[i].name)) << stored[i].name.toStdString();
+        EXPECT_TRUE(stored[i].name.endsWith(QStringLiteral(".jpg")));
+        EXPECT_TRUE(stored[i].stored);
+    }
+    EXPECT_EQ(stored[0].size, 10);
+    EXPECT_EQ(stored[1].size, 20);
+    EXPECT_EQ(QFileInfo(DiskPath(store, stored[1].name)).size(), 20);
+    EXPECT_EQ(StoredFiles(store).size(), 2);   // no temporaries left
+
+    QList<QByteArray> files;
+    ASSERT_TRUE(client.Fetch({stored[1].name, stored[0].name, stored[1].name}, &files));
+    EXPECT_EQ(files, (QList<QByteArray>{twenty, ten, twenty}));
+    const QString missing = CStorageName::New(QDate::currentDate(), QStringLiteral(".jpg"));
+    ASSERT_TRUE(client.Fetch({stored[0].name, missing, stored[1].name}, &files));
+    EXPECT_EQ(files, QList<QByteArray>{ten});
+
+    QList<bool> results;
+    ASSERT_TRUE(client.Delete({stored[0].name, missing}, &results));
+    EXPECT_EQ(results, (QList<bool>{true, true}));
+    EXPECT_EQ(StoredFiles(store).size(), 1);
+
+    ASSERT_TRUE(client.Store({}, QStringLiteral("a.jpg"), &stored));
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_EQ(StoredFiles(store).size(), 1);
+}
+
+TEST(KestrovaNameTest, ExtensionsFromTheClientsName)
+{
+    const QPair<const char *, const char *> cases[] = {
+        {"a.jpg", ".jpg"}, {"ab", ""}, {"x.7z", "..7z"}, {"photo.jpeg", ".peg"}, {"a\\..", ""}, {"x/..", ""}, {"", ""},
+    };
+    for (const auto &[name, ext] : cases) {
+        EXPECT_EQ(CStorageName::ExtensionOf(QString::fromUtf8(name)), QString::fromUtf8(ext)) << name;
+        EXPECT_TRUE(CStorageName::IsValid(CStorageName::New(QDate(2024, 1, 2), QString::fromUtf8(ext)))) << name;
+    }
+    EXPECT_TRUE(CStorageName::New(QDate(2024, 1, 2), QString()).startsWith(QStringLiteral("2024\\01\\02\\")));
+}
+
+// Nothing outside the store is read or removed, whatever the name.
+TEST_F(KestrovaTest, NamesNeverLeaveTheStore)
+{
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({QByteArray("inside")}, QStringLiteral("a.txt"), &stored));
+    ASSERT_EQ(stored.size(), 1);
+
+    // A day folder that is a link to a folder outside holding a file of a valid name.
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    const QString file = QStringLiteral("0123456789ABCDEF0123456789ABCDEF.txt");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile secret(QDir(outside).filePath(file));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    ASSERT_TRUE(QDir().mkpath(QDir(store).filePath(QStringLiteral("2020/01"))));
+    ASSERT_TRUE(QFile::link(outside, QDir(store).filePath(QStringLiteral("2020/01/01"))));
+
+    const QString names[] = {QStringLiteral("..\\..\\etc\\passwd"), QStringLiteral("/etc/passwd"),
+                             QStringLiteral("2024\\01\\01\\..\\x"), QStringLiteral("2020\\01\\01\\") + file,
+                             secret.fileName()};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QList<QByteArray> files;
+        ASSERT_TRUE(client.Fetch({name, stored[0].name}, &files));
+        EXPECT_TRUE(files.isEmpty());
+        QList<bool> results;
+        ASSERT_TRUE(client.Delete({name}, &results));
+        EXPECT_EQ(results, QList<bool>{false});
+    }
+    EXPECT_TRUE(secret.exists());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("/etc/passwd")));
+}
+
+TEST_F(KestrovaTest, FailedDeleteIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes from a read-only folder";
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({QByteArray("x")}, QString(), &stored));
+    const QString day = QFileInfo(DiskPath(store, stored[0].name)).absolutePath();
+    QFile::setPermissions(day, QFile::ReadOwner | QFile::ExeOwner);
+    QList<bool> results;
+    ASSERT_TRUE(client.Delete({stored[0].name}, &results));
+    QFile::setPermissions(day, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(KestrovaTest, AnswersInTheRequestsSoapVersion)
+{
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    const char *soap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+    const char *soap12 = "http://www.w3.org/2003/05/soap-envelope";
+    const QByteArray deleteMissing = "<nsAtt:DelAttachment><pFileList><strFullName>2024\\01\\01\\"
+                                     "0123456789ABCDEF0123456789ABCDEF</strFullName></pFileList></nsAtt:DelAttachment>";
+
+    const QByteArray v12 = Post(service.Port(), Envelope(soap12, deleteMissing));
+    EXPECT_TRUE(v12.contains(soap12)) << v12.toStdString();
+    EXPECT_TRUE(v12.contains("SOAP-Att-Msg")) << v12.toStdString();
+    EXPECT_TRUE(v12.contains("<bResult>true</bResult>")) << v12.toStdString();
+
+    const QByteArray unknown = Post(service.Port(), Envelope(soap11, "<nsAtt:Format/>"));
+    EXPECT_TRUE(unknown.contains("Fault")) << unknown.toStdString();
+    EXPECT_TRUE(unknown.contains(soap11)) << unknown.toStdString();
+}
+
+TEST_F(KestrovaTest, ClientsOutsideTheAllowedNetworksAreClosedUnread)
+{
+    KestrovaProcess service(store, {QStringLiteral("--allow"), QStringLiteral("127.0.0.1/32")});
+    ASSERT_TRUE(service.Serving());
+    const char *soap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+    const QByteArray request = Envelope(soap11, "<nsAtt:DelAttachment/>");
+    EXPECT_EQ(Post(service.Port(), request, QStringLiteral("127.0.0.2")), QByteArray());
+    EXPECT_TRUE(Post(service.Port(), request, QStringLiteral("127.0.0.1")).contains("200 OK"));
+}
+
+TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
+{
+    KestrovaProcess service(store, {QStringLiteral("--max-request"), QStringLiteral("2000")});
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    QList<StoredAttachment> stored;
+    EXPECT_TRUE(client.Store({QByteArray(100, 'a')}, QString(), &stored));
+    EXPECT_FALSE(client.Store({QByteArray(5000, 'a')}, QString(), &stored));
+    EXPECT_EQ(StoredFiles(store).size(), 1);
+}
+
+class FakeSystemctl : public IServiceControl {
+public:
+    bool Enable(const QString &unit) override
+    {
+        calls << QStringLiteral("enable ") + unit;
+        return true;
+    }
+    bool Disable(const QString &unit) override
+    {
+        calls << QStringLiteral("disable ") + unit;
+        return true;
+    }
+    QStringList calls;
+};
+
+TEST(KestrovaUnitTest, RegistrationOptionsWriteAndRemoveTheUnit)
+{
+    struct Case {
+        const char *option;
+        bool unitAfter;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"-service", true, {QStringLiteral("enable kestrova.service")}},
+        {"/Service", true, {QStringLiteral("enable kestrova.service")}},
+        {"-RegServer", true, {QStringLiteral("disable kestrova.service")}},
+        {"-UnregServer", false, {QStringLiteral("disable kestrova.service")}},
+        {"-UnregServer", false, {}},
+    };
+    QTemporaryDir units;
+    const QString unit = QDir(units.path()).filePath(QStringLiteral("kestrova.service"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        FakeSystemctl systemctl;
+        const KestrovaOptions options = KestrovaOptions::Parse(
+            {QString::fromLatin1(c.option), QStringLiteral("--port"), QStringLiteral("8100"), QStringLiteral("--store"),
+             QStringLiteral("/srv/my store")},
+            QStringLiteral("/opt/q8"));
+        ASSERT_TRUE(options.error.isEmpty()) << options.error.toStdString();
+        EXPECT_EQ(CServiceUnit(units.path(), systemctl).Apply(options, QStringLiteral("/opt/q8/Kestrova")), QString());
+        EXPECT_EQ(QFile::exists(unit), c.unitAfter);
+        EXPECT_EQ(systemctl.calls, c.calls);
+        if (c.unitAfter) {
+            QFile file(unit);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().contains(R"(ExecStart="/opt/q8/Kestrova" "--store" "/srv/my store" "--port" "8100")"));
+        }
+    }
+}
+
+} // namespace
