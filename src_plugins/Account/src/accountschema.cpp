@@ -57,10 +57,13 @@ const CUpgradeSteps &Steps()
             // Paying a month locks the chosen workers' rows of that month.
             At(8, {"ALTER TABLE salary ADD KEY IF NOT EXISTS worker_date (worker, date)"}),
         }},
-        {"salaryinit", 8, {
+        {"salaryinit", 9, {
             CreateKeeping(6, 6, "salaryinit", "CREATE TABLE salaryinit(id char(20) NOT NULL PRIMARY KEY, worker char(20) default '',salary char(20) default '' , value float default '0.0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"),
             At(6, {"ALTER TABLE salaryinit MODIFY id char(32) NOT NULL default '',MODIFY worker char(32) NOT NULL default '',MODIFY salary char(32) NOT NULL default ''"}),
             ToDouble(7, "salaryinit", {"value"}),
+            // Saving a standard locks the worker's item through this key, so
+            // two desks cannot both find it missing and store it twice.
+            At(8, {"ALTER TABLE salaryinit ADD KEY IF NOT EXISTS worker_salary (worker, salary)"}),
         }},
         {"salarystan", 6, {
             CreateKeeping(5, 5, "salarystan", "CREATE TABLE salarystan(id char(20) NOT NULL PRIMARY KEY, name char(20) default '',bShow bool default 1,bAddItem bool default 1)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

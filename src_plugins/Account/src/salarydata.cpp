@@ -42,7 +42,11 @@ bool InsertStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString
 
 bool SaveStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &worker, const Standard &standard)
 {
-    if (Recordset::Query(recordset, StandardOf(worker, standard.item, "id", true)) <= 0)
+    // A failed read (a deadlock ends the transaction) is not a missing standard.
+    const int found = Recordset::Query(recordset, StandardOf(worker, standard.item, "id", true));
+    if (found < 0)
+        return false;
+    if (found == 0)
         return InsertStandard(busSend, recordset, worker, standard.item, standard.value);
     const QString id = Recordset::Field(recordset, "id");
     return Recordset::Execute(recordset, QStringLiteral("update salaryinit set value=%1 where id=%2")

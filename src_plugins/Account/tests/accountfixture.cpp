@@ -40,7 +40,7 @@ void AccountTest::Start(bool withModule)
     if (withModule) {
         EXPECT_EQ(Upgrade("account_cash", 0), 8);
         EXPECT_EQ(Upgrade("salary", 0), 9);
-        EXPECT_EQ(Upgrade("salaryinit", 0), 8);
+        EXPECT_EQ(Upgrade("salaryinit", 0), 9);
         EXPECT_EQ(Upgrade("salarystan", 0), 6);
     }
 }

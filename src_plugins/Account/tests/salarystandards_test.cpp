@@ -5,6 +5,7 @@
 
 #include "cconfigsalary.h"
 #include "cworkersalary.h"
+#include "salarydata.h"
 #include "salaryitems.h"
 #include "salarystanrecord.h"
 
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -131,4 +135,30 @@ TEST_F(SalaryStandardTest, ItemDialogWithoutTheRightIsRefusedAndDisabled)
     for (QWidget *control : dialog.findChildren<QWidget *>())
         if (qobject_cast<QListWidget *>(control) || qobject_cast<QPushButton *>(control))
             EXPECT_FALSE(control->isEnabled());
+}
+
+// Two desks store the same worker's new standards at the same moment: each
+// item ends as one row holding one desk's amount, never two rows.
+TEST_F(SalaryStandardTest, StandardsSavedAtTwoDesksAtOnceStayOneRowEach)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString item = QString::number(100 + round);
+        std::atomic<int> ready {0};
+        std::atomic<int> saved {0};
+        auto desk = [&](double amount) {
+            ++ready;
+            while (ready < 2) {
+            }
+            if (SalaryData::SaveStandards(Bus(), QStringLiteral("d1"), {{item, amount}, {QStringLiteral("1"), amount}}))
+                ++saved;
+        };
+        std::thread first(desk, 10.0), second(desk, 20.0);
+        first.join();
+        second.join();
+        EXPECT_GE(saved.load(), 1) << "round " << round;
+        const QString rows = QStringLiteral("select count(*) from salaryinit where worker='d1' and salary='%1'");
+        EXPECT_EQ(db.Value(rows.arg(item)), QStringLiteral("1")) << "round " << round;
+        EXPECT_EQ(db.Value(rows.arg(QStringLiteral("1"))), QStringLiteral("1")) << "round " << round;
+    }
 }
