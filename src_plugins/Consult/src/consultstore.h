@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class CConsultRecord;
+
 namespace ConsultStore {
 
 inline constexpr char kLogObject[] = "导医咨询";
@@ -18,6 +20,13 @@ inline constexpr char kLogObject[] = "导医咨询";
 // may be empty. Rows of another branch go too, logged with token 0 and never
 // announced, so the synchronisation does not send them back to their branch.
 void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId);
+
+enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
+// Writes a new consultation whole, a changed one only in the columns changed
+// since it was read and while they still hold what was read; then announces
+// it (its id in the first field, the patient after it) and logs it. A row of
+// another branch is not ours to write; Gone: another desk deleted it.
+Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
 
 // Doctors only: a consulter who is replaced keeps the rows.
 void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);

@@ -2,6 +2,9 @@
 // patients, staff, rights and the log answered by the test.
 #include "consultmodule.h"
 #include "consultrecord.h"
+#include "consultstore.h"
+
+#include "recordsetlease.h"
 
 #include "gridctrl.h"
 #include "testbus.h"
@@ -11,6 +14,8 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -155,6 +160,68 @@ TEST_F(ConsultTest, ReplacedStaffRewritesDoctorsOnly)
     bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
     EXPECT_EQ(db.Rows("select id, doctor, consulter from consult order by id"),
               (QList<QStringList>{{"c1", "d2", "k1"}, {"c2", "k1", "d1"}}));
+}
+
+} // namespace
+
+namespace {
+
+// A consultation as the view reads it before a change.
+std::unique_ptr<CConsultRecord> ReadConsult(const QString &id)
+{
+    auto record = std::make_unique<CConsultRecord>();
+    CRecordsetLease rs(&CTestBus::BusSend);
+    if (rs.Query(QStringLiteral("select * from consult where id='%1'").arg(id)) <= 0)
+        return nullptr;
+    record->m_pRecordset = rs.Get();
+    record->CopyRow();
+    record->m_pRecordset = nullptr;
+    return record;
+}
+
+TEST_F(ConsultTest, SaveAnnouncesAndLogsOnlyWhatWasWritten)
+{
+    const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString patient = QStringLiteral("fedcba9876543210fedcba9876543210");
+    CConsultRecord fresh;
+    fresh.SetId(id);
+    fresh.SetPatient(patient);
+    fresh.SetDate(QStringLiteral("20260315"));
+    fresh.SetConsulter(QStringLiteral("k1"));
+    fresh.SetQuestion(QStringLiteral("种植多少钱"));
+    fresh.SetResult(CConsultRecord::kNeedsAttention);
+    fresh.SetNextDate(QStringLiteral("2026-03-17"));
+    ASSERT_EQ(ConsultStore::Save(&CTestBus::BusSend, fresh, true), ConsultStore::Saved::Done);
+
+    auto changed = ReadConsult(id);
+    ASSERT_TRUE(changed);
+    changed->SetAnswer(QStringLiteral("约下周面诊"));
+    ASSERT_EQ(ConsultStore::Save(&CTestBus::BusSend, *changed, false), ConsultStore::Saved::Done);
+    ASSERT_EQ(fakes.sent.size(), 2);
+    const uint16_t events[] = {NET_CONSULT_ADDED, NET_CONSULT_CHANGED};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fakes.sent[i].event, events[i]);
+        ASSERT_EQ(fakes.sent[i].data.size(), 66);
+        EXPECT_EQ(fakes.sent[i].data.left(33), id.toUtf8() + '\0');
+        EXPECT_EQ(fakes.sent[i].data.mid(34), patient.toUtf8());
+    }
+    EXPECT_EQ(logs, (QStringList{"新增|导医咨询|" + id + "|20608", "修改|导医咨询|" + id + "|20609"}));
+    EXPECT_EQ(db.Rows("select consult_answer, nextDate from consult"), (QList<QStringList>{{"约下周面诊", "2026-03-17"}}));
+
+    // Refused or overtaken saves write, announce and log nothing.
+    AddConsult("x1", "p1", "", QStringLiteral("BX"));
+    auto remote = ReadConsult("x1");
+    remote->SetAnswer(QStringLiteral("改"));
+    auto gone = ReadConsult(id);
+    gone->SetAnswer(QStringLiteral("再改"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from consult where id='%1'").arg(id)));
+    fakes.sent.clear();
+    logs.clear();
+    EXPECT_EQ(ConsultStore::Save(&CTestBus::BusSend, *remote, false), ConsultStore::Saved::NotOurs);
+    EXPECT_EQ(ConsultStore::Save(&CTestBus::BusSend, *gone, false), ConsultStore::Saved::Gone);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_EQ(db.Rows("select consult_answer from consult where id='x1'"), (QList<QStringList>{{"看情况"}}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ double CardLogMedianMs(const std::function<void()> &run)
 void TimeCardLog(CPlanCache &cache, const char *name, bool anyDate)
 {
     CDlgQuery dialog(&CTestBus::BusSend, cache, QString());
-    dialog.findChild<QRadioButton *>(QStringLiteral(anyDate ? "radio2074" : "radio2073"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QString::fromLatin1(anyDate ? "radio2074" : "radio2073"))->setChecked(true);
     dialog.findChild<QDateEdit *>(QStringLiteral("date2047"))->setDate(QDate(2026, 6, 1));
     dialog.findChild<QDateEdit *>(QStringLiteral("date2056"))->setDate(QDate(2026, 6, 30));
     const double totalMs = CardLogMedianMs([&] { dialog.Query(); });

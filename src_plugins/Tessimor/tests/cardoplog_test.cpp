@@ -8,6 +8,7 @@
 #include "cardonlinerefresh.h"
 #include "cardoperation.h"
 #include "cdlgquery.h"
+#include "cview1.h"
 #include "gridctrl.h"
 #include "plancache.h"
 #include "recordsetlease.h"
@@ -299,6 +300,33 @@ TEST_F(CardLogTest, ForcedRefreshKeepsOtherBranchesRowsWithoutAnAnswer)
         EXPECT_EQ(status->text(), QStringLiteral("会员卡联网更新成功！"));
     }
     CCardOnlineRefresh::SetWait(30000);
+}
+
+TEST_F(CardLogTest, CardListOpensItsLogAndFollowsAnUpdate)
+{
+    AddOp("o1", CARD_OP_OPEN, 100);
+    CView1 view(&CTestBus::BusSend, cache);
+    EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("button2165"))->isHidden());
+    const int row = view.FindRow(QStringLiteral("c1"));
+    ASSERT_GE(row, 1);
+    QStringList seen;
+    CDlgQuery::Runner() = [&seen](CDlgQuery &dialog) {
+        const int cardRow = dialog.Grid()->GetRowCount() - 1;
+        seen << dialog.Grid()->GetItemText(1, 0) + u' ' + dialog.Grid()->GetItemText(cardRow, 8);
+        dialog.OnUpdateCard();
+        return int(QDialog::Accepted);
+    };
+    NM_GRIDVIEW nm{};
+    nm.code = NM_DBLCLK;
+    nm.iRow = row;
+    emit view.Grid()->notify(nm);
+    CDlgQuery::Runner() = {};
+    EXPECT_EQ(seen, QStringList{QStringLiteral("M0001 50.00")});
+    EXPECT_EQ(view.Grid()->GetItemText(view.FindRow(QStringLiteral("c1")), 6), QStringLiteral("100.00"));
+
+    fakes.deniedRights = {1016};
+    CView1 limited(&CTestBus::BusSend, cache);
+    EXPECT_TRUE(limited.findChild<QPushButton *>(QStringLiteral("button2165"))->isHidden());
 }
 
 } // namespace
