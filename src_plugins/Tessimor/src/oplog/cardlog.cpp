@@ -70,7 +70,7 @@ CardLogRules::Sums StoredFigures(IDbRecordset *rs)
     return stored;
 }
 
-QString Money(double value)
+QString CardLogMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -164,8 +164,8 @@ Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const Card
         return outcome;
     }
     const QString update = QStringLiteral("update tessimorbase set curcurrency=%1,bonus=%2,npoints=%3,consumeall=%4 where id=%5")
-                               .arg(Money(now.money), Money(now.bonus), QString::number(now.points),
-                                    Money(now.consumption), SqlQuote(cardId));
+                               .arg(CardLogMoney(now.money), CardLogMoney(now.bonus), QString::number(now.points),
+                                    CardLogMoney(now.consumption), SqlQuote(cardId));
     if (rs.Execute(update) && transaction.Commit())
         outcome.result = Reconciled::Done;
     return outcome;
