@@ -49,7 +49,9 @@ protected:
             if (QString::fromUtf8(BusArgA<PM_SETTING_GET>(a)) == QStringLiteral("IsChainMode"))
                 *BusArgB<PM_SETTING_GET>(b) = chainMode;
         });
-        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = 0; });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
+                       [this](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = headOffice; });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *BusArgB<PM_ORG_GET_DOMAINS>(b) = &domains; });
         methods[0].name = QStringLiteral("医保卡");
         methods[0].column = QStringLiteral("fact_ybcard");
         methods[0].enabled = true;
@@ -105,6 +107,13 @@ protected:
     CPlanCache cache{&CTestBus::BusSend};
     PAY_METHOD methods[2];
     QString chainMode = QStringLiteral("0");
+    int32_t headOffice = 0;
+    // Two branches, a hidden one and a lab: only the branches are offered.
+    DOMAIN_ITEM branch1{QStringLiteral("B1"), QString(), QStringLiteral("东店"), 4 << 16, 0, QString()};
+    DOMAIN_ITEM branch2{QStringLiteral("B2"), QString(), QStringLiteral("西店"), 4 << 16, 2, QString()};
+    DOMAIN_ITEM hidden{QStringLiteral("B3"), QString(), QStringLiteral("旧店"), 4 << 16, 1, QString()};
+    DOMAIN_ITEM lab{QStringLiteral("L1"), QString(), QStringLiteral("技工所"), 5 << 16, 0, QString()};
+    DOMAIN_LIST domains{&branch1, &branch2, &hidden, &lab};
     QStringList logs;
     int m_ops = 0;
 };
@@ -158,6 +167,33 @@ TEST_F(CardLogTest, TypeAndBranchFiltersPickTheRows)
             ids << dialog.Grid()->GetCellName(row, 0);
         EXPECT_EQ(ids, c.rows) << c.what;
         EXPECT_EQ(row, int(c.rows.size()) + 1) << c.what;
+    }
+}
+
+TEST_F(CardLogTest, HeadOfficeChoosesABranch)
+{
+    headOffice = 1;
+    AddOp("o1", CARD_OP_OPEN, 100);
+    AddOp("o2", CARD_OP_CONSUME, 30, 0, 0, QString(), QStringLiteral("B2"));
+    CDlgQuery dialog(&CTestBus::BusSend, cache, QString());
+    auto *branches = dialog.findChild<QComboBox *>(QStringLiteral("combo2041"));
+    ASSERT_FALSE(branches->isHidden());
+    QStringList offered;
+    for (int i = 0; i < branches->count(); ++i)
+        offered << branches->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"全部", "东店", "西店"}));
+    dialog.findChild<QRadioButton *>(QStringLiteral("radio2074"))->click();
+    const struct {
+        int index;
+        QStringList rows;
+    } cases[] = {{0, {"o1", "o2"}}, {2, {"o2"}}, {1, {}}};
+    for (const auto &c : cases) {
+        branches->setCurrentIndex(c.index);
+        dialog.Query();
+        QStringList ids;
+        for (int row = 1; row < dialog.Grid()->GetRowCount() && dialog.Grid()->GetItemText(row, 0) != QStringLiteral("合计"); ++row)
+            ids << dialog.Grid()->GetCellName(row, 0);
+        EXPECT_EQ(ids, c.rows) << c.index;
     }
 }
 
