@@ -1,5 +1,6 @@
 #include "statisticscope.h"
 
+#include "chainbranches.h"
 #include "checkright.h"
 #include "hostnow.h"
 #include "sqlquote.h"
@@ -7,12 +8,6 @@
 #include <QComboBox>
 
 namespace StatisticScope {
-
-namespace {
-
-constexpr int kBranchOrganisation = 4;
-
-} // namespace
 
 bool TodayOnly(PFN_BUS_SEND busSend)
 {
@@ -28,22 +23,16 @@ void ApplyDateRule(PFN_BUS_SEND busSend, QDate &begin, QDate &end)
 QList<Branch> Branches(PFN_BUS_SEND busSend)
 {
     QList<Branch> branches;
-    DOMAIN_LIST *domains = nullptr;
-    BusSend<PM_ORG_GET_DOMAINS>(busSend, 0, &domains);
-    if (!domains)
-        return branches;
     const bool ownOnly = CheckRight(busSend, kRightOwnBranches, false) != 0;
-    for (const DOMAIN_ITEM *domain : *domains) {
-        if (!domain || (domain->kind >> 16) != kBranchOrganisation || (domain->attribute & 1))
-            continue;
+    for (const ChainBranches::Branch &branch : ChainBranches::List(busSend)) {
         if (ownOnly) {
-            const QByteArray id = domain->id.toUtf8();
+            const QByteArray id = branch.id.toUtf8();
             int32_t allowed = 0;
             BusSend<PM_STAFF_SECTION_ALLOWED>(busSend, id.constData(), &allowed);
             if (allowed != 1)
                 continue;
         }
-        branches.append({domain->id, domain->name});
+        branches.append({branch.id, branch.name});
     }
     return branches;
 }

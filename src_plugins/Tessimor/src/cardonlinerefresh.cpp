@@ -12,6 +12,9 @@ const char kOperationsKey[] = "tessimoroper";
 const char kClearPasswordKey[] = "tessimorbase:clearpassword";
 constexpr uint32_t kBaseFlags = 0x80000;
 constexpr uint32_t kOperationsFlags = 0x80480000;
+// The log's own requests: the card unflagged, its operations pushed.
+constexpr uint32_t kLogBaseFlags = 0;
+constexpr uint32_t kLogOperationsFlags = 0x80400000;
 const char kPasswordRetry[] = "密码清空失败，请重试一次！";
 
 int &RefreshWait()
@@ -29,14 +32,14 @@ QString RefreshSetting(PFN_BUS_SEND busSend, const char *name)
 
 // Only a branch of a chain has a head office to ask; an unanswered request
 // would leave the card unusable.
-bool HasHeadOfficeToAsk(PFN_BUS_SEND busSend)
+} // namespace
+
+bool CCardOnlineRefresh::HasHeadOffice(PFN_BUS_SEND busSend)
 {
     int32_t head = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(busSend, 0, &head);
     return head != 1 && RefreshSetting(busSend, "IsChainMode") == QLatin1String("1");
 }
-
-} // namespace
 
 void CCardOnlineRefresh::SetWait(int milliseconds)
 {
@@ -69,13 +72,14 @@ bool CCardOnlineRefresh::AsksHeadOffice(CTessimorbaseRecord *card, const QString
         if (openedDay.toString(QStringLiteral("yyyyMMdd")) == today)
             return false;
     }
-    return HasHeadOfficeToAsk(m_busSend);
+    return HasHeadOffice(m_busSend);
 }
 
 CCardOnlineRefresh::Start CCardOnlineRefresh::Refresh(CTessimorbaseRecord *card, const QString &number)
 {
     m_hooks.busy(false);
     m_hooks.status(QString());
+    m_forLog = false;
     if (!AsksHeadOffice(card, number))
         return Start::NoRequest;
     m_cardId = card ? card->GetId() : QString();
@@ -109,6 +113,16 @@ bool CCardOnlineRefresh::ClearPasswordRemotely(CTessimorbaseRecord &card)
     return true;
 }
 
+void CCardOnlineRefresh::RefreshLog(const QString &cardId)
+{
+    m_forLog = true;
+    m_cardId = cardId;
+    m_code.clear();
+    m_hooks.busy(true);
+    m_hooks.status(QStringLiteral("会员卡联网更新中，请稍后！"));
+    Send(kBaseKey, QStringLiteral("select * from tessimorbase where id=%1").arg(SqlQuote(cardId)), kLogBaseFlags);
+}
+
 void CCardOnlineRefresh::Send(const char *key, const QString &where, uint32_t flags)
 {
     m_pendingKey = QString::fromUtf8(key);
@@ -128,6 +142,11 @@ void CCardOnlineRefresh::syncRefreshDone(QString key, int result)
         return;   // a late answer after the time-out, or not ours
     m_guard.stop();
     m_pendingKey.clear();
+    if (result < 0 && m_forLog) {
+        m_hooks.busy(false);
+        m_hooks.status(QStringLiteral("连接超时，无法更新会员卡数据！"));
+        return;
+    }
     if (result < 0) {
         m_hooks.status(QStringLiteral("连接超时，无法使用！"));
         ShowMessageBox(QStringLiteral("连接超时，请重试！"), QString());
@@ -147,6 +166,13 @@ void CCardOnlineRefresh::syncRefreshDone(QString key, int result)
 
 void CCardOnlineRefresh::OnCardAnswer()
 {
+    if (m_forLog) {
+        if (m_hooks.beforeOperations)
+            m_hooks.beforeOperations();
+        Send(kOperationsKey, QStringLiteral("select * from tessimoroper where cardid=%1").arg(SqlQuote(m_cardId)),
+             kLogOperationsFlags);
+        return;
+    }
     CardRow card = m_cardId.isEmpty() ? CardData::ByCode(m_busSend, m_code) : CardData::ById(m_busSend, m_cardId);
     if (!card) {
         m_hooks.status(QStringLiteral("未找到相关会员卡！"));

@@ -27,6 +27,7 @@ public:
         std::function<void()> timedOut;               // after "连接超时，请重试！" was told
         std::function<void()> finished;               // the card's operations came too
         std::function<void()> passwordCleared;        // the head office cleared the password: clear it here
+        std::function<void()> beforeOperations;       // the card came: just before its operations are asked
     };
 
     enum class Start { NoRequest, Sent, Cancelled, Refused };
@@ -37,6 +38,11 @@ public:
     Start Refresh(CTessimorbaseRecord *card, const QString &number);
     // True when the head office must clear it first (the request is then sent).
     bool ClearPasswordRemotely(CTessimorbaseRecord &card);
+    // The operation log's card: its row, then its operations pushed from the
+    // head office. A time-out is told in the status line only.
+    void RefreshLog(const QString &cardId);
+    // A branch of a chain, which has a head office to ask.
+    static bool HasHeadOffice(PFN_BUS_SEND busSend);
     bool Waiting() const { return !m_pendingKey.isEmpty(); }
 
     // How long the window waits for an answer; tests shorten it.
@@ -57,4 +63,5 @@ private:
     QString m_pendingKey;
     QString m_cardId;
     QString m_code;
+    bool m_forLog = false;
 };

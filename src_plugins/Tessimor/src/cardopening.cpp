@@ -95,11 +95,10 @@ void TellChange(PFN_BUS_SEND busSend, const Outcome &outcome, const QString &cha
     CardOperation::Log(busSend, "修改", "会员", outcome.cardId, changeText, NET_CARD_CHANGED);
 }
 
-} // namespace
-
-Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+// The card and its opening row, both or neither; the number checked under its lock.
+Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now)
 {
-    const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+    return Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         if (CodeTaken(rs.Get(), card.code, QString()))
             return Result::CodeTaken;
         written.cardId = NewId(busSend);
@@ -127,6 +126,13 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
         written.rowId = row.GetId();
         return rs.Execute(insertCard) && InsertDetached(row, rs.Get()) ? Result::Done : Result::Failed;
     });
+}
+
+} // namespace
+
+Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+{
+    const Outcome outcome = Store(busSend, card, now);
     if (outcome.result != Result::Done)
         return outcome;
     const QString &cardId = outcome.cardId;
@@ -139,6 +145,24 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
     CardOperation::Log(busSend, "开卡", "会员", cardId,
                        QStringLiteral("会员卡号：%1, 持卡人：%2, 会员类型：%3, 初始金额：%4,初始赠金：%5")
                            .arg(card.code, card.name, card.planName, Money(card.amount), Money(card.bonus)),
+                       NET_CARD_ADDED);
+    return outcome;
+}
+
+Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+{
+    const Outcome outcome = Store(busSend, card, now);
+    if (outcome.result != Result::Done)
+        return outcome;
+    CardOperation::Announce(busSend, outcome.rowId, outcome.cardId);
+    CardOperation::Log(busSend, "开卡", "会员", outcome.rowId,
+                       QStringLiteral("批量开卡：会员卡号：%1, 操作金额：%2, 操作赠金：%3。")
+                           .arg(card.code, Money(card.amount), Money(card.bonus)),
+                       NET_CARD_OPERATION_ADDED);
+    Announce(busSend, NET_CARD_ADDED, outcome.cardId);
+    CardOperation::Log(busSend, "开卡", "会员", outcome.cardId,
+                       QStringLiteral("批量开卡：会员卡号：%1,  会员类型：%2, 初始金额：%3, 初始赠金：%4")
+                           .arg(card.code, card.planName, Money(card.amount), Money(card.bonus)),
                        NET_CARD_ADDED);
     return outcome;
 }

@@ -39,6 +39,8 @@ struct Outcome {
 
 // now: the opening time the dialog showed ("%Y-%m-%d %H:%M:%S").
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now);
+// One card of a batch: written like Open, told and logged as a batch's.
+Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now);
 
 // The card as read, holding the user's new holder, type and expiry; card
 // gives the new number and, when changesPassword, the password. Writes only

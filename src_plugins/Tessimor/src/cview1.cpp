@@ -2,7 +2,9 @@
 #include "cview1.h"
 
 #include "cardoperation.h"
+#include "cdlgbatchstart.h"
 #include "cdlgoper.h"
+#include "cdlgquery.h"
 #include "cdlgdiscount.h"
 #include "cdlgdiscountinfo.h"
 #include "cdlgquerycondition.h"
@@ -78,6 +80,8 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
         {1010, "查看卡折扣", [this] { OnShowDiscounts(); }},
         {2157, "高级查找", [this] { OnAdvancedSearch(); }},
         {1009, "会员设置", [this] { OnPlans(); }},
+        {1008, "查看操作记录", [this] { OnOperationLog(QString()); }},
+        {2165, "批量开卡", [this] { OnBatchOpen(); }},
     };
     // Seven buttons on the first row, the rest on the second.
     constexpr int kFirstRowButtons = 7;
@@ -93,6 +97,9 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
         ++index;
         connect(button, &QPushButton::clicked, this, b.action);
     }
+    // Offered only to who may use it; the click asks again.
+    if (!CheckRight(m_busSend, TessimorMenu::kRightBatchOpen, false))
+        findChild<QPushButton *>(QStringLiteral("button2165"))->hide();
     (new QLabel(QStringLiteral("查询"), this))->setGeometry(x + 10, 14, 30, 20);
     m_days = new QLineEdit(QStringLiteral("30"), this);
     m_days->setObjectName(QStringLiteral("edit1003"));
@@ -115,6 +122,8 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == GVN_SELCHANGED)
             OnSelectRow(nm.iRow);
+        else if (nm.code == NM_DBLCLK && nm.iRow >= m_grid->GetFixedRowCount())
+            OnOperationLog(m_grid->GetCellName(nm.iRow, kCardViewCode));
     });
     resize(1000, 600);
     LoadRecent();
@@ -282,6 +291,24 @@ void CView1::OnPlans()
     if (!CheckRight(m_busSend, TessimorMenu::kRightPlans, true))
         return;
     CDlgDiscount dialog(m_busSend, m_cache, this);
+    dialog.Run();
+}
+
+void CView1::OnOperationLog(const QString &cardId)
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightOperationLog, true))
+        return;
+    CDlgQuery dialog(m_busSend, m_cache, cardId, this);
+    dialog.Run();
+    if (dialog.CardDataChanged())
+        LoadRecent();
+}
+
+void CView1::OnBatchOpen()
+{
+    if (!CheckRight(m_busSend, TessimorMenu::kRightBatchOpen, true))
+        return;
+    CDlgBatchStart dialog(m_busSend, m_cache, this);
     dialog.Run();
 }
 

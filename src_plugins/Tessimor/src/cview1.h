@@ -37,6 +37,8 @@ public:
     void OnShowDiscounts();    // "查看卡折扣" for the focused row
     void OnAdvancedSearch();   // "高级查找"
     void OnPlans();            // "会员设置": the plan editor
+    void OnOperationLog(const QString &cardId);   // "查看操作记录"; empty: every card
+    void OnBatchOpen();        // "批量开卡"
 
     CGridCtrl *Grid() const { return m_grid; }
     // The row showing the card; -1 when none.

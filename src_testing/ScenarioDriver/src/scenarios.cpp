@@ -108,6 +108,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see 金卡 and its total in 会员卡余额"),
              QStringLiteral("find M0001 through 高级查找 of 会员管理"),
              QStringLiteral("see 金卡's discounts through 查看卡折扣"),
+             QStringLiteral("read M0001's operations in 查看操作记录"),
+             QStringLiteral("open A0001 to A0003 in 批量开卡"),
              QStringLiteral("open M0003 with password 8888 for 王晓梅 found through 已有患者"),
              QStringLiteral("clear M0003's password in 修改卡"),
              QStringLiteral("add 张离职, who has left, in the staff editor"),

@@ -1,5 +1,5 @@
 // Today's reminders "今日提醒", opened from its menu button, with the tabs the
-// patient, charge, booking and store modules registered at the log-in; and
+// patient, charge, booking, store, revisit and consultation modules registered at the log-in; and
 // the disinfection register "消毒登记", where an entry is typed into the
 // grid, saved and read back.
 #include "driver.h"
@@ -40,7 +40,7 @@ const StepRegistrar reminders("see the booking and store tabs in 今日提醒", 
     s.waitFor(QStringLiteral("no reminder window"), [](CDriver &d) { return !d.findWindow(kReminders); });
     OpenFromMenu(s, QStringLiteral("门诊管理"), kReminders);
     s.waitFor(QStringLiteral("the window ") + kReminders, [](CDriver &d) { return d.findWindow(kReminders); });
-    s.waitFor(QStringLiteral("the tabs of the patient, charge, booking, store and revisit modules"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("the tabs of the patient, charge, booking, store, revisit and consultation modules"), [](CDriver &d) {
         auto *tabs = d.child<QTabBar>(d.window(kReminders), "tabs");
         QStringList names;
         for (int i = 0; i < tabs->count(); ++i)
@@ -48,7 +48,7 @@ const StepRegistrar reminders("see the booking and store tabs in 今日提醒", 
         d.note(names.join(u' '));
         return names == QStringList{QStringLiteral("最近计划治疗"), QStringLiteral("今日生日"), QStringLiteral("今日预约"),
                                     QStringLiteral("明后日预约"), QStringLiteral("有效期提醒"), QStringLiteral("库存量偏少"),
-                                    QStringLiteral("今日回访")};
+                                    QStringLiteral("今日回访"), QStringLiteral("拜访咨询")};
     });
     s.act([](CDriver &d) { d.child<QTabBar>(d.window(kReminders), "tabs")->setCurrentIndex(2); });
     s.waitFor(QStringLiteral("王小明's appointment at 10:00 in 今日预约"), [](CDriver &d) {

@@ -291,6 +291,17 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT opertype, note FROM tessimoroper WHERE code = 'M0003' ORDER BY opertype")),
               (QList<QStringList>{{QStringLiteral("1"), QString()}, {QStringLiteral("11"), QStringLiteral("会员卡密码清空！")}}))
         << db.LastError().toStdString();
+    // A0001-A0003 from "批量开卡": blank cards of 金卡 with 100.00 each, one opening row apiece.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, b.patientid, b.curcurrency, b.state, m.catname, o.opertype, o.operfee, "
+                                     "o.receiver <> '' FROM tessimorbase b JOIN membercat m ON m.id = b.membercat "
+                                     "JOIN tessimoroper o ON o.cardid = b.id WHERE b.code LIKE 'A000%' ORDER BY b.code")),
+              (QList<QStringList>{{QStringLiteral("A0001"), QString(), QStringLiteral("100"), QStringLiteral("1"),
+                                   QStringLiteral("金卡"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("1")},
+                                  {QStringLiteral("A0002"), QString(), QStringLiteral("100"), QStringLiteral("1"),
+                                   QStringLiteral("金卡"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("1")},
+                                  {QStringLiteral("A0003"), QString(), QStringLiteral("100"), QStringLiteral("1"),
+                                   QStringLiteral("金卡"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
     // 赵预约 was booked from the work list and deleted with his appointment:
     // one log row each, the appointment gone.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token, b.id IS NULL FROM operlog l LEFT JOIN booking b ON b.id = l.obj_id "

@@ -1,0 +1,28 @@
+// The front-desk consultations as the bus sees them: table consult with its
+// upgrade, right 300, the reminder tab "拜访咨询" of the planned visits, and
+// the rows that follow a deleted patient or a replaced doctor.
+#pragma once
+
+#include "bus.h"
+
+class CConsultModule {
+public:
+    static constexpr int kRightConsult = 300;
+    static constexpr char kVisitTab[] = "拜访咨询";
+
+    CConsultModule(PFN_BUS_SEND busSend, MODULE_HANDLE self);
+    ~CConsultModule();   // the module's unload
+    CConsultModule(const CConsultModule &) = delete;
+    CConsultModule &operator=(const CConsultModule &) = delete;
+
+    void OnHostInit();
+    void OnUserLogin();
+    void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
+    void OnPatientDeleting(const char *patientId);
+    void OnTableUpgrade(const char *table, int32_t *version);
+    void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
+
+private:
+    PFN_BUS_SEND m_busSend;
+    MODULE_HANDLE m_self;
+};

@@ -1,0 +1,154 @@
+#include "consultstore.h"
+
+#include "consultrecord.h"
+
+#include "asktext.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "workername.h"
+
+namespace ConsultStore {
+
+namespace {
+
+struct ConsultRow {
+    QString id;
+    QString patient;
+    QString consulter;
+    QString date;
+    QString question;
+    QString answer;
+    QString section;
+};
+
+void LogConsult(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token)
+{
+    const QByteArray idText = id.toUtf8();
+    const QByteArray noteText = note.toUtf8();
+    LOG_RECORD record{action, kLogObject, idText.constData(), noteText.constData(), token};
+    BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
+}
+
+// The id NUL-padded in the first field, then the patient id without its NUL.
+void AnnounceSaved(PFN_BUS_SEND busSend, uint16_t event, const QString &id, const QString &patient)
+{
+    QByteArray data = id.toUtf8().left(int(NET_ID_FIELD_SIZE) - 1);
+    data.append(QByteArray(int(NET_ID_FIELD_SIZE) - data.size(), '\0'));
+    data.append(patient.toUtf8());
+    NET_RECORD record{event, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+bool ConsultExists(CRecordsetLease &rs, const QString &id)
+{
+    return rs.Query(QStringLiteral("select id from consult where id=%1").arg(SqlQuote(id))) > 0;
+}
+
+void LogDeletion(PFN_BUS_SEND busSend, const QString &id, const QString &note, uint16_t token)
+{
+    LogConsult(busSend, "删除", id, note, token);
+}
+
+void AnnounceDeletion(PFN_BUS_SEND busSend, const QString &id)
+{
+    const QByteArray data = id.toUtf8();
+    NET_RECORD record{NET_CONSULT_DELETED, data.constData(), uint32_t(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+}
+
+std::vector<ConsultRow> ReadConsults(CRecordsetLease &rs, const QString &where)
+{
+    std::vector<ConsultRow> rows;
+    const int count = rs.Query(QStringLiteral("select id,patient,consulter,date,consult_question,consult_answer,section "
+                                              "from consult where %1")
+                                   .arg(where));
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        rows.push_back({rs.Field("id"), rs.Field("patient"), rs.Field("consulter"), rs.Field("date"),
+                        rs.Field("consult_question"), rs.Field("consult_answer"), rs.Field("section")});
+    return rows;
+}
+
+QString ConsultNote(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &patientName, bool withPatient)
+{
+    const QString consulter = GetWorkerName(busSend, row.consulter);
+    if (withPatient)
+        return QStringLiteral("患者：%1,咨询师：%2,时间：%3\r\n咨询问题:%4\r\n回答:%5\r\n删除患者时被关联删除")
+            .arg(patientName, consulter, row.date, row.question, row.answer);
+    return QStringLiteral("患者：%1, 咨询师：%2,时间：%3\r\n咨询问题:%4\r\n回答:%5")
+        .arg(patientName, consulter, row.date, row.question, row.answer);
+}
+
+void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient)
+{
+    if (rows.empty())
+        return;
+    const QString patientName = AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient);
+    for (const ConsultRow &row : rows) {
+        if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id))))
+            continue;
+        const QString note = ConsultNote(busSend, row, patientName, withPatient);
+        // Another branch's row: logged, never announced.
+        const bool local = row.section.isEmpty();
+        if (local)
+            AnnounceDeletion(busSend, row.id);
+        LogDeletion(busSend, row.id, note, local ? NET_CONSULT_DELETED : 0);
+    }
+}
+
+} // namespace
+
+void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return;
+    if (!patientId.isEmpty())
+        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("patient=%1").arg(SqlQuote(patientId))), true);
+    if (!consultId.isEmpty())
+        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId))), false);
+}
+
+Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
+{
+    if (!record.GetSection().isEmpty())
+        return Saved::NotOurs;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Saved::Failed;
+    record.m_pRecordset = rs.Get();
+    const CTableRecord::WriteResult written = record.Write(isNew);
+    record.m_pRecordset = nullptr;
+    if (written == CTableRecord::WriteResult::ChangedElsewhere)
+        return ConsultExists(rs, record.GetId()) ? Saved::ChangedElsewhere : Saved::Gone;
+    if (written != CTableRecord::WriteResult::Done)
+        return Saved::Failed;
+    const uint16_t event = isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED;
+    AnnounceSaved(busSend, event, record.GetId(), record.GetPatient());
+    ConsultRow shown{record.GetId(), record.GetPatient(), record.GetConsulter(), record.GetDate(),
+                         record.GetQuestion(), record.GetAnswer(), QString()};
+    LogConsult(busSend, isNew ? "新增" : "修改", record.GetId(),
+               ConsultNote(busSend, shown, AskText<PM_PATIENT_GET_NAME>(busSend, record.GetPatient()), false), event);
+    return Saved::Done;
+}
+
+void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
+{
+    CRecordsetLease::ExecuteOne(
+        busSend, QStringLiteral("update consult set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
+}
+
+std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to)
+{
+    std::vector<PlannedVisit> visits;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return visits;
+    const int count = rs.Query(QStringLiteral("select patient,nextDate,doctor,consulter,aim from consult where nextDate>=%1 "
+                                              "and nextDate<=%2")
+                                   .arg(SqlQuote(from.toString(Qt::ISODate)), SqlQuote(to.toString(Qt::ISODate))));
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        visits.push_back({rs.Field("patient"), rs.Field("nextDate"), rs.Field("doctor"), rs.Field("consulter"), rs.Field("aim")});
+    return visits;
+}
+
+} // namespace ConsultStore

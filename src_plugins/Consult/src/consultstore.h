@@ -1,0 +1,44 @@
+// The consultation module's reads and writes beyond the record itself: a
+// patient's or one consultation's deletion with its announcement and log,
+// the replacement of a doctor, and the planned visits of a few days.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+class CConsultRecord;
+
+namespace ConsultStore {
+
+inline constexpr char kLogObject[] = "导医咨询";
+
+// patientId: every consultation of the patient; consultId: that one. Either
+// may be empty. Rows of another branch go too, logged with token 0 and never
+// announced, so the synchronisation does not send them back to their branch.
+void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId);
+
+enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
+// Writes a new consultation whole, a changed one only in the columns changed
+// since it was read and while they still hold what was read; then announces
+// it (its id in the first field, the patient after it) and logs it. A row of
+// another branch is not ours to write; Gone: another desk deleted it.
+Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
+
+// Doctors only: a consulter who is replaced keeps the rows.
+void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
+
+struct PlannedVisit {
+    QString patient;
+    QString nextDate;
+    QString doctor;
+    QString consulter;
+    QString aim;
+};
+// Every branch's consultations planned for a visit from `from` to `to`, both included.
+std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to);
+
+} // namespace ConsultStore

@@ -1,0 +1,127 @@
+// "查看操作记录" over a year of 200,000 operations of 5,000 cards: "全部"
+// with "不限操作日期", and one month. For each: the rows shown, the time of
+// the statement, of the holders' look-up, of filling the grid (the run less
+// both) and of the whole run.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/CardLogBench
+// The user who runs it must be the server's administrator on that socket (as
+// on the private server of tools/database.sh).
+#include "benchdatabase.h"
+
+#include "cardlog.h"
+#include "cdlgquery.h"
+#include "plancache.h"
+
+#include "gridctrl.h"
+#include "testbus.h"
+#include "testdatabase.h"
+#include "testfakes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kCardLogRepeats = 3;
+
+// 5,000 cards; 200,000 operations spread over 2026, every tenth a recharge,
+// the rest consumptions on receipts of which one in a hundred is gone.
+const QStringList kCardLogFill = {
+    QStringLiteral("create table receipt (id char(32) primary key, fid varchar(32) not null default '')"),
+    QStringLiteral("insert into membercat(id,catname,type,feeratio,bActive,bEdit) values('gold','金卡',10,90,1,1)"),
+    QStringLiteral("insert into tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
+                   "select concat('c',seq),'',concat('M',lpad(seq,5,'0')),concat('p',seq),concat('持卡人',seq),'gold',1000,1,"
+                   "'2026-01-01','2026-01-01' from seq_0_to_4999"),
+    QStringLiteral("insert into receipt(id,fid) select concat('r',seq),concat('F',seq) from seq_0_to_199999 where seq%100<>7"),
+    QStringLiteral("insert into tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash) "
+                   "select concat('o',seq),concat('c',seq%5000),concat('M',lpad(seq%5000,5,'0')),"
+                   "date_format(date_add('2026-01-01 08:00:00', interval seq*157 second),'%Y-%m-%d %H:%i:%s'),"
+                   "concat('p',seq%5000),if(seq%10=0,2,3),10+seq%90,if(seq%10=0,'',concat('r',seq)),concat('u',seq%20),"
+                   "if(seq%10=0,10+seq%90,0) from seq_0_to_199999"),
+};
+
+double CardLogMedianMs(const std::function<void()> &run)
+{
+    double times[kCardLogRepeats];
+    for (double &time : times) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        time = timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(std::begin(times), std::end(times));
+    return times[kCardLogRepeats / 2];
+}
+
+void TimeCardLog(CPlanCache &cache, const char *name, bool anyDate)
+{
+    CDlgQuery dialog(&CTestBus::BusSend, cache, QString());
+    dialog.findChild<QRadioButton *>(QString::fromLatin1(anyDate ? "radio2074" : "radio2073"))->setChecked(true);
+    dialog.findChild<QDateEdit *>(QStringLiteral("date2047"))->setDate(QDate(2026, 6, 1));
+    dialog.findChild<QDateEdit *>(QStringLiteral("date2056"))->setDate(QDate(2026, 6, 30));
+    const double totalMs = CardLogMedianMs([&] { dialog.Query(); });
+
+    CardLog::Filter filter;
+    filter.anyDate = anyDate;
+    filter.from = QDate(2026, 6, 1);
+    filter.to = QDate(2026, 6, 30);
+    std::vector<CardLog::Row> rows;
+    const double queryMs = CardLogMedianMs([&] { CardLog::Query(&CTestBus::BusSend, filter, &rows); });
+    QStringList cardIds;
+    for (const CardLog::Row &row : rows)
+        if (!cardIds.contains(row.cardId))
+            cardIds << row.cardId;
+    const double holdersMs = CardLogMedianMs([&] { CardLog::Holders(&CTestBus::BusSend, cardIds); });
+    std::printf("%-24s %7d rows  query %8.1f  holders %7.1f  grid %8.1f  total %8.1f ms\n", name,
+                dialog.Grid()->GetRowCount() - 2, queryMs, holdersMs, totalMs - queryMs - holdersMs, totalMs);
+}
+
+} // namespace
+
+static int MeasureCardLog()
+{
+    auto db = BenchDatabase::Open(QStringLiteral("q8_bench_cardlog"));
+    if (!db)
+        return BenchDatabase::NoDatabase();
+    CTestBus &bus = CTestBus::Instance();
+    if (!bus.Load(CTestBus::ModulePath("Tessimor"))) {
+        std::printf("the member-card module did not load: %s\n", qPrintable(bus.LastError()));
+        return 1;
+    }
+    // Left to the end of the process: the bus outlives main.
+    auto *fakes = new CTestFakes;
+    fakes->holdsEveryRight = true;
+    fakes->staffNamePrefix = QStringLiteral("员工");
+    fakes->Install(bus);
+    bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
+        *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("患者") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
+    });
+    bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+        *BusArgA<PM_HOST_NOW>(a) = QDateTime(QDate(2026, 12, 31), QTime(18, 0));
+    });
+    bus.RunHostInit();
+    QElapsedTimer timer;
+    timer.start();
+    const auto upgrade = [&bus](IDbRecordset *, const char *table) {
+        int32_t version = 0;
+        bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
+    };
+    if (!BenchDatabase::Fill(*db, upgrade, {"tessimorbase", "tessimoroper", "membercat", "discount_item", "item_times"},
+                             kCardLogFill))
+        return 1;
+    std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+    auto *cache = new CPlanCache(&CTestBus::BusSend);
+    TimeCardLog(*cache, "全部, 不限操作日期", true);
+    TimeCardLog(*cache, "全部, 2026-06", false);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureCardLog);
+}

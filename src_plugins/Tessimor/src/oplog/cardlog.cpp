@@ -1,0 +1,193 @@
+#include "cardlog.h"
+
+#include "cardoperation.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace CardLog {
+
+namespace {
+
+QString CardCondition(const Filter &filter)
+{
+    if (!filter.code.isEmpty())
+        return QStringLiteral("a.code=%1").arg(SqlQuote(filter.code));
+    if (!filter.cardId.isEmpty())
+        return QStringLiteral("a.cardid=%1").arg(SqlQuote(filter.cardId));
+    return QStringLiteral("1=1");
+}
+
+QString TypeCondition(int opType)
+{
+    if (opType == 0)
+        return QStringLiteral("1=1");
+    if (opType == CardLogRules::kOpenOrRecharge)
+        return QStringLiteral("(a.opertype=%1 or a.opertype=%2)").arg(CARD_OP_OPEN).arg(CARD_OP_RECHARGE);
+    return QStringLiteral("a.opertype=%1").arg(opType);
+}
+
+QString BranchCondition(const Filter &filter)
+{
+    if (filter.HasCard())
+        return QString();
+    if (!filter.headOffice)
+        return QStringLiteral(" and a.section=''");
+    return filter.branch.isEmpty() ? QString() : QStringLiteral(" and a.section=%1").arg(SqlQuote(filter.branch));
+}
+
+Row ReadRow(IDbRecordset *rs)
+{
+    const auto text = [rs](const char *column) { return Recordset::Field(rs, column); };
+    Row row;
+    row.id = text("id");
+    row.cardId = text("cardid");
+    row.code = text("code");
+    row.operDate = text("operdate");
+    row.patientId = text("patientid");
+    row.opType = text("opertype").toInt();
+    row.fee = text("operfee").toDouble();
+    row.bonus = text("operbonus").toDouble();
+    row.points = text("points").toInt();
+    row.note = text("note");
+    row.receipt = text("receipt");
+    row.receiptNumber = text("fid");
+    row.saleman = text("saleman");
+    row.receiver = text("receiver");
+    row.section = text("section");
+    for (const char *column : CardOperation::kPaymentColumns)
+        row.payments.insert(QString::fromLatin1(column), text(column).toDouble());
+    return row;
+}
+
+CardLogRules::Sums StoredFigures(IDbRecordset *rs)
+{
+    CardLogRules::Sums stored;
+    stored.money = Recordset::Field(rs, "curcurrency").toDouble();
+    stored.bonus = Recordset::Field(rs, "bonus").toDouble();
+    stored.points = Recordset::Field(rs, "npoints").toInt();
+    stored.consumption = Recordset::Field(rs, "consumeall").toDouble();
+    return stored;
+}
+
+QString CardLogMoney(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows)
+{
+    rows->clear();
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    const QString dates = filter.anyDate ? QString()
+                                         : QStringLiteral("a.operdate>=%1 and a.operdate<=%2 and ")
+                                               .arg(SqlQuote(filter.from.toString(Qt::ISODate)),
+                                                    SqlQuote(filter.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")));
+    const QString sql = QStringLiteral("select a.*, b.fid from tessimoroper as a LEFT JOIN receipt as b ON a.receipt = b.id "
+                                       "where %1 and %2%3%4 order by a.operdate")
+                            .arg(CardCondition(filter), dates, TypeCondition(filter.opType), BranchCondition(filter));
+    const int count = rs.Query(sql);
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        rows->push_back(ReadRow(rs.Get()));
+    return true;
+}
+
+QHash<QString, QString> Holders(PFN_BUS_SEND busSend, const QStringList &cardIds)
+{
+    QHash<QString, QString> names;
+    CRecordsetLease rs(busSend);
+    if (!rs || cardIds.isEmpty())
+        return names;
+    const int count = rs.Query(QStringLiteral("select id, name from tessimorbase where id IN(%1)").arg(SqlQuoteList(cardIds)));
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        names.insert(rs.Field("id"), rs.Field("name"));
+    return names;
+}
+
+QSet<QString> ExistingReceipts(PFN_BUS_SEND busSend, const QStringList &receiptIds)
+{
+    QSet<QString> found;
+    CRecordsetLease rs(busSend);
+    if (!rs || receiptIds.isEmpty())
+        return found;
+    const int count = rs.Query(QStringLiteral("select id from receipt where id in (%1)").arg(SqlQuoteList(receiptIds)));
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        found.insert(rs.Field("id"));
+    return found;
+}
+
+std::optional<CardFigures> Card(PFN_BUS_SEND busSend, const QString &code, const QString &cardId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return std::nullopt;
+    const QString where = code.isEmpty() ? QStringLiteral("id=%1").arg(SqlQuote(cardId))
+                                         : QStringLiteral("code=%1").arg(SqlQuote(code));
+    if (rs.Query(QStringLiteral("select id,npoints,curcurrency,bonus,consumeall from tessimorbase where %1").arg(where)) <= 0)
+        return std::nullopt;
+    return CardFigures{rs.Field("id"), StoredFigures(rs.Get())};
+}
+
+Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const CardLogRules::Sums &confirmed)
+{
+    Reconciliation outcome;
+    CRecordsetLease rs(busSend);
+    if (!rs) {
+        outcome.result = Reconciled::NoConnection;
+        return outcome;
+    }
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return outcome;
+    // The card first, then its rows: an operation of another desk either
+    // committed before (and counts) or waits for this write to end.
+    if (rs.Query(QStringLiteral("select id,npoints,curcurrency,bonus,consumeall from tessimorbase where id=%1 FOR UPDATE")
+                     .arg(SqlQuote(cardId)))
+        <= 0)
+        return outcome;
+    outcome.before = StoredFigures(rs.Get());
+    const int count = rs.Query(QStringLiteral("select opertype,operfee,operbonus,points from tessimoroper where cardid=%1 "
+                                              "FOR UPDATE")
+                                   .arg(SqlQuote(cardId)));
+    if (count < 0)
+        return outcome;
+    CardLogRules::Sums now;
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+        now.Add(rs.Field("opertype").toInt(), rs.Field("operfee").toDouble(), rs.Field("operbonus").toDouble(),
+                rs.Field("points").toInt());
+    if (!now.SameAs(confirmed)) {
+        outcome.result = Reconciled::Moved;
+        return outcome;
+    }
+    const QString update = QStringLiteral("update tessimorbase set curcurrency=%1,bonus=%2,npoints=%3,consumeall=%4 where id=%5")
+                               .arg(CardLogMoney(now.money), CardLogMoney(now.bonus), QString::number(now.points),
+                                    CardLogMoney(now.consumption), SqlQuote(cardId));
+    if (rs.Execute(update) && transaction.Commit())
+        outcome.result = Reconciled::Done;
+    return outcome;
+}
+
+Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Deleted::NoConnection;
+    // One statement holds both conditions: a receipt stored meanwhile keeps the row.
+    const QString sql = QStringLiteral("delete from tessimoroper where id=%1 and opertype=%2 and receipt<>'' and not exists "
+                                       "(select 1 from receipt where receipt.id=tessimoroper.receipt)")
+                            .arg(SqlQuote(operationId))
+                            .arg(CARD_OP_CONSUME);
+    return rs.Execute(sql) && rs->GetAffectedRows() == 1 ? Deleted::Done : Deleted::NotAbnormal;
+}
+
+bool DropOtherBranchRows(PFN_BUS_SEND busSend, const QString &cardId)
+{
+    return CRecordsetLease::ExecuteOne(
+        busSend, QStringLiteral("delete from tessimoroper where cardid=%1 and section !=''").arg(SqlQuote(cardId)));
+}
+
+} // namespace CardLog
