@@ -1021,6 +1021,7 @@ Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT, intptr_t, PATIENT_ID_NAME *);   // b out
 Q8_BUS_MESSAGE(PM_LOG_WRITE, LOG_RECORD *, const char *);        // a: objId set to null when nothing was written; b: branch domain or null
 Q8_BUS_MESSAGE(PM_NET_SEND, NET_RECORD *, intptr_t);             // a: its flags changed in place when transmitted
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
+Q8_BUS_MESSAGE(PM_NET_SEND_DIRECT, NET_RECORD *, intptr_t);      // a: sent to the chain side as is; no module serves it yet
 Q8_BUS_MESSAGE(PM_NET_GET_STATUS, int32_t *, int32_t *);         // a out or null: the mode; b out or null: 1 with a send socket
 Q8_BUS_MESSAGE(PM_NET_GET_LOCAL_ADDRESS, intptr_t, QString *);   // b out or null: the bound address, "" without a send socket
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled

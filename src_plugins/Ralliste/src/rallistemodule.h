@@ -18,7 +18,12 @@ public:
     CRallisteModule(const CRallisteModule &) = delete;
     CRallisteModule &operator=(const CRallisteModule &) = delete;
 
+    static constexpr int kCommandSyncView = 1;
+    static constexpr uint16_t kMenuGroup = 3;   // "门诊管理"
+
     void OnHostInit();
+    void OnUserLogin();
+    void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnSyncQueue(const char *recordId, int32_t *code);
     void OnSyncQueueSilent(const char *recordId, int32_t *code);

@@ -1,5 +1,7 @@
 // Entry of the synchronisation module. Arguments of the messages served:
 //   PM_HOST_INIT (1)            right 630 in chain mode or at the head office; table Ralliste
+//   PM_USER_LOGIN (602)         the menu entry "数据同步" on the chain side
+//   PM_HOST_COMMAND (4)         a = command (1: the view "数据同步"), b = owner
 //   PM_TABLE_UPGRADE (550)      a = table, b = version in and out
 //   PM_SYNC_QUERY (535)         a = key (under 34 characters), b = SYNC_QUERY*
 //   PM_SYNC_PUSH (537)          a = SYNC_REQUEST*, b = text
@@ -20,6 +22,8 @@ std::unique_ptr<CRallisteModule> module;   // destroyed when the library is unlo
 using M = CRallisteModule;
 const BusRoute kRoutes[] = {
     BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
+    BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_SYNC_QUERY, &M::OnSyncQuery>(),
     BusOn<PM_SYNC_PUSH, &M::OnSyncPush>(),
