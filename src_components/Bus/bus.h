@@ -131,6 +131,7 @@ enum : int {
     PM_DB_GET_RECORDSET = 256,
     PM_DB_GET_SERVER_ADDRESS = 257,
     PM_DB_NEW_ID = 258,
+    PM_DB_GET_NAMED_RECORDSET = 259,
     // asked of a host without user interface; nothing here serves them
     PM_HOST_REPORT_ERROR = 498,
     PM_HOST_GET_SERVER_MODE = 517,
@@ -1004,6 +1005,7 @@ Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local ti
 // database
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
+Q8_BUS_MESSAGE(PM_DB_GET_NAMED_RECORDSET, const char *, IDbRecordset **);   // a: a connection's Config.xml group; b out: nullptr when none
 Q8_BUS_MESSAGE(PM_TABLE_REGISTER, TABLE_DESC *, intptr_t);       // a: kept and deleted by the registry
 Q8_BUS_MESSAGE(PM_TABLE_UPGRADE, const char *, int32_t *);       // a: table, b: version in and out
 // settings

@@ -3,12 +3,14 @@
 #include "rallisteschema.h"
 #include "syncqueue.h"
 #include "syncrequests.h"
+#include "transferstation.h"
 
 #include "cformquery.h"
 
 #include "checkright.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
+#include "trace.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -128,6 +130,23 @@ void CRallisteModule::OnSyncPushData(const SYNC_REQUEST *request, const SYNC_PUS
 void CRallisteModule::OnNetReceived(const NET_RECORD *record, intptr_t)
 {
     m_requests->OnReceived(record);
+    if (m_station)
+        m_station->Take(record);
+}
+
+void CRallisteModule::OnHostStart()
+{
+    if (!m_station && CTransferStation::IsConfigured()) {
+        m_station = std::make_unique<CTransferStation>(m_busSend);
+        m_station->Start();
+        Trace("Ralliste: 本工作站是传输站");
+    }
+}
+
+// The station's worker ends while the database module still lends.
+void CRallisteModule::OnHostExit()
+{
+    m_station.reset();
 }
 
 int CRallisteModule::GetTransferMode(PFN_BUS_SEND busSend, uint16_t code)

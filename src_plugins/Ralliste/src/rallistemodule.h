@@ -8,6 +8,7 @@
 #include <memory>
 
 class CSyncRequests;
+class CTransferStation;
 
 class CRallisteModule {
 public:
@@ -32,6 +33,8 @@ public:
     void OnSyncPush(const SYNC_REQUEST *request, const char *text);
     void OnSyncPushData(const SYNC_REQUEST *request, const SYNC_PUSH_VALUE *value);
     void OnNetReceived(const NET_RECORD *record, intptr_t);
+    void OnHostStart();
+    void OnHostExit();
 
     // Transfer mode of an event code: -1 unknown, 0 automatic, 1 direct (deletes), 2 customised.
     static int GetTransferMode(PFN_BUS_SEND busSend, uint16_t code);
@@ -42,4 +45,5 @@ private:
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     std::unique_ptr<CSyncRequests> m_requests;
+    std::unique_ptr<CTransferStation> m_station;   // only on the transfer station
 };

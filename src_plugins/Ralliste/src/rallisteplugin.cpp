@@ -6,7 +6,9 @@
 //   PM_SYNC_QUERY (535)         a = key (under 34 characters), b = SYNC_QUERY*
 //   PM_SYNC_PUSH (537)          a = SYNC_REQUEST*, b = text
 //   PM_SYNC_PUSH_DATA (519)     a = SYNC_REQUEST*, b = SYNC_PUSH_VALUE*
-//   PM_NET_RECEIVED (515)       replies of the requests above
+//   PM_NET_RECEIVED (515)       replies of the requests above; on the transfer station also the requests
+//   PM_HOST_START (3)           starts the transfer station where Config.xml makes this desk one
+//   PM_HOST_EXIT (2)            ends it
 //   PM_SYNC_QUEUE (533)         a = record id, b = event code in, result out; tells the user
 //   PM_SYNC_QUEUE_SILENT (534)  as 533 with debug lines
 //   PM_SYNC_REFRESH (536)       a = SYNC_REQUEST*, b = text or null
@@ -32,6 +34,8 @@ const BusRoute kRoutes[] = {
     BusOn<PM_SYNC_QUEUE, &M::OnSyncQueue>(),
     BusOn<PM_SYNC_QUEUE_SILENT, &M::OnSyncQueueSilent>(),
     BusOn<PM_SYNC_REFRESH, &M::OnSyncRefresh>(),
+    BusOn<PM_HOST_START, &M::OnHostStart>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
 };
 
 } // namespace

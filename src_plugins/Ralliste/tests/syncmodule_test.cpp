@@ -5,6 +5,8 @@
 #include "rallistemodule.h"
 #include "rallisteschema.h"
 
+#include "tablerecord.h"
+
 TEST_F(SyncTest, ModuleRegistersRightAndMenuEntryOnlyOnTheChainSide)
 {
     struct Case {
