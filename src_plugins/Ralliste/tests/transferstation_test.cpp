@@ -258,3 +258,20 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
     EXPECT_EQ(head.Value("select id from st_receipt"), "r2");
     EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
 }
+
+// The built module on a desk that Config.xml makes the station: another
+// module's refresh goes out, the station sees its echo and answers, and the
+// requester hears result 1 with the rows in place.
+TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X')"));
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> { return sent; };   // every record's echo
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
+    bus.Start();
+    const SYNC_REQUEST request{"st_receipt", "select * from st_receipt", 0, &probe};
+    bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+    ASSERT_TRUE(WaitForCalls(1, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+    EXPECT_EQ(probe.calls, QStringList({"refresh st_receipt 1"}));
+    EXPECT_EQ(db.Rows("select id, section from st_receipt"), (QList<QStringList>{{"x1", "X"}}));
+}
