@@ -131,6 +131,7 @@ enum : int {
     PM_DB_GET_RECORDSET = 256,
     PM_DB_GET_SERVER_ADDRESS = 257,
     PM_DB_NEW_ID = 258,
+    PM_DB_GET_NAMED_RECORDSET = 259,
     // asked of a host without user interface; nothing here serves them
     PM_HOST_REPORT_ERROR = 498,
     PM_HOST_GET_SERVER_MODE = 517,
@@ -1004,6 +1005,7 @@ Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local ti
 // database
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
+Q8_BUS_MESSAGE(PM_DB_GET_NAMED_RECORDSET, const char *, IDbRecordset **);   // a: a connection's Config.xml group; b out: nullptr when none
 Q8_BUS_MESSAGE(PM_TABLE_REGISTER, TABLE_DESC *, intptr_t);       // a: kept and deleted by the registry
 Q8_BUS_MESSAGE(PM_TABLE_UPGRADE, const char *, int32_t *);       // a: table, b: version in and out
 // settings
@@ -1021,6 +1023,7 @@ Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT, intptr_t, PATIENT_ID_NAME *);   // b out
 Q8_BUS_MESSAGE(PM_LOG_WRITE, LOG_RECORD *, const char *);        // a: objId set to null when nothing was written; b: branch domain or null
 Q8_BUS_MESSAGE(PM_NET_SEND, NET_RECORD *, intptr_t);             // a: its flags changed in place when transmitted
 Q8_BUS_MESSAGE(PM_NET_RECEIVED, const NET_RECORD *, intptr_t);   // b: 1 for this workstation's own echo
+Q8_BUS_MESSAGE(PM_NET_SEND_DIRECT, NET_RECORD *, intptr_t);      // a: sent to the chain side as is; no module serves it yet
 Q8_BUS_MESSAGE(PM_NET_GET_STATUS, int32_t *, int32_t *);         // a out or null: the mode; b out or null: 1 with a send socket
 Q8_BUS_MESSAGE(PM_NET_GET_LOCAL_ADDRESS, intptr_t, QString *);   // b out or null: the bound address, "" without a send socket
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled

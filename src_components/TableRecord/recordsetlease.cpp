@@ -9,6 +9,12 @@ CRecordsetLease::CRecordsetLease(PFN_BUS_SEND busSend)
         BusSend<PM_DB_GET_RECORDSET>(busSend, 0, &m_recordset);
 }
 
+CRecordsetLease::CRecordsetLease(PFN_BUS_SEND busSend, const char *connection)
+{
+    if (busSend && connection)
+        BusSend<PM_DB_GET_NAMED_RECORDSET>(busSend, connection, &m_recordset);
+}
+
 CRecordsetLease::~CRecordsetLease()
 {
     if (m_recordset)

@@ -27,6 +27,8 @@ class CRecordsetLease {
 public:
     CRecordsetLease() = default;   // holds nothing
     explicit CRecordsetLease(PFN_BUS_SEND busSend);
+    // A connection to another database, named by its Config.xml group.
+    CRecordsetLease(PFN_BUS_SEND busSend, const char *connection);
     ~CRecordsetLease();
     CRecordsetLease(const CRecordsetLease &) = delete;
     CRecordsetLease &operator=(const CRecordsetLease &) = delete;

@@ -69,8 +69,18 @@ bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>
         xml.CreateDocument(path);
         xml.CreateRoot(QStringLiteral("Root"));
     }
-    if (!xml.NodeExists(group))
-        xml.AddRootChild(group);
+    // A group may sit below another ("Ralliste/HeadOffice"): each level is made.
+    QString level;
+    for (const QString &part : group.split(u'/')) {
+        const QString parent = level;
+        level = level.isEmpty() ? part : level + u'/' + part;
+        if (xml.NodeExists(level))
+            continue;
+        if (parent.isEmpty())
+            xml.AddRootChild(part);
+        else
+            xml.AddElement(parent, part);
+    }
     bool allSet = true;
     for (const auto &[key, value] : values) {
         const QString keyPath = group + u'/' + key;

@@ -168,6 +168,7 @@ void CDbModule::OnHostStart(int32_t *proceed)
 void CDbModule::OnHostExit()
 {
     m_pool.Refuse();
+    m_namedPools.Refuse();
     m_keepAlive.Stop();
     delete m_page.data();
 }
@@ -176,6 +177,12 @@ void CDbModule::OnGetRecordset(IDbRecordset **recordset)
 {
     if (recordset)
         *recordset = m_pool.Acquire();
+}
+
+void CDbModule::OnGetNamedRecordset(const char *name, IDbRecordset **recordset)
+{
+    if (recordset)
+        *recordset = name ? m_namedPools.Acquire(QString::fromUtf8(name)) : nullptr;
 }
 
 void CDbModule::OnGetServerAddress(QString *address)

@@ -8,6 +8,7 @@
 #include "dbkeepalive.h"
 #include "dbpool.h"
 #include "dbsettingsstore.h"
+#include "namedpools.h"
 
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,7 @@ public:
     void OnHostStart(int32_t *proceed);
     void OnHostExit();
     void OnGetRecordset(IDbRecordset **recordset);
+    void OnGetNamedRecordset(const char *name, IDbRecordset **recordset);
     void OnGetServerAddress(QString *address);
     void OnNewId(QString *id);
 
@@ -51,6 +53,7 @@ private:
     PFN_BUS_SEND m_busSend;
     CDbSettingsStore m_settings;
     CDbPool m_pool;             // destroyed after the keep-alive threads ended
+    CNamedPools m_namedPools;
     CDbKeepAlive m_keepAlive;
     QPointer<CConfigPage> m_page;
     bool m_initDone = false;

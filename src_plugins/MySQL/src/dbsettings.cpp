@@ -10,28 +10,28 @@ namespace {
 
 const char *const kGroup = "DBConnect";
 
-void ReadText(const char *key, QString &value)
+void ReadText(const QString &group, const char *key, QString &value)
 {
     QString text;
-    if (ReadConfigValue(QString::fromLatin1(kGroup), QString::fromLatin1(key), text))
+    if (ReadConfigValue(group, QString::fromLatin1(key), text))
         value = text;
 }
 
 // Seconds; anything but a positive number keeps the default.
-void ReadSeconds(const char *key, int &value)
+void ReadSeconds(const QString &group, const char *key, int &value)
 {
     QString text;
-    if (!ReadConfigValue(QString::fromLatin1(kGroup), QString::fromLatin1(key), text))
+    if (!ReadConfigValue(group, QString::fromLatin1(key), text))
         return;
     const int seconds = text.trimmed().toInt();
     if (seconds > 0)
         value = seconds;
 }
 
-void ReadFlag(const char *key, bool &value)
+void ReadFlag(const QString &group, const char *key, bool &value)
 {
     QString text;
-    if (ReadConfigValue(QString::fromLatin1(kGroup), QString::fromLatin1(key), text))
+    if (ReadConfigValue(group, QString::fromLatin1(key), text))
         value = text != QLatin1String("false");
 }
 
@@ -44,19 +44,24 @@ QString FlagText(bool value)
 
 DbSettings ReadDbSettings()
 {
+    return ReadDbSettings(QString::fromLatin1(kGroup));
+}
+
+DbSettings ReadDbSettings(const QString &group)
+{
     DbSettings settings;
-    ReadText("serverIP", settings.serverIP);
-    ReadText("dbname", settings.dbName);
-    ReadText("username", settings.userName);
-    ReadText("password", settings.password);
+    ReadText(group, "serverIP", settings.serverIP);
+    ReadText(group, "dbname", settings.dbName);
+    ReadText(group, "username", settings.userName);
+    ReadText(group, "password", settings.password);
     QString port;
-    if (ReadConfigValue(QString::fromLatin1(kGroup), QStringLiteral("port"), port))
+    if (ReadConfigValue(group, QStringLiteral("port"), port))
         settings.port = port.trimmed().toInt();
-    ReadFlag("bAutoStart", settings.autoStart);
-    ReadFlag("bKeepAlive", settings.keepAlive);
-    ReadSeconds("connectTimeout", settings.connectTimeout);
-    ReadSeconds("readTimeout", settings.readTimeout);
-    ReadSeconds("writeTimeout", settings.writeTimeout);
+    ReadFlag(group, "bAutoStart", settings.autoStart);
+    ReadFlag(group, "bKeepAlive", settings.keepAlive);
+    ReadSeconds(group, "connectTimeout", settings.connectTimeout);
+    ReadSeconds(group, "readTimeout", settings.readTimeout);
+    ReadSeconds(group, "writeTimeout", settings.writeTimeout);
     if (settings.password != QLatin1String(kDefaultDbPassword))
         settings.password = UnscrambleDbPassword(settings.password);
     return settings;

@@ -27,6 +27,8 @@ struct DbSettings {
 // Reads DBConnect/* of Config.xml over the defaults; a stored password that
 // is not the default is kept scrambled in the file.
 DbSettings ReadDbSettings();
+// The same keys under another group of Config.xml ("Ralliste/HeadOffice").
+DbSettings ReadDbSettings(const QString &group);
 
 // Writes DBConnect/* to Config.xml (created when missing, readable by its
 // owner only). Failures are silent.

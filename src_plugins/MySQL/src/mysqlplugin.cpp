@@ -6,6 +6,7 @@
 //   PM_DB_GET_RECORDSET (256)     b = IDbRecordset** out, nullptr when none
 //   PM_DB_GET_SERVER_ADDRESS (257) a = QString* out
 //   PM_DB_NEW_ID (258)            b = QString* out
+//   PM_DB_GET_NAMED_RECORDSET (259) a = connection name (a Config.xml group), b = IDbRecordset** out
 #include "busentry.h"
 #include "dbmodule.h"
 
@@ -25,6 +26,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_DB_GET_SERVER_ADDRESS, &M::OnGetServerAddress>(),
     BusOn<PM_DB_NEW_ID, &M::OnNewId>(),
     BusOn<PM_HOST_START, &M::OnHostStart>(),
+    BusOn<PM_DB_GET_NAMED_RECORDSET, &M::OnGetNamedRecordset>(),
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "testcapture.h"
 #include "testdatabase.h"
 
+#include "configxml.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -35,7 +37,8 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     MODULE_HANDLE module = bus.Load(CTestBus::ModulePath("MySQL"));
     ASSERT_NE(module, nullptr) << bus.LastError().toStdString();
     EXPECT_EQ(bus.Registrations(module), (std::vector<int>{PM_HOST_INIT, PM_HOST_EXIT, PM_DB_GET_RECORDSET,
-                                                           PM_DB_GET_SERVER_ADDRESS, PM_DB_NEW_ID, PM_HOST_START}));
+                                                           PM_DB_GET_SERVER_ADDRESS, PM_DB_NEW_ID, PM_HOST_START,
+                                                           PM_DB_GET_NAMED_RECORDSET}));
     EXPECT_TRUE(trace.HasLine("MYSQL.DLL Initializing!"));
 
     bus.RunHostInit();
@@ -63,6 +66,52 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     EXPECT_FALSE(trace.Lines().join("").contains("p'w"));
     for (const char *host : {"localhost", "127.0.0.1"})
         EXPECT_TRUE(db.Exec(QString("DROP USER IF EXISTS '%1'@'%2'").arg(db.Name(), host))) << db.LastError().toStdString();
+}
+
+// A named connection lends the database of its own Config.xml group, in a
+// pool of its own; a name without a group, or not a plain group path, lends
+// nothing, and the workstation's own pool is untouched.
+TEST(DbPlugin, NamedConnectionLendsItsOwnDatabase)
+{
+    CTestDatabase own(QStringLiteral("mysql_named_own"));
+    CTestDatabase other(QStringLiteral("mysql_named_other"));
+    ASSERT_TRUE(own.IsReady()) << own.LastError().toStdString();
+    ASSERT_TRUE(other.IsReady()) << other.LastError().toStdString();
+    ASSERT_TRUE(own.UseForDatabaseModule());
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), other.ConnectionValues()));
+    CTestBus &bus = CTestBus::Instance();
+    ASSERT_NE(bus.Load(CTestBus::ModulePath("MySQL")), nullptr) << bus.LastError().toStdString();
+    bus.RunHostInit();
+    const struct {
+        const char *name;
+        QString database;   // empty: nothing lent
+    } cases[] = {
+        {"Ralliste/HeadOffice", other.Name()},
+        {"Ralliste/Nowhere", QString()},
+        {"../DBConnect", QString()},
+        {"DBConnect", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IDbRecordset *rs = reinterpret_cast<IDbRecordset *>(1);
+        bus.Send(PM_DB_GET_NAMED_RECORDSET, reinterpret_cast<intptr_t>(c.name), reinterpret_cast<intptr_t>(&rs));
+        if (c.database.isEmpty()) {
+            EXPECT_EQ(rs, nullptr);
+            continue;
+        }
+        ASSERT_NE(rs, nullptr);
+        ASSERT_EQ(rs->Query("SELECT DATABASE() AS d, @@session.sql_mode AS m"), 1);
+        EXPECT_EQ(QString::fromUtf8(rs->GetField("d")), c.database);
+        EXPECT_STREQ(rs->GetField("m"), "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION");
+        rs->Release();
+    }
+    IDbRecordset *rs = nullptr;
+    bus.Send(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&rs));
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->Query("SELECT DATABASE() AS d"), 1);
+    EXPECT_EQ(QString::fromUtf8(rs->GetField("d")), own.Name());
+    rs->Release();
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 
 // The database went away while a worker (a refresh pass, a maintenance run)

@@ -46,6 +46,14 @@ QByteArray PushData(const QByteArray &id, const QByteArray &key, int32_t value, 
     return bytes;
 }
 
+QByteArray Resend(int32_t code, const QByteArray &recordId)
+{
+    QByteArray bytes;
+    AppendLe(bytes, static_cast<uint32_t>(code), 4);
+    bytes.append(recordId);
+    return bytes;
+}
+
 std::optional<Reply> ReadReply(const char *data, uint32_t len, bool withResult)
 {
     if (!data)

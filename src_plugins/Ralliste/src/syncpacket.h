@@ -20,6 +20,10 @@ QByteArray Texts(std::initializer_list<QByteArray> texts);
 // id, key, the 4 value bytes, text.
 QByteArray PushData(const QByteArray &id, const QByteArray &key, int32_t value, const QByteArray &text);
 
+// A queue row asked again: the event code's 4 bytes, then the record id
+// without its NUL.
+QByteArray Resend(int32_t code, const QByteArray &recordId);
+
 struct Reply {
     QByteArray key;       // the leading NUL-terminated text
     uint16_t kind = 0;    // query replies: u16 at 34

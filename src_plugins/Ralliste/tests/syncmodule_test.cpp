@@ -5,7 +5,9 @@
 #include "rallistemodule.h"
 #include "rallisteschema.h"
 
-TEST_F(SyncTest, ModuleRegistersRightOnlyOnTheChainSide)
+#include "tablerecord.h"
+
+TEST_F(SyncTest, ModuleRegistersRightAndMenuEntryOnlyOnTheChainSide)
 {
     struct Case {
         const char *chainMode;
@@ -17,6 +19,12 @@ TEST_F(SyncTest, ModuleRegistersRightOnlyOnTheChainSide)
         SCOPED_TRACE(c.chainMode);
         QStringList rights;
         QStringList tables;
+        QStringList entries;
+        bus.AddHandler(PM_UI_ADD_NAV_ITEM, [&entries](intptr_t a, intptr_t b) {
+            const NAV_ITEM *item = BusArgA<PM_UI_ADD_NAV_ITEM>(a);
+            entries << QStringLiteral("%1 %2 %3 %4").arg(b).arg(item->group).arg(item->command).arg(QString::fromUtf8(item->text));
+            delete item->bitmap;
+        });
         bus.AddHandler(PM_SETTING_GET, [&c](intptr_t a, intptr_t b) {
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "IsChainMode")
                 *BusArgB<PM_SETTING_GET>(b) = QString::fromUtf8(c.chainMode);
@@ -36,6 +44,8 @@ TEST_F(SyncTest, ModuleRegistersRightOnlyOnTheChainSide)
         bus.RunHostInit();
         EXPECT_EQ(rights, c.right ? QStringList({"630 数据同步管理"}) : QStringList());
         EXPECT_EQ(tables, QStringList({"数据同步记录 4 8"}));
+        bus.Send(PM_USER_LOGIN);
+        EXPECT_EQ(entries, c.right ? QStringList({"1 3 1 数据同步"}) : QStringList());
         EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     }
 }

@@ -163,6 +163,22 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // A branch of a chain: its reported purchase order and the day's
+        // changes wait in the transfer queue of "数据同步".
+        {QStringLiteral("chain-branch"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("create the item 纱布 in 物品设置"),
+             QStringLiteral("write a purchase order of 3 纱布 in 采购管理"),
+             QStringLiteral("approve the purchase order in 采购管理"),
+             QStringLiteral("report the purchase order to the head office in 采购管理"),
+             QStringLiteral("see the reported purchase order in 数据同步"),
+             QStringLiteral("make transfer tasks of the day's changes with 由日志生成传送任务 in 数据同步"),
+             QStringLiteral("delete the patient's transfer task with 删除选中记录 in 数据同步"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // A prescription written at the first desk appears in the second
         // desk's open 处方管理 for the same patient.
         {QStringLiteral("rxview-first-desk"),

@@ -511,6 +511,26 @@ TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM resCode WHERE id = 'rx-walk-drug'")), QStringLiteral("10"));
 }
 
+// A chain's branch: the reported order waits in the transfer queue, the
+// day's logged changes were all turned into tasks, the patient's task deleted.
+TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
+{
+    const QString scenario = QStringLiteral("chain-branch");
+    ScenarioRun run("scenario_chain_branch", scenario, 240, &SwitchChainModeOn);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    CTestDatabase &db = run.db;
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.token, r.bDirect, r.bOK FROM Ralliste r JOIN purchase p ON p.id = r.appId")),
+              (QList<QStringList>{{"20701", "2", "0"}}))
+        << db.LastError().toStdString();
+    // The patient's change is left; the task of his registration was deleted.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.token, r.bDirect FROM Ralliste r JOIN patient p ON p.id = r.appId")),
+              (QList<QStringList>{{"20497", "2"}}));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT SynChecked, COUNT(*) > 0 FROM operlog WHERE token > 0 GROUP BY SynChecked")),
+              (QList<QStringList>{{"1", "1"}}));
+}
+
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");

@@ -1,0 +1,68 @@
+#include "refreshforms.h"
+
+#include "sqlquote.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// A value as SqlQuote writes ids, branch ids and dates: no quote, no backslash.
+#define Q8_REFRESH_VALUE "'([^'\\\\]*)'"
+
+struct RefreshForm {
+    const char *table;        // null: the key's table, whichever it is
+    const char *pattern;      // %1 stands for the table
+    const char *condition;    // %1, %2 ... the captured values, quoted
+};
+
+const RefreshForm kRefreshForms[] = {
+    {nullptr, "select \\* from %1", ""},
+    {nullptr, "select \\* from %1 where section=" Q8_REFRESH_VALUE, "section=%1"},
+    {"worker", "select \\* from worker where section='' or instr\\(binary section," Q8_REFRESH_VALUE "\\) > 0",
+     "section='' or instr(binary section,%1) > 0"},
+    {"patient", "select [A-Za-z_0-9,]+ from patient where id=" Q8_REFRESH_VALUE, "id=%1"},
+    {"booking",
+     "select \\* from booking where section!='' and doctor=" Q8_REFRESH_VALUE " and date>=" Q8_REFRESH_VALUE
+     " and date<=" Q8_REFRESH_VALUE,
+     "section!='' and doctor=%1 and date>=%2 and date<=%3"},
+    {"purchase", "select \\* from purchase where id=" Q8_REFRESH_VALUE, "id=%1"},
+};
+
+#undef Q8_REFRESH_VALUE
+
+// One pass, so a value holding "%2" is never filled in again.
+QString FillCondition(const char *condition, const QRegularExpressionMatch &match)
+{
+    QString filled;
+    for (const char *c = condition; *c; ++c) {
+        if (c[0] == '%' && c[1] >= '1' && c[1] <= '9') {
+            filled += SqlQuote(match.captured(c[1] - '0'));
+            ++c;
+        } else {
+            filled += QLatin1Char(*c);
+        }
+    }
+    return filled;
+}
+
+} // namespace
+
+std::optional<QString> CRefreshForms::Condition(const QString &table, const QString &where)
+{
+    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*$"));
+    if (!tableName.match(table).hasMatch())
+        return std::nullopt;
+    for (const RefreshForm &form : kRefreshForms) {
+        if (form.table && table.compare(QLatin1String(form.table), Qt::CaseInsensitive) != 0)
+            continue;
+        const QRegularExpression pattern(
+            QStringLiteral("^%1$").arg(QString::fromLatin1(form.pattern).arg(QRegularExpression::escape(table))),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(where.trimmed());
+        if (!match.hasMatch())
+            continue;
+        return FillCondition(form.condition, match);
+    }
+    return std::nullopt;
+}

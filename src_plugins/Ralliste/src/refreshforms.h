@@ -1,0 +1,17 @@
+// The refresh statements a transfer station answers: only the forms this
+// system's senders build (the view "数据同步", the patient form, the staff
+// editor, the booking refresh, the purchase orders). A statement is matched
+// whole against a pattern, its values captured, and the condition rebuilt
+// from them through SqlQuote; no text of a workstation record is ever run.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class CRefreshForms {
+public:
+    // The condition to run on `table` ("" = every row), or nothing when the
+    // statement is of no known form or names another table.
+    static std::optional<QString> Condition(const QString &table, const QString &where);
+};

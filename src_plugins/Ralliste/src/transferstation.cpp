@@ -1,0 +1,337 @@
+// Nothing of a request's text is run: tables come from the registry, columns
+// from its prototypes, conditions are rebuilt from captured values. Each
+// copied page and each queue row is one transaction on the side written.
+#include "transferstation.h"
+
+#include "refreshforms.h"
+#include "syncpacket.h"
+#include "syncrowcopy.h"
+
+#include "configxml.h"
+#include "hostnow.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "tablerecord.h"
+#include "trace.h"
+#include "transactionguard.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kHeadOfficeRestore = 0x4000000;
+
+QByteArray LeU16Bytes(uint16_t value)
+{
+    QByteArray bytes;
+    bytes.append(static_cast<char>(value & 0xFF));
+    bytes.append(static_cast<char>(value >> 8));
+    return bytes;
+}
+
+// The NUL-ended texts of a request; nothing when the last one is cut.
+std::optional<QList<QByteArray>> RequestTexts(const QByteArray &data, int count, int skipAfterSecond = 0)
+{
+    QList<QByteArray> texts;
+    qsizetype at = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype nul = data.indexOf('\0', at);
+        if (nul < 0)
+            return std::nullopt;
+        texts << data.mid(at, nul - at);
+        at = nul + 1;
+        if (i == 1)
+            at += skipAfterSecond;
+    }
+    return texts;
+}
+
+const TABLE_DESC *DescByName(PFN_BUS_SEND busSend, const QByteArray &table)
+{
+    TABLE_DESC *desc = nullptr;
+    BusSend<PM_TABLE_FIND_BY_NAME>(busSend, table.constData(), &desc);
+    return desc && desc->record ? desc : nullptr;
+}
+
+const TABLE_DESC *DescByCode(PFN_BUS_SEND busSend, uint16_t code)
+{
+    TABLE_DESC *desc = nullptr;
+    BusSend<PM_TABLE_FIND_BY_CODE>(busSend, code, &desc);
+    return desc && desc->record ? desc : nullptr;
+}
+
+void Refused(const char *request, const QString &why)
+{
+    Trace("Error:传输站未应答%s请求：%s", request, why.toUtf8().constData());
+}
+
+} // namespace
+
+CTransferStation::CTransferStation(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
+
+CTransferStation::~CTransferStation()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool CTransferStation::IsConfigured()
+{
+    QString value;
+    return ReadConfigValue(QStringLiteral("Ralliste"), QStringLiteral("bTransfer"), value) && value == QLatin1String("true");
+}
+
+void CTransferStation::Start(std::chrono::milliseconds interval)
+{
+    if (!m_worker.joinable())
+        m_worker = std::thread([this, interval] { Run(interval); });
+}
+
+void CTransferStation::Take(const NET_RECORD *record)
+{
+    if (!record || (record->flags & NET_FLAG_REPLY))
+        return;
+    switch (NetEventCode(record->flags)) {
+    case NET_SYNC_QUERY:
+    case NET_SYNC_REFRESH:
+    case NET_SYNC_PUSH:
+    case NET_SYNC_PUSH_DATA:
+    case NET_SYNC_RESEND:
+    case NET_SYNC_RETRY_FAILED:
+        break;
+    default:
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back({record->flags, QByteArray(static_cast<const char *>(record->data), record->data ? record->len : 0)});
+    }
+    m_wake.notify_all();
+}
+
+void CTransferStation::Run(std::chrono::milliseconds interval)
+{
+    auto nextCarry = std::chrono::steady_clock::now() + interval;
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        m_wake.wait_until(lock, nextCarry, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_stopping)
+            break;
+        if (m_jobs.empty()) {
+            lock.unlock();
+            CarryQueue();
+            lock.lock();
+            nextCarry = std::chrono::steady_clock::now() + interval;
+            continue;
+        }
+        const Job job = m_jobs.front();
+        m_jobs.pop_front();
+        lock.unlock();
+        Handle(job);
+        lock.lock();
+    }
+}
+
+void CTransferStation::Handle(const Job &job)
+{
+    const uint16_t code = NetEventCode(job.flags);
+    if (code == NET_SYNC_RETRY_FAILED) {
+        CarryQueue();
+        return;
+    }
+    if (code == NET_SYNC_RESEND) {
+        if (job.data.size() > 4) {
+            const int32_t token = static_cast<int32_t>(qFromLittleEndian<quint32>(job.data.constData()));
+            CarryQueue(QString::fromUtf8(job.data.mid(4)), token);
+        }
+        return;
+    }
+    const std::optional<QByteArray> reply = Answer(job.flags, job.data);
+    if (!reply)
+        return;
+    NET_RECORD record{NET_FLAG_REPLY | code, reply->constData(), static_cast<uint32_t>(reply->size())};
+    BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+}
+
+QString CTransferStation::LocalDomain()
+{
+    QString domain;
+    BusSend<PM_SETTING_GET>(m_busSend, "LocalDomainID", &domain);
+    return domain;
+}
+
+std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteArray &data)
+{
+    switch (NetEventCode(flags)) {
+    case NET_SYNC_QUERY:
+        return AnswerQuery(data);
+    case NET_SYNC_REFRESH:
+        return AnswerRefresh(data);
+    case NET_SYNC_PUSH_DATA:
+        return AnswerRestore(flags, data);
+    case NET_SYNC_PUSH:
+        Refused("推送", QStringLiteral("总部的推送不由分店应答"));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The head office's rows of the patient from other branches, with their details.
+std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
+{
+    if (data.size() < SyncPacket::kQueryLength || !std::memchr(data.constData(), '\0', SyncPacket::kQueryKeyField)) {
+        Refused("查询", QStringLiteral("记录不完整"));
+        return std::nullopt;
+    }
+    const QString key = QString::fromUtf8(data.constData());
+    const uint16_t kind = qFromLittleEndian<quint16>(data.constData() + SyncPacket::kQueryKeyField);
+    const TABLE_DESC *desc = DescByCode(m_busSend, kind);
+    if (!desc || !desc->patientColumn || !*desc->patientColumn) {
+        Refused("查询", QStringLiteral("未知的数据类型%1").arg(kind));
+        return std::nullopt;
+    }
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    CRecordsetLease branch(m_busSend);
+    if (!head || !branch) {
+        Refused("查询", QStringLiteral("无法连接数据库"));
+        return std::nullopt;
+    }
+    const QString condition = QStringLiteral("`%1`=%2 and section<>%3")
+                                  .arg(QString::fromUtf8(desc->patientColumn), SqlQuote(key), SqlQuote(LocalDomain()));
+    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(head.Get(), *desc->record, condition);
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
+    if (!rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
+        Refused("查询", QStringLiteral("复制%1失败").arg(rows ? rows->table : QString()));
+        return std::nullopt;
+    }
+    return data.left(SyncPacket::kQueryLength) + LeU16Bytes(1);
+}
+
+std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data)
+{
+    const std::optional<QList<QByteArray>> texts = RequestTexts(data, 3);
+    if (!texts) {
+        Refused("刷新", QStringLiteral("记录不完整"));
+        return std::nullopt;
+    }
+    const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
+    const std::optional<QString> condition =
+        desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(texts->at(2))) : std::nullopt;
+    if (!condition) {
+        Refused("刷新", QStringLiteral("不认识的表或语句：%1").arg(QString::fromUtf8(texts->at(1))));
+        return std::nullopt;
+    }
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    CRecordsetLease branch(m_busSend);
+    const std::optional<SyncRowCopy::Rows> rows =
+        head ? SyncRowCopy::Read(head.Get(), *desc->record, *condition) : std::nullopt;
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
+    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
+        Refused("刷新", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
+        return std::nullopt;
+    }
+    return texts->at(0) + '\0' + LeU16Bytes(1);
+}
+
+// A page of the branch's rows kept at the head office, back into the branch
+// as its own (section ''): 2 while more follow, then 1.
+std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const QByteArray &data)
+{
+    if (flags & kHeadOfficeRestore) {
+        Refused("数据恢复", QStringLiteral("总部的数据推送不由分店应答"));
+        return std::nullopt;
+    }
+    const std::optional<QList<QByteArray>> head2 = RequestTexts(data, 2);
+    if (!head2) {
+        Refused("数据恢复", QStringLiteral("记录不完整"));
+        return std::nullopt;
+    }
+    const qsizetype valueAt = head2->at(0).size() + head2->at(1).size() + 2;
+    const std::optional<QList<QByteArray>> texts = RequestTexts(data, 3, 4);
+    if (!texts || data.size() < valueAt + 4) {
+        Refused("数据恢复", QStringLiteral("记录不完整"));
+        return std::nullopt;
+    }
+    const int page = static_cast<int32_t>(qFromLittleEndian<quint32>(data.constData() + valueAt));
+    const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
+    if (!desc || page < 1 || texts->at(2).isEmpty()) {
+        Refused("数据恢复", QStringLiteral("不认识的表或页：%1").arg(QString::fromUtf8(texts->at(1))));
+        return std::nullopt;
+    }
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    CRecordsetLease branch(m_busSend);
+    const QString tail = QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage);
+    std::optional<SyncRowCopy::Rows> rows =
+        head ? SyncRowCopy::Read(head.Get(), *desc->record, QStringLiteral("section=%1").arg(SqlQuote(QString::fromUtf8(texts->at(2)))), tail)
+             : std::nullopt;
+    const bool more = rows && rows->values.size() > kRestorePage;
+    if (more)
+        rows->values.removeLast();
+    if (!branch || !rows || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, std::nullopt, QString())) {
+        Refused("数据恢复", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
+        return std::nullopt;
+    }
+    return texts->at(0) + '\0' + LeU16Bytes(more ? 2 : 1);
+}
+
+int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
+{
+    CRecordsetLease branch(m_busSend);
+    if (!branch)
+        return 0;
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    QString sql = QStringLiteral("select id,appId,token from Ralliste where bOK=0");
+    if (!onlyAppId.isEmpty())
+        sql += QStringLiteral(" and appId=%1 and token=%2").arg(SqlQuote(onlyAppId)).arg(onlyCode);
+    struct QueueRow {
+        QString id;
+        QString appId;
+        int token;
+    };
+    QList<QueueRow> queue;
+    if (branch.Query(sql + QStringLiteral(" order by id")) > 0) {
+        for (; !branch->IsEOF(); branch->MoveNext())
+            queue << QueueRow{branch.Field("id"), branch.Field("appId"), branch.Field("token").toInt()};
+    }
+    const QString domain = LocalDomain();
+    int carried = 0;
+    for (const QueueRow &row : queue) {
+        const bool done = head && CarryRow(branch, head, row.id, row.appId, row.token, domain);
+        const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
+                           .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
+                           .arg(row.id.toLongLong()));
+        carried += done ? 1 : 0;
+    }
+    return carried;
+}
+
+// An add or a change writes the branch's row with its details; a delete
+// removes the head office's row of this branch.
+bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &, const QString &appId,
+                                int code, const QString &domain)
+{
+    const TABLE_DESC *desc = DescByCode(m_busSend, static_cast<uint16_t>(code));
+    if (!desc || domain.isEmpty())
+        return false;
+    const QString table = desc->record->GetTableName();
+    if (code == desc->deleteCode) {
+        CTransactionGuard transaction(head.Get());
+        return transaction.IsOpen()
+               && head.Execute(QStringLiteral("delete from %1 where id=%2 and section=%3").arg(table, SqlQuote(appId), SqlQuote(domain)))
+               && transaction.Commit();
+    }
+    const std::optional<SyncRowCopy::Rows> rows =
+        SyncRowCopy::Read(branch.Get(), *desc->record, QStringLiteral("id=%1").arg(SqlQuote(appId)));
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
+    return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, domain);
+}

@@ -1,0 +1,277 @@
+// The transfer station between two test databases: the fixture's database
+// is the branch, a second one plays the head office, reached through the
+// database module's named connection. The station answers the records a
+// requester's module sends and carries the branch's queue.
+#include "syncfixture.h"
+
+#include "refreshforms.h"
+#include "syncpacket.h"
+#include "syncrequests.h"
+#include "transferstation.h"
+
+#include "configxml.h"
+#include "tablerecord.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+class CStationReceipt : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+    QString GetTableName() override { return QStringLiteral("st_receipt"); }
+    TABLE_FIELD_LIST &GetFieldList() override
+    {
+        static TABLE_FIELD_LIST fields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                          {QStringLiteral("patient"), QStringLiteral("患者")},
+                                          {QStringLiteral("fee"), QStringLiteral("金额")},
+                                          {QStringLiteral("section"), QStringLiteral("门店")}};
+        return fields;
+    }
+    CTableRecord *CreateNew() override { return new CStationReceipt(m_pRecordset); }
+};
+
+class CStationReceiptLine : public CTableRecord {
+public:
+    using CTableRecord::CTableRecord;
+    QString GetTableName() override { return QStringLiteral("st_receipt_mx"); }
+    TABLE_FIELD_LIST &GetFieldList() override
+    {
+        static TABLE_FIELD_LIST fields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                          {QStringLiteral("receipt"), QStringLiteral("收费单")},
+                                          {QStringLiteral("item"), QStringLiteral("项目")},
+                                          {QStringLiteral("section"), QStringLiteral("门店")}};
+        return fields;
+    }
+    CTableRecord *CreateNew() override { return new CStationReceiptLine(m_pRecordset); }
+};
+
+const char *const kStationTables[] = {
+    "CREATE TABLE st_receipt(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '', "
+    "fee decimal(12,2) NOT NULL default 0, section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE st_receipt_mx(id char(32) NOT NULL PRIMARY KEY, receipt char(32) NOT NULL default '', "
+    "item char(20) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+};
+
+constexpr uint16_t kReceiptAdded = NET_CHARGE_RECEIPT_ADDED;
+
+QByteArray LeU16Text(uint16_t value)
+{
+    QByteArray bytes;
+    bytes.append(static_cast<char>(value & 0xFF));
+    bytes.append(static_cast<char>(value >> 8));
+    return bytes;
+}
+
+} // namespace
+
+class TransferStationTest : public SyncTest {
+protected:
+    TransferStationTest()
+        : head(QStringLiteral("q8_sync_head_%1").arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(30)))
+    {
+    }
+
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        ASSERT_TRUE(head.IsReady()) << head.LastError().toStdString();
+        ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), head.ConnectionValues()));
+        Start();
+        CreateQueueTable();
+        for (const char *sql : kStationTables) {
+            ASSERT_TRUE(db.Exec(sql));
+            ASSERT_TRUE(head.Exec(sql));
+        }
+        receipts.record = &receiptRecord;
+        receipts.detailRecord = &lineRecord;
+        receipts.detailLink = "receipt";
+        receipts.patientColumn = "patient";
+        receipts.addCode = kReceiptAdded;
+        receipts.changeCode = kReceiptAdded + 1;
+        receipts.deleteCode = kReceiptAdded + 2;
+        bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
+            if (a == receipts.addCode || a == receipts.changeCode || a == receipts.deleteCode)
+                *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = &receipts;
+        });
+        bus.AddHandler(PM_TABLE_FIND_BY_NAME, [this](intptr_t a, intptr_t b) {
+            if (QByteArray(BusArgA<PM_TABLE_FIND_BY_NAME>(a)).compare("st_receipt", Qt::CaseInsensitive) == 0)
+                *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = &receipts;
+        });
+        bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
+            if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
+                *BusArgB<PM_SETTING_GET>(b) = QStringLiteral("A1");
+        });
+        station = std::make_unique<CTransferStation>(&CTestBus::BusSend);
+    }
+
+    void TearDown() override
+    {
+        station.reset();
+        SyncTest::TearDown();
+    }
+
+    // A request record as a requester's module writes it.
+    static QByteArray Texts(std::initializer_list<QByteArray> texts) { return SyncPacket::Texts(texts); }
+
+    bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    }
+
+    CTestDatabase head;
+    CStationReceipt receiptRecord;
+    CStationReceiptLine lineRecord;
+    TABLE_DESC receipts;
+    std::unique_ptr<CTransferStation> station;
+};
+
+TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
+{
+    const struct {
+        const char *table;
+        const char *where;
+        const char *condition;   // null: refused
+    } cases[] = {
+        {"worker", "select * from worker", ""},
+        {"term", "select * from term where section='B1'", "section='B1'"},
+        {"worker", "select * from worker where section='' or instr(binary section,'B1') > 0",
+         "section='' or instr(binary section,'B1') > 0"},
+        {"patient", "select id,card,name from patient where id='p1'", "id='p1'"},
+        {"booking", "select * from booking where section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'",
+         "section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'"},
+        {"purchase", "select * from purchase where id='%2x'", "id='%2x'"},
+        {"worker", "select * from worker; drop table patient", nullptr},
+        {"worker", "select * from patient", nullptr},
+        {"term", "select * from term where section='B1' or '1'='1'", nullptr},
+        {"term", "select * from term where section='B1\\' or 1=1 -- '", nullptr},
+        {"purchase", "select * from worker where section='' or instr(binary section,'B1') > 0", nullptr},
+        {"x;drop", "select * from x;drop", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::optional<QString> condition = CRefreshForms::Condition(QString::fromLatin1(c.table), QString::fromUtf8(c.where));
+        ASSERT_EQ(condition.has_value(), c.condition != nullptr);
+        if (condition)
+            EXPECT_EQ(*condition, QString::fromUtf8(c.condition));
+    }
+}
+
+TEST_F(TransferStationTest, QueuedAddAndDeleteReachTheHeadOffice)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',12.50,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt_mx values('m1','r1','洗牙',''),('m2','r1','补牙','')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('r9','Q',1,'A1'),('r9b','Q',1,'B2')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('r9',%2),('r9b',%2)")
+                            .arg(kReceiptAdded).arg(kReceiptAdded + 2)));
+    EXPECT_EQ(station->CarryQueue(), 3);
+    EXPECT_EQ(head.Rows("select id, patient, fee, section from st_receipt order by id"),
+              (QList<QStringList>{{"r1", "P", "12.50", "A1"}, {"r9b", "Q", "1.00", "B2"}}));
+    EXPECT_EQ(head.Rows("select id, item, section from st_receipt_mx order by id"),
+              (QList<QStringList>{{"m1", "洗牙", "A1"}, {"m2", "补牙", "A1"}}));
+    EXPECT_EQ(db.Rows("select appId, bOK, count, time <> '' from Ralliste order by id"),
+              (QList<QStringList>{{"r1", "1", "1", "1"}, {"r9", "1", "1", "1"}, {"r9b", "1", "1", "1"}}));
+}
+
+TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), {{QStringLiteral("dbname"), QStringLiteral("q8_no_such_db")}}));
+    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',12.50,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    for (const char *count : {"1", "2"}) {
+        EXPECT_EQ(station->CarryQueue(), 0);
+        EXPECT_EQ(db.Rows("select bOK, count from Ralliste"), (QList<QStringList>{{"0", count}}));
+    }
+}
+
+TEST_F(TransferStationTest, QueryCopiesThePatientsRowsOfOtherBranches)
+{
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X'),('own','P',5,'A1'),('q1','Q',7,'X')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt_mx values('xm','x1','种植','X'),('om','own','拔牙','A1')"));
+    const QByteArray request = SyncPacket::Query("P", kReceiptAdded);
+    const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_QUERY, request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, request + LeU16Text(1));
+    EXPECT_EQ(db.Rows("select id, fee, section from st_receipt"), (QList<QStringList>{{"x1", "30.00", "X"}}));
+    EXPECT_EQ(db.Rows("select id, section from st_receipt_mx"), (QList<QStringList>{{"xm", "X"}}));
+}
+
+TEST_F(TransferStationTest, RefreshRunsOnlyKnownForms)
+{
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X'),('x2','Q',1,'')"));
+    const struct {
+        const char *key;
+        const char *where;
+        bool answered;
+    } cases[] = {
+        {"st_receipt", "select * from st_receipt; drop table st_receipt_mx", false},
+        {"patient_unknown", "select * from patient_unknown", false},
+        {"st_receipt", "select * from st_receipt", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        traces.clear();
+        const QByteArray request = Texts({"id1", c.key, c.where, ""});
+        const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, request);
+        EXPECT_EQ(reply.has_value(), c.answered);
+        if (reply)
+            EXPECT_EQ(*reply, QByteArray("id1") + '\0' + LeU16Text(1));
+        else
+            EXPECT_FALSE(traces.filter(QStringLiteral("传输站未应答")).isEmpty()) << traces.join('\n').toStdString();
+    }
+    EXPECT_EQ(head.Value("select count(*) from information_schema.tables where table_schema=database() and table_name='st_receipt_mx'"), "1");
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from st_receipt"), "x1,x2");
+}
+
+TEST_F(TransferStationTest, RestoreAnswersPageByPage)
+{
+    QStringList values;
+    for (int i = 0; i < 1200; ++i)
+        values << QStringLiteral("('r%1','P',1,'A1')").arg(i, 4, 10, QLatin1Char('0'));
+    ASSERT_TRUE(head.Exec(QStringLiteral("insert into st_receipt values ") + values.join(',')));
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('other','P',1,'B2')"));
+    QList<int> results;
+    for (int page = 1; page <= 3; ++page) {
+        const std::optional<QByteArray> reply =
+            station->Answer(NET_FLAG_REQUEST | NET_FLAG_PUSH | NET_SYNC_PUSH_DATA, SyncPacket::PushData("id7", "st_receipt", page, "A1"));
+        ASSERT_TRUE(reply) << page;
+        ASSERT_EQ(reply->size(), 6);
+        results << static_cast<uint8_t>(reply->at(4));
+    }
+    EXPECT_EQ(results, (QList<int>{2, 2, 1}));
+    EXPECT_EQ(db.Rows("select count(*), min(section), max(section) from st_receipt"), (QList<QStringList>{{"1200", "", ""}}));
+}
+
+TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',1,''),('r2','P',2,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('r2',%1)").arg(kReceiptAdded)));
+    station->Start(std::chrono::minutes(10));
+    const QByteArray data = SyncPacket::Resend(kReceiptAdded, "r2");
+    NET_RECORD record{NET_SYNC_RESEND, data.constData(), static_cast<uint32_t>(data.size())};
+    station->Take(&record);
+    ASSERT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt") == "1"; }));
+    EXPECT_EQ(head.Value("select id from st_receipt"), "r2");
+    EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
+}
+
+// The built module on a desk that Config.xml makes the station: another
+// module's refresh goes out, the station sees its echo and answers, and the
+// requester hears result 1 with the rows in place.
+TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
+    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X')"));
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> { return sent; };   // every record's echo
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
+    bus.Start();
+    const SYNC_REQUEST request{"st_receipt", "select * from st_receipt", 0, &probe};
+    bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+    ASSERT_TRUE(WaitForCalls(1, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+    EXPECT_EQ(probe.calls, QStringList({"refresh st_receipt 1"}));
+    EXPECT_EQ(db.Rows("select id, section from st_receipt"), (QList<QStringList>{{"x1", "X"}}));
+}

@@ -1,0 +1,80 @@
+// The transfer queue of a chain's branch in "数据同步": a purchase order
+// reported to the head office is listed, the day's changes become tasks from
+// the operation log, and one task is deleted again.
+#include "driver.h"
+#include "gridhands.h"
+#include "stepparts.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+const QString kSyncView = QStringLiteral("数据同步");
+const QString kPurchaseList = QStringLiteral("采购管理");
+const QString kPurchaseReview = QStringLiteral("查看采购单");
+const QString kReportedCode = QStringLiteral("50dd");   // a purchase order reported
+const QString kPatientAddedCode = QStringLiteral("5010");
+constexpr int kSyncCodeColumn = 1;
+constexpr int kSyncModeColumn = 5;
+
+QWidget *QueueGrid(CDriver &d)
+{
+    QWidget *view = d.findView(kSyncView);
+    if (!view)
+        throw StepFailed(QStringLiteral("the view ") + kSyncView + QStringLiteral(" is not open"));
+    return d.child<QWidget>(view, "grid2000");
+}
+
+int QueueRow(CDriver &d, const QString &code)
+{
+    return GridRow(QueueGrid(d), kSyncCodeColumn, code);
+}
+
+const StepRegistrar report("report the purchase order to the head office in 采购管理", [](Step &s) {
+    s.act([](CDriver &d) {
+        QWidget *list = d.child<QWidget>(d.findView(kPurchaseList), "grid3000");
+        DoubleClickCellLater(list, GridRow(list, 0, QStringLiteral("000001")), 2);
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kPurchaseReview, [](CDriver &d) { return d.findWindow(kPurchaseReview); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kPurchaseReview), QStringLiteral("上报总部"))); });
+    AnswerBox(s, QStringLiteral("的采购单上报总部吗"), QMessageBox::Yes);
+    AnswerBox(s, QStringLiteral("已经放入传输任务列表！"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the review to close"), [](CDriver &d) { return !d.findWindow(kPurchaseReview); });
+});
+
+const StepRegistrar listed("see the reported purchase order in 数据同步", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("门诊管理"), kSyncView);
+    s.waitFor(QStringLiteral("the order's task, customised, in ") + kSyncView, [](CDriver &d) {
+        if (!d.findView(kSyncView))
+            return false;
+        const int row = QueueRow(d, kReportedCode);
+        d.note(row > 0 ? CDriver::rowTexts(QueueGrid(d), row).join(QLatin1Char('|')) : QStringLiteral("not listed"));
+        return row > 0 && CDriver::rowTexts(QueueGrid(d), row).value(kSyncModeColumn) == QStringLiteral("个性化传送");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("chain-branch-sync-view")); });
+});
+
+const StepRegistrar fromLog("make transfer tasks of the day's changes with 由日志生成传送任务 in 数据同步", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("由日志生成传送任务"))); });
+    AnswerBox(s, QStringLiteral("操作已完成！"), QMessageBox::Ok);
+    s.act([](CDriver &d) { d.click(d.button(d.findView(kSyncView), QStringLiteral("查询未成功记录"))); });
+    s.waitFor(QStringLiteral("the task of the registered patient, customised"), [](CDriver &d) {
+        const int row = QueueRow(d, kPatientAddedCode);
+        d.note(QStringLiteral("%1 rows").arg(CDriver::rowCount(QueueGrid(d)) - 1));
+        return row > 0 && CDriver::rowTexts(QueueGrid(d), row).value(kSyncModeColumn) == QStringLiteral("个性化传送");
+    });
+});
+
+const StepRegistrar deleteTask("delete the patient's transfer task with 删除选中记录 in 数据同步", [](Step &s) {
+    s.act([](CDriver &d) {
+        ClickCell(QueueGrid(d), QueueRow(d, kPatientAddedCode), 0);
+        d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("删除选中记录")));
+    });
+    s.waitFor(QStringLiteral("the patient's task gone, the order's kept"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the delete said: ") + CDriver::boxText(box));
+        return QueueRow(d, kPatientAddedCode) < 0 && QueueRow(d, kReportedCode) > 0;
+    });
+});
+
+} // namespace
