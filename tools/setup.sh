@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev iproute2 socat
   fonts-wqy-microhei
   poppler-utils
+  libgsf-1-dev
 )
 
 missing=()

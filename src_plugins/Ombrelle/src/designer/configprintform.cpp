@@ -9,10 +9,14 @@
 #include "messagebox.h"
 #include "myedit.h"
 #include "ombrellemodule.h"
+#include "packagetransfer.h"
 #include "printfolders.h"
+#include "ruler.h"
+#include "rulerv.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,6 +39,28 @@ CConfigPrintForm::PageSetupHook &InstalledPageSetup()
 {
     static CConfigPrintForm::PageSetupHook hook;
     return hook;
+}
+
+CConfigPrintForm::PackageChooser &InstalledPackageChooser()
+{
+    static CConfigPrintForm::PackageChooser chooser;
+    return chooser;
+}
+
+// The package dialogs have no owner, as the old ones had none.
+QString ChoosePackage(bool save, const QString &proposed)
+{
+    if (InstalledPackageChooser())
+        return InstalledPackageChooser()(save, proposed);
+    if (!save)
+        return QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("格式包文件 (*.sgp)"));
+    QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("格式包文件(*.sgp)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("sgp"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposed);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
 }
 
 bool RunPageSetup(QPrinter &printer, QWidget *owner)
@@ -87,6 +113,30 @@ void CConfigPrintForm::SetPageSetupHook(PageSetupHook hook)
     InstalledPageSetup() = std::move(hook);
 }
 
+void CConfigPrintForm::SetPackageChooser(PackageChooser chooser)
+{
+    InstalledPackageChooser() = std::move(chooser);
+}
+
+void CConfigPrintForm::OnExportPackage()
+{
+    QString package = ChoosePackage(true, m_formatId);
+    if (package.isEmpty())
+        return;
+    if (QFileInfo(package).suffix().isEmpty())
+        package += QStringLiteral(".sgp");
+    PackageTransfer::Export(package, m_controlFile, m_styleFile);
+}
+
+// Unsaved edits are dropped: the designer starts again at the first kind.
+void CConfigPrintForm::OnImportPackage()
+{
+    const QString package = ChoosePackage(false, QString());
+    if (package.isEmpty() || !PackageTransfer::Import(package))
+        return;
+    FillKindList();
+}
+
 void CConfigPrintForm::BuildLayout()
 {
     m_body = new QWidget;
@@ -108,9 +158,6 @@ void CConfigPrintForm::BuildLayout()
         *buttons[i] = new QPushButton(QString::fromUtf8(texts[i]), m_body);
         (*buttons[i])->setGeometry(500 + i * 92, 7, 88, 26);
     }
-    // The packages come with the rulers.
-    m_import->setEnabled(false);
-    m_export->setEnabled(false);
     m_tipXRest = PositionLabel(m_body, QRect(kPageLeft, 38, 64, 22), false);
     m_tipX = PositionLabel(m_body, m_tipXRest->geometry(), true);
     m_tipX->setObjectName(QStringLiteral("rulerTipX"));
@@ -123,6 +170,8 @@ void CConfigPrintForm::BuildLayout()
     m_rulerPlaceY = new QWidget(m_body);
     m_rulerPlaceY->setObjectName(QStringLiteral("竖向滚动条"));
     m_rulerPlaceY->setGeometry(kPageLeft - 28, kPageTop, 28, 1100);
+    m_rulerPlaceX->hide();
+    m_rulerPlaceY->hide();
     m_pageWnd = new CMyEdit(this, m_body);
     m_pageWnd->move(kPageLeft, kPageTop);
 
@@ -131,6 +180,8 @@ void CConfigPrintForm::BuildLayout()
     connect(m_pageSetup, &QPushButton::clicked, this, [this] { OnPageSetup(); });
     connect(m_save, &QPushButton::clicked, this, [this] { OnSaveFormat(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { OnRestoreDefault(); });
+    connect(m_import, &QPushButton::clicked, this, [this] { OnImportPackage(); });
+    connect(m_export, &QPushButton::clicked, this, [this] { OnExportPackage(); });
 }
 
 void CConfigPrintForm::BuildGrid()
@@ -143,8 +194,43 @@ void CConfigPrintForm::BuildGrid()
     connect(m_grid, &CGridCtrl::notify, m_pageWnd, &CMyEdit::OnNotify);
 }
 
+void CConfigPrintForm::CreateRulers()
+{
+    m_ruler = new CRuler(true, m_body);
+    m_ruler->Create(m_rulerPlaceX->geometry());
+    m_ruler->SetDesigner(this);
+    m_ruler->SetTrackWindow(m_pageWnd);
+    m_rulerV = new CRulerV(true, m_body);
+    m_rulerV->Create(m_rulerPlaceY->geometry());
+    m_rulerV->SetDesigner(this);
+    m_rulerV->SetTrackWindow(m_pageWnd);
+}
+
+void CConfigPrintForm::UpdateRulers()
+{
+    for (CRuler *ruler : {m_ruler, static_cast<CRuler *>(m_rulerV)}) {
+        if (!ruler)
+            continue;
+        ruler->SetPageSize(m_pageSize);
+        ruler->UpdateFromDesigner();
+    }
+}
+
+void CConfigPrintForm::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    UpdateRulers();
+}
+
+void CConfigPrintForm::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    UpdateRulers();
+}
+
 void CConfigPrintForm::InitialUpdate()
 {
+    CreateRulers();
     FillKindList();
     if (m_paper.Load())
         SetPageSize(m_paper.size / 10);
@@ -152,6 +238,7 @@ void CConfigPrintForm::InitialUpdate()
         SetPageSize(m_pageSize);
     SetScrollSize(QSize(m_pageSize.width() + 1000, m_pageSize.height() + 400));
     FitGridToContent();
+    UpdateRulers();
     SetModified(false);
 }
 
@@ -174,6 +261,10 @@ void CConfigPrintForm::SetPageSize(const QSize &tenths)
     m_pageWnd->resize(pixels);
     m_rulerPlaceX->resize(pixels.width(), m_rulerPlaceX->height());
     m_rulerPlaceY->resize(m_rulerPlaceY->width(), pixels.height() + static_cast<int>(pixels.height() * 0.05));
+    if (m_ruler) {
+        m_ruler->resize(kPageLeft + pixels.width() + 1000, m_ruler->height());
+        m_rulerV->SetRulerLength(tenths.height());
+    }
 }
 
 void CConfigPrintForm::SetScrollSize(const QSize &tenths)
@@ -273,6 +364,7 @@ void CConfigPrintForm::MarginsToRulers()
     SetRulerMargins(left, top);
     m_leftMarginTwips = left;
     m_topMarginTwips = top;
+    UpdateRulers();
 }
 
 // A format whose style file does not load keeps the page as it was, but

@@ -16,6 +16,8 @@
 class CGridCtrl;
 class CGridMgr;
 class CMyEdit;
+class CRuler;
+class CRulerV;
 class QComboBox;
 class QLineEdit;
 class QPrinter;
@@ -31,6 +33,10 @@ public:
     // printer's page and margins and returns true for OK. Empty: the dialog.
     using PageSetupHook = std::function<bool(QPrinter &, QWidget *)>;
     static void SetPageSetupHook(PageSetupHook hook);
+    // Stands in for the package file dialogs (tests): save or open, the
+    // proposed name; an empty answer cancels. Empty: the dialogs.
+    using PackageChooser = std::function<QString(bool save, const QString &proposed)>;
+    static void SetPackageChooser(PackageChooser chooser);
 
     // Operations the lists and buttons run.
     void OnSelectKind();
@@ -38,6 +44,8 @@ public:
     void OnSaveFormat();
     void OnRestoreDefault();
     void OnPageSetup();
+    void OnImportPackage();
+    void OnExportPackage();
     void FillKindList();
     void LoadKindFormats(const QString &kind);
     QList<DesignerFormat> ListKindFormats(const QString &kind) const;
@@ -66,6 +74,12 @@ public:
     // Margins the rulers show, in twips.
     int LeftMarginTwips() const { return m_leftMarginTwips; }
     int TopMarginTwips() const { return m_topMarginTwips; }
+    void SetLeftMarginTwips(int twips) { m_leftMarginTwips = twips; }
+    void SetTopMarginTwips(int twips) { m_topMarginTwips = twips; }
+    CRuler *Ruler() const { return m_ruler; }
+    CRulerV *RulerV() const { return m_rulerV; }
+    // The rulers take the page, the margins and where the page lies.
+    void UpdateRulers();
     CGridCtrl *Grid() const { return m_grid; }
     CMyEdit *PageWindow() const { return m_pageWnd; }
     QComboBox *KindList() const { return m_kinds; }
@@ -77,7 +91,12 @@ public:
     QWidget *RulerPlaceX() const { return m_rulerPlaceX; }
     QWidget *RulerPlaceY() const { return m_rulerPlaceY; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void CreateRulers();
     void BuildLayout();
     void BuildGrid();
     void InitialUpdate();
@@ -116,6 +135,8 @@ private:
     QPushButton *m_export = nullptr;
     QWidget *m_rulerPlaceX = nullptr;
     QWidget *m_rulerPlaceY = nullptr;
+    CRuler *m_ruler = nullptr;
+    CRulerV *m_rulerV = nullptr;
     QLineEdit *m_tipX = nullptr;
     QLineEdit *m_tipXRest = nullptr;
     QLineEdit *m_tipY = nullptr;

@@ -64,13 +64,23 @@ void CMyEdit::ShowGuideLabel()
         m_designer->MoveRulerTipX(m_guideX / 10);
 }
 
+void CMyEdit::SetRulerLine(Qt::Orientation ruler, int pixel)
+{
+    (ruler == Qt::Horizontal ? m_rulerLineX : m_rulerLineY) = pixel;
+    update();
+}
+
 void CMyEdit::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    if (!m_tracking || (m_guideX != 0 && m_guideY != 0))
-        return;
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    if (m_rulerLineX >= 0)
+        painter.drawLine(m_rulerLineX, 0, m_rulerLineX, height());
+    if (m_rulerLineY >= 0)
+        painter.drawLine(0, m_rulerLineY, width(), m_rulerLineY);
+    if (!m_tracking || (m_guideX != 0 && m_guideY != 0))
+        return;
     const auto px = [this](int tenths) { return DesignerUnits::TenthsToPixels(tenths, logicalDpiX()); };
     const auto py = [this](int tenths) { return DesignerUnits::TenthsToPixels(tenths, logicalDpiY()); };
     // Page coordinates: y grows upwards, so a point below the top is negative.

@@ -23,6 +23,10 @@ public:
     // after a drag ends.
     int GuideX() const { return m_guideX; }
     int GuideY() const { return m_guideY; }
+    // The dotted line of a ruler drag: across the page at pixel along the
+    // ruler's direction (Horizontal: a vertical line at x); -1 removes it.
+    void SetRulerLine(Qt::Orientation ruler, int pixel);
+    int RulerLine(Qt::Orientation ruler) const { return ruler == Qt::Horizontal ? m_rulerLineX : m_rulerLineY; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,4 +41,6 @@ private:
     bool m_tracking = false;
     int m_guideX = -1;
     int m_guideY = -1;
+    int m_rulerLineX = -1;
+    int m_rulerLineY = -1;
 };
