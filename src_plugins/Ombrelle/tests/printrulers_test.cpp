@@ -14,7 +14,11 @@
 #include "designer/ruler.h"
 #include "designer/rulerv.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -349,6 +353,25 @@ TEST_F(Packages, ImportRefusals)
     Import(Root() + "plain.sgp");
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"不能打开要还原的文件, 还原不成功!"});
     EXPECT_FALSE(QFileInfo::exists(Root() + "plain.sgp-DIR"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Packages, ThroughTheRealFileDialogs)
+{
+    Open();
+    const QString package = Root() + "真.sgp";
+    QTimer::singleShot(200, [package] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(package);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    form->OnExportPackage();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"格式包导出完毕!"});
+    EXPECT_TRUE(QFile::exists(package));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
 
 #include <functional>
 #include <iostream>
@@ -487,6 +488,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(XmlValue(run.q8.Bin() + "/print/custom/control_files/口腔管理收费收据-Style.xml", "/*/@default_format_id"),
               QStringLiteral("收费收据-标准"));
     EXPECT_EQ(XmlValue(run.q8.Bin() + "/Config.xml", "//Print/PaperID"), QStringLiteral("10"));
+    // The package exported on the ruler's step, and imported back.
+    EXPECT_TRUE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp"));
+    EXPECT_FALSE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp-DIR"));
 }
 
 // A prescription written, billed and dispensed through the prescriptions

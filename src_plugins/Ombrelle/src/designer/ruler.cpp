@@ -15,6 +15,7 @@
 
 CRuler::CRuler(bool, QWidget *parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("ruler"));
     m_dpi = logicalDpiX();
     m_group.Secondary().SetCrossPos(9);
     m_group.SetCrossPos(17);

@@ -19,6 +19,10 @@ class CMyEdit;
 
 class CRuler : public QWidget {
     Q_OBJECT
+    // Where a user finds the left-margin (top-margin) mark and the page's
+    // zero, for test drivers outside the module.
+    Q_PROPERTY(QPoint marginMark READ MarginMarkCentre)
+    Q_PROPERTY(int zeroOffset READ ZeroOffset)
 public:
     explicit CRuler(bool, QWidget *parent = nullptr);
 
@@ -48,6 +52,7 @@ public:
     CRulerTabMark &TabMark(int i) { return m_tabs[static_cast<size_t>(i)]; }
     bool IsDragging() const { return m_selected != nullptr; }
     int ZeroOffset() const { return m_zero; }
+    QPoint MarginMarkCentre() const { return ToWidget(m_single.Rect()).center(); }
 
 protected:
     // What differs on the vertical bar.

@@ -8,7 +8,10 @@
 class CRulerV : public CRuler {
     Q_OBJECT
 public:
-    explicit CRulerV(bool create, QWidget *parent = nullptr) : CRuler(create, parent) {}
+    explicit CRulerV(bool create, QWidget *parent = nullptr) : CRuler(create, parent)
+    {
+        setObjectName(QStringLiteral("rulerV"));
+    }
 
     // The bar is 5 % longer than the page (tenths of a millimetre).
     void SetRulerLength(int pageHeightTenths);
