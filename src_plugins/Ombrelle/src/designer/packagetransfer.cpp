@@ -24,7 +24,7 @@ constexpr char kWriteFailed[] = "还原文件%1不成功!";
 constexpr char kStyleExists[] = "%1文件已存在，是否覆盖？";
 constexpr char kImported[] = "格式包导入完毕!";
 
-void Tell(const char *text, const QString &arg = QString(), QMessageBox::Icon icon = QMessageBox::NoIcon)
+void TellPackage(const char *text, const QString &arg = QString(), QMessageBox::Icon icon = QMessageBox::NoIcon)
 {
     const QString shown = arg.isNull() ? QString::fromUtf8(text) : QString::fromUtf8(text).arg(arg);
     ShowMessageBox(shown, QString::fromUtf8(kPackageCaption), QMessageBox::Ok, icon);
@@ -53,19 +53,19 @@ void Extract(const CFormatPackage &package, const QString &folder, QStringList &
 {
     for (const QString &name : package.Names()) {
         if (!PrintFolders::IsPlainFileName(name)) {
-            Tell(kMemberFailed, name);
+            TellPackage(kMemberFailed, name);
             continue;
         }
         QByteArray bytes;
         const CFormatPackage::ReadResult read = package.Read(name, bytes);
         if (read == CFormatPackage::ReadResult::NotStorage) {
-            Tell(kMemberFailed, name);
+            TellPackage(kMemberFailed, name);
             continue;
         }
         if (read != CFormatPackage::ReadResult::Done)
             continue;
         if (!WriteFile(folder + name, bytes))
-            Tell(kWriteFailed, name);
+            TellPackage(kWriteFailed, name);
         if (name.endsWith(QLatin1String("xml")))
             controls << name;
         else if (name.size() > 3)
@@ -73,7 +73,7 @@ void Extract(const CFormatPackage &package, const QString &folder, QStringList &
     }
 }
 
-bool Replace(const QString &from, const QString &to)
+bool ReplaceWorkingFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
     return QFile::copy(from, to);
@@ -90,16 +90,16 @@ bool Export(const QString &package, const QString &controlFile, const QString &s
     for (const auto &[folder, name] : {std::pair{PrintFolders::CustomControls(), controlFile},
                                        std::pair{PrintFolders::CustomStyles(), styleFile}}) {
         if (!ReadMember(folder, name, members)) {
-            Tell(kExportFailed, name);
+            TellPackage(kExportFailed, name);
             return false;
         }
     }
     QString failed;
     if (!CFormatPackage::Write(package, members, &failed)) {
-        Tell(kExportFailed, failed.isEmpty() ? package : failed);
+        TellPackage(kExportFailed, failed.isEmpty() ? package : failed);
         return false;
     }
-    Tell(kExported, QString(), QMessageBox::Information);
+    TellPackage(kExported, QString(), QMessageBox::Information);
     return true;
 }
 
@@ -107,13 +107,13 @@ bool Import(const QString &package)
 {
     const QString folderPath = package + QStringLiteral("-DIR");
     if (QFileInfo::exists(folderPath) || !QDir().mkdir(folderPath)) {
-        Tell(kNoFolder, folderPath);
+        TellPackage(kNoFolder, folderPath);
         return false;
     }
     QDir folder(folderPath);
     CFormatPackage opened;
     if (!opened.Open(package)) {
-        Tell(kNoPackage);
+        TellPackage(kNoPackage);
         folder.removeRecursively();
         return false;
     }
@@ -123,7 +123,7 @@ bool Import(const QString &package)
     Extract(opened, folderPath + QLatin1Char('/'), controls, styles);
     QGuiApplication::restoreOverrideCursor();
     for (const QString &name : controls)
-        Replace(folder.filePath(name), PrintFolders::CustomControls() + name);
+        ReplaceWorkingFile(folder.filePath(name), PrintFolders::CustomControls() + name);
     bool copied = false;
     bool anyCopied = false;
     for (const QString &name : styles) {
@@ -133,12 +133,12 @@ bool Import(const QString &package)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
                    != QMessageBox::Yes)
             continue;
-        copied = Replace(folder.filePath(name), target);
+        copied = ReplaceWorkingFile(folder.filePath(name), target);
         anyCopied = true;
     }
     folder.removeRecursively();
     if (anyCopied && copied)
-        Tell(kImported, QString(), QMessageBox::Information);
+        TellPackage(kImported, QString(), QMessageBox::Information);
     return true;
 }
 
