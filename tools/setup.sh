@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei
   poppler-utils
   gsoap libgsoap-dev
+  libgsf-1-dev
 )
 
 missing=()

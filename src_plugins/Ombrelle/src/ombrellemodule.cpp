@@ -2,6 +2,7 @@
 #include "ombrellemodule.h"
 
 #include "checkright.h"
+#include "designer/configprintform.h"
 #include "navbutton.h"
 #include "printfolders.h"
 #include "trace.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kCommandDesigner = 1;
 constexpr uint16_t kSetupGroup = 1;
+
+COmbrelleModule *loadedModule = nullptr;
 
 // Card vouchers print from a worker thread: the dialog and the printer run
 // on the user-interface thread while that thread waits.
@@ -48,9 +51,21 @@ QPixmap PrinterPicture()
 
 } // namespace
 
-COmbrelleModule::COmbrelleModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self) {}
+COmbrelleModule::COmbrelleModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self)
+{
+    loadedModule = this;
+}
 
-COmbrelleModule::~COmbrelleModule() = default;
+COmbrelleModule::~COmbrelleModule()
+{
+    if (loadedModule == this)
+        loadedModule = nullptr;
+}
+
+COmbrelleModule *COmbrelleModule::Instance()
+{
+    return loadedModule;
+}
 
 void COmbrelleModule::OnHostInit()
 {
@@ -65,13 +80,11 @@ void COmbrelleModule::OnHostExit()
     m_service.DeleteEngine();
 }
 
-// The print format designer joins the module later; until then the
-// command only checks the right.
 void COmbrelleModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
-    if (owner != m_self || command != kCommandDesigner)
+    if (owner != m_self || command != kCommandDesigner || !CheckRight(m_busSend, kRightPrintSetup, true))
         return;
-    CheckRight(m_busSend, kRightPrintSetup, true);
+    BusSend<PM_VIEW_OPEN>(m_busSend, &CConfigPrintForm::staticMetaObject, "打印配置");
 }
 
 void COmbrelleModule::OnUserLogin()

@@ -28,6 +28,10 @@ public:
     void OnNewDataFile(CXmlDomOpt *document, QString *path);
     void OnPrintBatch(PRINT_BATCH *batch);
 
+    // The loaded module, for the designer the host creates; null before
+    // loading and after unloading.
+    static COmbrelleModule *Instance();
+
     // In registration order, duplicates kept; the designer's kind list.
     const QStringList &Kinds() const { return m_kinds; }
     CPrintService &Service() { return m_service; }

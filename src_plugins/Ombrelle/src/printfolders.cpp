@@ -73,6 +73,14 @@ QString NewDataFilePath()
     return DataFiles() + QStringLiteral("Data_") + guid + QStringLiteral(".xml");
 }
 
+bool IsPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QChar(0)) && !QDir::isAbsolutePath(name);
+}
+
 bool IsDataFile(const QString &path)
 {
     const QString folder = QFileInfo(DataFiles()).canonicalFilePath();

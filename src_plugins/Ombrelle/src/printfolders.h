@@ -26,6 +26,11 @@ void Prepare();
 // "Data_" + an upper-case GUID + ".xml" in the data folder (not created).
 QString NewDataFilePath();
 
+// A bare file name that stays inside the folder it is joined to: not
+// empty, no separator, not "." or "..". Names from control files and
+// packages pass this before any file is written under them.
+bool IsPlainFileName(const QString &name);
+
 // Whether path resolves to a file inside the data folder: only such files
 // are deleted after printing.
 bool IsDataFile(const QString &path);

@@ -65,9 +65,18 @@ TEST_F(StartUp, ButtonAndCommandFollowRight621)
     held = {1, 621};
     bus.Send(PM_USER_LOGIN);
     EXPECT_EQ(navTexts, QStringList{"打印设置"});
+    QStringList opened;
+    bus.AddHandler(PM_VIEW_OPEN, [&](intptr_t a, intptr_t b) {
+        opened << QString::fromUtf8(reinterpret_cast<const QMetaObject *>(a)->className()) + " "
+                      + QString::fromUtf8(reinterpret_cast<const char *>(b));
+    });
     held = {};
     bus.Send(PM_HOST_COMMAND, 1, reinterpret_cast<intptr_t>(module));
     EXPECT_EQ(capture.Boxes().size(), 1) << "the refusal is explained";
+    EXPECT_TRUE(opened.isEmpty());
+    held = {621};
+    bus.Send(PM_HOST_COMMAND, 1, reinterpret_cast<intptr_t>(module));
+    EXPECT_EQ(opened, QStringList{"CConfigPrintForm 打印配置"});
 }
 
 TEST_F(StartUp, NewDataFileIsNamedByAnUpperCaseGuidAndNotYetOnDisk)

@@ -59,6 +59,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("type a phrase into the phrase grids of 病历短语"),
              QStringLiteral("see the new phrase offered when writing a record"),
              QStringLiteral("the setup menu offers 打印设置"),
+             QStringLiteral("set the left margin of 收费收据's format to 20 mm in 页面设置 of 打印配置"),
+             QStringLiteral("drag 收费收据's left margin to 20 mm on the ruler of 打印配置, export the format package and import it back"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("enter a disinfection in 消毒登记 and read it back"),
              QStringLiteral("register an urgent repair costing 12345.67 in 器械维修 and read it back"),

@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 struct ScenarioPatient;
@@ -33,6 +35,20 @@ inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
         return false;
     });
     s.act([button](CDriver &d) { d.barClickLater(button); });
+}
+
+// Closes the view as its frame's close box does (the frame deletes it).
+inline void CloseView(Step &s, const QString &title)
+{
+    s.act([title](CDriver &d) {
+        QWidget *frame = d.findView(title);
+        while (frame && !qobject_cast<QMdiSubWindow *>(frame) && frame->parentWidget())
+            frame = frame->parentWidget();
+        if (frame)
+            QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    });
+    s.waitFor(QStringLiteral("the view ") + title + QStringLiteral(" to close"),
+              [title](CDriver &d) { return !d.findView(title); });
 }
 
 // The cell of today's work list in the patient's row under the heading; throws when none.

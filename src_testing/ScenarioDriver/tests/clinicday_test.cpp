@@ -6,10 +6,12 @@
 #include "refundsetting.h"
 
 #include "testdatabase.h"
+#include "xmldomopt.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
 
 #include <functional>
 #include <iostream>
@@ -31,6 +33,16 @@ struct ScenarioRun {
         std::cout << result.output.toStdString() << std::flush;
     }
 };
+
+// The first value at an XPath of an XML file the day wrote; "" when none.
+QString XmlValue(const QString &file, const char *xpath)
+{
+    CXmlDomOpt doc;
+    if (!doc.LoadFile(file))
+        return QStringLiteral("unreadable");
+    const pugi::xpath_node found = doc.GetRoot().node().select_node(xpath);
+    return QString::fromUtf8(found.attribute() ? found.attribute().value() : found.node().text().as_string());
+}
 
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 {
@@ -480,7 +492,16 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "JOIN task_term p ON p.parent = t.id")),
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
-        << db.LastError().toStdString();
+        << db.LastError().toStdString();    // 打印配置: the receipt format's working copy saved with the left margin,
+    // remembered, and the paper written into Config.xml when the view closed.
+    EXPECT_EQ(XmlValue(run.q8.Bin() + "/print/custom/style_files/收费收据-标准-Style", "//Styles/Print/Margin/@Left"),
+              QStringLiteral("2000"));
+    EXPECT_EQ(XmlValue(run.q8.Bin() + "/print/custom/control_files/口腔管理收费收据-Style.xml", "/*/@default_format_id"),
+              QStringLiteral("收费收据-标准"));
+    EXPECT_EQ(XmlValue(run.q8.Bin() + "/Config.xml", "//Print/PaperID"), QStringLiteral("10"));
+    // The package exported on the ruler's step, and imported back.
+    EXPECT_TRUE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp"));
+    EXPECT_FALSE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp-DIR"));
 }
 
 // A prescription written, billed and dispensed through the prescriptions

@@ -35,6 +35,8 @@ public:
     // (direct) only for a run inside a network namespace.
     explicit CQ8Run(CTestDatabase &db, int networkMode = 1);
     const QString &Error() const { return m_error; }
+    // The program's private folder (Config.xml, print/), kept until the run is destroyed.
+    const QString &Bin() const { return m_bin; }
 
     Result Run(const QString &scenario, int limitSeconds);
 

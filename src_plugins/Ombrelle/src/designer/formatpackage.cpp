@@ -1,0 +1,172 @@
+// libgsf carries the compound file format. Its headers come in before any
+// Qt keyword macro can reach them (the build joins files into batches).
+#pragma push_macro("signals")
+#undef signals
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#pragma pop_macro("signals")
+
+#include "formatpackage.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+
+constexpr int kLengthBytes = 32;
+constexpr int kLengthReadLimit = 256;
+
+bool WriteStream(GsfOutfile *parent, const QByteArray &name, const QByteArray &bytes)
+{
+    GsfPtr<GsfOutput> stream(gsf_outfile_new_child(parent, name.constData(), FALSE));
+    if (!stream)
+        return false;
+    const bool written = bytes.isEmpty()
+                         || gsf_output_write(stream.get(), static_cast<size_t>(bytes.size()),
+                                             reinterpret_cast<const guint8 *>(bytes.constData()));
+    return gsf_output_close(stream.get()) && written;
+}
+
+// The length as decimal text, a NUL and zeros up to 32 bytes.
+QByteArray LengthText(qsizetype size)
+{
+    QByteArray text = QByteArray::number(static_cast<qlonglong>(size));
+    text.append('\0');
+    text.append(QByteArray(kLengthBytes - text.size(), '\0'));
+    return text;
+}
+
+bool WriteMember(GsfOutfile *root, const CFormatPackage::Member &member)
+{
+    if (member.name.isEmpty() || member.name.size() > CFormatPackage::kMaxName)
+        return false;
+    const QByteArray name = member.name.toUtf8();
+    GsfPtr<GsfOutput> storage(gsf_outfile_new_child(root, name.constData(), TRUE));
+    if (!storage)
+        return false;
+    const bool written = WriteStream(GSF_OUTFILE(storage.get()), name, member.data)
+                         && WriteStream(GSF_OUTFILE(storage.get()), "Length", LengthText(member.data.size()));
+    return gsf_output_close(storage.get()) && written;
+}
+
+QByteArray ReadAll(GsfInput *input, qint64 limit)
+{
+    const qint64 size = std::min<qint64>(limit, gsf_input_size(input));
+    if (size <= 0)
+        return {};
+    QByteArray bytes(size, '\0');
+    if (!gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8 *>(bytes.data())))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+struct CFormatPackage::Handle {
+    GsfPtr<GsfInput> file;
+    GsfPtr<GsfInfile> root;
+};
+
+CFormatPackage::CFormatPackage() = default;
+CFormatPackage::~CFormatPackage() = default;
+
+bool CFormatPackage::Write(const QString &path, const QList<Member> &members, QString *failedName)
+{
+    GError *error = nullptr;
+    GsfPtr<GsfOutput> file(gsf_output_stdio_new(QFile::encodeName(path).constData(), &error));
+    if (error)
+        g_error_free(error);
+    if (!file) {
+        if (failedName)
+            failedName->clear();
+        return false;
+    }
+    GsfPtr<GsfOutfile> root(gsf_outfile_msole_new(file.get()));
+    bool written = static_cast<bool>(root);
+    for (const Member &member : members) {
+        if (!written)
+            break;
+        if (!WriteMember(root.get(), member)) {
+            written = false;
+            if (failedName)
+                *failedName = member.name;
+        }
+    }
+    if (root)
+        written = gsf_output_close(GSF_OUTPUT(root.get())) && written;
+    root.reset();
+    written = (gsf_output_is_closed(file.get()) || gsf_output_close(file.get())) && written;
+    file.reset();
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
+bool CFormatPackage::Open(const QString &path)
+{
+    m_handle.reset();
+    GError *error = nullptr;
+    GsfPtr<GsfInput> file(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    if (!file)
+        return false;
+    GsfPtr<GsfInfile> root(gsf_infile_msole_new(file.get(), &error));
+    if (error)
+        g_error_free(error);
+    if (!root)
+        return false;
+    m_handle = std::make_unique<Handle>();
+    m_handle->file = std::move(file);
+    m_handle->root = std::move(root);
+    return true;
+}
+
+QStringList CFormatPackage::Names() const
+{
+    QStringList names;
+    if (!m_handle)
+        return names;
+    const int count = gsf_infile_num_children(m_handle->root.get());
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(gsf_infile_name_by_index(m_handle->root.get(), i));
+    return names;
+}
+
+CFormatPackage::ReadResult CFormatPackage::Read(const QString &name, QByteArray &data) const
+{
+    data.clear();
+    if (!m_handle)
+        return ReadResult::NotStorage;
+    const QByteArray utf8 = name.toUtf8();
+    GsfPtr<GsfInput> child(gsf_infile_child_by_name(m_handle->root.get(), utf8.constData()));
+    if (!child || !GSF_IS_INFILE(child.get()) || gsf_infile_num_children(GSF_INFILE(child.get())) < 0)
+        return ReadResult::NotStorage;
+    GsfInfile *storage = GSF_INFILE(child.get());
+    GsfPtr<GsfInput> length(gsf_infile_child_by_name(storage, "Length"));
+    if (!length)
+        return ReadResult::NoLength;
+    const QByteArray text = ReadAll(length.get(), kLengthReadLimit);
+    const qint64 size = std::max<qint64>(0, QByteArray(text.constData()).trimmed().toLongLong());
+    GsfPtr<GsfInput> stream(gsf_infile_child_by_name(storage, utf8.constData()));
+    if (!stream)
+        return ReadResult::NoData;
+    data = ReadAll(stream.get(), size);
+    return ReadResult::Done;
+}
