@@ -1,18 +1,91 @@
 #include "imbraselmodule.h"
 
+#include "cconfigpage.h"
+#include "picturearchive.h"
 #include "pictureschema.h"
+#include "picturesettings.h"
+#include "pictureuithread.h"
+#include "picturewatcher.h"
 
+#include "checkright.h"
+#include "hostnow.h"
+#include "qznimage.h"
 #include "recordsetlease.h"
+#include "selectedpatient.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+
+namespace {
+
+const char kPictureRightGroupName[] = "影像";
+constexpr int kPictureRightGroup = 5;
+
+const char kPictureFileFilter[] = "Picture Files (*.jpg *.gif *.bmp *.tif *.tiff *.png);;BMP(*.bmp);;JPG(*.jpg *.jpeg);;"
+                                  "GIF(*.gif);;TIF(*.tiff *.tif);;PNG(*.png)";
+
+QStringList ChoosePictureFiles(bool multiple)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8(kPictureFileFilter));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+} // namespace
 
 CImbraselModule::CImbraselModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self)
 {
 }
 
-// The registry keeps and finally deletes the descriptor.
-void CImbraselModule::OnHostInit()
+CImbraselModule::~CImbraselModule()
 {
+    OnHostExit();
+    // After the application is gone a widget can no longer be deleted.
+    if (!QCoreApplication::instance())
+        (void)m_configPage.release();
+}
+
+void CImbraselModule::OnHostInit(uint8_t *)
+{
+    PictureUiThread::Open();
+    int32_t headOffice = 0;
+    ::BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    PictureSettings::SetCurrent(PictureSettings::Read(headOffice != 0));
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_configPage = std::make_unique<CConfigPage>();
+        ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
+    }
+    RegisterRights();
+    // The registry keeps and finally deletes the descriptor.
     for (TABLE_DESC *desc : PictureSchema::NewTableDescs())
         ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
+    m_watcher = std::make_unique<CPictureWatcher>(m_busSend);
+    if (!m_watcher->Start(CPictureWatcher::Timing{}))
+        m_watcher.reset();
+}
+
+// The watcher ends before the module's code can go.
+void CImbraselModule::OnHostExit()
+{
+    m_watcher.reset();
+    PictureUiThread::Close();
+}
+
+void CImbraselModule::RegisterRights()
+{
+    const std::pair<int, const char *> rights[] = {
+        {kRightBrowse, "影像浏览"},   {kRightInsert, "插入图片"}, {kRightSaveInfo, "保存图像信息"},
+        {kRightDelete, "删除图像"}, {kRightExport, "导出图像"}, {kRightPrint, "打印图像"},
+    };
+    for (const auto &[id, name] : rights) {
+        const RIGHT_ITEM right{id, name, kPictureRightGroup, kPictureRightGroupName};
+        ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    }
 }
 
 void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
@@ -22,4 +95,85 @@ void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
     CRecordsetLease rs(m_busSend);
     if (rs)
         *version = PictureSchema::Upgrade(rs.Get(), table, *version);
+}
+
+void CImbraselModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId && *patientId)
+        PictureArchive::DeletePictures(m_busSend, QString::fromUtf8(patientId), QString());
+}
+
+void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!import || !CheckRight(m_busSend, kRightInsert, true) || !GetSelectedPatient(m_busSend, &patient, true))
+        return;
+    const QStringList files = ChoosePictureFiles(multiple != 0);
+    if (files.isEmpty())
+        return;
+    import->note = HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd"));
+    QString last;
+    const bool autoJpg = PictureSettings::Current().autoJpg;
+    for (const QString &file : files) {
+        import->path = file;
+        import->owner = patient.id;
+        const QString id = PictureArchive::ImportImageFile(m_busSend, import, autoJpg);
+        if (!id.isEmpty())
+            last = id;
+    }
+    import->owner = last;
+}
+
+void CImbraselModule::OnImportFile(QString *id, IMAGE_IMPORT *import)
+{
+    const QString newId = PictureArchive::ImportImageFile(m_busSend, import, PictureSettings::Current().autoJpg);
+    if (id)
+        *id = newId;
+}
+
+void CImbraselModule::OnGetFiles(const char *pictureId, PICTURE_FILES *files)
+{
+    if (pictureId && files)
+        PictureArchive::GetFiles(m_busSend, QString::fromUtf8(pictureId), *files);
+}
+
+// Another branch's picture too goes through its row, so its files, the
+// other workstations and the log all learn of it.
+void CImbraselModule::OnDelete(const QZNIMAGE *item)
+{
+    if (item && !item->id.isEmpty())
+        PictureArchive::DeletePictures(m_busSend, QString(), item->id);
+}
+
+void CImbraselModule::OnSetNote(const char *pictureId, const char *note)
+{
+    if (pictureId && note)
+        PictureArchive::SetNote(m_busSend, QString::fromUtf8(pictureId), QString::fromUtf8(note));
+}
+
+// The clipboard belongs to the user-interface thread; an imaging bridge
+// sends this from its own.
+void CImbraselModule::OnImportClipboard(QString *id, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()))
+        return;
+    QImage image;
+    PictureUiThread::RunAndWait([&image] {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            image = app->clipboard()->image();
+    });
+    if (image.isNull())
+        return;
+    const QString newId = PictureArchive::ImportBitmap(m_busSend, image, import, PictureSettings::Current().autoJpg);
+    if (id)
+        *id = newId;
+}
+
+void CImbraselModule::OnImportBitmap(const QImage *image, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()) || !image || image->isNull())
+        return;
+    PictureArchive::ImportBitmap(m_busSend, *image, import, PictureSettings::Current().autoJpg);
 }
