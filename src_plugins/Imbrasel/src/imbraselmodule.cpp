@@ -1,6 +1,7 @@
 #include "imbraselmodule.h"
 
 #include "cconfigpage.h"
+#include "ckvpictureform.h"
 #include "picturearchive.h"
 #include "pictureschema.h"
 #include "picturesettings.h"
@@ -9,6 +10,7 @@
 
 #include "checkright.h"
 #include "hostnow.h"
+#include "navbutton.h"
 #include "qznimage.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
@@ -17,6 +19,8 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -25,6 +29,28 @@ constexpr int kPictureRightGroup = 5;
 
 const char kPictureFileFilter[] = "Picture Files (*.jpg *.gif *.bmp *.tif *.tiff *.png);;BMP(*.bmp);;JPG(*.jpg *.jpeg);;"
                                   "GIF(*.gif);;TIF(*.tiff *.tif);;PNG(*.png)";
+
+CKvPictureForm *OpenPictureView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    ::BusSend<PM_VIEW_FIND>(busSend, &CKvPictureForm::staticMetaObject, &view);
+    return qobject_cast<CKvPictureForm *>(view);
+}
+
+// A framed picture for the menu button.
+QPixmap PictureViewButton()
+{
+    QPixmap pixmap(33, 33);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(29, 83, 129), 2));
+    p.setBrush(QColor(225, 238, 250));
+    p.drawRect(4, 6, 25, 21);
+    p.setBrush(QColor(90, 150, 90));
+    p.drawPolygon(QPolygon({QPoint(6, 25), QPoint(14, 14), QPoint(20, 21), QPoint(24, 17), QPoint(28, 25)}));
+    return pixmap;
+}
 
 QStringList ChoosePictureFiles(bool multiple)
 {
@@ -40,6 +66,7 @@ QStringList ChoosePictureFiles(bool multiple)
 
 CImbraselModule::CImbraselModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self)
 {
+    CKvPictureForm::SetModuleBus(busSend);
 }
 
 CImbraselModule::~CImbraselModule()
@@ -176,4 +203,42 @@ void CImbraselModule::OnImportBitmap(const QImage *image, IMAGE_IMPORT *import)
     if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()) || !image || image->isNull())
         return;
     PictureArchive::ImportBitmap(m_busSend, *image, import, PictureSettings::Current().autoJpg);
+}
+
+void CImbraselModule::OnUserLogin()
+{
+    if (!OffersNavEntry(m_busSend, kRightBrowse))
+        return;
+    const NAV_ITEM button{.text = "患者影像", .tooltip = "患者影像", .bitmap = nullptr, .owner = m_self, .group = 2,
+                          .command = kCommandView};
+    AddNavButton(m_busSend, NAV_BAR_MENU, button, PictureViewButton());
+}
+
+void CImbraselModule::OnHostCommand(intptr_t command, MODULE_HANDLE owner)
+{
+    if (owner == m_self && command == kCommandView && CheckRight(m_busSend, kRightBrowse, true))
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CKvPictureForm::staticMetaObject, "患者影像");
+}
+
+void CImbraselModule::OnPatientChanged()
+{
+    if (CKvPictureForm *view = OpenPictureView(m_busSend))
+        view->RefreshImages();
+}
+
+// Usually on the messaging thread: the view gets a copy on its own thread.
+void CImbraselModule::OnNetReceived(const NET_RECORD *record)
+{
+    if (!record)
+        return;
+    const uint16_t code = NetEventCode(record->flags);
+    if (code != NET_IMAGE_ADDED && code != NET_IMAGE_DELETED && code != NET_IMAGE_REFRESH)
+        return;
+    const uint32_t flags = record->flags;
+    const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len)) : QByteArray();
+    PictureUiThread::Run([busSend = m_busSend, flags, data] {
+        const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
+        if (CKvPictureForm *view = OpenPictureView(busSend))
+            view->OnNetRecord(copy);
+    });
 }

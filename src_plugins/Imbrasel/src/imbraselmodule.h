@@ -37,6 +37,12 @@ public:
     void OnSetNote(const char *pictureId, const char *note);
     void OnImportClipboard(QString *id, IMAGE_IMPORT *import);
     void OnImportBitmap(const QImage *image, IMAGE_IMPORT *import);
+    void OnUserLogin();
+    void OnHostCommand(intptr_t command, MODULE_HANDLE owner);
+    void OnPatientChanged();
+    void OnNetReceived(const NET_RECORD *record);
+
+    static constexpr int kCommandView = 2;
 
 private:
     void RegisterRights();

@@ -35,6 +35,8 @@ public:
     // (direct) only for a run inside a network namespace.
     explicit CQ8Run(CTestDatabase &db, int networkMode = 1);
     const QString &Error() const { return m_error; }
+    // The run's file store (OFS/Folder); its watched picture folder is beside it.
+    QString StoreFolder() const { return m_root.filePath(QStringLiteral("objects")); }
 
     Result Run(const QString &scenario, int limitSeconds);
 
