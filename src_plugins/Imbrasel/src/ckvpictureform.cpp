@@ -5,6 +5,7 @@
 #include "pictureviewdata.h"
 
 #include "checkright.h"
+#include "configxml.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
 #include "selectedpatient.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,7 @@ CKvPictureForm::CKvPictureForm(PFN_BUS_SEND busSend, QWidget *parent)
     setWindowTitle(QStringLiteral("患者影像"));
     Build();
     DisableUnserved();
+    SetUpChainControls();
     RefreshImages();
 }
 
@@ -94,6 +97,12 @@ void CKvPictureForm::Build()
     m_number = new QLabel(this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_showOuter = new QCheckBox(QStringLiteral("显示远程记录"), this);
+    m_showOuter->setObjectName(QStringLiteral("showOuter"));
+    m_showOuter->hide();
+    m_remoteWait = new QTimer(this);
+    m_remoteWait->setSingleShot(true);
+    connect(m_remoteWait, &QTimer::timeout, this, [this] { m_status->setText(QStringLiteral("请求超时！")); });
 
     auto *buttons = new QHBoxLayout;
     QPushButton *insert = AddButton(QStringLiteral("插入图像"), "insert");
@@ -115,6 +124,10 @@ void CKvPictureForm::Build()
     info->addWidget(m_stage);
     QPushButton *save = AddButton(QStringLiteral("保存"), "save");
     info->addWidget(save);
+    m_remoteRefresh = AddButton(QStringLiteral("远程刷新"), "remoteRefresh");
+    m_remoteRefresh->hide();
+    info->addWidget(m_showOuter);
+    info->addWidget(m_remoteRefresh);
     info->addWidget(m_status, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -129,6 +142,93 @@ void CKvPictureForm::Build()
     connect(paste, &QPushButton::clicked, this, [this] { ::BusSend<PM_IMAGE_IMPORT_CLIPBOARD>(m_busSend, nullptr, nullptr); });
     connect(save, &QPushButton::clicked, this, &CKvPictureForm::SavePictureInfo);
     connect(remove, &QPushButton::clicked, this, &CKvPictureForm::DeleteMarked);
+    connect(findChild<QPushButton *>(QStringLiteral("upload")), &QPushButton::clicked, this, &CKvPictureForm::UploadPicture);
+    connect(m_remoteRefresh, &QPushButton::clicked, this, &CKvPictureForm::RequestRemoteImages);
+    connect(m_showOuter, &QCheckBox::toggled, this, &CKvPictureForm::OnShowOuterToggled);
+}
+
+// Other branches' pictures are a branch's choice in a chain; the head
+// office always sees them.
+void CKvPictureForm::SetUpChainControls()
+{
+    QString chainMode;
+    ::BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
+    int32_t headOffice = 0;
+    ::BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    if (chainMode.toInt() == 0 || headOffice != 0)
+        return;
+    const bool on = PictureSettings::Current().bShowOuter;
+    const QSignalBlocker quiet(m_showOuter);
+    m_showOuter->setChecked(on);
+    m_showOuter->show();
+    m_remoteRefresh->setVisible(on);
+}
+
+void CKvPictureForm::OnShowOuterToggled(bool on)
+{
+    PictureSettings settings = PictureSettings::Current();
+    settings.bShowOuter = on;
+    PictureSettings::SetCurrent(settings);
+    m_remoteRefresh->setVisible(on);
+    RefreshImages();
+    WriteConfigValues(QStringLiteral("Picture"), {{QStringLiteral("bShowOuter"), on ? QStringLiteral("true") : QStringLiteral("false")}});
+}
+
+QByteArray CKvPictureForm::RemoteRequest(const QString &patientId, const QStringList &remoteIds)
+{
+    const QByteArray patient = patientId.toUtf8();
+    if (remoteIds.isEmpty())
+        return patient;
+    QByteArray list;
+    const qsizetype room = qsizetype(NET_RECORD_MAX_LEN) - NET_ID_FIELD_SIZE - 2;
+    for (const QString &id : remoteIds) {
+        const QByteArray quoted = (list.isEmpty() ? QByteArray() : QByteArray(",")) + '\'' + id.toUtf8() + '\'';
+        if (list.size() + quoted.size() > room)
+            break;
+        list += quoted;
+    }
+    QByteArray data(NET_ID_FIELD_SIZE + list.size() + 2, '\0');
+    data.replace(0, qMin<qsizetype>(patient.size(), NET_ID_FIELD_SIZE - 1), patient.left(NET_ID_FIELD_SIZE - 1));
+    data.replace(NET_ID_FIELD_SIZE, list.size(), list);
+    return data;
+}
+
+void CKvPictureForm::RequestRemoteImages()
+{
+    PATIENT_ID_NAME patient;
+    if (!HasPatient(false, &patient))
+        return;
+    m_remoteWait->start(m_remoteTimeoutMs);
+    m_status->setText(QStringLiteral("请求处理中..."));
+    QStringList remoteIds;
+    for (const QZNIMAGE *item : m_box->GetPicList()) {
+        if (item->state & kRemoteState)
+            remoteIds << item->id;
+    }
+    const QByteArray data = RemoteRequest(patient.id, remoteIds);
+    NET_RECORD record{NET_FLAG_REQUEST | NET_IMAGE_REFRESH, data.constData(), uint32_t(data.size())};
+    ::BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+}
+
+void CKvPictureForm::UploadPicture()
+{
+    QString key;
+    if (!m_box->GetSelectedStr(key) || key.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选择要传送到总部的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    if (m_box->GetState(key) & kRemoteState) {
+        ShowMessageBox(QStringLiteral("不能传送非本域的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    const QString id = m_box->GetID(key);
+    if (id.isEmpty()) {
+        ShowMessageBox(QStringLiteral("无法得到影像的ID！"), QStringLiteral("提示"));
+        return;
+    }
+    const QByteArray idBytes = id.toUtf8();
+    int32_t code = NET_IMAGE_UPLOAD;
+    ::BusSend<PM_SYNC_QUEUE>(m_busSend, idBytes.constData(), &code);
 }
 
 // Buttons whose window comes later, or whose message no module serves, stay disabled.
@@ -171,6 +271,7 @@ void CKvPictureForm::RefreshImages()
         for (const PictureViewData::ListedPicture &row : rows)
             AddPicture(row.path, row.note, row.id, row.graph, row.remote);
     }
+    m_remoteWait->stop();
     m_status->clear();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -267,7 +368,15 @@ void CKvPictureForm::DeleteMarked()
 void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
 {
     PATIENT_ID_NAME patient;
-    if (!HasPatient(false, &patient) || record.len < kImageRecordMinimum || NulTerminated(record, NET_ID_FIELD_SIZE) != patient.id)
+    if (!HasPatient(false, &patient))
+        return;
+    if (NetEventCode(record.flags) == NET_IMAGE_REFRESH && (record.flags & NET_FLAG_REPLY) && record.data
+        && QByteArray(static_cast<const char *>(record.data), int(record.len)) == patient.id.toUtf8()) {
+        m_remoteWait->stop();
+        m_status->setText(QStringLiteral("请求已完成！"));
+        return;
+    }
+    if (record.len < kImageRecordMinimum || NulTerminated(record, NET_ID_FIELD_SIZE) != patient.id)
         return;
     const QString id = NulTerminated(record, 0);
     switch (NetEventCode(record.flags)) {

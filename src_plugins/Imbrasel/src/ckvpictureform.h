@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QTimer;
 struct QZNIMAGE_NOTIFY;
 
 class CKvPictureForm : public QWidget {
@@ -29,6 +30,16 @@ public:
     static void SetModuleBus(PFN_BUS_SEND busSend);
 
     void RefreshImages();
+    // Asks the chain side for the patient's pictures of other branches; the
+    // answer arrives as NET_IMAGE_ADDED records and a reply, or times out.
+    void RequestRemoteImages();
+    // Queues the clicked picture for the head office.
+    void UploadPicture();
+    void SetRemoteTimeout(int ms) { m_remoteTimeoutMs = ms; }
+    // The request's data: the patient id alone, or padded to 34 bytes and
+    // followed by the other branches' ids already shown ('a','b') and two
+    // zero bytes, as many whole ids as one record holds.
+    static QByteArray RemoteRequest(const QString &patientId, const QStringList &remoteIds);
     // A workstation record, on the user-interface thread.
     void OnNetRecord(const NET_RECORD &record);
 
@@ -48,6 +59,8 @@ private:
     void DeleteMarked();
     bool HasPatient(bool prompt, PATIENT_ID_NAME *patient = nullptr) const;
     void DisableUnserved();
+    void SetUpChainControls();
+    void OnShowOuterToggled(bool on);
 
     PFN_BUS_SEND m_busSend;
     CQZNImageBox *m_box = nullptr;
@@ -57,5 +70,9 @@ private:
     QLabel *m_name = nullptr;
     QLabel *m_number = nullptr;
     QLabel *m_status = nullptr;
+    QCheckBox *m_showOuter = nullptr;
+    QPushButton *m_remoteRefresh = nullptr;
+    QTimer *m_remoteWait = nullptr;
+    int m_remoteTimeoutMs = 120000;
     bool m_storeToldThisLoad = false;
 };

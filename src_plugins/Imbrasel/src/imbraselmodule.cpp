@@ -2,6 +2,7 @@
 
 #include "cconfigpage.h"
 #include "ckvpictureform.h"
+#include "cselectimagedlg.h"
 #include "picturearchive.h"
 #include "pictureschema.h"
 #include "picturesettings.h"
@@ -241,4 +242,13 @@ void CImbraselModule::OnNetReceived(const NET_RECORD *record)
         if (CKvPictureForm *view = OpenPictureView(busSend))
             view->OnNetRecord(copy);
     });
+}
+
+void CImbraselModule::OnSelect(QString *id, PICTURE_FILES *files)
+{
+    if (!id || !files)
+        return;
+    CKvPictureForm *view = OpenPictureView(m_busSend);
+    CSelectImageDlg dialog(m_busSend, id, files, view ? view->imageBox() : nullptr, QApplication::activeWindow());
+    dialog.exec();
 }

@@ -33,6 +33,7 @@ public:
     void OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import);
     void OnImportFile(QString *id, IMAGE_IMPORT *import);
     void OnGetFiles(const char *pictureId, PICTURE_FILES *files);
+    void OnSelect(QString *id, PICTURE_FILES *files);
     void OnDelete(const QZNIMAGE *item);
     void OnSetNote(const char *pictureId, const char *note);
     void OnImportClipboard(QString *id, IMAGE_IMPORT *import);

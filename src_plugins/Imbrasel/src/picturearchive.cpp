@@ -33,7 +33,7 @@ void WritePictureLog(PFN_BUS_SEND busSend, const char *oper, const char *object,
     });
 }
 
-QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
+QString PictureOwnerName(PFN_BUS_SEND busSend, const QString &patientId)
 {
     QString name;
     const QByteArray id = patientId.toUtf8();
@@ -139,12 +139,12 @@ void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
     }
     QString name;
     if (!deleted.empty())
-        name = PatientName(busSend, deleted.front().owner);
+        name = PictureOwnerName(busSend, deleted.front().owner);
     for (const PictureRowToDelete &row : deleted) {
         PictureStorage::DeleteUnusedFile(busSend, row.graph);
         PictureStorage::DeleteUnusedFile(busSend, row.path);
         Announce(busSend, NET_IMAGE_DELETED, row.id, row.owner);
-        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(patientId.isEmpty() ? PatientName(busSend, row.owner) : name, row.date, row.path);
+        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(patientId.isEmpty() ? PictureOwnerName(busSend, row.owner) : name, row.date, row.path);
         if (!patientId.isEmpty())
             note += QStringLiteral(", 删除患者时被关联删除");
         WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);

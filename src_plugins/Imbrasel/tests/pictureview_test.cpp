@@ -9,9 +9,14 @@
 #include "qznimagebox.h"
 #include "sqlquote.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -30,7 +35,7 @@ protected:
         settings.bShowOuter = on;
         PictureSettings::SetCurrent(settings);
     }
-    NET_RECORD Record(uint16_t code, const QByteArray &data) const { return NET_RECORD{code, data.constData(), uint32_t(data.size())}; }
+    NET_RECORD Record(uint32_t flags, const QByteArray &data) const { return NET_RECORD{flags, data.constData(), uint32_t(data.size())}; }
     int Items(const CKvPictureForm &view) const { return view.imageBox()->GetPicList().size(); }
 };
 
@@ -59,6 +64,8 @@ TEST_F(PictureViewTest, ListsOwnRowsAndOtherBranchesOnlyWhenAsked)
     EXPECT_EQ(Items(view), 2);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!")});
     view.resize(900, 500);
+    view.show();
+    EXPECT_TRUE(Within(5000, [&] { return view.imageBox()->WaitingThumbnails() == 0; }));
     view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("picture-view.png")));
 }
 
@@ -113,6 +120,101 @@ TEST_F(PictureViewTest, StageAndDateSavedAndMarkedPicturesDeleted)
     EXPECT_EQ(StoredFiles().size(), 1);
     EXPECT_EQ(Items(view), 1);
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("2"));
+}
+
+TEST_F(PictureViewTest, RemoteRequestAndUpload)
+{
+    const QString own = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    const QString remote = Import(WritePicture(QStringLiteral("b.png"), "PNG"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where id=%1").arg(SqlQuote(remote))));
+    ShowOuter(true);
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    view.SetRemoteTimeout(50);
+    const QByteArray patient(kPatient);
+    const struct {
+        QStringList ids;
+        QByteArray expected;
+    } requests[] = {
+        {{}, patient},
+        {{QStringLiteral("a"), QStringLiteral("b")}, patient + QByteArray(2, '\0') + "'a','b'" + QByteArray(2, '\0')},
+    };
+    for (const auto &c : requests)
+        EXPECT_EQ(CKvPictureForm::RemoteRequest(QString::fromLatin1(kPatient), c.ids), c.expected);
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0'));
+    const QByteArray full = CKvPictureForm::RemoteRequest(QString::fromLatin1(kPatient), many);
+    EXPECT_LE(full.size(), 1016);
+    EXPECT_TRUE(full.endsWith(QByteArray("'") + QByteArray(2, '\0'))) << "whole ids only";
+
+    fakes.sent.clear();
+    view.RequestRemoteImages();
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent[0].flags, NET_FLAG_REQUEST | NET_IMAGE_REFRESH);
+    EXPECT_EQ(fakes.sent[0].data.mid(34, 35), QByteArray("'") + remote.toLatin1() + "'" + QByteArray(1, '\0'));
+    EXPECT_EQ(view.status()->text(), QStringLiteral("请求处理中..."));
+    EXPECT_TRUE(Within(3000, [&] { return view.status()->text() == QStringLiteral("请求超时！"); }));
+    view.RequestRemoteImages();
+    view.OnNetRecord(Record(NET_FLAG_REPLY | NET_IMAGE_REFRESH, patient));
+    EXPECT_EQ(view.status()->text(), QStringLiteral("请求已完成！"));
+
+    QStringList queued;
+    bus.AddHandler(PM_SYNC_QUEUE, [&queued](intptr_t a, intptr_t b) {
+        queued << QString::fromUtf8(reinterpret_cast<const char *>(a)) + QLatin1Char(' ') + QString::number(*reinterpret_cast<int32_t *>(b));
+    });
+    boxes.clear();
+    view.imageBox()->setCurrentRow(-1);
+    view.UploadPicture();
+    for (int row = 0; row < view.imageBox()->count(); ++row) {
+        view.imageBox()->setCurrentRow(row);
+        view.UploadPicture();
+    }
+    EXPECT_TRUE(boxes.contains(QStringLiteral("请选择要传送到总部的影像！")));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("不能传送非本域的影像！")));
+    EXPECT_EQ(queued, QStringList{own + QStringLiteral(" %1").arg(NET_IMAGE_UPLOAD)});
+}
+
+// Without an open view the current patient's pictures of every branch are
+// offered; a click hands one back, closing keeps the caller's presets.
+TEST_F(PictureViewTest, SelectionOffersThePatientsPicturesOfEveryBranch)
+{
+    const QString own = Import(WritePicture(QStringLiteral("a.png"), "PNG"), QString::fromLatin1(kPatient), QStringLiteral("甲"));
+    const QString remote = Import(WritePicture(QStringLiteral("b.png"), "PNG"));
+    Import(WritePicture(QStringLiteral("c.png"), "PNG"), QString::fromLatin1(kOtherPatient));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where id=%1").arg(SqlQuote(remote))));
+    int offered = 0;
+    auto pick = [&offered](bool choose) {
+        QTimer::singleShot(100, [&offered, choose] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *box = dialog->findChild<CQZNImageBox *>(QStringLiteral("imageBox"));
+            offered = box->GetPicList().size();
+            if (!choose) {
+                dialog->reject();
+                return;
+            }
+            for (const QZNIMAGE *item : box->GetPicList()) {
+                if (item->note == QStringLiteral("甲")) {
+                    QZNIMAGE_NOTIFY nm;
+                    nm.code = 1;
+                    nm.key = item->path;
+                    emit box->notify(nm);
+                }
+            }
+        });
+    };
+    QString id = QStringLiteral("preset");
+    PICTURE_FILES files{QStringLiteral("g"), QStringLiteral("i"), QStringLiteral("n"), QString()};
+    pick(false);
+    BusSend<PM_IMAGE_SELECT>(CTestBus::BusSend, &id, &files);
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(id, QStringLiteral("preset"));
+    EXPECT_EQ(files.imagePath, QStringLiteral("i"));
+    pick(true);
+    BusSend<PM_IMAGE_SELECT>(CTestBus::BusSend, &id, &files);
+    EXPECT_EQ(id, own);
+    EXPECT_EQ(files.note, QStringLiteral("甲"));
+    EXPECT_TRUE(QFile::exists(files.imagePath));
 }
 
 } // namespace
