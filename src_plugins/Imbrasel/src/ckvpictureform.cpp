@@ -2,6 +2,7 @@
 
 #include "imbraselmodule.h"
 #include "picturesettings.h"
+#include "picturestorage.h"
 #include "pictureviewdata.h"
 
 #include "checkright.h"
@@ -38,14 +39,6 @@ QString NulTerminated(const NET_RECORD &record, uint32_t offset)
     const QByteArray field(static_cast<const char *>(record.data) + offset, int(qMin<uint32_t>(NET_ID_FIELD_SIZE, record.len - offset)));
     const qsizetype end = field.indexOf('\0');
     return QString::fromUtf8(end < 0 ? field : field.left(end));
-}
-
-QString Fetched(PFN_BUS_SEND busSend, const QString &key)
-{
-    QString path;
-    const QByteArray bytes = key.toUtf8();
-    ::BusSend<PM_FILE_FETCH>(busSend, bytes.constData(), &path);
-    return path;
 }
 
 } // namespace
@@ -278,7 +271,7 @@ void CKvPictureForm::RefreshImages()
 
 void CKvPictureForm::AddPicture(const QString &key, const QString &note, const QString &id, const QString &graphKey, bool remote)
 {
-    const QString path = Fetched(m_busSend, key);
+    const QString path = PictureStorage::FetchLocal(m_busSend, key);
     if (path.isEmpty()) {
         if (!m_storeToldThisLoad)
             ShowMessageBox(QString::fromUtf8(kPictureStoreFailed), QStringLiteral("提示"));
@@ -286,7 +279,7 @@ void CKvPictureForm::AddPicture(const QString &key, const QString &note, const Q
         return;
     }
     // Real drawing keys are longer than 9 characters.
-    const QString graphPath = graphKey.size() > 9 ? Fetched(m_busSend, graphKey) : QString();
+    const QString graphPath = graphKey.size() > 9 ? PictureStorage::FetchLocal(m_busSend, graphKey) : QString();
     m_box->AddImage(path, note, id, graphPath);
     if (remote)
         m_box->SetState(path, m_box->GetState(path) | kRemoteState);

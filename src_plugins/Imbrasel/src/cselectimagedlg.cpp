@@ -1,5 +1,6 @@
 #include "cselectimagedlg.h"
 
+#include "picturestorage.h"
 #include "pictureviewdata.h"
 
 #include "messagebox.h"
@@ -12,14 +13,6 @@
 namespace {
 
 const char kSelectStoreFailed[] = "图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!";
-
-QString FetchedForSelection(PFN_BUS_SEND busSend, const QString &key)
-{
-    QString path;
-    const QByteArray bytes = key.toUtf8();
-    ::BusSend<PM_FILE_FETCH>(busSend, bytes.constData(), &path);
-    return path;
-}
 
 } // namespace
 
@@ -55,14 +48,14 @@ void CSelectImageDlg::LoadPatientPictures()
     PictureViewData::ListForOwner(m_busSend, patient.id, true, rows);
     bool told = false;
     for (const PictureViewData::ListedPicture &row : rows) {
-        const QString path = FetchedForSelection(m_busSend, row.path);
+        const QString path = PictureStorage::FetchLocal(m_busSend, row.path);
         if (path.isEmpty()) {
             if (!told)
                 ShowMessageBox(QString::fromUtf8(kSelectStoreFailed), QStringLiteral("提示"));
             told = true;
             continue;
         }
-        m_box->AddImage(path, row.note, row.id, row.graph.size() > 9 ? FetchedForSelection(m_busSend, row.graph) : QString());
+        m_box->AddImage(path, row.note, row.id, row.graph.size() > 9 ? PictureStorage::FetchLocal(m_busSend, row.graph) : QString());
     }
     QGuiApplication::restoreOverrideCursor();
 }

@@ -163,11 +163,10 @@ void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &fil
         graph = rs.Field("graph");
         files.note = rs.Field("note");
     }
-    const QByteArray pathKey = path.toUtf8(), graphKey = graph.toUtf8();
     if (!path.isEmpty())
-        ::BusSend<PM_FILE_FETCH>(busSend, pathKey.constData(), &files.imagePath);
+        files.imagePath = PictureStorage::FetchLocal(busSend, path);
     if (!graph.isEmpty())
-        ::BusSend<PM_FILE_FETCH>(busSend, graphKey.constData(), &files.graphPath);
+        files.graphPath = PictureStorage::FetchLocal(busSend, graph);
 }
 
 bool SetNote(PFN_BUS_SEND busSend, const QString &pictureId, const QString &note)

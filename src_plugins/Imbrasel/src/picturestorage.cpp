@@ -81,6 +81,14 @@ bool EncodeAndStoreBitmap(PFN_BUS_SEND busSend, const QImage &image, bool autoJp
     return EncodeAndStoreBytes(busSend, bytes, QStringLiteral("bmp"), autoJpg, key, ext);
 }
 
+QString FetchLocal(PFN_BUS_SEND busSend, const QString &key)
+{
+    QString path;
+    const QByteArray bytes = key.toUtf8();
+    ::BusSend<PM_FILE_FETCH>(busSend, bytes.constData(), &path);
+    return path;
+}
+
 void DeleteUnusedFile(PFN_BUS_SEND busSend, const QString &key)
 {
     if (key.isEmpty())

@@ -22,6 +22,9 @@ bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QSt
 // A picture from the clipboard or a device: a bitmap with extension "bmp".
 bool EncodeAndStoreBitmap(PFN_BUS_SEND busSend, const QImage &image, bool autoJpg, QString &key, QString &ext);
 
+// The local path of a stored file, "" when the store has none.
+QString FetchLocal(PFN_BUS_SEND busSend, const QString &key);
+
 // Deletes a stored file unless a picture row still names it: copies share
 // keys when a row was copied at another branch.
 void DeleteUnusedFile(PFN_BUS_SEND busSend, const QString &key);
