@@ -434,6 +434,8 @@ class CGridCtrl;
 class CPindlow;
 class CSettingsPage;
 class QPixmap;
+class QImage;
+struct QZNIMAGE;
 class QObject;
 class QWidget;
 struct QMetaObject;
@@ -759,6 +761,16 @@ struct FILE_BLOB {
     const void *data = nullptr;
     uint32_t length = 0;
     const char *extension = nullptr;   // without the dot: "jpg", the picture's own, "gph" for a drawing
+};
+
+// b of PM_IMAGE_IMPORT_FILES, PM_IMAGE_IMPORT_FILE, PM_IMAGE_IMPORT_CLIPBOARD
+// and PM_IMAGE_IMPORT_BITMAP, owned by the sender. PM_IMAGE_IMPORT_FILES
+// hands the last new picture's id back in owner.
+struct IMAGE_IMPORT {
+    QString owner;    // patient id
+    QString path;     // local file to import
+    QString note;
+    QString param1;   // the picture's id in an imaging system, "" when none
 };
 
 struct PICTURE_FILES {
@@ -1185,3 +1197,10 @@ Q8_BUS_MESSAGE(PM_SMS_SAVE_TASK, SMS_TASK *, intptr_t);           // b: 1 a new'
 Q8_BUS_MESSAGE(PM_SEARCH_GET_GRID, intptr_t, CGridCtrl **);       // b out: the combined search's result grid, null without a window
 Q8_BUS_MESSAGE(PM_XRAY_ACQUIRE, MODULE_HANDLE, intptr_t);         // a: the module asking
 Q8_BUS_MESSAGE(PM_IMAGE_ACQUIRED, MODULE_HANDLE, const char *);   // a: the module that asked, b: the new picture's id
+// picture archive: imports, deletion and notes (QZNIMAGE is the image box's item)
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILES, intptr_t, IMAGE_IMPORT *);   // a: non-zero lets the user pick several files
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILE, QString *, IMAGE_IMPORT *);   // a out or null: the new picture's id, "" when none was inserted; any thread
+Q8_BUS_MESSAGE(PM_IMAGE_DELETE, const QZNIMAGE *, intptr_t);       // a: an item of the caller's image box
+Q8_BUS_MESSAGE(PM_IMAGE_SET_NOTE, const char *, const char *);     // a: picture id, b: the note
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_CLIPBOARD, QString *, IMAGE_IMPORT *);   // a out or null: the new id; b or null: the current patient, today as note; any thread
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_BITMAP, const QImage *, IMAGE_IMPORT *);  // b or null as for the clipboard

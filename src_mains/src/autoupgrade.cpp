@@ -129,6 +129,7 @@ CAutoUpgrade::Outcome CAutoUpgrade::Run()
         Trace("TOLV: 获取升级配置文件失败！相对路径:%s", Utf8(published).constData());
         return Outcome::Proceed;
     }
+    Trace("TOLV: 升级配置文件:%s 本地路径:%s", Utf8(published).constData(), Utf8(copyPath).constData());
     AddLocalModuleVersions();
     const ProfileFile copy(copyPath);
     bool success = InstallSection(copy, QStringLiteral("num"), QStringLiteral("load"), m_pluginFolder);

@@ -1,18 +1,119 @@
 #include "imbraselmodule.h"
 
+#include "cconfigpage.h"
+#include "ckvpictureform.h"
+#include "cselectimagedlg.h"
+#include "picturearchive.h"
 #include "pictureschema.h"
+#include "picturesettings.h"
+#include "pictureuithread.h"
+#include "picturewatcher.h"
 
+#include "checkright.h"
+#include "hostnow.h"
+#include "navbutton.h"
+#include "qznimage.h"
 #include "recordsetlease.h"
+#include "selectedpatient.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const char kPictureRightGroupName[] = "影像";
+constexpr int kPictureRightGroup = 5;
+
+const char kPictureFileFilter[] = "Picture Files (*.jpg *.gif *.bmp *.tif *.tiff *.png);;BMP(*.bmp);;JPG(*.jpg *.jpeg);;"
+                                  "GIF(*.gif);;TIF(*.tiff *.tif);;PNG(*.png)";
+
+CKvPictureForm *OpenPictureView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    ::BusSend<PM_VIEW_FIND>(busSend, &CKvPictureForm::staticMetaObject, &view);
+    return qobject_cast<CKvPictureForm *>(view);
+}
+
+// A framed picture for the menu button.
+QPixmap PictureViewButton()
+{
+    QPixmap pixmap(33, 33);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(29, 83, 129), 2));
+    p.setBrush(QColor(225, 238, 250));
+    p.drawRect(4, 6, 25, 21);
+    p.setBrush(QColor(90, 150, 90));
+    p.drawPolygon(QPolygon({QPoint(6, 25), QPoint(14, 14), QPoint(20, 21), QPoint(24, 17), QPoint(28, 25)}));
+    return pixmap;
+}
+
+QStringList ChoosePictureFiles(bool multiple)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8(kPictureFileFilter));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+} // namespace
 
 CImbraselModule::CImbraselModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self)
 {
+    CKvPictureForm::SetModuleBus(busSend);
 }
 
-// The registry keeps and finally deletes the descriptor.
-void CImbraselModule::OnHostInit()
+CImbraselModule::~CImbraselModule()
 {
+    OnHostExit();
+    // After the application is gone a widget can no longer be deleted.
+    if (!QCoreApplication::instance())
+        (void)m_configPage.release();
+}
+
+void CImbraselModule::OnHostInit(uint8_t *)
+{
+    PictureUiThread::Open();
+    int32_t headOffice = 0;
+    ::BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    PictureSettings::SetCurrent(PictureSettings::Read(headOffice != 0));
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_configPage = std::make_unique<CConfigPage>();
+        ::BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
+    }
+    RegisterRights();
+    // The registry keeps and finally deletes the descriptor.
     for (TABLE_DESC *desc : PictureSchema::NewTableDescs())
         ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
+    m_watcher = std::make_unique<CPictureWatcher>(m_busSend);
+    if (!m_watcher->Start(CPictureWatcher::Timing{}))
+        m_watcher.reset();
+}
+
+// The watcher ends before the module's code can go.
+void CImbraselModule::OnHostExit()
+{
+    m_watcher.reset();
+    PictureUiThread::Close();
+}
+
+void CImbraselModule::RegisterRights()
+{
+    const std::pair<int, const char *> rights[] = {
+        {kRightBrowse, "影像浏览"},   {kRightInsert, "插入图片"}, {kRightSaveInfo, "保存图像信息"},
+        {kRightDelete, "删除图像"}, {kRightExport, "导出图像"}, {kRightPrint, "打印图像"},
+    };
+    for (const auto &[id, name] : rights) {
+        const RIGHT_ITEM right{id, name, kPictureRightGroup, kPictureRightGroupName};
+        ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    }
 }
 
 void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
@@ -22,4 +123,132 @@ void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
     CRecordsetLease rs(m_busSend);
     if (rs)
         *version = PictureSchema::Upgrade(rs.Get(), table, *version);
+}
+
+void CImbraselModule::OnPatientDeleting(const char *patientId)
+{
+    if (patientId && *patientId)
+        PictureArchive::DeletePictures(m_busSend, QString::fromUtf8(patientId), QString());
+}
+
+void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!import || !CheckRight(m_busSend, kRightInsert, true) || !GetSelectedPatient(m_busSend, &patient, true))
+        return;
+    const QStringList files = ChoosePictureFiles(multiple != 0);
+    if (files.isEmpty())
+        return;
+    import->note = HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd"));
+    QString last;
+    const bool autoJpg = PictureSettings::Current().autoJpg;
+    for (const QString &file : files) {
+        import->path = file;
+        import->owner = patient.id;
+        const QString id = PictureArchive::ImportImageFile(m_busSend, import, autoJpg);
+        if (!id.isEmpty())
+            last = id;
+    }
+    import->owner = last;
+}
+
+void CImbraselModule::OnImportFile(QString *id, IMAGE_IMPORT *import)
+{
+    const QString newId = PictureArchive::ImportImageFile(m_busSend, import, PictureSettings::Current().autoJpg);
+    if (id)
+        *id = newId;
+}
+
+void CImbraselModule::OnGetFiles(const char *pictureId, PICTURE_FILES *files)
+{
+    if (pictureId && files)
+        PictureArchive::GetFiles(m_busSend, QString::fromUtf8(pictureId), *files);
+}
+
+// Another branch's picture too goes through its row, so its files, the
+// other workstations and the log all learn of it.
+void CImbraselModule::OnDelete(const QZNIMAGE *item)
+{
+    if (item && !item->id.isEmpty())
+        PictureArchive::DeletePictures(m_busSend, QString(), item->id);
+}
+
+void CImbraselModule::OnSetNote(const char *pictureId, const char *note)
+{
+    if (pictureId && note)
+        PictureArchive::SetNote(m_busSend, QString::fromUtf8(pictureId), QString::fromUtf8(note));
+}
+
+// The clipboard belongs to the user-interface thread; an imaging bridge
+// sends this from its own.
+void CImbraselModule::OnImportClipboard(QString *id, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()))
+        return;
+    QImage image;
+    PictureUiThread::RunAndWait([&image] {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            image = app->clipboard()->image();
+    });
+    if (image.isNull())
+        return;
+    const QString newId = PictureArchive::ImportBitmap(m_busSend, image, import, PictureSettings::Current().autoJpg);
+    if (id)
+        *id = newId;
+}
+
+void CImbraselModule::OnImportBitmap(const QImage *image, IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()) || !image || image->isNull())
+        return;
+    PictureArchive::ImportBitmap(m_busSend, *image, import, PictureSettings::Current().autoJpg);
+}
+
+void CImbraselModule::OnUserLogin()
+{
+    if (!OffersNavEntry(m_busSend, kRightBrowse))
+        return;
+    const NAV_ITEM button{.text = "患者影像", .tooltip = "患者影像", .bitmap = nullptr, .owner = m_self, .group = 2,
+                          .command = kCommandView};
+    AddNavButton(m_busSend, NAV_BAR_MENU, button, PictureViewButton());
+}
+
+void CImbraselModule::OnHostCommand(intptr_t command, MODULE_HANDLE owner)
+{
+    if (owner == m_self && command == kCommandView && CheckRight(m_busSend, kRightBrowse, true))
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CKvPictureForm::staticMetaObject, "患者影像");
+}
+
+void CImbraselModule::OnPatientChanged()
+{
+    if (CKvPictureForm *view = OpenPictureView(m_busSend))
+        view->RefreshImages();
+}
+
+// Usually on the messaging thread: the view gets a copy on its own thread.
+void CImbraselModule::OnNetReceived(const NET_RECORD *record)
+{
+    if (!record)
+        return;
+    const uint16_t code = NetEventCode(record->flags);
+    if (code != NET_IMAGE_ADDED && code != NET_IMAGE_DELETED && code != NET_IMAGE_REFRESH)
+        return;
+    const uint32_t flags = record->flags;
+    const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len)) : QByteArray();
+    PictureUiThread::Run([busSend = m_busSend, flags, data] {
+        const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
+        if (CKvPictureForm *view = OpenPictureView(busSend))
+            view->OnNetRecord(copy);
+    });
+}
+
+void CImbraselModule::OnSelect(QString *id, PICTURE_FILES *files)
+{
+    if (!id || !files)
+        return;
+    CKvPictureForm *view = OpenPictureView(m_busSend);
+    CSelectImageDlg dialog(m_busSend, id, files, view ? view->imageBox() : nullptr, QApplication::activeWindow());
+    dialog.exec();
 }

@@ -1,10 +1,17 @@
 #include "picturestorage.h"
 
 #include "pictureencoding.h"
+#include "pictureuithread.h"
 
 #include "messagebox.h"
+#include "recordsetlease.h"
+#include "sqlquote.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+
+#include <atomic>
 
 namespace PictureStorage {
 
@@ -12,7 +19,45 @@ namespace {
 
 const char kStoreFailed[] = "图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!";
 
+std::atomic<bool> &StoreBoxShown()
+{
+    static std::atomic<bool> shown{false};
+    return shown;
+}
+
+void TellStoreFailed()
+{
+    if (PictureUiThread::IsCurrent()) {
+        ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示"));
+        return;
+    }
+    if (StoreBoxShown().exchange(true))
+        return;
+    PictureUiThread::Run([] {
+        ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示"));
+        StoreBoxShown() = false;
+    });
+}
+
 } // namespace
+
+bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QString &fileExt, bool autoJpg, QString &key,
+                         QString &ext)
+{
+    key.clear();
+    PictureEncoding::Encoded encoded;
+    if (!PictureEncoding::ForStore(file, fileExt, autoJpg, encoded))
+        return false;
+    const QByteArray extension = encoded.ext.toUtf8();
+    const FILE_BLOB blob{encoded.bytes.constData(), static_cast<uint32_t>(encoded.bytes.size()), extension.constData()};
+    ::BusSend<PM_FILE_STORE>(busSend, &blob, &key);
+    if (key.isEmpty()) {
+        TellStoreFailed();
+        return false;
+    }
+    ext = encoded.ext;
+    return true;
+}
 
 bool EncodeAndStoreImage(PFN_BUS_SEND busSend, const QString &path, bool autoJpg, QString &key, QString &ext)
 {
@@ -20,18 +65,45 @@ bool EncodeAndStoreImage(PFN_BUS_SEND busSend, const QString &path, bool autoJpg
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    PictureEncoding::Encoded encoded;
-    if (!PictureEncoding::ForStore(file.readAll(), PictureEncoding::ExtensionOf(path), autoJpg, encoded))
+    return EncodeAndStoreBytes(busSend, file.readAll(), PictureEncoding::ExtensionOf(path), autoJpg, key, ext);
+}
+
+bool EncodeAndStoreBitmap(PFN_BUS_SEND busSend, const QImage &image, bool autoJpg, QString &key, QString &ext)
+{
+    key.clear();
+    if (image.isNull())
         return false;
-    const QByteArray extension = encoded.ext.toUtf8();
-    const FILE_BLOB blob{encoded.bytes.constData(), static_cast<uint32_t>(encoded.bytes.size()), extension.constData()};
-    ::BusSend<PM_FILE_STORE>(busSend, &blob, &key);
-    if (key.isEmpty()) {
-        ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP"))
         return false;
+    return EncodeAndStoreBytes(busSend, bytes, QStringLiteral("bmp"), autoJpg, key, ext);
+}
+
+QString FetchLocal(PFN_BUS_SEND busSend, const QString &key)
+{
+    QString path;
+    const QByteArray bytes = key.toUtf8();
+    ::BusSend<PM_FILE_FETCH>(busSend, bytes.constData(), &path);
+    return path;
+}
+
+void DeleteUnusedFile(PFN_BUS_SEND busSend, const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    {
+        CRecordsetLease rs(busSend);
+        if (!rs)
+            return;
+        const QString quoted = SqlQuote(key);
+        if (rs.Query(QStringLiteral("select count(*) as n from picture where Path=%1 or graph=%1").arg(quoted)) != 1
+            || rs.Field("n").toInt() != 0)
+            return;
     }
-    ext = encoded.ext;
-    return true;
+    const QByteArray bytes = key.toUtf8();
+    ::BusSend<PM_FILE_DELETE>(busSend, bytes.constData(), 0);
 }
 
 } // namespace PictureStorage

@@ -21,6 +21,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("triage 王晓梅 to 李医生"),
              QStringLiteral("pick 李医生 through 医 in 初诊挂号 and cancel"),
              QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("drop a picture of 王小明 into the watched folder and see it stored"),
+             QStringLiteral("open 患者影像 for 王小明 and see the watched-folder picture"),
              QStringLiteral("find 王小明 in 患者查询 of the quick-search bar by mobile digits"),
              QStringLiteral("plan a revisit of 王小明 with 新增 in 回访信息 of 常用功能"),
              QStringLiteral("record 王小明's revisit as reached and 满意 in 回访信息"),

@@ -477,6 +477,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "ORDER BY l.id")),
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}))
         << db.LastError().toStdString();
+    // The picture dropped into the watched folder: 王小明's row of today, its stored file, its log row;
+    // table picture made at its registered version.
+    const QList<QStringList> pictures = db.Rows(QStringLiteral(
+        "SELECT x.id, x.ext, x.date = DATE_FORMAT(CURDATE(), '%Y%m%d'), x.Path FROM picture x JOIN patient p ON p.id = x.owner "
+        "WHERE p.name = '王小明'"));
+    ASSERT_EQ(pictures.size(), 1) << db.LastError().toStdString();
+    EXPECT_EQ(pictures[0].mid(1, 2), (QStringList{QStringLiteral("jpg"), QStringLiteral("1")}));
+    EXPECT_TRUE(QFile::exists(run.q8.StoreFolder() + QLatin1Char('/') + QString(pictures[0][3]).replace(QLatin1Char('\\'), QLatin1Char('/'))))
+        << pictures[0][3].toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(pictures[0][0])),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("10"));
     // The rule switched on with 3 days, and the revisit it planned for 王晓梅's priced receipt.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT revname, revcheck, revhalf, revspantime FROM review_config WHERE id = '2'")),
               (QList<QStringList>{{QStringLiteral("收费后回访"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}))

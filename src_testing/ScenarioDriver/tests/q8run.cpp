@@ -37,7 +37,7 @@ CQ8Run::CQ8Run(CTestDatabase &db, int networkMode)
         return;
     }
     m_bin = m_root.filePath(QStringLiteral("bin"));
-    for (const char *folder : {"tmp", "config", "home"})
+    for (const char *folder : {"tmp", "config", "home", "watched"})
         QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(m_root.filePath(QStringLiteral("tmp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (CopyProgram() && WritePluginIni())
@@ -95,7 +95,8 @@ bool CQ8Run::WriteConfig(CTestDatabase &db, int networkMode)
     const bool written =
         db.EnsureAppAccount() && WriteConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
         WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}}) &&
-        WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), m_root.filePath(QStringLiteral("objects"))}});
+        WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), StoreFolder()}}) &&
+        WriteConfigValues(QStringLiteral("Picture"), {{QStringLiteral("AutoPath"), m_root.filePath(QStringLiteral("watched"))}});
     if (before.isNull())
         qunsetenv("Q8_CONFIG_XML");
     else

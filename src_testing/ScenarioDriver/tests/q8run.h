@@ -37,6 +37,8 @@ public:
     const QString &Error() const { return m_error; }
     // The program's private folder (Config.xml, print/), kept until the run is destroyed.
     const QString &Bin() const { return m_bin; }
+    // The run's file store (OFS/Folder); its watched picture folder is beside it.
+    QString StoreFolder() const { return m_root.filePath(QStringLiteral("objects")); }
 
     Result Run(const QString &scenario, int limitSeconds);
 

@@ -1,0 +1,388 @@
+#include "ckvpictureform.h"
+
+#include "imbraselmodule.h"
+#include "picturesettings.h"
+#include "picturestorage.h"
+#include "pictureviewdata.h"
+
+#include "checkright.h"
+#include "configxml.h"
+#include "messagebox.h"
+#include "qznimagebox.h"
+#include "selectedpatient.h"
+#include "systemtexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+PFN_BUS_SEND pictureViewBus = nullptr;
+
+const char kPictureStoreFailed[] = "图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!";
+constexpr quint32 kRemoteState = 0x10;
+constexpr quint32 kMarkedState = 0x1;
+constexpr uint32_t kImageRecordMinimum = 36;
+
+QString NulTerminated(const NET_RECORD &record, uint32_t offset)
+{
+    if (!record.data || record.len <= offset)
+        return QString();
+    const QByteArray field(static_cast<const char *>(record.data) + offset, int(qMin<uint32_t>(NET_ID_FIELD_SIZE, record.len - offset)));
+    const qsizetype end = field.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? field : field.left(end));
+}
+
+} // namespace
+
+void CKvPictureForm::SetModuleBus(PFN_BUS_SEND busSend)
+{
+    pictureViewBus = busSend;
+}
+
+CKvPictureForm::CKvPictureForm(QWidget *parent) : CKvPictureForm(nullptr, parent)
+{
+}
+
+CKvPictureForm::CKvPictureForm(PFN_BUS_SEND busSend, QWidget *parent)
+    : QWidget(parent), m_busSend(busSend ? busSend : pictureViewBus)
+{
+    setWindowTitle(QStringLiteral("患者影像"));
+    Build();
+    DisableUnserved();
+    SetUpChainControls();
+    RefreshImages();
+}
+
+QPushButton *CKvPictureForm::AddButton(const QString &text, const char *name)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+void CKvPictureForm::Build()
+{
+    m_box = new CQZNImageBox(this);
+    const QSize thumbnail(150, 150), gap(10, 30);
+    m_box->SetMode(2, 0);
+    m_box->SetImage(&thumbnail, nullptr, &gap);
+    m_box->setObjectName(QStringLiteral("imageBox"));
+    m_markOnClick = new QCheckBox(QStringLiteral("选择图像"), this);
+    m_stage = new QComboBox(this);
+    m_stage->setEditable(true);
+    m_stage->addItems({QStringLiteral("治疗前"), QStringLiteral("治疗中1"), QStringLiteral("治疗中2"), QStringLiteral("治疗中3"), QStringLiteral("治疗后")});
+    m_stage->setCurrentIndex(-1);
+    m_stage->setObjectName(QStringLiteral("stage"));
+    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setObjectName(QStringLiteral("date"));
+    m_name = new QLabel(this);
+    m_number = new QLabel(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_showOuter = new QCheckBox(QStringLiteral("显示远程记录"), this);
+    m_showOuter->setObjectName(QStringLiteral("showOuter"));
+    m_showOuter->hide();
+    m_remoteWait = new QTimer(this);
+    m_remoteWait->setSingleShot(true);
+    connect(m_remoteWait, &QTimer::timeout, this, [this] { m_status->setText(QStringLiteral("请求超时！")); });
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *insert = AddButton(QStringLiteral("插入图像"), "insert");
+    QPushButton *paste = AddButton(QStringLiteral("粘贴图像"), "paste");
+    QPushButton *remove = AddButton(QStringLiteral("删除"), "delete");
+    for (QWidget *w : std::initializer_list<QWidget *>{insert, paste, AddButton(QStringLiteral("修改"), "changeOwner"), remove,
+                                                      m_markOnClick, AddButton(QStringLiteral("图像对比"), "compare"),
+                                                      AddButton(QStringLiteral("导出图像"), "export"), AddButton(QStringLiteral("打印图像"), "print"),
+                                                      AddButton(QStringLiteral("测量"), "measure"), AddButton(QStringLiteral("X光机"), "xray"),
+                                                      AddButton(QStringLiteral("内窥镜"), "camera"), AddButton(QStringLiteral("上传图像"), "upload")})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto *info = new QHBoxLayout;
+    info->addWidget(new QLabel(QStringLiteral("姓名:"), this));
+    info->addWidget(m_name);
+    info->addWidget(new QLabel(QStringLiteral("病历号:"), this));
+    info->addWidget(m_number);
+    info->addWidget(m_date);
+    info->addWidget(m_stage);
+    QPushButton *save = AddButton(QStringLiteral("保存"), "save");
+    info->addWidget(save);
+    m_remoteRefresh = AddButton(QStringLiteral("远程刷新"), "remoteRefresh");
+    m_remoteRefresh->hide();
+    info->addWidget(m_showOuter);
+    info->addWidget(m_remoteRefresh);
+    info->addWidget(m_status, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addLayout(info);
+    layout->addWidget(m_box, 1);
+
+    connect(m_box, &CQZNImageBox::notify, this, &CKvPictureForm::OnBoxNotice);
+    connect(insert, &QPushButton::clicked, this, [this] {
+        IMAGE_IMPORT import;
+        ::BusSend<PM_IMAGE_IMPORT_FILES>(m_busSend, 1, &import);
+    });
+    connect(paste, &QPushButton::clicked, this, [this] { ::BusSend<PM_IMAGE_IMPORT_CLIPBOARD>(m_busSend, nullptr, nullptr); });
+    connect(save, &QPushButton::clicked, this, &CKvPictureForm::SavePictureInfo);
+    connect(remove, &QPushButton::clicked, this, &CKvPictureForm::DeleteMarked);
+    connect(findChild<QPushButton *>(QStringLiteral("upload")), &QPushButton::clicked, this, &CKvPictureForm::UploadPicture);
+    connect(m_remoteRefresh, &QPushButton::clicked, this, &CKvPictureForm::RequestRemoteImages);
+    connect(m_showOuter, &QCheckBox::toggled, this, &CKvPictureForm::OnShowOuterToggled);
+}
+
+// Other branches' pictures are a branch's choice in a chain; the head
+// office always sees them.
+void CKvPictureForm::SetUpChainControls()
+{
+    QString chainMode;
+    ::BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
+    int32_t headOffice = 0;
+    ::BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    if (chainMode.toInt() == 0 || headOffice != 0)
+        return;
+    const bool on = PictureSettings::Current().bShowOuter;
+    const QSignalBlocker quiet(m_showOuter);
+    m_showOuter->setChecked(on);
+    m_showOuter->show();
+    m_remoteRefresh->setVisible(on);
+}
+
+void CKvPictureForm::OnShowOuterToggled(bool on)
+{
+    PictureSettings settings = PictureSettings::Current();
+    settings.bShowOuter = on;
+    PictureSettings::SetCurrent(settings);
+    m_remoteRefresh->setVisible(on);
+    RefreshImages();
+    WriteConfigValues(QStringLiteral("Picture"), {{QStringLiteral("bShowOuter"), on ? QStringLiteral("true") : QStringLiteral("false")}});
+}
+
+QByteArray CKvPictureForm::RemoteRequest(const QString &patientId, const QStringList &remoteIds)
+{
+    const QByteArray patient = patientId.toUtf8();
+    if (remoteIds.isEmpty())
+        return patient;
+    QByteArray list;
+    const qsizetype room = qsizetype(NET_RECORD_MAX_LEN) - NET_ID_FIELD_SIZE - 2;
+    for (const QString &id : remoteIds) {
+        const QByteArray quoted = (list.isEmpty() ? QByteArray() : QByteArray(",")) + '\'' + id.toUtf8() + '\'';
+        if (list.size() + quoted.size() > room)
+            break;
+        list += quoted;
+    }
+    QByteArray data(NET_ID_FIELD_SIZE + list.size() + 2, '\0');
+    data.replace(0, qMin<qsizetype>(patient.size(), NET_ID_FIELD_SIZE - 1), patient.left(NET_ID_FIELD_SIZE - 1));
+    data.replace(NET_ID_FIELD_SIZE, list.size(), list);
+    return data;
+}
+
+void CKvPictureForm::RequestRemoteImages()
+{
+    PATIENT_ID_NAME patient;
+    if (!HasPatient(false, &patient))
+        return;
+    m_remoteWait->start(m_remoteTimeoutMs);
+    m_status->setText(QStringLiteral("请求处理中..."));
+    QStringList remoteIds;
+    for (const QZNIMAGE *item : m_box->GetPicList()) {
+        if (item->state & kRemoteState)
+            remoteIds << item->id;
+    }
+    const QByteArray data = RemoteRequest(patient.id, remoteIds);
+    NET_RECORD record{NET_FLAG_REQUEST | NET_IMAGE_REFRESH, data.constData(), uint32_t(data.size())};
+    ::BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+}
+
+void CKvPictureForm::UploadPicture()
+{
+    QString key;
+    if (!m_box->GetSelectedStr(key) || key.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选择要传送到总部的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    if (m_box->GetState(key) & kRemoteState) {
+        ShowMessageBox(QStringLiteral("不能传送非本域的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    const QString id = m_box->GetID(key);
+    if (id.isEmpty()) {
+        ShowMessageBox(QStringLiteral("无法得到影像的ID！"), QStringLiteral("提示"));
+        return;
+    }
+    const QByteArray idBytes = id.toUtf8();
+    int32_t code = NET_IMAGE_UPLOAD;
+    ::BusSend<PM_SYNC_QUEUE>(m_busSend, idBytes.constData(), &code);
+}
+
+// Buttons whose window comes later, or whose message no module serves, stay disabled.
+void CKvPictureForm::DisableUnserved()
+{
+    const std::pair<const char *, int> served[] = {
+        {"measure", PM_IMAGE_MEASURE}, {"xray", PM_XRAY_ACQUIRE}, {"camera", PM_XRAY_ACQUIRE}, {"upload", PM_SYNC_QUEUE}};
+    for (const auto &[name, message] : served) {
+        int32_t answer = 0;
+        ::BusSend<PM_SERVICE_IS_SERVED>(m_busSend, message, &answer);
+        findChild<QPushButton *>(QString::fromLatin1(name))->setEnabled(answer != 0);
+    }
+    for (const char *name : {"changeOwner", "compare", "export", "print"})
+        findChild<QPushButton *>(QString::fromLatin1(name))->setEnabled(false);
+}
+
+bool CKvPictureForm::HasPatient(bool prompt, PATIENT_ID_NAME *patient) const
+{
+    PATIENT_ID_NAME current;
+    return GetSelectedPatient(m_busSend, patient ? patient : &current, prompt);
+}
+
+void CKvPictureForm::RefreshImages()
+{
+    PATIENT_ID_NAME patient;
+    if (!HasPatient(true, &patient))
+        return;
+    std::vector<PictureViewData::ListedPicture> rows;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool listed = PictureViewData::ListForOwner(m_busSend, patient.id, PictureSettings::Current().bShowOuter, rows);
+    QString number;
+    ::BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
+    m_number->setText(number);
+    m_name->setText(patient.name);
+    m_stage->setCurrentIndex(-1);
+    m_stage->setEditText(QString());
+    m_box->Clear();
+    m_storeToldThisLoad = false;
+    if (listed) {
+        for (const PictureViewData::ListedPicture &row : rows)
+            AddPicture(row.path, row.note, row.id, row.graph, row.remote);
+    }
+    m_remoteWait->stop();
+    m_status->clear();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CKvPictureForm::AddPicture(const QString &key, const QString &note, const QString &id, const QString &graphKey, bool remote)
+{
+    const QString path = PictureStorage::FetchLocal(m_busSend, key);
+    if (path.isEmpty()) {
+        if (!m_storeToldThisLoad)
+            ShowMessageBox(QString::fromUtf8(kPictureStoreFailed), QStringLiteral("提示"));
+        m_storeToldThisLoad = true;
+        return;
+    }
+    // Real drawing keys are longer than 9 characters.
+    const QString graphPath = graphKey.size() > 9 ? PictureStorage::FetchLocal(m_busSend, graphKey) : QString();
+    m_box->AddImage(path, note, id, graphPath);
+    if (remote)
+        m_box->SetState(path, m_box->GetState(path) | kRemoteState);
+}
+
+void CKvPictureForm::OnBoxNotice(const QZNIMAGE_NOTIFY &nm)
+{
+    switch (nm.code) {
+    case 1:
+        ShowPictureInfo(nm.key, nm.value);
+        break;
+    case 3:
+        if (const QZNIMAGE *item = m_box->GetImageInfo(nm.key))
+            ::BusSend<PM_IMAGE_DELETE>(m_busSend, item, 0);
+        break;
+    case 4:
+        SaveNote(nm.key, nm.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKvPictureForm::ShowPictureInfo(const QString &key, quint32 keys)
+{
+    if (m_markOnClick->isChecked() || (keys & 8))
+        m_box->SetState(key, m_box->GetState(key) ^ kMarkedState);
+    const QZNIMAGE *item = m_box->GetImageInfo(key);
+    PictureViewData::PictureInfo info;
+    if (!item || !PictureViewData::Info(m_busSend, item->id, info))
+        return;
+    m_stage->setEditText(info.type);
+    const QDate date = QDate::fromString(info.date, QStringLiteral("yyyyMMdd"));
+    if (date.isValid())
+        m_date->setDate(date);
+    QString branch;
+    if (!info.section.isEmpty()) {
+        const QByteArray section = info.section.toUtf8();
+        ::BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &branch);
+    }
+    m_status->setText(branch.isEmpty() ? QString() : QStringLiteral("域:") + branch);
+}
+
+void CKvPictureForm::SavePictureInfo()
+{
+    const QString id = m_box->GetSelectedID();
+    if (id.isEmpty() || !HasPatient(true) || !CheckRight(m_busSend, CImbraselModule::kRightSaveInfo, true))
+        return;
+    if (!PictureViewData::SaveStageAndDate(m_busSend, id, m_stage->currentText(), m_date->date().toString(QStringLiteral("yyyyMMdd"))))
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+}
+
+void CKvPictureForm::SaveNote(const QString &key, const QString &note)
+{
+    QZNIMAGE *item = m_box->GetImageInfo(key);
+    if (!item || !HasPatient(true))
+        return;
+    const QByteArray id = item->id.toUtf8(), text = note.toUtf8();
+    ::BusSend<PM_IMAGE_SET_NOTE>(m_busSend, id.constData(), text.constData());
+    // The service reports nothing: read back whether it took.
+    PictureViewData::ListedPicture row;
+    if (PictureViewData::Find(m_busSend, item->id, row) && row.note == note)
+        item->note = note;
+    else
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+}
+
+void CKvPictureForm::DeleteMarked()
+{
+    if (!CheckRight(m_busSend, CImbraselModule::kRightDelete, true))
+        return;
+    if (ShowMessageBox(QStringLiteral("确定删除该图片吗?"), QStringLiteral("提示"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Question) != QMessageBox::Ok)
+        return;
+    if (m_box->DeleteImages() == 0)
+        ShowMessageBox(QStringLiteral("请选择要删除的图片！"), QStringLiteral("提示"));
+}
+
+void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
+{
+    PATIENT_ID_NAME patient;
+    if (!HasPatient(false, &patient))
+        return;
+    if (NetEventCode(record.flags) == NET_IMAGE_REFRESH && (record.flags & NET_FLAG_REPLY) && record.data
+        && QByteArray(static_cast<const char *>(record.data), int(record.len)) == patient.id.toUtf8()) {
+        m_remoteWait->stop();
+        m_status->setText(QStringLiteral("请求已完成！"));
+        return;
+    }
+    if (record.len < kImageRecordMinimum || NulTerminated(record, NET_ID_FIELD_SIZE) != patient.id)
+        return;
+    const QString id = NulTerminated(record, 0);
+    switch (NetEventCode(record.flags)) {
+    case NET_IMAGE_DELETED:
+        m_box->DeleteImage(id);
+        break;
+    case NET_IMAGE_ADDED: {
+        PictureViewData::ListedPicture row;
+        if (PictureViewData::Find(m_busSend, id, row) && !row.path.isEmpty())
+            AddPicture(row.path, row.note, id, QString(), row.remote);
+        break;
+    }
+    default:
+        break;
+    }
+}

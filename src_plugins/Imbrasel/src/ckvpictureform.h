@@ -1,0 +1,78 @@
+// The view "患者影像": the current patient's pictures as thumbnails with
+// their notes. A click shows a picture's stage and date, which "保存"
+// writes; a note edited under a thumbnail is saved at once; marked pictures
+// are deleted with "删除". New pictures arrive only as NET_IMAGE_ADDED
+// records (this workstation's own echo included), so one stored key gives
+// one item however often it is announced.
+#pragma once
+
+#include "bus.h"
+
+#include <QWidget>
+
+class CQZNImageBox;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTimer;
+struct QZNIMAGE_NOTIFY;
+
+class CKvPictureForm : public QWidget {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit CKvPictureForm(QWidget *parent = nullptr);
+    CKvPictureForm(PFN_BUS_SEND busSend, QWidget *parent);
+
+    // The bus of views the host makes (the module sets it at start-up).
+    static void SetModuleBus(PFN_BUS_SEND busSend);
+
+    void RefreshImages();
+    // Asks the chain side for the patient's pictures of other branches; the
+    // answer arrives as NET_IMAGE_ADDED records and a reply, or times out.
+    void RequestRemoteImages();
+    // Queues the clicked picture for the head office.
+    void UploadPicture();
+    void SetRemoteTimeout(int ms) { m_remoteTimeoutMs = ms; }
+    // The request's data: the patient id alone, or padded to 34 bytes and
+    // followed by the other branches' ids already shown ('a','b') and two
+    // zero bytes, as many whole ids as one record holds.
+    static QByteArray RemoteRequest(const QString &patientId, const QStringList &remoteIds);
+    // A workstation record, on the user-interface thread.
+    void OnNetRecord(const NET_RECORD &record);
+
+    CQZNImageBox *imageBox() const { return m_box; }
+    QComboBox *stage() const { return m_stage; }
+    QDateEdit *date() const { return m_date; }
+    QLabel *status() const { return m_status; }
+
+private:
+    QPushButton *AddButton(const QString &text, const char *name);
+    void Build();
+    void AddPicture(const QString &key, const QString &note, const QString &id, const QString &graphKey, bool remote);
+    void OnBoxNotice(const QZNIMAGE_NOTIFY &nm);
+    void ShowPictureInfo(const QString &key, quint32 keys);
+    void SavePictureInfo();
+    void SaveNote(const QString &key, const QString &note);
+    void DeleteMarked();
+    bool HasPatient(bool prompt, PATIENT_ID_NAME *patient = nullptr) const;
+    void DisableUnserved();
+    void SetUpChainControls();
+    void OnShowOuterToggled(bool on);
+
+    PFN_BUS_SEND m_busSend;
+    CQZNImageBox *m_box = nullptr;
+    QCheckBox *m_markOnClick = nullptr;
+    QComboBox *m_stage = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_number = nullptr;
+    QLabel *m_status = nullptr;
+    QCheckBox *m_showOuter = nullptr;
+    QPushButton *m_remoteRefresh = nullptr;
+    QTimer *m_remoteWait = nullptr;
+    int m_remoteTimeoutMs = 120000;
+    bool m_storeToldThisLoad = false;
+};

@@ -1,0 +1,177 @@
+#include "picturearchive.h"
+
+#include "pictureencoding.h"
+#include "picturestorage.h"
+#include "pictureuithread.h"
+
+#include "hostnow.h"
+#include "recordsetlease.h"
+#include "selectedpatient.h"
+#include "sqlquote.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace PictureArchive {
+
+namespace {
+
+constexpr int kImageRecordSize = 68;
+
+struct PictureRowToDelete {
+    QString id, owner, date, path, graph;
+};
+
+void WritePictureLog(PFN_BUS_SEND busSend, const char *oper, const char *object, const QString &id, const QString &note,
+                     uint16_t token)
+{
+    PictureUiThread::Run([busSend, oper, object, id, note, token] {
+        const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8();
+        LOG_RECORD log{oper, object, idBytes.constData(), noteBytes.constData(), token};
+        ::BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
+    });
+}
+
+QString PictureOwnerName(PFN_BUS_SEND busSend, const QString &patientId)
+{
+    QString name;
+    const QByteArray id = patientId.toUtf8();
+    ::BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
+    return name;
+}
+
+std::vector<PictureRowToDelete> RowsToDelete(CRecordsetLease &rs, const QString &patientId, const QString &pictureId)
+{
+    std::vector<PictureRowToDelete> rows;
+    const QString where = patientId.isEmpty() ? QStringLiteral("id=%1").arg(SqlQuote(pictureId))
+                                              : QStringLiteral("owner=%1").arg(SqlQuote(patientId));
+    if (rs.Query(QStringLiteral("select id,owner,date,Path,graph from picture where ") + where) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            rows.push_back({rs.Field("id"), rs.Field("owner"), rs.Field("date"), rs.Field("Path"), rs.Field("graph")});
+    }
+    return rows;
+}
+
+} // namespace
+
+QByteArray ImageRecord(const QString &id, const QString &owner)
+{
+    QByteArray data(kImageRecordSize, '\0');
+    const QByteArray idBytes = id.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+    const QByteArray ownerBytes = owner.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+    data.replace(0, idBytes.size(), idBytes);
+    data.replace(NET_ID_FIELD_SIZE, ownerBytes.size(), ownerBytes);
+    return data;
+}
+
+void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &owner)
+{
+    PictureUiThread::Run([busSend, code, id, owner] {
+        const QByteArray data = ImageRecord(id, owner);
+        const uint32_t len = NET_ID_FIELD_SIZE + uint32_t(qMin<qsizetype>(owner.toUtf8().size(), NET_ID_FIELD_SIZE - 1));
+        NET_RECORD record{code, data.constData(), len};
+        ::BusSend<PM_NET_SEND>(busSend, &record, 0);
+    });
+}
+
+QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import)
+{
+    PATIENT_ID_NAME patient;
+    if (!import && !GetSelectedPatient(busSend, &patient, PictureUiThread::IsCurrent()))
+        return QString();
+    QString id;
+    ::BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+    const QString owner = import ? import->owner : patient.id;
+    const QString today = HostNow(busSend).toString(QStringLiteral("yyyyMMdd"));
+    const QString note = import ? import->note : today;
+    bool inserted = false;
+    if (!id.isEmpty()) {
+        CRecordsetLease rs(busSend);
+        inserted = rs && rs.Execute(QStringLiteral("insert into picture(id,owner,ext,date,Path,note,param1) values(%1,%2,%3,%4,%5,%6,%7)")
+                                        .arg(SqlQuote(id), SqlQuote(owner), SqlQuote(ext), SqlQuote(today), SqlQuote(key),
+                                             SqlQuote(note), SqlQuote(import ? import->param1 : QString())));
+    }
+    if (!inserted) {
+        // Nothing names the copy just stored: it would be lost in the store.
+        PictureStorage::DeleteUnusedFile(busSend, key);
+        return QString();
+    }
+    Announce(busSend, NET_IMAGE_ADDED, id, owner);
+    const QString logNote = import ? QStringLiteral("患者ID：%1 备注：%2").arg(owner, note)
+                                   : QStringLiteral("患者ID：%1 姓名：%2").arg(owner, patient.name);
+    WritePictureLog(busSend, "新增", "影像", id, logNote, 0);
+    return id;
+}
+
+QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg)
+{
+    if (!import || import->owner.isEmpty() || PictureEncoding::ExtensionOf(import->path).isEmpty())
+        return QString();
+    QString key, ext;
+    if (!PictureStorage::EncodeAndStoreImage(busSend, import->path, autoJpg, key, ext))
+        return QString();
+    return InsertPictureRow(busSend, key, ext, import);
+}
+
+QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg)
+{
+    QString key, ext;
+    if (!PictureStorage::EncodeAndStoreBitmap(busSend, image, autoJpg, key, ext))
+        return QString();
+    return InsertPictureRow(busSend, key, ext, import);
+}
+
+void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId)
+{
+    if (patientId.isEmpty() && pictureId.isEmpty())
+        return;
+    std::vector<PictureRowToDelete> deleted;
+    {
+        CRecordsetLease rs(busSend);
+        if (!rs)
+            return;
+        for (const PictureRowToDelete &row : RowsToDelete(rs, patientId, pictureId)) {
+            // A row another desk deleted first is that desk's to announce.
+            if (rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))) && rs->GetAffectedRows() == 1)
+                deleted.push_back(row);
+        }
+    }
+    QString name;
+    if (!deleted.empty())
+        name = PictureOwnerName(busSend, deleted.front().owner);
+    for (const PictureRowToDelete &row : deleted) {
+        PictureStorage::DeleteUnusedFile(busSend, row.graph);
+        PictureStorage::DeleteUnusedFile(busSend, row.path);
+        Announce(busSend, NET_IMAGE_DELETED, row.id, row.owner);
+        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(patientId.isEmpty() ? PictureOwnerName(busSend, row.owner) : name, row.date, row.path);
+        if (!patientId.isEmpty())
+            note += QStringLiteral(", 删除患者时被关联删除");
+        WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);
+    }
+}
+
+void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files)
+{
+    files.imagePath.clear();
+    QString path, graph;
+    {
+        CRecordsetLease rs(busSend);
+        if (!rs || rs.Query(QStringLiteral("select Path,graph,note from picture where id=%1").arg(SqlQuote(pictureId))) <= 0)
+            return;
+        path = rs.Field("Path");
+        graph = rs.Field("graph");
+        files.note = rs.Field("note");
+    }
+    if (!path.isEmpty())
+        files.imagePath = PictureStorage::FetchLocal(busSend, path);
+    if (!graph.isEmpty())
+        files.graphPath = PictureStorage::FetchLocal(busSend, graph);
+}
+
+bool SetNote(PFN_BUS_SEND busSend, const QString &pictureId, const QString &note)
+{
+    return CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update picture set note=%1 where id=%2").arg(SqlQuote(note), SqlQuote(pictureId)));
+}
+
+} // namespace PictureArchive

@@ -1,0 +1,39 @@
+// The rows of table picture and what goes with them: a new row is announced
+// to the other workstations (NET_IMAGE_ADDED) and logged, a deleted one too
+// (NET_IMAGE_DELETED), and its stored files go once no row names them.
+// Any thread may call; boxes, announcements and log rows leave from the
+// user-interface thread.
+#pragma once
+
+#include "bus.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+namespace PictureArchive {
+
+// The 68-byte record of NET_IMAGE_ADDED and NET_IMAGE_DELETED: the picture
+// id at 0, the owner at 34, its length 34 plus the owner's.
+QByteArray ImageRecord(const QString &id, const QString &owner);
+void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &owner);
+
+// The new row's id, "" when nothing was inserted (the stored file is then
+// deleted). Without an import record the current patient owns the picture
+// and today's date is its note.
+QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import);
+
+// A file, or a bitmap, stored and inserted; "" when nothing was.
+QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg);
+QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg);
+
+// A patient's pictures (patientId) or one picture (pictureId): rows, files,
+// records and log rows.
+void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId);
+
+// Local copies of a picture's files; imagePath stays empty for an unknown id.
+void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files);
+bool SetNote(PFN_BUS_SEND busSend, const QString &pictureId, const QString &note);
+
+} // namespace PictureArchive

@@ -1,0 +1,59 @@
+#include "pictureuithread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+namespace PictureUiThread {
+
+namespace {
+
+QPointer<QObject> &Receiver()
+{
+    static auto *receiver = new QPointer<QObject>;
+    return *receiver;
+}
+
+} // namespace
+
+void Open()
+{
+    if (!Receiver() && QCoreApplication::instance())
+        Receiver() = new QObject;
+}
+
+void Close()
+{
+    delete Receiver().data();
+    Receiver() = nullptr;
+}
+
+bool IsCurrent()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void Run(std::function<void()> work)
+{
+    QObject *receiver = Receiver().data();
+    if (IsCurrent() || !receiver) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+}
+
+void RunAndWait(const std::function<void()> &work)
+{
+    QObject *receiver = Receiver().data();
+    if (IsCurrent() || !receiver) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(receiver, work, Qt::BlockingQueuedConnection);
+}
+
+} // namespace PictureUiThread

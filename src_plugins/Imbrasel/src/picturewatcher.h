@@ -1,0 +1,72 @@
+// The watched picture folder: every picture file that appears in it is
+// imported for the current patient and then deleted from the folder.
+// A file is taken once its size and time held for a pass (a device may still
+// be writing it) and deleted only after its row is in; one whose import
+// failed or that will not delete stays and is not taken again this run.
+#pragma once
+
+#include "bus.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CPictureWatcher {
+public:
+    struct Timing {
+        int passMs = 1000;       // between passes
+        int noPatientMs = 3000;  // while nobody is current
+    };
+
+    explicit CPictureWatcher(PFN_BUS_SEND busSend);
+    ~CPictureWatcher();
+    CPictureWatcher(const CPictureWatcher &) = delete;
+    CPictureWatcher &operator=(const CPictureWatcher &) = delete;
+
+    // The folder of a setting: the path itself when it is a folder, else the
+    // part before its last name, which is then a name pattern.
+    static QString FolderOf(const QString &autoPath);
+    static QString PatternOf(const QString &autoPath);
+
+    // Starts the thread when the folder of the setting exists.
+    bool Start(Timing timing);
+    // Ends and joins the thread; waits for a pass in progress.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    // One pass for the current patient, on the calling thread. False when
+    // nobody is current (nothing is looked at).
+    bool RunPass();
+
+    // Removing a file from the folder; tests put one in that fails.
+    std::function<bool(const QString &)> removeFile;
+
+private:
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const FileStamp &) const = default;
+    };
+
+    QStringList Candidates(const QString &autoPath);
+    bool Take(const QString &path, const QString &owner);
+    void Loop(Timing timing);
+    // False when stopped during the wait.
+    bool Wait(int ms);
+
+    PFN_BUS_SEND m_busSend;
+    QHash<QString, FileStamp> m_seen;   // last pass's size and time
+    QSet<QString> m_givenUp;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stop{false};
+};

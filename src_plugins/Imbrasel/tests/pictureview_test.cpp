@@ -1,0 +1,220 @@
+// The view "患者影像" offscreen: which rows it lists, a missing file told
+// once, records of the current patient only and one item per picture,
+// stage and date saved, marked pictures deleted after the right and the question.
+#include "imbraselfixture.h"
+
+#include "ckvpictureform.h"
+#include "picturearchive.h"
+#include "picturesettings.h"
+#include "qznimagebox.h"
+#include "sqlquote.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class PictureViewTest : public ImbraselFixture {
+protected:
+    void SetUp() override
+    {
+        ImbraselFixture::SetUp();
+        Start({{QStringLiteral("AutoJPG"), QStringLiteral("false")}});
+        SetCurrentPatient(QString::fromLatin1(kPatient));
+    }
+    void ShowOuter(bool on)
+    {
+        PictureSettings settings;
+        settings.bShowOuter = on;
+        PictureSettings::SetCurrent(settings);
+    }
+    NET_RECORD Record(uint32_t flags, const QByteArray &data) const { return NET_RECORD{flags, data.constData(), uint32_t(data.size())}; }
+    int Items(const CKvPictureForm &view) const { return view.imageBox()->GetPicList().size(); }
+};
+
+TEST_F(PictureViewTest, ListsOwnRowsAndOtherBranchesOnlyWhenAsked)
+{
+    for (const char *name : {"1.png", "2.png", "3.png", "4.png"})
+        Import(WritePicture(QString::fromLatin1(name), "PNG"));
+    Import(WritePicture(QStringLiteral("other.png"), "PNG"), QString::fromLatin1(kOtherPatient));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where note='' and owner='%1' limit 1").arg(QLatin1String(kPatient))));
+    ShowOuter(false);
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    EXPECT_EQ(Items(view), 3);
+    ShowOuter(true);
+    view.RefreshImages();
+    ASSERT_EQ(Items(view), 4);
+    int remote = 0;
+    for (const QZNIMAGE *item : view.imageBox()->GetPicList())
+        remote += (item->state & 0x10) ? 1 : 0;
+    EXPECT_EQ(remote, 1);
+
+    // Two rows whose files are gone: left out, told once.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set Path='2020\\\\01\\\\01\\\\gone.png' where section='' and owner='%1' limit 2")
+                            .arg(QLatin1String(kPatient))));
+    boxes.clear();
+    view.RefreshImages();
+    EXPECT_EQ(Items(view), 2);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!")});
+    view.resize(900, 500);
+    view.show();
+    EXPECT_TRUE(Within(5000, [&] { return view.imageBox()->WaitingThumbnails() == 0; }));
+    view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("picture-view.png")));
+}
+
+TEST_F(PictureViewTest, RecordsOfTheCurrentPatientGiveOneItemPerPicture)
+{
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    ASSERT_EQ(Items(view), 0);
+    const QString mine = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    const QString other = Import(WritePicture(QStringLiteral("b.png"), "PNG"), QString::fromLatin1(kOtherPatient));
+    const QByteArray added = PictureArchive::ImageRecord(mine, QString::fromLatin1(kPatient)).left(34 + 32);
+    view.OnNetRecord(Record(NET_IMAGE_ADDED, added));
+    view.OnNetRecord(Record(NET_IMAGE_ADDED, added));   // the own echo after an answer
+    view.OnNetRecord(Record(NET_IMAGE_ADDED, PictureArchive::ImageRecord(other, QString::fromLatin1(kOtherPatient)).left(66)));
+    view.OnNetRecord(Record(NET_IMAGE_ADDED, added.left(20)));   // too short to name an owner
+    EXPECT_EQ(Items(view), 1);
+    view.OnNetRecord(Record(NET_IMAGE_DELETED, PictureArchive::ImageRecord(mine, QString::fromLatin1(kPatient)).left(66)));
+    EXPECT_EQ(Items(view), 0);
+}
+
+TEST_F(PictureViewTest, StageAndDateSavedAndMarkedPicturesDeleted)
+{
+    const QStringList ids = {Import(WritePicture(QStringLiteral("a.png"), "PNG")), Import(WritePicture(QStringLiteral("b.png"), "PNG")),
+                             Import(WritePicture(QStringLiteral("c.png"), "PNG"))};
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    ASSERT_EQ(Items(view), 3);
+    CQZNImageBox *box = view.imageBox();
+    box->setCurrentRow(0);
+    const QString first = box->GetSelectedID();
+    view.stage()->setEditText(QStringLiteral("治疗前"));
+    view.date()->setDate(QDate(2024, 5, 6));
+    QPushButton *save = view.findChild<QPushButton *>(QStringLiteral("save"));
+    save->click();
+    EXPECT_EQ(boxes.size(), 1) << "without right 506";
+    fakes.heldRights = {506};
+    save->click();
+    EXPECT_EQ(db.Rows(QStringLiteral("select type,date from picture where id=%1").arg(SqlQuote(first))),
+              (QList<QStringList>{{QStringLiteral("治疗前"), QStringLiteral("20240506")}}));
+
+    for (QZNIMAGE *item : box->GetPicList()) {
+        if (item->id != first)
+            box->SetState(item->path, item->state | 0x1);
+    }
+    QPushButton *remove = view.findChild<QPushButton *>(QStringLiteral("delete"));
+    boxes.clear();
+    remove->click();
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture")), QStringLiteral("3")) << "without right 507";
+    fakes.heldRights = {507};
+    boxes.clear();
+    remove->click();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("确定删除该图片吗?")});
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), first);
+    EXPECT_EQ(StoredFiles().size(), 1);
+    EXPECT_EQ(Items(view), 1);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("2"));
+}
+
+TEST_F(PictureViewTest, RemoteRequestAndUpload)
+{
+    const QString own = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    const QString remote = Import(WritePicture(QStringLiteral("b.png"), "PNG"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where id=%1").arg(SqlQuote(remote))));
+    ShowOuter(true);
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    view.SetRemoteTimeout(50);
+    const QByteArray patient(kPatient);
+    const struct {
+        QStringList ids;
+        QByteArray expected;
+    } requests[] = {
+        {{}, patient},
+        {{QStringLiteral("a"), QStringLiteral("b")}, patient + QByteArray(2, '\0') + "'a','b'" + QByteArray(2, '\0')},
+    };
+    for (const auto &c : requests)
+        EXPECT_EQ(CKvPictureForm::RemoteRequest(QString::fromLatin1(kPatient), c.ids), c.expected);
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0'));
+    const QByteArray full = CKvPictureForm::RemoteRequest(QString::fromLatin1(kPatient), many);
+    EXPECT_LE(full.size(), 1016);
+    EXPECT_TRUE(full.endsWith(QByteArray("'") + QByteArray(2, '\0'))) << "whole ids only";
+
+    fakes.sent.clear();
+    view.RequestRemoteImages();
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent[0].flags, NET_FLAG_REQUEST | NET_IMAGE_REFRESH);
+    EXPECT_EQ(fakes.sent[0].data.mid(34, 35), QByteArray("'") + remote.toLatin1() + "'" + QByteArray(1, '\0'));
+    EXPECT_EQ(view.status()->text(), QStringLiteral("请求处理中..."));
+    EXPECT_TRUE(Within(3000, [&] { return view.status()->text() == QStringLiteral("请求超时！"); }));
+    view.RequestRemoteImages();
+    view.OnNetRecord(Record(NET_FLAG_REPLY | NET_IMAGE_REFRESH, patient));
+    EXPECT_EQ(view.status()->text(), QStringLiteral("请求已完成！"));
+
+    QStringList queued;
+    bus.AddHandler(PM_SYNC_QUEUE, [&queued](intptr_t a, intptr_t b) {
+        queued << QString::fromUtf8(reinterpret_cast<const char *>(a)) + QLatin1Char(' ') + QString::number(*reinterpret_cast<int32_t *>(b));
+    });
+    boxes.clear();
+    view.imageBox()->setCurrentRow(-1);
+    view.UploadPicture();
+    for (int row = 0; row < view.imageBox()->count(); ++row) {
+        view.imageBox()->setCurrentRow(row);
+        view.UploadPicture();
+    }
+    EXPECT_TRUE(boxes.contains(QStringLiteral("请选择要传送到总部的影像！")));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("不能传送非本域的影像！")));
+    EXPECT_EQ(queued, QStringList{own + QStringLiteral(" %1").arg(NET_IMAGE_UPLOAD)});
+}
+
+// Without an open view the current patient's pictures of every branch are
+// offered; a click hands one back, closing keeps the caller's presets.
+TEST_F(PictureViewTest, SelectionOffersThePatientsPicturesOfEveryBranch)
+{
+    const QString own = Import(WritePicture(QStringLiteral("a.png"), "PNG"), QString::fromLatin1(kPatient), QStringLiteral("甲"));
+    const QString remote = Import(WritePicture(QStringLiteral("b.png"), "PNG"));
+    Import(WritePicture(QStringLiteral("c.png"), "PNG"), QString::fromLatin1(kOtherPatient));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where id=%1").arg(SqlQuote(remote))));
+    int offered = 0;
+    auto pick = [&offered](bool choose) {
+        QTimer::singleShot(100, [&offered, choose] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *box = dialog->findChild<CQZNImageBox *>(QStringLiteral("imageBox"));
+            offered = box->GetPicList().size();
+            if (!choose) {
+                dialog->reject();
+                return;
+            }
+            for (const QZNIMAGE *item : box->GetPicList()) {
+                if (item->note == QStringLiteral("甲")) {
+                    QZNIMAGE_NOTIFY nm;
+                    nm.code = 1;
+                    nm.key = item->path;
+                    emit box->notify(nm);
+                }
+            }
+        });
+    };
+    QString id = QStringLiteral("preset");
+    PICTURE_FILES files{QStringLiteral("g"), QStringLiteral("i"), QStringLiteral("n"), QString()};
+    pick(false);
+    BusSend<PM_IMAGE_SELECT>(CTestBus::BusSend, &id, &files);
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(id, QStringLiteral("preset"));
+    EXPECT_EQ(files.imagePath, QStringLiteral("i"));
+    pick(true);
+    BusSend<PM_IMAGE_SELECT>(CTestBus::BusSend, &id, &files);
+    EXPECT_EQ(id, own);
+    EXPECT_EQ(files.note, QStringLiteral("甲"));
+    EXPECT_TRUE(QFile::exists(files.imagePath));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The watched folder: only picture files that held still for a pass are
+// taken, and only for a current patient; a file is deleted after its row is
+// in, and one that fails or will not delete is not taken again.
+#include "imbraselfixture.h"
+
+#include "picturesettings.h"
+#include "picturewatcher.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PictureWatcherTest : public ImbraselFixture {
+protected:
+    QString Watched() const { return dir.filePath(QStringLiteral("watched")); }
+    int Rows() { return db.Value(QStringLiteral("select count(*) from picture")).toInt(); }
+    void UseWatched(const QString &autoPath)
+    {
+        PictureSettings settings;
+        settings.autoPath = autoPath;
+        PictureSettings::SetCurrent(settings);
+    }
+};
+
+TEST_F(PictureWatcherTest, TakesSettledPictureFilesOnly)
+{
+    Start();
+    UseWatched(Watched());
+    const QString taken = WritePicture(QStringLiteral("watched/A.JPG"), "JPEG");
+    const QStringList staying = {WritePicture(QStringLiteral("watched/b.jpe"), "JPEG"), WriteBytes(QStringLiteral("watched/empty.jpg"), QByteArray())};
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("watched/sub.jpg"))));
+    CPictureWatcher watcher(CTestBus::BusSend);
+
+    EXPECT_FALSE(watcher.RunPass()) << "nobody current";
+    EXPECT_FALSE(watcher.RunPass());
+    EXPECT_TRUE(QFile::exists(taken));
+    SetCurrentPatient(QString::fromLatin1(kPatient));
+    EXPECT_TRUE(watcher.RunPass());
+    EXPECT_TRUE(QFile::exists(taken)) << "first seen: it may still be written";
+    EXPECT_TRUE(watcher.RunPass());
+    EXPECT_FALSE(QFile::exists(taken));
+    EXPECT_EQ(db.Rows(QStringLiteral("select owner,ext from picture")),
+              (QList<QStringList>{{QString::fromLatin1(kPatient), QStringLiteral("jpg")}}));
+    for (const QString &path : staying)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("watched/sub.jpg"))).isDir());
+}
+
+TEST_F(PictureWatcherTest, AGrowingFileWaitsAndAnUndeletableOneIsTakenOnce)
+{
+    Start();
+    UseWatched(Watched() + QStringLiteral("/*.png"));
+    SetCurrentPatient(QString::fromLatin1(kPatient));
+    const QString growing = WritePicture(QStringLiteral("watched/g.png"), "PNG", QSize(20, 20));
+    const QString stuck = WritePicture(QStringLiteral("watched/s.png"), "PNG");
+    WritePicture(QStringLiteral("watched/other.jpg"), "JPEG");   // not of the pattern
+    CPictureWatcher watcher(CTestBus::BusSend);
+    watcher.removeFile = [stuck](const QString &path) { return path != stuck && QFile::remove(path); };
+
+    watcher.RunPass();
+    WritePicture(QStringLiteral("watched/g.png"), "PNG", QSize(200, 200));   // still being written
+    watcher.RunPass();
+    EXPECT_TRUE(QFile::exists(growing));
+    EXPECT_EQ(Rows(), 1) << "only the settled one";
+    watcher.RunPass();
+    EXPECT_FALSE(QFile::exists(growing));
+    for (int pass = 0; pass < 3; ++pass)
+        watcher.RunPass();
+    EXPECT_EQ(Rows(), 2) << "the undeletable file is not imported again";
+    EXPECT_TRUE(QFile::exists(stuck));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("watched/other.jpg"))));
+}
+
+// The module's own watcher on its thread: the row and its announcement and
+// log row, which leave from the interface thread.
+TEST_F(PictureWatcherTest, TheModuleWatchesTheConfiguredFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(Watched()));
+    Start({{QStringLiteral("AutoPath"), Watched()}});
+    SetCurrentPatient(QString::fromLatin1(kPatient));
+    const QString dropped = WritePicture(QStringLiteral("watched/x.png"), "PNG");
+    EXPECT_TRUE(Within(10000, [&] { return !QFile::exists(dropped); }));
+    EXPECT_TRUE(Within(2000, [&] { return !fakes.sent.isEmpty(); }));
+    EXPECT_EQ(db.Value(QStringLiteral("select ext from picture")), QStringLiteral("jpg"));
+    EXPECT_TRUE(Within(2000, [&] { return db.Value(QStringLiteral("select count(*) from operlog where oper='新增'")) == QStringLiteral("1"); }));
+}
+
+TEST(PictureWatcherPath, FolderAndPattern)
+{
+    const struct {
+        QString autoPath, folder, pattern;
+    } cases[] = {
+        {QStringLiteral("/tmp"), QStringLiteral("/tmp"), QStringLiteral("*")},
+        {QStringLiteral("/no/such/*.jpg"), QStringLiteral("/no/such"), QStringLiteral("*.jpg")},
+        {QString(), QString(), QStringLiteral("*")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CPictureWatcher::FolderOf(c.autoPath), c.folder) << c.autoPath.toStdString();
+        EXPECT_EQ(CPictureWatcher::PatternOf(c.autoPath), c.pattern) << c.autoPath.toStdString();
+    }
+}
+
+} // namespace
