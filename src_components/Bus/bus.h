@@ -767,6 +767,15 @@ struct PICTURE_FILES {
     QString extra;
 };
 
+// a of PM_IMAGE_IMPORT_FILE and b of PM_IMAGE_IMPORT_CLIPBOARD, sender-owned:
+// one picture for a patient's archive.
+struct IMAGE_IMPORT {
+    QString owner;    // patient id
+    QString path;     // the file to take in; empty for the clipboard
+    QString note;
+    QString param1;   // the device's own key of the picture, empty when none
+};
+
 // a of PM_ACCOUNT_GET_MONTH_SALARY, sender-owned for the call.
 struct SALARY_QUERY {
     const char *worker;   // a worker id
@@ -1182,3 +1191,5 @@ Q8_BUS_MESSAGE(PM_SMS_SAVE_TASK, SMS_TASK *, intptr_t);           // b: 1 a new'
 Q8_BUS_MESSAGE(PM_SEARCH_GET_GRID, intptr_t, CGridCtrl **);       // b out: the combined search's result grid, null without a window
 Q8_BUS_MESSAGE(PM_XRAY_ACQUIRE, MODULE_HANDLE, intptr_t);         // a: the module asking
 Q8_BUS_MESSAGE(PM_IMAGE_ACQUIRED, MODULE_HANDLE, const char *);   // a: the module that asked, b: the new picture's id
+Q8_BUS_MESSAGE(PM_XRAY_GET_DEVICE_TYPE, intptr_t, int32_t *);    // b out or null: the configured device kind
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILE, const IMAGE_IMPORT *, QString *);   // b out: the new picture's id, "" when not taken in
