@@ -6,6 +6,7 @@
 #include "refundsetting.h"
 
 #include "testdatabase.h"
+#include "xmldomopt.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
+    // The imaging device chosen on "数字化X光机": Kodak with its program, in the run's Config.xml.
+    CXmlDomOpt config;
+    ASSERT_TRUE(config.LoadFile(run.q8.ConfigPath()));
+    QString xrayKind, kodakProgram;
+    EXPECT_TRUE(config.GetValue(xrayKind, QStringLiteral("Root/XRayDevice/Device_Type")));
+    EXPECT_TRUE(config.GetValue(kodakProgram, QStringLiteral("Root/XRayDevice/Kodak")));
+    EXPECT_EQ(xrayKind, QStringLiteral("2"));
+    EXPECT_EQ(kodakProgram, QStringLiteral("/opt/kodak/KODAK.exe"));
 }
 
 // A prescription written, billed and dispensed through the prescriptions
