@@ -164,8 +164,11 @@ bool CConfigPage::OnApply()
         m_settings.Receive_New = m_receiveNew->isChecked();
         m_changed = true;
     }
-    if (m_changed)
+    if (m_changed) {
         m_settings.Save();
+        if (m_onSaved)
+            m_onSaved();
+    }
     SetModified(false);
     return true;
 }

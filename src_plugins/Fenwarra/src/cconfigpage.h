@@ -6,6 +6,8 @@
 #include "settingspage.h"
 
 #include <QList>
+
+#include <functional>
 #include <QString>
 
 class QCheckBox;
@@ -21,6 +23,9 @@ public:
 
     void Load() override;
     bool OnApply() override;
+
+    // Called after each save (the module restarts its watcher on the new settings).
+    void SetOnSaved(std::function<void()> onSaved) { m_onSaved = std::move(onSaved); }
 
 private:
     struct PathField {
@@ -44,5 +49,6 @@ private:
     QList<PathField> m_paths;        // in the order apply reads them
     QList<KindButton> m_kinds;       // in the order apply looks for the checked one
     QCheckBox *m_receiveNew = nullptr;
+    std::function<void()> m_onSaved;
     bool m_changed = false;          // kept after a save: each later apply saves again
 };

@@ -63,7 +63,9 @@ void CDeviceReceiverWnd::SetMailbox(MailboxRequest request, MailboxPoll poll)
 bool CDeviceReceiverWnd::CreateReceiver()
 {
     const int kind = m_settings.Device_Type;
-    if (m_watcher.joinable() || kind == DeviceKind::kCliniview)
+    if (m_watcher.joinable())
+        return true;
+    if (kind == DeviceKind::kCliniview)
         return true;
     if (kind == DeviceKind::kSidexis && (m_settings.MailBoxFile_PM.isEmpty() || !m_mailboxPoll))
         return true;
@@ -72,12 +74,23 @@ bool CDeviceReceiverWnd::CreateReceiver()
     return true;
 }
 
-void CDeviceReceiverWnd::Stop()
+void CDeviceReceiverWnd::StopWatcher()
 {
     m_stop = true;
     if (m_watcher.joinable())
         m_watcher.join();
+}
+
+void CDeviceReceiverWnd::Stop()
+{
+    StopWatcher();
     ClearReceiveFolder();
+}
+
+void CDeviceReceiverWnd::Restart()
+{
+    StopWatcher();
+    CreateReceiver();
 }
 
 bool CDeviceReceiverWnd::SleepUnlessStopped(int milliseconds)
@@ -106,15 +119,18 @@ void CDeviceReceiverWnd::PollReceiveFolder()
     if (folder.isEmpty())
         return;
     for (const QFileInfo &entry : OfferedFiles(folder)) {
-        if (m_stop || !HandOver(entry.absoluteFilePath()))
+        const QString path = entry.absoluteFilePath();
+        if (m_stop || !RunOnUiThread([this, path] { OnXrayNewFile(path); }))
             return;
     }
 }
 
-bool CDeviceReceiverWnd::HandOver(const QString &path)
+bool CDeviceReceiverWnd::RunOnUiThread(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(this, [this, path] {
-        OnXrayNewFile(path);
+    // A wait given up leaves a late release behind: start each hand-over from none.
+    m_handled.tryAcquire(m_handled.available());
+    QMetaObject::invokeMethod(this, [this, work = std::move(work)] {
+        work();
         m_handled.release();
     }, Qt::QueuedConnection);
     while (!m_handled.tryAcquire(1, kHandOverSliceMs))

@@ -47,6 +47,12 @@ public:
     bool CreateReceiver();
     // The flag, the watcher joined, the receive folder cleared.
     void Stop();
+    // The watcher ended and started again for the kind and mailbox configured now.
+    void Restart();
+
+    // Work from the watcher for the user-interface thread: posted, then
+    // waited for in 100 ms slices; false when the stop flag ended the wait.
+    bool RunOnUiThread(std::function<void()> work);
 
     void HandOffToDevice();
     // Other files deleted, images not imported moved to failed/, the folder
@@ -63,7 +69,7 @@ private:
     void WatchThread(int kind);
     void PollReceiveFolder();
     bool SleepUnlessStopped(int milliseconds);
-    bool HandOver(const QString &path);
+    void StopWatcher();
     bool PrepareReceiveFolder(const PATIENT_ID_NAME &patient);
     void HandOffCliniview(const PATIENT_ID_NAME &patient);
     void HandOffPlanmeca(const PATIENT_ID_NAME &patient, const QString &folder);

@@ -4,6 +4,7 @@
 #include "cconfigpage.h"
 #include "deviceacquire.h"
 #include "devicereceiverwnd.h"
+#include "sidexisexchange.h"
 
 #include "trace.h"
 #include "xmldomopt.h"
@@ -36,7 +37,11 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
     const QString folder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     m_receiver = std::make_unique<CDeviceReceiverWnd>(m_busSend, m_settings, folder, &m_requester);
     m_acquire = std::make_unique<CDeviceAcquire>(m_busSend, m_settings, *m_receiver, m_requester);
+    m_sidexis = std::make_unique<CSidexisExchange>(m_busSend, m_settings, *m_receiver, m_requester);
+    m_receiver->SetMailbox([this] { m_sidexis->RequestSidexisImage(); }, [this] { m_sidexis->PollMailbox(); });
     m_configPage = std::make_unique<CConfigPage>(m_settings);
+    // A new kind or mailbox takes effect at once, not at the next start.
+    m_configPage->SetOnSaved([this] { m_receiver->Restart(); });
     BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
     m_receiver->CreateReceiver();
 }

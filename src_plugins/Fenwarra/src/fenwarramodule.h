@@ -13,6 +13,7 @@
 class CConfigPage;
 class CDeviceAcquire;
 class CDeviceReceiverWnd;
+class CSidexisExchange;
 
 class CFenwarraModule {
 public:
@@ -32,6 +33,7 @@ public:
     MODULE_HANDLE Requester() const { return m_requester; }
     CDeviceReceiverWnd *Receiver() { return m_receiver.get(); }
     CConfigPage *Page() { return m_configPage.get(); }
+    CSidexisExchange *Sidexis() { return m_sidexis.get(); }
 
 private:
     PFN_BUS_SEND m_busSend;
@@ -41,5 +43,6 @@ private:
     MODULE_HANDLE m_requester = nullptr;   // the last X-ray request's module
     std::unique_ptr<CDeviceReceiverWnd> m_receiver;
     std::unique_ptr<CDeviceAcquire> m_acquire;
+    std::unique_ptr<CSidexisExchange> m_sidexis;
     std::unique_ptr<CConfigPage> m_configPage;
 };

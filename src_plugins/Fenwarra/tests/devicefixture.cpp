@@ -28,7 +28,8 @@ void DeviceTest::SetUp()
     ASSERT_TRUE(db.Exec("CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(30) default '',"
                         "sex char(2) default '', birthdaydate char(8) default '', address char(60) default '',"
                         "phone char(60) default '', mobile char(60) default '', email char(40) default '',"
-                        "str1 char(60) default '', cardid char(20) default '', first_doctor char(20) default '')"));
+                        "str1 char(60) default '', cardid char(20) default '', first_doctor char(20) default '',"
+                        "spell char(30) default '', note text)"));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;

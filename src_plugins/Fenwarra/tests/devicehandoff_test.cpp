@@ -3,7 +3,9 @@
 // its program expects; stand-in programs record how they were started.
 #include "devicefixture.h"
 
+#include "cdlgslida.h"
 #include "profilefile.h"
+#include "sidexisexchange.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,7 +247,10 @@ TEST_F(DeviceHandOffTest, SidexisMakesNoReceiveFolder)
 {
     StartAs(3);
     Patient(QStringLiteral("王小明"));
+    bool asked = false;
+    module->Sidexis()->SetConfirm([&asked](CDlgSLIDA &) { return asked = true, false; });
     Acquire();
+    EXPECT_TRUE(asked);
     EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("Camera"))));
 }
 

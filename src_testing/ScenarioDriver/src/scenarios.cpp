@@ -143,6 +143,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
              QStringLiteral("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心"),
              QStringLiteral("see this month's income in 年度统计"),
+             QStringLiteral("create the patient SIDEXIS announces through its mailbox on 数字化X光机"),
              QStringLiteral("give 李医生 a login whose role holds no stock right"),
              QStringLiteral("log in as 李医生 and see no 库存/药品 button"),
              QStringLiteral("log off and log in again"),

@@ -50,7 +50,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // stored with "'" as "`", as every record is.
     CTestDatabase &db = run.db;
     const QList<QStringList> patients = db.Rows(QStringLiteral(
-        "SELECT name, mobile, address, str1 <> '' FROM patient ORDER BY number"));
+        "SELECT name, mobile, address, str1 <> '' FROM patient WHERE name <> '萧西诺' ORDER BY number"));
     const QList<QStringList> expected = {
         {QStringLiteral("王小明"), QStringLiteral("13800000001"), QStringLiteral("东城区和平里一号"), QStringLiteral("1")},
         {QStringLiteral("欧`阳娜"), QStringLiteral("13800000002"), QStringLiteral("西城区二龙路二号"), QStringLiteral("1")},
@@ -59,7 +59,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         {QStringLiteral("赵临时"), QStringLiteral("13700000004"), QStringLiteral("丰台区四号"), QStringLiteral("1")},
     };
     EXPECT_EQ(patients, expected) << db.LastError().toStdString();
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient")), QStringLiteral("4"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient WHERE name <> '萧西诺'")), QStringLiteral("4"));
     // Each was registered for his first visit.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
               QStringLiteral("4"));
@@ -479,6 +479,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_TRUE(config.GetValue(kodakProgram, QStringLiteral("Root/XRayDevice/Kodak")));
     EXPECT_EQ(xrayKind, QStringLiteral("2"));
     EXPECT_EQ(kodakProgram, QStringLiteral("/opt/kodak/KODAK.exe"));
+    // The person SIDEXIS announced (萧西诺, not registered at the desk): created by the bridge and logged.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, sex, birthdaydate, note, CHAR_LENGTH(id) FROM patient WHERE note = '从SIDEXIS系统导入'")),
+              (QList<QStringList>{{QStringLiteral("萧西诺"), QStringLiteral("男"), QStringLiteral("19750605"),
+                                   QStringLiteral("从SIDEXIS系统导入"), QStringLiteral("32")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.obj FROM operlog l JOIN patient p ON p.id = l.obj_id WHERE p.name = '萧西诺'")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("患者")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions
