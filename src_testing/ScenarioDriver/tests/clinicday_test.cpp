@@ -471,14 +471,17 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
-    // The imaging device chosen on "数字化X光机": Kodak with its program, in the run's Config.xml.
+    // The imaging device on "数字化X光机" in the run's Config.xml: Kodak's program from the first
+    // choice, then SIDEXIS (kind 3) chosen last with its mailbox and new patients accepted.
     CXmlDomOpt config;
     ASSERT_TRUE(config.LoadFile(run.q8.ConfigPath()));
-    QString xrayKind, kodakProgram;
+    QString xrayKind, kodakProgram, receiveNew;
     EXPECT_TRUE(config.GetValue(xrayKind, QStringLiteral("Root/XRayDevice/Device_Type")));
     EXPECT_TRUE(config.GetValue(kodakProgram, QStringLiteral("Root/XRayDevice/Kodak")));
-    EXPECT_EQ(xrayKind, QStringLiteral("2"));
+    EXPECT_TRUE(config.GetValue(receiveNew, QStringLiteral("Root/XRayDevice/Receive_New")));
+    EXPECT_EQ(xrayKind, QStringLiteral("3"));
     EXPECT_EQ(kodakProgram, QStringLiteral("/opt/kodak/KODAK.exe"));
+    EXPECT_EQ(receiveNew, QStringLiteral("true"));
     // The person SIDEXIS announced (萧西诺, not registered at the desk): created by the bridge and logged.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, sex, birthdaydate, note, CHAR_LENGTH(id) FROM patient WHERE note = '从SIDEXIS系统导入'")),
               (QList<QStringList>{{QStringLiteral("萧西诺"), QStringLiteral("男"), QStringLiteral("19750605"),
