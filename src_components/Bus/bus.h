@@ -1193,3 +1193,4 @@ Q8_BUS_MESSAGE(PM_XRAY_ACQUIRE, MODULE_HANDLE, intptr_t);         // a: the modu
 Q8_BUS_MESSAGE(PM_IMAGE_ACQUIRED, MODULE_HANDLE, const char *);   // a: the module that asked, b: the new picture's id
 Q8_BUS_MESSAGE(PM_XRAY_GET_DEVICE_TYPE, intptr_t, int32_t *);    // b out or null: the configured device kind
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILE, const IMAGE_IMPORT *, QString *);   // b out: the new picture's id, "" when not taken in
+Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_CLIPBOARD, intptr_t, const IMAGE_IMPORT *);   // b: the picture now on the clipboard

@@ -2,6 +2,7 @@
 #include "fenwarramodule.h"
 
 #include "cconfigpage.h"
+#include "dbswinlink.h"
 #include "deviceacquire.h"
 #include "devicereceiverwnd.h"
 #include "sidexisexchange.h"
@@ -37,6 +38,8 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
     const QString folder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     m_receiver = std::make_unique<CDeviceReceiverWnd>(m_busSend, m_settings, folder, &m_requester);
     m_acquire = std::make_unique<CDeviceAcquire>(m_busSend, m_settings, *m_receiver, m_requester);
+    m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder);
+    m_acquire->SetVendorKind(DeviceKind::kDbswin, [this](const PATIENT_ID_NAME &patient) { m_dbswin->Acquire(patient); });
     m_sidexis = std::make_unique<CSidexisExchange>(m_busSend, m_settings, *m_receiver, m_requester);
     m_receiver->SetMailbox([this] { m_sidexis->RequestSidexisImage(); }, [this] { m_sidexis->PollMailbox(); });
     m_configPage = std::make_unique<CConfigPage>(m_settings);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CConfigPage;
+class CDbswinLink;
 class CDeviceAcquire;
 class CDeviceReceiverWnd;
 class CSidexisExchange;
@@ -44,5 +45,6 @@ private:
     std::unique_ptr<CDeviceReceiverWnd> m_receiver;
     std::unique_ptr<CDeviceAcquire> m_acquire;
     std::unique_ptr<CSidexisExchange> m_sidexis;
+    std::unique_ptr<CDbswinLink> m_dbswin;
     std::unique_ptr<CConfigPage> m_configPage;
 };
