@@ -2,6 +2,7 @@
 #include "fenwarramodule.h"
 
 #include "cconfigpage.h"
+#include "cdrlink.h"
 #include "dbswinlink.h"
 #include "deviceacquire.h"
 #include "devicereceiverwnd.h"
@@ -38,6 +39,8 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
     const QString folder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     m_receiver = std::make_unique<CDeviceReceiverWnd>(m_busSend, m_settings, folder, &m_requester);
     m_acquire = std::make_unique<CDeviceAcquire>(m_busSend, m_settings, *m_receiver, m_requester);
+    m_cdr = std::make_unique<CCdrLink>(m_busSend);
+    m_acquire->SetVendorKind(DeviceKind::kSchick, [this](const PATIENT_ID_NAME &patient) { m_cdr->Acquire(patient); });
     m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder);
     m_acquire->SetVendorKind(DeviceKind::kDbswin, [this](const PATIENT_ID_NAME &patient) { m_dbswin->Acquire(patient); });
     m_sidexis = std::make_unique<CSidexisExchange>(m_busSend, m_settings, *m_receiver, m_requester);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CConfigPage;
+class CCdrLink;
 class CDbswinLink;
 class CDeviceAcquire;
 class CDeviceReceiverWnd;
@@ -35,6 +36,7 @@ public:
     CDeviceReceiverWnd *Receiver() { return m_receiver.get(); }
     CConfigPage *Page() { return m_configPage.get(); }
     CSidexisExchange *Sidexis() { return m_sidexis.get(); }
+    CCdrLink *Cdr() { return m_cdr.get(); }
 
 private:
     PFN_BUS_SEND m_busSend;
@@ -46,5 +48,6 @@ private:
     std::unique_ptr<CDeviceAcquire> m_acquire;
     std::unique_ptr<CSidexisExchange> m_sidexis;
     std::unique_ptr<CDbswinLink> m_dbswin;
+    std::unique_ptr<CCdrLink> m_cdr;
     std::unique_ptr<CConfigPage> m_configPage;
 };
