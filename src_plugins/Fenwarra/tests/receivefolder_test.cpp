@@ -6,6 +6,7 @@
 
 #include "devicereceiverwnd.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>

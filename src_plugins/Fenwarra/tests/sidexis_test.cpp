@@ -11,6 +11,7 @@
 #include "trace.h"
 #include "trevassa.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
