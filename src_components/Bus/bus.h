@@ -1204,3 +1204,4 @@ Q8_BUS_MESSAGE(PM_IMAGE_DELETE, const QZNIMAGE *, intptr_t);       // a: an item
 Q8_BUS_MESSAGE(PM_IMAGE_SET_NOTE, const char *, const char *);     // a: picture id, b: the note
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_CLIPBOARD, QString *, IMAGE_IMPORT *);   // a out or null: the new id; b or null: the current patient, today as note; any thread
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_BITMAP, const QImage *, IMAGE_IMPORT *);  // b or null as for the clipboard
+Q8_BUS_MESSAGE(PM_XRAY_GET_DEVICE_TYPE, intptr_t, int32_t *);    // b out or null: the configured device kind

@@ -61,7 +61,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // stored with "'" as "`", as every record is.
     CTestDatabase &db = run.db;
     const QList<QStringList> patients = db.Rows(QStringLiteral(
-        "SELECT name, mobile, address, str1 <> '' FROM patient ORDER BY number"));
+        "SELECT name, mobile, address, str1 <> '' FROM patient WHERE name <> '萧西诺' ORDER BY number"));
     const QList<QStringList> expected = {
         {QStringLiteral("王小明"), QStringLiteral("13800000001"), QStringLiteral("东城区和平里一号"), QStringLiteral("1")},
         {QStringLiteral("欧`阳娜"), QStringLiteral("13800000002"), QStringLiteral("西城区二龙路二号"), QStringLiteral("1")},
@@ -70,7 +70,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         {QStringLiteral("赵临时"), QStringLiteral("13700000004"), QStringLiteral("丰台区四号"), QStringLiteral("1")},
     };
     EXPECT_EQ(patients, expected) << db.LastError().toStdString();
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient")), QStringLiteral("4"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT str1) FROM patient WHERE name <> '萧西诺'")), QStringLiteral("4"));
     // Each was registered for his first visit.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT l.patient) FROM patlog l JOIN patient p ON p.id = l.patient")),
               QStringLiteral("4"));
@@ -504,7 +504,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "JOIN task_term p ON p.parent = t.id")),
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
-        << db.LastError().toStdString();    // 打印配置: the receipt format's working copy saved with the left margin,
+        << db.LastError().toStdString();
+    // 打印配置: the receipt format's working copy saved with the left margin,
     // remembered, and the paper written into Config.xml when the view closed.
     EXPECT_EQ(XmlValue(run.q8.Bin() + "/print/custom/style_files/收费收据-标准-Style", "//Styles/Print/Margin/@Left"),
               QStringLiteral("2000"));
@@ -514,6 +515,25 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // The package exported on the ruler's step, and imported back.
     EXPECT_TRUE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp"));
     EXPECT_FALSE(QFile::exists(run.q8.Bin() + "/收费收据-标准.sgp-DIR"));
+    // The imaging device on "数字化X光机" in the run's Config.xml: Kodak's program from the first
+    // choice, then SIDEXIS (kind 3) chosen last with its mailbox and new patients accepted.
+    CXmlDomOpt config;
+    ASSERT_TRUE(config.LoadFile(run.q8.ConfigPath()));
+    QString xrayKind, kodakProgram, receiveNew;
+    EXPECT_TRUE(config.GetValue(xrayKind, QStringLiteral("Root/XRayDevice/Device_Type")));
+    EXPECT_TRUE(config.GetValue(kodakProgram, QStringLiteral("Root/XRayDevice/Kodak")));
+    EXPECT_TRUE(config.GetValue(receiveNew, QStringLiteral("Root/XRayDevice/Receive_New")));
+    EXPECT_EQ(xrayKind, QStringLiteral("3"));
+    EXPECT_EQ(kodakProgram, QStringLiteral("/opt/kodak/KODAK.exe"));
+    EXPECT_EQ(receiveNew, QStringLiteral("true"));
+    // The person SIDEXIS announced (萧西诺, not registered at the desk): created by the bridge and logged.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT name, sex, birthdaydate, note, CHAR_LENGTH(id) FROM patient WHERE note = '从SIDEXIS系统导入'")),
+              (QList<QStringList>{{QStringLiteral("萧西诺"), QStringLiteral("男"), QStringLiteral("19750605"),
+                                   QStringLiteral("从SIDEXIS系统导入"), QStringLiteral("32")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.obj FROM operlog l JOIN patient p ON p.id = l.obj_id WHERE p.name = '萧西诺'")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("患者")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

@@ -191,3 +191,8 @@ QString CQ8Run::Result::Report(const QString &scenario, int limitSeconds) const
     return QStringLiteral("%1\n--- steps ---\n%2--- Q8 trace (last lines) ---\n%3")
         .arg(why, output, errors.right(3000));
 }
+
+QString CQ8Run::ConfigPath() const
+{
+    return QDir(m_bin).filePath(QStringLiteral("Config.xml"));
+}

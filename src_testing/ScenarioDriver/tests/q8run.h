@@ -48,6 +48,9 @@ public:
                const QList<QPair<QString, QString>> &extra = {});
     Result Wait(int limitSeconds);
 
+    // The Config.xml the run's Q8 reads and writes.
+    QString ConfigPath() const;
+
 private:
     bool CopyProgram();
     bool WritePluginIni();

@@ -1,0 +1,29 @@
+// Entry of the imaging bridge: binds its handlers to the bus and passes each
+// message to the module object. Arguments of the messages served:
+//   PM_HOST_START (3)              b = proceed flag, cleared only without an XML document
+//   PM_HOST_EXIT (2)               the watcher stopped, the receive folder cleared
+//   PM_XRAY_ACQUIRE (8240)         a = requesting module, b = source (1: X-ray)
+//   PM_XRAY_GET_DEVICE_TYPE (8249) b = the configured kind out, or null
+#include "busentry.h"
+#include "fenwarramodule.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CFenwarraModule> module;   // destroyed when the library is unloaded
+
+using M = CFenwarraModule;
+const BusRoute kRoutes[] = {
+    BusOn<PM_HOST_START, &M::OnHostStart>(),
+    BusOn<PM_XRAY_ACQUIRE, &M::OnXrayAcquire>(),
+    BusOn<PM_XRAY_GET_DEVICE_TYPE, &M::OnGetDeviceType>(),
+    BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
+};
+
+} // namespace
+
+Q8_PLUGIN_EXPORT void PluginInterface(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
+{
+    BusServe(module, busRegister, busSend, kRoutes);
+}
