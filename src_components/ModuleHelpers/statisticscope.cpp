@@ -1,5 +1,6 @@
 #include "statisticscope.h"
 
+#include "chainbranches.h"
 #include "checkright.h"
 #include "hostnow.h"
 #include "sqlquote.h"
@@ -7,12 +8,6 @@
 #include <QComboBox>
 
 namespace StatisticScope {
-
-namespace {
-
-constexpr int kBranchOrganisation = 4;
-
-} // namespace
 
 bool TodayOnly(PFN_BUS_SEND busSend)
 {
@@ -28,14 +23,8 @@ void ApplyDateRule(PFN_BUS_SEND busSend, QDate &begin, QDate &end)
 QList<Branch> Branches(PFN_BUS_SEND busSend)
 {
     QList<Branch> branches;
-    DOMAIN_LIST *domains = nullptr;
-    BusSend<PM_ORG_GET_DOMAINS>(busSend, 0, &domains);
-    if (!domains)
-        return branches;
     const bool ownOnly = CheckRight(busSend, kRightOwnBranches, false) != 0;
-    for (const DOMAIN_ITEM *domain : *domains) {
-        if (!domain || (domain->kind >> 16) != kBranchOrganisation || (domain->attribute & 1))
-            continue;
+    for (const DOMAIN_ITEM *domain : ChainBranches::List(busSend)) {
         if (ownOnly) {
             const QByteArray id = domain->id.toUtf8();
             int32_t allowed = 0;
