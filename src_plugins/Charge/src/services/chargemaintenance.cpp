@@ -192,7 +192,7 @@ void CChargeMaintenance::RepairStandardCodes(CRecordsetLease &rs)
     Progress("开始修复收费标准排序...");
     int code = kFirstRepairedCode;
     // Each branch's copy of an id is its own row.
-    for (const auto &row : Rows(rs, QStringLiteral("select id,section from standard where code=0"),
+    for (const auto &row : Rows(rs, QStringLiteral("select id,section from standard where code=0 order by id,section"),
                                 {QStringLiteral("id"), QStringLiteral("section")}))
         rs.Execute(QStringLiteral("update standard set code=%1 where id=%2 and section=%3")
                        .arg(code++)
