@@ -4,12 +4,11 @@
 #include "cdlg_charge_edit.h"
 #include "cdlgbatchedit.h"
 #include "cdlgfromexcel.h"
+#include "cdlgstdright_s.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "pricelistdata.h"
 #include "standardrecord.h"
-
-#include "cdlgstdright_s.h"
 
 #include "chainbranches.h"
 #include "checkright.h"
