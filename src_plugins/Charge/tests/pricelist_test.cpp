@@ -145,6 +145,13 @@ TEST_F(PriceListTest, NewStandardStoredOnceWithNextCode)
     EXPECT_EQ(Column("select id,section,bStop,code,canedit,discount,category,price from standard where name='洗牙'"),
               QStringList{"n1::0:4:1:6:K11:12.5"});
     EXPECT_TRUE(CachedNames().contains(QStringLiteral("洗牙")));
+    // Edited at once, the new row is written, not taken for one changed elsewhere.
+    CDlg_Charge_Edit again(Module(), editor.Result(), QString());
+    again.OnInitDialog();
+    static_cast<QLineEdit *>(again.Control(1108))->setText(QStringLiteral("15"));
+    again.OnOK();
+    EXPECT_EQ(again.result(), QDialog::Accepted) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Value("select price from standard where name='洗牙'"), QStringLiteral("15"));
 
     // The root chosen as category is refused.
     CDlg_Charge_Edit second(Module(), nullptr, QString());

@@ -200,9 +200,10 @@ bool InsertIntoBranches(IDbRecordset *recordset, CStandardRecord &record, const 
     record.SetSection(QString());
     if (!Insert(recordset, record) || !transaction.Commit())
         return false;
+    // Never loaded: the next update writes what it holds, with no condition
+    // on values the server would spell differently ("80.000000" against "80").
     if (branches.contains(shownSection))
         record.SetSection(shownSection);
-    record.MarkLoaded();
     return true;
 }
 
