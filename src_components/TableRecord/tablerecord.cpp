@@ -176,6 +176,17 @@ bool CTableRecord::Insert()
     return m_pRecordset->Execute(sql.toUtf8().constData());
 }
 
+QStringList CTableRecord::ChangedColumns()
+{
+    QStringList columns;
+    for (auto it = m_valueMap.cbegin(); it != m_valueMap.cend(); ++it) {
+        const TABLE_FIELD *field = FindField(it.key());
+        if (field && !(field->flags & (FIELD_KEY | FIELD_SKIP)) && IsChanged(field->name, StoredForm(it.value())))
+            columns << field->name;
+    }
+    return columns;
+}
+
 // A value equal to the loaded one, also as a number ("2.500000" against the
 // server's "2.5"), is not a change.
 bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) const

@@ -113,6 +113,8 @@ public:
     void MarkLoaded();
     // Forgets the loaded values: the next Update writes every held column.
     void ForgetLoaded() { m_loaded.clear(); }
+    // The non-key, non-skipped columns the next Update would write.
+    QStringList ChangedColumns();
     // A column's value as loaded, in its stored form; empty when not loaded.
     QString LoadedValue(const QString &column) const { return m_loaded.value(column); }
 

@@ -43,7 +43,8 @@ TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
                         "('R3', 'NEW', 50, 20, ''), ('R4', 'OTHER', 80, 80, 'B2')"));
     ASSERT_TRUE(db.Exec("INSERT INTO charge_total (id, client, balance, sum) VALUES "
                         "('T1', 'KEPT', 0, 100), ('T2', 'OFF', 0, 100), ('T3', 'GONE', 7, 7)"));
-    ASSERT_TRUE(db.Exec("INSERT INTO standard (id, name, code) VALUES ('S1', 'a', 0), ('S2', 'b', 0), ('S3', 'c', 9)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO standard (id, name, code, section) VALUES ('S1', 'a', 0, ''), ('S1', 'a', 0, 'B2'), "
+                        "('S2', 'b', 0, ''), ('S3', 'c', 9, '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('D1', 'R1', ''), ('D2', 'NONE', ''), "
                         "('D3', 'NONE', 'B2')"));
     ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, section) VALUES ('P1', 'NONE', 'D1', '')"));
@@ -60,8 +61,9 @@ TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
                                    {"KEPT", "100.0000", "0.0000"},
                                    {"NEW", "20.0000", "-30.0000"},
                                    {"OFF", "100.0011", "0.0011"}}));
-    EXPECT_EQ(db.Rows("SELECT id, code FROM standard ORDER BY id"),
-              (QList<QStringList> {{"S1", "50001"}, {"S2", "50002"}, {"S3", "9"}}));
+    // A branch's copy of an id is numbered as a row of its own.
+    EXPECT_EQ(db.Rows("SELECT id, section, code FROM standard ORDER BY id, section"),
+              (QList<QStringList> {{"S1", "", "50001"}, {"S1", "B2", "50002"}, {"S2", "", "50003"}, {"S3", "", "9"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM detail ORDER BY id"), (QList<QStringList> {{"D1"}, {"D3"}}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM repayment"), "0");
     EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 D2").arg(NET_CHARGE_DETAIL_DELETED),
@@ -73,7 +75,7 @@ TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
     fakes.sent.clear();
     logged.clear();
     Repair();
-    EXPECT_EQ(db.Value("SELECT MAX(code) FROM standard"), "50002");
+    EXPECT_EQ(db.Value("SELECT MAX(code) FROM standard"), "50003");
     EXPECT_TRUE(fakes.sent.isEmpty());
 }
 

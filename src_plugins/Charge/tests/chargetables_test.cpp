@@ -149,14 +149,14 @@ TEST_F(ChargeDatabaseTest, FailedStepsStopAndAlwaysStepsMoveOn)
 {
     // standard at 15 already has section: the step counts anyway and 16 follows.
     ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(32) NOT NULL PRIMARY KEY, section char(32) NOT NULL default '')"));
-    EXPECT_EQ(Upgrade("standard", 15), 18);
+    EXPECT_EQ(Upgrade("standard", 15), 19);
     EXPECT_TRUE(Columns("standard").contains("price4"));
     // standard at 5 and 10 have nothing to do.
     ASSERT_TRUE(db.Exec("DROP TABLE standard"));
     ASSERT_TRUE(db.Exec("CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',"
                         "spell char(20) default '',unit char(20) default '',price float default '0',"
                         "checked bool default 1,code int default 0,category char(20) default '')"));
-    EXPECT_EQ(Upgrade("standard", 5), 18);
+    EXPECT_EQ(Upgrade("standard", 5), 19);
     EXPECT_EQ(Columns("standard"), kColumns.value("standard"));
     // detail at 3 that already has ratio: stays at 3, nothing later runs.
     ASSERT_TRUE(db.Exec("CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, ratio float)"));

@@ -5,6 +5,7 @@
 #include "cdlgbatchedit.h"
 #include "cdlgcategory.h"
 #include "cdlgstandard.h"
+#include "cdlgstdright_s.h"
 #include "chargefixture.h"
 #include "pricelistdata.h"
 #include "standardimport.h"
@@ -16,12 +17,15 @@
 #include "recordsetlease.h"
 #include "nettleby.h"
 #include "standardrecord.h"
+#include "systemtexts.h"
 #include "testcapture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -141,6 +145,13 @@ TEST_F(PriceListTest, NewStandardStoredOnceWithNextCode)
     EXPECT_EQ(Column("select id,section,bStop,code,canedit,discount,category,price from standard where name='洗牙'"),
               QStringList{"n1::0:4:1:6:K11:12.5"});
     EXPECT_TRUE(CachedNames().contains(QStringLiteral("洗牙")));
+    // Edited at once, the new row is written, not taken for one changed elsewhere.
+    CDlg_Charge_Edit again(Module(), editor.Result(), QString());
+    again.OnInitDialog();
+    static_cast<QLineEdit *>(again.Control(1108))->setText(QStringLiteral("15"));
+    again.OnOK();
+    EXPECT_EQ(again.result(), QDialog::Accepted) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Value("select price from standard where name='洗牙'"), QStringLiteral("15"));
 
     // The root chosen as category is refused.
     CDlg_Charge_Edit second(Module(), nullptr, QString());
@@ -473,4 +484,264 @@ TEST_F(PriceListTest, ImportAddsNamedRowsAndStopsByCode)
     EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), dir.filePath("无.xlsx"),
                                           QStringLiteral("价目"), QStringLiteral("F1")),
               StandardImport::kNotOpened);
+}
+
+namespace {
+
+// A head office (81 answered 1) with branches A and B, a hidden branch C and
+// a supplier; A holds a copy of 补牙 at its own price, 洁牙 of its own and a
+// stopped one.
+class HeadOfficePriceListTest : public PriceListTest {
+protected:
+    void SetUp() override
+    {
+        PriceListTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_HOST_IS_HEAD_OFFICE>(b) = headOffice; });
+        hasDirectory = true;
+        domains = {new DOMAIN_ITEM{"A", "", "东店", 4 << 16, 0, ""}, new DOMAIN_ITEM{"B", "", "西店", 4 << 16, 0, ""},
+                   new DOMAIN_ITEM{"C", "", "旧店", 4 << 16, 1, ""}, new DOMAIN_ITEM{"S", "", "供应商", 3 << 16, 0, ""}};
+        ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section,price,discount) VALUES"
+                            "('s1','补牙','K1',1,0,'A',55,2),('a1','东店洁牙','K2',7,0,'A',90,0),"
+                            "('a2','东店停用','K1',8,1,'A',10,0)"));
+    }
+    void ChooseBranch(CDlgStandard &dialog, const char *name)
+    {
+        auto *branches = static_cast<QComboBox *>(dialog.Control(2041));
+        branches->setCurrentIndex(branches->findText(QString::fromUtf8(name)));
+    }
+    static QStringList ComboTexts(QComboBox *box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+    // The editor for a new standard 种植 in 治疗 with the branches of these names ticked.
+    void FillNew(CDlg_Charge_Edit &editor, const QStringList &ticked)
+    {
+        editor.OnInitDialog();
+        static_cast<QLineEdit *>(editor.Control(1063))->setText(QStringLiteral("种植"));
+        static_cast<QLineEdit *>(editor.Control(1108))->setText(QStringLiteral("3000"));
+        editor.Categories()->SelectString(QStringLiteral("选择类别.../治疗"));
+        QTreeWidgetItem *root = editor.BranchPane()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            root->child(i)->setCheckState(0, ticked.contains(root->child(i)->text(0)) ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The branch's standard as the cache reads it now.
+    CStandardRecord *Cached(const char *id, const char *section)
+    {
+        CStandardCache &standards = Module().Standards();
+        standards.GetStandards(QStringLiteral("none"));   // the next call reads the table again
+        for (CStandardRecord *record : standards.GetStandards(QString::fromUtf8(section))) {
+            if (record->GetId() == QString::fromUtf8(id))
+                return record;
+        }
+        return nullptr;
+    }
+
+    int32_t headOffice = 1;
+};
+
+} // namespace
+
+TEST_F(HeadOfficePriceListTest, OneIdOncePerBranch)
+{
+    EXPECT_EQ(Column("select column_name from information_schema.key_column_usage where table_schema=database() "
+                     "and table_name='standard' and constraint_name='PRIMARY' order by ordinal_position"),
+              (QStringList{"id", "section"}));
+    EXPECT_TRUE(db.Exec("INSERT INTO standard(id,section,name) VALUES('k','B','x')"));
+    EXPECT_FALSE(db.Exec("INSERT INTO standard(id,section,name) VALUES('k','B','y')"));
+}
+
+TEST_F(HeadOfficePriceListTest, BranchChoiceListsThatBranchsPriceList)
+{
+    auto dialog = OpenPriceList();
+    EXPECT_FALSE(dialog->Control(2041)->isHidden());
+    EXPECT_EQ(ComboTexts(static_cast<QComboBox *>(dialog->Control(2041))), (QStringList{"总部", "东店", "西店"}));
+    Select(*dialog, "所有类别");
+    EXPECT_EQ(Rows(*dialog), (QStringList{"补牙", "根管治疗", "洁牙"}));
+    ChooseBranch(*dialog, "东店");
+    EXPECT_EQ(Rows(*dialog), (QStringList{"补牙", "东店洁牙"}));
+    EXPECT_EQ(dialog->Grid()->GetItemText(1, 2), QStringLiteral("55.00"));
+    static_cast<QCheckBox *>(dialog->Control(2186))->setChecked(true);
+    Select(*dialog, "治疗");
+    dialog->LoadStandards();
+    EXPECT_EQ(Rows(*dialog), (QStringList{"补牙", "东店停用-"}));
+    dialog->show();
+    EXPECT_TRUE(dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("price-list-head-office.png")));
+    // Deleting there removes A's copy only.
+    SelectRows(*dialog, 1, 1);
+    dialog->OnDeleteStandards();
+    EXPECT_EQ(Column("select section from standard where id='s1'"), QStringList{""});
+}
+
+TEST_F(HeadOfficePriceListTest, NewStandardInTickedBranchesAtOnce)
+{
+    {
+        CDlg_Charge_Edit editor(Module(), nullptr, QString());
+        editor.m_shownSection = QStringLiteral("A");
+        editor.OnInitDialog();
+        QTreeWidgetItem *root = editor.BranchPane()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->text(0), QStringLiteral("全部"));
+        ASSERT_EQ(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->checkState(0), Qt::Checked);   // the branch shown
+        EXPECT_EQ(root->child(1)->checkState(0), Qt::Unchecked);
+        root->setCheckState(0, Qt::Checked);   // the root ticks every branch
+        EXPECT_EQ(root->child(1)->checkState(0), Qt::Checked);
+    }
+    // A failing insert at B stores nothing.
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_b BEFORE INSERT ON standard FOR EACH ROW "
+                        "BEGIN IF NEW.section='B' THEN SIGNAL SQLSTATE '45000'; END IF; END"));
+    CDlg_Charge_Edit refused(Module(), nullptr, QString());
+    FillNew(refused, {QStringLiteral("东店"), QStringLiteral("西店")});
+    boxes.clear();
+    refused.OnOK();
+    EXPECT_NE(refused.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kOperationFailed)});
+    EXPECT_EQ(Value("select count(*) from standard where name='种植'"), QStringLiteral("0"));
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_b"));
+    CDlg_Charge_Edit editor(Module(), nullptr, QString());
+    FillNew(editor, {QStringLiteral("东店"), QStringLiteral("西店")});
+    editor.OnOK();
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(Column("select concat(id,'@',section) from standard where name='种植' order by section"),
+              (QStringList{"n2@", "n2@A", "n2@B"}));
+}
+
+TEST_F(HeadOfficePriceListTest, HeadOfficeEditMayGoToEveryBranch)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,section,price) VALUES('s1','补牙','K1',1,'B',50)"));
+    struct Case {
+        const char *section;
+        QMessageBox::StandardButton answer;
+        int questions;
+        QStringList prices;   // of s1 by section: '', A, B
+    };
+    const Case cases[] = {
+        {"", QMessageBox::Yes, 1, {":66", "A:66", "B:66"}},
+        {"", QMessageBox::No, 1, {":66", "A:55", "B:50"}},
+        {"A", QMessageBox::Yes, 0, {":50", "A:66", "B:50"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("UPDATE standard SET price=if(section='A',55,50), unit='' WHERE id='s1'"));
+        int questions = 0;
+        SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+            questions += request.text == QStringLiteral("是否需要将更新应用到其他门店?");
+            return c.answer;
+        });
+        CStandardRecord *record = Cached("s1", c.section);
+        ASSERT_NE(record, nullptr);
+        CDlg_Charge_Edit editor(Module(), record, QString());
+        editor.m_shownSection = QString::fromUtf8(c.section);
+        editor.OnInitDialog();
+        EXPECT_FALSE(editor.BranchPane()->isEnabled());
+        QTreeWidgetItem *root = editor.BranchPane()->topLevelItem(0);
+        EXPECT_EQ(root->checkState(0), Qt::Checked);   // both branches hold it
+        static_cast<QLineEdit *>(editor.Control(1108))->setText(QStringLiteral("66"));
+        editor.OnOK();
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << c.section;
+        EXPECT_EQ(questions, c.questions) << c.section;
+        EXPECT_EQ(Column("select section,price from standard where id='s1' order by section"), c.prices) << c.section;
+        // Only the price moved: each branch keeps its own unit and discount.
+        EXPECT_EQ(Value("select discount from standard where id='s1' and section='A'"), QStringLiteral("2"));
+    }
+}
+
+TEST_F(HeadOfficePriceListTest, BatchCopiesIntoBranchesLackingIt)
+{
+    auto dialog = OpenPriceList();
+    Select(*dialog, "治疗");
+    ASSERT_EQ(Rows(*dialog), (QStringList{"补牙", "根管治疗"}));
+    QTimer::singleShot(0, [] {
+        auto *edit = qobject_cast<CDlgBatchEdit *>(QApplication::activeModalWidget());
+        ASSERT_NE(edit, nullptr);
+        ASSERT_FALSE(edit->Control(2187)->isHidden());
+        static_cast<QCheckBox *>(edit->Control(2187))->setChecked(true);
+        QStandardItem *root = edit->Branches()->SelectString(QStringLiteral("全部/"));
+        ASSERT_NE(root, nullptr);
+        for (int i = 0; i < root->rowCount(); ++i) {
+            if (root->child(i)->text() == QStringLiteral("东店"))
+                edit->Branches()->SetCheck(root->child(i));
+        }
+        edit->OnOK();
+    });
+    SelectRows(*dialog, 1, 2);
+    dialog->OnBatchUpdate();   // the question is answered yes: every branch's row
+    EXPECT_TRUE(boxes.contains(QStringLiteral("是否需要将更新应用到其他门店?")));
+    EXPECT_EQ(Column("select concat_ws(':',id,section,price,discount) from standard where id in ('s1','s2') "
+                     "order by id,section"),
+              (QStringList{"s1::50:0", "s1:A:55:0", "s2::300:0", "s2:A:300:0"}));
+}
+
+TEST_F(HeadOfficePriceListTest, RowsSurviveTheCacheReload)
+{
+    auto dialog = OpenPriceList();
+    ChooseBranch(*dialog, "东店");
+    Select(*dialog, "所有类别");
+    ASSERT_EQ(Rows(*dialog), (QStringList{"补牙", "东店洁牙"}));
+    QTimer::singleShot(0, [this] {
+        auto *editor = qobject_cast<CDlg_Charge_Edit *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        static_cast<QLineEdit *>(editor->Control(1063))->setText(QStringLiteral("种植"));
+        editor->Categories()->SelectString(QStringLiteral("选择类别.../治疗"));
+        editor->OnOK();
+    });
+    dialog->OnNewStandard();   // the next code reloads the local list
+    ASSERT_EQ(Rows(*dialog), (QStringList{"补牙", "东店洁牙", "种植"}));
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        auto *editor = qobject_cast<CDlg_Charge_Edit *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        opened = static_cast<QLineEdit *>(editor->Control(1108))->text() + QLatin1Char(' ') +
+                 static_cast<QLineEdit *>(editor->Control(1063))->text();
+        editor->reject();
+    });
+    dialog->OnEditStandard(2);
+    EXPECT_EQ(opened, QStringLiteral("90.00 东店洁牙"));
+}
+
+TEST_F(HeadOfficePriceListTest, RightsButtonNeedsTheParameterAndTheRight)
+{
+    fakes.Install(bus, CTestFakes::Rights);
+    struct Case {
+        const char *parameter;
+        QSet<int> rights;
+        bool shown;
+    };
+    const Case cases[] = {{"1", {258}, true}, {"1", {}, false}, {"0", {258}, false}};
+    for (const Case &c : cases) {
+        params[QStringLiteral("ChargeStdRight")] = QString::fromUtf8(c.parameter);
+        held = c.rights;
+        auto dialog = OpenPriceList();
+        EXPECT_EQ(!dialog->Control(1004)->isHidden(), c.shown) << c.parameter;
+    }
+    auto dialog = OpenPriceList();
+    Select(*dialog, "所有类别");
+    dialog->Grid()->SetFocusCell(2, 0);
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (auto *rights = qobject_cast<CDlgStdRight_S *>(QApplication::activeModalWidget())) {
+            opened = rights->StandardId();
+            rights->reject();
+        }
+    });
+    static_cast<QPushButton *>(dialog->Control(1004))->click();
+    EXPECT_EQ(opened, QStringLiteral("s2"));
+}
+
+TEST_F(HeadOfficePriceListTest, ABranchWorkstationOffersNoBranches)
+{
+    headOffice = 0;
+    auto dialog = OpenPriceList();
+    EXPECT_TRUE(dialog->Control(2041)->isHidden());
+    CDlg_Charge_Edit editor(Module(), nullptr, QString());
+    editor.OnInitDialog();
+    EXPECT_TRUE(editor.BranchPane()->isHidden());
+    CDlgBatchEdit edit(Module());
+    EXPECT_EQ(edit.Control(2187), nullptr);
 }

@@ -185,6 +185,18 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("delete the patient's transfer task with 删除选中记录 in 数据同步"),
              QStringLiteral("close through the close dialog"),
          }},
+        // The price list at a head office with two branches.
+        {QStringLiteral("head-office-price-list"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("put a price list into the database"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("enter the branches 东店 and 西店 in 区域/机构"),
+             QStringLiteral("create 补牙 for 东店 and 西店 from 东店's list in 收费标准"),
+             QStringLiteral("apply the new price of 补牙 to every branch in 收费标准"),
+             QStringLiteral("give 李医生 the right on 补牙 through 设置收费权限"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // A prescription written at the first desk appears in the second
         // desk's open 处方管理 for the same patient.
         {QStringLiteral("rxview-first-desk"),

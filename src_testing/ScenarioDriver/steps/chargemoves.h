@@ -45,6 +45,22 @@ inline QWidget *ChargeDialog()
     throw StepFailed(QStringLiteral("no charge dialog is shown"));
 }
 
+// The standard editor "收费标准" by its exact title: the price list's own starts alike.
+inline QWidget *FindStandardEditor()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == QStringLiteral("收费标准"))
+            return top;
+    return nullptr;
+}
+
+inline QWidget *StandardEditor()
+{
+    if (QWidget *editor = FindStandardEditor())
+        return editor;
+    throw StepFailed(QStringLiteral("the standard editor is not shown"));
+}
+
 inline QString EditText(CDriver &d, QWidget *in, const char *id)
 {
     return d.child<QWidget>(in, id)->property("text").toString();

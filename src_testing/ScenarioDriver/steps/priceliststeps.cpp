@@ -14,36 +14,20 @@ const QString kFilling = QStringLiteral("补牙");
 
 QWidget *PriceList(CDriver &d) { return d.findWindow(kPriceList); }
 
-// The editor by its exact title: the price list's own starts alike.
-QWidget *PriceListFindEditor()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() == kMenuEntry)
-            return top;
-    return nullptr;
-}
-
-QWidget *PriceListEditor()
-{
-    if (QWidget *editor = PriceListFindEditor())
-        return editor;
-    throw StepFailed(QStringLiteral("the standard editor is not shown"));
-}
-
 // Types the price into the editor shown and saves it.
 void SavePrice(Step &s, const QString &price)
 {
-    s.waitFor(QStringLiteral("the standard editor"), [](CDriver &) { return PriceListFindEditor() != nullptr; });
+    s.waitFor(QStringLiteral("the standard editor"), [](CDriver &) { return FindStandardEditor() != nullptr; });
     s.act([price](CDriver &d) {
-        auto *edit = d.child<QLineEdit>(PriceListEditor(), "1108");
+        auto *edit = d.child<QLineEdit>(StandardEditor(), "1108");
         edit->clear();
         d.type(edit, price);
-        d.clickLater(d.child<QWidget>(PriceListEditor(), "1"));
+        d.clickLater(d.child<QWidget>(StandardEditor(), "1"));
     });
     s.waitFor(QStringLiteral("the editor to close after saving"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save was refused: ") + CDriver::boxText(box));
-        return !PriceListFindEditor();
+        return !FindStandardEditor();
     });
 }
 
@@ -64,10 +48,10 @@ const StepRegistrar addStandard("add 补牙 under 门诊项目 in 收费标准",
         return RowWithAll(d.child<QWidget>(d.window(kPriceList), "20005"), {kScaling}) > 0;
     });
     s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kPriceList), "2148")); });
-    s.waitFor(QStringLiteral("the standard editor"), [](CDriver &) { return PriceListFindEditor() != nullptr; });
+    s.waitFor(QStringLiteral("the standard editor"), [](CDriver &) { return FindStandardEditor() != nullptr; });
     s.act([](CDriver &d) {
-        d.type(d.child<QLineEdit>(PriceListEditor(), "1063"), kFilling);
-        d.type(d.child<QLineEdit>(PriceListEditor(), "1008"), QStringLiteral("颗"));
+        d.type(d.child<QLineEdit>(StandardEditor(), "1063"), kFilling);
+        d.type(d.child<QLineEdit>(StandardEditor(), "1008"), QStringLiteral("颗"));
     });
     SavePrice(s, QStringLiteral("80"));
     WaitForRow(s, QStringLiteral("80.00"));

@@ -584,6 +584,27 @@ TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
               (QList<QStringList>{{"1", "1"}}));
 }
 
+// At a head office with two branches: 补牙 stored once per branch and for the
+// head office at the price applied everywhere, and 李医生's right on it.
+TEST(ClinicDayTest, HeadOfficePriceListReachesEveryBranch)
+{
+    const QString scenario = QStringLiteral("head-office-price-list");
+    ScenarioRun run("scenario_head_price", scenario, 240, &MakeHeadOffice);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    CTestDatabase &db = run.db;
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT IFNULL(d.name, '总部'), s.price, s.unit FROM standard s "
+                                     "LEFT JOIN domain d ON d.id = s.section WHERE s.name = '补牙' ORDER BY s.section = '', d.name")),
+              (QList<QStringList>{{"东店", "95", "颗"}, {"西店", "95", "颗"}, {"总部", "95", "颗"}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(DISTINCT id) FROM standard WHERE name = '补牙'")), QStringLiteral("1"));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.name FROM std_right r JOIN worker w ON w.id = r.worker "
+                                     "JOIN standard s ON s.id = r.standard AND s.section = '' WHERE s.name = '补牙'")),
+              (QList<QStringList>{{"李医生"}}))
+        << db.LastError().toStdString();
+}
+
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");

@@ -27,6 +27,7 @@ public:
 
     QWidget *Control(int id) const { return m_controls.value(id); }
     CGridCtrl *Grid() const { return m_grid; }
+    const QString &StandardId() const { return m_standardId; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;   // Enter does nothing

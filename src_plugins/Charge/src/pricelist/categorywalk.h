@@ -27,8 +27,13 @@ bool Walk(CChargeCache &cache, const QString &parentId, Handle parent, Add add)
 } // namespace CategoryWalk
 
 class Nettleby;
+class QIcon;
 
 namespace CategoryWalk {
+
+// The 16 × 16 picture of a charge category's type: 0 ordinary, 1
+// registration fee, 2 quick charge; the ordinary one for any other.
+const QIcon &TypeIcon(int type);
 
 // The tree combo's root item and the charge categories below it, each with
 // its record as item data; a damaged tree is told with "数据异常！".

@@ -7,6 +7,7 @@
 #include "pricelistdata.h"
 #include "standardrecord.h"
 
+#include "chainbranches.h"
 #include "formatamount.h"
 #include "messagebox.h"
 #include "nettleby.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +122,17 @@ void CDlg_Charge_Edit::BuildControls()
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     PlaceControl(m_controls, cancel, 2, QRect(420, 470, 80, 28));
     save->setDefault(true);
+    auto *paneLabel = new QLabel(QStringLiteral("收费标准适用的门店"), this);
+    PlaceControl(m_controls, paneLabel, 2208, QRect(530, 10, 180, 22));
+    m_branchPane = new QTreeWidget(this);
+    m_branchPane->setHeaderHidden(true);
+    PlaceControl(m_controls, m_branchPane, 2212, QRect(530, 35, 180, 420));
+    paneLabel->hide();
+    m_branchPane->hide();
+    connect(m_branchPane, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!m_quietPane)
+            OnBranchTicked(item);
+    });
     connect(save, &QPushButton::clicked, this, &CDlg_Charge_Edit::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // The pinyin follows every change of the name.
@@ -140,6 +155,63 @@ void CDlg_Charge_Edit::OnInitDialog()
         ShowRecord();
     if (m_bReadOnly)
         MakeReadOnly();
+    else if (m_module.IsHeadOffice())
+        FillBranchPane();
+}
+
+// Root "全部" and the chain's branches; a new standard starts in the branch
+// shown, an edit shows every branch holding its id and changes none.
+void CDlg_Charge_Edit::FillBranchPane()
+{
+    m_quietPane = true;
+    auto *root = new QTreeWidgetItem(m_branchPane, QStringList(QStringLiteral("全部")));
+    root->setCheckState(0, Qt::Unchecked);
+    QStringList holding;
+    if (!m_isNew) {
+        CRecordsetLease recordset(m_module.BusSend());
+        holding = PriceListData::SectionsOf(recordset.Get(), m_record->GetId());
+    }
+    for (const ChainBranches::Branch &branch : ChainBranches::List(m_module.BusSend())) {
+        auto *item = new QTreeWidgetItem(root, QStringList(branch.name));
+        item->setData(0, Qt::UserRole, branch.id);
+        const bool ticked = m_isNew ? branch.id == m_shownSection : holding.contains(branch.id);
+        item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_quietPane = false;
+    if (root->childCount() > 0)
+        OnBranchTicked(root->child(0));
+    root->setExpanded(true);
+    m_branchPane->setEnabled(m_isNew);
+    resize(width() + 190, height());
+    m_branchPane->show();
+    Control(2208)->show();
+}
+
+// The root ticks or clears every branch; the root is ticked when all are.
+void CDlg_Charge_Edit::OnBranchTicked(QTreeWidgetItem *item)
+{
+    m_quietPane = true;
+    if (item->childCount() > 0) {
+        for (int i = 0; i < item->childCount(); ++i)
+            item->child(i)->setCheckState(0, item->checkState(0));
+    } else if (QTreeWidgetItem *root = item->parent()) {
+        bool all = true;
+        for (int i = 0; i < root->childCount(); ++i)
+            all = all && root->child(i)->checkState(0) == Qt::Checked;
+        root->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+    }
+    m_quietPane = false;
+}
+
+QStringList CDlg_Charge_Edit::TickedBranches() const
+{
+    QStringList ids;
+    QTreeWidgetItem *root = m_branchPane->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        if (root->child(i)->checkState(0) == Qt::Checked)
+            ids << root->child(i)->data(0, Qt::UserRole).toString();
+    }
+    return ids;
 }
 
 void CDlg_Charge_Edit::FillCategories()
@@ -253,35 +325,60 @@ void CDlg_Charge_Edit::OnOK()
     CRecordsetLease recordset(m_module.BusSend());
     if (!recordset)
         return;
-    CStandardCache &standards = m_module.Standards();
-    bool saved = false;
-    if (m_isNew) {
-        auto *record = new CStandardRecord;
-        QString id;
-        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &id);
-        record->SetId(id);
-        record->SetCode(standards.GetNextStandardCode());
-        record->SetSection(QString());
-        record->SetBStop(0);
-        StoreInto(*record);
-        saved = PriceListData::Insert(recordset.Get(), *record);
-        if (saved) {
-            standards.GetStandards().append(record);
-            m_record = record;
-            m_isNew = false;   // the cache owns it now
-        } else {
-            delete record;
-        }
-    } else {
-        StoreInto(*m_record);
-        saved = PriceListData::Update(recordset.Get(), *m_record);
-        QList<CStandardRecord *> &cached = standards.GetStandards();
-        if (saved && m_record->GetBStop() == 0 && !cached.contains(m_record))
-            cached.append(m_record);
-    }
-    if (!saved) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    const bool saved = m_isNew ? SaveNew(recordset.Get()) : SaveEdit(recordset.Get());
+    if (!saved)
         return;
-    }
     accept();
+}
+
+// One id in every ticked branch and the head office; the record joins the
+// cache of the branch shown when it went there.
+bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
+{
+    CStandardCache &standards = m_module.Standards();
+    auto *record = new CStandardRecord;
+    QString id;
+    BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &id);
+    record->SetId(id);
+    record->SetCode(standards.GetNextStandardCode());
+    record->SetBStop(0);
+    StoreInto(*record);
+    if (!PriceListData::InsertIntoBranches(recordset, *record, TickedBranches(), m_shownSection)) {
+        delete record;
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        return false;
+    }
+    m_record = record;
+    if (record->GetSection() != m_shownSection)
+        return true;   // the caller's to show and drop
+    QList<CStandardRecord *> &cached = standards.GetStandards(m_shownSection);
+    const bool loadedAlready = std::any_of(cached.cbegin(), cached.cend(),
+                                           [&id](CStandardRecord *each) { return each->GetId() == id; });
+    if (!loadedAlready) {
+        cached.append(record);
+        m_isNew = false;   // the cache owns it now
+    }
+    return true;
+}
+
+// The head office's own standard may go to every branch's row of its id.
+bool CDlg_Charge_Edit::SaveEdit(IDbRecordset *recordset)
+{
+    StoreInto(*m_record);
+    const bool everyBranch = m_branchPane->topLevelItemCount() > 0 && m_record->GetSection().isEmpty() &&
+        ShowMessageBox(QStringLiteral("是否需要将更新应用到其他门店?"), QStringLiteral("提示"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;
+    const CTableRecord::WriteResult written = everyBranch ? PriceListData::UpdateEveryBranch(recordset, *m_record)
+                                                          : PriceListData::Write(recordset, *m_record);
+    if (written != CTableRecord::WriteResult::Done) {
+        ShowMessageBox(QString::fromUtf8(written == CTableRecord::WriteResult::ChangedElsewhere
+                                             ? SystemText::kChangedElsewhere
+                                             : SystemText::kOperationFailed),
+                       windowTitle());
+        return false;
+    }
+    QList<CStandardRecord *> &cached = m_module.Standards().GetStandards(m_shownSection);
+    if (m_record->GetBStop() == 0 && m_record->GetSection() == m_shownSection && !cached.contains(m_record))
+        cached.append(m_record);
+    return true;
 }

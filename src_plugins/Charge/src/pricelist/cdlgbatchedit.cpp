@@ -5,6 +5,7 @@
 #include "chargemodule.h"
 #include "controltext.h"
 
+#include "chainbranches.h"
 #include "messagebox.h"
 #include "nettleby.h"
 
@@ -64,6 +65,11 @@ CDlgBatchEdit::CDlgBatchEdit(CChargeModule &module, QWidget *parent)
         PlaceControl(m_controls, list, def.list, QRect(240, y, 200, 22));
         y += 30;
     }
+    m_headOffice = module.IsHeadOffice();
+    if (m_headOffice) {
+        AddBranchChoice(y);
+        y += 30;
+    }
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     PlaceControl(m_controls, ok, 1, QRect(270, y + 10, 80, 28));
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -80,7 +86,40 @@ CDlgBatchEdit::CDlgBatchEdit(CChargeModule &module, QWidget *parent)
     finance->setCurrentIndex(-1);
 }
 
-bool CDlgBatchEdit::Ticked(int id) const { return static_cast<QCheckBox *>(Control(id))->isChecked(); }
+void CDlgBatchEdit::AddBranchChoice(int y)
+{
+    PlaceControl(m_controls, new QCheckBox(QStringLiteral("批量添加所属门店"), this), 2187, QRect(10, y, 220, 22));
+    m_branches = new Nettleby(this);
+    m_branches->SubclassDlgItem(1114, this);
+    m_branches->SetHasCheckboxes(true);
+    PlaceControl(m_controls, m_branches, 1114, QRect(240, y, 200, 22));
+    QStandardItem *root = m_branches->AddString(QString::fromUtf8(kBatchEditRoot));
+    m_branches->SetItemData(m_branches->GetTree()->InsertItem(QStringLiteral("总部"), root), 0);
+    // Item data: 0 the head office, else the branch's place in the list plus one.
+    m_branchList = ChainBranches::List(m_module.BusSend());
+    for (qsizetype i = 0; i < m_branchList.size(); ++i)
+        m_branches->SetItemData(m_branches->GetTree()->InsertItem(m_branchList[i].name, root), intptr_t(i + 1));
+    m_branches->SelectString(QString::fromUtf8(kBatchEditRoot));
+    m_branches->ExpandBranch(root);
+}
+
+QStringList CDlgBatchEdit::TickedBranches() const
+{
+    QStringList ids;
+    for (QStandardItem *item = m_branches->GetFirstCheckedItem(); item; item = m_branches->GetNextCheckedItem(item)) {
+        if (!item->parent())
+            continue;   // the root
+        const intptr_t place = m_branches->GetItemData(item);
+        ids << (place > 0 && place <= m_branchList.size() ? m_branchList[place - 1].id : QString());
+    }
+    return ids;
+}
+
+bool CDlgBatchEdit::Ticked(int id) const
+{
+    auto *box = static_cast<QCheckBox *>(Control(id));
+    return box && box->isChecked();
+}
 
 int CDlgBatchEdit::Choice(int listId, const char *missing)
 {
@@ -94,7 +133,7 @@ int CDlgBatchEdit::Choice(int listId, const char *missing)
 
 void CDlgBatchEdit::OnOK()
 {
-    bool any = Ticked(2075) || Ticked(2076);
+    bool any = Ticked(2075) || Ticked(2076) || (m_headOffice && Ticked(2187));
     for (const ActionDef &def : kActions)
         any = any || Ticked(def.check);
     if (!any) {
@@ -122,6 +161,8 @@ void CDlgBatchEdit::OnOK()
         if (*values[i] < 0)
             return;
     }
+    if (m_headOffice && Ticked(2187))
+        change.branches = TickedBranches();
     if (ShowMessageBox(QStringLiteral("确定要更新选中的收费标准吗？"), windowTitle(),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Ok)
         return;

@@ -2,6 +2,8 @@
 // each action is ticked and given its value.
 #pragma once
 
+#include "chainbranches.h"
+
 #include "pricelistdata.h"
 
 #include <QDialog>
@@ -19,6 +21,7 @@ public:
     void OnOK();
     QWidget *Control(int id) const { return m_controls.value(id); }
     Nettleby *Categories() const { return m_categories; }
+    Nettleby *Branches() const { return m_branches; }
     // After OK; unticked actions keep their "unchanged" values.
     const PriceListData::BatchChange &Change() const { return m_change; }
 
@@ -26,9 +29,15 @@ private:
     bool Ticked(int id) const;
     // The item data of the value list's entry, -1 with a message when none is chosen.
     int Choice(int listId, const char *missing);
+    // At the head office: "批量添加所属门店" with "总部" and the chain's branches.
+    void AddBranchChoice(int y);
+    QStringList TickedBranches() const;
 
     CChargeModule &m_module;
     QMap<int, QWidget *> m_controls;
     Nettleby *m_categories = nullptr;
+    Nettleby *m_branches = nullptr;
+    QList<ChainBranches::Branch> m_branchList;
+    bool m_headOffice = false;
     PriceListData::BatchChange m_change;
 };

@@ -4,11 +4,14 @@
 #include "cdlg_charge_edit.h"
 #include "cdlgbatchedit.h"
 #include "cdlgfromexcel.h"
+#include "cdlgstdright_s.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "pricelistdata.h"
 #include "standardrecord.h"
 
+#include "chainbranches.h"
+#include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -18,6 +21,7 @@
 #include "systemtexts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +38,7 @@ const QColor kStoppedColour(250, 207, 130);
 constexpr unsigned kCentred = GridFormat::Center | GridFormat::VCenter | GridFormat::SingleLine;
 constexpr unsigned kAmount = GridFormat::Right | GridFormat::VCenter | GridFormat::SingleLine;
 constexpr unsigned kPlain = GridFormat::Default;
+constexpr int kRightStandardRights = 258;
 
 QString YesNo(bool on, const char *yes, const char *no) { return QString::fromUtf8(on ? yes : no); }
 
@@ -129,8 +134,12 @@ void CDlgStandard::BuildControls()
         buttons->addWidget(button);
     }
     buttons->addStretch();
-    // The per-standard rights are set in their own window from the menu.
-    Control(1004)->hide();
+    Control(1004)->setVisible(m_module.ParameterText("ChargeStdRight").toInt() != 0 &&
+                              CheckRight(m_module.BusSend(), kRightStandardRights, false) != 0);
+    PlaceControl(m_controls, new QLabel(QStringLiteral("门店"), this), 2208, QRect());
+    PlaceControl(m_controls, new QComboBox(this), 2041, QRect());
+    Control(2208)->hide();
+    Control(2041)->hide();
     auto *moves = new QVBoxLayout;
     moves->addStretch();
     for (const ButtonDef &def : {ButtonDef{2067, "上    移"}, ButtonDef{2068, "下    移"}}) {
@@ -148,6 +157,8 @@ void CDlgStandard::BuildControls()
     left->addWidget(m_finance, 1);
     auto *head = new QHBoxLayout;
     head->addWidget(shown, 1);
+    head->addWidget(Control(2208));
+    head->addWidget(Control(2041));
     head->addWidget(Control(2186));
     head->addWidget(new QLabel(QStringLiteral("名称过滤"), this));
     head->addWidget(Control(1003));
@@ -173,10 +184,13 @@ void CDlgStandard::BuildControls()
         dialog.exec();
     });
     clicked(2151, [this] { m_gridMgr->ExportToExcel(); });
+    clicked(1004, [this] { OnRights(); });
     clicked(2, [this] { reject(); });
     clicked(2067, [this] { OnMove(true); });
     clicked(2068, [this] { OnMove(false); });
     connect(m_tabs, &QTabBar::currentChanged, this, &CDlgStandard::OnTabChanged);
+    connect(static_cast<QComboBox *>(Control(2041)), &QComboBox::currentIndexChanged, this,
+            &CDlgStandard::OnBranchChanged);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { LoadStandards(); });
     connect(m_tree, &QTreeWidget::itemChanged, this, &CDlgStandard::OnLabelEdited);
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &CDlgStandard::ShowCategoryMenu);
@@ -223,14 +237,58 @@ void CDlgStandard::OnInitDialog()
     RebuildTree();
     RefillFinance();
     static_cast<QCheckBox *>(Control(2186))->setChecked(m_module.Options().bShowStopStd);
+    m_headOffice = m_module.IsHeadOffice();
+    if (m_headOffice)
+        FillBranches();
+}
+
+// "总部" and the chain's branches, each with its id.
+void CDlgStandard::FillBranches()
+{
+    auto *branches = static_cast<QComboBox *>(Control(2041));
+    const QSignalBlocker quiet(branches);
+    branches->addItem(QStringLiteral("总部"), QString());
+    for (const ChainBranches::Branch &branch : ChainBranches::List(m_module.BusSend()))
+        branches->addItem(branch.name, branch.id);
+    branches->setCurrentIndex(0);
+    branches->show();
+    Control(2208)->show();
+}
+
+void CDlgStandard::OnBranchChanged(int index)
+{
+    m_section = static_cast<QComboBox *>(Control(2041))->itemData(index).toString();
+    LoadStandards();
+}
+
+void CDlgStandard::OnRights()
+{
+    const int row = m_grid->FocusRow();
+    if (row < 1)
+        return;
+    CDlgStdRight_S dialog(m_module, m_grid->GetCellName(row, 1), this);
+    dialog.DoModal();
 }
 
 // ---- standards ----------------------------------------------------------
 
-CStandardRecord *CDlgStandard::RowRecord(int row) const
+QList<CStandardRecord *> &CDlgStandard::Shown()
 {
-    const intptr_t data = m_grid->GetItemData(row, 1);
-    return data > kDeletedRow ? reinterpret_cast<CStandardRecord *>(data) : nullptr;
+    return m_module.Standards().GetStandards(m_section);
+}
+
+// The row's standard in its branch's cache, looked up by id: the cache may
+// have reloaded since the row was filled.
+CStandardRecord *CDlgStandard::RowRecord(int row)
+{
+    if (m_grid->GetItemData(row, 1) != kActiveRow)
+        return nullptr;
+    const QString id = m_grid->GetCellName(row, 1);
+    for (CStandardRecord *record : m_module.Standards().GetStandards(m_grid->GetCellName(row, 0))) {
+        if (record->GetId() == id)
+            return record;
+    }
+    return nullptr;
 }
 
 CStandardRecord *CDlgStandard::ReadRowRecord(int row)
@@ -238,19 +296,19 @@ CStandardRecord *CDlgStandard::ReadRowRecord(int row)
     if (CStandardRecord *record = RowRecord(row))
         return record;
     CRecordsetLease recordset(m_module.BusSend());
-    return PriceListData::ReadStandard(recordset.Get(), m_grid->GetCellName(row, 1), QString());
+    return PriceListData::ReadStandard(recordset.Get(), m_grid->GetCellName(row, 1), m_grid->GetCellName(row, 0));
 }
 
 // A record read for one operation goes when the cache did not take it.
 void CDlgStandard::DropTemporary(CStandardRecord *record)
 {
-    if (record && !m_module.Standards().GetStandards().contains(record))
+    if (record && !Shown().contains(record))
         delete record;
 }
 
 void CDlgStandard::ForgetStandard(CStandardRecord *record)
 {
-    m_module.Standards().GetStandards().removeOne(record);
+    Shown().removeOne(record);
     delete record;
 }
 
@@ -264,7 +322,7 @@ void CDlgStandard::LoadStandards()
 {
     m_grid->DeleteNonFixedRows();
     const QString filter = ControlText(Control(1003)).trimmed();
-    const QList<CStandardRecord *> standards = m_module.Standards().GetStandards();
+    const QList<CStandardRecord *> standards = Shown();
     CChargeCache &cache = m_module.Cache();
     const bool financeTab = m_tabs->currentIndex() == 1;
     QString key;
@@ -306,7 +364,7 @@ void CDlgStandard::LoadStandards()
     if (static_cast<QCheckBox *>(Control(2186))->isChecked()) {
         CRecordsetLease recordset(m_module.BusSend());
         const QList<CStandardRecord *> stopped =
-            PriceListData::ReadStopped(recordset.Get(), financeTab ? "finance" : "category", key, QString(), filter);
+            PriceListData::ReadStopped(recordset.Get(), financeTab ? "finance" : "category", key, m_section, filter);
         for (CStandardRecord *record : stopped) {
             FillStandardRow(record, -1);
             delete record;
@@ -325,17 +383,21 @@ void CDlgStandard::FillStandardRow(CStandardRecord *record, int row)
         m_grid->SetItemFormat(row, col, m_columns[size_t(col)].format);
         m_grid->SetItemBkColour(row, col, stopped ? kStoppedColour : kActiveColour);
     }
+    m_grid->SetCellName(row, 0, record->GetSection());
     m_grid->SetCellName(row, 1, record->GetId());
-    m_grid->SetItemData(row, 1, stopped ? kStoppedRow : reinterpret_cast<intptr_t>(record));
+    m_grid->SetItemData(row, 1, stopped ? kStoppedRow : kActiveRow);
 }
 
 void CDlgStandard::OnNewStandard()
 {
     CCategoryRecord *category = CategoryOf(m_tree->currentItem());
     CDlg_Charge_Edit editor(m_module, nullptr, category ? category->GetId() : QString(), this);
+    editor.m_shownSection = m_section;
     if (editor.DoModal() != QDialog::Accepted || !editor.Result())
         return;
-    FillStandardRow(editor.TakeResult(), -1);
+    CStandardRecord *record = editor.TakeResult();
+    FillStandardRow(record, -1);
+    DropTemporary(record);
     m_grid->Refresh();
 }
 
@@ -345,6 +407,7 @@ void CDlgStandard::OnEditStandard(int row)
     if (!record)
         return;
     CDlg_Charge_Edit editor(m_module, record, QString(), this);
+    editor.m_shownSection = m_section;
     if (editor.DoModal() == QDialog::Accepted) {
         FillStandardRow(record, row);
         m_grid->Refresh();
@@ -366,7 +429,7 @@ void CDlgStandard::OnDeleteStandards()
         if (!recordset)
             return;
         for (int row = range.maxRow; row >= range.minRow; --row) {
-            if (!PriceListData::DeleteStandard(recordset.Get(), m_grid->GetCellName(row, 1), QString()))
+            if (!PriceListData::DeleteStandard(recordset.Get(), m_grid->GetCellName(row, 1), m_section))
                 continue;
             if (CStandardRecord *record = RowRecord(row))
                 ForgetStandard(record);
@@ -406,7 +469,7 @@ void CDlgStandard::SwapStandardRows(int a, int b)
         return;
     FillStandardRow(first, b);
     FillStandardRow(second, a);
-    QList<CStandardRecord *> &cached = m_module.Standards().GetStandards();
+    QList<CStandardRecord *> &cached = Shown();
     const qsizetype i = cached.indexOf(first);
     const qsizetype j = cached.indexOf(second);
     if (i >= 0 && j >= 0)
@@ -424,22 +487,23 @@ void CDlgStandard::OnBatchUpdate()
     CDlgBatchEdit dialog(m_module, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const bool everyBranch = m_headOffice && m_section.isEmpty() &&
+        AskYes(QStringLiteral("是否需要将更新应用到其他门店?"));
     CRecordsetLease recordset(m_module.BusSend());
     if (!recordset)
         return;
-    QList<CStandardRecord *> &cached = m_module.Standards().GetStandards();
     for (int row = range.minRow; row <= range.maxRow; ++row) {
         CStandardRecord *record = ReadRowRecord(row);
         if (!record)
             continue;
-        if (!PriceListData::ApplyBatch(recordset.Get(), *record, dialog.Change())) {
+        if (!PriceListData::ApplyBatch(recordset.Get(), *record, dialog.Change(), everyBranch)) {
             DropTemporary(record);
             ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
             break;
         }
-        const bool wasCached = cached.contains(record);
+        const bool wasCached = Shown().contains(record);
         if (record->GetBStop() == 0 && !wasCached)
-            cached.append(record);
+            Shown().append(record);
         FillStandardRow(record, row);
         if (record->GetBStop() != 0 && wasCached)
             ForgetStandard(record);

@@ -1,8 +1,10 @@
-// "收费标准设置": the price list of the local branch. The charge-category
-// tree and the finance categories on the left, the standards of the chosen
-// one on the right, with adding, editing, deleting, reordering, batch
-// updates, Excel export and import; and the upkeep of the categories
-// (cdlgstandardcategories.cpp). Grid rows refer to the standards cache.
+// "收费标准设置": the price list of the local branch, or at the head office
+// of the branch chosen. The charge-category tree and the finance categories
+// on the left, the standards of the chosen one on the right, with adding,
+// editing, deleting, reordering, batch updates, rights, Excel export and
+// import; and the upkeep of the categories (cdlgstandardcategories.cpp).
+// Grid rows keep a standard's id and branch, never a cached record: the
+// standards cache holds one branch and reloads when another is asked for.
 #pragma once
 
 #include <QDialog>
@@ -27,9 +29,10 @@ class CDlgStandard : public QDialog
 {
     Q_OBJECT
 public:
-    // Item data of a row's name cell besides a cached record.
+    // Item data of a row's name cell.
     static constexpr intptr_t kStoppedRow = 0;
     static constexpr intptr_t kDeletedRow = 1;
+    static constexpr intptr_t kActiveRow = 2;
     // Commands of the category menu.
     enum CategoryCommand { kNewCategory = 32771, kDeleteCategory = 32772, kMoveUp = 32773, kMoveDown = 32774,
                            kQuickCharge = 32775, kRename = 32776, kRegistrationFee = 32777 };
@@ -52,6 +55,11 @@ public:
     void OnBatchUpdate();
     void OnShowStopped(bool on);
     void OnTabChanged(int tab);
+    // The branch of the combo's entry (0 "总部").
+    void OnBranchChanged(int index);
+    void OnRights();
+    // The branch shown: "" the local price list.
+    const QString &Section() const { return m_section; }
 
     // Categories.
     void LoadCategoryTree(QTreeWidgetItem *parent, const QString &parentId);
@@ -79,7 +87,9 @@ private:
     void RebuildTree();
     void RefillFinance();
     void AppendIfShown(CStandardRecord *record, const QString &filter);
-    CStandardRecord *RowRecord(int row) const;   // nullptr for a stopped or removed row
+    void FillBranches();
+    QList<CStandardRecord *> &Shown();
+    CStandardRecord *RowRecord(int row);         // nullptr for a stopped or removed row
     CStandardRecord *ReadRowRecord(int row);     // the cached record or a new detached one
     void DropTemporary(CStandardRecord *record);
     void ForgetStandard(CStandardRecord *record);
@@ -105,4 +115,6 @@ private:
     CGridMgr *m_financeMgr = nullptr;
     std::vector<Column> m_columns;
     bool m_quiet = false;   // tree texts being set by the program
+    bool m_headOffice = false;
+    QString m_section;
 };

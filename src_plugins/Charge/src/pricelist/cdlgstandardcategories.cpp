@@ -55,6 +55,7 @@ QTreeWidgetItem *CDlgStandard::NewCategoryItem(CCategoryRecord *category, QTreeW
     auto *item = new QTreeWidgetItem(QStringList(category ? category->GetName() : QString()));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(0, Qt::UserRole, QVariant::fromValue<void *>(category));
+    item->setIcon(0, CategoryWalk::TypeIcon(category ? category->GetType() : 0));
     if (index < 0)
         parent->addChild(item);
     else
@@ -80,6 +81,7 @@ void CDlgStandard::RebuildTree()
         m_tree->clear();
     }
     auto *root = new QTreeWidgetItem(m_tree, QStringList(QString::fromUtf8(kRootText)));
+    root->setIcon(0, CategoryWalk::TypeIcon(0));
     LoadCategoryTree(root, QString());
     root->setExpanded(true);
 }
@@ -279,6 +281,7 @@ void CDlgStandard::SetCategoryType(int type)
         return;
     }
     record->SetType(newType);
+    m_tree->currentItem()->setIcon(0, CategoryWalk::TypeIcon(newType));
 }
 
 QMenu *CDlgStandard::CategoryMenu(QTreeWidgetItem *item)

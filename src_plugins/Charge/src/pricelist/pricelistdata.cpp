@@ -50,6 +50,18 @@ bool Update(IDbRecordset *recordset, CTableRecord &record)
     return Bound(recordset, record, [](CTableRecord &r) { return r.Update() == CTableRecord::WriteResult::Done; });
 }
 
+CTableRecord::WriteResult Write(IDbRecordset *recordset, CTableRecord &record)
+{
+    if (!recordset)
+        return CTableRecord::WriteResult::Failed;
+    CTableRecord::WriteResult result = CTableRecord::WriteResult::Failed;
+    Bound(recordset, record, [&result](CTableRecord &r) {
+        result = r.Update();
+        return result == CTableRecord::WriteResult::Done;
+    });
+    return result;
+}
+
 bool Delete(IDbRecordset *recordset, CTableRecord &record)
 {
     return Bound(recordset, record, [](CTableRecord &r) { return r.Delete() == CTableRecord::WriteResult::Done; });
@@ -108,7 +120,30 @@ bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b)
     return false;
 }
 
-bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change)
+namespace {
+
+// The standard copied into the branch unless it holds the id already.
+bool CopyIntoBranch(IDbRecordset *recordset, CStandardRecord &record, const QString &branch)
+{
+    const QString own = record.GetSection();
+    if (branch == own)
+        return true;
+    const QString sql = QStringLiteral("select id from standard where id=%1 and section=%2 for update")
+                            .arg(SqlQuote(record.GetId()), SqlQuote(branch));
+    const int found = Recordset::Query(recordset, sql);
+    if (found < 0)
+        return false;
+    if (found > 0)
+        return true;
+    record.SetSection(branch);
+    const bool inserted = Insert(recordset, record);
+    record.SetSection(own);
+    return inserted;
+}
+
+} // namespace
+
+bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change, bool everyBranch)
 {
     if (!recordset)
         return false;
@@ -130,9 +165,82 @@ bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchCha
         record.SetBStop(change.stopped);
         sets << QStringLiteral("bStop=%1").arg(change.stopped);
     }
-    return Recordset::Execute(recordset, QStringLiteral("update standard set %1 where id=%2 and section=%3")
-                                             .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()),
-                                                  SqlQuote(record.GetSection())));
+    QString sql = QStringLiteral("update standard set %1 where id=%2")
+                      .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()));
+    if (!everyBranch)
+        sql += QStringLiteral(" and section=%1").arg(SqlQuote(record.GetSection()));
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return false;
+    for (const QString &branch : change.branches) {
+        if (!CopyIntoBranch(recordset, record, branch))
+            return false;
+    }
+    if (!Recordset::Execute(recordset, sql) || !transaction.Commit())
+        return false;
+    record.MarkLoaded();
+    return true;
+}
+
+bool InsertIntoBranches(IDbRecordset *recordset, CStandardRecord &record, const QStringList &branches,
+                        const QString &shownSection)
+{
+    if (!recordset)
+        return false;
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return false;
+    for (const QString &branch : branches) {
+        if (branch.isEmpty())
+            continue;
+        record.SetSection(branch);
+        if (!Insert(recordset, record))
+            return false;
+    }
+    record.SetSection(QString());
+    if (!Insert(recordset, record) || !transaction.Commit())
+        return false;
+    // Never loaded: the next update writes what it holds, with no condition
+    // on values the server would spell differently ("80.000000" against "80").
+    if (branches.contains(shownSection))
+        record.SetSection(shownSection);
+    return true;
+}
+
+CTableRecord::WriteResult UpdateEveryBranch(IDbRecordset *recordset, CStandardRecord &record)
+{
+    using Result = CTableRecord::WriteResult;
+    if (!recordset)
+        return Result::Failed;
+    const QStringList columns = record.ChangedColumns();
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return Result::Failed;
+    const Result written = Write(recordset, record);
+    if (written != Result::Done)
+        return written;
+    if (!columns.isEmpty()) {
+        QStringList sets;
+        for (const QString &column : columns)
+            sets << QStringLiteral("b.`%1`=h.`%1`").arg(column);
+        const QString sql = QStringLiteral("update standard b join standard h on h.id=b.id and h.section='' set %1 "
+                                           "where b.id=%2 and b.section<>''")
+                                .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()));
+        if (!Recordset::Execute(recordset, sql))
+            return Result::Failed;
+    }
+    return transaction.Commit() ? Result::Done : Result::Failed;
+}
+
+QStringList SectionsOf(IDbRecordset *recordset, const QString &id)
+{
+    QStringList sections;
+    if (!recordset || Recordset::Query(recordset, QStringLiteral("select section from standard where id=%1")
+                                                      .arg(SqlQuote(id))) <= 0)
+        return sections;
+    for (; !recordset->IsEOF(); recordset->MoveNext())
+        sections << QString::fromUtf8(recordset->GetField("section"));
+    return sections;
 }
 
 bool RenameCategory(IDbRecordset *recordset, const QString &id, const QString &name)

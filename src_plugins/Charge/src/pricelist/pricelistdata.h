@@ -5,13 +5,14 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CCategoryRecord;
 class CStandardRecord;
-class CTableRecord;
 
 namespace PriceListData {
 
@@ -24,6 +25,8 @@ struct BatchChange {
     int noDebt = -1;
     int byTeeth = -1;
     int stopped = -1;
+    // Branches to copy the standards into ("" the head office's own list).
+    QStringList branches;
 
     // The record's discount flags with the chosen bits set or cleared.
     int Discount(int stored) const;
@@ -37,6 +40,8 @@ constexpr int kByTeethBit = 4;
 bool Insert(IDbRecordset *recordset, CTableRecord &record);
 bool Update(IDbRecordset *recordset, CTableRecord &record);
 bool Delete(IDbRecordset *recordset, CTableRecord &record);
+// Update with its outcome: a row changed elsewhere is told apart.
+CTableRecord::WriteResult Write(IDbRecordset *recordset, CTableRecord &record);
 
 // ---- standards ----
 // A standard of one branch into a new detached record; nullptr when none.
@@ -48,8 +53,22 @@ bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &s
 // The two exchange their codes, both or neither; false (and the codes as
 // they were) when they could not be stored.
 bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b);
-// The change into the record and its row of its own branch.
-bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change);
+// The change into the record and, in one transaction, the copies into the
+// change's branches that lack the standard and the update of its row of its
+// own branch, or of every branch's row of its id.
+bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change,
+                bool everyBranch = false);
+// A new standard, in one transaction, into each branch and then the head
+// office's own list; the record ends with the section of shownSection when
+// it was stored there, else the head office's. Nothing stored on a failure.
+bool InsertIntoBranches(IDbRecordset *recordset, CStandardRecord &record, const QStringList &branches,
+                        const QString &shownSection);
+// The record's changes written to its row and, in the same transaction, the
+// changed columns copied from the head office's row to every branch's row
+// of that id.
+CTableRecord::WriteResult UpdateEveryBranch(IDbRecordset *recordset, CStandardRecord &record);
+// The sections holding the id.
+QStringList SectionsOf(IDbRecordset *recordset, const QString &id);
 
 // ---- categories ----
 bool RenameCategory(IDbRecordset *recordset, const QString &id, const QString &name);

@@ -97,7 +97,7 @@ const CUpgradeSteps &Steps()
             At(19, {"ALTER TABLE detail MODIFY fee double NOT NULL default 0,MODIFY discount_fee double NOT NULL default 0,MODIFY fact_pay double NOT NULL default 0,MODIFY debt double NOT NULL default 0,MODIFY price double NOT NULL default 0,MODIFY quantity double NOT NULL default 0,MODIFY ratio double NOT NULL default 0"}),
             At(20, {"ALTER TABLE detail ADD inputdate char(20) NOT NULL default ''"}),
         }},
-        {"standard", 17, {
+        {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE standard ADD checked bool default 1"}),
             At(4, {"ALTER TABLE standard ADD code int default 0,ADD category char(20) default ''"}),
@@ -114,6 +114,8 @@ const CUpgradeSteps &Steps()
             Always(15, {"ALTER TABLE standard ADD section char(32) NOT NULL default ''"}),
             At(16, {"ALTER TABLE standard ADD price4 float NOT NULL default 0"}),
             ToDouble(17, "standard", {"price", "price2", "price3", "price4"}),
+            // The head office keeps one id once per branch.
+            At(18, {"ALTER TABLE standard DROP PRIMARY KEY, ADD PRIMARY KEY(id, section)"}),
         }},
         {"category", 3, {
             // The categories of old lived among the terms, class 16.

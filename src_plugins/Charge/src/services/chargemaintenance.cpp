@@ -191,10 +191,12 @@ void CChargeMaintenance::RepairStandardCodes(CRecordsetLease &rs)
 {
     Progress("开始修复收费标准排序...");
     int code = kFirstRepairedCode;
-    for (const auto &row : Rows(rs, QStringLiteral("select id from standard where code=0"), {QStringLiteral("id")}))
-        rs.Execute(QStringLiteral("update standard set code=%1 where id=%2")
+    // Each branch's copy of an id is its own row.
+    for (const auto &row : Rows(rs, QStringLiteral("select id,section from standard where code=0 order by id,section"),
+                                {QStringLiteral("id"), QStringLiteral("section")}))
+        rs.Execute(QStringLiteral("update standard set code=%1 where id=%2 and section=%3")
                        .arg(code++)
-                       .arg(SqlQuote(row.value(QStringLiteral("id")))));
+                       .arg(SqlQuote(row.value(QStringLiteral("id"))), SqlQuote(row.value(QStringLiteral("section")))));
 }
 
 void CChargeMaintenance::DeleteOrphans(CRecordsetLease &rs, const char *table, const char *object, const char *note,

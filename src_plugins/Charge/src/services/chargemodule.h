@@ -75,6 +75,8 @@ public:
     CStandardCache &Standards() { return m_standards; }
     CReceiptNumbering &Numbering() { return m_numbering; }
 
+    // The host answers 81 with 1.
+    bool IsHeadOffice();
     // A system parameter's text, "" when absent.
     QString ParameterText(const char *name);
 
@@ -91,7 +93,6 @@ private:
     void AddNavigation();
     bool Offered(const ChargeMenu::Entry &entry, bool onlyHeld);
     bool ConditionHolds(ChargeMenu::Condition condition) const;
-    bool IsHeadOffice();
     QList<CStandardRecord *> StandardsUnder(const char *categoryId);
     void PassToViews(const NET_RECORD *record, intptr_t localEcho);
     void OpenView(int command);
