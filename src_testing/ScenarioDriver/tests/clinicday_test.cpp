@@ -6,10 +6,12 @@
 #include "refundsetting.h"
 
 #include "testdatabase.h"
+#include "testunzip.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <functional>
 #include <iostream>
@@ -470,6 +472,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
+    // 收费日志's workbook: two header rows, one row per receipt not voided, "合计".
+    const QString chargeLog = QStringLiteral(Q8_SCENARIO_SHOTS "/clinic-day-charge-log.xlsx");
+    const QStringList logStrings = UnzipMember(chargeLog, QStringLiteral("xl/sharedStrings.xml"))
+                                       .split(QStringLiteral("<t>")).mid(1);
+    const int cashier = int(logStrings.indexOf(QRegularExpression(QStringLiteral("^收款员</t>.*"))));
+    const QString logSheet = UnzipMember(chargeLog, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(logSheet.contains(
+        QRegularExpression(QStringLiteral("<c r=\"B1\"[^>]* t=\"s\"><v>%1</v>").arg(cashier))))
+        << logSheet.left(600).toStdString();
+    EXPECT_EQ(QString::number(logSheet.count(QStringLiteral("<row ")) - 3),
+              db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE iscancel = 0 AND section = '' AND "
+                                      "oper_time LIKE CONCAT(CURDATE(), '%')")));
 }
 
 // A prescription written, billed and dispensed through the prescriptions
