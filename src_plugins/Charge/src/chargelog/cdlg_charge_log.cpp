@@ -22,7 +22,7 @@ using namespace ChargeLogQueries;
 
 namespace {
 
-constexpr int kRightOwnOnly = 1863;
+constexpr int kChargeLogRightOwnOnly = 1863;
 constexpr int kChargeLogItemsWidth = 260;
 const QColor kChargeLogDueColour(255, 255, 200);
 const QColor kChargeLogOffColour(255, 210, 255);
@@ -43,7 +43,7 @@ const char *const kChargeLogPaidHeaders[] = {"合计", "现 金", "银行卡", "
 const ChargeLogHeaderColumn kChargeLogTailColumns[] = {
     {"治疗项目", kChargeLogItemsWidth}, {"备注", 90}, {"折扣原因", 90}, {"会员卡卡号", 90}};
 
-QVariant WorkerData(WORKER_ITEM *item)
+QVariant ChargeLogWorkerData(WORKER_ITEM *item)
 {
     return QVariant::fromValue(static_cast<void *>(item));
 }
@@ -80,11 +80,11 @@ CDlg_Charge_Log::CDlg_Charge_Log(CChargeModule &module)
     staff->setMinimumContentsLength(8);
     auto *pick = AddButton(3057, QStringLiteral("选"));
     connect(pick, &QPushButton::clicked, this, &CDlg_Charge_Log::OnPickWorker);
-    m_ownOnly = CheckRight(m_busSend, kRightOwnOnly, false) != 0;
+    m_ownOnly = CheckRight(m_busSend, kChargeLogRightOwnOnly, false) != 0;
     if (m_ownOnly) {
         BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_self.id);
         m_self.name = GetWorkerName(m_busSend, m_self.id);
-        staff->addItem(m_self.name, WorkerData(&m_self));
+        staff->addItem(m_self.name, ChargeLogWorkerData(&m_self));
         staff->setCurrentIndex(-1);
         pick->hide();
     }
@@ -161,13 +161,13 @@ void CDlg_Charge_Log::OnStaffKindChanged()
     auto *staff = static_cast<QComboBox *>(Control(2023));
     staff->clear();
     m_workers.clear();
-    staff->addItem(QStringLiteral("全部"), WorkerData(nullptr));
+    staff->addItem(QStringLiteral("全部"), ChargeLogWorkerData(nullptr));
     int32_t mask = kind->bit;
     if (kind->bit == WORKER_SORT_DOCTOR && m_module.Parameters().quick != 0)
         mask |= WORKER_SORT_QUICK_CHARGE;
     BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, mask, &m_workers);
     for (WORKER_ITEM &worker : m_workers)
-        staff->addItem(worker.name, WorkerData(&worker));
+        staff->addItem(worker.name, ChargeLogWorkerData(&worker));
     Control(3057)->show();
     staff->setCurrentIndex(0);
 }

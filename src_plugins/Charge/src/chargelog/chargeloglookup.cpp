@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr int kRightSeePhones = 201;
-const char kHiddenPhones[] = "******";
+constexpr int kChargeLogRightPhones = 201;
+const char kChargeLogHiddenPhones[] = "******";
 
 } // namespace
 
 CChargeLogLookup::CChargeLogLookup(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
-    , m_showPhones(CheckRight(busSend, kRightSeePhones, false) != 0)
+    , m_showPhones(CheckRight(busSend, kChargeLogRightPhones, false) != 0)
 {
 }
 
@@ -31,7 +31,7 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
         BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &phone);
         patient.phones = mobile + QLatin1Char(' ') + phone;
     } else {
-        patient.phones = QString::fromLatin1(kHiddenPhones);
+        patient.phones = QString::fromLatin1(kChargeLogHiddenPhones);
     }
     return *m_patients.insert(patientId, patient);
 }

@@ -21,7 +21,7 @@ double ChargeLogNumber(IDbRecordset *rs, const char *column)
     return value ? QByteArray(value).toDouble() : 0.0;
 }
 
-void AppendEntry(QHash<QString, QString> &texts, const QString &receipt, const QString &entry)
+void AppendChargeLogEntry(QHash<QString, QString> &texts, const QString &receipt, const QString &entry)
 {
     QString &text = texts[receipt];
     if (!text.isEmpty())
@@ -117,13 +117,13 @@ ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds)
         if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
                                      .arg(ids)) > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
-                AppendEntry(texts.items, Recordset::Field(rs, "receipt"),
+                AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
                             Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
         // A database without the member-card table has no codes to show.
         if (Recordset::Query(rs, QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
                                      .arg(ids)) > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
-                AppendEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+                AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
     }
     return texts;
 }
