@@ -39,19 +39,23 @@ void CGridMgr::SetExportFileChooser(std::function<QString()> chooser)
     FileChooser() = std::move(chooser);
 }
 
+QString CGridMgr::ChooseExportFile(QWidget *parent, const QString &title, const QString &filter)
+{
+    QString file = FileChooser() ? FileChooser()() : QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".xlsx");
+    return file;
+}
+
 bool CGridMgr::ExportToExcel(const QString &path)
 {
     if (!m_grid)
         return false;
     QString file = path;
     if (file.isEmpty()) {
-        file = FileChooser() ? FileChooser()()
-                             : QFileDialog::getSaveFileName(m_grid, QStringLiteral("导出到Excel"),
-                                                            QString(), QStringLiteral("Excel (*.xlsx)"));
+        file = ChooseExportFile(m_grid, QStringLiteral("导出到Excel"), QStringLiteral("Excel (*.xlsx)"));
         if (file.isEmpty())
             return false;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".xlsx");
     }
     if (WriteGridXlsx(*m_grid, file))
         return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CGridCtrl;
+class QWidget;
 
 class CGridMgr
 {
@@ -48,6 +49,10 @@ public:
     bool ExportToExcel(const QString &path = QString());
     // Stands in for the file dialog (tests); an empty answer cancels.
     static void SetExportFileChooser(std::function<QString()> chooser);
+    // The path an export writes: the chooser above, else a save dialog (it
+    // asks before overwriting); ".xlsx" added when no suffix was typed; empty
+    // when cancelled.
+    static QString ChooseExportFile(QWidget *parent, const QString &title, const QString &filter);
 
     // Writes each row's number into column 0 (the fixed column).
     void UpdateRowIndex();

@@ -67,26 +67,8 @@ struct StatsWorld {
 
 void AnswerTheChain(StatsWorld &w)
 {
+    ChargeYear::AnswerTheChain(w.domains, w.fakes);
     CTestBus &bus = CTestBus::Instance();
-    for (int i = 1; i <= ChargeYear::kBranches; ++i)
-        w.domains.push_back(new DOMAIN_ITEM{QStringLiteral("B%1").arg(i), QString(), QStringLiteral("%1店").arg(i),
-                                            4 << 16, 0, QString()});
-    w.fakes.staffNamePrefix = QStringLiteral("员工");
-    w.fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
-    bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
-        *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2026, 12, 31), QTime(18, 0));
-    });
-    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "C00"; });
-    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
-    bus.AddHandler(PM_ORG_GET_DOMAINS,
-                   [&w](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &w.domains; });
-    bus.AddHandler(PM_ORG_GET_NAME, [&w](intptr_t a, intptr_t b) {
-        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-        for (const DOMAIN_ITEM *domain : w.domains)
-            if (domain->id == id)
-                *reinterpret_cast<QString *>(b) = domain->name;
-    });
-    bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
     bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
         for (int i = 0; i < 16; ++i)
             reinterpret_cast<WORKER_LIST *>(b)->push_back(

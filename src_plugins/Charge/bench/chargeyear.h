@@ -12,6 +12,7 @@
 #include "benchdatabase.h"
 #include "testbus.h"
 #include "testdatabase.h"
+#include "testfakes.h"
 
 #include <QStringList>
 
@@ -77,6 +78,32 @@ inline bool LoadOwners()
 {
     CTestBus &bus = CTestBus::Instance();
     return bus.Load(CTestBus::ModulePath("Brenmoor")) && bus.Load(CTestBus::ModulePath("Tessimor"));
+}
+
+// The head office of the chain on the test bus: its branches, the clock on
+// the year's last day, the user C00, staff names and every right asked.
+inline void AnswerTheChain(DOMAIN_LIST &domains, CTestFakes &fakes)
+{
+    CTestBus &bus = CTestBus::Instance();
+    for (int i = 1; i <= kBranches; ++i)
+        domains.push_back(new DOMAIN_ITEM{QStringLiteral("B%1").arg(i), QString(), QStringLiteral("%1店").arg(i),
+                                          4 << 16, 0, QString()});
+    fakes.staffNamePrefix = QStringLiteral("员工");
+    fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
+    bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+        *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2026, 12, 31), QTime(18, 0));
+    });
+    bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "C00"; });
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
+    bus.AddHandler(PM_ORG_GET_DOMAINS,
+                   [&domains](intptr_t, intptr_t b) { *reinterpret_cast<DOMAIN_LIST **>(b) = &domains; });
+    bus.AddHandler(PM_ORG_GET_NAME, [&domains](intptr_t a, intptr_t b) {
+        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+        for (const DOMAIN_ITEM *domain : domains)
+            if (domain->id == id)
+                *reinterpret_cast<QString *>(b) = domain->name;
+    });
+    bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
 }
 
 // Brings every table up by its owner and fills it; false, the server's

@@ -87,6 +87,18 @@ void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));
 }
 
+void ChargeDatabaseTest::AnswerBranches(const int32_t *headOffice)
+{
+    bus.AddHandler(PM_HOST_IS_HEAD_OFFICE,
+                   [headOffice](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = *headOffice; });
+    bus.AddHandler(PM_ORG_GET_NAME, [this](intptr_t a, intptr_t b) {
+        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+        for (const DOMAIN_ITEM *domain : domains)
+            if (domain->id == id)
+                *reinterpret_cast<QString *>(b) = domain->name;
+    });
+}
+
 void ChargeDatabaseTest::UpgradeAndAnswerRights()
 {
     UpgradeAll();

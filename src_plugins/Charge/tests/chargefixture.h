@@ -37,6 +37,8 @@ protected:
     void LogReceipt(const QString &date, int token = 20593);
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
+    // The host's head-office answer from *headOffice and branch names from domains.
+    void AnswerBranches(const int32_t *headOffice);
     // A card module that takes the payment the cashier confirms: write runs
     // when the save stores it on its connection (false: the card refuses).
     void AnswerCardPayments(std::function<bool(CARD_PAYMENT &, IDbRecordset *)> write);

@@ -31,14 +31,7 @@ protected:
         fakes.staffNames = {{"D1", "李医生"}, {"D2", "张医生"}, {"C1", "王收款"}};
         fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
         now = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-        bus.AddHandler(PM_HOST_IS_HEAD_OFFICE,
-                       [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
-        bus.AddHandler(PM_ORG_GET_NAME, [this](intptr_t a, intptr_t b) {
-            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-            for (const DOMAIN_ITEM *domain : domains)
-                if (domain->id == id)
-                    *reinterpret_cast<QString *>(b) = domain->name;
-        });
+        AnswerBranches(&headOffice);
         bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [this](intptr_t a, intptr_t b) {
             *reinterpret_cast<int32_t *>(b) = allowed.contains(QString::fromUtf8(reinterpret_cast<const char *>(a)));
         });

@@ -110,6 +110,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("count the day's takings in 收费统计"),
              QStringLiteral("split the day's takings in 缴费方式统计"),
              QStringLiteral("run 每日门店收费"),
+             QStringLiteral("list the day's receipts in 收费日志"),
+             QStringLiteral("export 收费日志"),
              QStringLiteral("see 金卡 and its total in 会员卡余额"),
              QStringLiteral("find M0001 through 高级查找 of 会员管理"),
              QStringLiteral("see 金卡's discounts through 查看卡折扣"),

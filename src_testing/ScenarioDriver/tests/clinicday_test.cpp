@@ -7,11 +7,13 @@
 
 #include "testdatabase.h"
 #include "xmldomopt.h"
+#include "testunzip.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <functional>
 #include <iostream>
@@ -534,6 +536,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.obj FROM operlog l JOIN patient p ON p.id = l.obj_id WHERE p.name = '萧西诺'")),
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("患者")}}))
         << db.LastError().toStdString();
+    // 收费日志's workbook: two header rows, one row per receipt not voided, "合计".
+    const QString chargeLog = QStringLiteral(Q8_SCENARIO_SHOTS "/clinic-day-charge-log.xlsx");
+    const QStringList logStrings = UnzipMember(chargeLog, QStringLiteral("xl/sharedStrings.xml"))
+                                       .split(QStringLiteral("<t>")).mid(1);
+    const int cashier = int(logStrings.indexOf(QRegularExpression(QStringLiteral("^收款员</t>.*"))));
+    const QString logSheet = UnzipMember(chargeLog, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(logSheet.contains(
+        QRegularExpression(QStringLiteral("<c r=\"B1\"[^>]* t=\"s\"><v>%1</v>").arg(cashier))))
+        << logSheet.left(600).toStdString();
+    EXPECT_EQ(QString::number(logSheet.count(QStringLiteral("<row ")) - 3),
+              db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE iscancel = 0 AND section = '' AND "
+                                      "oper_time LIKE CONCAT(CURDATE(), '%')")));
 }
 
 // A prescription written, billed and dispensed through the prescriptions

@@ -2,6 +2,7 @@
 // passing them announced changes and the change of the current patient.
 #include "cdlg_charge_out.h"
 #include "cdlg_package.h"
+#include "cdlg_charge_log.h"
 #include "cdlg_statistic_fee.h"
 #include "cdlgchargesection.h"
 #include "cdlgpayment.h"
@@ -36,6 +37,7 @@ constexpr int kCommandStdRights = 17;
 constexpr int kCommandFeeStatistics = 4;
 constexpr int kCommandBranchTakings = 23;
 constexpr int kCommandPaymentSplit = 20;
+constexpr int kCommandChargeLog = 6;
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -74,6 +76,8 @@ void CChargeModule::OpenView(int command)
         CChargeStatWindow::OpenModeless<CDlgChargeSection>(*this);
     else if (command == kCommandPaymentSplit)
         CChargeStatWindow::OpenModeless<CDlgPayment>(*this);
+    else if (command == kCommandChargeLog)
+        CChargeStatWindow::OpenModeless<CDlg_Charge_Log>(*this);
 }
 
 // The charge history, plan and refund views join this list as they come.

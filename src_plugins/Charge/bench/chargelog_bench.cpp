@@ -1,0 +1,179 @@
+// 收费日志 on the year of a busy chain (chargeyear.h) at the head office,
+// "全部", the patient module answering the look-ups: a day, a month and the
+// year by 收费日期, and a month by 划价日期. For each: the rows, the receipt
+// statement, the item and card statements, filling the grid (the run less
+// both), the whole run and the peak memory so far; then the workbook of a
+// month (time, size). Three times: without the keys on receipt(oper_time),
+// receipt(date) and tessimoroper(receipt); with receipt(oper_time) (the
+// tables as upgraded); with all three.
+// Targets: a day under 0.5 s, a month under 3 s; the year as measured.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeLogBench
+#include "benchdatabase.h"
+#include "chargeyear.h"
+
+#include "cdlg_charge_log.h"
+#include "chargelogqueries.h"
+#include "chargemodule.h"
+
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "recordsetlease.h"
+#include "testfakes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct LogRange {
+    const char *name;
+    QDate begin, end;
+    bool pricingDate;
+    int repeats;
+};
+const LogRange kLogRanges[] = {{"day", QDate(2026, 6, 15), QDate(2026, 6, 15), false, 3},
+                               {"month", QDate(2026, 6, 1), QDate(2026, 6, 30), false, 3},
+                               {"month 划价", QDate(2026, 6, 1), QDate(2026, 6, 30), true, 1},
+                               {"year", QDate(2026, 1, 1), QDate(2026, 12, 31), false, 1}};
+
+struct LogWorld {
+    std::unique_ptr<CTestDatabase> db;
+    std::unique_ptr<CChargeModule> module;
+    CTestFakes fakes;
+    DOMAIN_LIST domains;
+};
+
+double PeakMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double LogMedianMs(int repeats, const std::function<void()> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+bool PrepareLogYear(LogWorld &w)
+{
+    w.db = BenchDatabase::Open(QStringLiteral("q8_bench_chargelog"));
+    if (!w.db)
+        return false;
+    ChargeYear::AnswerTheChain(w.domains, w.fakes);
+    if (!ChargeYear::LoadOwners())
+        return false;
+    CTestBus::Instance().RunHostInit();
+    w.module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
+    uint8_t proceed = 1;
+    w.module->OnHostInit(&proceed);
+    w.module->Cache().SetPaymentMask(ChargeYear::kPaymentMask);
+    w.module->Cache().GetPaymentMethods(true);
+    QElapsedTimer timer;
+    timer.start();
+    if (!ChargeYear::Fill(*w.db))
+        return false;
+    // One card operation in six receipts carries its receipt.
+    w.db->Exec("UPDATE tessimoroper SET receipt=lpad(hex(6*conv(id,16,10)),20,'0')");
+    std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+    return true;
+}
+
+void TimeLog(LogWorld &w, const LogRange &range)
+{
+    CDlg_Charge_Log window(*w.module);
+    static_cast<QComboBox *>(window.Control(2215))->setCurrentIndex(range.pricingDate ? 1 : 0);
+    static_cast<QDateEdit *>(window.Control(1185))->setDate(range.begin);
+    static_cast<QDateEdit *>(window.Control(1186))->setDate(range.end);
+    const double totalMs = LogMedianMs(range.repeats, [&] { window.Query(); });
+    const int rows = window.Grid()->GetRowCount() - 2;
+
+    ChargeLogQueries::ChargeLogFilter filter;
+    filter.begin = range.begin;
+    filter.end = range.end;
+    filter.byPricingDate = range.pricingDate;
+    filter.staffColumn = QStringLiteral("Server");
+    filter.branchCondition = QStringLiteral("1=1");
+    QList<PAY_METHOD> methods;
+    for (const PAY_METHOD &method : w.module->Cache().GetPaymentMethods(false))
+        if (method.enabled)
+            methods << method;
+    CRecordsetLease rs(&CTestBus::BusSend);
+    QStringList ids;
+    const double queryMs = LogMedianMs(range.repeats, [&] {
+        QList<ChargeLogQueries::ChargeLogReceipt> receipts;
+        ChargeLogQueries::ReadReceipts(rs.Get(), ChargeLogQueries::BuildChargeLogQuery(filter, methods), methods,
+                                       receipts);
+        ids.clear();
+        for (const auto &receipt : receipts)
+            ids << receipt.id;
+    });
+    const double textsMs = LogMedianMs(range.repeats, [&] { ChargeLogQueries::ReadTexts(rs.Get(), ids); });
+    rs = CRecordsetLease();
+    std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n",
+                range.name, rows, queryMs, textsMs, totalMs - queryMs - textsMs, totalMs, PeakMb());
+}
+
+void TimeExport(LogWorld &w)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
+    CGridMgr::SetExportFileChooser([path] { return path; });
+    CDlg_Charge_Log window(*w.module);
+    static_cast<QDateEdit *>(window.Control(1185))->setDate(QDate(2026, 6, 1));
+    static_cast<QDateEdit *>(window.Control(1186))->setDate(QDate(2026, 6, 30));
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = window.ExportExcel();
+    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
+                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
+    CGridMgr::SetExportFileChooser(nullptr);
+}
+
+void TimeAllLogs(LogWorld &w, const char *caption)
+{
+    std::printf("\n%s\n", caption);
+    for (const LogRange &range : kLogRanges)
+        TimeLog(w, range);
+    TimeExport(w);
+}
+
+} // namespace
+
+static int MeasureChargeLog()
+{
+    // Left to the end of the process: the bus outlives main.
+    auto &world = *new LogWorld;
+    if (!PrepareLogYear(world))
+        return BenchDatabase::NoDatabase();
+    world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
+    TimeAllLogs(world, "without keys on receipt(oper_time), receipt(date), tessimoroper(receipt)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
+    TimeAllLogs(world, "the tables as upgraded: with the key on receipt(oper_time)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY bench_date (date)");
+    world.db->Exec("ALTER TABLE tessimoroper ADD KEY bench_receipt (receipt)");
+    TimeAllLogs(world, "and keys on receipt(date) and tessimoroper(receipt)");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureChargeLog);
+}

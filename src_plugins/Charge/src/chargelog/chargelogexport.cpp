@@ -1,0 +1,184 @@
+#include "chargelogexport.h"
+
+#include "chargeloglookup.h"
+
+#include "gridmgr.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "xlsxbook.h"
+
+using namespace ChargeLogQueries;
+
+namespace ChargeLogExport {
+
+namespace {
+
+const char kChargeLogExportTitle[] = "收费日志";
+
+struct ChargeLogSheetColumn {
+    const char *header;
+    double width;
+};
+const ChargeLogSheetColumn kChargeLogSheetStaff[] = {{"收款员", 10}, {"医生", 8}, {"助理医生", 8}, {"护士", 8}};
+const ChargeLogSheetColumn kChargeLogSheetLead[] = {{"病历号", 12},   {"患者", 8},       {"手机电话", 25},
+                                                    {"票据号", 12},   {"划价日期", 12},  {"收费日期", 12},
+                                                    {"本单总额", 12}, {"本单优惠", 12},  {"本单欠费", 12}};
+const char *const kChargeLogSheetDue[] = {"合计", "本单应收", "补缴欠费"};
+const char *const kChargeLogSheetPaid[] = {"合计", "现 金", "银行卡", "会员卡本金", "会员卡赠金"};
+const ChargeLogSheetColumn kChargeLogSheetTail[] = {{"治疗项目", 25}, {"备注", 15}, {"折扣原因", 15}, {"会员卡卡号", 15}};
+constexpr double kChargeLogAmountWidth = 12;
+
+// The formats of ordinary receipts and of refunds.
+struct ChargeLogFormats {
+    int count, text, money;
+};
+
+class ChargeLogSheet
+{
+public:
+    ChargeLogSheet(CXlsxBook &book, const QList<PAY_METHOD> &methods, bool headOffice)
+        : m_book(book)
+        , m_methods(methods)
+        , m_headOffice(headOffice)
+    {
+        const int black = book.AddFont(CXlsxBook::kBlack, false);
+        const int red = book.AddFont(CXlsxBook::kRed, false);
+        const auto format = [&book](int font, CXlsxBook::Align horizontal, const char *numbers) {
+            return book.AddFormat({font, CXlsxBook::Align::Centre, horizontal, QString::fromLatin1(numbers)});
+        };
+        m_header = format(black, CXlsxBook::Align::Centre, "");
+        m_black = {format(black, CXlsxBook::Align::Left, "0"), format(black, CXlsxBook::Align::Left, ""),
+                   format(black, CXlsxBook::Align::Right, "0.00")};
+        m_red = {format(red, CXlsxBook::Align::Left, "0"), format(red, CXlsxBook::Align::Left, ""),
+                 format(red, CXlsxBook::Align::Right, "0.00")};
+    }
+
+    int FirstAmountColumn() const { return m_headOffice ? 12 : 11; }
+    int AmountCount() const { return kFixedAmountCount + int(m_methods.size()); }
+
+    void WriteHeader()
+    {
+        int col = 0;
+        const auto whole = [this, &col](const char *header, double width) {
+            m_book.Merge(0, 1, col, col, QString::fromUtf8(header), m_header);
+            m_book.SetColumnWidth(col, col, width);
+            ++col;
+        };
+        whole("No.", 8);
+        if (m_headOffice)
+            whole("收费门店", 12);
+        for (const ChargeLogSheetColumn &column : kChargeLogSheetStaff)
+            whole(column.header, column.width);
+        for (const ChargeLogSheetColumn &column : kChargeLogSheetLead)
+            whole(column.header, column.width);
+        QStringList paid;
+        for (const char *header : kChargeLogSheetPaid)
+            paid << QString::fromUtf8(header);
+        for (const PAY_METHOD &method : m_methods)
+            paid << method.name;
+        QStringList due;
+        for (const char *header : kChargeLogSheetDue)
+            due << QString::fromUtf8(header);
+        for (const auto &[group, headers] : {std::pair{"本单费用", due}, std::pair{"本单实收", paid}}) {
+            m_book.Merge(0, 0, col, col + int(headers.size()) - 1, QString::fromUtf8(group), m_header);
+            for (const QString &header : headers) {
+                m_book.WriteText(1, col, header, m_header);
+                m_book.SetColumnWidth(col, col, kChargeLogAmountWidth);
+                ++col;
+            }
+        }
+        for (const ChargeLogSheetColumn &column : kChargeLogSheetTail)
+            whole(column.header, column.width);
+    }
+
+    void WriteReceipt(int row, const ChargeLogReceipt &receipt, const ChargeLogTexts &texts, CChargeLogLookup &lookup)
+    {
+        const ChargeLogFormats &f = receipt.refund ? m_red : m_black;
+        int col = 0;
+        m_book.WriteNumber(row, col++, row - 1, f.count);
+        if (m_headOffice)
+            m_book.WriteText(row, col++, lookup.BranchName(receipt.section), f.text);
+        for (const QString &worker : {receipt.receiver, receipt.server, receipt.assistServer, receipt.business})
+            m_book.WriteText(row, col++, lookup.WorkerName(worker), f.text);
+        const CChargeLogLookup::Patient &patient = lookup.PatientOf(receipt.client);
+        for (const QString &text : {patient.number, patient.name, patient.phones, receipt.fid, ShowDate(receipt.date),
+                                    receipt.operTime.left(10)})
+            m_book.WriteText(row, col++, text, f.text);
+        const std::vector<double> amounts = Amounts(receipt);
+        if (m_totals.empty())
+            m_totals.assign(amounts.size(), 0.0);
+        for (size_t i = 0; i < amounts.size(); ++i) {
+            m_totals[i] += amounts[i];
+            m_book.WriteNumber(row, col++, amounts[i], f.money);
+        }
+        m_book.WriteText(row, col++, texts.items.value(receipt.id));
+        m_book.WriteText(row, col++, receipt.note, f.text);
+        m_book.WriteText(row, col++, receipt.plan, f.text);
+        m_book.WriteText(row, col, texts.cards.value(receipt.id));
+    }
+
+    void WriteTotals(int row)
+    {
+        m_book.Merge(row, row, 0, 3, QStringLiteral("合计"), m_black.text);
+        m_totals.resize(size_t(AmountCount()), 0.0);
+        for (int i = 0; i < AmountCount(); ++i)
+            m_book.WriteNumber(row, FirstAmountColumn() + i, m_totals[size_t(i)], m_black.money);
+    }
+
+private:
+    CXlsxBook &m_book;
+    const QList<PAY_METHOD> &m_methods;
+    bool m_headOffice;
+    int m_header = -1;
+    ChargeLogFormats m_black {}, m_red {};
+    std::vector<double> m_totals;
+};
+
+} // namespace
+
+bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
+            bool headOffice)
+{
+    const QString title = QString::fromUtf8(kChargeLogExportTitle);
+    const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
+    if (path.isEmpty())
+        return false;
+    CXlsxBook book(path);
+    if (!book.IsValid()) {
+        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
+        return false;
+    }
+    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
+        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), title);
+        return false;
+    }
+    ChargeLogSheet sheet(book, methods, headOffice);
+    sheet.WriteHeader();
+    QList<ChargeLogReceipt> receipts;
+    ChargeLogTexts texts;
+    {
+        CRecordsetLease rs(busSend);
+        if (!rs)
+            return false;
+        ReadReceipts(rs.Get(), BuildChargeLogQuery(filter, methods), methods, receipts);
+        QStringList ids;
+        ids.reserve(receipts.size());
+        for (const ChargeLogReceipt &receipt : receipts)
+            ids << receipt.id;
+        texts = ReadTexts(rs.Get(), ids);
+    }
+    CChargeLogLookup lookup(busSend);
+    int row = 2;
+    for (const ChargeLogReceipt &receipt : receipts)
+        sheet.WriteReceipt(row++, receipt, texts, lookup);
+    sheet.WriteTotals(row);
+    if (!book.Save()) {
+        ShowMessageBox(book.LastError(), title);
+        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), title);
+        return false;
+    }
+    ShowMessageBox(QStringLiteral("导出完成！"), title);
+    return true;
+}
+
+} // namespace ChargeLogExport

@@ -1,0 +1,56 @@
+#include "chargeloglookup.h"
+
+#include "checkright.h"
+#include "workername.h"
+
+namespace {
+
+constexpr int kChargeLogRightPhones = 201;
+const char kChargeLogHiddenPhones[] = "******";
+
+} // namespace
+
+CChargeLogLookup::CChargeLogLookup(PFN_BUS_SEND busSend)
+    : m_busSend(busSend)
+    , m_showPhones(CheckRight(busSend, kChargeLogRightPhones, false) != 0)
+{
+}
+
+const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &patientId)
+{
+    auto found = m_patients.constFind(patientId);
+    if (found != m_patients.constEnd())
+        return *found;
+    Patient patient;
+    const QByteArray id = patientId.toUtf8();
+    BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &patient.number);
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
+    if (m_showPhones) {
+        QString mobile, phone;
+        BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &mobile);
+        BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &phone);
+        patient.phones = mobile + QLatin1Char(' ') + phone;
+    } else {
+        patient.phones = QString::fromLatin1(kChargeLogHiddenPhones);
+    }
+    return *m_patients.insert(patientId, patient);
+}
+
+QString CChargeLogLookup::BranchName(const QString &section)
+{
+    auto found = m_branches.constFind(section);
+    if (found != m_branches.constEnd())
+        return *found;
+    QString name;
+    const QByteArray id = section.toUtf8();
+    BusSend<PM_ORG_GET_NAME>(m_busSend, id.constData(), &name);
+    return *m_branches.insert(section, name);
+}
+
+QString CChargeLogLookup::WorkerName(const QString &workerId)
+{
+    auto found = m_workers.constFind(workerId);
+    if (found != m_workers.constEnd())
+        return *found;
+    return *m_workers.insert(workerId, GetWorkerName(m_busSend, workerId));
+}

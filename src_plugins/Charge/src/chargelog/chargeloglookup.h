@@ -1,0 +1,32 @@
+// The names a charge log row shows, asked of the patient, staff and
+// directory services once per id within one run. Phones show "******" to a
+// user without right 201.
+#pragma once
+
+#include "bus.h"
+
+#include <QHash>
+#include <QString>
+
+class CChargeLogLookup
+{
+public:
+    struct Patient {
+        QString number;
+        QString name;
+        QString phones;   // mobile, a blank, phone
+    };
+
+    explicit CChargeLogLookup(PFN_BUS_SEND busSend);
+
+    const Patient &PatientOf(const QString &patientId);
+    QString BranchName(const QString &section);
+    QString WorkerName(const QString &workerId);
+
+private:
+    PFN_BUS_SEND m_busSend;
+    bool m_showPhones = false;
+    QHash<QString, Patient> m_patients;
+    QHash<QString, QString> m_branches;
+    QHash<QString, QString> m_workers;
+};

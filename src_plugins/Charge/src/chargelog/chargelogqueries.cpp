@@ -1,0 +1,131 @@
+#include "chargelogqueries.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+#include <cmath>
+
+namespace ChargeLogQueries {
+
+namespace {
+
+constexpr int kChargeLogRefundType = 3;
+
+const char *const kChargeLogReceiptColumns =
+    "id,section,Client,fid,date,oper_time,fee_total,fee_need,payBefore,fee_fact,ispayed,fact_cash,"
+    "fact_creditcard,fact_card,fact_bonus,note,plan,type,Receiver,Server,assist_server,Business";
+
+double ChargeLogNumber(IDbRecordset *rs, const char *column)
+{
+    const char *value = rs->GetField(column);
+    return value ? QByteArray(value).toDouble() : 0.0;
+}
+
+void AppendChargeLogEntry(QHash<QString, QString> &texts, const QString &receipt, const QString &entry)
+{
+    QString &text = texts[receipt];
+    if (!text.isEmpty())
+        text += QStringLiteral(" , ");
+    text += entry;
+}
+
+} // namespace
+
+QString BuildChargeLogQuery(const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods)
+{
+    const QString column = filter.byPricingDate ? QStringLiteral("date") : QStringLiteral("oper_time");
+    const QString format = filter.byPricingDate ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyy-MM-dd");
+    QString select = QString::fromLatin1(kChargeLogReceiptColumns);
+    for (const PAY_METHOD &method : methods)
+        if (method.enabled)
+            select += QLatin1Char(',') + method.column;
+    // The last day followed by "}" takes every time of that day.
+    QString sql = QStringLiteral("select %1 from receipt where iscancel=0 and %2>=%3 and %2<=%4")
+                      .arg(select, column, SqlQuote(filter.begin.toString(format)),
+                           SqlQuote(filter.end.toString(format) + QLatin1Char('}')));
+    if (filter.oneStaff)
+        sql += QStringLiteral(" and %1=%2").arg(filter.staffColumn, SqlQuote(filter.staffId));
+    sql += QStringLiteral(" and ") + filter.branchCondition + QStringLiteral(" order by section,fid");
+    return sql;
+}
+
+bool ReadReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods,
+                  QList<ChargeLogReceipt> &receipts)
+{
+    if (Recordset::Query(rs, sql) < 0)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        ChargeLogReceipt receipt;
+        receipt.id = Recordset::Field(rs, "id");
+        receipt.section = Recordset::Field(rs, "section");
+        receipt.client = Recordset::Field(rs, "Client");
+        receipt.fid = Recordset::Field(rs, "fid");
+        receipt.date = Recordset::Field(rs, "date");
+        receipt.operTime = Recordset::Field(rs, "oper_time");
+        receipt.note = Recordset::Field(rs, "note");
+        receipt.plan = Recordset::Field(rs, "plan");
+        receipt.receiver = Recordset::Field(rs, "Receiver");
+        receipt.server = Recordset::Field(rs, "Server");
+        receipt.assistServer = Recordset::Field(rs, "assist_server");
+        receipt.business = Recordset::Field(rs, "Business");
+        receipt.paid = ChargeLogNumber(rs, "ispayed") != 0;
+        receipt.refund = int(ChargeLogNumber(rs, "type")) == kChargeLogRefundType;
+        receipt.total = ChargeLogNumber(rs, "fee_total");
+        receipt.need = ChargeLogNumber(rs, "fee_need");
+        receipt.payBefore = ChargeLogNumber(rs, "payBefore");
+        receipt.fact = ChargeLogNumber(rs, "fee_fact");
+        receipt.cash = ChargeLogNumber(rs, "fact_cash");
+        receipt.creditCard = ChargeLogNumber(rs, "fact_creditcard");
+        receipt.card = ChargeLogNumber(rs, "fact_card");
+        receipt.bonus = ChargeLogNumber(rs, "fact_bonus");
+        for (const PAY_METHOD &method : methods)
+            if (method.enabled)
+                receipt.methods.push_back(ChargeLogNumber(rs, method.column.toLatin1().constData()));
+        receipts.append(receipt);
+    }
+    return true;
+}
+
+std::vector<double> Amounts(const ChargeLogReceipt &r)
+{
+    const double due = r.need + r.payBefore;
+    std::vector<double> amounts = {r.total,  r.total - r.need, r.paid ? due - r.fact : 0.0,
+                                   due,      r.need,           r.payBefore,
+                                   r.fact,   r.cash,           r.creditCard,
+                                   r.card - r.bonus, r.bonus};
+    amounts.insert(amounts.end(), r.methods.begin(), r.methods.end());
+    return amounts;
+}
+
+bool PaidOtherThanDue(const ChargeLogReceipt &r)
+{
+    return r.paid && std::fabs(r.need + r.payBefore - r.fact) > 0.001;
+}
+
+QString ShowDate(const QString &date)
+{
+    if (date.size() != 8)
+        return date;
+    return date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
+}
+
+ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds)
+{
+    ChargeLogTexts texts;
+    for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk) {
+        const QString ids = SqlQuoteList(receiptIds.mid(first, kIdChunk));
+        if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
+                                     .arg(ids)) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
+                            Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
+        // A database without the member-card table has no codes to show.
+        if (Recordset::Query(rs, QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
+                                     .arg(ids)) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+    }
+    return texts;
+}
+
+} // namespace ChargeLogQueries

@@ -1,0 +1,61 @@
+// The charge log's statements, shared by the window and its workbook: the
+// receipts a filter selects, their amount columns, and the item and card
+// texts of each receipt, asked in chunks so no id list grows without bound.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ChargeLogQueries {
+
+// What the window's filters chose.
+struct ChargeLogFilter {
+    QDate begin, end;
+    bool byPricingDate = false;   // `date` ("%Y%m%d") instead of `oper_time`
+    QString staffColumn;          // fixed by the window: Server, Business, assist_server, Receiver
+    bool oneStaff = false;        // false: every staff member
+    QString staffId;              // "" is the quick-charge pseudo doctor
+    QString branchCondition;      // from StatisticScope, on `section`
+};
+
+// The statement; its rows come by branch, then receipt number.
+QString BuildChargeLogQuery(const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods);
+
+struct ChargeLogReceipt {
+    QString id, section, client, fid, date, operTime, note, plan;
+    QString receiver, server, assistServer, business;
+    bool paid = false;
+    bool refund = false;
+    double total = 0, need = 0, payBefore = 0, fact = 0;
+    double cash = 0, creditCard = 0, card = 0, bonus = 0;
+    std::vector<double> methods;   // each enabled method's column, in list order
+};
+bool ReadReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods,
+                  QList<ChargeLogReceipt> &receipts);
+
+// The amount columns from 本单总额 on: total, discount, debt, due, need,
+// repaid debt, received, cash, bank card, card principal, card bonus, the methods.
+std::vector<double> Amounts(const ChargeLogReceipt &receipt);
+constexpr int kFixedAmountCount = 11;
+// Shown pink: paid, but received and due differ.
+bool PaidOtherThanDue(const ChargeLogReceipt &receipt);
+// "20260315" as "2026-03-15"; other texts unchanged.
+QString ShowDate(const QString &date);
+
+// Each receipt's "name*quantity" entries joined by " , " and its card codes
+// joined the same way, by receipt id.
+struct ChargeLogTexts {
+    QHash<QString, QString> items;
+    QHash<QString, QString> cards;
+};
+constexpr int kIdChunk = 1000;
+ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds);
+
+} // namespace ChargeLogQueries
