@@ -66,6 +66,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("set 李医生's salary standard in 员工薪资"),
              QStringLiteral("pay this month's salaries in 工资管理 and see 李医生 under 医生小计"),
              QStringLiteral("add the order type 烤瓷冠 with the product 全瓷冠 at 300 in 加工产品管理"),
+             QStringLiteral("find 欧'阳娜 by record number"),
+             QStringLiteral("enter and save 欧'阳娜's lab order in 加工单 of 常用功能"),
              QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
              QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),
              QStringLiteral("make a template in 模板管理 and use it in 写短信"),

@@ -1,11 +1,17 @@
 // The lab catalogue "加工产品管理、价格设置": the order type 烤瓷冠 under the
 // public catalogue, its product 全瓷冠 with a warranty and a price typed
-// into the grid.
+// into the grid. The order view "加工单": a new order of 欧'阳娜 for the
+// undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
 
+#include "trevassa.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTest>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +21,27 @@
 namespace {
 
 const QString kCatalogue = QStringLiteral("加工产品管理、价格设置");
+const QString kOrderView = QStringLiteral("加工单");
+
+QWidget *OrderView(CDriver &d)
+{
+    return d.findView(kOrderView);
+}
+
+QString OrderField(CDriver &d, const char *id)
+{
+    return d.child<QLineEdit>(OrderView(d), id)->text();
+}
+
+// A click on each tooth's cell of the picker, as the user ticks them.
+void TickTeeth(CDriver &d, std::initializer_list<int> upperRightTeeth)
+{
+    auto *picker = static_cast<CTrevassa *>(d.child<QWidget>(OrderView(d), "2000"));
+    for (int tooth : upperRightTeeth) {
+        const QPoint at = picker->CellRect(1, tooth).center() + picker->ClientRect().topLeft();
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
 
 QTreeWidget *CatalogueTree(CDriver &d)
 {
@@ -100,6 +127,34 @@ const StepRegistrar addProduct("add the order type 烤瓷冠 with the product �
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-catalogue"), d.window(kCatalogue)); });
     s.act([](CDriver &d) { d.keyLater(d.window(kCatalogue), Qt::Key_Escape); });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCatalogue); });
+});
+
+const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
+    s.waitFor(QStringLiteral("the view ") + kOrderView, [](CDriver &d) { return OrderView(d); });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit"), [](CDriver &d) {
+        return d.child<QWidget>(OrderView(d), "1065")->isEnabled() && d.shows(OrderView(d), QStringLiteral("欧'阳娜"));
+    });
+    s.act([](CDriver &d) {
+        QWidget *view = OrderView(d);
+        d.choose(d.child<QComboBox>(view, "2042"), QStringLiteral("待定"));
+        d.choose(d.child<QComboBox>(view, "1066"), QStringLiteral("烤瓷冠"));
+        d.choose(d.child<QComboBox>(view, "1065"), QStringLiteral("全瓷冠"));
+        d.choose(d.child<QComboBox>(view, "1105"), QStringLiteral("李医生"));
+        TickTeeth(d, {1, 2});
+    });
+    s.waitFor(QStringLiteral("数量 2 and 加工费 600.00"), [](CDriver &d) {
+        d.note(OrderField(d, "2194") + u' ' + OrderField(d, "2192"));
+        return OrderField(d, "2194") == QStringLiteral("2") && OrderField(d, "2192") == QStringLiteral("600.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("保存"))); });
+    s.waitFor(QStringLiteral("the order's tab 烤瓷冠"), [](CDriver &d) {
+        auto *tabs = d.child<QTabBar>(OrderView(d), "2035");
+        return tabs->count() == 1 && tabs->tabText(0) == QStringLiteral("烤瓷冠")
+               && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
 });
 
 } // namespace

@@ -470,6 +470,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
+    // 欧'阳娜's lab order of teeth 11 and 12 at 300 each, and its log row.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.cost, t.pos FROM task t JOIN patient p ON p.id = t.patient "
+                                     "JOIN task_term c ON c.id = t.type")),
+              (QList<QStringList>{{QStringLiteral("欧'阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("600.00"),
+                                   QStringLiteral("*11*12")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
+              QStringLiteral("1"))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

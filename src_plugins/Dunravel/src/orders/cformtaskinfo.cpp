@@ -69,6 +69,26 @@ QStringList TermNames(PFN_BUS_SEND busSend, int termClass)
     return names;
 }
 
+// A choice list shows a text it does not offer (a read-only order) as an
+// entry without id, which EnableEditor takes away again.
+void ShowChoiceText(QComboBox *box, const QString &text)
+{
+    int at = box->findText(text, Qt::MatchExactly);
+    if (at < 0) {
+        box->addItem(text);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+}
+
+void DropShownTexts(QComboBox *box)
+{
+    for (int i = box->count() - 1; i >= 0; --i) {
+        if (!box->itemData(i).isValid() && box->itemText(i) != QStringLiteral("待定"))
+            box->removeItem(i);
+    }
+}
+
 void SetText(QWidget *widget, const QString &text)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
@@ -81,6 +101,8 @@ void SetText(QWidget *widget, const QString &text)
         box->setCurrentIndex(-1);
         if (box->isEditable())
             box->setEditText(text);
+        else if (!text.isEmpty())
+            ShowChoiceText(box, text);
     }
 }
 
@@ -598,8 +620,10 @@ void CFormTaskInfo::EnableEditor(bool enable)
     SetReadOnly(Control(2192), true);
     for (int id : {1112, 1111, 1066, 1065, 2068})
         SetText(Control(id), QString());
-    for (int id : {1105, 2042, 1106})
+    for (int id : {1105, 2042, 1106}) {
+        DropShownTexts(Combo(id));
         Combo(id)->setCurrentIndex(-1);
+    }
     for (int id : kTaskChoiceIds)
         Control(id)->setEnabled(enable);
     for (int id : kTaskDateIds)
