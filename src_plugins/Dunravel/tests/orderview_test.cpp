@@ -4,12 +4,15 @@
 // each sent record comes back as this desk's own echo.
 #include "labfixture.h"
 
+#include "cdlgaddotheritem.h"
 #include "cformtaskinfo.h"
 #include "labcatalogue.h"
 #include "labsettings.h"
 #include "ordernotice.h"
 
+#include "gridctrl.h"
 #include "trevassa.h"
+
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,6 +44,11 @@ protected:
                 BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({QStringLiteral("d1"), QStringLiteral("李医生")});
         });
         bus.AddHandler(PM_STAFF_CAN_MODIFY, [this](intptr_t, intptr_t b) { *BusArgB<PM_STAFF_CAN_MODIFY>(b) = staffAllows; });
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            for (TERM_ITEM &term : terms)
+                if (term.classId == BusArgA<PM_TERM_LIST>(a))
+                    BusArgB<PM_TERM_LIST>(b)->push_back(&term);
+        });
         bus.AddHandler(PM_NET_RECEIVED, [this](intptr_t a, intptr_t b) {
             if (view)
                 view->OnNetRecord(BusArgA<PM_NET_RECEIVED>(a), b);
@@ -96,6 +104,58 @@ protected:
         Choose(1066, QStringLiteral("t1"));
         Choose(1065, QString::fromLatin1(product));
         Choose(1105, QStringLiteral("d1"));
+    }
+
+    struct Restoration {
+        const char *product;
+        QList<int> upperLeftTeeth;   // quadrant 2
+        const char *quantity;        // typed over the teeth count when set
+        const char *shade;
+    };
+
+    // The dialog "添加其他修复体" filled as the user would, then "确定";
+    // the view takes what it gives.
+    void AddRestoration(const Restoration &r)
+    {
+        OTHER_ITEM item;
+        CDlgAddOtherItem dialog(&CTestBus::BusSend, QString(), &item, view.get());
+        const int type = dialog.OrderTypes()->findData(QStringLiteral("t1"));
+        dialog.OrderTypes()->setCurrentIndex(type);
+        emit dialog.OrderTypes()->activated(type);
+        const int product = dialog.Products()->findData(QString::fromLatin1(r.product));
+        dialog.Products()->setCurrentIndex(product);
+        emit dialog.Products()->activated(product);
+        for (int tooth : r.upperLeftTeeth)
+            dialog.Teeth()->ConvertPos(2, tooth);
+        if (r.quantity)
+            dialog.Quantity()->setText(QString::fromLatin1(r.quantity));
+        dialog.Shades()->setEditText(QString::fromUtf8(r.shade));
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        view->AppendRestoration(item);
+    }
+
+    std::list<TERM_ITEM> terms{{QStringLiteral("s1"), QStringLiteral("取模"), QString(), 40, 1},
+                               {QStringLiteral("s2"), QStringLiteral("试戴"), QString(), 40, 2},
+                               {QStringLiteral("s3"), QStringLiteral("完成"), QString(), 40, 3}};
+
+    // An edit of a step cell as the grid reports its end.
+    void EndStepEdit(int row, int col, const QString &text)
+    {
+        view->StepGrid()->SetItemText(row, col, text);
+        emit view->StepGrid()->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, row, col});
+    }
+
+    QStringList StageEvents()
+    {
+        QStringList stages;
+        for (const CTestFakes::SentRecord &sent : fakes.sent) {
+            if (sent.event == NET_LABORDER_STAGE_CHANGED) {
+                const NET_RECORD record{sent.event, sent.data.constData(), uint32_t(sent.data.size())};
+                stages << OrderNotice::Field(record, 0, 1) + u'|' + OrderNotice::Field(record, 1, 1);
+            }
+        }
+        return stages;
     }
 
     PATIENT_ID_NAME patient{QStringLiteral("pat1"), QStringLiteral("欧'阳娜")};
@@ -301,4 +361,153 @@ TEST_F(OrderViewTest, ADeleteNeedsTheRightAndTheStaffScope)
     view->DeleteOrder();
     EXPECT_EQ(boxes.last(), QStringLiteral("对不起，未通过权限范围检查，您无权删除此加工单!"));
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("1"));
+}
+
+TEST_F(OrderViewTest, RestorationsAddToTheFeeShownAndAreStoredWithoutLineBreaks)
+{
+    struct Case {
+        bool feeRight;
+        Restoration restoration;
+        const char *shadeTypedInGrid;   // over the dialog's, when set
+        const char *fee;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {true, {"p2", {1, 2}, nullptr, "A2"}, nullptr, "800.00", "p2\r*21*22\r2\rA2\r\r\n"},
+        {false, {"p2", {1, 2}, nullptr, "A2"}, nullptr, "", "p2\r*21*22\r2\rA2\r\r\n"},
+        {true, {"p2", {}, "0.0005", "A2"}, "A2\nB1", "600.00", "p2\r\r0.0005\rA2B1\r\r\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        AddOrder("o1", "pat1", "p1", 2, 0, 600);
+        fakes.heldRights.insert(947);
+        if (!c.feeRight)
+            fakes.heldRights.remove(947);
+        OpenView();
+        AddRestoration(c.restoration);
+        EXPECT_EQ(view->Restorations()->GetRowCount(), 2) << c.fee;
+        if (c.shadeTypedInGrid)
+            view->Restorations()->SetItemText(1, 3, QString::fromUtf8(c.shadeTypedInGrid));
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee));
+        EXPECT_TRUE(Modified());
+        view->SaveOrder();
+        EXPECT_EQ(db.Value("select otherItems from task"), QString::fromUtf8(c.stored)) << c.fee;
+        view.reset();
+    }
+}
+
+TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0, 600);
+    ASSERT_TRUE(db.Exec("UPDATE task SET otherItems='p2\r*21\r1\rA1\r1年\r\nbroken\r\n\r\r\n' WHERE id='o1'"));
+    OpenView();
+    ASSERT_EQ(view->Restorations()->GetRowCount(), 2);
+    EXPECT_EQ(view->Restorations()->GetItemText(1, 2), QStringLiteral("贴面"));
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("700.00"));
+    Edit(2198)->setText(QStringLiteral("2年"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select otherItems from task"), QStringLiteral("p2\r*21\r1\rA1\r1年\r\n"));
+}
+
+TEST_F(OrderViewTest, ASettledOrderTakesRestorationsButKeepsItsFee)
+{
+    AddOrder("o1", "pat1", "p1", 2, 2, 600);
+    OpenView();
+    AddRestoration({"p2", {1}, nullptr, ""});
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("600.00"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select concat_ws(' ',cost,otherItems) from task"), QStringLiteral("600.00 p2\r*21\r1\r\r\r\n"));
+    view->Restorations()->SetFocusCell(1, 0);
+    view->RemoveRestoration();
+    EXPECT_EQ(view->Restorations()->GetRowCount(), 1);
+    view->RemoveRestoration();
+    EXPECT_EQ(boxes.value(0), QStringLiteral("请选中要删除的其他修复体！"));
+}
+
+TEST_F(OrderViewTest, StepsFollowThePhrasesAndTheOrderTakesTheNewestStage)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    fakes.heldRights << 991 << 969 << 998;
+    OpenView();
+    for (int i = 0; i < 4; ++i)
+        view->AddStep();
+    QStringList stages;
+    for (int row = 1; row < view->StepGrid()->GetRowCount(); ++row)
+        stages << view->StepGrid()->GetItemText(row, 1);
+    EXPECT_EQ(stages, (QStringList{QStringLiteral("取模"), QStringLiteral("试戴"), QStringLiteral("完成"), QString()}));
+    EXPECT_EQ(db.Value("select concat_ws('|',Stage,Worker,Time_begin<>'') from task"), QStringLiteral("|u1|1"));
+    EXPECT_EQ(StageEvents().value(0), QStringLiteral("o1|取模"));
+    EXPECT_EQ(StageEvents().size(), 4);
+
+    // A stage typed by hand into the last row is announced and has no successor.
+    fakes.sent.clear();
+    EndStepEdit(4, 1, QStringLiteral("手工"));
+    EndStepEdit(1, 1, QStringLiteral("取模2"));
+    EXPECT_EQ(StageEvents(), QStringList{QStringLiteral("o1|手工")});
+    view->AddStep();
+    EXPECT_EQ(view->StepGrid()->GetItemText(5, 1), QString());
+    EXPECT_EQ(db.Value("select count(*) from task_work where stage='取模2'"), QStringLiteral("1"));
+}
+
+TEST_F(OrderViewTest, AStepOfAnotherDeskFillsTheRowWithoutWriting)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','试戴','u2','2026-03-02 10:00:00')"));
+    OpenView();
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w2','o1','完成','u2','2026-03-03 10:00:00')"));
+    const QByteArray payload = OrderNotice::Pack({QStringLiteral("w2")}, QStringLiteral("o1"));
+    const NET_RECORD record{NET_LABORDER_STEP_ADDED, payload.constData(), uint32_t(payload.size())};
+    view->OnNetRecord(&record, 0);
+    EXPECT_EQ(view->StepGrid()->GetItemText(2, 1), QStringLiteral("完成"));
+    EXPECT_EQ(db.Value("select Stage from task"), QString());
+    EXPECT_TRUE(StageEvents().isEmpty());
+}
+
+TEST_F(OrderViewTest, StepCellsAreCheckedAndWrittenAsValues)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,quantity) VALUES('w1','o1','取模','u1','2026-03-02 10:00:00',1)"));
+    OpenView();
+    struct Case {
+        int col;
+        const char *typed;
+        const char *pos;   // the tooth cell's tokens, for column 2
+        const char *stored;
+        const char *box;
+    };
+    const Case cases[] = {
+        {2, "", "*11*12*21*22", "4|*11*12*21*22|2026-03-02 10:00:00", ""},
+        {3, "2'; drop table task_work", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", ""},
+        {0, "abc", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", "输入的日期、时间格式不正确，请修改！"},
+        {0, " 2026-03-04 08:30:00 ", nullptr, "2|*11*12*21*22|2026-03-04 08:30:00", ""},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        if (c.pos)
+            view->StepGrid()->SetCellName(1, 2, QString::fromLatin1(c.pos));
+        EndStepEdit(1, c.col, QString::fromUtf8(c.typed));
+        EXPECT_EQ(db.Value("select concat_ws('|',quantity,pos,Time_begin) from task_work"), QString::fromUtf8(c.stored)) << c.col;
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.col;
+    }
+}
+
+TEST_F(OrderViewTest, AnotherWorkersStepIsReadOnlyAndCannotBeDeleted)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','取模','u2','2026-03-02 10:00:00')"));
+    fakes.heldRights << 998;
+    OpenView();
+    staffAllows = 0;
+    view->ShowOrders(QString());
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    EXPECT_TRUE(view->StepGrid()->GetItemState(1, 1) & GVIS_READONLY);
+    answer = QMessageBox::Yes;
+    view->StepGrid()->SetFocusCell(1, 1);
+    view->DeleteStep();
+    EXPECT_EQ(boxes.last(), QStringLiteral("您无权删除该流程！"));
+    staffAllows = 1;
+    view->DeleteStep();
+    EXPECT_EQ(view->StepGrid()->GetRowCount(), 1);
+    EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
 }

@@ -1,7 +1,8 @@
 // The lab catalogue "加工产品管理、价格设置": the order type 烤瓷冠 under the
 // public catalogue, its product 全瓷冠 with a warranty and a price typed
 // into the grid. The order view "加工单": a new order of 欧'阳娜 for the
-// undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab.
+// undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
+// the phrases 取模 and 试戴 of 加工流程, and the order's first step 取模.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 #include <QContextMenuEvent>
@@ -134,7 +136,13 @@ const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工�
     s.waitFor(QStringLiteral("the view ") + kOrderView, [](CDriver &d) { return OrderView(d); });
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit"), [](CDriver &d) {
-        return d.child<QWidget>(OrderView(d), "1065")->isEnabled() && d.shows(OrderView(d), QStringLiteral("欧'阳娜"));
+        const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
+        const QString patient = d.child<QLabel>(OrderView(d), "1107")->text();
+        QWidget *modal = QApplication::activeModalWidget();
+        d.note(QStringLiteral("patient \"%1\", editor %2%3")
+                   .arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked"),
+                        modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString()));
+        return open && patient.contains(QStringLiteral("阳娜"));
     });
     s.act([](CDriver &d) {
         QWidget *view = OrderView(d);
@@ -155,6 +163,24 @@ const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工�
                && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
+});
+
+const StepRegistrar stagePhrases("add 取模 and 试戴 to 加工流程 in 词语维护", [](Step &s) {
+    for (const QString &stage : {QStringLiteral("取模"), QStringLiteral("试戴")})
+        AddTermPhrase(s, QStringLiteral("加工流程"), stage);
+});
+
+const StepRegistrar registerStep("register the step 取模 of 欧'阳娜's order with 登记流程 in 加工单", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
+    s.waitFor(QStringLiteral("欧'阳娜's order shown"), [](CDriver &d) {
+        return OrderView(d) && d.child<QTabBar>(OrderView(d), "2035")->count() == 1;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("登记流程"))); });
+    s.waitFor(QStringLiteral("the step 取模 in the step grid"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(OrderView(d), "1194");
+        d.note(CDriver::rowTexts(grid, 1).join(u' '));
+        return CDriver::rowCount(grid) == 2 && CDriver::rowTexts(grid, 1).value(1) == QStringLiteral("取模");
+    });
 });
 
 } // namespace

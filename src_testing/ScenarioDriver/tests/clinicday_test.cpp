@@ -479,6 +479,10 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
               QStringLiteral("1"))
         << db.LastError().toStdString();
+    // Its first step 取模, which the order took as its stage.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.Stage, w.pos, t.stage, t.Worker = w.Worker FROM task_work w JOIN task t ON t.id = w.task")),
+              (QList<QStringList>{{QStringLiteral("取模"), QStringLiteral("*11*12"), QStringLiteral("取模"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

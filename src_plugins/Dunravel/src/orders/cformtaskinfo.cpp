@@ -2,8 +2,11 @@
 #include "cformtaskinfo.h"
 
 #include "labcatalogue.h"
+#include "labchoices.h"
 #include "labsettings.h"
 #include "orderdates.h"
+#include "restorationgrid.h"
+#include "taskworkrecord.h"
 #include "ordernotice.h"
 
 #include "checkright.h"
@@ -58,16 +61,6 @@ const int kTaskTextIds[] = {2196, 2193, 2194, 2076, 2198, 2197, 2192};
 const int kTaskChoiceIds[] = {1105, 2016, 2042, 1106, 1112, 1111, 2017, 1066, 1065};
 const int kTaskDateIds[] = {2003, 2008, 2005, 2012, 2004, 2011};
 const int kTaskPaneButtons[] = {1186, 2071, 2072};
-
-QStringList TermNames(PFN_BUS_SEND busSend, int termClass)
-{
-    TERM_LIST terms;
-    BusSend<PM_TERM_LIST>(busSend, termClass, &terms);
-    QStringList names;
-    for (const TERM_ITEM *term : terms)
-        names << term->name;
-    return names;
-}
 
 // A choice list shows a text it does not offer (a read-only order) as an
 // entry without id, which EnableEditor takes away again.
@@ -190,6 +183,12 @@ void CFormTaskInfo::Connect()
     click(1181, [this] { SaveOrder(); });
     click(1183, [this] { DeleteOrder(); });
     click(2125, [this] { RemoteRefresh(); });
+    click(1028, [this] { AddStep(); });
+    click(1030, [this] { DeleteStep(); });
+    connect(m_steps, &CGridCtrl::notify, this, &CFormTaskInfo::OnStepNotify);
+    click(2071, [this] { AddRestoration(); });
+    click(2072, [this] { RemoveRestoration(); });
+    connect(m_restorations, &CGridCtrl::notify, this, &CFormTaskInfo::OnRestorationNotify);
     connect(static_cast<QCheckBox *>(Control(2075)), &QCheckBox::toggled, this, &CFormTaskInfo::OnShowOuterToggled);
     connect(Tabs(2035), &QTabBar::currentChanged, this, &CFormTaskInfo::OnOrderTabChanged);
     connect(Tabs(2070), &QTabBar::currentChanged, this, [this](int index) {
@@ -313,10 +312,10 @@ void CFormTaskInfo::FillChoiceLists()
     const bool editSteps = CheckRight(m_busSend, kTaskRightEditSteps, false);
     const std::pair<int, int> phraseLists[] = {{2016, 26}, {2017, 36}, {1111, 37}, {1112, 38}};
     for (const auto &[id, termClass] : phraseLists)
-        Combo(id)->addItems(TermNames(m_busSend, termClass));
+        Combo(id)->addItems(LabChoices::TermNames(m_busSend, termClass));
     if (editSteps) {
-        m_shadeNames = TermNames(m_busSend, 38);
-        m_stageNames = TermNames(m_busSend, 40);
+        m_shadeNames = LabChoices::TermNames(m_busSend, 38);
+        m_stageNames = LabChoices::TermNames(m_busSend, 40);
     }
     FillLabs();
     BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_SALESMAN, &m_salesmen);
@@ -364,9 +363,7 @@ QTabBar *CFormTaskInfo::Tabs(int id) const
 
 QString CFormTaskInfo::ChosenId(int comboId) const
 {
-    QComboBox *box = Combo(comboId);
-    const int index = box->currentIndex();
-    return index < 0 ? QString() : box->itemData(index).toString();
+    return LabChoices::ChosenId(Combo(comboId));
 }
 
 void CFormTaskInfo::SelectById(int comboId, const QString &id)
@@ -467,17 +464,23 @@ void CFormTaskInfo::LoadOrder(const QString &orderId)
     m_order.m_pRecordset = rs.Get();
     m_order.CopyRow();
     m_order.m_pRecordset = nullptr;
+    if (rs.Query(QStringLiteral("select * from task_work where task=%1 order by Time_begin").arg(SqlQuote(orderId))) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            CTaskWorkRecord step(rs.Get());
+            step.CopyRow();
+            step.m_pRecordset = nullptr;
+            FillStepRow(step, -1);
+        }
+    }
     rs = CRecordsetLease();
     m_steps->Refresh();
-    const QByteArray doctor = m_order.GetDoctor().toUtf8(), sent = m_order.GetValue(QStringLiteral("date_send")).toUtf8();
-    const RECORD_STAMP stamp{doctor.constData(), sent.constData()};
-    int32_t allowed = 0;
-    if (CheckRight(m_busSend, kTaskRightModify, false))
-        BusSend<PM_STAFF_CAN_MODIFY>(m_busSend, &stamp, &allowed);
-    m_editable = allowed != 0;
+    m_editable = CheckRight(m_busSend, kTaskRightModify, false)
+                 && LabChoices::StaffMayChange(m_busSend, m_order.GetDoctor(), m_order.GetValue(QStringLiteral("date_send")));
     EnableEditor(m_editable);
     m_loading = true;
     FillEditor(m_editable);
+    RestorationGrid::Load(m_restorations, m_order.GetOtherItems(), m_editable);
+    m_restorations->Refresh();
     m_loading = false;
     ShowFee();
     SetModified(false);
@@ -701,6 +704,11 @@ void CFormTaskInfo::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
         break;
     case NET_LABORDER_CHANGED:
         OnOrderChanged(OrderNotice::Field(*record, 0, 4), localEcho != 0);
+        break;
+    case NET_LABORDER_STEP_ADDED:
+    case NET_LABORDER_STEP_CHANGED:
+    case NET_LABORDER_STEP_DELETED:
+        OnStepRecord(*record, localEcho != 0);
         break;
     default:
         break;

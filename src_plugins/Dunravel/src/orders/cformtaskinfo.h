@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bus.h"
+#include "otheritem.h"
 #include "taskinfoform.h"
 #include "taskrecord.h"
 
@@ -14,12 +15,14 @@
 class CGridCtrl;
 class CGridMgr;
 class CQZNImageBox;
+class CTaskWorkRecord;
 class CTrevassa;
 class QComboBox;
 class QDateEdit;
 class QTabBar;
 class QTimeEdit;
 class QTimer;
+struct NM_GRIDVIEW;
 struct TREVASSA_NOTIFY;
 
 class CFormTaskInfo : public QWidget
@@ -49,11 +52,24 @@ public:
     void DeleteOrder();
     void OnFieldChanged(int controlId);
     void RecalcFee();
+    // The further restorations: "添加修复体", "删除修复体" and the grid's edits.
+    void AddRestoration();
+    // What "确定" in the dialog leads to: a new last row, the fee, modified.
+    void AppendRestoration(const OTHER_ITEM &item);
+    void RemoveRestoration();
+    void OnRestorationNotify(const NM_GRIDVIEW &nm);
+    // The process steps: "登记流程", "删除流程", the grid's edits and the
+    // step announcements.
+    void AddStep();
+    void DeleteStep();
+    void OnStepNotify(const NM_GRIDVIEW &nm);
+    void FillStepRow(CTaskWorkRecord &step, int row);
+    void OnStepRecord(const NET_RECORD &record, bool localEcho);
 
     QWidget *Control(int id) const { return m_controls.value(id); }
     CTrevassa *ToothPicker() const { return m_teeth; }
     CGridCtrl *StepGrid() const { return m_steps; }
-    CGridCtrl *RestorationGrid() const { return m_restorations; }
+    CGridCtrl *Restorations() const { return m_restorations; }
     CTaskRecord &CurrentOrder() { return m_order; }
     const QStringList &OrderIds() const { return m_orderIds; }
     bool IsModified() const;
@@ -83,6 +99,9 @@ private:
     bool CheckChoices();
     void TakeEditorFields();
     void AfterSave(bool wasNew);
+    void RecalcFeeWhileOpen();
+    int StepRow(const QString &stepId) const;
+    bool WriteStepCell(int row, int col);
     void OnLabChanged();
     void OnProductChanged();
     void OnTeethChanged(const TREVASSA_NOTIFY &notify);

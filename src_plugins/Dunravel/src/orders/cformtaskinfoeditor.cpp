@@ -3,14 +3,19 @@
 #include "cformtaskinfo.h"
 
 #include "labcatalogue.h"
+#include "labchoices.h"
 #include "labsettings.h"
 #include "labstore.h"
 #include "ordernotice.h"
 #include "orderfee.h"
 #include "orderstore.h"
+#include "restorationgrid.h"
+#include "cdlgaddotheritem.h"
 #include "tasktermrecord.h"
 
 #include "checkright.h"
+#include "gridcellcombo.h"
+#include "gridctrl.h"
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
@@ -31,8 +36,6 @@ constexpr int kEditorRightModify = 987;
 constexpr int kEditorRightAdd = 943;
 constexpr int kEditorRightDelete = 944;
 constexpr int kEditorRightFee = 947;
-constexpr int kCatalogueOrderType = 0;
-constexpr int kCatalogueProduct = 1;
 
 const char kAutoNumberText[] = "自动编号";
 
@@ -104,11 +107,11 @@ void CFormTaskInfo::OnFieldChanged(int controlId)
 }
 
 // The quantity and the restorations' quantities are read as the C library
-// reads numbers; the restorations pane fills its rows with the next issue.
+// reads numbers.
 void CFormTaskInfo::RecalcFee()
 {
     const double quantity = EditorText(Control(2194)).trimmed().toDouble();
-    const double fee = OrderFee::Compute(ChosenId(1065), quantity, {});
+    const double fee = OrderFee::Compute(ChosenId(1065), quantity, RestorationGrid::FeeParts(m_restorations));
     auto *box = static_cast<QLineEdit *>(Control(2192));
     const QSignalBlocker quiet(box);
     box->setText(FormatAmount(fee));
@@ -122,39 +125,15 @@ void CFormTaskInfo::OnLabChanged()
     FillOrderTypes();
 }
 
-// A lab's own order types first, marked "*", then the common ones.
 void CFormTaskInfo::FillOrderTypes()
 {
-    QComboBox *types = Combo(1066);
-    types->clear();
-    const QString lab = ChosenId(2042);
-    const LabCatalogue::TermList &terms = LabCatalogue::GetTaskTermList();
-    if (!lab.isEmpty()) {
-        for (CTaskTermRecord *term : terms) {
-            if (term->GetClass() == kCatalogueOrderType && term->GetDomain() == lab)
-                types->addItem(QStringLiteral("*") + term->GetName(), term->GetId());
-        }
-    }
-    for (CTaskTermRecord *term : terms) {
-        if (term->GetClass() == kCatalogueOrderType && term->GetDomain().isEmpty())
-            types->addItem(term->GetName(), term->GetId());
-    }
-    types->setCurrentIndex(-1);
+    LabChoices::FillOrderTypes(Combo(1066), ChosenId(2042));
     FillProducts();
 }
 
 void CFormTaskInfo::FillProducts()
 {
-    QComboBox *products = Combo(1065);
-    products->clear();
-    const QString type = ChosenId(1066);
-    if (!type.isEmpty()) {
-        for (CTaskTermRecord *term : LabCatalogue::GetTaskTermList()) {
-            if (term->GetClass() == kCatalogueProduct && term->GetParent() == type)
-                products->addItem(term->GetName(), term->GetId());
-        }
-    }
-    products->setCurrentIndex(-1);
+    LabChoices::FillProducts(Combo(1065), ChosenId(1066));
 }
 
 void CFormTaskInfo::OnProductChanged()
@@ -221,6 +200,7 @@ void CFormTaskInfo::TakeEditorFields()
     m_order.SetValue(QStringLiteral("color"), EditorText(Control(1112)));
     m_order.SetValue(QStringLiteral("urgency"), EditorText(Control(1111)));
     m_order.SetValue(QStringLiteral("pos3"), EditorText(Control(2198)));
+    m_order.SetOtherItems(RestorationGrid::StoredText(m_restorations));
 }
 
 // The settlement checks are made by the store on the row as stored, read
@@ -280,11 +260,7 @@ void CFormTaskInfo::DeleteOrder()
     const QString id = m_order.GetId();
     if (id.isEmpty() || !CheckRight(m_busSend, kEditorRightDelete, true))
         return;
-    const QByteArray doctor = m_order.GetDoctor().toUtf8(), sent = m_order.GetValue(QStringLiteral("date_send")).toUtf8();
-    const RECORD_STAMP stamp{doctor.constData(), sent.constData()};
-    int32_t allowed = 0;
-    BusSend<PM_STAFF_CAN_MODIFY>(m_busSend, &stamp, &allowed);
-    if (!allowed) {
+    if (!LabChoices::StaffMayChange(m_busSend, m_order.GetDoctor(), m_order.GetValue(QStringLiteral("date_send")))) {
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权删除此加工单!"), QStringLiteral("权限检查"));
         return;
     }
@@ -303,4 +279,65 @@ void CFormTaskInfo::DeleteOrder()
         RemoveOrderTab(id, false);
     else
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+}
+
+// A settled or reconciled order keeps its fee; restorations still come and go.
+void CFormTaskInfo::RecalcFeeWhileOpen()
+{
+    const int state = m_order.GetClearState();
+    if (state != 1 && state != 2 && CheckRight(m_busSend, kEditorRightFee, false))
+        RecalcFee();
+}
+
+void CFormTaskInfo::AddRestoration()
+{
+    if (Combo(2042)->currentIndex() < 0)
+        return;
+    OTHER_ITEM item;
+    CDlgAddOtherItem dialog(m_busSend, ChosenId(2042), &item, this);
+    if (dialog.exec() == QDialog::Accepted)
+        AppendRestoration(item);
+}
+
+void CFormTaskInfo::AppendRestoration(const OTHER_ITEM &item)
+{
+    RestorationGrid::AddRow(m_restorations, item, true);
+    m_restorations->Refresh();
+    RecalcFeeWhileOpen();
+    SetModified(true);
+}
+
+void CFormTaskInfo::RemoveRestoration()
+{
+    const int row = m_restorations->FocusRow();
+    if (row < m_restorations->GetFixedRowCount() || row >= m_restorations->GetRowCount()) {
+        ShowMessageBox(QStringLiteral("请选中要删除的其他修复体！"), QStringLiteral("提示"));
+        return;
+    }
+    m_restorations->DeleteRow(row);
+    m_restorations->Refresh();
+    RecalcFeeWhileOpen();
+    SetModified(true);
+}
+
+void CFormTaskInfo::OnRestorationNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow < m_restorations->GetFixedRowCount())
+        return;
+    if (nm.code == GVN_BEGINLABELEDIT && nm.iColumn == RestorationGrid::kShade) {
+        if (auto *shade = m_restorations->SetCellType<CGridCellCombo>(nm.iRow, nm.iColumn)) {
+            shade->SetOptions(m_shadeNames);
+            shade->SetStyle(CGridCellCombo::DropDown);
+        }
+        return;
+    }
+    if (nm.code != GVN_ENDLABELEDIT)
+        return;
+    if (nm.iColumn == RestorationGrid::kTeeth) {
+        RestorationGrid::TakeTeethCount(m_restorations, nm.iRow);
+        m_restorations->Refresh();
+    }
+    if (nm.iColumn == RestorationGrid::kTeeth || nm.iColumn == RestorationGrid::kQuantity)
+        RecalcFeeWhileOpen();
+    SetModified(true);
 }
