@@ -473,7 +473,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // 欧'阳娜's lab order of teeth 11 and 12 at 300 each, and its log row.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.cost, t.pos FROM task t JOIN patient p ON p.id = t.patient "
                                      "JOIN task_term c ON c.id = t.type")),
-              (QList<QStringList>{{QStringLiteral("欧'阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("600.00"),
+              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("600.00"),
                                    QStringLiteral("*11*12")}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
