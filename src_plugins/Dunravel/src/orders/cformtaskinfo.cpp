@@ -82,7 +82,7 @@ void DropShownTexts(QComboBox *box)
     }
 }
 
-void SetText(QWidget *widget, const QString &text)
+void ShowTaskText(QWidget *widget, const QString &text)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->setText(text);
@@ -99,7 +99,7 @@ void SetText(QWidget *widget, const QString &text)
     }
 }
 
-void SetReadOnly(QWidget *widget, bool readOnly)
+void SetTaskReadOnly(QWidget *widget, bool readOnly)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->setReadOnly(readOnly);
@@ -395,7 +395,7 @@ void CFormTaskInfo::ShowOrders(const QString &orderId)
         }
         return;
     }
-    SetText(Control(2025), QString());
+    ShowTaskText(Control(2025), QString());
     QTabBar *tabs = Tabs(2035);
     const QSignalBlocker quiet(tabs);
     while (tabs->count())
@@ -407,7 +407,7 @@ void CFormTaskInfo::ShowOrders(const QString &orderId)
         EnableEditor(false);
         return;
     }
-    SetText(Control(1107), patient.name);
+    ShowTaskText(Control(1107), patient.name);
     CRecordsetLease rs(m_busSend);
     const QString outer = TaskSettings().bShowOuter ? QString() : QStringLiteral(" and section=''");
     if (rs && rs.Query(QStringLiteral("select id,category from task where patient=%1%2 order by number").arg(SqlQuote(patient.id), outer)) > 0) {
@@ -493,29 +493,29 @@ void CFormTaskInfo::FillEditor(bool editable)
         const QByteArray patient = m_order.GetPatient().toUtf8();
         BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &name);
     }
-    SetText(Control(1107), name);
-    SetText(Control(2196), m_order.GetValue(QStringLiteral("jgsid")));
+    ShowTaskText(Control(1107), name);
+    ShowTaskText(Control(2196), m_order.GetValue(QStringLiteral("jgsid")));
     FillEditorChoices(editable);
-    SetText(Control(2193), m_order.GetValue(QStringLiteral("note")));
-    SetText(Control(2197), m_order.GetValue(QStringLiteral("attachment")));
+    ShowTaskText(Control(2193), m_order.GetValue(QStringLiteral("note")));
+    ShowTaskText(Control(2197), m_order.GetValue(QStringLiteral("attachment")));
     QComboBox *urgency = Combo(1111);
     const int urgent = editable ? urgency->findText(m_order.GetValue(QStringLiteral("urgency"))) : -1;
     if (urgent >= 0)
         urgency->setCurrentIndex(urgent);
     else
-        SetText(urgency, m_order.GetValue(QStringLiteral("urgency")));
+        ShowTaskText(urgency, m_order.GetValue(QStringLiteral("urgency")));
     FillEditorDates();
     m_teeth->SetPos(m_order.GetPos());
     m_teeth->update();
-    SetText(Control(2194), QString::asprintf("%.0f", m_order.GetQuantity()));
-    SetText(Control(1112), m_order.GetValue(QStringLiteral("color")));
-    SetText(Control(2198), m_order.GetValue(QStringLiteral("pos3")));
-    SetText(Control(1003), m_order.GetType());
+    ShowTaskText(Control(2194), QString::asprintf("%.0f", m_order.GetQuantity()));
+    ShowTaskText(Control(1112), m_order.GetValue(QStringLiteral("color")));
+    ShowTaskText(Control(2198), m_order.GetValue(QStringLiteral("pos3")));
+    ShowTaskText(Control(1003), m_order.GetType());
     if (TaskSettings().bShowOuter && !m_order.GetSection().isEmpty()) {
         QString branch;
         const QByteArray section = m_order.GetSection().toUtf8();
         BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &branch);
-        SetText(Control(2068), branch);
+        ShowTaskText(Control(2068), branch);
     }
 }
 
@@ -528,11 +528,11 @@ void CFormTaskInfo::FillEditorChoices(bool editable)
         labs->setCurrentIndex(found > 0 || plant.isEmpty() ? found : -1);
         FillOrderTypes();
     } else {
-        SetText(Control(2042), LabCatalogue::GetLabName(plant));
+        ShowTaskText(Control(2042), LabCatalogue::GetLabName(plant));
     }
     for (const auto &[id, column] : {std::pair<int, const char *>{1105, "doctor"}, {1106, "salesman"}}) {
         const QString worker = m_order.GetValue(QString::fromLatin1(column));
-        SetText(Control(id), GetWorkerName(m_busSend, worker));
+        ShowTaskText(Control(id), GetWorkerName(m_busSend, worker));
         if (editable && !worker.isEmpty() && Combo(id)->findData(worker) >= 0)
             SelectById(id, worker);
     }
@@ -541,8 +541,8 @@ void CFormTaskInfo::FillEditorChoices(bool editable)
         FillProducts();
         SelectById(1065, m_order.GetType());
     } else {
-        SetText(Control(1066), LabCatalogue::GetTaskTermName(m_order.GetCategory(), 0));
-        SetText(Control(1065), LabCatalogue::GetTaskTermName(m_order.GetType(), 1));
+        ShowTaskText(Control(1066), LabCatalogue::GetTaskTermName(m_order.GetCategory(), 0));
+        ShowTaskText(Control(1065), LabCatalogue::GetTaskTermName(m_order.GetType(), 1));
     }
 }
 
@@ -584,7 +584,7 @@ void CFormTaskInfo::UpdateDateLabel(int dateId)
     const bool unset = dateId != 2003 && day <= TaskInfoForm::UnsetDate();
     if (unset) {
         Control(timeId)->setEnabled(false);
-        SetText(Control(labelId), QString());
+        ShowTaskText(Control(labelId), QString());
         return;
     }
     if (!labelId)
@@ -592,7 +592,7 @@ void CFormTaskInfo::UpdateDateLabel(int dateId)
     Control(timeId)->setEnabled(Control(dateId)->isEnabled());
     const QTime time = static_cast<QTimeEdit *>(Control(timeId))->time();
     const QDateTime target(day, QTime(time.hour(), time.minute()));
-    SetText(Control(labelId), OrderDates::ElapsedText(target, HostNow(m_busSend)));
+    ShowTaskText(Control(labelId), OrderDates::ElapsedText(target, HostNow(m_busSend)));
 }
 
 void CFormTaskInfo::ShowFee()
@@ -617,12 +617,12 @@ void CFormTaskInfo::EnableEditor(bool enable)
 {
     m_loading = true;
     for (int id : kTaskTextIds) {
-        SetText(Control(id), QString());
-        SetReadOnly(Control(id), !enable);
+        ShowTaskText(Control(id), QString());
+        SetTaskReadOnly(Control(id), !enable);
     }
-    SetReadOnly(Control(2192), true);
+    SetTaskReadOnly(Control(2192), true);
     for (int id : {1112, 1111, 1066, 1065, 2068})
-        SetText(Control(id), QString());
+        ShowTaskText(Control(id), QString());
     for (int id : {1105, 2042, 1106}) {
         DropShownTexts(Combo(id));
         Combo(id)->setCurrentIndex(-1);
@@ -668,7 +668,7 @@ void CFormTaskInfo::RemoteRefresh()
     const QString patient = CurrentPatientId();
     if (patient.isEmpty())
         return;
-    SetText(Control(2025), QStringLiteral("请求处理中..."));
+    ShowTaskText(Control(2025), QStringLiteral("请求处理中..."));
     m_syncGuard->start(kTaskSyncTimeout);
     SYNC_QUERY query;
     query.kind = NET_LABORDER_ADDED;
@@ -684,11 +684,11 @@ void CFormTaskInfo::syncQueryDone(QString key, int result)
         return;
     m_syncGuard->stop();
     if (result < 0) {
-        SetText(Control(2025), QStringLiteral("请求超时！"));
+        ShowTaskText(Control(2025), QStringLiteral("请求超时！"));
         return;
     }
     ShowOrders(QString());
-    SetText(Control(2025), QStringLiteral("请求已完成！"));
+    ShowTaskText(Control(2025), QStringLiteral("请求已完成！"));
 }
 
 void CFormTaskInfo::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
