@@ -70,6 +70,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("enter and save 欧'阳娜's lab order in 加工单 of 常用功能"),
              QStringLiteral("add 取模 and 试戴 to 加工流程 in 词语维护"),
              QStringLiteral("register the step 取模 of 欧'阳娜's order with 登记流程 in 加工单"),
+             QStringLiteral("add 全瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it"),
              QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
              QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),
              QStringLiteral("make a template in 模板管理 and use it in 写短信"),

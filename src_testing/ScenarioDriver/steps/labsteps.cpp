@@ -2,7 +2,8 @@
 // public catalogue, its product 全瓷冠 with a warranty and a price typed
 // into the grid. The order view "加工单": a new order of 欧'阳娜 for the
 // undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
-// the phrases 取模 and 试戴 of 加工流程, and the order's first step 取模.
+// the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
+// further restoration on tooth 21 that raises the fee.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -36,11 +37,11 @@ QString OrderField(CDriver &d, const char *id)
 }
 
 // A click on each tooth's cell of the picker, as the user ticks them.
-void TickTeeth(CDriver &d, std::initializer_list<int> upperRightTeeth)
+void TickTeeth(CDriver &d, std::initializer_list<int> teeth, QWidget *in = nullptr, int quadrant = 1)
 {
-    auto *picker = static_cast<CTrevassa *>(d.child<QWidget>(OrderView(d), "2000"));
-    for (int tooth : upperRightTeeth) {
-        const QPoint at = picker->CellRect(1, tooth).center() + picker->ClientRect().topLeft();
+    auto *picker = static_cast<CTrevassa *>(d.child<QWidget>(in ? in : OrderView(d), "2000"));
+    for (int tooth : teeth) {
+        const QPoint at = picker->CellRect(quadrant, tooth).center() + picker->ClientRect().topLeft();
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, at);
     }
 }
@@ -163,6 +164,28 @@ const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工�
                && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
+});
+
+const QString kRestorationDialog = QStringLiteral("添加其他修复体");
+
+const StepRegistrar addRestoration("add 全瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("添加修复体"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kRestorationDialog, [](CDriver &d) { return d.findWindow(kRestorationDialog); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kRestorationDialog);
+        d.choose(d.child<QComboBox>(dialog, "1066"), QStringLiteral("烤瓷冠"));
+        d.choose(d.child<QComboBox>(dialog, "1065"), QStringLiteral("全瓷冠"));
+        TickTeeth(d, {1}, dialog, 2);
+        if (d.child<QLineEdit>(dialog, "2194")->text() != QStringLiteral("1"))
+            throw StepFailed(QStringLiteral("tooth 21 gives no quantity 1"));
+        d.clickLater(d.button(dialog, QStringLiteral("确定")));
+    });
+    s.waitFor(QStringLiteral("the dialog to close and 加工费 900.00"), [](CDriver &d) {
+        d.note(OrderField(d, "2192"));
+        return !d.findWindow(kRestorationDialog) && OrderField(d, "2192") == QStringLiteral("900.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("保存"))); });
+    s.waitFor(QStringLiteral("the order saved"), [](CDriver &d) { return !d.child<QWidget>(OrderView(d), "1181")->isEnabled(); });
 });
 
 const StepRegistrar stagePhrases("add 取模 and 试戴 to 加工流程 in 词语维护", [](Step &s) {

@@ -470,14 +470,19 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
                                    QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
-    // 欧'阳娜's lab order of teeth 11 and 12 at 300 each, and its log row.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.cost, t.pos FROM task t JOIN patient p ON p.id = t.patient "
+    // 欧'阳娜's lab order of teeth 11 and 12 at 300 each (its fee, 600.00 when
+    // entered, grows by the restoration below), and its log row.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.pos FROM task t JOIN patient p ON p.id = t.patient "
                                      "JOIN task_term c ON c.id = t.type")),
-              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("600.00"),
-                                   QStringLiteral("*11*12")}}))
+              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("*11*12")}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
               QStringLiteral("1"))
+        << db.LastError().toStdString();
+    // The further restoration on tooth 21, and the fee it raised: 600.00 + 300.00.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.cost, t.otherItems = CONCAT(p.id, '\\r*21\\r1\\r\\r5年\\r\\n') FROM task t "
+                                     "JOIN task_term p ON p.name = '全瓷冠'")),
+              (QList<QStringList>{{QStringLiteral("900.00"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
     // Its first step 取模, which the order took as its stage.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.Stage, w.pos, t.stage, t.Worker = w.Worker FROM task_work w JOIN task t ON t.id = w.task")),
