@@ -3,6 +3,7 @@
 
 #include "cconfigpage.h"
 #include "cdlg_class.h"
+#include "cformtaskinfo.h"
 #include "labcatalogue.h"
 #include "labschema.h"
 #include "labsettings.h"
@@ -86,6 +87,7 @@ CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("DUNRAVEL.DLL Initializing!\n");
     LabCatalogue::SetBus(busSend);
+    CFormTaskInfo::SetModuleBus(busSend);
 }
 
 CDunravelModule::~CDunravelModule()
@@ -153,15 +155,16 @@ void CDunravelModule::OnUserLogin()
     }
 }
 
-// The order view and the two statistics windows are not built yet: their
-// commands check the right and open nothing.
+// The two statistics windows are not built yet: their commands check the
+// right and open nothing.
 void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
         return;
     switch (command) {
     case kCommandOrders:
-        CheckRight(m_busSend, kRightOrders, true);
+        if (CheckRight(m_busSend, kRightOrders, true))
+            BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTaskInfo::staticMetaObject, "加工单");
         break;
     case kCommandCatalogue:
         if (CheckRight(m_busSend, kRightCatalogue, true)) {
@@ -217,4 +220,32 @@ void CDunravelModule::OnTableMaintain()
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &head);
     if (head != 1)
         LabStore::FillPatientNames(m_busSend);
+}
+
+namespace {
+
+CFormTaskInfo *FindOrderView(PFN_BUS_SEND busSend)
+{
+    QWidget *view = nullptr;
+    BusSend<PM_VIEW_FIND>(busSend, &CFormTaskInfo::staticMetaObject, &view);
+    return qobject_cast<CFormTaskInfo *>(view);
+}
+
+} // namespace
+
+void CDunravelModule::OnPatientChanged()
+{
+    if (CFormTaskInfo *view = FindOrderView(m_busSend))
+        view->ShowOrders(QString());
+}
+
+void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho)
+{
+    if (!record)
+        return;
+    const uint16_t event = NetEventCode(record->flags);
+    if (event < NET_LABORDER_ADDED || event > NET_LABORDER_STEP_DELETED)
+        return;
+    if (CFormTaskInfo *view = FindOrderView(m_busSend))
+        view->OnNetRecord(record, localEcho);
 }

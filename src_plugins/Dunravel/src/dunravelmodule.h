@@ -30,6 +30,9 @@ public:
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
     void OnTableMaintain();
+    void OnPatientChanged();
+    // Order announcements reach the open order view as a direct call.
+    void OnNetReceived(const NET_RECORD *record, intptr_t localEcho);
 
 private:
     PFN_BUS_SEND m_busSend;

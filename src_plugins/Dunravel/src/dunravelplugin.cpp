@@ -2,12 +2,14 @@
 // each message to the module object. Arguments of the messages served:
 //   PM_HOST_INIT (1)            registrations: statistic and print kinds, phrase classes, rights, settings page, tables
 //   PM_USER_LOGIN (602)         the group "加工管理" and its buttons, "加工单" also in 常用功能
-//   PM_HOST_COMMAND (4)         a = command (1 orders, 3 catalogue, 5 stage statistics, 6 settlement), b = owner
+//   PM_HOST_COMMAND (4)         a = command (1 the order view "加工单", 3 catalogue, 5 stage statistics, 6 settlement), b = owner
 //   PM_PATIENT_DELETING (83)    a = patient id: his orders go with their steps
 //   PM_STAT_QUERY_ANNUAL (691)  a = STAT_QUERY* (kind 1 of this module), b = STAT_MONTH_ROWS*
 //   PM_TABLE_UPGRADE (550)      a = table, b = version in and out
 //   PM_STAFF_REPLACED (8234)    a = 1, b = STAFF_REPLACEMENT*
 //   PM_TABLE_MAINTAIN (552)     missing patient names, on the data manager's thread
+//   PM_PATIENT_CHANGED (82)     the open order view follows the current patient
+//   PM_NET_RECEIVED (515)       a = const NET_RECORD*, b = 1 for the own echo: order changes to the open view
 #include "busentry.h"
 #include "dunravelmodule.h"
 
@@ -27,6 +29,8 @@ const BusRoute kRoutes[] = {
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_STAFF_REPLACED, &M::OnStaffReplaced>(),
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
+    BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
+    BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,27 @@ inline void CloseView(Step &s, const QString &title)
     });
     s.waitFor(QStringLiteral("the view ") + title + QStringLiteral(" to close"),
               [title](CDriver &d) { return !d.findView(title); });
+}
+
+// Adds the phrase name to the term class in "词语维护" of 设置, then closes it.
+inline void AddTermPhrase(Step &s, const QString &termClass, const QString &name)
+{
+    const QString terms = QStringLiteral("词语维护"), newTerm = QStringLiteral("新增、修改词语");
+    OpenFromMenu(s, QStringLiteral("设置"), terms);
+    s.waitFor(QStringLiteral("the dialog ") + terms, [terms](CDriver &d) { return d.findWindow(terms); });
+    s.act([terms](CDriver &d) { d.clickLater(d.button(d.window(terms), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("the dialog ") + newTerm, [newTerm](CDriver &d) { return d.findWindow(newTerm); });
+    s.act([newTerm, termClass, name](CDriver &d) {
+        QWidget *dialog = d.window(newTerm);
+        d.choose(d.child<QComboBox>(dialog, "class"), termClass);
+        auto *text = d.child<QTextEdit>(dialog, "name");
+        text->setFocus(Qt::OtherFocusReason);
+        d.typeKeys(text, name);
+        d.clickLater(d.button(dialog, QStringLiteral("保存")));
+    });
+    s.waitFor(QStringLiteral("the dialog to close"), [newTerm](CDriver &d) { return !d.findWindow(newTerm); });
+    s.act([terms](CDriver &d) { d.keyLater(d.window(terms), Qt::Key_Escape); });
+    s.waitFor(QStringLiteral("the dialog ") + terms + QStringLiteral(" to close"), [terms](CDriver &d) { return !d.findWindow(terms); });
 }
 
 // The cell of today's work list in the patient's row under the heading; throws when none.

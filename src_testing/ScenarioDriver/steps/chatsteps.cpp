@@ -44,12 +44,12 @@ QWidget *PrivateWindowShowing(const QString &text)
     return nullptr;
 }
 
-const StepRegistrar open("open 即时通 from 常用功能", [](Step &s) {
+const StepRegistrar chatOpen("open 即时通 from 常用功能", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kChat);
     s.waitFor(QStringLiteral("the window ") + kChat, [](CDriver &d) { return d.findWindow(kChat); });
 });
 
-const StepRegistrar serverMode("see 即时通 unable to send without a workstation socket", [](Step &s) {
+const StepRegistrar chatServerMode("see 即时通 unable to send without a workstation socket", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kChat);
     s.waitFor(QStringLiteral("the caption of messaging through the server"), [](CDriver &d) {
         QWidget *window = d.findWindow(kChat);
@@ -66,13 +66,13 @@ const StepRegistrar serverMode("see 即时通 unable to send without a workstati
     s.waitFor(QStringLiteral("the window to hide"), [](CDriver &d) { return !d.findWindow(kChat); });
 });
 
-const StepRegistrar told("tell the other workstation 即时通 is open",
+const StepRegistrar chatTold("tell the other workstation 即时通 is open",
                          [](Step &s) { TellOtherDesk(s, QStringLiteral("chat")); });
 
-const StepRegistrar awaited("wait for the other workstation's 即时通",
+const StepRegistrar chatAwaited("wait for the other workstation's 即时通",
                             [](Step &s) { AwaitOtherDesk(s, QStringLiteral("chat")); });
 
-const StepRegistrar listed("see the other workstation's user in 即时通 after 刷新", [](Step &s) {
+const StepRegistrar chatListed("see the other workstation's user in 即时通 after 刷新", [](Step &s) {
     s.act([](CDriver &d) {
         QWidget *window = ChatWindow(d);
         if (!window->windowTitle().endsWith(QStringLiteral("，状态：正常")))
@@ -84,20 +84,20 @@ const StepRegistrar listed("see the other workstation's user in 即时通 after 
     });
 });
 
-const StepRegistrar sayAll("say 顾客来了，请接待 to everybody in 即时通", [](Step &s) {
+const StepRegistrar chatSayAll("say 顾客来了，请接待 to everybody in 即时通", [](Step &s) {
     s.act([](CDriver &d) { Say(d, ChatWindow(d), kPublicLine); });
     s.waitFor(QStringLiteral("the own line in the conversation"),
               [](CDriver &d) { return ConversationOf(d, ChatWindow(d)).contains(kPublicLine); });
 });
 
-const StepRegistrar hearAll("see the other workstation's line to everybody in 即时通", [](Step &s) {
+const StepRegistrar chatHearAll("see the other workstation's line to everybody in 即时通", [](Step &s) {
     s.within(30).waitFor(QStringLiteral("the line ") + kPublicLine, [](CDriver &d) {
         return ConversationOf(d, ChatWindow(d)).contains(kPublicLine);
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("second-desk-chat"), ChatWindow(d)); });
 });
 
-const StepRegistrar sayPrivately("say a private line to the listed colleague in 即时通", [](Step &s) {
+const StepRegistrar chatSayPrivately("say a private line to the listed colleague in 即时通", [](Step &s) {
     s.act([](CDriver &d) { DoubleClickCellLater(d.child<QWidget>(ChatWindow(d), "chatColleagues"), 1, 0); });
     s.waitFor(QStringLiteral("a private window"), [](CDriver &d) {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -116,7 +116,7 @@ const StepRegistrar sayPrivately("say a private line to the listed colleague in 
     });
 });
 
-const StepRegistrar hearPrivately("see the other workstation's private line in a window of its own", [](Step &s) {
+const StepRegistrar chatHearPrivately("see the other workstation's private line in a window of its own", [](Step &s) {
     s.within(30).waitFor(QStringLiteral("a private window with ") + kPrivateLine,
                          [](CDriver &) { return PrivateWindowShowing(kPrivateLine) != nullptr; });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("first-desk-chat-private"), PrivateWindowShowing(kPrivateLine)); });

@@ -1,11 +1,20 @@
 // The lab catalogue "加工产品管理、价格设置": the order type 烤瓷冠 under the
 // public catalogue, its product 全瓷冠 with a warranty and a price typed
-// into the grid.
+// into the grid. The order view "加工单": a new order of 欧'阳娜 for the
+// undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
+// the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
+// further restoration on tooth 21 that raises the fee.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
 
+#include "trevassa.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +24,27 @@
 namespace {
 
 const QString kCatalogue = QStringLiteral("加工产品管理、价格设置");
+const QString kOrderView = QStringLiteral("加工单");
+
+QWidget *OrderView(CDriver &d)
+{
+    return d.findView(kOrderView);
+}
+
+QString OrderField(CDriver &d, const char *id)
+{
+    return d.child<QLineEdit>(OrderView(d), id)->text();
+}
+
+// A click on each tooth's cell of the picker, as the user ticks them.
+void TickTeeth(CDriver &d, std::initializer_list<int> teeth, QWidget *in = nullptr, int quadrant = 1)
+{
+    auto *picker = static_cast<CTrevassa *>(d.child<QWidget>(in ? in : OrderView(d), "2000"));
+    for (int tooth : teeth) {
+        const QPoint at = picker->CellRect(quadrant, tooth).center() + picker->ClientRect().topLeft();
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
 
 QTreeWidget *CatalogueTree(CDriver &d)
 {
@@ -100,6 +130,80 @@ const StepRegistrar addProduct("add the order type 烤瓷冠 with the product �
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-catalogue"), d.window(kCatalogue)); });
     s.act([](CDriver &d) { d.keyLater(d.window(kCatalogue), Qt::Key_Escape); });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCatalogue); });
+});
+
+const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
+    s.waitFor(QStringLiteral("the view ") + kOrderView, [](CDriver &d) { return OrderView(d); });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
+    s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit"), [](CDriver &d) {
+        const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
+        const QString patient = d.child<QLabel>(OrderView(d), "1107")->text();
+        QWidget *modal = QApplication::activeModalWidget();
+        d.note(QStringLiteral("patient \"%1\", editor %2%3")
+                   .arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked"),
+                        modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString()));
+        return open && patient.contains(QStringLiteral("阳娜"));
+    });
+    s.act([](CDriver &d) {
+        QWidget *view = OrderView(d);
+        d.choose(d.child<QComboBox>(view, "2042"), QStringLiteral("待定"));
+        d.choose(d.child<QComboBox>(view, "1066"), QStringLiteral("烤瓷冠"));
+        d.choose(d.child<QComboBox>(view, "1065"), QStringLiteral("全瓷冠"));
+        d.choose(d.child<QComboBox>(view, "1105"), QStringLiteral("李医生"));
+        TickTeeth(d, {1, 2});
+    });
+    s.waitFor(QStringLiteral("数量 2 and 加工费 600.00"), [](CDriver &d) {
+        d.note(OrderField(d, "2194") + u' ' + OrderField(d, "2192"));
+        return OrderField(d, "2194") == QStringLiteral("2") && OrderField(d, "2192") == QStringLiteral("600.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("保存"))); });
+    s.waitFor(QStringLiteral("the order's tab 烤瓷冠"), [](CDriver &d) {
+        auto *tabs = d.child<QTabBar>(OrderView(d), "2035");
+        return tabs->count() == 1 && tabs->tabText(0) == QStringLiteral("烤瓷冠")
+               && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
+});
+
+const QString kRestorationDialog = QStringLiteral("添加其他修复体");
+
+const StepRegistrar addRestoration("add 全瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it", [](Step &s) {
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("添加修复体"))); });
+    s.waitFor(QStringLiteral("the dialog ") + kRestorationDialog, [](CDriver &d) { return d.findWindow(kRestorationDialog); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kRestorationDialog);
+        d.choose(d.child<QComboBox>(dialog, "1066"), QStringLiteral("烤瓷冠"));
+        d.choose(d.child<QComboBox>(dialog, "1065"), QStringLiteral("全瓷冠"));
+        TickTeeth(d, {1}, dialog, 2);
+        if (d.child<QLineEdit>(dialog, "2194")->text() != QStringLiteral("1"))
+            throw StepFailed(QStringLiteral("tooth 21 gives no quantity 1"));
+        d.clickLater(d.button(dialog, QStringLiteral("确定")));
+    });
+    s.waitFor(QStringLiteral("the dialog to close and 加工费 900.00"), [](CDriver &d) {
+        d.note(OrderField(d, "2192"));
+        return !d.findWindow(kRestorationDialog) && OrderField(d, "2192") == QStringLiteral("900.00");
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("保存"))); });
+    s.waitFor(QStringLiteral("the order saved"), [](CDriver &d) { return !d.child<QWidget>(OrderView(d), "1181")->isEnabled(); });
+});
+
+const StepRegistrar stagePhrases("add 取模 and 试戴 to 加工流程 in 词语维护", [](Step &s) {
+    for (const QString &stage : {QStringLiteral("取模"), QStringLiteral("试戴")})
+        AddTermPhrase(s, QStringLiteral("加工流程"), stage);
+});
+
+const StepRegistrar registerStep("register the step 取模 of 欧'阳娜's order with 登记流程 in 加工单", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
+    s.waitFor(QStringLiteral("欧'阳娜's order shown"), [](CDriver &d) {
+        return OrderView(d) && d.child<QTabBar>(OrderView(d), "2035")->count() == 1;
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("登记流程"))); });
+    s.waitFor(QStringLiteral("the step 取模 in the step grid"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(OrderView(d), "1194");
+        d.note(CDriver::rowTexts(grid, 1).join(u' '));
+        return CDriver::rowCount(grid) == 2 && CDriver::rowTexts(grid, 1).value(1) == QStringLiteral("取模");
+    });
 });
 
 } // namespace

@@ -12,8 +12,6 @@ namespace {
 
 using namespace ChargeMoves;
 
-const QString kTerms = QStringLiteral("词语维护");
-const QString kNewTerm = QStringLiteral("新增、修改词语");
 const QString kPlanTab = QStringLiteral("治疗计划");
 const QString kPlanName = QStringLiteral("全口洁治方案");
 const QString kPlanClass = QStringLiteral("种植");
@@ -46,24 +44,8 @@ QString PlanValue(CDriver &d, const QString &query)
     return d.sqlValue(query.arg(QStringLiteral("(select id from treat_plan where name='%1')").arg(kPlanName)), "v");
 }
 
-const StepRegistrar planClass("add the plan class 种植 in 词语维护", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("设置"), kTerms);
-    s.waitFor(QStringLiteral("the dialog ") + kTerms, [](CDriver &d) { return d.findWindow(kTerms); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kTerms), QStringLiteral("新增"))); });
-    s.waitFor(QStringLiteral("the dialog ") + kNewTerm, [](CDriver &d) { return d.findWindow(kNewTerm); });
-    s.act([](CDriver &d) {
-        QWidget *dialog = d.window(kNewTerm);
-        d.choose(d.child<QComboBox>(dialog, "class"), QStringLiteral("治疗计划分类"));
-        auto *name = d.child<QTextEdit>(dialog, "name");
-        name->setFocus(Qt::OtherFocusReason);
-        d.typeKeys(name, kPlanClass);
-        d.clickLater(d.button(dialog, QStringLiteral("保存")));
-    });
-    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kNewTerm); });
-    s.act([](CDriver &d) { d.keyLater(d.window(kTerms), Qt::Key_Escape); });
-    s.waitFor(QStringLiteral("the dialog ") + kTerms + QStringLiteral(" to close"),
-              [](CDriver &d) { return !d.findWindow(kTerms); });
-});
+const StepRegistrar planClass("add the plan class 种植 in 词语维护",
+                              [](Step &s) { AddTermPhrase(s, QStringLiteral("治疗计划分类"), kPlanClass); });
 
 const StepRegistrar writePlan("write a plan of 洗牙 and 拆线 in 治疗计划", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kPlanTab);

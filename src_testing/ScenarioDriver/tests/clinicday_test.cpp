@@ -548,6 +548,24 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(QString::number(logSheet.count(QStringLiteral("<row ")) - 3),
               db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE iscancel = 0 AND section = '' AND "
                                       "oper_time LIKE CONCAT(CURDATE(), '%')")));
+    // 欧'阳娜's lab order of teeth 11 and 12 at 300 each (its fee, 600.00 when
+    // entered, grows by the restoration below), and its log row.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.pos FROM task t JOIN patient p ON p.id = t.patient "
+                                     "JOIN task_term c ON c.id = t.type")),
+              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("*11*12")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
+              QStringLiteral("1"))
+        << db.LastError().toStdString();
+    // The further restoration on tooth 21, and the fee it raised: 600.00 + 300.00.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.cost, t.otherItems = CONCAT(p.id, '\\r*21\\r1\\r\\r5年\\r\\n') FROM task t "
+                                     "JOIN task_term p ON p.name = '全瓷冠'")),
+              (QList<QStringList>{{QStringLiteral("900.00"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    // Its first step 取模, which the order took as its stage.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.Stage, w.pos, t.stage, t.Worker = w.Worker FROM task_work w JOIN task t ON t.id = w.task")),
+              (QList<QStringList>{{QStringLiteral("取模"), QStringLiteral("*11*12"), QStringLiteral("取模"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions

@@ -1,0 +1,142 @@
+// The order view "加工单": one tab per lab order of the current patient, the
+// editor of the selected order (new, save, delete), its process steps and a
+// pane of further restorations or pictures. It follows the current patient
+// and the order changes other workstations announce.
+#pragma once
+
+#include "bus.h"
+#include "otheritem.h"
+#include "taskinfoform.h"
+#include "taskrecord.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class CGridCtrl;
+class CGridMgr;
+class CQZNImageBox;
+class CTaskWorkRecord;
+class CTrevassa;
+class QComboBox;
+class QDateEdit;
+class QTabBar;
+class QTimeEdit;
+class QTimer;
+struct NM_GRIDVIEW;
+struct TREVASSA_NOTIFY;
+
+class CFormTaskInfo : public QWidget
+{
+    Q_OBJECT
+public:
+    // The module's bus, for the views the host creates from the class.
+    static void SetModuleBus(PFN_BUS_SEND busSend);
+
+    Q_INVOKABLE explicit CFormTaskInfo(QWidget *parent = nullptr);
+    ~CFormTaskInfo() override;
+
+    // Once, when the form first shows.
+    void OnInitialUpdate();
+    // An empty id rebuilds the tabs for the current patient.
+    void ShowOrders(const QString &orderId);
+    // An empty id clears and locks the editor.
+    void LoadOrder(const QString &orderId);
+    void EnableEditor(bool enable);
+    // False when the user wanted to save and the save failed.
+    bool ConfirmSave();
+    void OnNetRecord(const NET_RECORD *record, intptr_t localEcho);
+    void RemoteRefresh();
+
+    void NewOrder();
+    void SaveOrder();
+    void DeleteOrder();
+    void OnFieldChanged(int controlId);
+    void RecalcFee();
+    // The further restorations: "添加修复体", "删除修复体" and the grid's edits.
+    void AddRestoration();
+    // What "确定" in the dialog leads to: a new last row, the fee, modified.
+    void AppendRestoration(const OTHER_ITEM &item);
+    void RemoveRestoration();
+    void OnRestorationNotify(const NM_GRIDVIEW &nm);
+    // The process steps: "登记流程", "删除流程", the grid's edits and the
+    // step announcements.
+    void AddStep();
+    void DeleteStep();
+    void OnStepNotify(const NM_GRIDVIEW &nm);
+    void FillStepRow(CTaskWorkRecord &step, int row);
+    void OnStepRecord(const NET_RECORD &record, bool localEcho);
+
+    QWidget *Control(int id) const { return m_controls.value(id); }
+    CTrevassa *ToothPicker() const { return m_teeth; }
+    CGridCtrl *StepGrid() const { return m_steps; }
+    CGridCtrl *Restorations() const { return m_restorations; }
+    CTaskRecord &CurrentOrder() { return m_order; }
+    const QStringList &OrderIds() const { return m_orderIds; }
+    bool IsModified() const;
+
+public slots:
+    void syncQueryDone(QString key, int result);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateChildren();
+    void Connect();
+    void FillChoiceLists();
+    void FillLabs();
+    void FillOrderTypes();
+    void FillProducts();
+    void FillEditor(bool editable);
+    void FillEditorChoices(bool editable);
+    void FillEditorDates();
+    void ShowFee();
+    void UpdateDateLabel(int dateId);
+    void SetDatePair(int dateId, int timeId, const QString &date, const QString &time);
+    void ReadDatePair(int dateId, int timeId, const char *dateColumn, const char *timeColumn);
+    bool CheckChoices();
+    void TakeEditorFields();
+    void AfterSave(bool wasNew);
+    void RecalcFeeWhileOpen();
+    int StepRow(const QString &stepId) const;
+    bool WriteStepCell(int row, int col);
+    void OnLabChanged();
+    void OnProductChanged();
+    void OnTeethChanged(const TREVASSA_NOTIFY &notify);
+    void OnOrderTabChanged(int index);
+    void OnShowOuterToggled(bool checked);
+    void OnOrderAdded(const NET_RECORD &record, bool localEcho);
+    void OnOrderDeleted(const QString &orderId, bool localEcho);
+    void OnOrderChanged(const QString &orderId, bool localEcho);
+    void RemoveOrderTab(const QString &orderId, bool localEcho);
+    void SelectOrderTab(const QString &orderId);
+    void SetModified(bool modified);
+    void Layout();
+    QString CurrentPatientId() const;
+    QString ChosenId(int comboId) const;
+    void SelectById(int comboId, const QString &id);
+    QComboBox *Combo(int id) const;
+    QTabBar *Tabs(int id) const;
+
+    PFN_BUS_SEND m_busSend;
+    TaskInfoForm::Controls m_controls;
+    CTaskRecord m_order;
+    QStringList m_orderIds;
+    QStringList m_shadeNames;
+    QStringList m_stageNames;
+    WORKER_LIST m_doctors;
+    WORKER_LIST m_salesmen;
+    CGridCtrl *m_steps = nullptr;
+    CGridMgr *m_stepsMgr = nullptr;
+    CGridCtrl *m_restorations = nullptr;
+    CGridMgr *m_restorationsMgr = nullptr;
+    CQZNImageBox *m_images = nullptr;
+    CTrevassa *m_teeth = nullptr;
+    QTimer *m_syncGuard = nullptr;
+    bool m_initialised = false;
+    bool m_editable = false;
+    bool m_loading = false;
+    bool m_mayEdit = false;
+};

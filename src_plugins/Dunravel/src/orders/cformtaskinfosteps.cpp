@@ -1,0 +1,207 @@
+// The process steps of the shown order in the view's step grid: the next
+// stage registered, cells changed in place, steps deleted, and the order's
+// current stage following the newest step on this desk's own echo.
+#include "cformtaskinfo.h"
+
+#include "labchoices.h"
+#include "ordernotice.h"
+#include "orderstepstore.h"
+#include "taskworkrecord.h"
+
+#include "checkright.h"
+#include "gridcellcombo.h"
+#include "gridcellname.h"
+#include "gridcellteech.h"
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "messagebox.h"
+#include "systemtexts.h"
+#include "workername.h"
+
+namespace {
+
+constexpr int kStepRightAdd = 991;
+constexpr int kStepRightDelete = 998;
+constexpr int kStageTermClass = 40;
+
+enum StepColumn { kStepTime, kStepStage, kStepTeeth, kStepQuantity, kStepShade, kStepWorker, kStepNote };
+
+// Column 6 of the grid writes note, 4 color, 1 stage: the names are ours.
+const char *StepTextColumn(int col)
+{
+    switch (col) {
+    case kStepStage:
+        return "stage";
+    case kStepShade:
+        return "color";
+    case kStepNote:
+        return "note";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int CFormTaskInfo::StepRow(const QString &stepId) const
+{
+    for (int row = m_steps->GetFixedRowCount(); row < m_steps->GetRowCount(); ++row) {
+        if (m_steps->GetCellName(row, kStepTime) == stepId)
+            return row;
+    }
+    return -1;
+}
+
+void CFormTaskInfo::FillStepRow(CTaskWorkRecord &step, int row)
+{
+    if (row < 0) {
+        row = m_steps->InsertRow(QString());
+        m_steps->SetCellName(row, kStepTime, step.GetId());
+        m_steps->SetCellName(row, kStepStage, step.GetValue(QStringLiteral("section")));
+    }
+    const QString begin = step.GetValue(QStringLiteral("Time_begin"));
+    m_steps->SetItemText(row, kStepTime, begin);
+    m_steps->SetItemText(row, kStepStage, step.GetStage());
+    m_steps->SetCellType<CGridCellTeech>(row, kStepTeeth);
+    m_steps->SetCellName(row, kStepTeeth, step.GetValue(QStringLiteral("pos")));
+    m_steps->SetItemText(row, kStepQuantity, QString::asprintf("%.0f", step.GetQuantity()));
+    m_steps->SetItemText(row, kStepShade, step.GetValue(QStringLiteral("color")));
+    m_steps->SetCellName(row, kStepShade, step.GetWorker());
+    m_steps->SetItemText(row, kStepWorker, GetWorkerName(m_busSend, step.GetWorker()));
+    m_steps->SetItemText(row, kStepNote, step.GetValue(QStringLiteral("note")));
+    const bool allowed = LabChoices::StaffMayChange(m_busSend, step.GetWorker(), begin);
+    for (int col = kStepTime; col <= kStepNote; ++col)
+        m_steps->SetItemState(row, col, !allowed || col == kStepWorker ? GVIS_READONLY : 0);
+}
+
+void CFormTaskInfo::AddStep()
+{
+    if (m_order.GetId().isEmpty() || !CheckRight(m_busSend, kStepRightAdd, true))
+        return;
+    const int last = m_steps->GetRowCount() - 1;
+    const QString previous = last >= m_steps->GetFixedRowCount() ? m_steps->GetItemText(last, kStepStage) : QString();
+    m_order.SetValue(QStringLiteral("stage"), previous);
+    const QString stage = OrderStepStore::NextStage(LabChoices::TermNames(m_busSend, kStageTermClass), previous);
+    QString worker;
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &worker);
+    const QString stepId = OrderStepStore::AddStep(m_busSend, m_order, stage, worker, HostNow(m_busSend));
+    if (stepId.isEmpty()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        return;
+    }
+    // The row comes with the echo.
+    OrderNotice::Announce(m_busSend, NET_LABORDER_STEP_ADDED, OrderNotice::Pack({stepId}, m_order.GetId()));
+}
+
+void CFormTaskInfo::DeleteStep()
+{
+    if (m_order.GetId().isEmpty())
+        return;
+    const int row = m_steps->FocusRow();
+    if (row < m_steps->GetFixedRowCount() || row >= m_steps->GetRowCount()) {
+        ShowMessageBox(QStringLiteral("请选中一条流程！"), QStringLiteral("提示"));
+        return;
+    }
+    const QString time = m_steps->GetItemText(row, kStepTime);
+    if (ShowMessageBox(QStringLiteral("确定要删除流程: %1 吗？").arg(time), QStringLiteral("提示"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+            != QMessageBox::Yes
+        || !CheckRight(m_busSend, kStepRightDelete, true))
+        return;
+    if (!LabChoices::StaffMayChange(m_busSend, m_steps->GetCellName(row, kStepShade), time)) {
+        ShowMessageBox(QStringLiteral("您无权删除该流程！"), QStringLiteral("提示"));
+        return;
+    }
+    const QString stepId = m_steps->GetCellName(row, kStepTime);
+    if (!OrderStepStore::DeleteStep(m_busSend, stepId)) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        return;
+    }
+    OrderNotice::Announce(m_busSend, NET_LABORDER_STEP_DELETED,
+                          OrderNotice::Pack({stepId, m_steps->GetCellName(row, kStepStage)}, m_order.GetId()));
+}
+
+void CFormTaskInfo::OnStepRecord(const NET_RECORD &record, bool localEcho)
+{
+    const uint16_t event = NetEventCode(record.flags);
+    const QString stepId = OrderNotice::Field(record, 0, 1);
+    if (event == NET_LABORDER_STEP_DELETED) {
+        const int row = StepRow(stepId);
+        if (row >= 0) {
+            m_steps->DeleteRow(row);
+            m_steps->Refresh();
+        }
+        return;
+    }
+    if (OrderNotice::Field(record, 1, 1) != m_order.GetId() || m_order.GetId().isEmpty())
+        return;
+    CTaskWorkRecord step;
+    if (!OrderStepStore::ReadStep(m_busSend, stepId, step))
+        return;
+    if (event == NET_LABORDER_STEP_ADDED)
+        FillStepRow(step, -1);
+    else if (!localEcho && StepRow(stepId) >= 0)
+        FillStepRow(step, StepRow(stepId));
+    m_steps->Refresh();
+    if (localEcho && OrderStepStore::WriteOrderStage(m_busSend, step))
+        OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED, OrderNotice::Pack({step.GetTask()}, step.GetStage()));
+}
+
+void CFormTaskInfo::OnStepNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow < m_steps->GetFixedRowCount())
+        return;
+    if (nm.code == GVN_BEGINLABELEDIT && (nm.iColumn == kStepStage || nm.iColumn == kStepShade)) {
+        if (auto *choice = m_steps->SetCellType<CGridCellCombo>(nm.iRow, nm.iColumn)) {
+            choice->SetOptions(nm.iColumn == kStepStage ? m_stageNames : m_shadeNames);
+            choice->SetStyle(CGridCellCombo::DropDown);
+        }
+        return;
+    }
+    if (nm.code != GVN_ENDLABELEDIT || !WriteStepCell(nm.iRow, nm.iColumn))
+        return;
+    if (nm.iColumn == kStepTeeth)
+        m_steps->Refresh();
+    if (nm.iColumn == kStepStage && nm.iRow == m_steps->GetRowCount() - 1)
+        OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED,
+                              OrderNotice::Pack({m_order.GetId()}, m_steps->GetItemText(nm.iRow, kStepStage)));
+}
+
+// A typed quantity is read as the C library reads a number and written from
+// it; every text goes quoted. False when nothing was written.
+bool CFormTaskInfo::WriteStepCell(int row, int col)
+{
+    const QString stepId = m_steps->GetCellName(row, kStepTime);
+    const QString text = m_steps->GetItemText(row, col);
+    bool written = false;
+    switch (col) {
+    case kStepTime: {
+        const QString time = text.trimmed();
+        if (!time.isEmpty() && !QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
+            && !QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm")).isValid()) {
+            ShowMessageBox(QStringLiteral("输入的日期、时间格式不正确，请修改！"), QStringLiteral("提示"));
+            return false;
+        }
+        written = OrderStepStore::WriteStepText(m_busSend, stepId, "Time_begin", time);
+        break;
+    }
+    case kStepTeeth: {
+        const QString pos = m_steps->GetCellName(row, kStepTeeth);
+        const double quantity = pos.size() / 3;
+        m_steps->SetItemText(row, kStepQuantity, QString::asprintf("%.0f", quantity));
+        written = OrderStepStore::WriteStepTeeth(m_busSend, stepId, pos, quantity);
+        break;
+    }
+    case kStepQuantity:
+        written = OrderStepStore::WriteStepQuantity(m_busSend, stepId, GridCellName::LeadingNumber(text));
+        break;
+    case kStepWorker:
+        return false;
+    default:
+        written = OrderStepStore::WriteStepText(m_busSend, stepId, StepTextColumn(col), text);
+        break;
+    }
+    if (!written)
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    return written;
+}

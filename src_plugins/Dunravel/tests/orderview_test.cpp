@@ -1,0 +1,514 @@
+// The order view offscreen on the test bus: entering, numbering, saving and
+// deleting orders, and following what other desks announce. The current
+// patient, staff, rights and the workstation messages are answered here;
+// each sent record comes back as this desk's own echo.
+#include "labfixture.h"
+
+#include "cdlgaddotheritem.h"
+#include "cformtaskinfo.h"
+#include "labcatalogue.h"
+#include "labsettings.h"
+#include "ordernotice.h"
+
+#include "gridctrl.h"
+#include "trevassa.h"
+
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <memory>
+
+namespace {
+
+class OrderViewTest : public LabTest {
+protected:
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        Start(false);
+        CreateTables();
+        TaskSettings() = LabSettings{};
+        AddLab(QStringLiteral("lab1"), QStringLiteral("义齿厂"));
+        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),"
+                            "('p2',3,1,'贴面','t1','',1,100),('t2',4,0,'全瓷','','',1,0)"));
+        fakes.heldRights = {941, 943, 987, 944, 947};
+        fakes.echoSent = true;
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = patient; });
+        bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t a, intptr_t b) {
+            if (BusArgA<PM_STAFF_LIST_ACTIVE>(a) & WORKER_SORT_DOCTOR)
+                BusArgB<PM_STAFF_LIST_ACTIVE>(b)->push_back({QStringLiteral("d1"), QStringLiteral("李医生")});
+        });
+        bus.AddHandler(PM_STAFF_CAN_MODIFY, [this](intptr_t, intptr_t b) { *BusArgB<PM_STAFF_CAN_MODIFY>(b) = staffAllows; });
+        bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
+            for (TERM_ITEM &term : terms)
+                if (term.classId == BusArgA<PM_TERM_LIST>(a))
+                    BusArgB<PM_TERM_LIST>(b)->push_back(&term);
+        });
+        bus.AddHandler(PM_NET_RECEIVED, [this](intptr_t a, intptr_t b) {
+            if (view)
+                view->OnNetRecord(BusArgA<PM_NET_RECEIVED>(a), b);
+        });
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        LabTest::TearDown();
+    }
+
+    void OpenView()
+    {
+        CFormTaskInfo::SetModuleBus(&CTestBus::BusSend);
+        view = std::make_unique<CFormTaskInfo>();
+        view->resize(1000, 660);
+        view->show();
+    }
+
+    void AddOrder(const char *id, const char *patientId, const char *product, double quantity, int clearState,
+                  double cost = 0, const char *section = "")
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO task(id,patient,patName,doctor,category,type,quantity,clearState,cost,"
+                                           "section,date_send) VALUES('%1','%2','欧`阳娜','d1','t1','%3',%4,%5,%6,'%7','20260301')")
+                                .arg(QLatin1String(id), QLatin1String(patientId), QLatin1String(product))
+                                .arg(quantity)
+                                .arg(clearState)
+                                .arg(cost)
+                                .arg(QLatin1String(section))));
+    }
+
+    QComboBox *Box(int id) { return static_cast<QComboBox *>(view->Control(id)); }
+    QLineEdit *Edit(int id) { return static_cast<QLineEdit *>(view->Control(id)); }
+    QTabBar *OrderTabs() { return static_cast<QTabBar *>(view->Control(2035)); }
+    bool Modified() { return view->Control(1181)->isEnabled(); }
+
+    // As the user picks an entry: the box's own activation runs the handlers.
+    void Choose(int id, const QString &data)
+    {
+        QComboBox *box = Box(id);
+        const int index = data.isEmpty() ? 0 : box->findData(data);
+        ASSERT_GE(index, 0) << id << " " << data.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    // The editor of a new order for the current patient with every choice made.
+    void EnterNewOrder(const char *product = "p1")
+    {
+        view->NewOrder();
+        Choose(2042, QString());
+        Choose(1066, QStringLiteral("t1"));
+        Choose(1065, QString::fromLatin1(product));
+        Choose(1105, QStringLiteral("d1"));
+    }
+
+    struct Restoration {
+        const char *product;
+        QList<int> upperLeftTeeth;   // quadrant 2
+        const char *quantity;        // typed over the teeth count when set
+        const char *shade;
+    };
+
+    // The dialog "添加其他修复体" filled as the user would, then "确定";
+    // the view takes what it gives.
+    void AddRestoration(const Restoration &r)
+    {
+        OTHER_ITEM item;
+        CDlgAddOtherItem dialog(&CTestBus::BusSend, QString(), &item, view.get());
+        const int type = dialog.OrderTypes()->findData(QStringLiteral("t1"));
+        dialog.OrderTypes()->setCurrentIndex(type);
+        emit dialog.OrderTypes()->activated(type);
+        const int product = dialog.Products()->findData(QString::fromLatin1(r.product));
+        dialog.Products()->setCurrentIndex(product);
+        emit dialog.Products()->activated(product);
+        for (int tooth : r.upperLeftTeeth)
+            dialog.Teeth()->ConvertPos(2, tooth);
+        if (r.quantity)
+            dialog.Quantity()->setText(QString::fromLatin1(r.quantity));
+        dialog.Shades()->setEditText(QString::fromUtf8(r.shade));
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        view->AppendRestoration(item);
+    }
+
+    std::list<TERM_ITEM> terms{{QStringLiteral("s1"), QStringLiteral("取模"), QString(), 40, 1},
+                               {QStringLiteral("s2"), QStringLiteral("试戴"), QString(), 40, 2},
+                               {QStringLiteral("s3"), QStringLiteral("完成"), QString(), 40, 3}};
+
+    // An edit of a step cell as the grid reports its end.
+    void EndStepEdit(int row, int col, const QString &text)
+    {
+        view->StepGrid()->SetItemText(row, col, text);
+        emit view->StepGrid()->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, row, col});
+    }
+
+    QStringList StageEvents()
+    {
+        QStringList stages;
+        for (const CTestFakes::SentRecord &sent : fakes.sent) {
+            if (sent.event == NET_LABORDER_STAGE_CHANGED) {
+                const NET_RECORD record{sent.event, sent.data.constData(), uint32_t(sent.data.size())};
+                stages << OrderNotice::Field(record, 0, 1) + u'|' + OrderNotice::Field(record, 1, 1);
+            }
+        }
+        return stages;
+    }
+
+    PATIENT_ID_NAME patient{QStringLiteral("pat1"), QStringLiteral("欧'阳娜")};
+    int32_t staffAllows = 1;
+    std::unique_ptr<CFormTaskInfo> view;
+};
+
+} // namespace
+
+TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
+{
+    OpenView();
+    EXPECT_EQ(OrderTabs()->count(), 0);
+    EXPECT_FALSE(view->Control(2042)->isEnabled()) << "no order: the editor is locked";
+    EnterNewOrder();
+    view->ToothPicker()->ConvertPos(1, 1);
+    view->ToothPicker()->ConvertPos(1, 2);
+    EXPECT_EQ(Edit(2194)->text(), QStringLiteral("2"));
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("600.00"));
+    view->SaveOrder();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.Value("select concat_ws(' ',patient,patName,type,quantity,cost,pos,plant) from task"),
+              QStringLiteral("pat1 欧`阳娜 p1 2 600.00 *11*12 "));
+    const QString id = db.Value("select id from task");
+    EXPECT_EQ(view->OrderIds(), QStringList{id});
+    EXPECT_EQ(OrderTabs()->currentIndex(), 0);
+    EXPECT_EQ(OrderTabs()->tabText(0), QStringLiteral("烤瓷冠"));
+    EXPECT_FALSE(Modified());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("新增 加工单 %1 20528 加工单：, 患者：欧`阳娜, 送件日：").arg(id))) << logs[0].toStdString();
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent[0].event, NET_LABORDER_ADDED);
+    const NET_RECORD added{NET_LABORDER_ADDED, fakes.sent[0].data.constData(), uint32_t(fakes.sent[0].data.size())};
+    EXPECT_EQ(OrderNotice::Field(added, 1, 3), QStringLiteral("pat1"));
+    EXPECT_EQ(OrderNotice::Field(added, 3, 3), QStringLiteral("t1"));
+    view->grab().save(QStringLiteral(Q8_BUILD_DIR "/lab-order-view.png"));
+}
+
+TEST_F(OrderViewTest, TheFeeFollowsTheTeethOnlyForWhoMaySeeIt)
+{
+    struct Case {
+        bool feeRight;
+        const char *fee;
+    };
+    for (const Case c : {Case{true, "300.00"}, Case{false, ""}}) {
+        if (!c.feeRight)
+            fakes.heldRights.remove(947);
+        OpenView();
+        EnterNewOrder("p2");
+        for (int tooth = 1; tooth <= 3; ++tooth)
+            view->ToothPicker()->ConvertPos(2, tooth);
+        EXPECT_EQ(Edit(2194)->text(), QStringLiteral("3"));
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee)) << c.feeRight;
+        view.reset();
+    }
+}
+
+TEST_F(OrderViewTest, AutomaticNumbersAreShownAsSuchAndGivenAtTheFirstSave)
+{
+    TaskSettings().bAutoNumber = true;
+    ASSERT_TRUE(db.Exec("ALTER TABLE task AUTO_INCREMENT=42"));
+    OpenView();
+    EnterNewOrder();
+    EXPECT_EQ(Edit(2196)->text(), QStringLiteral("自动编号"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select jgsid from task"), QStringLiteral("000042"));
+    EXPECT_EQ(Edit(2196)->text(), QStringLiteral("000042"));
+}
+
+TEST_F(OrderViewTest, EachMissingChoiceIsAskedForInTurnAndNothingIsStored)
+{
+    OpenView();
+    view->NewOrder();
+    Box(2042)->setCurrentIndex(-1);
+    const std::function<void()> choices[] = {
+        [this] { Choose(2042, QStringLiteral("lab1")); },
+        [this] { Choose(1105, QStringLiteral("d1")); },
+        [this] { Choose(1066, QStringLiteral("t1")); },
+        [this] { Choose(1065, QStringLiteral("p1")); },
+    };
+    for (const auto &choose : choices) {
+        view->SaveOrder();
+        choose();
+    }
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("请选择加工厂！"), QStringLiteral("请选择医生！"),
+                                  QStringLiteral("请选择订单类型！"), QStringLiteral("请选择修复体！")}));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    // Another lab empties type and product again.
+    Choose(2042, QString());
+    EXPECT_EQ(Box(1065)->currentIndex(), -1);
+    view->SaveOrder();
+    EXPECT_EQ(boxes.last(), QStringLiteral("请选择订单类型！"));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+}
+
+TEST_F(OrderViewTest, ASettledOrderKeepsProductAndQuantityAsStored)
+{
+    struct Case {
+        const char *what;
+        int storedState;       // clearState in the row when loaded
+        int settledElsewhere;  // clearState written by a second desk after loading, -1 none
+        std::function<void()> edit;
+        const char *message;   // empty: saved
+    };
+    const Case cases[] = {
+        {"other product", 2, -1, [this] { Choose(1065, QStringLiteral("p2")); },
+         "该加工单已结算完毕，不能修改修复体！"},
+        {"quantity +1", 2, -1, [this] { Edit(2194)->setText(QStringLiteral("3")); },
+         "该加工单已结算完毕，不能修改颗数！"},
+        {"quantity +0.005", 2, -1, [this] { Edit(2194)->setText(QStringLiteral("2.005")); }, ""},
+        {"settled after loading", 0, 2, [this] { Choose(1065, QStringLiteral("p2")); },
+         "该加工单已结算完毕，不能修改修复体！"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        AddOrder("o1", "pat1", "p1", 2, c.storedState, 600);
+        boxes.clear();
+        OpenView();
+        ASSERT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o1")) << c.what;
+        if (c.settledElsewhere >= 0)
+            ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE task SET clearState=%1 WHERE id='o1'").arg(c.settledElsewhere)));
+        c.edit();
+        view->SaveOrder();
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(Modified(), *c.message != 0) << c.what;
+        EXPECT_EQ(db.Value("select concat_ws(' ',type,cost) from task"), QStringLiteral("p1 600.00")) << c.what;
+        view.reset();
+    }
+}
+
+TEST_F(OrderViewTest, AReconciledOrderShowsItsStoredFeeReadOnly)
+{
+    AddOrder("o1", "pat1", "p1", 2, 1, 555);
+    OpenView();
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("555.00"));
+    EXPECT_TRUE(Edit(2192)->isReadOnly());
+    view->ToothPicker()->ConvertPos(1, 3);
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("555.00"));
+}
+
+TEST_F(OrderViewTest, OrdersAnnouncedByOtherDesksJoinOrAskBeforeReplacingEdits)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    OpenView();
+    const auto added = [this](const char *id, const char *patientId) {
+        const QByteArray payload = OrderNotice::Pack({QLatin1String(id), QLatin1String(patientId), QStringLiteral("d1")},
+                                                     QStringLiteral("t2"));
+        const NET_RECORD record{NET_LABORDER_ADDED, payload.constData(), uint32_t(payload.size())};
+        view->OnNetRecord(&record, 0);
+    };
+    added("o2", "pat1");
+    added("o3", "other");
+    EXPECT_EQ(view->OrderIds(), (QStringList{QStringLiteral("o1"), QStringLiteral("o2")}));
+    EXPECT_EQ(OrderTabs()->tabText(1), QStringLiteral("全瓷"));
+    EXPECT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o1"));
+
+    static_cast<QPlainTextEdit *>(view->Control(2193))->setPlainText(QStringLiteral("mine"));
+    ASSERT_TRUE(Modified());
+    ASSERT_TRUE(db.Exec("UPDATE task SET note='theirs' WHERE id='o1'"));
+    answer = QMessageBox::No;
+    const QByteArray changed = OrderNotice::Pack({QStringLiteral("o1"), QStringLiteral("p1"), QStringLiteral("20260301"), QString()});
+    const NET_RECORD record{NET_LABORDER_CHANGED, changed.constData(), uint32_t(changed.size())};
+    view->OnNetRecord(&record, 0);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("当前加工单内容已被别人修改了，需要刷新吗？如果选择是，将不保留您对当前加工单所做的修改！")});
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(view->Control(2193))->toPlainText(), QStringLiteral("mine"));
+    answer = QMessageBox::Yes;
+    view->OnNetRecord(&record, 0);
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(view->Control(2193))->toPlainText(), QStringLiteral("theirs"));
+}
+
+TEST_F(OrderViewTest, DeletingLoadsTheNeighbourOrEmptiesTheEditor)
+{
+    for (const char *id : {"o1", "o2", "o3"})
+        AddOrder(id, "pat1", "p1", 1, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task) VALUES('w3','o3')"));
+    OpenView();
+    answer = QMessageBox::Yes;
+    OrderTabs()->setCurrentIndex(2);
+    ASSERT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o3"));
+    view->DeleteOrder();
+    EXPECT_EQ(view->OrderIds(), (QStringList{QStringLiteral("o1"), QStringLiteral("o2")}));
+    EXPECT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o2"));
+    EXPECT_EQ(OrderTabs()->currentIndex(), 1);
+    EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
+    ASSERT_TRUE(db.Exec("DELETE FROM task WHERE id='o1'"));
+    view->ShowOrders(QString());
+    view->DeleteOrder();
+    EXPECT_TRUE(view->OrderIds().isEmpty());
+    EXPECT_TRUE(view->CurrentOrder().GetId().isEmpty());
+    EXPECT_FALSE(view->Control(1065)->isEnabled());
+}
+
+TEST_F(OrderViewTest, ADeleteNeedsTheRightAndTheStaffScope)
+{
+    AddOrder("o1", "pat1", "p1", 1, 0);
+    OpenView();
+    answer = QMessageBox::Yes;
+    fakes.heldRights.remove(944);
+    view->DeleteOrder();
+    EXPECT_EQ(boxes.size(), 1) << "the refusal of the right";
+    fakes.heldRights.insert(944);
+    staffAllows = 0;
+    view->DeleteOrder();
+    EXPECT_EQ(boxes.last(), QStringLiteral("对不起，未通过权限范围检查，您无权删除此加工单!"));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("1"));
+}
+
+TEST_F(OrderViewTest, RestorationsAddToTheFeeShownAndAreStoredWithoutLineBreaks)
+{
+    struct Case {
+        bool feeRight;
+        Restoration restoration;
+        const char *shadeTypedInGrid;   // over the dialog's, when set
+        const char *fee;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {true, {"p2", {1, 2}, nullptr, "A2"}, nullptr, "800.00", "p2\r*21*22\r2\rA2\r\r\n"},
+        {false, {"p2", {1, 2}, nullptr, "A2"}, nullptr, "", "p2\r*21*22\r2\rA2\r\r\n"},
+        {true, {"p2", {}, "0.0005", "A2"}, "A2\nB1", "600.00", "p2\r\r0.0005\rA2B1\r\r\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        AddOrder("o1", "pat1", "p1", 2, 0, 600);
+        fakes.heldRights.insert(947);
+        if (!c.feeRight)
+            fakes.heldRights.remove(947);
+        OpenView();
+        AddRestoration(c.restoration);
+        EXPECT_EQ(view->Restorations()->GetRowCount(), 2) << c.fee;
+        if (c.shadeTypedInGrid)
+            view->Restorations()->SetItemText(1, 3, QString::fromUtf8(c.shadeTypedInGrid));
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee));
+        EXPECT_TRUE(Modified());
+        view->SaveOrder();
+        EXPECT_EQ(db.Value("select otherItems from task"), QString::fromUtf8(c.stored)) << c.fee;
+        view.reset();
+    }
+}
+
+TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0, 600);
+    ASSERT_TRUE(db.Exec("UPDATE task SET otherItems='p2\r*21\r1\rA1\r1年\r\nbroken\r\n\r\r\n' WHERE id='o1'"));
+    OpenView();
+    ASSERT_EQ(view->Restorations()->GetRowCount(), 2);
+    EXPECT_EQ(view->Restorations()->GetItemText(1, 2), QStringLiteral("贴面"));
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("700.00"));
+    Edit(2198)->setText(QStringLiteral("2年"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select otherItems from task"), QStringLiteral("p2\r*21\r1\rA1\r1年\r\n"));
+}
+
+TEST_F(OrderViewTest, ASettledOrderTakesRestorationsButKeepsItsFee)
+{
+    AddOrder("o1", "pat1", "p1", 2, 2, 600);
+    OpenView();
+    AddRestoration({"p2", {1}, nullptr, ""});
+    EXPECT_EQ(Edit(2192)->text(), QStringLiteral("600.00"));
+    view->grab().save(QStringLiteral(Q8_BUILD_DIR "/lab-order-panes.png"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select concat_ws(' ',cost,otherItems) from task"), QStringLiteral("600.00 p2\r*21\r1\r\r\r\n"));
+    view->Restorations()->SetFocusCell(1, 0);
+    view->RemoveRestoration();
+    EXPECT_EQ(view->Restorations()->GetRowCount(), 1);
+    view->RemoveRestoration();
+    EXPECT_EQ(boxes.value(0), QStringLiteral("请选中要删除的其他修复体！"));
+}
+
+TEST_F(OrderViewTest, StepsFollowThePhrasesAndTheOrderTakesTheNewestStage)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    fakes.heldRights << 991 << 969 << 998;
+    OpenView();
+    for (int i = 0; i < 4; ++i)
+        view->AddStep();
+    QStringList stages;
+    for (int row = 1; row < view->StepGrid()->GetRowCount(); ++row)
+        stages << view->StepGrid()->GetItemText(row, 1);
+    EXPECT_EQ(stages, (QStringList{QStringLiteral("取模"), QStringLiteral("试戴"), QStringLiteral("完成"), QString()}));
+    EXPECT_EQ(db.Value("select concat_ws('|',Stage,Worker,Time_begin<>'') from task"), QStringLiteral("|u1|1"));
+    EXPECT_EQ(StageEvents().value(0), QStringLiteral("o1|取模"));
+    EXPECT_EQ(StageEvents().size(), 4);
+
+    // A stage typed by hand into the last row is announced and has no successor.
+    fakes.sent.clear();
+    EndStepEdit(4, 1, QStringLiteral("手工"));
+    EndStepEdit(1, 1, QStringLiteral("取模2"));
+    EXPECT_EQ(StageEvents(), QStringList{QStringLiteral("o1|手工")});
+    view->AddStep();
+    EXPECT_EQ(view->StepGrid()->GetItemText(5, 1), QString());
+    EXPECT_EQ(db.Value("select count(*) from task_work where stage='取模2'"), QStringLiteral("1"));
+}
+
+TEST_F(OrderViewTest, AStepOfAnotherDeskFillsTheRowWithoutWriting)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','试戴','u2','2026-03-02 10:00:00')"));
+    OpenView();
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w2','o1','完成','u2','2026-03-03 10:00:00')"));
+    const QByteArray payload = OrderNotice::Pack({QStringLiteral("w2")}, QStringLiteral("o1"));
+    const NET_RECORD record{NET_LABORDER_STEP_ADDED, payload.constData(), uint32_t(payload.size())};
+    view->OnNetRecord(&record, 0);
+    EXPECT_EQ(view->StepGrid()->GetItemText(2, 1), QStringLiteral("完成"));
+    EXPECT_EQ(db.Value("select Stage from task"), QString());
+    EXPECT_TRUE(StageEvents().isEmpty());
+}
+
+TEST_F(OrderViewTest, StepCellsAreCheckedAndWrittenAsValues)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,quantity) VALUES('w1','o1','取模','u1','2026-03-02 10:00:00',1)"));
+    OpenView();
+    struct Case {
+        int col;
+        const char *typed;
+        const char *pos;   // the tooth cell's tokens, for column 2
+        const char *stored;
+        const char *box;
+    };
+    const Case cases[] = {
+        {2, "", "*11*12*21*22", "4|*11*12*21*22|2026-03-02 10:00:00", ""},
+        {3, "2'; drop table task_work", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", ""},
+        {0, "abc", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", "输入的日期、时间格式不正确，请修改！"},
+        {0, " 2026-03-04 08:30:00 ", nullptr, "2|*11*12*21*22|2026-03-04 08:30:00", ""},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        if (c.pos)
+            view->StepGrid()->SetCellName(1, 2, QString::fromLatin1(c.pos));
+        EndStepEdit(1, c.col, QString::fromUtf8(c.typed));
+        EXPECT_EQ(db.Value("select concat_ws('|',quantity,pos,Time_begin) from task_work"), QString::fromUtf8(c.stored)) << c.col;
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.col;
+    }
+}
+
+TEST_F(OrderViewTest, AnotherWorkersStepIsReadOnlyAndCannotBeDeleted)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','取模','u2','2026-03-02 10:00:00')"));
+    fakes.heldRights << 998;
+    OpenView();
+    staffAllows = 0;
+    view->ShowOrders(QString());
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    EXPECT_TRUE(view->StepGrid()->GetItemState(1, 1) & GVIS_READONLY);
+    answer = QMessageBox::Yes;
+    view->StepGrid()->SetFocusCell(1, 1);
+    view->DeleteStep();
+    EXPECT_EQ(boxes.last(), QStringLiteral("您无权删除该流程！"));
+    staffAllows = 1;
+    view->DeleteStep();
+    EXPECT_EQ(view->StepGrid()->GetRowCount(), 1);
+    EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
+}
