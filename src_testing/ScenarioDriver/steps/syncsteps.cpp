@@ -30,7 +30,7 @@ int QueueRow(CDriver &d, const QString &code)
     return GridRow(QueueGrid(d), kSyncCodeColumn, code);
 }
 
-const StepRegistrar report("report the purchase order to the head office in 采购管理", [](Step &s) {
+const StepRegistrar syncReport("report the purchase order to the head office in 采购管理", [](Step &s) {
     s.act([](CDriver &d) {
         QWidget *list = d.child<QWidget>(d.findView(kPurchaseList), "grid3000");
         DoubleClickCellLater(list, GridRow(list, 0, QStringLiteral("000001")), 2);
@@ -42,7 +42,7 @@ const StepRegistrar report("report the purchase order to the head office in 采�
     s.waitFor(QStringLiteral("the review to close"), [](CDriver &d) { return !d.findWindow(kPurchaseReview); });
 });
 
-const StepRegistrar listed("see the reported purchase order in 数据同步", [](Step &s) {
+const StepRegistrar syncListed("see the reported purchase order in 数据同步", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("门诊管理"), kSyncView);
     s.waitFor(QStringLiteral("the order's task, customised, in ") + kSyncView, [](CDriver &d) {
         if (!d.findView(kSyncView))
@@ -54,7 +54,7 @@ const StepRegistrar listed("see the reported purchase order in 数据同步", []
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("chain-branch-sync-view")); });
 });
 
-const StepRegistrar fromLog("make transfer tasks of the day's changes with 由日志生成传送任务 in 数据同步", [](Step &s) {
+const StepRegistrar syncFromLog("make transfer tasks of the day's changes with 由日志生成传送任务 in 数据同步", [](Step &s) {
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("由日志生成传送任务"))); });
     AnswerBox(s, QStringLiteral("操作已完成！"), QMessageBox::Ok);
     s.act([](CDriver &d) { d.click(d.button(d.findView(kSyncView), QStringLiteral("查询未成功记录"))); });
@@ -65,7 +65,7 @@ const StepRegistrar fromLog("make transfer tasks of the day's changes with 由�
     });
 });
 
-const StepRegistrar deleteTask("delete the patient's transfer task with 删除选中记录 in 数据同步", [](Step &s) {
+const StepRegistrar syncDeleteTask("delete the patient's transfer task with 删除选中记录 in 数据同步", [](Step &s) {
     s.act([](CDriver &d) {
         ClickCell(QueueGrid(d), QueueRow(d, kPatientAddedCode), 0);
         d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("删除选中记录")));
