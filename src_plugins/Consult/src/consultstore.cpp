@@ -137,6 +137,40 @@ void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &ne
         busSend, QStringLiteral("update consult set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
 }
 
+namespace {
+
+Consults SelectConsults(PFN_BUS_SEND busSend, const QString &condition)
+{
+    Consults consults;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return consults;
+    const int count = rs.Query(QStringLiteral("select * from consult where ") + condition);
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        auto record = std::make_unique<CConsultRecord>(rs.Get());
+        record->CopyRow();
+        record->m_pRecordset = nullptr;
+        consults.push_back(std::move(record));
+    }
+    return consults;
+}
+
+} // namespace
+
+Consults OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
+{
+    QString condition = QStringLiteral("patient=%1").arg(SqlQuote(patientId));
+    if (!withOtherBranches)
+        condition += QStringLiteral(" and section=''");
+    return SelectConsults(busSend, condition + QStringLiteral(" order by date desc"));
+}
+
+std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id)
+{
+    Consults found = SelectConsults(busSend, QStringLiteral("id=%1").arg(SqlQuote(id)));
+    return found.empty() ? nullptr : std::move(found.front());
+}
+
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to)
 {
     std::vector<PlannedVisit> visits;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class CConsultRecord;
@@ -40,5 +41,12 @@ struct PlannedVisit {
 };
 // Every branch's consultations planned for a visit from `from` to `to`, both included.
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to);
+
+using Consults = std::vector<std::unique_ptr<CConsultRecord>>;
+// A patient's consultations, newest first; other branches' rows only when asked.
+// Each record is unbound and remembers what it was read with.
+Consults OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches);
+// Null when the row is gone or the database is unavailable.
+std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id);
 
 } // namespace ConsultStore
