@@ -1,5 +1,6 @@
 #include "consultmodule.h"
 
+#include "cdlgstatistic.h"
 #include "consultschema.h"
 #include "consultstore.h"
 #include "cview1.h"
@@ -59,6 +60,7 @@ CConsultModule::CConsultModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("CONSULT.DLL Initializing!\n");
     CView1::SetModuleBus(busSend);
+    CView1::SetStatisticsOpener(&CDlgStatistic::Open);
 }
 
 CConsultModule::~CConsultModule()

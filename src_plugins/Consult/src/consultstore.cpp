@@ -171,6 +171,22 @@ std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id)
     return found.empty() ? nullptr : std::move(found.front());
 }
 
+bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to, bool byConsulter,
+                   std::vector<OutcomeCount> &counts)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    // The column comes from this code only, never from input.
+    const QString person = byConsulter ? QStringLiteral("consulter") : QStringLiteral("doctor");
+    const int found = rs.Query(QStringLiteral("select count(*) as sum,result,%1 as man from consult where date>=%2 and "
+                                              "date<=%3 group by %1, result")
+                                   .arg(person, SqlQuote(from), SqlQuote(to)));
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
+        counts.push_back({rs.Field("man"), rs.Field("result").toInt(), rs.Field("sum").toInt()});
+    return true;
+}
+
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to)
 {
     std::vector<PlannedVisit> visits;

@@ -49,4 +49,14 @@ Consults OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOthe
 // Null when the row is gone or the database is unavailable.
 std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id);
 
+struct OutcomeCount {
+    QString man;   // the doctor's or the consulter's worker id
+    int result;
+    int count;
+};
+// Consultations of the range (both "YYYYMMDD", included) counted per person and
+// outcome; false when the database is unavailable.
+bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to, bool byConsulter,
+                   std::vector<OutcomeCount> &counts);
+
 } // namespace ConsultStore
