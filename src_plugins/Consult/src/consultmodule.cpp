@@ -3,6 +3,7 @@
 #include "cdlgstatistic.h"
 #include "consultschema.h"
 #include "consultstore.h"
+#include "csearchby.h"
 #include "cview1.h"
 
 #include "asktext.h"
@@ -57,6 +58,7 @@ CConsultModule::CConsultModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     : m_busSend(busSend)
     , m_self(self)
     , m_uiContext(std::make_unique<QObject>())
+    , m_searchPage(std::make_unique<CSearchBy>(busSend))
 {
     Trace("CONSULT.DLL Initializing!\n");
     CView1::SetModuleBus(busSend);
@@ -73,6 +75,8 @@ void CConsultModule::OnHostInit()
 {
     const RIGHT_ITEM right{kRightConsult, "导医咨询", kConsultRightGroup, "管理功能"};
     BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
+    const SEARCH_PAGE page{"咨询记录查询", m_searchPage.get()};
+    BusSend<PM_SEARCH_REGISTER_PAGE>(m_busSend, &page, 0);
     for (TABLE_DESC *desc : ConsultSchema::NewTableDescs())
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
@@ -102,6 +106,18 @@ void CConsultModule::OnNetReceived(const NET_RECORD *record, bool)
         if (CView1 *view = OpenConsultView(busSend))
             view->OnNetRecord(received);
     });
+}
+
+void CConsultModule::OnSearchRunPage(QWidget *page, int32_t *pageNumber)
+{
+    if (page && page == m_searchPage.get() && pageNumber)
+        m_searchPage->Run(*pageNumber);
+}
+
+void CConsultModule::OnSearchPageShown(intptr_t, QWidget *page)
+{
+    if (page && page == m_searchPage.get())
+        m_searchPage->FillLists();
 }
 
 void CConsultModule::OnPatientChanged()

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class CSearchBy;
+class QWidget;
+
 class CConsultModule {
 public:
     static constexpr int kRightConsult = 300;
@@ -24,6 +27,8 @@ public:
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnNetReceived(const NET_RECORD *record, bool echo);
     void OnPatientChanged();
+    void OnSearchRunPage(QWidget *page, int32_t *pageNumber);
+    void OnSearchPageShown(intptr_t, QWidget *page);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
     void OnPatientDeleting(const char *patientId);
     void OnTableUpgrade(const char *table, int32_t *version);
@@ -34,4 +39,5 @@ private:
     MODULE_HANDLE m_self;
     // Lives on the interface thread: records from the socket thread reach the view through it.
     std::unique_ptr<QObject> m_uiContext;
+    std::unique_ptr<CSearchBy> m_searchPage;   // registered with the combined search window
 };

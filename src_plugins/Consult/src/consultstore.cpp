@@ -187,6 +187,22 @@ bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to,
     return true;
 }
 
+Consults Search(PFN_BUS_SEND busSend, const SearchFilter &filter, int offset, int count)
+{
+    const QString any = QStringLiteral("(1 = 1)");
+    QString scope;
+    BusSend<PM_STAFF_GET_SCOPE_CONDITION>(busSend, "doctor", &scope);
+    const QString condition =
+        QStringLiteral("date>=%1 and date<=%2 and %3 and %4 and %5 and %6 limit %7,%8")
+            .arg(SqlQuote(filter.from), SqlQuote(filter.to),
+                 filter.doctor.isEmpty() ? any : QStringLiteral("(doctor=%1)").arg(SqlQuote(filter.doctor)),
+                 filter.consulter.isEmpty() ? any : QStringLiteral("(consulter=%1)").arg(SqlQuote(filter.consulter)),
+                 filter.anyResult ? any : QStringLiteral("(result=%1)").arg(filter.result), scope.isEmpty() ? any : QStringLiteral("(%1)").arg(scope))
+            .arg(offset)
+            .arg(count);
+    return SelectConsults(busSend, condition);
+}
+
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to)
 {
     std::vector<PlannedVisit> visits;

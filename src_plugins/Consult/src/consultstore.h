@@ -59,4 +59,15 @@ struct OutcomeCount {
 bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to, bool byConsulter,
                    std::vector<OutcomeCount> &counts);
 
+struct SearchFilter {
+    QString from;        // "YYYYMMDD", included
+    QString to;
+    QString doctor;      // empty: any
+    QString consulter;   // empty: any
+    int result = 0;
+    bool anyResult = true;
+};
+// One page of the consultations the filter and the user's staff scope allow.
+Consults Search(PFN_BUS_SEND busSend, const SearchFilter &filter, int offset, int count);
+
 } // namespace ConsultStore
