@@ -137,6 +137,72 @@ void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &ne
         busSend, QStringLiteral("update consult set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
 }
 
+namespace {
+
+Consults SelectConsults(PFN_BUS_SEND busSend, const QString &condition)
+{
+    Consults consults;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return consults;
+    const int count = rs.Query(QStringLiteral("select * from consult where ") + condition);
+    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        auto record = std::make_unique<CConsultRecord>(rs.Get());
+        record->CopyRow();
+        record->m_pRecordset = nullptr;
+        consults.push_back(std::move(record));
+    }
+    return consults;
+}
+
+} // namespace
+
+Consults OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
+{
+    QString condition = QStringLiteral("patient=%1").arg(SqlQuote(patientId));
+    if (!withOtherBranches)
+        condition += QStringLiteral(" and section=''");
+    return SelectConsults(busSend, condition + QStringLiteral(" order by date desc"));
+}
+
+std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id)
+{
+    Consults found = SelectConsults(busSend, QStringLiteral("id=%1").arg(SqlQuote(id)));
+    return found.empty() ? nullptr : std::move(found.front());
+}
+
+bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to, bool byConsulter,
+                   std::vector<OutcomeCount> &counts)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    // The column comes from this code only, never from input.
+    const QString person = byConsulter ? QStringLiteral("consulter") : QStringLiteral("doctor");
+    const int found = rs.Query(QStringLiteral("select count(*) as sum,result,%1 as man from consult where date>=%2 and "
+                                              "date<=%3 group by %1, result")
+                                   .arg(person, SqlQuote(from), SqlQuote(to)));
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
+        counts.push_back({rs.Field("man"), rs.Field("result").toInt(), rs.Field("sum").toInt()});
+    return true;
+}
+
+Consults Search(PFN_BUS_SEND busSend, const SearchFilter &filter, int offset, int count)
+{
+    const QString any = QStringLiteral("(1 = 1)");
+    QString scope;
+    BusSend<PM_STAFF_GET_SCOPE_CONDITION>(busSend, "doctor", &scope);
+    const QString condition =
+        QStringLiteral("date>=%1 and date<=%2 and %3 and %4 and %5 and %6 limit %7,%8")
+            .arg(SqlQuote(filter.from), SqlQuote(filter.to),
+                 filter.doctor.isEmpty() ? any : QStringLiteral("(doctor=%1)").arg(SqlQuote(filter.doctor)),
+                 filter.consulter.isEmpty() ? any : QStringLiteral("(consulter=%1)").arg(SqlQuote(filter.consulter)),
+                 filter.anyResult ? any : QStringLiteral("(result=%1)").arg(filter.result), scope.isEmpty() ? any : QStringLiteral("(%1)").arg(scope))
+            .arg(offset)
+            .arg(count);
+    return SelectConsults(busSend, condition);
+}
+
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to)
 {
     std::vector<PlannedVisit> visits;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class CConsultRecord;
@@ -40,5 +41,33 @@ struct PlannedVisit {
 };
 // Every branch's consultations planned for a visit from `from` to `to`, both included.
 std::vector<PlannedVisit> PlannedVisits(PFN_BUS_SEND busSend, const QDate &from, const QDate &to);
+
+using Consults = std::vector<std::unique_ptr<CConsultRecord>>;
+// A patient's consultations, newest first; other branches' rows only when asked.
+// Each record is unbound and remembers what it was read with.
+Consults OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches);
+// Null when the row is gone or the database is unavailable.
+std::unique_ptr<CConsultRecord> ById(PFN_BUS_SEND busSend, const QString &id);
+
+struct OutcomeCount {
+    QString man;   // the doctor's or the consulter's worker id
+    int result;
+    int count;
+};
+// Consultations of the range (both "YYYYMMDD", included) counted per person and
+// outcome; false when the database is unavailable.
+bool OutcomeCounts(PFN_BUS_SEND busSend, const QString &from, const QString &to, bool byConsulter,
+                   std::vector<OutcomeCount> &counts);
+
+struct SearchFilter {
+    QString from;        // "YYYYMMDD", included
+    QString to;
+    QString doctor;      // empty: any
+    QString consulter;   // empty: any
+    int result = 0;
+    bool anyResult = true;
+};
+// One page of the consultations the filter and the user's staff scope allow.
+Consults Search(PFN_BUS_SEND busSend, const SearchFilter &filter, int offset, int count);
 
 } // namespace ConsultStore

@@ -1,103 +1,15 @@
 // The consultation module loaded on the test bus with the database module;
 // patients, staff, rights and the log answered by the test.
-#include "consultmodule.h"
+#include "consultfixture.h"
+
 #include "consultrecord.h"
 #include "consultstore.h"
 
 #include "recordsetlease.h"
 
 #include "gridctrl.h"
-#include "testbus.h"
-#include "testdatabase.h"
-#include "testfakes.h"
-
-#include <QDateTime>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include <unistd.h>
 
 namespace {
-
-constexpr const char *kConsultToday = "2026-03-15";
-
-class ConsultTest : public ::testing::Test {
-protected:
-    ConsultTest()
-        : db(QStringLiteral("q8_consult_%1_%2")
-                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(40))
-                 .arg(getpid()))
-    {
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
-        ASSERT_TRUE(db.UseForDatabaseModule());
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Consult"))) << bus.LastError().toStdString();
-        fakes.holdsEveryRight = true;
-        fakes.staffNames[QStringLiteral("d1")] = QStringLiteral("李医生");
-        fakes.staffNames[QStringLiteral("d2")] = QStringLiteral("王医生");
-        fakes.staffNames[QStringLiteral("k1")] = QStringLiteral("赵咨询");
-        fakes.Install(bus);
-        bus.AddHandler(PM_TABLE_REGISTER, [this](intptr_t a, intptr_t) { descriptors.push_back(BusArgA<PM_TABLE_REGISTER>(a)); });
-        bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
-            *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("患者") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
-        });
-        bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
-            *BusArgA<PM_HOST_NOW>(a) = QDateTime(QDate::fromString(QString::fromUtf8(kConsultToday), Qt::ISODate), QTime(10, 0));
-        });
-        bus.AddHandler(PM_REMIND_REGISTER_TAB,
-                       [this](intptr_t a, intptr_t) { tabs << QString::fromUtf8(BusArgA<PM_REMIND_REGISTER_TAB>(a)); });
-        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
-            logs << QStringLiteral("%1|%2|%3|%4")
-                        .arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->obj), QString::fromUtf8(record->objId))
-                        .arg(record->token);
-        });
-        bus.RunHostInit();
-        started = true;
-        ASSERT_EQ(Upgrade("consult", 0), 4);
-    }
-
-    void TearDown() override
-    {
-        for (TABLE_DESC *desc : descriptors) {
-            delete desc->record;
-            delete desc;
-        }
-        if (started) {
-            EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
-        }
-    }
-
-    int Upgrade(const char *table, int version)
-    {
-        bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-        return version;
-    }
-
-    void AddConsult(const QString &id, const QString &patient, const QString &nextDate, const QString &section = QString(),
-                    const QString &doctor = QStringLiteral("d1"), const QString &consulter = QStringLiteral("k1"))
-    {
-        ASSERT_TRUE(db.Exec(QStringLiteral("insert into consult(id,date,patient,doctor,consult_question,consult_answer,result,"
-                                           "consulter,aim,nextDate,section) values('%1','20260315','%2','%3','种植多少钱','看情况',2,"
-                                           "'%4','种植;','%5','%6')")
-                                .arg(id, patient, doctor, consulter, nextDate, section)))
-            << db.LastError().toStdString();
-    }
-
-    CTestDatabase db;
-    CTestBus &bus = CTestBus::Instance();
-    CTestFakes fakes;
-    std::vector<TABLE_DESC *> descriptors;
-    QStringList tabs;
-    QStringList logs;
-    bool started = false;
-};
 
 TEST_F(ConsultTest, UpgradeReachesTheLastLayoutAndIsRegistered)
 {

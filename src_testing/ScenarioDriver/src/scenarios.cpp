@@ -28,6 +28,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("record 王小明's revisit as reached and 满意 in 回访信息"),
              QStringLiteral("count the month's 满意 of 李医生 in 回访统计 of 经营分析"),
              QStringLiteral("see the reviewer's revisit in 工作量 of 回访信息"),
+             QStringLiteral("record a consultation of 王小明 in 导医咨询 and find it in 拜访咨询"),
              QStringLiteral("book 王小明 in 预约排班 and see the row"),
              QStringLiteral("see the booking and store tabs in 今日提醒"),
              QStringLiteral("accept and finish 王小明 from the work list"),

@@ -491,6 +491,18 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(pictures[0][0])),
               QStringLiteral("1"));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("10"));
+    // 王小明's consultation with a visit planned two days ahead, logged when added.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT c.result, c.consult_question, d.name, c.section, "
+                                     "c.nextDate = DATE_FORMAT(STR_TO_DATE(c.date, '%Y%m%d') + INTERVAL 2 DAY, '%Y-%m-%d') "
+                                     "FROM consult c JOIN patient p ON p.id = c.patient JOIN worker d ON d.id = c.doctor "
+                                     "WHERE p.name = '王小明'")),
+              (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("种植牙多少钱，要做几次"), QStringLiteral("李医生"),
+                                   QString(), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT l.oper, l.token FROM operlog l JOIN consult c ON c.id = l.obj_id "
+                                     "WHERE l.obj = '导医咨询'")),
+              (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("20608")}}))
+        << db.LastError().toStdString();
     // The rule switched on with 3 days, and the revisit it planned for 王晓梅's priced receipt.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT revname, revcheck, revhalf, revspantime FROM review_config WHERE id = '2'")),
               (QList<QStringList>{{QStringLiteral("收费后回访"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}))
