@@ -1,6 +1,11 @@
 // Preparing the database of a benchmark.
 #include "benchdatabase.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "testbus.h"
@@ -59,6 +64,19 @@ bool Fill(CTestDatabase &db, const std::function<void(IDbRecordset *, const char
         }
     }
     return true;
+}
+
+double MedianMs(int repeats, const std::function<void()> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
 }
 
 } // namespace BenchDatabase

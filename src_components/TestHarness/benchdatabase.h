@@ -27,6 +27,8 @@ int Run(int &argc, char **argv, const std::function<int()> &body);
 int NoDatabase();
 // Runs upgrade on each table from version 0, then the statements in order;
 // false, with the server's error printed, at the first that fails.
+// The median wall time of repeats runs, in milliseconds.
+double MedianMs(int repeats, const std::function<void()> &run);
 bool Fill(CTestDatabase &db, const std::function<void(IDbRecordset *, const char *)> &upgrade,
           std::initializer_list<const char *> tables, const QStringList &statements);
 

@@ -59,19 +59,6 @@ double PeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-double LogMedianMs(int repeats, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 bool PrepareLogYear(LogWorld &w)
 {
     w.db = BenchDatabase::Open(QStringLiteral("q8_bench_chargelog"));
@@ -102,7 +89,7 @@ void TimeLog(LogWorld &w, const LogRange &range)
     static_cast<QComboBox *>(window.Control(2215))->setCurrentIndex(range.pricingDate ? 1 : 0);
     static_cast<QDateEdit *>(window.Control(1185))->setDate(range.begin);
     static_cast<QDateEdit *>(window.Control(1186))->setDate(range.end);
-    const double totalMs = LogMedianMs(range.repeats, [&] { window.Query(); });
+    const double totalMs = BenchDatabase::MedianMs(range.repeats, [&] { window.Query(); });
     const int rows = window.Grid()->GetRowCount() - 2;
 
     ChargeLogQueries::ChargeLogFilter filter;
@@ -117,7 +104,7 @@ void TimeLog(LogWorld &w, const LogRange &range)
             methods << method;
     CRecordsetLease rs(&CTestBus::BusSend);
     QStringList ids;
-    const double queryMs = LogMedianMs(range.repeats, [&] {
+    const double queryMs = BenchDatabase::MedianMs(range.repeats, [&] {
         QList<ChargeLogQueries::ChargeLogReceipt> receipts;
         ChargeLogQueries::ReadReceipts(rs.Get(), ChargeLogQueries::BuildChargeLogQuery(filter, methods), methods,
                                        receipts);
@@ -125,7 +112,7 @@ void TimeLog(LogWorld &w, const LogRange &range)
         for (const auto &receipt : receipts)
             ids << receipt.id;
     });
-    const double textsMs = LogMedianMs(range.repeats, [&] { ChargeLogQueries::ReadTexts(rs.Get(), ids); });
+    const double textsMs = BenchDatabase::MedianMs(range.repeats, [&] { ChargeLogQueries::ReadTexts(rs.Get(), ids); });
     rs = CRecordsetLease();
     std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n",
                 range.name, rows, queryMs, textsMs, totalMs - queryMs - textsMs, totalMs, PeakMb());

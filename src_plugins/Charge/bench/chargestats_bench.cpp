@@ -98,20 +98,6 @@ bool PrepareTheYear(StatsWorld &w)
     return true;
 }
 
-// Median of the runs, in ms.
-double MedianMs(const std::function<void()> &run)
-{
-    double times[kStatsRepeats];
-    for (double &time : times) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        time = timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(std::begin(times), std::end(times));
-    return times[kStatsRepeats / 2];
-}
-
 void Report(const QString &what, const StatsRange &range, int rows, double queryMs, double totalMs, double bareMs)
 {
     std::printf("%-26s %-5s %6d rows  query %7.1f  fill %6.1f  total %7.1f ms  (bare %7.1f ms)\n",
@@ -129,7 +115,7 @@ QString StatsDayBounds(const char *column, const StatsRange &range)
 double BareMs(const QString &sql)
 {
     CRecordsetLease rs(&CTestBus::BusSend);
-    return MedianMs([&] {
+    return BenchDatabase::MedianMs(kStatsRepeats, [&] {
         double sum = 0;
         if (Recordset::Query(rs.Get(), sql) > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
@@ -152,7 +138,7 @@ void TimeFee(StatsWorld &w, int kindIndex, int branchIndex, const StatsRange &ra
     static_cast<QComboBox *>(window.Control(1107))->setCurrentIndex(kindIndex);
     auto *branches = static_cast<QComboBox *>(window.Control(2041));
     branches->setCurrentIndex(branchIndex);
-    const double totalMs = MedianMs([&] { window.Run(); });
+    const double totalMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { window.Run(); });
 
     // The window's statement as it builds it.
     ChargeStatQueries::StaffSumRequest request;
@@ -166,7 +152,7 @@ void TimeFee(StatsWorld &w, int kindIndex, int branchIndex, const StatsRange &ra
     request.sumColumns = {"fee_total", "fee_need",  "payBefore", "fee_fact",   "fact_cash", "fact_creditcard",
                           "fact_card", "fact_bonus", "fact_ybcard", "fact_gift", "dividend"};
     CRecordsetLease rs(&CTestBus::BusSend);
-    const double queryMs = MedianMs([&] {
+    const double queryMs = BenchDatabase::MedianMs(kStatsRepeats, [&] {
         QList<ChargeStatQueries::StaffSumRow> rows;
         ChargeStatQueries::SumByStaff(rs.Get(), request, rows);
     });
@@ -183,9 +169,9 @@ void TimeSection(StatsWorld &w, const StatsRange &range)
 {
     CDlgChargeSection window(*w.module);
     SetStatsDates(window, 1185, 1186, range);
-    const double totalMs = MedianMs([&] { window.Run(); });
+    const double totalMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { window.Run(); });
     CRecordsetLease rs(&CTestBus::BusSend);
-    const double queryMs = MedianMs([&] { ChargeStatQueries::TakingsByBranch(rs.Get(), range.begin, range.end); });
+    const double queryMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::TakingsByBranch(rs.Get(), range.begin, range.end); });
     rs = CRecordsetLease();
     const double bareMs = BareMs(QStringLiteral("select section, sum(fee_fact) as s from receipt where %1 and "
                                                 "iscancel=0 and ispayed=1 group by section")
@@ -197,11 +183,11 @@ void TimePayment(StatsWorld &w, const StatsRange &range)
 {
     CDlgPayment window(*w.module);
     SetStatsDates(window, 1185, 1186, range);
-    const double totalMs = MedianMs([&] { window.Run(); });
+    const double totalMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { window.Run(); });
     CRecordsetLease rs(&CTestBus::BusSend);
     const QList<PAY_METHOD> methods = w.module->Cache().GetPaymentMethods(false);
     const double queryMs =
-        MedianMs([&] { ChargeStatQueries::SplitByPayment(rs.Get(), range.begin, range.end, QString(), methods); });
+        BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::SplitByPayment(rs.Get(), range.begin, range.end, QString(), methods); });
     rs = CRecordsetLease();
     const double bareMs = BareMs(QStringLiteral("select banknote, sum(fact_creditcard) as s from receipt where %1 and "
                                                 "iscancel=0 and type<>3 and section='' group by banknote")

@@ -45,38 +45,25 @@ const QStringList kCardLogFill = {
                    "if(seq%10=0,10+seq%90,0) from seq_0_to_199999"),
 };
 
-double CardLogMedianMs(const std::function<void()> &run)
-{
-    double times[kCardLogRepeats];
-    for (double &time : times) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        time = timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(std::begin(times), std::end(times));
-    return times[kCardLogRepeats / 2];
-}
-
 void TimeCardLog(CPlanCache &cache, const char *name, bool anyDate)
 {
     CDlgQuery dialog(&CTestBus::BusSend, cache, QString());
     dialog.findChild<QRadioButton *>(QString::fromLatin1(anyDate ? "radio2074" : "radio2073"))->setChecked(true);
     dialog.findChild<QDateEdit *>(QStringLiteral("date2047"))->setDate(QDate(2026, 6, 1));
     dialog.findChild<QDateEdit *>(QStringLiteral("date2056"))->setDate(QDate(2026, 6, 30));
-    const double totalMs = CardLogMedianMs([&] { dialog.Query(); });
+    const double totalMs = BenchDatabase::MedianMs(kCardLogRepeats, [&] { dialog.Query(); });
 
     CardLog::Filter filter;
     filter.anyDate = anyDate;
     filter.from = QDate(2026, 6, 1);
     filter.to = QDate(2026, 6, 30);
     std::vector<CardLog::Row> rows;
-    const double queryMs = CardLogMedianMs([&] { CardLog::Query(&CTestBus::BusSend, filter, &rows); });
+    const double queryMs = BenchDatabase::MedianMs(kCardLogRepeats, [&] { CardLog::Query(&CTestBus::BusSend, filter, &rows); });
     QStringList cardIds;
     for (const CardLog::Row &row : rows)
         if (!cardIds.contains(row.cardId))
             cardIds << row.cardId;
-    const double holdersMs = CardLogMedianMs([&] { CardLog::Holders(&CTestBus::BusSend, cardIds); });
+    const double holdersMs = BenchDatabase::MedianMs(kCardLogRepeats, [&] { CardLog::Holders(&CTestBus::BusSend, cardIds); });
     std::printf("%-24s %7d rows  query %8.1f  holders %7.1f  grid %8.1f  total %8.1f ms\n", name,
                 dialog.Grid()->GetRowCount() - 2, queryMs, holdersMs, totalMs - queryMs - holdersMs, totalMs);
 }
