@@ -308,6 +308,22 @@ TEST_F(PriceListTest, BatchChangeSetsOnlyTheChosenValues)
     }
 }
 
+// The dialog's records were read earlier; a bit another desk set since then
+// must survive a batch that changes a different bit.
+TEST_F(PriceListTest, BatchKeepsTheFlagsAnotherDeskSetMeanwhile)
+{
+    ASSERT_TRUE(db.Exec("UPDATE standard SET discount=0 WHERE id='s2'"));
+    CRecordsetLease recordset(&CTestBus::BusSend);
+    std::unique_ptr<CStandardRecord> read(PriceListData::ReadStandard(recordset.Get(), QStringLiteral("s2"), QString()));
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(db.Exec("UPDATE standard SET discount=2 WHERE id='s2'"));   // the other desk: 不可欠费
+    PriceListData::BatchChange change;
+    change.noDiscount = 1;
+    ASSERT_TRUE(PriceListData::ApplyBatch(recordset.Get(), *read, change));
+    EXPECT_EQ(Value("select discount from standard where id='s2'"), QStringLiteral("3"));
+    EXPECT_EQ(read->GetDiscount(), 3);
+}
+
 TEST_F(PriceListTest, BatchStopLeavesCacheAndStartReturns)
 {
     auto dialog = OpenPriceList();
@@ -673,9 +689,10 @@ TEST_F(HeadOfficePriceListTest, BatchCopiesIntoBranchesLackingIt)
     SelectRows(*dialog, 1, 2);
     dialog->OnBatchUpdate();   // the question is answered yes: every branch's row
     EXPECT_TRUE(boxes.contains(QStringLiteral("是否需要将更新应用到其他门店?")));
+    // No flag was chosen: 东店's own flags on 补牙 stay.
     EXPECT_EQ(Column("select concat_ws(':',id,section,price,discount) from standard where id in ('s1','s2') "
                      "order by id,section"),
-              (QStringList{"s1::50:0", "s1:A:55:0", "s2::300:0", "s2:A:300:0"}));
+              (QStringList{"s1::50:0", "s1:A:55:2", "s2::300:0", "s2:A:300:0"}));
 }
 
 TEST_F(HeadOfficePriceListTest, RowsSurviveTheCacheReload)

@@ -141,14 +141,26 @@ bool CopyIntoBranch(IDbRecordset *recordset, CStandardRecord &record, const QStr
     return inserted;
 }
 
+bool ReadBackDiscount(IDbRecordset *recordset, CStandardRecord &record)
+{
+    const QString sql = QStringLiteral("select discount from standard where id=%1 and section=%2")
+                            .arg(SqlQuote(record.GetId()), SqlQuote(record.GetSection()));
+    if (Recordset::Query(recordset, sql) <= 0)
+        return false;
+    record.SetDiscount(Recordset::Field(recordset, "discount").toInt());
+    return true;
+}
+
 } // namespace
 
 bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchChange &change, bool everyBranch)
 {
     if (!recordset)
         return false;
-    record.SetDiscount(change.Discount(record.GetDiscount()));
-    QStringList sets{QStringLiteral("discount=%1").arg(record.GetDiscount())};
+    // The flags are set bit by bit on the stored value: another desk's bits
+    // (and every branch's own) survive the batch.
+    QStringList sets{QStringLiteral("discount=(discount & %1) | %2").arg(~change.Discount(0) & change.Discount(~0))
+                         .arg(change.Discount(0))};
     if (!change.category.isEmpty()) {
         record.SetCategory(change.category);
         sets << QStringLiteral("category=%1").arg(SqlQuote(change.category));
@@ -176,7 +188,7 @@ bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchCha
         if (!CopyIntoBranch(recordset, record, branch))
             return false;
     }
-    if (!Recordset::Execute(recordset, sql) || !transaction.Commit())
+    if (!Recordset::Execute(recordset, sql) || !ReadBackDiscount(recordset, record) || !transaction.Commit())
         return false;
     record.MarkLoaded();
     return true;
