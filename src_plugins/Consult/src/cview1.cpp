@@ -12,6 +12,7 @@
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
+#include "viewlook.h"
 #include "workername.h"
 
 #include <QButtonGroup>
@@ -113,21 +114,13 @@ CView1::~CView1() = default;
 
 void CView1::Build()
 {
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    look.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    look.setColor(QPalette::ButtonText, QColor(29, 83, 129));
-    setPalette(look);
-    setAutoFillBackground(true);
-    int32_t headOffice = 0;
-    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    ViewLook::PaintPage(this, true);
     QString stored;
-    m_showOuter = headOffice ? true
-                             : ReadConfigValue(QStringLiteral("Consult"), QStringLiteral("bShowOuter"), stored) &&
-                                   stored == QStringLiteral("true");
-    QString chainMode;
-    BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
-    m_chainMode = chainMode.toInt() != 0;
+    ReadConfigValue(QStringLiteral("Consult"), QStringLiteral("bShowOuter"), stored);
+    const ViewLook::Scope scope = ViewLook::ReadScope(m_busSend, stored == QStringLiteral("true"));
+    const bool headOffice = scope.headOffice;
+    m_showOuter = scope.showOuter;
+    m_chainMode = scope.chainMode;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(BuildButtons());
@@ -135,7 +128,7 @@ void CView1::Build()
     BuildGrid();
     layout->addWidget(m_grid, 1);
     layout->addWidget(BuildEditArea());
-    layout->addWidget(BuildRemoteBar(headOffice != 0));
+    layout->addWidget(BuildRemoteBar(headOffice));
     m_treated->setChecked(true);
     m_save->setEnabled(false);
     Reload();

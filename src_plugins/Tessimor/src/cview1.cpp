@@ -18,6 +18,7 @@
 #include "selectedpatient.h"
 #include "tessimormenu.h"
 #include "tessimormodule.h"
+#include "viewlook.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,11 +60,7 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
     , m_mgr(std::make_unique<CGridMgr>())
 {
     setWindowTitle(QStringLiteral("会员管理"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ViewLook::PaintPage(this);
 
     const struct {
         int id;

@@ -7,6 +7,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "tablerecord.h"
+#include "viewlook.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -50,12 +51,7 @@ CRegisterView::CRegisterView(PFN_BUS_SEND busSend, QWidget *parent)
 void CRegisterView::Build(const QString &title, const QString &hint)
 {
     setWindowTitle(title);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    look.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    look.setColor(QPalette::ButtonText, QColor(29, 83, 129));
-    setPalette(look);
-    setAutoFillBackground(true);
+    ViewLook::PaintPage(this, true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 10, 10);
     layout->addWidget(BuildFilters(hint));

@@ -14,6 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "systemtexts.h"
+#include "viewlook.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -63,11 +64,7 @@ QDate CKvBookingForm::AlignWeekStart(const QDate &day, bool todayFirst)
 
 void CKvBookingForm::BuildControls()
 {
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    setPalette(white);
-    setAutoFillBackground(true);
+    ViewLook::PaintPage(this);
 
     m_datePick = new QDateEdit(m_firstDay.date());
     m_datePick->setCalendarPopup(true);

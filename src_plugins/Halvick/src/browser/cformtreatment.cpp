@@ -14,6 +14,7 @@
 #include "messagebox.h"
 #include "selectedpatient.h"
 #include "tarrow.h"
+#include "viewlook.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -93,11 +94,7 @@ CFormTreatment::~CFormTreatment() = default;
 void CFormTreatment::Build()
 {
     setWindowTitle(QStringLiteral("病历信息"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    colours.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    setPalette(colours);
+    ViewLook::PaintPage(this);
 
     m_name = new QLineEdit(this);
     m_number = new QLineEdit(this);

@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "nettleby.h"
 #include "tarrow.h"
+#include "viewlook.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,11 +51,7 @@ CFormTrack::~CFormTrack() = default;
 void CFormTrack::Build(CTreatmentCache *cache)
 {
     setWindowTitle(QStringLiteral("病历追踪"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    colours.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    setPalette(colours);
+    ViewLook::PaintPage(this);
 
     m_from = new QDateEdit(QDate::currentDate(), this);
     m_to = new QDateEdit(QDate::currentDate(), this);

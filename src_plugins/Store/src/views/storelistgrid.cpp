@@ -5,6 +5,7 @@
 #include "checkright.h"
 #include "gridmgr.h"
 #include "hostnow.h"
+#include "viewlook.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -112,11 +113,7 @@ bool ReadDocumentPeriod(PFN_BUS_SEND busSend, const QDateEdit *fromEdit, const Q
 
 void PaintForm(QWidget *form)
 {
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, QColor(29, 83, 129));
-    form->setPalette(palette);
-    form->setAutoFillBackground(true);
+    ViewLook::PaintPage(form);
 }
 
 } // namespace StoreListGrid
