@@ -11,6 +11,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "viewlook.h"
 #include "workername.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,9 +87,6 @@ FormReview::FormReview(PFN_BUS_SEND busSend, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormReview"));
     setWindowTitle(QStringLiteral("回访信息"));
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(CurrentPatientId(), -1); });
     Build();
 }
 
@@ -123,6 +120,9 @@ void FormReview::Build()
     connect(m_remoteButton, &QPushButton::clicked, this, &FormReview::OnRemoteRefresh);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_remote = new CRemoteRefresh(
+        m_busSend, NET_REVIEW_ADDED, m_status, [this] { return CurrentPatientId(); }, [this] { LoadPatientRevisits(); },
+        kReviewSyncTimeout, this);
     remote->addWidget(new QLabel(QStringLiteral("双击修改回访记录"), this));
     remote->addWidget(m_showOuterBox);
     remote->addWidget(m_remoteButton);
@@ -337,30 +337,7 @@ void FormReview::OnShowOuter(bool on)
 
 void FormReview::OnRemoteRefresh()
 {
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty())
-        return;
-    m_status->setText(QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kReviewSyncTimeout);
-    SYNC_QUERY query;
-    query.kind = NET_REVIEW_ADDED;
-    query.notify = this;
-    const QByteArray key = patient.toUtf8();
-    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
-}
-
-void FormReview::syncQueryDone(QString key, int result)
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty() || patient != key)
-        return;
-    m_syncGuard->stop();
-    if (result < 0) {
-        m_status->setText(QStringLiteral("请求超时！"));
-        return;
-    }
-    LoadPatientRevisits();
-    m_status->setText(QStringLiteral("请求已完成！"));
+    m_remote->Start();
 }
 
 void FormReview::OnGridNotice(const NM_GRIDVIEW &nm)

@@ -17,12 +17,12 @@
 #include <QWidget>
 
 class CGridCtrl;
+class CRemoteRefresh;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTimer;
 struct NM_GRIDVIEW;
 
 class FormReview : public QWidget {
@@ -59,9 +59,6 @@ public:
     QComboBox *Kind() const { return m_kind; }
     QCheckBox *ShowOuterBox() const { return m_showOuterBox; }
 
-public slots:
-    void syncQueryDone(QString key, int result);
-
 private:
     void Build();
     QWidget *BuildQueryBox();
@@ -83,7 +80,7 @@ private:
     QCheckBox *m_showOuterBox = nullptr;
     QPushButton *m_remoteButton = nullptr;
     QLabel *m_status = nullptr;
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_remote = nullptr;
     bool m_followPatient = true;
     bool m_showOuter = false;
     bool m_chainMode = false;

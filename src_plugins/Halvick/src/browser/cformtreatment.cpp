@@ -12,6 +12,7 @@
 
 #include "checkright.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "tarrow.h"
 #include "viewlook.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -105,9 +105,9 @@ void CFormTreatment::Build()
     m_foldAll = new QCheckBox(QStringLiteral("全部打开/折叠"), this);
     m_showOuter = new QCheckBox(QStringLiteral("显示远程记录"), this);
     m_remoteRefresh = new QPushButton(QStringLiteral("远程刷新"), this);
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(CurrentPatientId(), -1); });
+    m_remote = new CRemoteRefresh(
+        TreatmentBus(), NET_TREAT_ADDED, m_status, [this] { return CurrentPatientId(); }, [this] { LoadRecords(); },
+        kSyncTimeout, this);
 
     struct Command {
         const char *caption;
@@ -388,30 +388,7 @@ void CFormTreatment::SetShowOuter(bool on)
 
 void CFormTreatment::RemoteRefresh()
 {
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty())
-        return;
-    m_status->setText(QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kSyncTimeout);
-    SYNC_QUERY query;
-    query.kind = NET_TREAT_ADDED;
-    query.notify = this;
-    const QByteArray key = patient.toUtf8();
-    BusSend<PM_SYNC_QUERY>(TreatmentBus(), key.constData(), &query);
-}
-
-void CFormTreatment::syncQueryDone(QString key, int result)
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty() || patient != key)
-        return;
-    m_syncGuard->stop();
-    if (result < 0) {
-        m_status->setText(QStringLiteral("请求超时！"));
-        return;
-    }
-    LoadRecords();
-    m_status->setText(QStringLiteral("请求已完成！"));
+    m_remote->Start();
 }
 
 CTreatmentCache *CFormTreatment::Cache() const

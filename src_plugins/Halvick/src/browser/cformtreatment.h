@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class CRemoteRefresh;
 class CTarrow;
 class CTreatmentCache;
 class QCheckBox;
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class QTimer;
 struct TreatmentSettings;
 
 class CFormTreatment : public QWidget {
@@ -54,10 +54,6 @@ public:
     QCheckBox *showOuterBox() const { return m_showOuter; }
     QPushButton *remoteRefreshButton() const { return m_remoteRefresh; }
 
-public slots:
-    // The head office answered a remote refresh (result < 0: timed out).
-    void syncQueryDone(QString key, int result);
-
 private:
     void Build();
     QString CurrentPatientId() const;
@@ -79,5 +75,5 @@ private:
     QCheckBox *m_foldAll = nullptr;
     QCheckBox *m_showOuter = nullptr;
     QPushButton *m_remoteRefresh = nullptr;
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_remote = nullptr;
 };
