@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   gsoap libgsoap-dev
   libgsf-1-dev
+  libsane-dev
 )
 
 missing=()
