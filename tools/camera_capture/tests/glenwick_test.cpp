@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -201,6 +202,25 @@ TEST(GlenwickPipe, NobodyListeningFailsWithItsDebugLines)
         QStringLiteral("CNamedPipe::Open() failed, GetLastError returned 2")}));
 }
 
+TEST(GlenwickCaptureFile, ATakenTickNameGivesTheNextFreeNumber)
+{
+    const struct { qint32 tick; QStringList taken; QString expected; } cases[] = {
+        {1234, {}, QStringLiteral("1234.bmp")},
+        {1234, {QStringLiteral("1234.bmp")}, QStringLiteral("1235.bmp")},
+        {1234, {QStringLiteral("1234.bmp"), QStringLiteral("1235.bmp")}, QStringLiteral("1236.bmp")},
+        {-5, {QStringLiteral("-5.bmp")}, QStringLiteral("-4.bmp")},
+        {INT_MAX, {QStringLiteral("2147483647.bmp")}, QStringLiteral("-2147483648.bmp")},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        for (const QString &name : c.taken) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(FreeCaptureFile(folder.path(), c.tick), folder.filePath(c.expected)) << c.tick;
+    }
+}
+
 class GlenwickCapture : public ::testing::Test {
 protected:
     void SetUp() override { programDir = dirs.path(); }
@@ -312,7 +332,6 @@ TEST_F(GlenwickCapture, TwoImagesOfOneRunGiveTwoFilesAndTwoMessagesInOrder)
     fake->feeder = true;
     fake->images = {{GreyFrame(11, 12)}, {GreyFrame(21, 22)}};
     Dialog().OnCapture();
-    // Both within a millisecond or not: the second never overwrites the first.
     const QStringList files = CapturedFiles();
     ASSERT_EQ(files.size(), 2);
     ASSERT_TRUE(listener.WaitForMessages(2));
