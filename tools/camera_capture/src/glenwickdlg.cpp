@@ -67,13 +67,9 @@ void CGlenwickDlg::UpdateButtons()
 
 void CGlenwickDlg::OnChooseDevice()
 {
-    m_sourceChosen = false;
     CDeviceChooser chooser(m_source->Devices(), this);
-    if (chooser.exec() == QDialog::Accepted && !chooser.ChosenName().isEmpty()) {
-        m_sourceChosen = true;
-        if (!m_source->IsOpen())
-            m_source->Open(chooser.ChosenName());
-    }
+    if (chooser.exec() == QDialog::Accepted && !chooser.ChosenName().isEmpty() && !m_source->IsOpen())
+        m_source->Open(chooser.ChosenName());
     UpdateButtons();
 }
 

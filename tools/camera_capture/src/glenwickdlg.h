@@ -38,7 +38,6 @@ private:
 
     std::unique_ptr<ICaptureSource> m_source;
     QString m_captureFolder;
-    bool m_sourceChosen = false;
     qint32 m_lastTransferTick = 0;
     QPushButton *m_chooseButton = nullptr;
     QPushButton *m_captureButton = nullptr;
