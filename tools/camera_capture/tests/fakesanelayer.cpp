@@ -2,14 +2,16 @@
 
 QList<CaptureDevice> FakeSaneLayer::Devices()
 {
-    return {{QStringLiteral("fake:0"), QStringLiteral("Fake camera")}};
+    return {{QStringLiteral("fake:0"), QStringLiteral("Fake camera")},
+            {QStringLiteral("fake:1"), QStringLiteral("Fake endoscope")}};
 }
 
 SANE_Status FakeSaneLayer::Open(const QByteArray &name, SANE_Handle *handle)
 {
     static int device;
     *handle = &device;
-    return name == "fake:0" ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
+    opened.append(name);
+    return name.startsWith("fake:") ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
 }
 
 SANE_Status FakeSaneLayer::Start(SANE_Handle)

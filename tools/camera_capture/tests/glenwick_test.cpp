@@ -425,6 +425,35 @@ TEST(GlenwickWindow, CaptionsAboutBoxAndScreenshot)
     ASSERT_TRUE(dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("camera-capture.png"))));
 }
 
+TEST(GlenwickWindow, ChoosingAgainKeepsTheOpenDevice)
+{
+    QTemporaryDir dir;
+    auto layer = std::make_unique<FakeSaneLayer>();
+    FakeSaneLayer *fake = layer.get();
+    CGlenwickDlg dialog(std::make_unique<CSaneSource>(std::move(layer)), dir.path());
+    // Each choice: the device picked, or empty to cancel the chooser.
+    const struct { QString pick; QByteArrayList opened; bool captureEnabled; } steps[] = {
+        {QString(), {}, false},
+        {QStringLiteral("fake:1"), {"fake:1"}, true},
+        {QStringLiteral("fake:0"), {"fake:1"}, true},
+    };
+    for (const auto &step : steps) {
+        QTimer::singleShot(0, [&] {
+            auto *chooser = qobject_cast<CDeviceChooser *>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            if (step.pick.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            EXPECT_TRUE(chooser->Select(step.pick));
+            chooser->accept();
+        });
+        dialog.ChooseButton()->click();
+        EXPECT_EQ(fake->opened, step.opened) << qPrintable(step.pick);
+        EXPECT_EQ(dialog.CaptureButton()->isEnabled(), step.captureEnabled) << qPrintable(step.pick);
+    }
+}
+
 // SANE's own test backend, enabled through a configuration folder of ours.
 TEST(GlenwickSane, TestDeviceChosenAndCapturedReachesTheListener)
 {
