@@ -19,6 +19,8 @@ struct RefreshForm {
 const RefreshForm kRefreshForms[] = {
     {nullptr, "select \\* from %1", ""},
     {nullptr, "select \\* from %1 where section=" Q8_REFRESH_VALUE, "section=%1"},
+    // The staff editor's refresh from the head office names no statement.
+    {"worker", "", ""},
     {"worker", "select \\* from worker where section='' or instr\\(binary section," Q8_REFRESH_VALUE "\\) > 0",
      "section='' or instr(binary section,%1) > 0"},
     {"patient", "select [A-Za-z_0-9,]+ from patient where id=" Q8_REFRESH_VALUE, "id=%1"},
@@ -56,9 +58,10 @@ std::optional<QString> CRefreshForms::Condition(const QString &table, const QStr
     for (const RefreshForm &form : kRefreshForms) {
         if (form.table && table.compare(QLatin1String(form.table), Qt::CaseInsensitive) != 0)
             continue;
-        const QRegularExpression pattern(
-            QStringLiteral("^%1$").arg(QString::fromLatin1(form.pattern).arg(QRegularExpression::escape(table))),
-            QRegularExpression::CaseInsensitiveOption);
+        QString body = QString::fromLatin1(form.pattern);
+        if (body.contains(QLatin1String("%1")))
+            body = body.arg(QRegularExpression::escape(table));
+        const QRegularExpression pattern(QStringLiteral("^%1$").arg(body), QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = pattern.match(where.trimmed());
         if (!match.hasMatch())
             continue;

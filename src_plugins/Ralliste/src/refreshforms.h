@@ -1,8 +1,9 @@
 // The refresh statements a transfer station answers: only the forms this
 // system's senders build (the view "数据同步", the patient form, the staff
-// editor, the booking refresh, the purchase orders). A statement is matched
-// whole against a pattern, its values captured, and the condition rebuilt
-// from them through SqlQuote; no text of a workstation record is ever run.
+// editor, also with no statement, the booking refresh, the purchase orders).
+// A statement is matched whole against a pattern, its values captured, and
+// the condition rebuilt from them through SqlQuote; no text of a workstation
+// record is ever run.
 #pragma once
 
 #include <QString>

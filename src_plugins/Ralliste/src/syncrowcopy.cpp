@@ -9,9 +9,21 @@ namespace SyncRowCopy {
 
 namespace {
 
+const QString kSectionColumn = QStringLiteral("section");
+
 QString Quoted(const QString &column)
 {
     return QLatin1Char('`') + column + QLatin1Char('`');
+}
+
+QString NullFlagName(qsizetype column)
+{
+    return QStringLiteral("q8_isnull_%1").arg(column);
+}
+
+QString SqlValue(const Value &value)
+{
+    return value ? SqlQuote(*value) : QStringLiteral("NULL");
 }
 
 QStringList DictionaryColumns(CTableRecord &prototype)
@@ -22,32 +34,106 @@ QStringList DictionaryColumns(CTableRecord &prototype)
     return columns;
 }
 
-QString ColumnList(const QStringList &columns)
+// Each column, then whether it holds NULL: the recordset reads NULL as "".
+QString SelectList(const QStringList &columns)
 {
-    QStringList quoted;
+    QStringList items;
     for (const QString &column : columns)
-        quoted << Quoted(column);
-    return quoted.join(QLatin1Char(','));
+        items << Quoted(column);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        items << QStringLiteral("%1 IS NULL AS %2").arg(Quoted(columns[i]), NullFlagName(i));
+    return items.join(QLatin1Char(','));
 }
 
-QString Upsert(const Rows &rows, const QStringList &values)
+// The receiving database numbers these itself; another's number could be a
+// different row there.
+std::optional<QStringList> AutoIncrementColumns(IDbRecordset *to, const QString &table)
 {
-    QStringList quotedValues;
-    QStringList updates;
-    for (qsizetype i = 0; i < rows.columns.size(); ++i) {
-        quotedValues << SqlQuote(values.value(i));
-        updates << QStringLiteral("%1=VALUES(%1)").arg(Quoted(rows.columns[i]));
+    const QString sql = QStringLiteral("select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() "
+                                       "and TABLE_NAME=%1 and EXTRA like '%auto_increment%'")
+                            .arg(SqlQuote(table));
+    const int count = Recordset::Query(to, sql);
+    if (count < 0)
+        return std::nullopt;
+    QStringList columns;
+    for (; count > 0 && !to->IsEOF(); to->MoveNext())
+        columns << Recordset::Field(to, "COLUMN_NAME");
+    return columns;
+}
+
+bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, const QList<qsizetype> &written)
+{
+    const Value key = values.value(rows.columns.indexOf(rows.key));
+    if (!key || key->isEmpty())
+        return false;
+    const QString where = QStringLiteral("%1=%2").arg(Quoted(rows.key), SqlQuote(*key));
+    const int present = Recordset::Query(to, QStringLiteral("select %1 from %2 where %3 for update").arg(Quoted(rows.key), rows.table, where));
+    if (present < 0)
+        return false;
+    QStringList names;
+    QStringList sqlValues;
+    QStringList assignments;
+    for (qsizetype i : written) {
+        names << Quoted(rows.columns[i]);
+        sqlValues << SqlValue(values[i]);
+        assignments << QStringLiteral("%1=%2").arg(names.last(), sqlValues.last());
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON DUPLICATE KEY UPDATE %4")
-        .arg(rows.table, ColumnList(rows.columns), quotedValues.join(QLatin1Char(',')), updates.join(QLatin1Char(',')));
+    if (present > 0)
+        return Recordset::Execute(to, QStringLiteral("update %1 set %2 where %3").arg(rows.table, assignments.join(QLatin1Char(',')), where));
+    return Recordset::Execute(to, QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(rows.table, names.join(QLatin1Char(',')), sqlValues.join(QLatin1Char(','))));
+}
+
+bool Write(IDbRecordset *to, const Rows &rows, const std::optional<QString> &section)
+{
+    if (rows.values.isEmpty())
+        return true;
+    const std::optional<QStringList> automatic = AutoIncrementColumns(to, rows.table);
+    if (!automatic || rows.key.isEmpty() || !rows.columns.contains(rows.key))
+        return false;
+    QList<qsizetype> written;
+    for (qsizetype i = 0; i < rows.columns.size(); ++i) {
+        if (rows.columns[i] == rows.key || !automatic->contains(rows.columns[i], Qt::CaseInsensitive))
+            written << i;
+    }
+    const qsizetype sectionColumn = rows.columns.indexOf(kSectionColumn);
+    for (QList<Value> values : rows.values) {
+        if (section && sectionColumn >= 0)
+            values[sectionColumn] = *section;
+        if (!WriteRow(to, rows, values, written))
+            return false;
+    }
+    return true;
+}
+
+// Detail rows `to` holds for the rows written that the other side no longer has.
+bool DeleteStaleDetails(IDbRecordset *to, const Rows &rows, const Rows &details, const std::optional<QString> &section)
+{
+    QString sql = QStringLiteral("delete from %1 where %2 IN(%3)")
+                      .arg(details.table, Quoted(details.link), SqlQuoteList(rows.Column(rows.key)));
+    const QStringList kept = details.Column(details.key);
+    if (!kept.isEmpty())
+        sql += QStringLiteral(" and %1 NOT IN(%2)").arg(Quoted(details.key), SqlQuoteList(kept));
+    if (section && details.columns.contains(kSectionColumn))
+        sql += QStringLiteral(" and section=%1").arg(SqlQuote(*section));
+    return Recordset::Execute(to, sql);
 }
 
 } // namespace
 
+QStringList Rows::Column(const QString &column) const
+{
+    QStringList texts;
+    const qsizetype at = columns.indexOf(column);
+    for (const QList<Value> &row : values)
+        texts << row.value(at).value_or(QString());
+    return texts;
+}
+
 std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QString &condition, const QString &tail)
 {
-    Rows rows{prototype.GetTableName(), DictionaryColumns(prototype), {}};
-    QString sql = QStringLiteral("select %1 from %2").arg(ColumnList(rows.columns), rows.table);
+    Rows rows{prototype.GetTableName(), prototype.GetKeyName(), QString(), DictionaryColumns(prototype), {}};
+    QString sql = QStringLiteral("select %1 from %2").arg(SelectList(rows.columns), rows.table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     if (!tail.isEmpty())
@@ -56,9 +142,13 @@ std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QStr
     if (count < 0)
         return std::nullopt;
     for (; count > 0 && !from->IsEOF(); from->MoveNext()) {
-        QStringList values;
-        for (const QString &column : rows.columns)
-            values << Recordset::Field(from, column.toUtf8().constData());
+        QList<Value> values;
+        for (qsizetype i = 0; i < rows.columns.size(); ++i) {
+            if (Recordset::Field(from, NullFlagName(i).toUtf8().constData()) == QLatin1String("1"))
+                values << std::nullopt;
+            else
+                values << Recordset::Field(from, rows.columns[i].toUtf8().constData());
+        }
         rows.values << values;
     }
     return rows;
@@ -68,34 +158,41 @@ std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, cons
 {
     if (!desc.detailRecord || !desc.detailLink || !*desc.detailLink || rows.values.isEmpty())
         return Rows{};
-    const qsizetype idColumn = rows.columns.indexOf(QStringLiteral("id"));
-    if (idColumn < 0)
-        return Rows{};
-    QStringList ids;
-    for (const QStringList &values : rows.values)
-        ids << values.value(idColumn);
-    return Read(from, *desc.detailRecord,
-                QStringLiteral("%1 IN(%2)").arg(Quoted(QString::fromUtf8(desc.detailLink)), SqlQuoteList(ids)));
-}
-
-bool Write(IDbRecordset *to, const Rows &rows, const std::optional<QString> &section)
-{
-    const qsizetype sectionColumn = rows.columns.indexOf(QStringLiteral("section"));
-    for (QStringList values : rows.values) {
-        if (section && sectionColumn >= 0)
-            values[sectionColumn] = *section;
-        if (!Recordset::Execute(to, Upsert(rows, values)))
-            return false;
-    }
-    return true;
+    const QString link = QString::fromUtf8(desc.detailLink);
+    std::optional<Rows> details = Read(from, *desc.detailRecord,
+                                       QStringLiteral("%1 IN(%2)").arg(Quoted(link), SqlQuoteList(rows.Column(rows.key))));
+    if (details)
+        details->link = link;
+    return details;
 }
 
 bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details,
                       const std::optional<QString> &section)
 {
+    const bool withDetails = details && !details->table.isEmpty();
     CTransactionGuard transaction(to);
-    return transaction.IsOpen() && Write(to, rows, section) && (!details || details->table.isEmpty() || Write(to, *details, section))
-           && transaction.Commit();
+    return transaction.IsOpen() && Write(to, rows, section)
+           && (!withDetails || rows.values.isEmpty() || DeleteStaleDetails(to, rows, *details, section))
+           && (!withDetails || Write(to, *details, section)) && transaction.Commit();
+}
+
+bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section)
+{
+    CTableRecord &record = *desc.record;
+    CTransactionGuard transaction(to);
+    if (!transaction.IsOpen()
+        || !Recordset::Execute(to, QStringLiteral("delete from %1 where %2=%3 and section=%4")
+                                       .arg(record.GetTableName(), Quoted(record.GetKeyName()), SqlQuote(key), SqlQuote(section))))
+        return false;
+    if (to->GetAffectedRows() > 0 && desc.detailRecord && desc.detailLink && *desc.detailLink) {
+        QString sql = QStringLiteral("delete from %1 where %2=%3")
+                          .arg(desc.detailRecord->GetTableName(), Quoted(QString::fromUtf8(desc.detailLink)), SqlQuote(key));
+        if (desc.detailRecord->FindField(kSectionColumn))
+            sql += QStringLiteral(" and section=%1").arg(SqlQuote(section));
+        if (!Recordset::Execute(to, sql))
+            return false;
+    }
+    return transaction.Commit();
 }
 
 } // namespace SyncRowCopy

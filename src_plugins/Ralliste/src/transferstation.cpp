@@ -13,7 +13,6 @@
 #include "sqlquote.h"
 #include "tablerecord.h"
 #include "trace.h"
-#include "transactionguard.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -267,6 +266,11 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
         Refused("数据恢复", QStringLiteral("不认识的表或页：%1").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
+    // Another branch's rows would come back as this branch's own.
+    if (QString::fromUtf8(texts->at(2)) != LocalDomain()) {
+        Refused("数据恢复", QStringLiteral("不是本门店的数据：%1").arg(QString::fromUtf8(texts->at(2))));
+        return std::nullopt;
+    }
     CRecordsetLease head(m_busSend, kHeadOfficeConnection);
     CRecordsetLease branch(m_busSend);
     const QString tail = QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage);
@@ -276,7 +280,8 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
     const bool more = rows && rows->values.size() > kRestorePage;
     if (more)
         rows->values.removeLast();
-    if (!branch || !rows || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, std::nullopt, QString())) {
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
+    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, QString())) {
         Refused("数据恢复", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
@@ -289,27 +294,30 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
     if (!branch)
         return 0;
     CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    QString sql = QStringLiteral("select id,appId,token from Ralliste where bOK=0");
+    QString sql = QStringLiteral("select id,appId,token,count from Ralliste where bOK=0");
     if (!onlyAppId.isEmpty())
         sql += QStringLiteral(" and appId=%1 and token=%2").arg(SqlQuote(onlyAppId)).arg(onlyCode);
     struct QueueRow {
         QString id;
         QString appId;
         int token;
+        int count;
     };
     QList<QueueRow> queue;
     if (branch.Query(sql + QStringLiteral(" order by id")) > 0) {
         for (; !branch->IsEOF(); branch->MoveNext())
-            queue << QueueRow{branch.Field("id"), branch.Field("appId"), branch.Field("token").toInt()};
+            queue << QueueRow{branch.Field("id"), branch.Field("appId"), branch.Field("token").toInt(), branch.Field("count").toInt()};
     }
     const QString domain = LocalDomain();
     int carried = 0;
     for (const QueueRow &row : queue) {
-        const bool done = head && CarryRow(branch, head, row.id, row.appId, row.token, domain);
+        const bool done = head && CarryRow(branch, head, row.appId, row.token, domain);
         const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
                            .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
                            .arg(row.id.toLongLong()));
+        if (!done)
+            Trace("Error:传输站未能传送%s(%d)，第%d次", row.appId.toUtf8().constData(), row.token, row.count + 1);
         carried += done ? 1 : 0;
     }
     return carried;
@@ -317,21 +325,16 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
 
 // An add or a change writes the branch's row with its details; a delete
 // removes the head office's row of this branch.
-bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &, const QString &appId,
-                                int code, const QString &domain)
+bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code,
+                                const QString &domain)
 {
     const TABLE_DESC *desc = DescByCode(m_busSend, static_cast<uint16_t>(code));
     if (!desc || domain.isEmpty())
         return false;
-    const QString table = desc->record->GetTableName();
-    if (code == desc->deleteCode) {
-        CTransactionGuard transaction(head.Get());
-        return transaction.IsOpen()
-               && head.Execute(QStringLiteral("delete from %1 where id=%2 and section=%3").arg(table, SqlQuote(appId), SqlQuote(domain)))
-               && transaction.Commit();
-    }
-    const std::optional<SyncRowCopy::Rows> rows =
-        SyncRowCopy::Read(branch.Get(), *desc->record, QStringLiteral("id=%1").arg(SqlQuote(appId)));
+    if (code == desc->deleteCode)
+        return SyncRowCopy::Delete(head.Get(), *desc, appId, domain);
+    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
+        branch.Get(), *desc->record, QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId)));
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
     return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, domain);
 }

@@ -56,8 +56,7 @@ private:
     std::optional<QByteArray> AnswerQuery(const QByteArray &data);
     std::optional<QByteArray> AnswerRefresh(const QByteArray &data);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
-    bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &rowId, const QString &appId, int code,
-                  const QString &domain);
+    bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
     QString LocalDomain();
 
     PFN_BUS_SEND m_busSend;

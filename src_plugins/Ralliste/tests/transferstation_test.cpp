@@ -23,8 +23,10 @@ public:
     TABLE_FIELD_LIST &GetFieldList() override
     {
         static TABLE_FIELD_LIST fields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                          {QStringLiteral("number"), QStringLiteral("机内号"), FIELD_SKIP},
                                           {QStringLiteral("patient"), QStringLiteral("患者")},
                                           {QStringLiteral("fee"), QStringLiteral("金额")},
+                                          {QStringLiteral("paid"), QStringLiteral("实收")},
                                           {QStringLiteral("section"), QStringLiteral("门店")}};
         return fields;
     }
@@ -47,10 +49,13 @@ public:
 };
 
 const char *const kStationTables[] = {
-    "CREATE TABLE st_receipt(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '', "
-    "fee decimal(12,2) NOT NULL default 0, section char(32) NOT NULL default '') ENGINE=InnoDB",
-    "CREATE TABLE st_receipt_mx(id char(32) NOT NULL PRIMARY KEY, receipt char(32) NOT NULL default '', "
-    "item char(20) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    // Numbered by each database, the id only a key, as the receipts are.
+    "CREATE TABLE st_receipt(number int NOT NULL auto_increment PRIMARY KEY, id char(32) NOT NULL default '', "
+    "patient char(32) NOT NULL default '', fee decimal(12,2) NOT NULL default 0, paid decimal(12,2) default NULL, "
+    "section char(32) NOT NULL default '', KEY id (id)) ENGINE=InnoDB",
+    "CREATE TABLE st_receipt_mx(number int NOT NULL auto_increment PRIMARY KEY, id char(32) NOT NULL default '', "
+    "receipt char(32) NOT NULL default '', item char(20) NOT NULL default '', section char(32) NOT NULL default '', "
+    "KEY id (id)) ENGINE=InnoDB",
 };
 
 constexpr uint16_t kReceiptAdded = NET_CHARGE_RECEIPT_ADDED;
@@ -138,6 +143,8 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         const char *condition;   // null: refused
     } cases[] = {
         {"worker", "select * from worker", ""},
+        {"worker", "", ""},
+        {"term", "", nullptr},
         {"term", "select * from term where section='B1'", "section='B1'"},
         {"worker", "select * from worker where section='' or instr(binary section,'B1') > 0",
          "section='' or instr(binary section,'B1') > 0"},
@@ -156,31 +163,59 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         SCOPED_TRACE(c.where);
         const std::optional<QString> condition = CRefreshForms::Condition(QString::fromLatin1(c.table), QString::fromUtf8(c.where));
         ASSERT_EQ(condition.has_value(), c.condition != nullptr);
-        if (condition)
+        if (condition) {
             EXPECT_EQ(*condition, QString::fromUtf8(c.condition));
+        }
     }
 }
 
-TEST_F(TransferStationTest, QueuedAddAndDeleteReachTheHeadOffice)
+// An add and a change of one receipt leave one row there, by its id and not
+// by the branch's number (another branch's receipt holds that number there);
+// a NULL stays NULL; lines gone at the branch go there too.
+TEST_F(TransferStationTest, QueuedAddChangeAndDeleteReachTheHeadOffice)
 {
-    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',12.50,'')"));
-    ASSERT_TRUE(db.Exec("insert into st_receipt_mx values('m1','r1','洗牙',''),('m2','r1','补牙','')"));
-    ASSERT_TRUE(head.Exec("insert into st_receipt values('r9','Q',1,'A1'),('r9b','Q',1,'B2')"));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('r9',%2),('r9b',%2)")
-                            .arg(kReceiptAdded).arg(kReceiptAdded + 2)));
-    EXPECT_EQ(station->CarryQueue(), 3);
-    EXPECT_EQ(head.Rows("select id, patient, fee, section from st_receipt order by id"),
-              (QList<QStringList>{{"r1", "P", "12.50", "A1"}, {"r9b", "Q", "1.00", "B2"}}));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,paid,section) values('r1','P',12.50,NULL,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt_mx(id,receipt,item,section) values('m1','r1','洗牙',''),('m2','r1','补牙','')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,paid,section) values('x0','Q',3,3,'B2'),"
+                          "('r9','Q',1,1,'A1'),('r9b','Q',1,1,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt_mx(id,receipt,item,section) values('m0','r1','旧项目','A1'),('m9','r9','拔牙','A1')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('r1',%2),('r9',%3),('r9b',%3)")
+                            .arg(kReceiptAdded).arg(kReceiptAdded + 1).arg(kReceiptAdded + 2)));
+    EXPECT_EQ(station->CarryQueue(), 4);
+    EXPECT_EQ(head.Rows("select number, id, patient, fee, paid is null, section from st_receipt order by number"),
+              (QList<QStringList>{{"1", "x0", "Q", "3.00", "0", "B2"},
+                                  {"3", "r9b", "Q", "1.00", "0", "B2"},
+                                  {"4", "r1", "P", "12.50", "1", "A1"}}));
     EXPECT_EQ(head.Rows("select id, item, section from st_receipt_mx order by id"),
               (QList<QStringList>{{"m1", "洗牙", "A1"}, {"m2", "补牙", "A1"}}));
     EXPECT_EQ(db.Rows("select appId, bOK, count, time <> '' from Ralliste order by id"),
-              (QList<QStringList>{{"r1", "1", "1", "1"}, {"r9", "1", "1", "1"}, {"r9b", "1", "1", "1"}}));
+              (QList<QStringList>{{"r1", "1", "1", "1"}, {"r1", "1", "1", "1"}, {"r9", "1", "1", "1"}, {"r9b", "1", "1", "1"}}));
+}
+
+// Two carries of one new receipt at once (a head-office desk holding the
+// place where it would go until both wait there): the head office ends with
+// one row of that id, never two.
+TEST_F(TransferStationTest, TwoCarriesOfOneReceiptLeaveOneRow)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',12.50,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    ASSERT_TRUE(head.Exec("BEGIN"));
+    ASSERT_TRUE(head.Rows("select id from st_receipt where id='r1' for update").isEmpty());
+    CTransferStation second(&CTestBus::BusSend);
+    std::thread first([this] { station->CarryQueue(); });
+    std::thread other([&second] { second.CarryQueue(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(head.Exec("COMMIT"));
+    first.join();
+    other.join();
+    EXPECT_EQ(head.Rows("select id, section from st_receipt"), (QList<QStringList>{{"r1", "A1"}}));
+    EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
 }
 
 TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), {{QStringLiteral("dbname"), QStringLiteral("q8_no_such_db")}}));
-    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',12.50,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',12.50,'')"));
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
     for (const char *count : {"1", "2"}) {
         EXPECT_EQ(station->CarryQueue(), 0);
@@ -190,8 +225,8 @@ TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
 
 TEST_F(TransferStationTest, QueryCopiesThePatientsRowsOfOtherBranches)
 {
-    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X'),('own','P',5,'A1'),('q1','Q',7,'X')"));
-    ASSERT_TRUE(head.Exec("insert into st_receipt_mx values('xm','x1','种植','X'),('om','own','拔牙','A1')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'X'),('own','P',5,'A1'),('q1','Q',7,'X')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt_mx(id,receipt,item,section) values('xm','x1','种植','X'),('om','own','拔牙','A1')"));
     const QByteArray request = SyncPacket::Query("P", kReceiptAdded);
     const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_QUERY, request);
     ASSERT_TRUE(reply);
@@ -202,7 +237,7 @@ TEST_F(TransferStationTest, QueryCopiesThePatientsRowsOfOtherBranches)
 
 TEST_F(TransferStationTest, RefreshRunsOnlyKnownForms)
 {
-    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X'),('x2','Q',1,'')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'X'),('x2','Q',1,'')"));
     const struct {
         const char *key;
         const char *where;
@@ -227,13 +262,38 @@ TEST_F(TransferStationTest, RefreshRunsOnlyKnownForms)
     EXPECT_EQ(db.Value("select group_concat(id order by id) from st_receipt"), "x1,x2");
 }
 
+// The station knows no branch databases: a head office's push and its paged
+// data push get no answer, so the head office shows its own time-out; nor
+// does a restore of another branch's rows.
+TEST_F(TransferStationTest, HeadOfficePushesAndOtherBranchesRestoresAreNotAnswered)
+{
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'A1'),('x2','P',30,'B2')"));
+    const struct {
+        uint32_t flags;
+        QByteArray data;
+    } cases[] = {
+        {NET_FLAG_ALERT | NET_SYNC_PUSH, Texts({"id1", "st_receipt", "select * from st_receipt", "A1"})},
+        {0x4000000 | NET_FLAG_ALERT | NET_FLAG_PUSH | NET_SYNC_PUSH_DATA, SyncPacket::PushData("id2", "st_receipt", 1, "A1")},
+        // another branch's rows asked back as this branch's own
+        {NET_FLAG_REQUEST | NET_FLAG_PUSH | NET_SYNC_PUSH_DATA, SyncPacket::PushData("id3", "st_receipt", 1, "B2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        traces.clear();
+        EXPECT_FALSE(station->Answer(c.flags, c.data));
+        EXPECT_FALSE(traces.filter(QStringLiteral("传输站未应答")).isEmpty()) << traces.join('\n').toStdString();
+    }
+    EXPECT_EQ(db.Value("select count(*) from st_receipt"), "0");
+}
+
 TEST_F(TransferStationTest, RestoreAnswersPageByPage)
 {
     QStringList values;
     for (int i = 0; i < 1200; ++i)
         values << QStringLiteral("('r%1','P',1,'A1')").arg(i, 4, 10, QLatin1Char('0'));
-    ASSERT_TRUE(head.Exec(QStringLiteral("insert into st_receipt values ") + values.join(',')));
-    ASSERT_TRUE(head.Exec("insert into st_receipt values('other','P',1,'B2')"));
+    ASSERT_TRUE(head.Exec(QStringLiteral("insert into st_receipt(id,patient,fee,section) values ") + values.join(',')));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('other','P',1,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt_mx(id,receipt,item,section) values('l0','r0000','洗牙','A1'),('l9','r1199','补牙','A1')"));
     QList<int> results;
     for (int page = 1; page <= 3; ++page) {
         const std::optional<QByteArray> reply =
@@ -244,11 +304,13 @@ TEST_F(TransferStationTest, RestoreAnswersPageByPage)
     }
     EXPECT_EQ(results, (QList<int>{2, 2, 1}));
     EXPECT_EQ(db.Rows("select count(*), min(section), max(section) from st_receipt"), (QList<QStringList>{{"1200", "", ""}}));
+    EXPECT_EQ(db.Rows("select id, receipt, section from st_receipt_mx order by id"),
+              (QList<QStringList>{{"l0", "r0000", ""}, {"l9", "r1199", ""}}));
 }
 
 TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
 {
-    ASSERT_TRUE(db.Exec("insert into st_receipt values('r1','P',1,''),('r2','P',2,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,''),('r2','P',2,'')"));
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('r2',%1)").arg(kReceiptAdded)));
     station->Start(std::chrono::minutes(10));
     const QByteArray data = SyncPacket::Resend(kReceiptAdded, "r2");
@@ -265,7 +327,7 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
 TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
-    ASSERT_TRUE(head.Exec("insert into st_receipt values('x1','P',30,'X')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'X')"));
     headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> { return sent; };   // every record's echo
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
     bus.Start();
