@@ -327,14 +327,21 @@ void CDlgPlanmeca::OnSelectPatient()
         OnRefreshImages();
 }
 
-void CDlgPlanmeca::OnNewPatient()
+bool CDlgPlanmeca::StartWithNamedPatient()
 {
     TakeFields();
     if (m_name.isEmpty() || m_sex.isEmpty()) {
         TellPlanmeca(3);
-        return;
+        return false;
     }
     m_bridge.DxStart();
+    return true;
+}
+
+void CDlgPlanmeca::OnNewPatient()
+{
+    if (!StartWithNamedPatient())
+        return;
     if (const int16_t code = m_bridge.DxInsertPatientW(m_patientId, m_name, m_sex, m_birthDate, m_doctor))
         CodeMessage(4, code, QMessageBox::Warning);
     else
@@ -343,12 +350,8 @@ void CDlgPlanmeca::OnNewPatient()
 
 void CDlgPlanmeca::OnUpdatePatient()
 {
-    TakeFields();
-    if (m_name.isEmpty() || m_sex.isEmpty()) {
-        TellPlanmeca(3);
+    if (!StartWithNamedPatient())
         return;
-    }
-    m_bridge.DxStart();
     switch (const int16_t code = m_bridge.DxUpdatePatientW(m_patientId, m_name, m_sex, m_birthDate, m_doctor)) {
     case 0: TellPlanmeca(12, QMessageBox::Information); break;
     case 2: TellPlanmeca(5); break;

@@ -50,6 +50,8 @@ private:
 
     void InitDialog();
     void TakeFields();
+    // The fields taken and the bridge started; false after asking for the name and sex.
+    bool StartWithNamedPatient();
     void CodeMessage(int text, int code, QMessageBox::Icon icon);
     // False after telling the user there is no patient or no image.
     bool HasImages();

@@ -1,6 +1,7 @@
 // See ezbridgelink.h.
 #include "ezbridgelink.h"
 
+#include "deviceimport.h"
 #include "devicepatient.h"
 #include "devicetexts.h"
 #include "devicewaitcursor.h"
@@ -182,12 +183,7 @@ void CEzBridgeLink::ImportOne(const IMAGEINFOTYPE &image, const QString &folder,
         return;
     import.path = QDir(folder).filePath(plain);
     import.param1 = image.FILENAME;
-    QString pictureId;
-    BusSend<PM_IMAGE_IMPORT_FILE>(m_busSend, &pictureId, &import);
-    if (!pictureId.isEmpty()) {
-        const QByteArray id = pictureId.toUtf8();
-        BusSend<PM_IMAGE_ACQUIRED>(m_busSend, m_requester, id.constData());
-    }
+    DeviceImport::ImportFile(m_busSend, m_requester, import);
     QFile::remove(import.path);
 }
 

@@ -52,7 +52,7 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
     m_acquire->SetVendorKind(DeviceKind::kSchick, [this](const PATIENT_ID_NAME &patient) { m_cdr->Acquire(patient); });
     m_ezBridge = std::make_unique<CEzBridgeLink>(m_busSend, m_requester);
     m_acquire->SetVendorKind(DeviceKind::kEzBridge, [this](const PATIENT_ID_NAME &patient) { m_ezBridge->Acquire(patient); });
-    m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder);
+    m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder, m_requester);
     m_acquire->SetVendorKind(DeviceKind::kDbswin, [this](const PATIENT_ID_NAME &patient) { m_dbswin->Acquire(patient); });
     m_sidexis = std::make_unique<CSidexisExchange>(m_busSend, m_settings, *m_receiver, m_requester);
     m_receiver->SetMailbox([this] { m_sidexis->RequestSidexisImage(); }, [this] { m_sidexis->PollMailbox(); });
