@@ -275,7 +275,7 @@ void CDlgPlanmeca::InitDialog()
     }
     if (m_patientId.isEmpty())
         return;
-    const bool selected = m_bridge.DxSelectPatient(m_patientId, &m_imageCount) == 0;
+    const bool selected = SelectVendorPatient() == 0;
     if (!selected && !m_name.isEmpty() && !m_sex.isEmpty())
         m_bridge.DxInsertPatientW(m_patientId, m_name, m_sex, m_birthDate, m_doctor);
     m_showVendor->setEnabled(selected);
@@ -283,6 +283,16 @@ void CDlgPlanmeca::InitDialog()
     m_new->setEnabled(!selected);
     if (selected)
         OnRefreshImages();
+}
+
+int16_t CDlgPlanmeca::SelectVendorPatient()
+{
+    // The count changes only with a selection that succeeded.
+    int16_t count = -1;
+    const int16_t code = m_bridge.DxSelectPatient(m_patientId, &count);
+    if (code == 0)
+        m_imageCount = count;
+    return code;
 }
 
 void CDlgPlanmeca::TakeFields()
@@ -384,7 +394,7 @@ void CDlgPlanmeca::OnRefreshImages()
     m_bridge.DxStart();
     m_imageIds.fill(-1);
     m_images->clear();
-    if (const int16_t code = m_bridge.DxSelectPatient(m_patientId, &m_imageCount)) {
+    if (const int16_t code = SelectVendorPatient()) {
         CodeMessage(4, code, QMessageBox::Warning);
         return;
     }

@@ -50,6 +50,7 @@ private:
 
     void InitDialog();
     void TakeFields();
+    int16_t SelectVendorPatient();
     // The fields taken and the bridge started; false after asking for the name and sex.
     bool StartWithNamedPatient();
     void CodeMessage(int text, int code, QMessageBox::Icon icon);
