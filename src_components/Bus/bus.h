@@ -1205,3 +1205,5 @@ Q8_BUS_MESSAGE(PM_IMAGE_SET_NOTE, const char *, const char *);     // a: picture
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_CLIPBOARD, QString *, IMAGE_IMPORT *);   // a out or null: the new id; b or null: the current patient, today as note; any thread
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_BITMAP, const QImage *, IMAGE_IMPORT *);  // b or null as for the clipboard
 Q8_BUS_MESSAGE(PM_XRAY_GET_DEVICE_TYPE, intptr_t, int32_t *);    // b out or null: the configured device kind
+Q8_BUS_MESSAGE(PM_XRAY_IMPORT_DEVICE_IMAGES, const char *, const char *);   // a: patient id, b: record number; the vendor's new images imported
+Q8_BUS_MESSAGE(PM_XRAY_OPEN_DEVICE_PATIENT, const char *, intptr_t);   // a: a vendor image's file name (the picture's param1)

@@ -2,6 +2,7 @@
 #include "dbswinlink.h"
 
 #include "dbswinapi.h"
+#include "deviceimport.h"
 #include "devicepatient.h"
 #include "devicesettings.h"
 #include "devicetexts.h"
@@ -68,10 +69,12 @@ struct DbswinImage {
 
 } // namespace
 
-CDbswinLink::CDbswinLink(PFN_BUS_SEND busSend, const DeviceSettings &settings, const QString &programFolder)
+CDbswinLink::CDbswinLink(PFN_BUS_SEND busSend, const DeviceSettings &settings, const QString &programFolder,
+                         const MODULE_HANDLE &requester)
     : m_busSend(busSend)
     , m_settings(settings)
     , m_programFolder(programFolder)
+    , m_requester(requester)
 {
 }
 
@@ -225,7 +228,7 @@ void CDbswinLink::PullImages(const PATIENT_ID_NAME &patient, const QString &numb
                 import.owner = patient.id;
                 import.note = image.note.Text();
                 import.param1 = key;
-                BusSend<PM_IMAGE_IMPORT_CLIPBOARD>(m_busSend, nullptr, &import);
+                DeviceImport::ImportClipboard(m_busSend, m_requester, import);
             }
         }
         image.Clear();

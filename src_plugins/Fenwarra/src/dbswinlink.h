@@ -11,7 +11,9 @@ struct DeviceSettings;
 
 class CDbswinLink {
 public:
-    CDbswinLink(PFN_BUS_SEND busSend, const DeviceSettings &settings, const QString &programFolder);
+    // requester: the module's slot for the last X-ray requester.
+    CDbswinLink(PFN_BUS_SEND busSend, const DeviceSettings &settings, const QString &programFolder,
+                const MODULE_HANDLE &requester);
     ~CDbswinLink();   // the library is closed with the module
     CDbswinLink(const CDbswinLink &) = delete;
     CDbswinLink &operator=(const CDbswinLink &) = delete;
@@ -31,5 +33,6 @@ private:
     PFN_BUS_SEND m_busSend;
     const DeviceSettings &m_settings;
     QString m_programFolder;
+    const MODULE_HANDLE &m_requester;
     void *m_library = nullptr;
 };

@@ -6,27 +6,19 @@
 #include "devicereceiverwnd.h"
 #include "devicesettings.h"
 #include "devicetexts.h"
+#include "devicewaitcursor.h"
 #include "profilefile.h"
 
 #include "messagebox.h"
 #include "selectedpatient.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <optional>
 
 namespace {
 
 constexpr intptr_t kXRaySource = 1;
-
-// The wait cursor while a hand-off writes its files.
-struct DeviceWaitCursor {
-    DeviceWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~DeviceWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    DeviceWaitCursor(const DeviceWaitCursor &) = delete;
-    DeviceWaitCursor &operator=(const DeviceWaitCursor &) = delete;
-};
 
 void TellDevice(const char *text)
 {

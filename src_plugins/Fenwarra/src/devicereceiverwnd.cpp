@@ -1,6 +1,7 @@
 // See devicereceiverwnd.h.
 #include "devicereceiverwnd.h"
 
+#include "deviceimport.h"
 #include "devicepatient.h"
 #include "deviceprogram.h"
 #include "devicesettings.h"
@@ -160,15 +161,11 @@ void CDeviceReceiverWnd::OnXrayNewFile(const QString &path)
     import.path = path;
     import.owner = QFileInfo(path).absoluteDir().dirName();
     import.note = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
-    QString pictureId;
-    BusSend<PM_IMAGE_IMPORT_FILE>(m_busSend, &pictureId, &import);
-    if (pictureId.isEmpty()) {
+    if (DeviceImport::ImportFile(m_busSend, *m_requester, import).isEmpty()) {
         // Kept for the user, and out of the watcher's way.
         MoveToFailed(path);
         return;
     }
-    const QByteArray id = pictureId.toUtf8();
-    BusSend<PM_IMAGE_ACQUIRED>(m_busSend, *m_requester, id.constData());
     QFile::remove(path);
 }
 

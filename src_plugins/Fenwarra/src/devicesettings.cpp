@@ -39,6 +39,8 @@ void DeviceSettings::Load()
     SMARTV = ReadXRayKey("SMARTV");
     MEYER = ReadXRayKey("MEYER");
     WinDir = ReadXRayKey("WinDir");
+    QString dimaxis;
+    Dimaxis = ReadConfigValue(kXRayGroup, QStringLiteral("Dimaxis"), dimaxis) ? std::optional(dimaxis) : std::nullopt;
 }
 
 bool DeviceSettings::Save() const

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace DeviceKind {
 constexpr int kNone = -1;
 constexpr int kKodak = 2;
@@ -37,6 +39,9 @@ struct DeviceSettings {
     // Where CLINIVIEW looks for its hand-off file; not on the page. Empty: the
     // CLINIVIEW program's folder.
     QString WinDir;
+    // The Planmeca software's folder (its PmBridge library is in Program/);
+    // not on the page. None when the key is missing.
+    std::optional<QString> Dimaxis;
 
     // Missing keys take their defaults (kind -1, the two mailbox files under
     // c:\PDATA, Receive_New false, paths empty).

@@ -2,10 +2,12 @@
 #include "fenwarramodule.h"
 
 #include "cconfigpage.h"
+#include "cdlgplanmeca.h"
 #include "cdrlink.h"
 #include "dbswinlink.h"
 #include "deviceacquire.h"
 #include "devicereceiverwnd.h"
+#include "ezbridgelink.h"
 #include "sidexisexchange.h"
 
 #include "trace.h"
@@ -38,10 +40,19 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
     m_settings.Load();
     const QString folder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     m_receiver = std::make_unique<CDeviceReceiverWnd>(m_busSend, m_settings, folder, &m_requester);
+    m_receiver->SetPlanmecaDialog([this](const QHash<QString, QString> &row, const QString &folder) {
+        CDlgPlanmeca dialog(row, folder, m_settings.Dimaxis, m_busSend);
+        if (m_planmecaRun)
+            m_planmecaRun(dialog);
+        else
+            dialog.exec();
+    });
     m_acquire = std::make_unique<CDeviceAcquire>(m_busSend, m_settings, *m_receiver, m_requester);
     m_cdr = std::make_unique<CCdrLink>(m_busSend);
     m_acquire->SetVendorKind(DeviceKind::kSchick, [this](const PATIENT_ID_NAME &patient) { m_cdr->Acquire(patient); });
-    m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder);
+    m_ezBridge = std::make_unique<CEzBridgeLink>(m_busSend, m_requester);
+    m_acquire->SetVendorKind(DeviceKind::kEzBridge, [this](const PATIENT_ID_NAME &patient) { m_ezBridge->Acquire(patient); });
+    m_dbswin = std::make_unique<CDbswinLink>(m_busSend, m_settings, folder, m_requester);
     m_acquire->SetVendorKind(DeviceKind::kDbswin, [this](const PATIENT_ID_NAME &patient) { m_dbswin->Acquire(patient); });
     m_sidexis = std::make_unique<CSidexisExchange>(m_busSend, m_settings, *m_receiver, m_requester);
     m_receiver->SetMailbox([this] { m_sidexis->RequestSidexisImage(); }, [this] { m_sidexis->PollMailbox(); });
@@ -63,6 +74,18 @@ void CFenwarraModule::OnXrayAcquire(MODULE_HANDLE requester, intptr_t source)
 {
     if (m_acquire)
         m_acquire->Request(requester, source);
+}
+
+void CFenwarraModule::OnImportDeviceImages(const char *patientId, const char *chartNumber)
+{
+    if (m_ezBridge)
+        m_ezBridge->ImportVendorImages(patientId, chartNumber);
+}
+
+void CFenwarraModule::OnOpenDevicePatient(const char *imageFileName)
+{
+    if (m_ezBridge)
+        m_ezBridge->OpenVendorImage(imageFileName);
 }
 
 void CFenwarraModule::OnGetDeviceType(int32_t *kind)

@@ -1,5 +1,6 @@
 // The imaging bridge as the bus sees it: the workstation's device settings
 // and their page, the X-ray request, the device kind for the image archive,
+// the vendor bridge's image import and image opening,
 // and the receiver with its watcher from start-up to exit.
 #pragma once
 
@@ -8,13 +9,16 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CConfigPage;
+class CDlgPlanmeca;
 class CCdrLink;
 class CDbswinLink;
 class CDeviceAcquire;
 class CDeviceReceiverWnd;
+class CEzBridgeLink;
 class CSidexisExchange;
 
 class CFenwarraModule {
@@ -30,6 +34,8 @@ public:
     void OnHostExit();
     void OnXrayAcquire(MODULE_HANDLE requester, intptr_t source);
     void OnGetDeviceType(int32_t *kind);
+    void OnImportDeviceImages(const char *patientId, const char *chartNumber);
+    void OnOpenDevicePatient(const char *imageFileName);
 
     DeviceSettings &Settings() { return m_settings; }
     MODULE_HANDLE Requester() const { return m_requester; }
@@ -37,6 +43,9 @@ public:
     CConfigPage *Page() { return m_configPage.get(); }
     CSidexisExchange *Sidexis() { return m_sidexis.get(); }
     CCdrLink *Cdr() { return m_cdr.get(); }
+    CEzBridgeLink *EzBridge() { return m_ezBridge.get(); }
+    // How the Planmeca dialog runs (modal by default); tests drive it instead.
+    void SetPlanmecaRun(std::function<void(CDlgPlanmeca &)> run) { m_planmecaRun = std::move(run); }
 
 private:
     PFN_BUS_SEND m_busSend;
@@ -49,5 +58,7 @@ private:
     std::unique_ptr<CSidexisExchange> m_sidexis;
     std::unique_ptr<CDbswinLink> m_dbswin;
     std::unique_ptr<CCdrLink> m_cdr;
+    std::unique_ptr<CEzBridgeLink> m_ezBridge;
     std::unique_ptr<CConfigPage> m_configPage;
+    std::function<void(CDlgPlanmeca &)> m_planmecaRun;
 };

@@ -4,6 +4,8 @@
 //   PM_HOST_EXIT (2)               the watcher stopped, the receive folder cleared
 //   PM_XRAY_ACQUIRE (8240)         a = requesting module, b = source (1: X-ray)
 //   PM_XRAY_GET_DEVICE_TYPE (8249) b = the configured kind out, or null
+//   PM_XRAY_IMPORT_DEVICE_IMAGES (8250) a = patient id, b = record number
+//   PM_XRAY_OPEN_DEVICE_PATIENT (8251)  a = a vendor image's file name
 #include "busentry.h"
 #include "fenwarramodule.h"
 
@@ -18,6 +20,8 @@ const BusRoute kRoutes[] = {
     BusOn<PM_HOST_START, &M::OnHostStart>(),
     BusOn<PM_XRAY_ACQUIRE, &M::OnXrayAcquire>(),
     BusOn<PM_XRAY_GET_DEVICE_TYPE, &M::OnGetDeviceType>(),
+    BusOn<PM_XRAY_IMPORT_DEVICE_IMAGES, &M::OnImportDeviceImages>(),
+    BusOn<PM_XRAY_OPEN_DEVICE_PATIENT, &M::OnOpenDevicePatient>(),
     BusOn<PM_HOST_EXIT, &M::OnHostExit>(),
 };
 

@@ -2,6 +2,7 @@
 #include "sidexisexchange.h"
 
 #include "cdlgslida.h"
+#include "deviceimport.h"
 #include "devicepatient.h"
 #include "deviceprogram.h"
 #include "devicereceiverwnd.h"
@@ -129,15 +130,11 @@ void CSidexisExchange::ImportImage(const SLIDA_RECORD &record)
     import.owner = owner;
     import.path = path;
     import.note = (record.date.size() == 10 ? SlidaDayOf(record.date) : QString()) + u' ' + record.imageType;
-    QString pictureId;
-    BusSend<PM_IMAGE_IMPORT_FILE>(m_busSend, &pictureId, &import);
-    if (pictureId.isEmpty())
+    if (DeviceImport::ImportFile(m_busSend, m_requester, import).isEmpty())
         return;   // the file stays for another attempt
     const QByteArray title = QStringLiteral("从SIDEXIS导入图像").toUtf8();
     const QByteArray text = QStringLiteral("图像文件：%1\n患者：%2\n").arg(path, record.name).toUtf8();
     BusSend<PM_UI_NOTIFY_STICKY>(m_busSend, title.constData(), text.constData());
-    const QByteArray id = pictureId.toUtf8();
-    BusSend<PM_IMAGE_ACQUIRED>(m_busSend, m_requester, id.constData());
     QFile::remove(path);
 }
 

@@ -50,7 +50,7 @@ void DeviceTest::SetUp()
         const IMAGE_IMPORT *import = BusArgB<PM_IMAGE_IMPORT_FILE>(b);
         imports << QStringLiteral("%1 %2 %3").arg(import->owner, import->note, QFileInfo(import->path).fileName());
         if (QString *id = BusArgA<PM_IMAGE_IMPORT_FILE>(a))
-            *id = nextPictureId;
+            *id = pictureIds.isEmpty() ? nextPictureId : pictureIds.takeFirst();
     });
     bus.AddHandler(PM_IMAGE_ACQUIRED, [this](intptr_t a, intptr_t b) {
         acquired << qMakePair(BusArgA<PM_IMAGE_ACQUIRED>(a), QString::fromUtf8(BusArgB<PM_IMAGE_ACQUIRED>(b)));

@@ -52,6 +52,7 @@ protected:
     QStringList boxes;
     QStringList imports;              // "owner note path" of each import offered
     QString nextPictureId = QStringLiteral("p1");   // "" answers without an id
+    QStringList pictureIds;   // answered in turn before nextPictureId
     QList<QPair<MODULE_HANDLE, QString>> acquired;
     QList<CSettingsPage *> pages;
     int currentAsked = 0;

@@ -123,5 +123,6 @@ TEST_F(DeviceTest, TheModuleRegistersStartRequestKindAndExit)
 {
     MODULE_HANDLE fenwarra = bus.Load(CTestBus::ModulePath("Fenwarra"));
     ASSERT_TRUE(fenwarra) << bus.LastError().toStdString();
-    EXPECT_EQ(bus.Registrations(fenwarra), (std::vector<int>{PM_HOST_START, PM_XRAY_ACQUIRE, PM_XRAY_GET_DEVICE_TYPE, PM_HOST_EXIT}));
+    EXPECT_EQ(bus.Registrations(fenwarra), (std::vector<int>{PM_HOST_START, PM_XRAY_ACQUIRE, PM_XRAY_GET_DEVICE_TYPE, PM_XRAY_IMPORT_DEVICE_IMAGES,
+                                                            PM_XRAY_OPEN_DEVICE_PATIENT, PM_HOST_EXIT}));
 }
