@@ -193,6 +193,27 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("delete the patient's transfer task with 删除选中记录 in 数据同步"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A branch and its transfer station (the second desk), which serves
+        // it from the head office's database.
+        {QStringLiteral("transfer-branch-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("find 王小明 by mobile digits"),
+             QStringLiteral("open 收费信息 for the current patient"),
+             QStringLiteral("see 王小明's receipt of another branch in 收费信息 after 远程刷新"),
+             QStringLiteral("carry the day's changes to the head office with 立即重试未成功的传送任务 in 数据同步"),
+             QStringLiteral("tell the transfer station its work is checked"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        {QStringLiteral("transfer-station-desk"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("tell the other workstation it is ready"),
+             QStringLiteral("serve the other workstation until its transfer is checked"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // The price list at a head office with two branches.
         {QStringLiteral("head-office-price-list"),
          {

@@ -7,6 +7,7 @@
 #include "chargemoves.h"
 #include "stepparts.h"
 
+#include <QCheckBox>
 #include <QTreeWidget>
 
 namespace {
@@ -177,6 +178,29 @@ const StepRegistrar adjustSecond("see the adjustment of 欧'阳娜's receipt ref
         d.clickLater(d.child<QWidget>(d.window(kAdjust), "2"));
     });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kAdjust); });
+});
+
+} // namespace
+
+namespace {
+
+// At a branch served by a transfer station: "远程刷新" fetches the patient's
+// receipts of other branches from the head office into this database.
+const StepRegistrar remote("see 王小明's receipt of another branch in 收费信息 after 远程刷新", [](Step &s) {
+    s.act([](CDriver &d) {
+        auto *outer = d.child<QCheckBox>(History(d), "2075");
+        if (!outer->isChecked())
+            d.click(outer);
+        d.click(d.child<QWidget>(History(d), "2125"));
+    });
+    s.within(60).waitFor(QStringLiteral("\"请求已完成！\" and the other branch's receipt of 88.00"), [](CDriver &d) {
+        const QString status = d.child<QWidget>(History(d), "2127")->property("text").toString();
+        const QStringList totals = Totals(d);
+        d.note(QStringLiteral("%1, totals %2").arg(status, totals.join(QLatin1Char('/'))));
+        if (status == QStringLiteral("请求超时！"))
+            throw StepFailed(status);
+        return status == QStringLiteral("请求已完成！") && totals.value(0) == QStringLiteral("88.00");
+    });
 });
 
 } // namespace

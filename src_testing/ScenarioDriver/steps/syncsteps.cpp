@@ -6,6 +6,9 @@
 #include "stepparts.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+
+#include <memory>
 
 namespace {
 
@@ -76,5 +79,32 @@ const StepRegistrar syncDeleteTask("delete the patient's transfer task with 删�
         return QueueRow(d, kPatientAddedCode) < 0 && QueueRow(d, kReportedCode) > 0;
     });
 });
+
+// At a branch served by a transfer station: the day's changes become tasks
+// and are carried at once; the patient's registration leaves the list of
+// waiting tasks (the test reads the head office's row).
+const StepRegistrar syncCarried("carry the day's changes to the head office with 立即重试未成功的传送任务 in 数据同步", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("门诊管理"), kSyncView);
+    s.waitFor(QStringLiteral("the view ") + kSyncView, [](CDriver &d) { return d.findView(kSyncView); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("由日志生成传送任务"))); });
+    AnswerBox(s, QStringLiteral("操作已完成！"), QMessageBox::Ok);
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSyncView), QStringLiteral("立即重试未成功的传送任务"))); });
+    AnswerBox(s, QStringLiteral("请求已发出！"), QMessageBox::Ok);
+    auto asked = std::make_shared<QElapsedTimer>();
+    s.within(120).waitFor(QStringLiteral("the patient's task carried"), [asked](CDriver &d) {
+        if (asked->isValid() && !asked->hasExpired(2000))
+            return false;
+        asked->start();
+        d.click(d.button(d.findView(kSyncView), QStringLiteral("查询未成功记录")));
+        d.note(QStringLiteral("%1 waiting").arg(CDriver::rowCount(QueueGrid(d)) - 1));
+        return QueueRow(d, kPatientAddedCode) < 0;
+    });
+});
+
+const StepRegistrar syncTold("tell the transfer station its work is checked",
+                             [](Step &s) { TellOtherDesk(s, QStringLiteral("transfer checked")); });
+
+const StepRegistrar syncAwaited("serve the other workstation until its transfer is checked",
+                                [](Step &s) { AwaitOtherDesk(s, QStringLiteral("transfer checked"), 200); });
 
 } // namespace

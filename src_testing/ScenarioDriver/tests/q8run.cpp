@@ -89,20 +89,25 @@ bool CQ8Run::WritePluginIni()
 
 bool CQ8Run::WriteConfig(CTestDatabase &db, int networkMode)
 {
-    const QString config = QDir(m_bin).filePath(QStringLiteral("Config.xml"));
-    const QByteArray before = qgetenv("Q8_CONFIG_XML");
-    qputenv("Q8_CONFIG_XML", QFile::encodeName(config));
     const bool written =
-        db.EnsureAppAccount() && WriteConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
-        WriteConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}}) &&
-        WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), StoreFolder()}}) &&
-        WriteConfigValues(QStringLiteral("Picture"), {{QStringLiteral("AutoPath"), m_root.filePath(QStringLiteral("watched"))}});
+        db.EnsureAppAccount() && SetConfigValues(QStringLiteral("DBConnect"), db.ConnectionValues()) &&
+        SetConfigValues(QStringLiteral("Networking"), {{QStringLiteral("Mode"), QString::number(networkMode)}}) &&
+        SetConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), StoreFolder()}}) &&
+        SetConfigValues(QStringLiteral("Picture"), {{QStringLiteral("AutoPath"), m_root.filePath(QStringLiteral("watched"))}});
+    if (!written)
+        m_error = QStringLiteral("cannot write ") + ConfigPath();
+    return written;
+}
+
+bool CQ8Run::SetConfigValues(const QString &group, const QList<QPair<QString, QString>> &values)
+{
+    const QByteArray before = qgetenv("Q8_CONFIG_XML");
+    qputenv("Q8_CONFIG_XML", QFile::encodeName(ConfigPath()));
+    const bool written = WriteConfigValues(group, values);
     if (before.isNull())
         qunsetenv("Q8_CONFIG_XML");
     else
         qputenv("Q8_CONFIG_XML", before);
-    if (!written)
-        m_error = QStringLiteral("cannot write ") + config;
     return written;
 }
 

@@ -50,6 +50,8 @@ public:
 
     // The Config.xml the run's Q8 reads and writes.
     QString ConfigPath() const;
+    // Writes group/key values into it before the start.
+    bool SetConfigValues(const QString &group, const QList<QPair<QString, QString>> &values);
 
 private:
     bool CopyProgram();

@@ -45,6 +45,10 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
     EXPECT_EQ(second.Error(), QString());
     const QList<QPair<QString, QString>> meeting {{QStringLiteral("Q8_SCENARIO_MEET"), meet.path()}};
 
+    if (prepareSecond && !prepareSecond(second)) {
+        ADD_FAILURE() << "cannot prepare the second desk";
+        return true;
+    }
     if (!second.Start(secondScenario, ns.second, meeting)) {
         ADD_FAILURE() << "cannot start the second desk";
         return true;
@@ -53,14 +57,18 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
     QDeadlineTimer deadline(120 * 1000);
     while (!QFileInfo::exists(ready) && !deadline.hasExpired())
         QThread::msleep(200);
-    const bool secondReady = QFileInfo::exists(ready);
-    const bool firstStarted = secondReady && first.Start(firstScenario, ns.first, meeting);
+    bool readyHere = QFileInfo::exists(ready);
+    if (readyHere && secondReady && !secondReady()) {
+        ADD_FAILURE() << "the test's own preparation after the second desk's start failed";
+        readyHere = false;
+    }
+    const bool firstStarted = readyHere && first.Start(firstScenario, ns.first, meeting);
 
     const CQ8Run::Result firstResult = firstStarted ? first.Wait(kLimitSeconds) : CQ8Run::Result();
     const CQ8Run::Result secondResult = second.Wait(kLimitSeconds);
     std::cout << firstResult.output.toStdString() << secondResult.output.toStdString() << std::flush;
-    EXPECT_TRUE(secondReady) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
-    if (secondReady) {
+    EXPECT_TRUE(QFileInfo::exists(ready)) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
+    if (readyHere) {
         EXPECT_TRUE(firstResult.Passed(firstScenario)) << firstResult.Report(firstScenario, kLimitSeconds).toStdString();
     }
     EXPECT_TRUE(secondResult.Passed(secondScenario)) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();

@@ -9,11 +9,20 @@
 
 #include <QString>
 
+#include <functional>
+
 class CTestDatabase;
 
 class CTwoDesks {
 public:
     static constexpr int kLimitSeconds = 240;
+
+    // Called with the second desk's run before it starts, e.g. to give it a
+    // role in its Config.xml; false fails the test.
+    std::function<bool(CQ8Run &)> prepareSecond;
+    // Called once the second desk is ready, before the first starts; false
+    // fails the test.
+    std::function<bool()> secondReady;
 
     // Empty when both desks could be run; otherwise why the test skips.
     QString SkipReason() const { return m_skip; }

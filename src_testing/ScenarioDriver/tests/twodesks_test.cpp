@@ -5,6 +5,8 @@
 #include "testdatabase.h"
 #include "twodesks.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,58 @@ TEST(TwoDesksTest, ChatLinesTravelBothWays)
     CTwoDesks desks;
     if (!desks.Run(db, QStringLiteral("chat-first-desk"), QStringLiteral("chat-second-desk")))
         GTEST_SKIP() << desks.SkipReason().toStdString();
+}
+
+// The head office's tables as the branch's upgrades made them.
+bool CopyTables(CTestDatabase &from, CTestDatabase &to)
+{
+    const QList<QStringList> tables =
+        from.Rows(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1' "
+                                 "AND table_type = 'BASE TABLE'").arg(from.Name()));
+    for (const QStringList &table : tables) {
+        if (!to.Exec(QStringLiteral("CREATE TABLE `%1` LIKE `%2`.`%1`").arg(table.value(0), from.Name())))
+            return false;
+    }
+    return !tables.isEmpty();
+}
+
+// Another branch's receipt of 王小明, with its line, kept at the head office.
+bool StoreOtherBranchesReceipt(CTestDatabase &branch, CTestDatabase &head)
+{
+    const QString patient = branch.Value(QStringLiteral("SELECT id FROM patient WHERE name = '王小明'"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return !patient.isEmpty()
+           && head.Exec(QStringLiteral("INSERT INTO receipt(id, Client, date, fee_total, fee_need, fee_fact, ispayed, section) "
+                                       "VALUES('hq-receipt-1', '%1', '%2', 88, 88, 88, 1, 'chain-branch-2')")
+                            .arg(patient, today))
+           && head.Exec(QStringLiteral("INSERT INTO detail(id, receipt, name, price, quantity, fee, section) "
+                                       "VALUES('hq-line-1', 'hq-receipt-1', '洗牙', 88, 1, 88, 'chain-branch-2')"));
+}
+
+
+// The second desk is the branch's transfer station, on a head office's
+// database: 远程刷新 at the first desk brings another branch's receipt of
+// 王小明 into 收费信息, and the day's changes reach the head office under
+// this branch's id.
+TEST(TwoDesksTest, TransferStationServesTheBranchFromTheHeadOffice)
+{
+    CTestDatabase db(QStringLiteral("scenario_transfer_branch")), head(QStringLiteral("scenario_transfer_head"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    ASSERT_TRUE(head.IsReady()) << head.LastError().toStdString();
+    ASSERT_TRUE(SwitchChainModeOn(db)) << db.LastError().toStdString();
+    CTwoDesks desks;
+    desks.prepareSecond = [&head](CQ8Run &station) {
+        return station.SetConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}})
+               && station.SetConfigValues(QStringLiteral("Ralliste/HeadOffice"), head.ConnectionValues());
+    };
+    desks.secondReady = [&db, &head] { return CopyTables(db, head) && StoreOtherBranchesReceipt(db, head); };
+    if (!desks.Run(db, QStringLiteral("transfer-branch-desk"), QStringLiteral("transfer-station-desk")))
+        GTEST_SKIP() << desks.SkipReason().toStdString();
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.id, r.section, d.id, d.section FROM receipt r JOIN detail d ON d.receipt = r.id")),
+              (QList<QStringList>{{"hq-receipt-1", "chain-branch-2", "hq-line-1", "chain-branch-2"}}));
+    EXPECT_EQ(head.Rows(QStringLiteral("SELECT section FROM patient WHERE name = '王小明'")),
+              (QList<QStringList>{{"chain-branch-1"}}))
+        << head.LastError().toStdString();
 }
 
 } // namespace
