@@ -2,6 +2,7 @@
 // retention, the start-up checks, one job at a time, and the service
 // commands through a fake, offscreen against the test server.
 #include "autobackup.h"
+#include "cattachmentclient.h"
 #include "backuptexts.h"
 #include "sorvandtdlg.h"
 #include "sorvandtoptions.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -261,6 +263,49 @@ TEST_F(SorvandtDialog, ImageButtonsStopWithoutAStore)
     dialog->OnBackupImages();
     EXPECT_EQ(m_chosen, 0);
     EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({"影像服务没有安装。"}));
+}
+
+// The attachment service's store, archived and brought back by the buttons
+// while the service runs.
+TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
+{
+    m_setup.imageStore = m_dir.filePath("ObjectStorage");
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess service;
+    service.start(QStringLiteral(Q8_BIN_DIR "/Kestrova"), {"--store", m_setup.imageStore, "--port",
+                                                           QString::number(port), "--listen", "127.0.0.1"});
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    CAttachmentClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3000, 'p');
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({picture}, "tooth.png", &stored)) << client.LastError().toStdString();
+    ASSERT_EQ(stored.size(), 1);
+
+    auto dialog = Dialog();
+    QSignalSpy done(dialog.get(), &CSorvandtDlg::JobFinished);
+    m_choice = m_dir.filePath("pictures");
+    dialog->ButtonByText("图 像 备 份")->click();
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(done.last().first().toBool());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("pictures.mzp")));
+
+    QList<bool> deleted;
+    ASSERT_TRUE(client.Delete({stored[0].name}, &deleted));
+    m_choice = m_dir.filePath("pictures.mzp");
+    dialog->ButtonByText("图 像 还 原")->click();
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(done.last().first().toBool());
+    QList<QByteArray> fetched;
+    ASSERT_TRUE(client.Fetch({stored[0].name}, &fetched));
+    EXPECT_EQ(fetched, QList<QByteArray>{picture});
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kImageBackupDone),
+                                                     "您选择的是【图像还原】功能，继续操作吗？",
+                                                     QString::fromUtf8(BackupTexts::kImageRestoreDone)}));
+    service.kill();
+    service.waitForFinished();
 }
 
 // The program itself, as the logout dialog starts it.
