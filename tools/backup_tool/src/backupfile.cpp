@@ -1,20 +1,8 @@
-// libgsf carries the compound file format. Its headers come in before any
-// Qt keyword macro can reach them (the build joins files into batches).
-#pragma push_macro("signals")
-#undef signals
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#pragma pop_macro("signals")
-
 #include "backupfile.h"
 
-#include <QFile>
+#include "compoundfile.h"
 
-#include <algorithm>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,31 +10,11 @@
 
 namespace {
 
-struct BackupGsfUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T> using BackupGsfPtr = std::unique_ptr<T, BackupGsfUnref>;
-
-constexpr int kLengthReadLimit = 256;
+template <class T> using BackupGsfPtr = CompoundFile::Ptr<T>;
 
 bool BackupCloseOutput(GsfOutput *output)
 {
     return gsf_output_is_closed(output) || gsf_output_close(output);
-}
-
-QByteArray BackupReadSmall(GsfInput *input, qint64 limit)
-{
-    const qint64 size = std::min<qint64>(limit, gsf_input_size(input));
-    if (size <= 0)
-        return {};
-    QByteArray bytes(size, '\0');
-    if (!gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8 *>(bytes.data())))
-        return {};
-    return bytes;
 }
 
 // The member storage's stream of its own name and its length.
@@ -56,12 +24,8 @@ GsfInput *BackupOpenMemberStream(GsfInfile *root, const QByteArray &name, qint64
     if (!child || !GSF_IS_INFILE(child.get()))
         return nullptr;
     GsfInfile *storage = GSF_INFILE(child.get());
-    BackupGsfPtr<GsfInput> lengthStream(gsf_infile_child_by_name(storage, CBackupFile::kLengthName));
-    if (!lengthStream)
-        return nullptr;
-    bool ok = false;
-    length = QByteArray(BackupReadSmall(lengthStream.get(), kLengthReadLimit).constData()).trimmed().toLongLong(&ok);
-    if (!ok || length < 0)
+    length = CompoundFile::ReadLength(storage);
+    if (length < 0)
         return nullptr;
     GsfInput *stream = gsf_infile_child_by_name(storage, name.constData());
     if (stream && gsf_input_size(stream) < length) {
@@ -113,14 +77,6 @@ void CBackupFile::Discard()
     if (!m_path.isEmpty() && !m_committed)
         QFile::remove(m_path);
     m_path.clear();
-}
-
-QByteArray CBackupFile::LengthText(qint64 size)
-{
-    QByteArray text = QByteArray::number(size);
-    text.append('\0');
-    text.append(QByteArray(kLengthBytes - text.size(), '\0'));
-    return text;
 }
 
 bool CBackupFile::Create(const QString &path)
@@ -175,11 +131,7 @@ bool CBackupFile::EndData()
         return false;
     bool ok = BackupCloseOutput(m_handle->data.get());
     m_handle->data.reset();
-    BackupGsfPtr<GsfOutput> length(gsf_outfile_new_child(GSF_OUTFILE(m_handle->member.get()), kLengthName, FALSE));
-    const QByteArray text = LengthText(m_dataWritten);
-    ok = length && gsf_output_write(length.get(), text.size(), reinterpret_cast<const guint8 *>(text.constData()))
-         && BackupCloseOutput(length.get()) && ok;
-    length.reset();
+    ok = CompoundFile::WriteLength(GSF_OUTFILE(m_handle->member.get()), m_dataWritten) && ok;
     ok = BackupCloseOutput(m_handle->member.get()) && ok;
     m_handle->member.reset();
     return ok;
@@ -244,7 +196,7 @@ CBackupFile::OpenResult CBackupFile::Open(const QString &path)
     BackupGsfPtr<GsfInput> manifest(BackupOpenMemberStream(root, kManifestName, manifestLength));
     if (m_dumpName.isEmpty() || !manifest)
         return OpenResult::NoDump;
-    m_manifest = BackupReadSmall(manifest.get(), manifestLength);
+    m_manifest = CompoundFile::ReadSmall(manifest.get(), manifestLength);
     m_handle->inData.reset(BackupOpenMemberStream(root, m_dumpName.toUtf8(), m_dataLength));
     return m_handle->inData ? OpenResult::Ok : OpenResult::NoDump;
 }

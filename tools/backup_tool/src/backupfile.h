@@ -1,7 +1,7 @@
 // A database backup file (".dzp"): a compound file whose root holds the
 // member storage "<database>.sql" (the dump, zlib-compressed, in a stream of
-// the same name, and its byte count in the 32-byte stream "Length": decimal
-// text, NUL, filler) and the member storage "manifest" (each table's row
+// the same name, and its byte count in the stream "Length" that every
+// compound file here has, see compoundfile.h) and the member storage "manifest" (each table's row
 // count, one "name<TAB>count" line per table, laid out the same way).
 // Written as a stream, so a dump never has to fit into memory. Files of the
 // old platform held table files (.frm, .MYD, .MYI): they are refused.
@@ -18,8 +18,6 @@ public:
     enum class OpenResult { Ok, NotCompound, OldPlatform, NoDump };
 
     static constexpr char kManifestName[] = "manifest";
-    static constexpr char kLengthName[] = "Length";
-    static constexpr int kLengthBytes = 32;
 
     CBackupFile();
     ~CBackupFile();
@@ -44,9 +42,6 @@ public:
     // Up to size bytes of the data stream from where the last read ended; 0
     // at its end, -1 on failure.
     qint64 ReadData(char *bytes, qint64 size);
-
-    // The 32 bytes of a "Length" stream.
-    static QByteArray LengthText(qint64 size);
 
 private:
     struct Handle;

@@ -106,7 +106,9 @@ bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &deta
     qint64 done = 0;
     bool fed = true;
     for (qint64 read; fed && (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
-        fed = read > 0 && expander.Feed(chunk.constData(), read, plain) && loader.write(plain) == plain.size();
+        // A client that stopped on an error reads no more.
+        fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain)
+              && loader.write(plain) == plain.size();
         while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
             loader.waitForBytesWritten(1000);
         done += std::max<qint64>(read, 0);

@@ -5,8 +5,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A client program that ends early must not take the tool with it.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     const SorvandtOptions options = SorvandtOptions::Parse(app.arguments().mid(1));
     const SorvandtSetup setup = SorvandtSetup::Read(options, QCoreApplication::applicationDirPath());

@@ -212,14 +212,7 @@ void CSorvandtDlg::OnBackupImages()
 {
     if (!CheckImageStore())
         return;
-    const QString target = ChooseFile(true, SorvandtText(kImageFilter), QStringLiteral("mzp"));
-    if (target.isEmpty())
-        return;
-    const QString store = m_setup.imageStore;
-    const Clock clock = m_clock;
-    StartJob([store, target, clock](const BackupProgressSink &progress) {
-        return CImageArchive(store, progress, clock).Backup(target);
-    });
+    StartImageJob(ChooseFile(true, SorvandtText(kImageFilter), QStringLiteral("mzp")), false);
 }
 
 void CSorvandtDlg::OnRestoreImages()
@@ -229,13 +222,18 @@ void CSorvandtDlg::OnRestoreImages()
             == QMessageBox::No
         || !CheckImageStore())
         return;
-    const QString source = ChooseFile(false, SorvandtText(kImageFilter), QStringLiteral("mzp"));
-    if (source.isEmpty())
+    StartImageJob(ChooseFile(false, SorvandtText(kImageFilter), QStringLiteral("mzp")), true);
+}
+
+void CSorvandtDlg::StartImageJob(const QString &path, bool restore)
+{
+    if (path.isEmpty())
         return;
     const QString store = m_setup.imageStore;
     const Clock clock = m_clock;
-    StartJob([store, source, clock](const BackupProgressSink &progress) {
-        return CImageArchive(store, progress, clock).Restore(source);
+    StartJob([store, path, clock, restore](const BackupProgressSink &progress) {
+        CImageArchive archive(store, progress, clock);
+        return restore ? archive.Restore(path) : archive.Backup(path);
     });
 }
 

@@ -79,6 +79,8 @@ private:
     bool AskFromWorker(const QString &text);
     QString ChooseFile(bool save, const QString &filter, const QString &ending);
     bool CheckImageStore();
+    // The archive job on the chosen file; nothing when none was chosen.
+    void StartImageJob(const QString &path, bool restore);
     void ReportService(bool ok, const char *failedText, const QString &error);
 
     SorvandtSetup m_setup;

@@ -2,6 +2,7 @@
 // with the live database untouched by every failure; the image archive with
 // the real 7z.
 #include "backupfile.h"
+#include "compoundfile.h"
 #include "backuptexts.h"
 #include "databasebackup.h"
 #include "databaserestore.h"
@@ -61,13 +62,7 @@ protected:
         ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (1, 12345.67), (2, 0.10)"));
     }
 
-    void TearDown() override
-    {
-        for (const QStringList &row : m_db.Rows(QStringLiteral(
-                 "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'")
-                 .arg(m_db.Name())))
-            m_db.Exec(QStringLiteral("DROP DATABASE `%1`").arg(row.value(0)));
-    }
+    void TearDown() override { m_db.DropDatabasesStartingWith(m_db.Name() + u'_'); }
 
     BackupConnection Connection(const QString &database) const
     {
@@ -98,19 +93,7 @@ protected:
                     .isEmpty();
     }
     QString SafetyName() const { return m_db.Name() + QStringLiteral("_backup_20240305102030"); }
-    // Table names, row counts and checksums of a database.
-    QStringList Fingerprint(const QString &database)
-    {
-        QStringList print;
-        for (const QStringList &row : m_db.Rows(QStringLiteral(
-                 "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1' ORDER BY 1")
-                 .arg(database))) {
-            const QString table = QStringLiteral("`%1`.`%2`").arg(database, row.value(0));
-            print << row.value(0) + u' ' + m_db.Value(QStringLiteral("SELECT COUNT(*) FROM ") + table) + u' '
-                         + m_db.Rows(QStringLiteral("CHECKSUM TABLE ") + table).value(0).value(1);
-        }
-        return print;
-    }
+    QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
 
     CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
     QTemporaryDir m_dir;
@@ -135,14 +118,24 @@ TEST_F(BackupJobs, BackupIsACompoundFileWithTheDumpAndItsRowCounts)
 
 TEST_F(BackupJobs, LengthStreamHoldsTheDataStreamsByteCount)
 {
-    const QByteArray text = CBackupFile::LengthText(1234);
-    ASSERT_EQ(text.size(), 32);
-    EXPECT_EQ(text.left(5), QByteArray("1234\0", 5));
-
     const QByteArray data(1234, 'x');
     CBackupFile writer;
     ASSERT_TRUE(writer.Create(Path("l.dzp")) && writer.BeginData("l.sql") && writer.WriteData(data.constData(), 1234)
                 && writer.EndData() && writer.AddManifest("t\t1\n") && writer.Commit());
+
+    // The "Length" stream as stored: "1234", NUL and 27 more bytes.
+    CompoundFile::Ptr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(Path("l.dzp")).constData(), nullptr));
+    ASSERT_TRUE(input);
+    CompoundFile::Ptr<GsfInfile> root(gsf_infile_msole_new(input.get(), nullptr));
+    ASSERT_TRUE(root);
+    CompoundFile::Ptr<GsfInput> member(gsf_infile_child_by_name(root.get(), "l.sql"));
+    ASSERT_TRUE(member && GSF_IS_INFILE(member.get()));
+    CompoundFile::Ptr<GsfInput> length(gsf_infile_child_by_name(GSF_INFILE(member.get()), "Length"));
+    ASSERT_TRUE(length);
+    const QByteArray text = CompoundFile::ReadSmall(length.get(), 256);
+    ASSERT_EQ(text.size(), 32);
+    EXPECT_EQ(text.left(5), QByteArray("1234\0", 5));
+
     CBackupFile reader;
     ASSERT_EQ(reader.Open(Path("l.dzp")), CBackupFile::OpenResult::Ok);
     EXPECT_EQ(reader.DataLength(), 1234);

@@ -119,10 +119,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxAnswerer({});
-        for (const QStringList &row : m_db.Rows(QStringLiteral(
-                 "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'")
-                 .arg(m_db.Name())))
-            m_db.Exec(QStringLiteral("DROP DATABASE `%1`").arg(row.value(0)));
+        m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
     }
 
     std::unique_ptr<CSorvandtDlg> Dialog()
