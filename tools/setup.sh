@@ -12,7 +12,7 @@ packages=(
   fonts-wqy-microhei
   poppler-utils
   gsoap libgsoap-dev
-  libgsf-1-dev
+  libgsf-1-dev p7zip-full
   libsane-dev
 )
 

@@ -2,6 +2,8 @@
 // do not depend on the database module under test.
 #include "testdatabase.h"
 
+#include "sqlquote.h"
+
 #include "configxml.h"
 #include "sqlmode.h"
 
@@ -120,6 +122,28 @@ QString CTestDatabase::Value(const QString &sql)
 bool CTestDatabase::TableExists(const QString &table)
 {
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
+}
+
+QStringList CTestDatabase::TableChecksums(const QString &database)
+{
+    QStringList lines;
+    const QString schema = SqlQuote(database);
+    for (const QStringList &row : Rows(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                      "WHERE TABLE_SCHEMA = %1 ORDER BY TABLE_NAME")
+                                           .arg(schema))) {
+        const QString table = SqlQuoteName(database) + u'.' + SqlQuoteName(row.value(0));
+        lines << row.value(0) + u' ' + Value(QStringLiteral("SELECT COUNT(*) FROM ") + table) + u' '
+                     + Rows(QStringLiteral("CHECKSUM TABLE ") + table).value(0).value(1);
+    }
+    return lines;
+}
+
+void CTestDatabase::DropDatabasesStartingWith(const QString &prefix)
+{
+    for (const QStringList &row : Rows(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "
+                                                      "WHERE SCHEMA_NAME LIKE %1")
+                                           .arg(SqlQuote(SqlLikeEscape(prefix) + u'%'))))
+        Exec(QStringLiteral("DROP DATABASE ") + SqlQuoteName(row.value(0)));
 }
 
 bool CTestDatabase::EnsureAppAccount()

@@ -38,6 +38,12 @@ public:
     // The first column of the first row, "" when there is none.
     QString Value(const QString &sql);
     bool TableExists(const QString &table);
+    // One "table rows checksum" line per table of a database, by name: two
+    // databases with equal lists hold the same tables and rows.
+    QStringList TableChecksums(const QString &database);
+    // Drops the databases whose names start with prefix (those a test made
+    // beside its own).
+    void DropDatabasesStartingWith(const QString &prefix);
     // The direct connection (utf8mb4), e.g. for the client library's own escaping.
     st_mysql *Connection() const { return m_connection; }
 

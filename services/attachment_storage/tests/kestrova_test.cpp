@@ -198,19 +198,41 @@ TEST_F(KestrovaTest, NamesNeverLeaveTheStore)
 
 TEST_F(KestrovaTest, FailedDeleteIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes from a read-only folder";
     KestrovaProcess service(store);
     ASSERT_TRUE(service.Serving());
     CAttachmentClient client(service.Endpoint());
     QList<StoredAttachment> stored;
-    ASSERT_TRUE(client.Store({QByteArray("x")}, QString(), &stored));
-    const QString day = QFileInfo(DiskPath(store, stored[0].name)).absolutePath();
-    QFile::setPermissions(day, QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(client.Store({QByteArray("x"), QByteArray("y")}, QString(), &stored));
+    ASSERT_EQ(stored.size(), 2);
+
+    // An entry that cannot be unlinked, also for root: a folder of that name.
+    const QString blocked = CStorageName::New(QDate::currentDate(), QString());
+    ASSERT_TRUE(QDir().mkpath(DiskPath(store, blocked) + QStringLiteral("/inside")));
     QList<bool> results;
-    ASSERT_TRUE(client.Delete({stored[0].name}, &results));
+    ASSERT_TRUE(client.Delete({blocked, stored[0].name}, &results));
+    EXPECT_EQ(results, (QList<bool>{false, true}));
+    EXPECT_TRUE(QFileInfo(DiskPath(store, blocked)).isDir());
+
+    if (geteuid() == 0)
+        return;   // root deletes from a read-only folder
+    const QString day = QFileInfo(DiskPath(store, stored[1].name)).absolutePath();
+    QFile::setPermissions(day, QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(client.Delete({stored[1].name}, &results));
     QFile::setPermissions(day, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(KestrovaTest, PortInUseEndsWithExitCodeOne)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    QProcess process;
+    process.start(QStringLiteral(Q8_BIN_DIR "/Kestrova"),
+                  {QStringLiteral("--store"), store, QStringLiteral("--port"), QString::number(taken.serverPort()),
+                   QStringLiteral("--listen"), QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(store));
 }
 
 TEST_F(KestrovaTest, AnswersInTheRequestsSoapVersion)

@@ -10,7 +10,6 @@
 
 #include "trace.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,18 +20,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kStopTimeoutMs = 60000;
-
-QString ProgramFolder()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-}
 
 // The server programs live in sbin, which an ordinary user's PATH may lack.
 QProcessEnvironment ScriptEnvironment()
@@ -83,18 +76,6 @@ bool RunAll(MYSQL *admin, const QStringList &statements)
 
 } // namespace
 
-QString LocalDbServiceName(int port)
-{
-    return port == 3307 ? QStringLiteral("MySQL_3307") : QStringLiteral("MySQL");
-}
-
-LocalDbPlace DefaultLocalDbPlace(int port)
-{
-    const QString folder = ProgramFolder();
-    return {folder + QStringLiteral("/tools/database.sh"),
-            folder + QStringLiteral("/database/") + LocalDbServiceName(port)};
-}
-
 bool LocalPortAnswers(int port)
 {
     if (port <= 0 || port > 65535)
@@ -109,12 +90,6 @@ bool LocalPortAnswers(int port)
     const bool answers = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     close(fd);
     return answers;
-}
-
-QString LocalDbAdminUser()
-{
-    const passwd *entry = getpwuid(geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
 }
 
 bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)

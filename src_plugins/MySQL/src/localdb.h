@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dbsettings.h"
+#include "localdbplace.h"
 
 #include <QString>
 
@@ -16,25 +17,10 @@ enum class LocalDbStart {
     Failed,         // the server did not come up in time, or the script failed
 };
 
-struct LocalDbPlace {
-    QString script;    // the database script
-    QString dataDir;   // the server's folder: data, socket, port, log
-};
-
-// "MySQL", or "MySQL_3307" for port 3307: also the name of the data folder.
-QString LocalDbServiceName(int port);
-
-// <program folder>/tools/database.sh and <program folder>/database/<name>.
-LocalDbPlace DefaultLocalDbPlace(int port);
-
 // Starts the server unless something already answers on the port, waits up
 // to timeoutMs for it, then makes sure the configured account exists.
 LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace &place,
                                  int timeoutMs = 120000);
-
-// The user who runs the program: the private server's administrator, who
-// logs in on its socket by unix-socket authentication, without password.
-QString LocalDbAdminUser();
 
 // The configured database and user (localhost and 127.0.0.1) with the
 // configured password, created or brought up to date by the administrator on

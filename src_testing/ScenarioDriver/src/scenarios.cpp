@@ -166,7 +166,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("book 赵预约 with 新建预约 of the work list"),
              QStringLiteral("delete 赵预约 in 患者信息 and see the appointment go"),
              QStringLiteral("log off and log in again"),
-             QStringLiteral("close through the close dialog"),
+             QStringLiteral("close through 关闭系统并自动备份数据库"),
          }},
         // The scenario's own checks: a wrong expectation fails naming its step,
         // a hang is ended by the time limit of whoever started Q8.

@@ -1,5 +1,5 @@
 // Logging in as the initial account, logging off and in again, and closing
-// Q8 through its close dialog.
+// Q8 through its close dialog, also with the automatic backup.
 #include "driver.h"
 
 #include <QAbstractButton>
@@ -65,6 +65,14 @@ const StepRegistrar relogin("log off and log in again", [](Step &s) {
 const StepRegistrar close("close through the close dialog", [](Step &s) {
     OpenCloseDialog(s);
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCloseTitle), QStringLiteral("关闭系统"))); });
+});
+
+// The last close of the day: the backup tool is started with "-auto" and Q8 ends.
+const StepRegistrar closeWithBackup("close through 关闭系统并自动备份数据库", [](Step &s) {
+    OpenCloseDialog(s);
+    s.act([](CDriver &d) {
+        d.clickLater(d.button(d.window(kCloseTitle), QStringLiteral("关闭系统并自动备份数据库")));
+    });
 });
 
 // For the scenario's own check that a hang is ended from outside.

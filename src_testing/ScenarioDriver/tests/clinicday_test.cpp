@@ -3,6 +3,8 @@
 // own checks: a wrong expectation fails naming its step, a hang is ended by
 // the time limit and reported.
 #include "q8run.h"
+#include "autobackup.h"
+#include "databaserestore.h"
 #include "refundsetting.h"
 
 #include "testdatabase.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -44,6 +48,16 @@ QString XmlValue(const QString &file, const char *xpath)
         return QStringLiteral("unreadable");
     const pugi::xpath_node found = doc.GetRoot().node().select_node(xpath);
     return QString::fromUtf8(found.attribute() ? found.attribute().value() : found.node().text().as_string());
+}
+
+// The backup the tool started by the last close writes: it appears, under its
+// final name, only when it is complete.
+bool WaitForBackup(const QString &path, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!QFile::exists(path) && !deadline.hasExpired())
+        QThread::msleep(200);
+    return QFile::exists(path);
 }
 
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
@@ -578,6 +592,20 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.Stage, w.pos, t.stage, t.Worker = w.Worker FROM task_work w JOIN task t ON t.id = w.task")),
               (QList<QStringList>{{QStringLiteral("取模"), QStringLiteral("*11*12"), QStringLiteral("取模"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // The day closed through "关闭系统并自动备份数据库": the backup tool wrote
+    // today's automatic backup beside the program; restored into an empty
+    // database of the server, it holds the day's tables and rows.
+    const QString backup = run.q8.Bin() + QStringLiteral("/backup/") + AutoBackup::TargetName(QDate::currentDate());
+    ASSERT_TRUE(WaitForBackup(backup, 120000)) << backup.toStdString();
+    CTestDatabase copy(QStringLiteral("scenario_clinic_day_copy"));
+    BackupConnection admin;
+    admin.socket = CTestDatabase::FixtureSocket();
+    admin.user = CTestDatabase::AdminUser();
+    admin.database = copy.Name();
+    const BackupJobResult restored = CDatabaseRestore(admin, {}, {}).Run(backup);
+    EXPECT_TRUE(restored.ok) << restored.detail.toStdString();
+    EXPECT_EQ(db.TableChecksums(copy.Name()), db.TableChecksums(db.Name()));
+    db.DropDatabasesStartingWith(copy.Name() + u'_');
 }
 
 // A prescription written, billed and dispensed through the prescriptions

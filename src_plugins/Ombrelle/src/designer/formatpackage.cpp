@@ -1,54 +1,12 @@
-// libgsf carries the compound file format. Its headers come in before any
-// Qt keyword macro can reach them (the build joins files into batches).
-#pragma push_macro("signals")
-#undef signals
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#pragma pop_macro("signals")
-
 #include "formatpackage.h"
+
+#include "compoundfile.h"
 
 #include <QFile>
 
-#include <algorithm>
-
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
-
-constexpr int kLengthBytes = 32;
-constexpr int kLengthReadLimit = 256;
-
-bool WriteStream(GsfOutfile *parent, const QByteArray &name, const QByteArray &bytes)
-{
-    GsfPtr<GsfOutput> stream(gsf_outfile_new_child(parent, name.constData(), FALSE));
-    if (!stream)
-        return false;
-    const bool written = bytes.isEmpty()
-                         || gsf_output_write(stream.get(), static_cast<size_t>(bytes.size()),
-                                             reinterpret_cast<const guint8 *>(bytes.constData()));
-    return gsf_output_close(stream.get()) && written;
-}
-
-// The length as decimal text, a NUL and zeros up to 32 bytes.
-QByteArray LengthText(qsizetype size)
-{
-    QByteArray text = QByteArray::number(static_cast<qlonglong>(size));
-    text.append('\0');
-    text.append(QByteArray(kLengthBytes - text.size(), '\0'));
-    return text;
-}
+template <class T> using GsfPtr = CompoundFile::Ptr<T>;
 
 bool WriteMember(GsfOutfile *root, const CFormatPackage::Member &member)
 {
@@ -58,20 +16,9 @@ bool WriteMember(GsfOutfile *root, const CFormatPackage::Member &member)
     GsfPtr<GsfOutput> storage(gsf_outfile_new_child(root, name.constData(), TRUE));
     if (!storage)
         return false;
-    const bool written = WriteStream(GSF_OUTFILE(storage.get()), name, member.data)
-                         && WriteStream(GSF_OUTFILE(storage.get()), "Length", LengthText(member.data.size()));
+    const bool written = CompoundFile::WriteStream(GSF_OUTFILE(storage.get()), name, member.data)
+                         && CompoundFile::WriteLength(GSF_OUTFILE(storage.get()), member.data.size());
     return gsf_output_close(storage.get()) && written;
-}
-
-QByteArray ReadAll(GsfInput *input, qint64 limit)
-{
-    const qint64 size = std::min<qint64>(limit, gsf_input_size(input));
-    if (size <= 0)
-        return {};
-    QByteArray bytes(size, '\0');
-    if (!gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8 *>(bytes.data())))
-        return {};
-    return bytes;
 }
 
 } // namespace
@@ -159,14 +106,12 @@ CFormatPackage::ReadResult CFormatPackage::Read(const QString &name, QByteArray 
     if (!child || !GSF_IS_INFILE(child.get()) || gsf_infile_num_children(GSF_INFILE(child.get())) < 0)
         return ReadResult::NotStorage;
     GsfInfile *storage = GSF_INFILE(child.get());
-    GsfPtr<GsfInput> length(gsf_infile_child_by_name(storage, "Length"));
-    if (!length)
+    const qint64 size = CompoundFile::ReadLength(storage);
+    if (size < 0)
         return ReadResult::NoLength;
-    const QByteArray text = ReadAll(length.get(), kLengthReadLimit);
-    const qint64 size = std::max<qint64>(0, QByteArray(text.constData()).trimmed().toLongLong());
     GsfPtr<GsfInput> stream(gsf_infile_child_by_name(storage, utf8.constData()));
     if (!stream)
         return ReadResult::NoData;
-    data = ReadAll(stream.get(), size);
+    data = CompoundFile::ReadSmall(stream.get(), size);
     return ReadResult::Done;
 }

@@ -1,0 +1,30 @@
+// The backup tool's own texts, each written once.
+#pragma once
+
+namespace BackupTexts {
+
+inline constexpr char kReady[] = "就绪";
+inline constexpr char kBackupDone[] = "数据库文件备份成功!";
+inline constexpr char kBackupFailed[] = "数据库文件备份不成功!";
+inline constexpr char kCannotOpenRestore[] = "不能打开要还原的文件, 还原不成功!";
+inline constexpr char kRestoreDone[] = "数据库文件还原已经完成!";
+inline constexpr char kRestoreFailed[] = "数据库文件还原不成功!";
+inline constexpr char kBackupDumping[] = "[备份] 正在压缩源文件%1";
+inline constexpr char kBackupStoring[] = "[备份]正在将压缩后的文件%1存入目标文件%2";
+inline constexpr char kRestoreLoading[] = "[还原]正在还原文件%1";
+inline constexpr char kRestoreChecking[] = "[还原]正在校验数据库%1";
+inline constexpr char kRestoreSwitching[] = "[还原]正在切换数据库%1";
+inline constexpr char kRowCountMismatch[] = "表%1的行数不符: 备份中%2行, 还原后%3行";
+inline constexpr char kTableCheckFailed[] = "表%1检查不通过: %2";
+inline constexpr char kOtherConnections[] =
+    "还有%1个其他连接正在使用数据库%2，还原将替换其中的全部数据。继续还原吗？";
+inline constexpr char kRestoreCancelled[] = "还原已取消，数据库没有改变。";
+inline constexpr char kImageBackupDone[] = "图像备份成功!";
+inline constexpr char kImageBackupFailed[] = "图像备份不成功!";
+inline constexpr char kImageRestoreDone[] = "图像还原已经完成!";
+inline constexpr char kImageRestoreFailed[] = "图像还原不成功!";
+inline constexpr char kImageArchiving[] = "[备份] 正在打包图像目录%1";
+inline constexpr char kImageTesting[] = "[还原]正在检查图像文件%1";
+inline constexpr char kImageExtracting[] = "[还原]正在解开图像文件%1";
+
+} // namespace BackupTexts

@@ -1,0 +1,15 @@
+#include "sorvandtoptions.h"
+
+SorvandtOptions SorvandtOptions::Parse(const QStringList &args)
+{
+    SorvandtOptions options;
+    for (const QString &arg : args) {
+        if (arg.compare(QLatin1String("-auto"), Qt::CaseInsensitive) == 0)
+            options.autoBackup = true;
+        else if (arg.compare(QLatin1String("-hide"), Qt::CaseInsensitive) == 0)
+            options.hide = true;
+        else if (arg.compare(QLatin1String("-3307"), Qt::CaseInsensitive) == 0)
+            options.port3307 = true;
+    }
+    return options;
+}

@@ -1,0 +1,14 @@
+// The tool's command line: "-auto", "-hide" and "-3307", in any case; any
+// other argument is ignored.
+#pragma once
+
+#include <QStringList>
+
+struct SorvandtOptions {
+    bool autoBackup = false;   // back up at start, silently, then end
+    bool hide = false;         // never show the window
+    bool port3307 = false;     // the second server: port 3307, "MySQL_3307"
+
+    // args without the program's name.
+    static SorvandtOptions Parse(const QStringList &args);
+};

@@ -1,0 +1,52 @@
+#include "sorvandtsetup.h"
+
+#include "configxml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kBackupGroup = QStringLiteral("Backup");
+
+QString SetupFolderValue(const QString &key, const QString &programFolder, const QString &fallback)
+{
+    QString value;
+    if (!ReadConfigValue(kBackupGroup, key, value) || value.trimmed().isEmpty())
+        return fallback;
+    return QDir::cleanPath(QDir(programFolder).absoluteFilePath(value.trimmed()));
+}
+
+} // namespace
+
+SorvandtSetup SorvandtSetup::Read(const SorvandtOptions &options, const QString &programFolder)
+{
+    SorvandtSetup setup;
+    setup.options = options;
+    QString dbName;
+    setup.connectionRead = QFileInfo::exists(ConfigXmlPath())
+                           && ReadConfigValue(QStringLiteral("DBConnect"), QStringLiteral("dbname"), dbName)
+                           && !dbName.trimmed().isEmpty();
+    DbSettings settings = ReadDbSettings();
+    if (options.port3307)
+        settings.port = 3307;
+    setup.place = DefaultLocalDbPlace(settings.port);
+    setup.connection = BackupConnection::FromSettings(settings, setup.place);
+    setup.autoFolder = SetupFolderValue(QStringLiteral("AutoFolder"), programFolder,
+                                        QDir(programFolder).filePath(QStringLiteral("backup")));
+    const QString besideStore = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("Kestrova")))
+                                    ? QDir(programFolder).filePath(QStringLiteral("ObjectStorage"))
+                                    : QString();
+    setup.imageStore = SetupFolderValue(QStringLiteral("ImageStore"), programFolder, besideStore);
+    setup.serviceUnit = QStringLiteral("mariadb");
+    ReadConfigValue(kBackupGroup, QStringLiteral("ServiceUnit"), setup.serviceUnit);
+    return setup;
+}
+
+bool SorvandtSetup::MakeAutoFolder() const
+{
+    if (!QFileInfo(autoFolder).isDir() && !QDir().mkpath(autoFolder))
+        return false;
+    return QFile::setPermissions(autoFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -1,0 +1,23 @@
+// What the tool finds at start in Config.xml (the same file as the host's):
+// the database connection (DBConnect), the automatic backup folder
+// (Backup/AutoFolder, default "backup" beside the program), the attachment
+// store (Backup/ImageStore, else the store of Kestrova beside the program)
+// and the server's systemd unit (Backup/ServiceUnit, default "mariadb").
+#pragma once
+
+#include "backupconnection.h"
+#include "sorvandtoptions.h"
+
+struct SorvandtSetup {
+    SorvandtOptions options;
+    bool connectionRead = false;   // Config.xml with DBConnect
+    BackupConnection connection;
+    LocalDbPlace place;
+    QString autoFolder;
+    QString imageStore;            // empty: no attachment store
+    QString serviceUnit;
+
+    static SorvandtSetup Read(const SorvandtOptions &options, const QString &programFolder);
+    // The automatic folder, made 0700 when missing; false when it cannot be.
+    bool MakeAutoFolder() const;
+};

@@ -1,0 +1,92 @@
+#include "sqlclient.h"
+
+#include "sqlquote.h"
+
+namespace {
+
+// The client's batch output escapes tabs, line breaks and backslashes.
+QString UnescapeBatchField(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != u'\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const QChar next = field[++i];
+        out += next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next == u'0' ? QChar(u'\0') : next;
+    }
+    return out;
+}
+
+} // namespace
+
+CSqlClient::CSqlClient(const BackupConnection &connection)
+    : m_connection(connection)
+{
+    m_ready = m_options.Write(connection);
+    if (!m_ready)
+        m_lastError = QStringLiteral("cannot write the client option file");
+}
+
+void CSqlClient::Start(QProcess &process, const QString &program, const QStringList &arguments) const
+{
+    process.start(program, QStringList{m_options.Argument(), QStringLiteral("--default-character-set=utf8mb4")}
+                               + arguments);
+}
+
+bool CSqlClient::Exec(const QString &sql, QList<QStringList> *rows)
+{
+    if (!m_ready)
+        return false;
+    QProcess client;
+    Start(client, QStringLiteral("mariadb"), {QStringLiteral("--batch"), QStringLiteral("--skip-column-names")});
+    client.write(sql.toUtf8());
+    client.closeWriteChannel();
+    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+        m_lastError = QString::fromUtf8(client.readAllStandardError()).trimmed();
+        if (m_lastError.isEmpty())
+            m_lastError = client.errorString();
+        return false;
+    }
+    if (rows) {
+        rows->clear();
+        const QString text = QString::fromUtf8(client.readAllStandardOutput());
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            QStringList row;
+            for (const QString &field : line.split(u'\t'))
+                row << UnescapeBatchField(field);
+            rows->append(row);
+        }
+    }
+    return true;
+}
+
+QString CSqlClient::Value(const QString &sql)
+{
+    QList<QStringList> rows;
+    if (!Exec(sql, &rows) || rows.isEmpty() || rows.first().isEmpty())
+        return {};
+    return rows.first().first();
+}
+
+QStringList CSqlClient::Tables(const QString &database)
+{
+    QList<QStringList> rows;
+    Exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+                        "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
+             .arg(SqlQuote(database)),
+         &rows);
+    QStringList tables;
+    for (const QStringList &row : rows)
+        tables << row.value(0);
+    return tables;
+}
+
+bool CSqlClient::DatabaseExists(const QString &database)
+{
+    return !Value(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1")
+                      .arg(SqlQuote(database)))
+                .isEmpty();
+}

@@ -1,0 +1,311 @@
+// The backup jobs on the test server: a dump into a compound file and back,
+// with the live database untouched by every failure; the image archive with
+// the real 7z.
+#include "backupfile.h"
+#include "compoundfile.h"
+#include "backuptexts.h"
+#include "databasebackup.h"
+#include "databaserestore.h"
+#include "dumpmanifest.h"
+#include "imagearchive.h"
+#include "sqlclient.h"
+#include "zstream.h"
+
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kJobsRestoreTime(QDate(2024, 3, 5), QTime(10, 20, 30));
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A backup file written by hand: the dump as given and its manifest.
+bool WriteBackupFile(const QString &path, const QString &member, const QByteArray &dump, const QByteArray &manifest)
+{
+    CZStream compressor(CZStream::Mode::Compress);
+    QByteArray body, tail;
+    CBackupFile file;
+    return file.Create(path) && file.BeginData(member) && compressor.Feed(dump.constData(), dump.size(), body)
+           && compressor.Finish(tail) && file.WriteData(body.constData(), body.size())
+           && file.WriteData(tail.constData(), tail.size()) && file.EndData() && file.AddManifest(manifest)
+           && file.Commit();
+}
+
+class BackupJobs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.IsReady()) << m_db.LastError().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_db.Exec("CREATE TABLE patient (id INT PRIMARY KEY, name VARCHAR(40), note TEXT) ENGINE=InnoDB"));
+        ASSERT_TRUE(m_db.Exec("CREATE TABLE charge (id INT PRIMARY KEY, amount DECIMAL(12,2)) ENGINE=InnoDB"));
+        ASSERT_TRUE(m_db.Exec("CREATE TABLE empty_one (id INT PRIMARY KEY) ENGINE=InnoDB"));
+        ASSERT_TRUE(m_db.Exec("INSERT INTO patient SELECT seq, CONCAT('王晓梅''s ', seq), 'a\\nb;c' "
+                              "FROM seq_1_to_1500"));
+        ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (1, 12345.67), (2, 0.10)"));
+    }
+
+    void TearDown() override { m_db.DropDatabasesStartingWith(m_db.Name() + u'_'); }
+
+    BackupConnection Connection(const QString &database) const
+    {
+        BackupConnection connection;
+        connection.socket = CTestDatabase::FixtureSocket();
+        connection.user = CTestDatabase::AdminUser();
+        connection.database = database;
+        return connection;
+    }
+
+    BackupJobResult Backup(const QString &target)
+    {
+        return CDatabaseBackup(Connection(m_db.Name()), {}).Run(target);
+    }
+
+    BackupJobResult Restore(const QString &source, const QString &database = {})
+    {
+        return CDatabaseRestore(Connection(database.isEmpty() ? m_db.Name() : database), {}, {},
+                                [] { return kJobsRestoreTime; })
+            .Run(source);
+    }
+
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    bool DatabaseExists(const QString &name)
+    {
+        return !m_db.Value(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='%1'")
+                               .arg(name))
+                    .isEmpty();
+    }
+    QString SafetyName() const { return m_db.Name() + QStringLiteral("_backup_20240305102030"); }
+    QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
+
+    CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
+    QTemporaryDir m_dir;
+};
+
+TEST_F(BackupJobs, BackupIsACompoundFileWithTheDumpAndItsRowCounts)
+{
+    const QString target = Path("day.dzp");
+    const BackupJobResult result = Backup(target);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kBackupDone));
+    EXPECT_FALSE(QFile::exists(target + ".tmp"));
+    EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    CBackupFile file;
+    ASSERT_EQ(file.Open(target), CBackupFile::OpenResult::Ok);
+    EXPECT_EQ(file.DumpName(), "sorvandt_jobs.sql");
+    CDumpManifest::Tables tables;
+    ASSERT_TRUE(CDumpManifest::Parse(file.Manifest(), tables));
+    EXPECT_EQ(tables, (CDumpManifest::Tables{{"charge", 2}, {"empty_one", 0}, {"patient", 1500}}));
+}
+
+TEST_F(BackupJobs, LengthStreamHoldsTheDataStreamsByteCount)
+{
+    const QByteArray data(1234, 'x');
+    CBackupFile writer;
+    ASSERT_TRUE(writer.Create(Path("l.dzp")) && writer.BeginData("l.sql") && writer.WriteData(data.constData(), 1234)
+                && writer.EndData() && writer.AddManifest("t\t1\n") && writer.Commit());
+
+    // The "Length" stream as stored: "1234", NUL and 27 more bytes.
+    CompoundFile::Ptr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(Path("l.dzp")).constData(), nullptr));
+    ASSERT_TRUE(input);
+    CompoundFile::Ptr<GsfInfile> root(gsf_infile_msole_new(input.get(), nullptr));
+    ASSERT_TRUE(root);
+    CompoundFile::Ptr<GsfInput> member(gsf_infile_child_by_name(root.get(), "l.sql"));
+    ASSERT_TRUE(member && GSF_IS_INFILE(member.get()));
+    CompoundFile::Ptr<GsfInput> length(gsf_infile_child_by_name(GSF_INFILE(member.get()), "Length"));
+    ASSERT_TRUE(length);
+    const QByteArray text = CompoundFile::ReadSmall(length.get(), 256);
+    ASSERT_EQ(text.size(), 32);
+    EXPECT_EQ(text.left(5), QByteArray("1234\0", 5));
+
+    CBackupFile reader;
+    ASSERT_EQ(reader.Open(Path("l.dzp")), CBackupFile::OpenResult::Ok);
+    EXPECT_EQ(reader.DataLength(), 1234);
+    QByteArray back(2000, '\0');
+    EXPECT_EQ(reader.ReadData(back.data(), back.size()), 1234);
+    EXPECT_EQ(back.left(1234), data);
+    EXPECT_EQ(reader.ReadData(back.data(), back.size()), 0);
+}
+
+TEST_F(BackupJobs, FailedDumpKeepsTheLastGoodBackup)
+{
+    const QString target = Path("good.dzp");
+    ASSERT_TRUE(WriteBytes(target, "the good backup of yesterday"));
+    BackupConnection wrong = Connection(m_db.Name());
+    wrong.socket.clear();
+    wrong.host = QStringLiteral("127.0.0.1");
+    wrong.port = CTestDatabase::FixturePort();
+    wrong.user = QStringLiteral("sorvandt_nobody");
+    wrong.password = QStringLiteral("wrong \"#' password");
+    const BackupJobResult result = CDatabaseBackup(wrong, {}).Run(target);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kBackupFailed));
+    EXPECT_EQ(FileBytes(target), "the good backup of yesterday");
+    EXPECT_FALSE(QFile::exists(target + ".tmp"));
+}
+
+TEST_F(BackupJobs, RestoreBringsBackTheBackedUpTablesAndKeepsTheOldOnes)
+{
+    const QString source = Path("before.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    const QStringList atBackup = Fingerprint(m_db.Name());
+    ASSERT_TRUE(m_db.Exec("DELETE FROM patient WHERE id > 10"));
+    ASSERT_TRUE(m_db.Exec("UPDATE charge SET amount = 1"));
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE added_later (id INT) ENGINE=InnoDB"));
+    const QStringList changed = Fingerprint(m_db.Name());
+
+    const BackupJobResult result = Restore(source);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kRestoreDone));
+    EXPECT_EQ(Fingerprint(m_db.Name()), atBackup);
+    EXPECT_EQ(m_db.Value("SELECT name FROM patient WHERE id = 7"), QString::fromUtf8("王晓梅's 7"));
+    EXPECT_EQ(Fingerprint(SafetyName()), changed);
+    EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+
+    // A second restore in the same second keeps the first safety copy.
+    ASSERT_TRUE(Restore(source).ok);
+    EXPECT_EQ(Fingerprint(SafetyName()), changed);
+    EXPECT_EQ(Fingerprint(SafetyName() + "_2"), atBackup);
+}
+
+TEST_F(BackupJobs, RestoreIntoAnEmptyDatabaseEqualsTheOriginal)
+{
+    const QString source = Path("copy.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    const QString copy = m_db.Name() + QStringLiteral("_copy");
+    const BackupJobResult result = Restore(source, copy);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(Fingerprint(copy), Fingerprint(m_db.Name()));
+}
+
+TEST_F(BackupJobs, RefusedRestoresLeaveTheLiveDatabaseAsItWas)
+{
+    ASSERT_TRUE(WriteBytes(Path("plain.dzp"), "not a compound file"));
+    ASSERT_TRUE(WriteBackupFile(Path("old.dzp"), "patient.MYD", "old table bytes", "patient\t1\n"));
+    const QByteArray dump = [&] {
+        QProcess process;
+        process.start("mariadb-dump", {"--no-defaults", "--socket=" + CTestDatabase::FixtureSocket(),
+                                       "--user=" + CTestDatabase::AdminUser(), "--skip-extended-insert",
+                                       m_db.Name()});
+        process.waitForFinished(-1);
+        return process.readAllStandardOutput();
+    }();
+    ASSERT_FALSE(dump.isEmpty());
+    ASSERT_TRUE(WriteBackupFile(Path("cut.dzp"), "sorvandt_jobs.sql", dump.left(dump.indexOf("INSERT INTO `patient` VALUES (700,")),
+                                "charge\t2\nempty_one\t0\npatient\t1500\n"));
+    ASSERT_TRUE(m_db.Exec("DELETE FROM patient WHERE id > 3"));
+    const QStringList live = Fingerprint(m_db.Name());
+
+    const struct {
+        const char *file;
+        const char *message;
+        const char *detail;
+    } cases[] = {
+        {"plain.dzp", BackupTexts::kCannotOpenRestore, ""},
+        {"old.dzp", BackupTexts::kCannotOpenRestore, ""},
+        {"missing.dzp", BackupTexts::kCannotOpenRestore, ""},
+        {"cut.dzp", BackupTexts::kRestoreFailed, "表patient的行数不符: 备份中1500行, 还原后699行"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const BackupJobResult result = Restore(Path(c.file));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(result.detail.contains(QString::fromUtf8(c.detail))) << result.detail.toStdString();
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+        EXPECT_FALSE(DatabaseExists(SafetyName()));
+    }
+}
+
+TEST_F(BackupJobs, OtherConnectionsAreAskedAboutAndNoKeepsTheDatabase)
+{
+    const QString source = Path("asked.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    ASSERT_TRUE(m_db.Exec("DELETE FROM charge"));   // m_db's own connection is the other one
+    QString asked;
+    const BackupJobResult result =
+        CDatabaseRestore(Connection(m_db.Name()), {}, [&](const QString &text) { asked = text; return false; })
+            .Run(source);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(asked.contains(m_db.Name())) << asked.toStdString();
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM charge"), "0");
+    EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+}
+
+class ImageArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char *file : {"2024/01/02/A.jpg", "2024/01/02/B.bmp", "2024/02/10/C"}) {
+            QDir().mkpath(QFileInfo(Store() + "/" + file).path());
+            ASSERT_TRUE(WriteBytes(Store() + "/" + file, QByteArray(file)));
+        }
+    }
+    QString Store() const { return m_dir.filePath("ObjectStorage"); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    CImageArchive Archive() const
+    {
+        return CImageArchive(Store(), {}, [] { return kJobsRestoreTime; });
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ImageArchive, BackupAndRestoreOfNestedDayFolders)
+{
+    const QString target = Path("images.mzp");
+    const BackupJobResult backup = Archive().Backup(target);
+    ASSERT_TRUE(backup.ok) << backup.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(target + ".tmp"));
+
+    ASSERT_TRUE(QFile::remove(Store() + "/2024/01/02/A.jpg"));
+    ASSERT_TRUE(QDir().mkpath(Store() + "/2024/03") && WriteBytes(Store() + "/2024/03/new.jpg", "after the backup"));
+    const BackupJobResult restore = Archive().Restore(target);
+    ASSERT_TRUE(restore.ok) << restore.detail.toStdString();
+    EXPECT_EQ(FileBytes(Store() + "/2024/01/02/A.jpg"), "2024/01/02/A.jpg");
+    EXPECT_EQ(FileBytes(Store() + "/2024/02/10/C"), "2024/02/10/C");
+    const QString kept = Store() + "_20240305102030";
+    EXPECT_TRUE(QFileInfo(kept + "/2024/01/02/B.bmp").isFile());
+    EXPECT_FALSE(QFileInfo::exists(kept + "/2024/01/02/A.jpg"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+}
+
+TEST_F(ImageArchive, FailuresLeaveTheStoreAndTheTargetAlone)
+{
+    ASSERT_TRUE(WriteBytes(Path("corrupt.mzp"), QByteArray("7z\xBC\xAF\x27\x1C garbage", 16)));
+    const BackupJobResult restore = Archive().Restore(Path("corrupt.mzp"));
+    EXPECT_FALSE(restore.ok);
+    EXPECT_EQ(restore.message, QString::fromUtf8(BackupTexts::kImageRestoreFailed));
+    EXPECT_EQ(FileBytes(Store() + "/2024/01/02/A.jpg"), "2024/01/02/A.jpg");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"ObjectStorage", "corrupt.mzp"}));
+
+    ASSERT_TRUE(WriteBytes(Path("old.mzp"), "last week's archive"));
+    CImageArchive missingProgram = Archive();
+    missingProgram.SetProgram(Path("no-such-7z"));
+    const BackupJobResult backup = missingProgram.Backup(Path("old.mzp"));
+    EXPECT_FALSE(backup.ok);
+    EXPECT_EQ(FileBytes(Path("old.mzp")), "last week's archive");
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The backup tool's window and program: the automatic backup with its
+// retention, the start-up checks, one job at a time, and the service
+// commands through a fake, offscreen against the test server.
+#include "autobackup.h"
+#include "cattachmentclient.h"
+#include "backuptexts.h"
+#include "sorvandtdlg.h"
+#include "sorvandtoptions.h"
+
+#include "configxml.h"
+#include "messagebox.h"
+#include "testcapture.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kDialogToday(QDate(2010, 5, 31), QTime(23, 0));
+
+void TouchFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+}
+
+QStringList FolderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The service layer's commands, answered by exit codes the test sets.
+struct FakeServiceCommands {
+    QStringList calls;
+    int stopCode = 0;
+    CDatabaseService::Runner Runner()
+    {
+        return [this](const QString &program, const QStringList &arguments, QString &output) {
+            calls << program + u' ' + arguments.join(u' ');
+            if (arguments.value(0) == QLatin1String("stop")) {
+                output = QStringLiteral("Failed to stop mariadb.service: Access denied");
+                return stopCode;
+            }
+            return 0;
+        };
+    }
+};
+
+TEST(SorvandtOptionsTest, OptionsAreMatchedInAnyCase)
+{
+    const struct {
+        QStringList args;
+        bool autoBackup, hide, port3307;
+    } cases[] = {
+        {{"-AUTO", "-Hide"}, true, true, false},
+        {{"-auto"}, true, false, false},
+        {{"-3307", "auto", "--hide"}, false, false, true},
+        {{}, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const SorvandtOptions options = SorvandtOptions::Parse(c.args);
+        EXPECT_EQ(options.autoBackup, c.autoBackup) << c.args.join(' ').toStdString();
+        EXPECT_EQ(options.hide, c.hide);
+        EXPECT_EQ(options.port3307, c.port3307);
+    }
+}
+
+TEST(SorvandtRetentionTest, OldAutomaticBackupsGoButNeverTheNewest)
+{
+    const struct {
+        QStringList files;
+        QStringList expired;
+    } cases[] = {
+        {{"20100531_auto.dzp", "20100301_auto.dzp", "20100302_auto.dzp", "backup.dzp", "x20100101_auto.dzp",
+          "20100101_auto.txt"},
+         {"20100301_auto.dzp"}},
+        {{"20091112_auto.dzp"}, {}},                               // the only one, 200 days old
+        {{"20091112_auto.dzp", "20091113_auto.dzp"}, {"20091112_auto.dzp"}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        for (const QString &file : c.files)
+            TouchFile(dir.filePath(file));
+        EXPECT_EQ(AutoBackup::Expired(dir.path(), kDialogToday.date()), c.expired) << c.files.join(' ').toStdString();
+    }
+}
+
+TEST(SorvandtEndingTest, TheEndingIsAddedUnlessThereInAnyCase)
+{
+    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march", "dzp"), "/save/march.dzp");
+    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march.DZP", "dzp"), "/save/march.DZP");
+    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march.dzp.bak", "dzp"), "/save/march.dzp.bak.dzp");
+    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/pictures", "mzp"), "/save/pictures.mzp");
+}
+
+class SorvandtDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.IsReady());
+        ASSERT_TRUE(m_db.Exec("CREATE TABLE patient (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=InnoDB"));
+        ASSERT_TRUE(m_db.Exec("INSERT INTO patient VALUES (1, '王晓梅')"));
+        m_setup.connectionRead = true;
+        m_setup.connection.socket = CTestDatabase::FixtureSocket();
+        m_setup.connection.user = CTestDatabase::AdminUser();
+        m_setup.connection.database = m_db.Name();
+        m_setup.autoFolder = m_dir.filePath("auto");
+        m_setup.serviceUnit = "mariadb";
+    }
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
+    }
+
+    std::unique_ptr<CSorvandtDlg> Dialog()
+    {
+        auto dialog = std::make_unique<CSorvandtDlg>(
+            m_setup, std::make_unique<CDatabaseService>(LocalDbPlace{m_dir.filePath("none.sh"), m_dir.filePath("none")},
+                                                        3306, "mariadb", m_commands.Runner()));
+        dialog->SetClock([] { return kDialogToday; });
+        dialog->SetFileChooser([this](bool, const QString &) {
+            ++m_chosen;
+            return m_choice;
+        });
+        return dialog;
+    }
+
+    CTestCapture m_capture;
+    CTestDatabase m_db{QStringLiteral("sorvandt_dialog")};
+    QTemporaryDir m_dir;
+    SorvandtSetup m_setup;
+    FakeServiceCommands m_commands;
+    QString m_choice;
+    int m_chosen = 0;
+};
+
+TEST_F(SorvandtDialog, AutoBackupWritesTodaysFileThenLetsOldOnesGo)
+{
+    m_setup.options.autoBackup = true;
+    QDir().mkpath(m_setup.autoFolder);
+    for (const char *file : {"20100301_auto.dzp", "20100302_auto.dzp", "backup.dzp", "x20100101_auto.dzp"})
+        TouchFile(m_setup.autoFolder + "/" + file);
+    auto dialog = Dialog();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ASSERT_TRUE(dialog->Initialise());
+    EXPECT_EQ(dialog->StatusText(), "自动备份，请稍后！");
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder),
+              QStringList({"20100302_auto.dzp", "20100531_auto.dzp", "backup.dzp", "x20100101_auto.dzp"}));
+    EXPECT_EQ(QFile::permissions(m_setup.autoFolder) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_TRUE(m_capture.Boxes().isEmpty());
+}
+
+TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothing)
+{
+    m_setup.options.autoBackup = true;
+    m_setup.connection.user = "sorvandt_nobody";
+    m_setup.connection.socket.clear();
+    m_setup.connection.host = "127.0.0.1";
+    m_setup.connection.port = CTestDatabase::FixturePort();
+    QDir().mkpath(m_setup.autoFolder);
+    TouchFile(m_setup.autoFolder + "/20100101_auto.dzp");
+    TouchFile(m_setup.autoFolder + "/20100102_auto.dzp");
+    auto dialog = Dialog();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    m_commands.calls.clear();
+    ASSERT_TRUE(dialog->Initialise());   // the fake knows the unit
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({"20100101_auto.dzp", "20100102_auto.dzp"}));
+}
+
+TEST_F(SorvandtDialog, UnreadableConnectionEndsBeforeAnyFileIsTouched)
+{
+    m_setup.connectionRead = false;
+    for (bool autoBackup : {true, false}) {
+        m_setup.options.autoBackup = autoBackup;
+        EXPECT_FALSE(Dialog()->Initialise());
+        EXPECT_FALSE(QFileInfo::exists(m_setup.autoFolder));
+        EXPECT_EQ(m_capture.TakeBoxTexts(),
+                  autoBackup ? QStringList() : QStringList({"得到数据库路径错误，请确定你已经安装了MySQL!"}));
+    }
+}
+
+TEST_F(SorvandtDialog, RestoreAnsweredNoStartsNothing)
+{
+    SetMessageBoxAnswerer([](const MessageBoxRequest &) { return QMessageBox::No; });
+    auto dialog = Dialog();
+    m_commands.calls.clear();
+    m_choice = m_dir.filePath("some.dzp");
+    dialog->OnRestoreDatabase();
+    EXPECT_EQ(m_chosen, 0);
+    EXPECT_FALSE(dialog->IsJobRunning());
+    EXPECT_TRUE(m_commands.calls.isEmpty());
+}
+
+TEST_F(SorvandtDialog, ClosingIsRefusedWhileAJobRuns)
+{
+    auto dialog = Dialog();
+    dialog->show();
+    m_choice = m_dir.filePath("manual");
+    dialog->OnBackupDatabase();
+    QSignalSpy done(dialog.get(), &CSorvandtDlg::JobFinished);
+    ASSERT_TRUE(done.wait(60000));
+    ASSERT_EQ(done.first().first().toBool(), true);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("manual.dzp")));
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupDone)}));
+
+    // The restore waits on its question about the other connection (this
+    // test's own): the job is running while the question is open.
+    bool wasRunning = false, stayedOpen = false;
+    int disabled = 0;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        if (request.text.contains(m_db.Name())) {
+            wasRunning = dialog->IsJobRunning();
+            for (QPushButton *button : dialog->JobButtons())
+                disabled += button->isEnabled() ? 0 : 1;
+            dialog->close();
+            stayedOpen = dialog->isVisible();
+            return QMessageBox::Yes;
+        }
+        return QMessageBox::Yes;
+    });
+    m_choice = m_dir.filePath("manual.dzp");
+    dialog->OnRestoreDatabase();
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(wasRunning);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(disabled, dialog->JobButtons().size());
+    EXPECT_EQ(done.last().first().toBool(), true);
+    for (QPushButton *button : dialog->JobButtons())
+        EXPECT_TRUE(button->isEnabled());
+    dialog->grab().save(QStringLiteral(Q8_BUILD_DIR "/backup-tool.png"));
+}
+
+TEST_F(SorvandtDialog, ServiceCommandsAreCheckedAndReported)
+{
+    auto dialog = Dialog();
+    m_commands.stopCode = 1;
+    m_commands.calls.clear();
+    dialog->ButtonByText("数据库停止")->click();
+    EXPECT_EQ(dialog->StatusText(), "数据库停止不成功: Failed to stop mariadb.service: Access denied");
+    dialog->ButtonByText("数据库启动")->click();
+    EXPECT_EQ(m_commands.calls, QStringList({"systemctl stop mariadb", "systemctl start mariadb"}));
+}
+
+TEST_F(SorvandtDialog, ImageButtonsStopWithoutAStore)
+{
+    auto dialog = Dialog();
+    m_choice = m_dir.filePath("images");
+    dialog->OnBackupImages();
+    EXPECT_EQ(m_chosen, 0);
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({"影像服务没有安装。"}));
+}
+
+// The attachment service's store, archived and brought back by the buttons
+// while the service runs.
+TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
+{
+    m_setup.imageStore = m_dir.filePath("ObjectStorage");
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess service;
+    service.start(QStringLiteral(Q8_BIN_DIR "/Kestrova"), {"--store", m_setup.imageStore, "--port",
+                                                           QString::number(port), "--listen", "127.0.0.1"});
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    CAttachmentClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3000, 'p');
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({picture}, "tooth.png", &stored)) << client.LastError().toStdString();
+    ASSERT_EQ(stored.size(), 1);
+
+    auto dialog = Dialog();
+    QSignalSpy done(dialog.get(), &CSorvandtDlg::JobFinished);
+    m_choice = m_dir.filePath("pictures");
+    dialog->ButtonByText("图 像 备 份")->click();
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(done.last().first().toBool());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("pictures.mzp")));
+
+    QList<bool> deleted;
+    ASSERT_TRUE(client.Delete({stored[0].name}, &deleted));
+    m_choice = m_dir.filePath("pictures.mzp");
+    dialog->ButtonByText("图 像 还 原")->click();
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(done.last().first().toBool());
+    QList<QByteArray> fetched;
+    ASSERT_TRUE(client.Fetch({stored[0].name}, &fetched));
+    EXPECT_EQ(fetched, QList<QByteArray>{picture});
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kImageBackupDone),
+                                                     "您选择的是【图像还原】功能，继续操作吗？",
+                                                     QString::fromUtf8(BackupTexts::kImageRestoreDone)}));
+    service.kill();
+    service.waitForFinished();
+}
+
+// The program itself, as the logout dialog starts it.
+TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
+{
+    ASSERT_TRUE(m_db.UseForDatabaseModule());
+    ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", m_setup.autoFolder}}));
+    QProcess program;
+    program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}))
+        << program.readAllStandardError().toStdString();
+}
+
+} // namespace
