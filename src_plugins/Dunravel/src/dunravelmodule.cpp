@@ -87,7 +87,7 @@ CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("DUNRAVEL.DLL Initializing!\n");
     LabCatalogue::SetBus(busSend);
-    CFormTaskInfo::SetModuleBus(busSend);
+    CFormTaskInfo::SetModuleBus(busSend, self);
 }
 
 CDunravelModule::~CDunravelModule()
@@ -248,4 +248,13 @@ void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho
         return;
     if (CFormTaskInfo *view = FindOrderView(m_busSend))
         view->OnNetRecord(record, localEcho);
+}
+
+// A picture acquired on this module's request joins the open order.
+void CDunravelModule::OnImageAcquired(MODULE_HANDLE owner, const char *pictureId)
+{
+    if (owner != m_self)
+        return;
+    if (CFormTaskInfo *view = FindOrderView(m_busSend))
+        view->AddAcquiredImage(pictureId);
 }

@@ -33,6 +33,7 @@ public:
     void OnPatientChanged();
     // Order announcements reach the open order view as a direct call.
     void OnNetReceived(const NET_RECORD *record, intptr_t localEcho);
+    void OnImageAcquired(MODULE_HANDLE owner, const char *pictureId);
 
 private:
     PFN_BUS_SEND m_busSend;

@@ -10,6 +10,7 @@
 //   PM_TABLE_MAINTAIN (552)     missing patient names, on the data manager's thread
 //   PM_PATIENT_CHANGED (82)     the open order view follows the current patient
 //   PM_NET_RECEIVED (515)       a = const NET_RECORD*, b = 1 for the own echo: order changes to the open view
+//   PM_IMAGE_ACQUIRED (8241)    a = the module that asked, b = picture id: attached to the open order
 #include "busentry.h"
 #include "dunravelmodule.h"
 
@@ -31,6 +32,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
     BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
     BusOn<PM_NET_RECEIVED, &M::OnNetReceived>(),
+    BusOn<PM_IMAGE_ACQUIRED, &M::OnImageAcquired>(),
 };
 
 } // namespace
