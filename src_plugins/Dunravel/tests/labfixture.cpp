@@ -50,6 +50,7 @@ void LabTest::Start(bool withModule)
     bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = headOffice; });
     bus.AddHandler(PM_HOST_GET_SELFMODE, [this](intptr_t, intptr_t b) { *BusArgB<PM_HOST_GET_SELFMODE>(b) = selfMode; });
     LabCatalogue::SetBus(&CTestBus::BusSend);
+    LoadMoreModules();
     bus.RunHostInit();
     started = true;
 }

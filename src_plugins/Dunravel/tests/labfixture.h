@@ -23,6 +23,8 @@ protected:
     // Loads the database module (and the built lab module when asked), then
     // runs the start-up.
     void Start(bool withModule);
+    // Further real modules, loaded before the start-up.
+    virtual void LoadMoreModules() {}
     int Upgrade(const char *table, int version);
     // The three tables at their last version, through the module's own steps.
     void CreateTables();
