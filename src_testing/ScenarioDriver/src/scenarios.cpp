@@ -76,6 +76,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("add 取模 and 试戴 to 加工流程 in 词语维护"),
              QStringLiteral("register the step 取模 of 欧'阳娜's order with 登记流程 in 加工单"),
              QStringLiteral("add 全瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it"),
+             QStringLiteral("print the warranty card of 欧'阳娜's order with 打印 in 加工单 and cancel in the print dialog"),
              QStringLiteral("choose 柯达 with its program on 数字化X光机 of 本地配置"),
              QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
              QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),

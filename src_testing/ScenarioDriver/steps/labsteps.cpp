@@ -3,7 +3,7 @@
 // into the grid. The order view "加工单": a new order of 欧'阳娜 for the
 // undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
 // the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
-// further restoration on tooth 21 that raises the fee.
+// further restoration on tooth 21 that raises the fee; its warranty card.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -204,6 +204,21 @@ const StepRegistrar registerStep("register the step 取模 of 欧'阳娜's order
         d.note(CDriver::rowTexts(grid, 1).join(u' '));
         return CDriver::rowCount(grid) == 2 && CDriver::rowTexts(grid, 1).value(1) == QStringLiteral("取模");
     });
+});
+
+const StepRegistrar printCard("print the warranty card of 欧'阳娜's order with 打印 in 加工单 and cancel in the print dialog", [](Step &s) {
+    static const QString dialog = QStringLiteral("打印");
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("打印"))); });
+    s.waitFor(QStringLiteral("the print dialog offering 加工质保卡-标准 with the order's teeth"), [](CDriver &d) {
+        QWidget *shown = d.findWindow(dialog);
+        const QString data = shown ? PrintDataWith(QStringLiteral("<Pos>")) : QString();
+        d.note(data.left(400));
+        return OffersPrintFormat(shown, QStringLiteral("加工质保卡-标准")) && data.contains(QStringLiteral("<Pos> 11 12</Pos>"))
+               && data.contains(QStringLiteral("<Sort>全瓷冠</Sort>"));
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
+    s.waitFor(QStringLiteral("the dialog gone with its data file"),
+              [](CDriver &d) { return !d.findWindow(dialog) && PrintDataWith(QStringLiteral("<Pos>")).isEmpty(); });
 });
 
 } // namespace
