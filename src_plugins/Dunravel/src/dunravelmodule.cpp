@@ -4,6 +4,7 @@
 #include "cconfigpage.h"
 #include "cdlg_class.h"
 #include "cformtaskinfo.h"
+#include "cworkspace.h"
 #include "labcatalogue.h"
 #include "labschema.h"
 #include "labsettings.h"
@@ -11,6 +12,7 @@
 
 #include "checkright.h"
 #include "navbutton.h"
+#include "netrecordhop.h"
 #include "recordsetlease.h"
 #include "statmonthrows.h"
 #include "trace.h"
@@ -93,6 +95,7 @@ CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 CDunravelModule::~CDunravelModule()
 {
     Trace("DUNRAVEL.DLL Terminating!\n");
+    delete m_workSpace.data();
     LabCatalogue::Clear();
     LabCatalogue::SetBus(nullptr);
     // The settings sheet may still hold the page as its child at unload; the
@@ -131,6 +134,8 @@ void CDunravelModule::OnUserLogin()
                           || CheckRight(m_busSend, kRightStageStatistics, false);
     if (!anyRight)
         return;
+    if (CheckRight(m_busSend, kRightOrders, false))
+        AddWorkSpacePage();
     int32_t selfMode = 0;
     BusSend<PM_HOST_GET_SELFMODE>(m_busSend, 0, &selfMode);
     char group = PAGE_GROUP_TAB;
@@ -153,6 +158,24 @@ void CDunravelModule::OnUserLogin()
         if (OffersNavEntry(m_busSend, button.right))
             add(button.text, button.tooltip, uint8_t(group), button.command, button.colour);
     }
+}
+
+CWorkSpace *CDunravelModule::WorkSpace() const
+{
+    return m_workSpace;
+}
+
+void CDunravelModule::AddWorkSpacePage()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_workSpace) {
+        m_workSpace = new CWorkSpace(m_busSend);
+        m_workSpace->hide();
+    }
+    PAGE_ITEM page{"加工单区", m_workSpace, nullptr, 0};
+    char kind = PAGE_LEFT_BAR;
+    BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
 }
 
 // The two statistics windows are not built yet: their commands check the
@@ -246,6 +269,13 @@ void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho
     const uint16_t event = NetEventCode(record->flags);
     if (event < NET_LABORDER_ADDED || event > NET_LABORDER_STEP_DELETED)
         return;
+    if (CWorkSpace *workSpace = m_workSpace) {
+        const bool echo = localEcho != 0;
+        DeliverOnUiThread(workSpace, *record, [workSpace = m_workSpace, echo](const NET_RECORD &hopped) {
+            if (workSpace)
+                workSpace->OnNetRecord(hopped, echo);
+        });
+    }
     if (CFormTaskInfo *view = FindOrderView(m_busSend))
         view->OnNetRecord(record, localEcho);
 }

@@ -6,9 +6,12 @@
 
 #include "bus.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class CConfigPage;
+class CWorkSpace;
 
 class CDunravelModule {
 public:
@@ -33,10 +36,16 @@ public:
     void OnPatientChanged();
     // Order announcements reach the open order view as a direct call.
     void OnNetReceived(const NET_RECORD *record, intptr_t localEcho);
+    CWorkSpace *WorkSpace() const;
     void OnImageAcquired(MODULE_HANDLE owner, const char *pictureId);
 
 private:
+    void AddWorkSpacePage();
+
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     std::unique_ptr<CConfigPage> m_configPage;
+    // Made at the first login that may see orders; the host keeps it in its
+    // left bar, the module frees it at unload.
+    QPointer<CWorkSpace> m_workSpace;
 };
