@@ -3,11 +3,13 @@
 
 #include "cconfigpage.h"
 #include "cdlg_class.h"
+#include "cformstatcost.h"
 #include "cformtaskinfo.h"
 #include "cworkspace.h"
 #include "labcatalogue.h"
 #include "labschema.h"
 #include "labsettings.h"
+#include "labviewbus.h"
 #include "labstore.h"
 
 #include "checkright.h"
@@ -90,6 +92,7 @@ CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     Trace("DUNRAVEL.DLL Initializing!\n");
     LabCatalogue::SetBus(busSend);
     CFormTaskInfo::SetModuleBus(busSend, self);
+    SetLabViewBus(busSend);
 }
 
 CDunravelModule::~CDunravelModule()
@@ -178,8 +181,8 @@ void CDunravelModule::AddWorkSpacePage()
     BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
 }
 
-// The two statistics windows are not built yet: their commands check the
-// right and open nothing.
+// The stage statistics window is not built yet: its command checks the
+// right and opens nothing.
 void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -197,6 +200,10 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
         break;
     case kCommandStageStatistics:
         CheckRight(m_busSend, kRightStageStatistics, true);
+        break;
+    // The view asks for the right before it settles.
+    case kCommandSettlement:
+        BusSend<PM_VIEW_OPEN>(m_busSend, &CFormStatCost::staticMetaObject, "加工费结算");
         break;
     default:
         break;

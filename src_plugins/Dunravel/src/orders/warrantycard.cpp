@@ -2,12 +2,11 @@
 #include "warrantycard.h"
 
 #include "labcatalogue.h"
+#include "labprint.h"
 #include "taskrecord.h"
 
 #include "workername.h"
 #include "xmldomopt.h"
-
-#include <QFile>
 
 namespace {
 
@@ -62,23 +61,10 @@ QList<Field> Fields(PFN_BUS_SEND busSend, CTaskRecord &order, const QString &per
 
 bool Print(PFN_BUS_SEND busSend, const QList<Field> &fields)
 {
-    CXmlDomOpt doc;
-    QString path;
-    BusSend<PM_PRINT_NEW_DATA_FILE>(busSend, &doc, &path);
-    if (path.isEmpty())
-        return false;
-    const XmlNode project = doc.FindChild(doc.GetRoot(), QStringLiteral("Project"));
-    if (!project.isNull()) {
+    return LabPrint::PrintDataFile(busSend, kPrintKind, 1, [&fields](CXmlDomOpt &doc, const XmlNode &project) {
         for (const Field &field : fields)
             doc.SetTextKeepBlanks(doc.AddChild(project, QString::fromLatin1(field.key)), field.value);
-    }
-    if (project.isNull() || !doc.SaveFile()) {
-        QFile::remove(path);
-        return false;
-    }
-    PRINT_JOB job{path, QString::fromUtf8(kPrintKind)};
-    BusSend<PM_PRINT_DOCUMENT>(busSend, &job, 1);
-    return true;
+    });
 }
 
 } // namespace WarrantyCard
