@@ -4,6 +4,7 @@
 // undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
 // the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
 // further restoration on tooth 21 that raises the fee; its warranty card.
+// The order in 加工单区, and settled in 加工费结算.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -219,6 +220,63 @@ const StepRegistrar printCard("print the warranty card of 欧'阳娜's order wit
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the dialog gone with its data file"),
               [](CDriver &d) { return !d.findWindow(dialog) && PrintDataWith(QStringLiteral("<Pos>")).isEmpty(); });
+});
+
+QWidget *WorkSpaceGrid(CDriver &d)
+{
+    QWidget *page = d.mainWindow()->findChild<QWidget *>(QStringLiteral("CWorkSpace"));
+    return page && page->isVisible() ? d.child<QWidget>(page, "1194") : nullptr;
+}
+
+const StepRegistrar seeWorkSpace("see 欧'阳娜's order of the day with its stage in 加工单区 of the left bar", [](Step &s) {
+    s.act([](CDriver &d) { d.barClickLater(QStringLiteral("加工单区")); });
+    s.waitFor(QStringLiteral("the order's row: 患者 欧'阳娜, 当前流程 取模, 修复体 全瓷冠"), [](CDriver &d) {
+        QWidget *grid = WorkSpaceGrid(d);
+        const QStringList row = grid && CDriver::rowCount(grid) > 1 ? CDriver::rowTexts(grid, 1) : QStringList();
+        d.note(row.join(u' '));
+        return row.value(1).contains(QStringLiteral("阳娜")) && row.value(2) == QStringLiteral("取模")
+               && row.value(4) == QStringLiteral("全瓷冠");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-workspace"), d.mainWindow()); });
+});
+
+const QString kSettlement = QStringLiteral("加工费结算");
+const QString kSettleDialog = QStringLiteral("结算操作");
+
+QWidget *SettlementGrid(CDriver &d)
+{
+    return d.child<QWidget>(d.findView(kSettlement), "1194");
+}
+
+const StepRegistrar settleOrder("settle 欧'阳娜's order as 结算完毕 in 加工费结算 of 加工管理", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("加工管理"), kSettlement);
+    s.waitFor(QStringLiteral("the view ") + kSettlement, [](CDriver &d) { return d.findView(kSettlement); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("统 计"))); });
+    s.waitFor(QStringLiteral("the order listed with 金额 900.00 and the total row"), [](CDriver &d) {
+        QWidget *grid = SettlementGrid(d);
+        const QStringList row = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
+        d.note(row.join(u' '));
+        return row.value(2).contains(QStringLiteral("阳娜")) && row.value(7) == QStringLiteral("900.00")
+               && row.value(11) == QStringLiteral("未结算");
+    });
+    s.act([](CDriver &d) {
+        ClickCell(SettlementGrid(d), 1, 2);
+        d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("结 算")));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kSettleDialog, [](CDriver &d) { return d.findWindow(kSettleDialog); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kSettleDialog);
+        d.choose(d.child<QComboBox>(dialog, "2002"), QStringLiteral("结算完毕"));
+        if (d.child<QComboBox>(dialog, "1106")->currentIndex() < 0)
+            throw StepFailed(QStringLiteral("no settler offered"));
+        d.clickLater(d.button(dialog, QStringLiteral("确 定")));
+    });
+    s.waitFor(QStringLiteral("the row shows 结算完毕 with its settler"), [](CDriver &d) {
+        const QStringList row = CDriver::rowTexts(SettlementGrid(d), 1);
+        d.note(row.join(u' '));
+        return !d.findWindow(kSettleDialog) && row.value(11) == QStringLiteral("结算完毕") && !row.value(13).isEmpty();
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-settlement"), d.findView(kSettlement)); });
 });
 
 } // namespace
