@@ -4,6 +4,7 @@
 #include "cconfigpage.h"
 #include "cdlg_class.h"
 #include "cformstatcost.h"
+#include "cformstatwork.h"
 #include "cformtaskinfo.h"
 #include "cworkspace.h"
 #include "labcatalogue.h"
@@ -181,8 +182,6 @@ void CDunravelModule::AddWorkSpacePage()
     BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
 }
 
-// The stage statistics window is not built yet: its command checks the
-// right and opens nothing.
 void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -199,7 +198,8 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
         }
         break;
     case kCommandStageStatistics:
-        CheckRight(m_busSend, kRightStageStatistics, true);
+        if (CheckRight(m_busSend, kRightStageStatistics, true))
+            BusSend<PM_VIEW_OPEN>(m_busSend, &CFormStatWork::staticMetaObject, "流程统计");
         break;
     // The view asks for the right before it settles.
     case kCommandSettlement:
