@@ -6,6 +6,8 @@
 #include "cformstatcost.h"
 #include "cformstatwork.h"
 #include "cformtaskinfo.h"
+#include "csearchbyid.h"
+#include "csearchbytime.h"
 #include "cworkspace.h"
 #include "labcatalogue.h"
 #include "labschema.h"
@@ -31,6 +33,7 @@ constexpr int kRightOrders = 941;
 constexpr int kRightCatalogue = 949;
 constexpr int kRightSettlement = 995;
 constexpr int kRightStageStatistics = 994;
+constexpr int kRightSearchBySendDate = 948;
 
 struct LabRight {
     int id;
@@ -107,8 +110,8 @@ CDunravelModule::~CDunravelModule()
     (void)m_configPage.release();
 }
 
-// Nothing serves the statistic kind's and the search pages' registrations
-// until the annual statistics and the combined search window take them.
+// Nothing serves the statistic kind's registration until the annual
+// statistics take it.
 void CDunravelModule::OnHostInit()
 {
     TaskSettings().Load(m_busSend);
@@ -127,6 +130,7 @@ void CDunravelModule::OnHostInit()
         BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
     }
     BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, "加工质保卡", 0);
+    RegisterSearchPages();
     for (TABLE_DESC *desc : LabSchema::NewTableDescs())
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
@@ -162,6 +166,35 @@ void CDunravelModule::OnUserLogin()
         if (OffersNavEntry(m_busSend, button.right))
             add(button.text, button.tooltip, uint8_t(group), button.command, button.colour);
     }
+}
+
+// The pages belong to the module for the whole run; a host without a user
+// interface gets none.
+void CDunravelModule::RegisterSearchPages()
+{
+    if (m_searchById || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    m_searchById = std::make_unique<CSearchByID>(m_busSend);
+    m_searchByTime = std::make_unique<CSearchByTime>(m_busSend);
+    const SEARCH_PAGE pages[] = {{"加工所单号查询", m_searchById.get()}, {"加工单送件时间查询", m_searchByTime.get()}};
+    for (const SEARCH_PAGE &page : pages)
+        BusSend<PM_SEARCH_REGISTER_PAGE>(m_busSend, &page, 0);
+}
+
+void CDunravelModule::OnSearchRunPage(QWidget *page, int32_t *pageNumber)
+{
+    if (!page || !pageNumber)
+        return;
+    if (page == m_searchById.get())
+        m_searchById->Run(*pageNumber);
+    else if (page == m_searchByTime.get() && CheckRight(m_busSend, kRightSearchBySendDate, true))
+        m_searchByTime->Run(*pageNumber);
+}
+
+void CDunravelModule::OnSearchPageShown(intptr_t, QWidget *page)
+{
+    if (page && page == m_searchByTime.get())
+        m_searchByTime->FillDoctors();
 }
 
 CWorkSpace *CDunravelModule::WorkSpace() const
