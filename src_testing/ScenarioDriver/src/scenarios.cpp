@@ -79,6 +79,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("print the warranty card of 欧'阳娜's order with 打印 in 加工单 and cancel in the print dialog"),
              QStringLiteral("see 欧'阳娜's order of the day with its stage in 加工单区 of the left bar"),
              QStringLiteral("settle 欧'阳娜's order as 结算完毕 in 加工费结算 of 加工管理"),
+             QStringLiteral("count today's steps in 流程统计 of 加工管理 and see 取模 with its total row"),
              QStringLiteral("choose 柯达 with its program on 数字化X光机 of 本地配置"),
              QStringLiteral("write a message to 王小明 in 短信管理 and see it queued"),
              QStringLiteral("make a booking reminder task through 自动发送管理 of 短信管理"),

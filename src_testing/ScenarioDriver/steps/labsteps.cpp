@@ -4,7 +4,7 @@
 // undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
 // the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
 // further restoration on tooth 21 that raises the fee; its warranty card.
-// The order in 加工单区, and settled in 加工费结算.
+// The order in 加工单区, settled in 加工费结算; its step counted in 流程统计.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -277,6 +277,23 @@ const StepRegistrar settleOrder("settle 欧'阳娜's order as 结算完毕 in �
         return !d.findWindow(kSettleDialog) && row.value(11) == QStringLiteral("结算完毕") && !row.value(13).isEmpty();
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-settlement"), d.findView(kSettlement)); });
+});
+
+const QString kStageStatistics = QStringLiteral("流程统计");
+
+const StepRegistrar countStages("count today's steps in 流程统计 of 加工管理 and see 取模 with its total row", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("加工管理"), kStageStatistics);
+    s.waitFor(QStringLiteral("the view ") + kStageStatistics, [](CDriver &d) { return d.findView(kStageStatistics); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kStageStatistics), QStringLiteral("统 计"))); });
+    s.waitFor(QStringLiteral("the step 取模 of 欧'阳娜 and the total row with 1 in 流程"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.findView(kStageStatistics), "1194");
+        const QStringList step = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
+        const QStringList total = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 2) : QStringList();
+        d.note(step.join(u' ') + QStringLiteral(" / ") + total.join(u' '));
+        return step.value(4) == QStringLiteral("取模") && step.value(2).contains(QStringLiteral("阳娜"))
+               && total.value(0) == QStringLiteral("合计") && total.value(4) == QStringLiteral("1");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-stage-statistics"), d.findView(kStageStatistics)); });
 });
 
 } // namespace
