@@ -4,7 +4,6 @@
 #include "cdlgclearselect.h"
 #include "labcatalogue.h"
 #include "labchoices.h"
-#include "labviewbus.h"
 #include "otheritem.h"
 #include "settlementsheet.h"
 #include "showorder.h"
@@ -19,13 +18,10 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "systemtexts.h"
-#include "viewlook.h"
 #include "workername.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
 
 #include <cstdlib>
 
@@ -43,12 +39,7 @@ const ListGridColumn kCostColumns[] = {
     {"其他修复体", 80}, {"金额", 50}, {"备注", 70},   {"加工厂", 100},   {"业务员", 60},   {"结算状态", 65},
     {"结算时间", 65}, {"结算人", 60}, {"结算备注", 70}};
 
-struct CostPlace {
-    int id;
-    const char *caption;   // a label's or button's text; null for a list
-    QRect rect;
-};
-
+using CostPlace = CLabStatForm::Place;
 const CostPlace kCostLabels[] = {
     {0, "到", {208, 10, 16, 22}},          {0, "加工厂", {350, 10, 44, 22}},   {0, "订单类型", {540, 10, 56, 22}},
     {0, "修复体", {720, 10, 44, 22}},      {0, "医生", {10, 40, 30, 22}},      {2069, "业务员", {160, 40, 44, 22}},
@@ -72,12 +63,8 @@ double CostNumber(const QString &text)
 } // namespace
 
 CFormStatCost::CFormStatCost(QWidget *parent)
-    : QWidget(parent)
-    , m_busSend(LabViewBus())
+    : CLabStatForm("加工费结算", "CFormStatCost", kCostFormWidth, parent)
 {
-    setWindowTitle(QStringLiteral("加工费结算"));
-    setObjectName(QStringLiteral("CFormStatCost"));
-    ViewLook::PaintPage(this);
     int32_t head = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &head);
     m_headOffice = head != 0;
@@ -85,63 +72,27 @@ CFormStatCost::CFormStatCost(QWidget *parent)
     BuildHeader();
 }
 
-CFormStatCost::~CFormStatCost()
-{
-    delete m_mgr;
-}
-
 void CFormStatCost::CreateControls()
 {
-    for (const CostPlace &place : kCostLabels) {
-        auto *label = new QLabel(QString::fromUtf8(place.caption), this);
-        label->setGeometry(place.rect);
-        if (place.id)
-            m_controls.insert(place.id, label);
-    }
-    for (const CostPlace &place : kCostLists) {
-        auto *box = new QComboBox(this);
-        box->setGeometry(place.rect);
-        box->setObjectName(QString::number(place.id));
-        m_controls.insert(place.id, box);
-    }
+    AddLabels(kCostLabels);
+    AddLists(kCostLists);
     Combo(1104)->setEditable(true);
-    for (int id : {1142, 1148}) {
-        auto *date = new QDateEdit(HostNow(m_busSend).date(), this);
-        date->setGeometry(id == 1142 ? QRect(98, 8, 108, 24) : QRect(226, 8, 108, 24));
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
-        date->setObjectName(QString::number(id));
-        m_controls.insert(id, date);
-    }
-    for (const CostPlace &place : kCostButtons) {
-        auto *button = new QPushButton(QString::fromUtf8(place.caption), this);
-        button->setGeometry(place.rect);
-        button->setObjectName(QString::number(place.id));
-        m_controls.insert(place.id, button);
-    }
+    const CostPlace dates[] = {{1142, nullptr, {98, 8, 108, 24}}, {1148, nullptr, {226, 8, 108, 24}}};
+    AddDates(dates);
+    AddButton(kCostButtons[0], [this] { Query(); });
+    AddButton(kCostButtons[1], [this] { Settle(); });
+    AddButton(kCostButtons[2], [this] { PrintSheet(); });
+    AddButton(kCostButtons[3], [this] { ExportExcel(); });
     for (int id : {2063, 1098})
         Control(id)->hide();
-    const auto click = [this](int id, auto action) {
-        connect(static_cast<QPushButton *>(Control(id)), &QPushButton::clicked, this, action);
-    };
-    click(1144, [this] { Query(); });
-    click(1146, [this] { Settle(); });
-    click(1145, [this] { ExportExcel(); });
-    click(1149, [this] { PrintSheet(); });
     connect(Combo(1104), qOverload<int>(&QComboBox::activated), this, [this] { FillOrderTypes(); });
     connect(Combo(1064), qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FillProducts(); });
 }
 
 void CFormStatCost::BuildHeader()
 {
-    m_grid = new CGridCtrl(2, kColumnCount + (m_headOffice ? 1 : 0), 1, 1);
-    m_mgr = new CGridMgr;
-    m_grid->Create(QRect(), this, 1194);
-    m_grid->setObjectName(QStringLiteral("1194"));
-    ListGrid::SetLook(m_grid, m_mgr);
-    m_grid->SetDefCellHeight(27);
+    CreateGrid(kColumnCount + (m_headOffice ? 1 : 0), 1);
     m_grid->SetEditable(true);
-    m_grid->SetHeaderSort(true);
     m_grid->SetRowHeight(0, 25);
     for (int c = kNumber; c < kColumnCount; ++c)
         ListGrid::SetHeaderCell(m_grid, ColumnOf(Column(c)), kCostColumns[c].header, kCostColumns[c].width);
@@ -149,27 +100,7 @@ void CFormStatCost::BuildHeader()
         ListGrid::SetHeaderCell(m_grid, 1, "医院/门诊", 90);
     for (int col = 0; col < m_grid->GetColumnCount(); ++col)
         m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter);
-    m_grid->SetRowCount(1);
     connect(m_grid, &CGridCtrl::notify, this, &CFormStatCost::OnGridNotify);
-}
-
-void CFormStatCost::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    OnInitialUpdate();
-}
-
-void CFormStatCost::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const QRect title = Control(2025)->geometry();
-    const int right = qMax(width(), kCostFormWidth) - 10;
-    m_grid->setGeometry(QRect(QPoint(title.left(), title.bottom() + 5), QPoint(right, height() - 10)));
-}
-
-QComboBox *CFormStatCost::Combo(int id) const
-{
-    return static_cast<QComboBox *>(Control(id));
 }
 
 QString CFormStatCost::ChosenId(int comboId) const
@@ -179,9 +110,6 @@ QString CFormStatCost::ChosenId(int comboId) const
 
 void CFormStatCost::OnInitialUpdate()
 {
-    if (m_initialised)
-        return;
-    m_initialised = true;
     Combo(2061)->addItems({QStringLiteral("送件日"), QStringLiteral("完成日")});
     Combo(2061)->setCurrentIndex(0);
     QComboBox *states = Combo(2002);
@@ -272,7 +200,7 @@ void CFormStatCost::Query()
     const QString range = QStringLiteral("%1从%2到%3的加工单汇总表：")
                               .arg(filter.byFinishDate ? QStringLiteral("完成日") : QStringLiteral("送件日"),
                                    filter.begin.toString(QStringLiteral("yyyy-MM-dd")), filter.end.toString(QStringLiteral("yyyy-MM-dd")));
-    static_cast<QLabel *>(Control(2025))->setText(range);
+    SetTitle(range);
     QList<SettlementOrder> orders;
     if (!SettlementStore::Query(m_busSend, filter, orders))
         return;
@@ -290,11 +218,6 @@ void CFormStatCost::Query()
     for (int col = 0; col < m_grid->GetColumnCount(); ++col)
         m_grid->SetItemState(total, col, GVIS_READONLY);
     FillTotals();
-}
-
-int CFormStatCost::TotalRow() const
-{
-    return m_grid->GetRowCount() - 1;
 }
 
 void CFormStatCost::FillRow(int row, const SettlementOrder &order)

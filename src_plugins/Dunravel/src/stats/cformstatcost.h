@@ -4,30 +4,23 @@
 // settlement note changed in place, the list exported or printed as a sheet.
 #pragma once
 
-#include "bus.h"
+#include "labstatform.h"
 #include "settlementstore.h"
 
-#include <QMap>
-#include <QWidget>
-
-class CGridCtrl;
-class CGridMgr;
-class QComboBox;
 struct NM_GRIDVIEW;
 
-class CFormStatCost : public QWidget
+class CFormStatCost : public CLabStatForm
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CFormStatCost(QWidget *parent = nullptr);
-    ~CFormStatCost() override;
 
     // The columns of a branch; at the head office the clinic comes second.
     enum Column { kNumber, kDoctor, kPatient, kTeeth, kProduct, kQuantity, kOthers, kAmount, kNote,
                   kLab, kSalesman, kState, kClearTime, kClearMan, kClearNote, kColumnCount };
     int ColumnOf(Column column) const { return column == kNumber || !m_headOffice ? int(column) : int(column) + 1; }
 
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
     // "统 计", "结 算", "导出Excel", "打印".
     void Query();
     void Settle();
@@ -36,15 +29,6 @@ public:
     void ExportExcel();
     void PrintSheet();
     void OnGridNotify(const NM_GRIDVIEW &nm);
-
-    QWidget *Control(int id) const { return m_controls.value(id); }
-    CGridCtrl *Grid() const { return m_grid; }
-    // The row after the last order.
-    int TotalRow() const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CreateControls();
@@ -60,15 +44,9 @@ private:
     void SaveEdit(int row, int col);
     void SaveFee(int row, const QString &orderId);
     QList<int> SelectedOrderRows() const;
-    QComboBox *Combo(int id) const;
     QString ChosenId(int comboId) const;
 
-    PFN_BUS_SEND m_busSend;
-    QMap<int, QWidget *> m_controls;
-    CGridCtrl *m_grid = nullptr;
-    CGridMgr *m_mgr = nullptr;
     bool m_headOffice = false;
-    bool m_initialised = false;
     bool m_maySettle = false;
     bool m_mayChangeSettled = false;
     bool m_maySeeFee = false;

@@ -3,7 +3,6 @@
 
 #include "labcatalogue.h"
 #include "labchoices.h"
-#include "labviewbus.h"
 #include "showorder.h"
 #include "stagestatstore.h"
 #include "statexport.h"
@@ -11,15 +10,11 @@
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
-#include "hostnow.h"
 #include "listgrid.h"
-#include "viewlook.h"
 #include "workername.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
 
 #include <cstdlib>
 
@@ -32,11 +27,7 @@ constexpr int kWorkFormWidth = 800;
 const ListGridColumn kWorkColumns[] = {{"登记人", 70}, {"日期", 75}, {"患者", 75},   {"修复体", 110},   {"流程", 70},
                                        {"牙位", 101},  {"数量", 40}, {"备注", 100}, {"开始时间", 140}};
 
-struct WorkPlace {
-    int id;
-    const char *caption;
-    QRect rect;
-};
+using WorkPlace = CLabStatForm::Place;
 
 const WorkPlace kWorkLabels[] = {
     {0, "日期从", {10, 10, 44, 22}}, {0, "到", {170, 10, 16, 22}}, {0, "登记人", {302, 10, 44, 22}},
@@ -46,90 +37,24 @@ const WorkPlace kWorkLabels[] = {
 } // namespace
 
 CFormStatWork::CFormStatWork(QWidget *parent)
-    : QWidget(parent)
-    , m_busSend(LabViewBus())
+    : CLabStatForm("流程统计", "CFormStatWork", kWorkFormWidth, parent)
 {
-    setWindowTitle(QStringLiteral("流程统计"));
-    setObjectName(QStringLiteral("CFormStatWork"));
-    ViewLook::PaintPage(this);
-    CreateControls();
-    m_grid = new CGridCtrl(2, kColumnCount, 1, 0);
-    m_mgr = new CGridMgr;
-    m_grid->Create(QRect(), this, 1194);
-    m_grid->setObjectName(QStringLiteral("1194"));
-    ListGrid::Setup(m_grid, m_mgr, kWorkColumns);
-    m_grid->SetDefCellHeight(27);
-    m_grid->SetHeaderSort(true);
-    m_grid->SetRowCount(1);
+    AddLabels(kWorkLabels);
+    const WorkPlace dates[] = {{1142, nullptr, {56, 8, 108, 24}}, {1148, nullptr, {188, 8, 108, 24}}};
+    AddDates(dates);
+    const WorkPlace lists[] = {{1105, nullptr, {348, 8, 104, 24}}, {2105, nullptr, {492, 8, 104, 24}}};
+    AddLists(lists);
+    AddButton({1144, "统 计", {606, 6, 70, 26}}, [this] { Query(); });
+    AddButton({1145, "导出Excel", {682, 6, 84, 26}}, [this] { ExportExcel(); });
+    CreateGrid(kColumnCount, 0);
+    for (int col = 0; col < kColumnCount; ++col)
+        ListGrid::SetHeaderCell(m_grid, col, kWorkColumns[col].header, kWorkColumns[col].width);
     connect(m_grid, &CGridCtrl::notify, this, &CFormStatWork::OnGridNotify);
-}
-
-CFormStatWork::~CFormStatWork()
-{
-    delete m_mgr;
-}
-
-void CFormStatWork::CreateControls()
-{
-    for (const WorkPlace &place : kWorkLabels) {
-        auto *label = new QLabel(QString::fromUtf8(place.caption), this);
-        label->setGeometry(place.rect);
-        if (place.id)
-            m_controls.insert(place.id, label);
-    }
-    const QDate today = HostNow(m_busSend).date();
-    const std::pair<int, QRect> dates[] = {{1142, QRect(56, 8, 108, 24)}, {1148, QRect(188, 8, 108, 24)}};
-    for (const auto &[id, rect] : dates) {
-        auto *date = new QDateEdit(today, this);
-        date->setGeometry(rect);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
-        date->setObjectName(QString::number(id));
-        m_controls.insert(id, date);
-    }
-    const std::pair<int, QRect> lists[] = {{1105, QRect(348, 8, 104, 24)}, {2105, QRect(492, 8, 104, 24)}};
-    for (const auto &[id, rect] : lists) {
-        auto *box = new QComboBox(this);
-        box->setGeometry(rect);
-        box->setObjectName(QString::number(id));
-        m_controls.insert(id, box);
-    }
-    const WorkPlace buttons[] = {{1144, "统 计", {606, 6, 70, 26}}, {1145, "导出Excel", {682, 6, 84, 26}}};
-    for (const WorkPlace &place : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(place.caption), this);
-        button->setGeometry(place.rect);
-        button->setObjectName(QString::number(place.id));
-        m_controls.insert(place.id, button);
-    }
-    connect(static_cast<QPushButton *>(Control(1144)), &QPushButton::clicked, this, [this] { Query(); });
-    connect(static_cast<QPushButton *>(Control(1145)), &QPushButton::clicked, this, [this] { ExportExcel(); });
-}
-
-void CFormStatWork::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    OnInitialUpdate();
-}
-
-void CFormStatWork::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const QRect title = Control(2025)->geometry();
-    const int right = qMax(width(), kWorkFormWidth) - 10;
-    m_grid->setGeometry(QRect(QPoint(title.left(), title.bottom() + 5), QPoint(right, height() - 10)));
-}
-
-QComboBox *CFormStatWork::Combo(int id) const
-{
-    return static_cast<QComboBox *>(Control(id));
 }
 
 // Stages by name: a step keeps the name it was registered with.
 void CFormStatWork::OnInitialUpdate()
 {
-    if (m_initialised)
-        return;
-    m_initialised = true;
     QComboBox *stages = Combo(2105);
     stages->addItem(QStringLiteral("全部"));
     for (const QString &name : LabChoices::TermNames(m_busSend, kWorkStageTermClass))
@@ -146,8 +71,8 @@ void CFormStatWork::Query()
     const QDate end = static_cast<QDateEdit *>(Control(1148))->date();
     if (!begin.isValid() || !end.isValid())
         return;
-    static_cast<QLabel *>(Control(2025))->setText(QStringLiteral("日期从%1到%2，流程情况汇总表：")
-                                                      .arg(begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))));
+    SetTitle(QStringLiteral("日期从%1到%2，流程情况汇总表：")
+                 .arg(begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))));
     QList<StageStep> steps;
     if (!StageStatStore::Query(m_busSend, begin, end, LabChoices::ChosenId(Combo(1105)), LabChoices::ChosenId(Combo(2105)), steps))
         return;
@@ -158,11 +83,6 @@ void CFormStatWork::Query()
     m_grid->SetItemText(TotalRow(), kWorker, QStringLiteral("合计"));
     m_grid->SetCellName(TotalRow(), kTeeth, QString());
     FillTotals();
-}
-
-int CFormStatWork::TotalRow() const
-{
-    return m_grid->GetRowCount() - 1;
 }
 
 void CFormStatWork::FillRow(int row, const StageStep &step)
