@@ -7,6 +7,10 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 class OrderImagesTest : public OrderViewTest {
@@ -116,6 +120,26 @@ TEST_F(OrderImagesTest, PicturesAttachedAtAnotherDeskMeanwhileStay)
     view->RemoveImages();
     EXPECT_EQ(Stored(), QStringLiteral("X;Y;"));
     EXPECT_EQ(view->CurrentOrder().GetImages(), QStringLiteral("X;Y;"));
+}
+
+// The other desk holds the order's row while this desk attaches: this desk
+// waits for its commit and then adds to what it stored.
+TEST_F(OrderImagesTest, TwoDesksAttachingAtOnceBothKeepTheirPictures)
+{
+    OpenView();
+    std::promise<void> locked;
+    std::thread otherDesk([this, &locked] {
+        db.Exec("START TRANSACTION");
+        db.Exec("select images from task where id='o1' for update");
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db.Exec("update task set images=concat(images,'X;') where id='o1'");
+        db.Exec("COMMIT");
+    });
+    locked.get_future().wait();
+    Pick("A", &CFormTaskInfo::AddPatientImage);
+    otherDesk.join();
+    EXPECT_EQ(Stored(), QStringLiteral("X;A;"));
 }
 
 TEST_F(OrderImagesTest, LoadingShowsThePicturesWithFilesAndKeepsTheOthersListed)
