@@ -86,3 +86,10 @@ void LabTest::AddLab(const QString &id, const QString &name, bool hidden)
     domainItems.push_back({id, QString(), name, 1 << 16, hidden ? 1 : 0, QString()});
     domains.push_back(&domainItems.back());
 }
+
+void LabTest::AddCatalogue()
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),"
+                        "('p2',3,1,'贴面','t1','',1,100),('t2',4,0,'全瓷','','',1,0)"));
+}

@@ -27,8 +27,7 @@ protected:
     {
         CreateTables();
         AddLab(QStringLiteral("lab1"), QStringLiteral("义齿厂"));
-        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
-                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300)"));
+        AddCatalogue();
         fakes.heldRights = {941, 947, 948};
         fakes.staffNames[QStringLiteral("d1")] = QStringLiteral("李医生");
         grid = std::make_unique<CGridCtrl>(1, 1, 1, 0);

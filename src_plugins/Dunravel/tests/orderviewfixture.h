@@ -28,9 +28,7 @@ protected:
         CreateTables();
         TaskSettings() = LabSettings{};
         AddLab(QStringLiteral("lab1"), QStringLiteral("义齿厂"));
-        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
-                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),"
-                            "('p2',3,1,'贴面','t1','',1,100),('t2',4,0,'全瓷','','',1,0)"));
+        AddCatalogue();
         fakes.heldRights = {941, 943, 987, 944, 947};
         fakes.echoSent = true;
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = patient; });

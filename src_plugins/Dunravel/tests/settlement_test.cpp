@@ -31,8 +31,7 @@ protected:
         AddLab(QStringLiteral("lab1"), QStringLiteral("义齿厂"));
         domainItems.push_back({QStringLiteral("c1"), QString(), QStringLiteral("东门诊"), 4 << 16, 0, QString()});
         domains.push_back(&domainItems.back());
-        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
-                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),('p2',3,1,'贴面','t1','',1,100)"));
+        AddCatalogue();
         fakes.heldRights = {941, 947, 995};
         fakes.staffNames[QStringLiteral("d1")] = QStringLiteral("李医生");
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {

@@ -21,8 +21,7 @@ protected:
         LabTest::SetUp();
         Start(false);
         CreateTables();
-        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
-                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300)"));
+        AddCatalogue();
         ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,type) VALUES('o1','pat1','p1'),('o2','pat2','p1')"));
         fakes.staffNames[QStringLiteral("u1")] = QStringLiteral("王技师");
         fakes.staffNames[QStringLiteral("u2")] = QStringLiteral("赵技师");

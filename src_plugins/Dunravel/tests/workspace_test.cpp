@@ -22,8 +22,7 @@ protected:
         Start(false);
         CreateTables();
         TaskSettings() = LabSettings{};
-        ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
-                            "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),('p2',3,1,'贴面','t1','',1,100)"));
+        AddCatalogue();
         bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) { *BusArgA<PM_HOST_NOW>(a) = QDateTime(kWorkSpaceDay, QTime(9, 0)); });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("name of ") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
