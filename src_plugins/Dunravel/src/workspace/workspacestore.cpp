@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kWorkSpaceColumns[] = "select id,jgsid,patient,patName,type,salesman,date_send,stage from task where ";
+const char kWorkSpaceSelect[] = "select id,jgsid,patient,patName,type,salesman,date_send,stage from task where ";
 
 WorkSpaceOrder WorkSpaceRowOf(CRecordsetLease &rs)
 {
@@ -31,7 +31,7 @@ bool LoadRecent(PFN_BUS_SEND busSend, const QDate &today, int days, QList<WorkSp
     const QString condition = days > 0 ? QStringLiteral("date_send>=%1 and date_send<=%2").arg(SendDay(today.addDays(-days)), SendDay(today))
                                        : QStringLiteral("date_send=%1").arg(SendDay(today));
     orders.clear();
-    if (rs.Query(QLatin1String(kWorkSpaceColumns) + condition) > 0) {
+    if (rs.Query(QLatin1String(kWorkSpaceSelect) + condition) > 0) {
         for (; !rs->IsEOF(); rs->MoveNext())
             orders << WorkSpaceRowOf(rs);
     }
@@ -41,7 +41,7 @@ bool LoadRecent(PFN_BUS_SEND busSend, const QDate &today, int days, QList<WorkSp
 bool ReadOrder(PFN_BUS_SEND busSend, const QString &orderId, WorkSpaceOrder &order)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || rs.Query(QLatin1String(kWorkSpaceColumns) + QStringLiteral("id=%1").arg(SqlQuote(orderId))) <= 0)
+    if (!rs || rs.Query(QLatin1String(kWorkSpaceSelect) + QStringLiteral("id=%1").arg(SqlQuote(orderId))) <= 0)
         return false;
     order = WorkSpaceRowOf(rs);
     return true;
