@@ -5,6 +5,7 @@
 #include "qznimagebox.h"
 #include "xmldomopt.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -70,6 +71,25 @@ protected:
     {
         view->Images()->setCurrentRow(-1);
         view->Images()->SetState(FileOf(QString::fromLatin1(id)), QZNIMAGE_MARKED);
+    }
+
+    // The view with its restorations pane beside the same view with its pictures.
+    void SaveBothPanes()
+    {
+        auto *panes = static_cast<QTabBar *>(view->Control(2070));
+        EXPECT_FALSE(view->Images()->isVisibleTo(view.get()));
+        const QPixmap restorations = view->grab();
+        panes->setCurrentIndex(1);
+        EXPECT_TRUE(view->Images()->isVisibleTo(view.get()));
+        EXPECT_FALSE(view->Restorations()->isVisibleTo(view.get()));
+        EXPECT_TRUE(view->Control(1184)->isVisibleTo(view.get()));
+        const QPixmap pictures = view->grab();
+        QPixmap both(restorations.width() * 2, restorations.height());
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, restorations);
+        painter.drawPixmap(restorations.width(), 0, pictures);
+        painter.end();
+        both.save(QStringLiteral(Q8_BUILD_DIR "/lab-order-panes.png"));
     }
 
     QString chosen;
@@ -145,7 +165,7 @@ TEST_F(OrderImagesTest, TwoDesksAttachingAtOnceBothKeepTheirPictures)
 TEST_F(OrderImagesTest, LoadingShowsThePicturesWithFilesAndKeepsTheOthersListed)
 {
     missing << QStringLiteral("B");
-    ASSERT_TRUE(db.Exec("update task set images='A;B;C;D' where id='o1'"));
+    ASSERT_TRUE(db.Exec("update task set images='A;B;C;D',otherItems='p2\\r*21\\r1\\rA1\\r1年\\r\\n' where id='o1'"));
     OpenView();
     EXPECT_EQ(Shown(), (QStringList{"A", "C"}));
     chosen.clear();
@@ -156,6 +176,7 @@ TEST_F(OrderImagesTest, LoadingShowsThePicturesWithFilesAndKeepsTheOthersListed)
     view->AddAcquiredImage("E");
     EXPECT_EQ(Stored(), QStringLiteral("A;B;C;DE;"));
     EXPECT_EQ(Shown().last(), QStringLiteral("E"));
+    SaveBothPanes();
 }
 
 TEST_F(OrderImagesTest, DoubleClickShowsFullSizeAndAnEditedNoteIsStored)

@@ -258,7 +258,6 @@ TEST_F(OrderViewTest, ASettledOrderTakesRestorationsButKeepsItsFee)
     OpenView();
     AddRestoration({"p2", {1}, nullptr, ""});
     EXPECT_EQ(Edit(2192)->text(), QStringLiteral("600.00"));
-    view->grab().save(QStringLiteral(Q8_BUILD_DIR "/lab-order-panes.png"));
     view->SaveOrder();
     EXPECT_EQ(db.Value("select concat_ws(' ',cost,otherItems) from task"), QStringLiteral("600.00 p2\r*21\r1\r\r\r\n"));
     view->Restorations()->SetFocusCell(1, 0);
