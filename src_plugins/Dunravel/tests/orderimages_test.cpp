@@ -45,7 +45,7 @@ protected:
                                                               QString::fromUtf8(BusArgB<PM_IMAGE_SET_NOTE>(b)));
         });
         bus.AddHandler(PM_IMAGE_SHOW_FULL, [this](intptr_t a, intptr_t b) {
-            archiveCalls << QStringLiteral("full %1 %2").arg(*BusArgA<PM_IMAGE_SHOW_FULL>(a)).arg(BusArgB<PM_IMAGE_SHOW_FULL>(b) == view->Images());
+            archiveCalls << QStringLiteral("full %1 %2").arg(QString::fromUtf8(BusArgA<PM_IMAGE_SHOW_FULL>(a))).arg(BusArgB<PM_IMAGE_SHOW_FULL>(b) == view->Images());
         });
     }
 

@@ -104,7 +104,8 @@ void CFormTaskInfo::AcquireImage()
 void CFormTaskInfo::OnImageNotify(const QZNIMAGE_NOTIFY &nm)
 {
     if (nm.code == kImageNoticeDoubleClick) {
-        BusSend<PM_IMAGE_SHOW_FULL>(m_busSend, &nm.key, m_images);
+        const QByteArray key = nm.key.toUtf8();
+        BusSend<PM_IMAGE_SHOW_FULL>(m_busSend, key.constData(), m_images);
         return;
     }
     if (nm.code != kImageNoticeNoteEdited)
