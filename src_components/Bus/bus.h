@@ -436,6 +436,7 @@ class CSettingsPage;
 class QPixmap;
 class QImage;
 struct QZNIMAGE;
+class CQZNImageBox;
 class QObject;
 class QWidget;
 struct QMetaObject;
@@ -1202,6 +1203,7 @@ Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILES, intptr_t, IMAGE_IMPORT *);   // a: non-zer
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_FILE, QString *, IMAGE_IMPORT *);   // a out or null: the new picture's id, "" when none was inserted; any thread
 Q8_BUS_MESSAGE(PM_IMAGE_DELETE, const QZNIMAGE *, intptr_t);       // a: an item of the caller's image box
 Q8_BUS_MESSAGE(PM_IMAGE_SET_NOTE, const char *, const char *);     // a: picture id, b: the note
+Q8_BUS_MESSAGE(PM_IMAGE_SHOW_FULL, const char *, CQZNImageBox *);  // a: the item's key (its local path), b: the caller's box, updated by the window
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_CLIPBOARD, QString *, IMAGE_IMPORT *);   // a out or null: the new id; b or null: the current patient, today as note; any thread
 Q8_BUS_MESSAGE(PM_IMAGE_IMPORT_BITMAP, const QImage *, IMAGE_IMPORT *);  // b or null as for the clipboard
 Q8_BUS_MESSAGE(PM_XRAY_GET_DEVICE_TYPE, intptr_t, int32_t *);    // b out or null: the configured device kind

@@ -3,14 +3,21 @@
 
 #include "cconfigpage.h"
 #include "cdlg_class.h"
+#include "cformstatcost.h"
+#include "cformstatwork.h"
 #include "cformtaskinfo.h"
+#include "csearchbyid.h"
+#include "csearchbytime.h"
+#include "cworkspace.h"
 #include "labcatalogue.h"
 #include "labschema.h"
 #include "labsettings.h"
+#include "labviewbus.h"
 #include "labstore.h"
 
 #include "checkright.h"
 #include "navbutton.h"
+#include "netrecordhop.h"
 #include "recordsetlease.h"
 #include "statmonthrows.h"
 #include "trace.h"
@@ -26,6 +33,7 @@ constexpr int kRightOrders = 941;
 constexpr int kRightCatalogue = 949;
 constexpr int kRightSettlement = 995;
 constexpr int kRightStageStatistics = 994;
+constexpr int kRightSearchBySendDate = 948;
 
 struct LabRight {
     int id;
@@ -87,12 +95,14 @@ CDunravelModule::CDunravelModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     Trace("DUNRAVEL.DLL Initializing!\n");
     LabCatalogue::SetBus(busSend);
-    CFormTaskInfo::SetModuleBus(busSend);
+    CFormTaskInfo::SetModuleBus(busSend, self);
+    SetLabViewBus(busSend);
 }
 
 CDunravelModule::~CDunravelModule()
 {
     Trace("DUNRAVEL.DLL Terminating!\n");
+    delete m_workSpace.data();
     LabCatalogue::Clear();
     LabCatalogue::SetBus(nullptr);
     // The settings sheet may still hold the page as its child at unload; the
@@ -100,8 +110,8 @@ CDunravelModule::~CDunravelModule()
     (void)m_configPage.release();
 }
 
-// Nothing serves the statistic kind's and the search pages' registrations
-// until the annual statistics and the combined search window take them.
+// Nothing serves the statistic kind's registration until the annual
+// statistics take it.
 void CDunravelModule::OnHostInit()
 {
     TaskSettings().Load(m_busSend);
@@ -120,6 +130,7 @@ void CDunravelModule::OnHostInit()
         BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_configPage.get(), 0);
     }
     BusSend<PM_PRINT_REGISTER_KIND>(m_busSend, "加工质保卡", 0);
+    RegisterSearchPages();
     for (TABLE_DESC *desc : LabSchema::NewTableDescs())
         BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
@@ -131,6 +142,8 @@ void CDunravelModule::OnUserLogin()
                           || CheckRight(m_busSend, kRightStageStatistics, false);
     if (!anyRight)
         return;
+    if (CheckRight(m_busSend, kRightOrders, false))
+        AddWorkSpacePage();
     int32_t selfMode = 0;
     BusSend<PM_HOST_GET_SELFMODE>(m_busSend, 0, &selfMode);
     char group = PAGE_GROUP_TAB;
@@ -155,8 +168,53 @@ void CDunravelModule::OnUserLogin()
     }
 }
 
-// The two statistics windows are not built yet: their commands check the
-// right and open nothing.
+// The pages belong to the module for the whole run; a host without a user
+// interface gets none.
+void CDunravelModule::RegisterSearchPages()
+{
+    if (m_searchById || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    m_searchById = std::make_unique<CSearchByID>(m_busSend);
+    m_searchByTime = std::make_unique<CSearchByTime>(m_busSend);
+    const SEARCH_PAGE pages[] = {{"加工所单号查询", m_searchById.get()}, {"加工单送件时间查询", m_searchByTime.get()}};
+    for (const SEARCH_PAGE &page : pages)
+        BusSend<PM_SEARCH_REGISTER_PAGE>(m_busSend, &page, 0);
+}
+
+void CDunravelModule::OnSearchRunPage(QWidget *page, int32_t *pageNumber)
+{
+    if (!page || !pageNumber)
+        return;
+    if (page == m_searchById.get())
+        m_searchById->Run(*pageNumber);
+    else if (page == m_searchByTime.get() && CheckRight(m_busSend, kRightSearchBySendDate, true))
+        m_searchByTime->Run(*pageNumber);
+}
+
+void CDunravelModule::OnSearchPageShown(intptr_t, QWidget *page)
+{
+    if (page && page == m_searchByTime.get())
+        m_searchByTime->FillDoctors();
+}
+
+CWorkSpace *CDunravelModule::WorkSpace() const
+{
+    return m_workSpace;
+}
+
+void CDunravelModule::AddWorkSpacePage()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_workSpace) {
+        m_workSpace = new CWorkSpace(m_busSend);
+        m_workSpace->hide();
+    }
+    PAGE_ITEM page{"加工单区", m_workSpace, nullptr, 0};
+    char kind = PAGE_LEFT_BAR;
+    BusSend<PM_UI_ADD_PAGE>(m_busSend, &page, &kind);
+}
+
 void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
 {
     if (owner != m_self)
@@ -173,7 +231,12 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
         }
         break;
     case kCommandStageStatistics:
-        CheckRight(m_busSend, kRightStageStatistics, true);
+        if (CheckRight(m_busSend, kRightStageStatistics, true))
+            BusSend<PM_VIEW_OPEN>(m_busSend, &CFormStatWork::staticMetaObject, "流程统计");
+        break;
+    // The view asks for the right before it settles.
+    case kCommandSettlement:
+        BusSend<PM_VIEW_OPEN>(m_busSend, &CFormStatCost::staticMetaObject, "加工费结算");
         break;
     default:
         break;
@@ -246,6 +309,22 @@ void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho
     const uint16_t event = NetEventCode(record->flags);
     if (event < NET_LABORDER_ADDED || event > NET_LABORDER_STEP_DELETED)
         return;
+    if (CWorkSpace *workSpace = m_workSpace) {
+        const bool echo = localEcho != 0;
+        DeliverOnUiThread(workSpace, *record, [workSpace = m_workSpace, echo](const NET_RECORD &hopped) {
+            if (workSpace)
+                workSpace->OnNetRecord(hopped, echo);
+        });
+    }
     if (CFormTaskInfo *view = FindOrderView(m_busSend))
         view->OnNetRecord(record, localEcho);
+}
+
+// A picture acquired on this module's request joins the open order.
+void CDunravelModule::OnImageAcquired(MODULE_HANDLE owner, const char *pictureId)
+{
+    if (owner != m_self)
+        return;
+    if (CFormTaskInfo *view = FindOrderView(m_busSend))
+        view->AddAcquiredImage(pictureId);
 }

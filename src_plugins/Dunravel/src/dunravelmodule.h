@@ -6,9 +6,14 @@
 
 #include "bus.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class CConfigPage;
+class CSearchByID;
+class CSearchByTime;
+class CWorkSpace;
 
 class CDunravelModule {
 public:
@@ -33,9 +38,24 @@ public:
     void OnPatientChanged();
     // Order announcements reach the open order view as a direct call.
     void OnNetReceived(const NET_RECORD *record, intptr_t localEcho);
+    CWorkSpace *WorkSpace() const;
+    void OnImageAcquired(MODULE_HANDLE owner, const char *pictureId);
+    // The two search pages of the combined search window.
+    void OnSearchRunPage(QWidget *page, int32_t *pageNumber);
+    void OnSearchPageShown(intptr_t, QWidget *page);
+    CSearchByID *SearchByNumber() const { return m_searchById.get(); }
+    CSearchByTime *SearchBySendDate() const { return m_searchByTime.get(); }
 
 private:
+    void AddWorkSpacePage();
+    void RegisterSearchPages();
+
     PFN_BUS_SEND m_busSend;
     MODULE_HANDLE m_self;
     std::unique_ptr<CConfigPage> m_configPage;
+    std::unique_ptr<CSearchByID> m_searchById;
+    std::unique_ptr<CSearchByTime> m_searchByTime;
+    // Made at the first login that may see orders; the host keeps it in its
+    // left bar, the module frees it at unload.
+    QPointer<CWorkSpace> m_workSpace;
 };

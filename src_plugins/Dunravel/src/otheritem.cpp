@@ -24,4 +24,20 @@ void Parse(OTHER_ITEM &item, const QString &text)
         *fields[i] = pieces[i];
 }
 
+QList<OTHER_ITEM> ParseStored(const QString &stored)
+{
+    QList<OTHER_ITEM> items;
+    const QStringList lines = stored.split(QLatin1Char('\n'));
+    // The text after the last line feed is no complete line.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].count(QLatin1Char('\r')) < 5)
+            continue;
+        OTHER_ITEM item;
+        Parse(item, lines[i]);
+        if (!item.productId.isEmpty())
+            items << item;
+    }
+    return items;
+}
+
 } // namespace OtherItem

@@ -50,6 +50,7 @@ void LabTest::Start(bool withModule)
     bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = headOffice; });
     bus.AddHandler(PM_HOST_GET_SELFMODE, [this](intptr_t, intptr_t b) { *BusArgB<PM_HOST_GET_SELFMODE>(b) = selfMode; });
     LabCatalogue::SetBus(&CTestBus::BusSend);
+    LoadMoreModules();
     bus.RunHostInit();
     started = true;
 }
@@ -84,4 +85,11 @@ void LabTest::AddLab(const QString &id, const QString &name, bool hidden)
 {
     domainItems.push_back({id, QString(), name, 1 << 16, hidden ? 1 : 0, QString()});
     domains.push_back(&domainItems.back());
+}
+
+void LabTest::AddCatalogue()
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t1',1,0,'烤瓷冠','','',1,0),('p1',2,1,'全瓷冠','t1','',1,300),"
+                        "('p2',3,1,'贴面','t1','',1,100),('t2',4,0,'全瓷','','',1,0)"));
 }

@@ -23,11 +23,16 @@ protected:
     // Loads the database module (and the built lab module when asked), then
     // runs the start-up.
     void Start(bool withModule);
+    // Further real modules, loaded before the start-up.
+    virtual void LoadMoreModules() {}
     int Upgrade(const char *table, int version);
     // The three tables at their last version, through the module's own steps.
     void CreateTables();
     // A lab of the directory (organisation type 1); hidden: attribute bit 0.
     void AddLab(const QString &id, const QString &name, bool hidden = false);
+    // The catalogue most tests use: order type 烤瓷冠 (t1) with 全瓷冠 (p1,
+    // 300) and 贴面 (p2, 100), and the order type 全瓷 (t2) without products.
+    void AddCatalogue();
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();

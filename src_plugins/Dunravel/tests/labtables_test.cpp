@@ -143,8 +143,8 @@ TEST_F(LabTablesTest, TheMenuFollowsTheRightsAndTheSelfMode)
         QStringList entries;
     };
     const Case cases[] = {
-        {{941, 1}, 0, {"group 加工管理 1", "加工单 2 1", "加工单 7 1"}},
-        {{941}, 1, {"加工单 2 1", "加工产品管理 1 3", "加工费结算 1 6", "流程统计 1 5"}},
+        {{941, 1}, 0, {"group 加工单区 11", "group 加工管理 1", "加工单 2 1", "加工单 7 1"}},
+        {{941}, 1, {"group 加工单区 11", "加工单 2 1", "加工产品管理 1 3", "加工费结算 1 6", "流程统计 1 5"}},
         {{943, 947}, 0, {}},
     };
     for (const Case &c : cases) {

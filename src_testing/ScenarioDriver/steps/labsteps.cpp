@@ -3,7 +3,8 @@
 // into the grid. The order view "加工单": a new order of 欧'阳娜 for the
 // undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
 // the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
-// further restoration on tooth 21 that raises the fee.
+// further restoration on tooth 21 that raises the fee; its warranty card.
+// The order in 加工单区, settled in 加工费结算; its step counted in 流程统计.
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -204,6 +205,95 @@ const StepRegistrar registerStep("register the step 取模 of 欧'阳娜's order
         d.note(CDriver::rowTexts(grid, 1).join(u' '));
         return CDriver::rowCount(grid) == 2 && CDriver::rowTexts(grid, 1).value(1) == QStringLiteral("取模");
     });
+});
+
+const StepRegistrar printCard("print the warranty card of 欧'阳娜's order with 打印 in 加工单 and cancel in the print dialog", [](Step &s) {
+    static const QString dialog = QStringLiteral("打印");
+    s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("打印"))); });
+    s.waitFor(QStringLiteral("the print dialog offering 加工质保卡-标准 with the order's teeth"), [](CDriver &d) {
+        QWidget *shown = d.findWindow(dialog);
+        const QString data = shown ? PrintDataWith(QStringLiteral("<Pos>")) : QString();
+        d.note(data.left(400));
+        return OffersPrintFormat(shown, QStringLiteral("加工质保卡-标准")) && data.contains(QStringLiteral("<Pos> 11 12</Pos>"))
+               && data.contains(QStringLiteral("<Sort>全瓷冠</Sort>"));
+    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
+    s.waitFor(QStringLiteral("the dialog gone with its data file"),
+              [](CDriver &d) { return !d.findWindow(dialog) && PrintDataWith(QStringLiteral("<Pos>")).isEmpty(); });
+});
+
+QWidget *WorkSpaceGrid(CDriver &d)
+{
+    QWidget *page = d.mainWindow()->findChild<QWidget *>(QStringLiteral("CWorkSpace"));
+    return page && page->isVisible() ? d.child<QWidget>(page, "1194") : nullptr;
+}
+
+const StepRegistrar seeWorkSpace("see 欧'阳娜's order of the day with its stage in 加工单区 of the left bar", [](Step &s) {
+    s.act([](CDriver &d) { d.barClickLater(QStringLiteral("加工单区")); });
+    s.waitFor(QStringLiteral("the order's row: 患者 欧'阳娜, 当前流程 取模, 修复体 全瓷冠"), [](CDriver &d) {
+        QWidget *grid = WorkSpaceGrid(d);
+        const QStringList row = grid && CDriver::rowCount(grid) > 1 ? CDriver::rowTexts(grid, 1) : QStringList();
+        d.note(row.join(u' '));
+        return row.value(1).contains(QStringLiteral("阳娜")) && row.value(2) == QStringLiteral("取模")
+               && row.value(4) == QStringLiteral("全瓷冠");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-workspace"), d.mainWindow()); });
+});
+
+const QString kSettlement = QStringLiteral("加工费结算");
+const QString kSettleDialog = QStringLiteral("结算操作");
+
+QWidget *SettlementGrid(CDriver &d)
+{
+    return d.child<QWidget>(d.findView(kSettlement), "1194");
+}
+
+const StepRegistrar settleOrder("settle 欧'阳娜's order as 结算完毕 in 加工费结算 of 加工管理", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("加工管理"), kSettlement);
+    s.waitFor(QStringLiteral("the view ") + kSettlement, [](CDriver &d) { return d.findView(kSettlement); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("统 计"))); });
+    s.waitFor(QStringLiteral("the order listed with 金额 900.00 and the total row"), [](CDriver &d) {
+        QWidget *grid = SettlementGrid(d);
+        const QStringList row = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
+        d.note(row.join(u' '));
+        return row.value(2).contains(QStringLiteral("阳娜")) && row.value(7) == QStringLiteral("900.00")
+               && row.value(11) == QStringLiteral("未结算");
+    });
+    s.act([](CDriver &d) {
+        ClickCell(SettlementGrid(d), 1, 2);
+        d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("结 算")));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kSettleDialog, [](CDriver &d) { return d.findWindow(kSettleDialog); });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kSettleDialog);
+        d.choose(d.child<QComboBox>(dialog, "2002"), QStringLiteral("结算完毕"));
+        if (d.child<QComboBox>(dialog, "1106")->currentIndex() < 0)
+            throw StepFailed(QStringLiteral("no settler offered"));
+        d.clickLater(d.button(dialog, QStringLiteral("确 定")));
+    });
+    s.waitFor(QStringLiteral("the row shows 结算完毕 with its settler"), [](CDriver &d) {
+        const QStringList row = CDriver::rowTexts(SettlementGrid(d), 1);
+        d.note(row.join(u' '));
+        return !d.findWindow(kSettleDialog) && row.value(11) == QStringLiteral("结算完毕") && !row.value(13).isEmpty();
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-settlement"), d.findView(kSettlement)); });
+});
+
+const QString kStageStatistics = QStringLiteral("流程统计");
+
+const StepRegistrar countStages("count today's steps in 流程统计 of 加工管理 and see 取模 with its total row", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("加工管理"), kStageStatistics);
+    s.waitFor(QStringLiteral("the view ") + kStageStatistics, [](CDriver &d) { return d.findView(kStageStatistics); });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kStageStatistics), QStringLiteral("统 计"))); });
+    s.waitFor(QStringLiteral("the step 取模 of 欧'阳娜 and the total row with 1 in 流程"), [](CDriver &d) {
+        QWidget *grid = d.child<QWidget>(d.findView(kStageStatistics), "1194");
+        const QStringList step = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
+        const QStringList total = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 2) : QStringList();
+        d.note(step.join(u' ') + QStringLiteral(" / ") + total.join(u' '));
+        return step.value(4) == QStringLiteral("取模") && step.value(2).contains(QStringLiteral("阳娜"))
+               && total.value(0) == QStringLiteral("合计") && total.value(4) == QStringLiteral("1");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-stage-statistics"), d.findView(kStageStatistics)); });
 });
 
 } // namespace

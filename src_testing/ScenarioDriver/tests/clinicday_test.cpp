@@ -592,6 +592,10 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT w.Stage, w.pos, t.stage, t.Worker = w.Worker FROM task_work w JOIN task t ON t.id = w.task")),
               (QList<QStringList>{{QStringLiteral("取模"), QStringLiteral("*11*12"), QStringLiteral("取模"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
+    // Settled in 加工费结算 as 结算完毕 at the fee it showed, by a settler, today.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT clearState, clearMan <> '', clearTime LIKE CONCAT(CURDATE(), ' %'), cost FROM task")),
+              (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900.00")}}))
+        << db.LastError().toStdString();
     // The day closed through "关闭系统并自动备份数据库": the backup tool wrote
     // today's automatic backup beside the program; restored into an empty
     // database of the server, it holds the day's tables and rows.

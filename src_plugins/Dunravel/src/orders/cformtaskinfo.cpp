@@ -38,6 +38,7 @@
 namespace {
 
 PFN_BUS_SEND taskInfoBus = nullptr;
+MODULE_HANDLE taskInfoModule = nullptr;
 
 constexpr int kTaskRightModify = 987;
 constexpr int kTaskRightAdd = 943;
@@ -109,14 +110,16 @@ void SetTaskReadOnly(QWidget *widget, bool readOnly)
 
 } // namespace
 
-void CFormTaskInfo::SetModuleBus(PFN_BUS_SEND busSend)
+void CFormTaskInfo::SetModuleBus(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 {
     taskInfoBus = busSend;
+    taskInfoModule = self;
 }
 
 CFormTaskInfo::CFormTaskInfo(QWidget *parent)
     : QWidget(parent)
     , m_busSend(taskInfoBus)
+    , m_module(taskInfoModule)
 {
     setWindowTitle(QStringLiteral("加工单"));
     setObjectName(QStringLiteral("CFormTaskInfo"));
@@ -191,10 +194,13 @@ void CFormTaskInfo::Connect()
     connect(m_restorations, &CGridCtrl::notify, this, &CFormTaskInfo::OnRestorationNotify);
     connect(static_cast<QCheckBox *>(Control(2075)), &QCheckBox::toggled, this, &CFormTaskInfo::OnShowOuterToggled);
     connect(Tabs(2035), &QTabBar::currentChanged, this, &CFormTaskInfo::OnOrderTabChanged);
-    connect(Tabs(2070), &QTabBar::currentChanged, this, [this](int index) {
-        m_restorations->setVisible(index == 0);
-        m_images->setVisible(index == 1);
-    });
+    connect(Tabs(2070), &QTabBar::currentChanged, this, &CFormTaskInfo::ShowPane);
+    click(1184, [this] { AddPatientImage(); });
+    click(1189, [this] { AddImageFile(); });
+    click(1190, [this] { AcquireImage(); });
+    click(1007, [this] { RemoveImages(); });
+    click(1186, [this] { PrintWarrantyCard(); });
+    connect(m_images, &CQZNImageBox::notify, this, &CFormTaskInfo::OnImageNotify);
     connect(m_teeth, &CTrevassa::trevassaNotify, this, &CFormTaskInfo::OnTeethChanged);
     connect(Combo(2042), qOverload<int>(&QComboBox::activated), this, [this] { OnLabChanged(); });
     connect(Combo(1066), qOverload<int>(&QComboBox::activated), this, [this] { FillProducts(); });
@@ -290,7 +296,7 @@ void CFormTaskInfo::OnInitialUpdate()
         }
     }
     Tabs(2070)->setCurrentIndex(0);
-    m_images->hide();
+    ShowPane(0);
     m_mayEdit = CheckRight(m_busSend, kTaskRightModify, false) || CheckRight(m_busSend, kTaskRightAdd, false);
     if (m_mayEdit)
         FillChoiceLists();
@@ -481,6 +487,7 @@ void CFormTaskInfo::LoadOrder(const QString &orderId)
     FillEditor(m_editable);
     RestorationGrid::Load(m_restorations, m_order.GetOtherItems(), m_editable);
     m_restorations->Refresh();
+    LoadImages();
     m_loading = false;
     ShowFee();
     SetModified(false);

@@ -23,14 +23,15 @@ class QTabBar;
 class QTimeEdit;
 class QTimer;
 struct NM_GRIDVIEW;
+struct QZNIMAGE_NOTIFY;
 struct TREVASSA_NOTIFY;
 
 class CFormTaskInfo : public QWidget
 {
     Q_OBJECT
 public:
-    // The module's bus, for the views the host creates from the class.
-    static void SetModuleBus(PFN_BUS_SEND busSend);
+    // The module's bus and handle, for the views the host creates from the class.
+    static void SetModuleBus(PFN_BUS_SEND busSend, MODULE_HANDLE self = nullptr);
 
     Q_INVOKABLE explicit CFormTaskInfo(QWidget *parent = nullptr);
     ~CFormTaskInfo() override;
@@ -65,11 +66,24 @@ public:
     void OnStepNotify(const NM_GRIDVIEW &nm);
     void FillStepRow(CTaskWorkRecord &step, int row);
     void OnStepRecord(const NET_RECORD &record, bool localEcho);
+    // The order's pictures: "患者影像", "图像文件", "内窥镜", "删除选中图像",
+    // the image box's notices, and a picture the module reports acquired.
+    void LoadImages();
+    void AppendImage(const QString &pictureId);
+    void AddAcquiredImage(const char *pictureId);
+    void AddPatientImage();
+    void AddImageFile();
+    void AcquireImage();
+    void OnImageNotify(const QZNIMAGE_NOTIFY &nm);
+    void RemoveImages();
+    // "打印": the warranty card of the order as last loaded or saved.
+    void PrintWarrantyCard();
 
     QWidget *Control(int id) const { return m_controls.value(id); }
     CTrevassa *ToothPicker() const { return m_teeth; }
     CGridCtrl *StepGrid() const { return m_steps; }
     CGridCtrl *Restorations() const { return m_restorations; }
+    CQZNImageBox *Images() const { return m_images; }
     CTaskRecord &CurrentOrder() { return m_order; }
     const QStringList &OrderIds() const { return m_orderIds; }
     bool IsModified() const;
@@ -114,6 +128,8 @@ private:
     void SelectOrderTab(const QString &orderId);
     void SetModified(bool modified);
     void Layout();
+    void ShowPane(int index);
+    bool ShowPicture(const QString &pictureId);
     QString CurrentPatientId() const;
     QString ChosenId(int comboId) const;
     void SelectById(int comboId, const QString &id);
@@ -121,6 +137,7 @@ private:
     QTabBar *Tabs(int id) const;
 
     PFN_BUS_SEND m_busSend;
+    MODULE_HANDLE m_module;
     TaskInfoForm::Controls m_controls;
     CTaskRecord m_order;
     QStringList m_orderIds;

@@ -32,6 +32,34 @@ void FillOrderTypes(QComboBox *types, const QString &labId)
     types->setCurrentIndex(-1);
 }
 
+void FillFilterOrderTypes(QComboBox *types, const QString &labId, bool anyLab)
+{
+    types->clear();
+    types->addItem(QStringLiteral("全部"));
+    for (CTaskTermRecord *term : LabCatalogue::GetTaskTermList()) {
+        const QString domain = term->GetDomain();
+        if (term->GetClass() == kChoiceOrderType && (domain.isEmpty() || anyLab || domain == labId))
+            types->addItem(term->GetName(), term->GetId());
+    }
+    types->setCurrentIndex(0);
+}
+
+void FillFilterProducts(QComboBox *products, const QString &typeId)
+{
+    FillProducts(products, typeId);
+    products->insertItem(0, QStringLiteral("全部"));
+    products->setCurrentIndex(0);
+}
+
+void FillFilterWorkers(QComboBox *box, const WORKER_LIST &workers)
+{
+    box->clear();
+    box->addItem(QStringLiteral("全部"));
+    for (const WORKER_ITEM &worker : workers)
+        box->addItem(worker.name, worker.id);
+    box->setCurrentIndex(0);
+}
+
 void FillProducts(QComboBox *products, const QString &typeId)
 {
     products->clear();

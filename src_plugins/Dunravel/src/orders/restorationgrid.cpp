@@ -39,16 +39,8 @@ void AddRow(CGridCtrl *grid, const OTHER_ITEM &item, bool editable)
 
 void Load(CGridCtrl *grid, const QString &stored, bool editable)
 {
-    const QStringList lines = stored.split(QLatin1Char('\n'));
-    // The text after the last line feed is no complete line.
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].count(QLatin1Char('\r')) < 5)
-            continue;   // cut short: no item
-        OTHER_ITEM item;
-        OtherItem::Parse(item, lines[i]);
-        if (!item.productId.isEmpty())
-            AddRow(grid, item, editable);
-    }
+    for (const OTHER_ITEM &item : OtherItem::ParseStored(stored))
+        AddRow(grid, item, editable);
 }
 
 QString StoredText(const CGridCtrl *grid)

@@ -137,7 +137,6 @@ void Build(QWidget *view, Controls &controls)
 {
     for (const TaskInfoButton &b : kTaskInfoButtons)
         Add(controls, new QPushButton(QString::fromUtf8(b.text), view), b.id, b.rect);
-    controls[1186]->hide();
     controls[2125]->hide();
     Add(controls, new QCheckBox(QStringLiteral("显示远程记录"), view), 2075, QRect(450, 8, 110, 22))->hide();
     for (const TaskInfoLabel &l : kTaskInfoLabels) {

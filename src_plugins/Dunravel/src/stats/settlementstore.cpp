@@ -1,0 +1,152 @@
+// See settlementstore.h.
+#include "settlementstore.h"
+
+#include "orderfee.h"
+#include "otheritem.h"
+#include "taskrecord.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace {
+
+constexpr int kSettledState = 2;
+
+QString SettlementEquals(const char *column, const QString &id)
+{
+    return id.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("%1=%2").arg(QLatin1String(column), SqlQuote(id));
+}
+
+QString SettlementDay(const QDate &day)
+{
+    return SqlQuote(day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+SettlementOrder SettlementOrderOf(CTaskRecord &row)
+{
+    row.CopyRow();
+    row.m_pRecordset = nullptr;
+    SettlementOrder order;
+    order.id = row.GetId();
+    order.jgsid = row.GetValue(QStringLiteral("jgsid"));
+    order.hospital = row.GetValue(QStringLiteral("hospital"));
+    order.doctor = row.GetDoctor();
+    order.patient = row.GetPatient();
+    order.patName = row.GetPatName();
+    order.pos = row.GetPos();
+    order.type = row.GetType();
+    order.quantity = row.GetQuantity();
+    order.otherItems = row.GetOtherItems();
+    order.cost = row.GetCost();
+    order.note = row.GetValue(QStringLiteral("note"));
+    order.plant = row.GetPlant();
+    order.salesman = row.GetValue(QStringLiteral("salesman"));
+    order.clearState = row.GetClearState();
+    order.clearTime = row.GetValue(QStringLiteral("clearTime"));
+    order.clearMan = row.GetValue(QStringLiteral("clearMan"));
+    order.clearNote = row.GetValue(QStringLiteral("clearNote"));
+    return order;
+}
+
+// The stored state under lock; -1 when the order is gone or the read failed.
+int LockedSettlementState(CRecordsetLease &rs, const QString &orderId)
+{
+    if (rs.Query(QStringLiteral("select clearState from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
+        return -1;
+    return rs.Field("clearState").toInt();
+}
+
+} // namespace
+
+namespace SettlementStore {
+
+QString Condition(const SettlementFilter &f)
+{
+    const char *dateColumn = f.byFinishDate ? "date_finish" : "date_send";
+    const QString dates = QStringLiteral("(%1 >=%2 and %1 <=%3)").arg(QLatin1String(dateColumn), SettlementDay(f.begin), SettlementDay(f.end));
+    const QString people = f.headOffice ? SettlementEquals("hospital", f.clinicId) : SettlementEquals("doctor", f.doctorId);
+    const QString salesman = f.headOffice ? QStringLiteral("1=1") : SettlementEquals("salesman", f.salesmanId);
+    const QString state = f.state < 0 ? QStringLiteral("1=1") : QStringLiteral("clearState=%1").arg(f.state);
+    const QString product = !f.productId.isEmpty() ? SettlementEquals("type", f.productId) : SettlementEquals("category", f.orderTypeId);
+    const QString scope = f.scope.isEmpty() ? QStringLiteral("1=1") : f.scope;
+    return QStringList{dates, people, SettlementEquals("plant", f.labId), salesman, state, product, scope}.join(QStringLiteral(" and "));
+}
+
+bool Query(PFN_BUS_SEND busSend, const SettlementFilter &filter, QList<SettlementOrder> &orders)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    orders.clear();
+    if (rs.Query(QStringLiteral("select * from task where ") + Condition(filter)) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            CTaskRecord row(rs.Get());
+            orders << SettlementOrderOf(row);
+        }
+    }
+    return true;
+}
+
+double Amount(const SettlementOrder &order)
+{
+    if (double(float(order.cost)) >= 0.01)
+        return order.cost;
+    std::vector<OrderFee::Restoration> restorations;
+    for (const OTHER_ITEM &item : OtherItem::ParseStored(order.otherItems))
+        restorations.push_back({item.productId, item.quantity.toDouble()});
+    return OrderFee::Compute(order.type, order.quantity, restorations);
+}
+
+bool Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler, const QString &time,
+            bool mayChangeSettled, QStringList &settled)
+{
+    settled.clear();
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    QStringList written;
+    for (const SettlementItem &item : items) {
+        const int stored = LockedSettlementState(rs, item.orderId);
+        if (stored < 0 || (stored == kSettledState && !mayChangeSettled))
+            continue;
+        QString columns = QStringLiteral("clearState=%1,clearMan=%2,clearTime=%3").arg(state).arg(SqlQuote(settler), SqlQuote(time));
+        if (state != 0 && item.hasFee)
+            columns += QStringLiteral(",cost=") + QString::asprintf("%.2f", item.fee);
+        if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(columns, SqlQuote(item.orderId))))
+            return false;
+        written << item.orderId;
+    }
+    if (!transaction.Commit())
+        return false;
+    settled = written;
+    return true;
+}
+
+FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return FeeWrite::Failed;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return FeeWrite::Failed;
+    const int stored = LockedSettlementState(rs, orderId);
+    if (stored < 0)
+        return FeeWrite::Failed;
+    if (stored == kSettledState && !mayChangeSettled)
+        return FeeWrite::Settled;
+    const bool written = rs.Execute(QStringLiteral("update task set cost=%1 where id=%2").arg(QString::asprintf("%.2f", fee), SqlQuote(orderId)));
+    return written && transaction.Commit() ? FeeWrite::Written : FeeWrite::Failed;
+}
+
+bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note)
+{
+    return CRecordsetLease::ExecuteOne(busSend,
+                                       QStringLiteral("update task set clearNote=%1 where id=%2").arg(SqlQuote(note), SqlQuote(orderId)));
+}
+
+} // namespace SettlementStore

@@ -1,0 +1,81 @@
+// What the lab-fee settlement "加工费结算" reads and writes of table task:
+// the orders of a range and filter, their amount as the list shows it, the
+// settlement of selected orders in one transaction, and the fee and note
+// changed in place.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct SettlementFilter {
+    bool byFinishDate = false;
+    QDate begin;
+    QDate end;
+    QString labId;         // empty: every lab
+    QString salesmanId;    // empty: every salesman; ignored at the head office
+    bool headOffice = false;
+    QString clinicId;      // head office: empty for every clinic
+    QString doctorId;      // elsewhere: empty for every doctor
+    int state = -1;        // -1: every state
+    QString productId;     // wins over the order type
+    QString orderTypeId;
+    QString scope;         // the staff scope's condition on doctor, empty for none
+};
+
+struct SettlementOrder {
+    QString id;
+    QString jgsid;
+    QString hospital;
+    QString doctor;
+    QString patient;
+    QString patName;
+    QString pos;
+    QString type;
+    double quantity = 0;
+    QString otherItems;
+    double cost = 0;
+    QString note;
+    QString plant;
+    QString salesman;
+    int clearState = 0;
+    QString clearTime;
+    QString clearMan;
+    QString clearNote;
+};
+
+// One order to settle and the fee the list shows for it; without a fee
+// (the amount hidden) the stored fee stays.
+struct SettlementItem {
+    QString orderId;
+    bool hasFee = false;
+    double fee = 0;
+};
+
+namespace SettlementStore {
+
+QString Condition(const SettlementFilter &filter);
+// False without a connection.
+bool Query(PFN_BUS_SEND busSend, const SettlementFilter &filter, QList<SettlementOrder> &orders);
+
+// The amount the list shows: the stored fee from 0.01 on, read as the
+// single-precision number it was stored as; below that the catalogue's fee
+// of the product and the further restorations.
+double Amount(const SettlementOrder &order);
+
+// All selected orders in one transaction, each re-read under lock: one
+// stored as settled is skipped unless mayChangeSettled. State 0 leaves the
+// fee alone. settled: the ids written. False (nothing written) on a failure.
+bool Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler,
+            const QString &time, bool mayChangeSettled, QStringList &settled);
+
+enum class FeeWrite { Written, Settled, Failed };
+// The fee of one order, re-read under lock; Settled when the order is
+// settled and mayChangeSettled is not given.
+FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled);
+bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note);
+
+} // namespace SettlementStore
