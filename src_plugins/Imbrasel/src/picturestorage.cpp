@@ -48,14 +48,36 @@ bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QSt
     PictureEncoding::Encoded encoded;
     if (!PictureEncoding::ForStore(file, fileExt, autoJpg, encoded))
         return false;
-    const QByteArray extension = encoded.ext.toUtf8();
-    const FILE_BLOB blob{encoded.bytes.constData(), static_cast<uint32_t>(encoded.bytes.size()), extension.constData()};
-    ::BusSend<PM_FILE_STORE>(busSend, &blob, &key);
+    key = StoreFile(busSend, encoded.bytes, encoded.ext);
     if (key.isEmpty()) {
         TellStoreFailed();
         return false;
     }
     ext = encoded.ext;
+    return true;
+}
+
+QString StoreFile(PFN_BUS_SEND busSend, const QByteArray &bytes, const QString &ext)
+{
+    QString key;
+    const QByteArray extension = ext.toUtf8();
+    const FILE_BLOB blob{bytes.constData(), static_cast<uint32_t>(bytes.size()), extension.constData()};
+    ::BusSend<PM_FILE_STORE>(busSend, &blob, &key);
+    return key;
+}
+
+bool StoreEditedImage(PFN_BUS_SEND busSend, const QImage &image, const QString &ext, QString &key, QString &storedExt)
+{
+    key.clear();
+    PictureEncoding::Encoded encoded;
+    if (!PictureEncoding::FromImage(image, ext, encoded))
+        return false;
+    key = StoreFile(busSend, encoded.bytes, encoded.ext);
+    if (key.isEmpty()) {
+        TellStoreFailed();
+        return false;
+    }
+    storedExt = encoded.ext;
     return true;
 }
 
@@ -102,6 +124,13 @@ void DeleteUnusedFile(PFN_BUS_SEND busSend, const QString &key)
             || rs.Field("n").toInt() != 0)
             return;
     }
+    DeleteFreshFile(busSend, key);
+}
+
+void DeleteFreshFile(PFN_BUS_SEND busSend, const QString &key)
+{
+    if (key.isEmpty())
+        return;
     const QByteArray bytes = key.toUtf8();
     ::BusSend<PM_FILE_DELETE>(busSend, bytes.constData(), 0);
 }
