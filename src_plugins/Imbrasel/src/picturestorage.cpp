@@ -39,15 +39,9 @@ void TellStoreFailed()
     });
 }
 
-} // namespace
-
-bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QString &fileExt, bool autoJpg, QString &key,
-                         QString &ext)
+// The encoded bytes stored; a store that answers no key is told.
+bool StoreEncoded(PFN_BUS_SEND busSend, const PictureEncoding::Encoded &encoded, QString &key, QString &ext)
 {
-    key.clear();
-    PictureEncoding::Encoded encoded;
-    if (!PictureEncoding::ForStore(file, fileExt, autoJpg, encoded))
-        return false;
     key = StoreFile(busSend, encoded.bytes, encoded.ext);
     if (key.isEmpty()) {
         TellStoreFailed();
@@ -55,6 +49,16 @@ bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QSt
     }
     ext = encoded.ext;
     return true;
+}
+
+} // namespace
+
+bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QString &fileExt, bool autoJpg, QString &key,
+                         QString &ext)
+{
+    key.clear();
+    PictureEncoding::Encoded encoded;
+    return PictureEncoding::ForStore(file, fileExt, autoJpg, encoded) && StoreEncoded(busSend, encoded, key, ext);
 }
 
 QString StoreFile(PFN_BUS_SEND busSend, const QByteArray &bytes, const QString &ext)
@@ -70,15 +74,7 @@ bool StoreEditedImage(PFN_BUS_SEND busSend, const QImage &image, const QString &
 {
     key.clear();
     PictureEncoding::Encoded encoded;
-    if (!PictureEncoding::FromImage(image, ext, encoded))
-        return false;
-    key = StoreFile(busSend, encoded.bytes, encoded.ext);
-    if (key.isEmpty()) {
-        TellStoreFailed();
-        return false;
-    }
-    storedExt = encoded.ext;
-    return true;
+    return PictureEncoding::FromImage(image, ext, encoded) && StoreEncoded(busSend, encoded, key, storedExt);
 }
 
 bool EncodeAndStoreImage(PFN_BUS_SEND busSend, const QString &path, bool autoJpg, QString &key, QString &ext)
