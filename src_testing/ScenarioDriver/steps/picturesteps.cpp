@@ -139,7 +139,7 @@ const StepRegistrar editPasted("paste a picture in 患者影像, give it the sta
         d.remember(QStringLiteral("pasted picture"), box->GetPicList().value(row)->id);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, PictureAt(box, row));
         QWidget *view = d.findView(kPictureView);
-        d.choose(d.child<QComboBox>(view, "stage"), QStringLiteral("治疗前"));
+        d.type(d.child<QComboBox>(view, "stage"), QStringLiteral("治疗前"));
         d.click(d.button(view, QStringLiteral("保存")));
         box->editItem(box->item(row));
     });
