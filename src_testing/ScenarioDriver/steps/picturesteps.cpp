@@ -108,6 +108,18 @@ int PastedRow(CDriver &d, CQZNImageBox *box)
     return PictureRow(box, d.recall(QStringLiteral("watched picture")), true);
 }
 
+// Marks pictures as a user does: "选择图像" on, a click on each, "选择图像" off.
+void MarkPictures(CDriver &d, std::initializer_list<int> rows)
+{
+    QWidget *view = d.findView(kPictureView);
+    CQZNImageBox *box = PictureBox(d);
+    QAbstractButton *markOnClick = d.button(view, QStringLiteral("选择图像"));
+    d.click(markOnClick);
+    for (int row : rows)
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, PictureAt(box, row));
+    d.click(markOnClick);
+}
+
 void OpenPictureView(Step &s, int pictures)
 {
     OpenFromMenu(s, QStringLiteral("常用功能"), kPictureView);
@@ -156,7 +168,7 @@ const StepRegistrar editPasted("paste a picture in 患者影像, give it the sta
     });
     s.act([](CDriver &d) {
         CQZNImageBox *box = PictureBox(d);
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, PictureAt(box, PastedRow(d, box)));
+        MarkPictures(d, {PastedRow(d, box)});
         d.screenshot(QStringLiteral("picture-view-marked"));
         d.clickLater(d.button(d.findView(kPictureView), QStringLiteral("删除")));
     });
@@ -175,8 +187,7 @@ const StepRegistrar printMarked("mark two pictures and print them from 患者影
     PasteAPicture(s, 2);
     s.act([](CDriver &d) {
         CQZNImageBox *box = PictureBox(d);
-        for (int row = 0; row < box->count(); ++row)
-            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, PictureAt(box, row));
+        MarkPictures(d, {0, 1});
         int marked = 0;
         for (const QZNIMAGE *item : box->GetPicList())
             marked += (item->state & QZNIMAGE_MARKED) ? 1 : 0;
