@@ -338,15 +338,14 @@ int CQZNImageBox::DeleteImages()
         if (entry->state & QZNIMAGE_MARKED)
             marked << entry->path;
     }
-    int removed = 0;
+    // The parent may already have removed the item while told (its own
+    // deletion notice comes back at once); it is gone either way.
     for (const QString &key : marked) {
         Send(3, key);
-        if (GetImageInfo(key)) {
+        if (GetImageInfo(key))
             RemoveEntry(key);
-            ++removed;
-        }
     }
-    return removed;
+    return static_cast<int>(marked.size());
 }
 
 QString CQZNImageBox::GetSelectedID() const

@@ -1,7 +1,9 @@
 // The automatic upgrade against a fake file store on the bus: what it
-// fetches, what it installs and keeps, and what it tells the user.
+// fetches, what it installs and keeps, and what it tells the user; then
+// against the real file store module.
 #include "autoupgrade.h"
 #include "messagebus.h"
+#include "testbus.h"
 #include "testcapture.h"
 
 #include <QCryptographicHash>
@@ -166,6 +168,57 @@ TEST_F(AutoUpgradeTest, UnreachableUpgradeCopyIsSilent)
     EXPECT_EQ(run(), CAutoUpgrade::Outcome::Proceed);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(capture.HasLine(QString::fromUtf8("TOLV: 获取升级配置文件失败！相对路径:up/v3.ini")));
+}
+
+// The real store module answers after the fake (which knows no key): the
+// upgrade copy named by UpdatePathIni comes from the store's folder.
+class AutoUpgradeStoreTest : public AutoUpgradeTest {
+protected:
+    void SetUp() override
+    {
+        AutoUpgradeTest::SetUp();
+        const QString config = dir.filePath(QStringLiteral("Config.xml"));
+        write(config, QStringLiteral("<Root><OFS><Folder>%1</Folder></OFS></Root>").arg(dir.filePath(QStringLiteral("objects"))).toUtf8());
+        qputenv("Q8_CONFIG_XML", config.toUtf8());
+        ASSERT_TRUE(testBus.Load(CTestBus::ModulePath("FileStore"))) << testBus.LastError().toStdString();
+        testBus.RunHostInit();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(testBus.Exit());
+        qunsetenv("Q8_CONFIG_XML");
+        AutoUpgradeTest::TearDown();
+    }
+    QString storeCopy(const QByteArray &bytes)
+    {
+        const FILE_BLOB blob{bytes.constData(), uint32_t(bytes.size()), "ini"};
+        QString key;
+        BusSend<PM_FILE_STORE>(CTestBus::BusSend, &blob, &key);
+        return key;
+    }
+
+    CTestBus &testBus = CTestBus::Instance();
+};
+
+TEST_F(AutoUpgradeStoreTest, TheCopyComesFromTheStoreFolderAndNothingOlderIsInstalled)
+{
+    const QByteArray copy = kLocalIni + "[path]\nAlpha.so=2026\\01\\01\\missing.so\n[info]\nversion=1.1\n";
+    publishedKey = storeCopy(copy);
+    ASSERT_FALSE(publishedKey.isEmpty());
+    EXPECT_EQ(run(), CAutoUpgrade::Outcome::Exit);
+    const QStringList lines = capture.LinesStartingWith(QStringLiteral("TOLV: 升级配置文件:") + publishedKey);
+    ASSERT_EQ(lines.size(), 1) << capture.Lines().join(QLatin1Char('\n')).toStdString();
+    const QString local = lines[0].section(QStringLiteral("本地路径:"), 1);
+    EXPECT_TRUE(local.startsWith(dir.filePath(QStringLiteral("objects/")))) << local.toStdString();
+    EXPECT_EQ(read(program + QStringLiteral("plugin/Alpha.so")), "old module");
+    EXPECT_EQ(read(program + QStringLiteral("Plugin.ini")), copy);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kSuccess)});
+
+    // A local path is no key of the store: nothing is fetched.
+    capture.Clear();
+    publishedKey = local;
+    EXPECT_EQ(run(), CAutoUpgrade::Outcome::Proceed);
+    EXPECT_TRUE(capture.HasLine(QStringLiteral("TOLV: 获取升级配置文件失败！相对路径:") + local));
 }
 
 } // namespace

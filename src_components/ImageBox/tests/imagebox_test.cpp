@@ -123,6 +123,20 @@ TEST_F(ImageBox, DeleteImagesTellsTheParentFirst)
     EXPECT_FALSE(box.DeleteImage("id1"));
 }
 
+// A parent whose deletion comes back at once (the workstation's own echo)
+// removes the item while it is told: the item still counts as deleted.
+TEST_F(ImageBox, DeleteImagesCountsItemsTheParentRemovedMeanwhile)
+{
+    QObject::connect(&box, &CQZNImageBox::notify, [this](const QZNIMAGE_NOTIFY &nm) {
+        if (nm.code == 3)
+            box.DeleteImage(box.GetID(nm.key));
+    });
+    box.SetState(paths[0], QZNIMAGE_MARKED);
+    box.SetState(paths[1], QZNIMAGE_MARKED);
+    EXPECT_EQ(box.DeleteImages(), 2);
+    EXPECT_EQ(box.count(), 1);
+}
+
 TEST_F(ImageBox, ReplaceImageKeepsTheItem)
 {
     const QString fresh = WriteImage(dir, "fresh.png", QSize(10, 10), Qt::green);

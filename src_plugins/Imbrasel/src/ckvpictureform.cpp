@@ -1,6 +1,14 @@
 #include "ckvpictureform.h"
 
+#include "cdlg_fullimage.h"
+#include "cdlgalterpat.h"
+#include "cdlgcompareimage.h"
+#include "cdlgfillprintinfo.h"
 #include "imbraselmodule.h"
+#include "picturearchive.h"
+#include "pictureencoding.h"
+#include "picturereport.h"
+#include "picturereportdevice.h"
 #include "picturesettings.h"
 #include "picturestorage.h"
 #include "pictureviewdata.h"
@@ -16,6 +24,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPainter>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +40,28 @@
 namespace {
 
 PFN_BUS_SEND pictureViewBus = nullptr;
+MODULE_HANDLE pictureViewModule = nullptr;
+
+QString ChooseExportFolder(QWidget *parent)
+{
+    return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+std::function<QString(QWidget *)> &ExportFolderChooser()
+{
+    static std::function<QString(QWidget *)> chooser = ChooseExportFolder;
+    return chooser;
+}
 
 const char kPictureStoreFailed[] = "图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!";
 constexpr quint32 kRemoteState = 0x10;
 constexpr quint32 kMarkedState = 0x1;
 constexpr uint32_t kImageRecordMinimum = 36;
+constexpr int32_t kSchickDevice = 5;
+constexpr int32_t kVendorViewerDevice = 7;
+constexpr intptr_t kXraySource = 1;
+constexpr intptr_t kCameraSource = 0;
+constexpr intptr_t kSchickSource = 0x10006;
 
 QString NulTerminated(const NET_RECORD &record, uint32_t offset)
 {
@@ -43,9 +74,15 @@ QString NulTerminated(const NET_RECORD &record, uint32_t offset)
 
 } // namespace
 
-void CKvPictureForm::SetModuleBus(PFN_BUS_SEND busSend)
+void CKvPictureForm::SetModuleBus(PFN_BUS_SEND busSend, MODULE_HANDLE module)
 {
     pictureViewBus = busSend;
+    pictureViewModule = module;
+}
+
+void CKvPictureForm::SetExportFolderChooser(std::function<QString(QWidget *)> chooser)
+{
+    ExportFolderChooser() = chooser ? std::move(chooser) : ChooseExportFolder;
 }
 
 CKvPictureForm::CKvPictureForm(QWidget *parent) : CKvPictureForm(nullptr, parent)
@@ -58,6 +95,7 @@ CKvPictureForm::CKvPictureForm(PFN_BUS_SEND busSend, QWidget *parent)
     setWindowTitle(QStringLiteral("患者影像"));
     Build();
     DisableUnserved();
+    SetUpDeviceButtons();
     SetUpChainControls();
     RefreshImages();
 }
@@ -105,7 +143,9 @@ void CKvPictureForm::Build()
                                                       m_markOnClick, AddButton(QStringLiteral("图像对比"), "compare"),
                                                       AddButton(QStringLiteral("导出图像"), "export"), AddButton(QStringLiteral("打印图像"), "print"),
                                                       AddButton(QStringLiteral("测量"), "measure"), AddButton(QStringLiteral("X光机"), "xray"),
-                                                      AddButton(QStringLiteral("内窥镜"), "camera"), AddButton(QStringLiteral("上传图像"), "upload")})
+                                                      AddButton(QStringLiteral("内窥镜"), "camera"), m_schick = AddButton(QStringLiteral("Schick图像"), "schick"),
+                                                      m_vendorOpen = AddButton(QStringLiteral("EasyDent打开"), "vendorOpen"),
+                                                      AddButton(QStringLiteral("上传图像"), "upload")})
         buttons->addWidget(w);
     buttons->addStretch();
     auto *info = new QHBoxLayout;
@@ -138,6 +178,42 @@ void CKvPictureForm::Build()
     connect(findChild<QPushButton *>(QStringLiteral("upload")), &QPushButton::clicked, this, &CKvPictureForm::UploadPicture);
     connect(m_remoteRefresh, &QPushButton::clicked, this, &CKvPictureForm::RequestRemoteImages);
     connect(m_showOuter, &QCheckBox::toggled, this, &CKvPictureForm::OnShowOuterToggled);
+    const auto clicked = [this](const char *name, auto handler) {
+        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    };
+    clicked("changeOwner", &CKvPictureForm::ChangeOwner);
+    clicked("compare", &CKvPictureForm::CompareMarked);
+    clicked("export", &CKvPictureForm::ExportMarked);
+    clicked("print", &CKvPictureForm::PrintImages);
+    clicked("xray", [this] { Acquire(kXraySource, false); });
+    clicked("camera", [this] { Acquire(kCameraSource, true); });
+    clicked("schick", [this] { Acquire(kSchickSource, false); });
+    clicked("vendorOpen", &CKvPictureForm::OpenVendorPicture);
+}
+
+// The Schick button and the vendor viewer's button belong to their devices.
+void CKvPictureForm::SetUpDeviceButtons()
+{
+    m_deviceType = -1;
+    ::BusSend<PM_XRAY_GET_DEVICE_TYPE>(m_busSend, 0, &m_deviceType);
+    m_schick->setVisible(m_deviceType == kSchickDevice);
+    m_vendorOpen->setVisible(m_deviceType == kVendorViewerDevice);
+    m_vendorOpen->setEnabled(false);
+}
+
+void CKvPictureForm::Acquire(intptr_t source, bool needsPatient)
+{
+    if (!CheckRight(m_busSend, CImbraselModule::kRightInsert, true) || (needsPatient && !HasPatient(true)))
+        return;
+    ::BusSend<PM_XRAY_ACQUIRE>(m_busSend, pictureViewModule, source);
+}
+
+void CKvPictureForm::OpenVendorPicture()
+{
+    if (m_vendorImageId.isEmpty())
+        return;
+    const QByteArray name = m_vendorImageId.toUtf8();
+    ::BusSend<PM_XRAY_OPEN_DEVICE_PATIENT>(m_busSend, name.constData(), 0);
 }
 
 // Other branches' pictures are a branch's choice in a chain; the head
@@ -228,14 +304,13 @@ void CKvPictureForm::UploadPicture()
 void CKvPictureForm::DisableUnserved()
 {
     const std::pair<const char *, int> served[] = {
-        {"measure", PM_IMAGE_MEASURE}, {"xray", PM_XRAY_ACQUIRE}, {"camera", PM_XRAY_ACQUIRE}, {"upload", PM_SYNC_QUEUE}};
+        {"measure", PM_IMAGE_MEASURE}, {"xray", PM_XRAY_ACQUIRE}, {"camera", PM_XRAY_ACQUIRE}, {"schick", PM_XRAY_ACQUIRE},
+        {"upload", PM_SYNC_QUEUE}};
     for (const auto &[name, message] : served) {
         int32_t answer = 0;
         ::BusSend<PM_SERVICE_IS_SERVED>(m_busSend, message, &answer);
         findChild<QPushButton *>(QString::fromLatin1(name))->setEnabled(answer != 0);
     }
-    for (const char *name : {"changeOwner", "compare", "export", "print"})
-        findChild<QPushButton *>(QString::fromLatin1(name))->setEnabled(false);
 }
 
 bool CKvPictureForm::HasPatient(bool prompt, PATIENT_ID_NAME *patient) const
@@ -255,6 +330,7 @@ void CKvPictureForm::RefreshImages()
     QString number;
     ::BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     m_number->setText(number);
+    m_vendorOpen->setEnabled(false);
     m_name->setText(patient.name);
     m_stage->setCurrentIndex(-1);
     m_stage->setEditText(QString());
@@ -291,12 +367,18 @@ void CKvPictureForm::OnBoxNotice(const QZNIMAGE_NOTIFY &nm)
     case 1:
         ShowPictureInfo(nm.key, nm.value);
         break;
+    case 2:
+        ShowFullImage(nm.key);
+        break;
     case 3:
         if (const QZNIMAGE *item = m_box->GetImageInfo(nm.key))
             ::BusSend<PM_IMAGE_DELETE>(m_busSend, item, 0);
         break;
     case 4:
         SaveNote(nm.key, nm.text);
+        break;
+    case 32:
+        RotatePicture(nm.key, nm.value == 1);
         break;
     default:
         break;
@@ -309,8 +391,12 @@ void CKvPictureForm::ShowPictureInfo(const QString &key, quint32 keys)
         m_box->SetState(key, m_box->GetState(key) ^ kMarkedState);
     const QZNIMAGE *item = m_box->GetImageInfo(key);
     PictureViewData::PictureInfo info;
-    if (!item || !PictureViewData::Info(m_busSend, item->id, info))
+    if (!item)
         return;
+    if (!PictureViewData::Info(m_busSend, item->id, info)) {
+        m_vendorImageId.clear();
+        return;
+    }
     m_stage->setEditText(info.type);
     const QDate date = QDate::fromString(info.date, QStringLiteral("yyyyMMdd"));
     if (date.isValid())
@@ -319,6 +405,10 @@ void CKvPictureForm::ShowPictureInfo(const QString &key, quint32 keys)
     if (!info.section.isEmpty()) {
         const QByteArray section = info.section.toUtf8();
         ::BusSend<PM_ORG_GET_NAME>(m_busSend, section.constData(), &branch);
+    }
+    if (m_deviceType == kVendorViewerDevice) {
+        m_vendorImageId = info.param1;
+        m_vendorOpen->setEnabled(!m_vendorImageId.isEmpty());
     }
     m_status->setText(branch.isEmpty() ? QString() : QStringLiteral("域:") + branch);
 }
@@ -385,4 +475,122 @@ void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
     default:
         break;
     }
+}
+
+// The old stored copy and the drawing stay: other workstations may show them.
+void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
+{
+    const QZNIMAGE *item = m_box->GetImageInfo(key);
+    const QString ext = PictureEncoding::ExtensionOf(key);
+    if (!item || ext.isEmpty())
+        return;
+    QImageReader reader(key);
+    reader.setAutoTransform(true);
+    const QImage turned = reader.read().transformed(QTransform().rotate(clockwise ? 90 : -90));
+    if (turned.isNull())
+        return;
+    QString newPath;
+    if (!PictureArchive::ReplacePicture(m_busSend, item->id, turned, ext, newPath))
+        return;
+    m_box->ReplaceImage(key, newPath);
+    m_box->Refresh();
+}
+
+void CKvPictureForm::ChangeOwner()
+{
+    const QString id = m_box->GetSelectedID();
+    if (id.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选择要修改的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    if (!CheckRight(m_busSend, CImbraselModule::kRightSaveInfo, true))
+        return;
+    CDlgAlterPat dialog(m_busSend, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PictureArchive::ChangeOwner(m_busSend, id, dialog.PatientId())) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        return;
+    }
+    m_box->DeleteImage(id);
+}
+
+// Files of one name: the later one is kept.
+void CKvPictureForm::ExportMarked()
+{
+    if (!CheckRight(m_busSend, CImbraselModule::kRightExport, true))
+        return;
+    const QString folder = ExportFolderChooser()(this);
+    if (folder.isEmpty())
+        return;
+    for (const QString &path : MarkedPaths()) {
+        const QString target = QDir(folder).filePath(path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1));
+        QFile::remove(target);
+        QFile::copy(path, target);
+    }
+}
+
+void CKvPictureForm::CompareMarked()
+{
+    QStringList paths, notes, ids;
+    if (m_box->GetSelectedImgs(paths, notes, ids) == 0)
+        return;
+    CDlgCompareImage dialog(paths, notes, ids, this);
+    dialog.exec();
+}
+
+void CKvPictureForm::ShowFullImage(const QString &key)
+{
+    CDlg_FullImage dialog(m_busSend, key, m_box, this);
+    connect(&dialog, &CDlg_FullImage::noteEdited, this, [this](const QZNIMAGE_NOTIFY &nm) { SaveNote(nm.key, nm.text); });
+    dialog.exec();
+    m_box->Refresh();
+}
+
+QStringList CKvPictureForm::MarkedPaths() const
+{
+    QStringList paths, notes, ids;
+    m_box->GetSelectedImgs(paths, notes, ids);
+    return paths;
+}
+
+void CKvPictureForm::PrintImages()
+{
+    if (!CheckRight(m_busSend, CImbraselModule::kRightPrint, true))
+        return;
+    QStringList marked = MarkedPaths();
+    if (marked.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选择要打印的图像!"), QStringLiteral("提示"));
+        return;
+    }
+    if (marked.size() > CPictureReport::kMaxPictures)
+        ShowMessageBox(QStringLiteral("一次最多打印4张图像，您选择的图像数已超出，本次打印将只打印前4张！"), QStringLiteral("提示"));
+    const PictureSettings settings = PictureSettings::Current();
+    m_diagnosis.clear();
+    m_plan.clear();
+    if (settings.addInfo) {
+        CDlgFillPrintInfo info(m_busSend, &m_diagnosis, &m_plan, this);
+        info.exec();
+    }
+    if (!PictureReportDevice::HasDefaultPrinter()) {
+        ShowMessageBox(QStringLiteral("您需要安装打印机才能打印!"), QStringLiteral("提示"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!PictureReportDevice::Prepare(printer, this))
+        return;
+    PATIENT_ID_NAME patient;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // Without a current patient the page stays empty.
+    if (HasPatient(false, &patient)) {
+        QString number;
+        ::BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
+        marked = marked.mid(0, CPictureReport::kMaxPictures);
+        CPictureReport report({settings.printTitle, settings.printEnd, patient.name, number,
+                               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), m_diagnosis, m_plan, marked});
+        report.Draw(painter);
+    }
+    painter.end();
 }

@@ -1,7 +1,8 @@
 // The view "患者影像": the current patient's pictures as thumbnails with
 // their notes. A click shows a picture's stage and date, which "保存"
 // writes; a note edited under a thumbnail is saved at once; marked pictures
-// are deleted with "删除". New pictures arrive only as NET_IMAGE_ADDED
+// are deleted, exported, compared and printed; a double click shows a
+// picture full size; a picture moves to another patient with "修改". New pictures arrive only as NET_IMAGE_ADDED
 // records (this workstation's own echo included), so one stored key gives
 // one item however often it is announced.
 #pragma once
@@ -9,6 +10,8 @@
 #include "bus.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class CQZNImageBox;
 class QCheckBox;
@@ -26,8 +29,11 @@ public:
     Q_INVOKABLE explicit CKvPictureForm(QWidget *parent = nullptr);
     CKvPictureForm(PFN_BUS_SEND busSend, QWidget *parent);
 
-    // The bus of views the host makes (the module sets it at start-up).
-    static void SetModuleBus(PFN_BUS_SEND busSend);
+    // The bus of views the host makes and the module's handle for the
+    // imaging bridge (the module sets them at start-up).
+    static void SetModuleBus(PFN_BUS_SEND busSend, MODULE_HANDLE module = nullptr);
+    // The folder "导出图像" copies into; tests answer instead of the chooser.
+    static void SetExportFolderChooser(std::function<QString(QWidget *)> chooser);
 
     void RefreshImages();
     // Asks the chain side for the patient's pictures of other branches; the
@@ -42,6 +48,14 @@ public:
     static QByteArray RemoteRequest(const QString &patientId, const QStringList &remoteIds);
     // A workstation record, on the user-interface thread.
     void OnNetRecord(const NET_RECORD &record);
+    // Turns a picture a quarter: stored as a new copy that its row names.
+    void RotatePicture(const QString &key, bool clockwise);
+    void ChangeOwner();
+    void ExportMarked();
+    void CompareMarked();
+    void ShowFullImage(const QString &key);
+    // The picture report of the marked pictures (at most four).
+    void PrintImages();
 
     CQZNImageBox *imageBox() const { return m_box; }
     QComboBox *stage() const { return m_stage; }
@@ -61,6 +75,10 @@ private:
     void DisableUnserved();
     void SetUpChainControls();
     void OnShowOuterToggled(bool on);
+    void SetUpDeviceButtons();
+    void Acquire(intptr_t source, bool needsPatient);
+    void OpenVendorPicture();
+    QStringList MarkedPaths() const;
 
     PFN_BUS_SEND m_busSend;
     CQZNImageBox *m_box = nullptr;
@@ -75,4 +93,11 @@ private:
     QTimer *m_remoteWait = nullptr;
     int m_remoteTimeoutMs = 120000;
     bool m_storeToldThisLoad = false;
+    QPushButton *m_schick = nullptr;
+    QPushButton *m_vendorOpen = nullptr;
+    int32_t m_deviceType = -1;
+    QString m_vendorImageId;
+    // Typed for the picture report.
+    QString m_diagnosis;
+    QString m_plan;
 };

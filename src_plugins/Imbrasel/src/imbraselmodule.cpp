@@ -1,6 +1,7 @@
 #include "imbraselmodule.h"
 
 #include "cconfigpage.h"
+#include "cdlg_fullimage.h"
 #include "ckvpictureform.h"
 #include "cselectimagedlg.h"
 #include "picturearchive.h"
@@ -12,7 +13,7 @@
 #include "checkright.h"
 #include "hostnow.h"
 #include "navbutton.h"
-#include "qznimage.h"
+#include "qznimagebox.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
 
@@ -67,7 +68,7 @@ QStringList ChoosePictureFiles(bool multiple)
 
 CImbraselModule::CImbraselModule(PFN_BUS_SEND busSend, MODULE_HANDLE self) : m_busSend(busSend), m_self(self)
 {
-    CKvPictureForm::SetModuleBus(busSend);
+    CKvPictureForm::SetModuleBus(busSend, self);
 }
 
 CImbraselModule::~CImbraselModule()
@@ -251,4 +252,20 @@ void CImbraselModule::OnSelect(QString *id, PICTURE_FILES *files)
     CKvPictureForm *view = OpenPictureView(m_busSend);
     CSelectImageDlg dialog(m_busSend, id, files, view ? view->imageBox() : nullptr, QApplication::activeWindow());
     dialog.exec();
+}
+
+// Another module's picture full size. A note edited in the strip is saved
+// here: no image view stands behind this window to save it.
+void CImbraselModule::OnShowFull(const char *key, CQZNImageBox *box)
+{
+    if (!key || !box || !box->GetImageInfo(QString::fromUtf8(key)))
+        return;
+    CDlg_FullImage dialog(m_busSend, QString::fromUtf8(key), box, QApplication::activeWindow());
+    QObject::connect(&dialog, &CDlg_FullImage::noteEdited, &dialog, [this, box](const QZNIMAGE_NOTIFY &nm) {
+        QZNIMAGE *item = box->GetImageInfo(nm.key);
+        if (item && PictureArchive::SetNote(m_busSend, item->id, nm.text))
+            item->note = nm.text;
+    });
+    dialog.exec();
+    box->Refresh();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CConfigPage;
+class CQZNImageBox;
 class CPictureWatcher;
 class QString;
 
@@ -36,6 +37,7 @@ public:
     void OnSelect(QString *id, PICTURE_FILES *files);
     void OnDelete(const QZNIMAGE *item);
     void OnSetNote(const char *pictureId, const char *note);
+    void OnShowFull(const char *key, CQZNImageBox *box);
     void OnImportClipboard(QString *id, IMAGE_IMPORT *import);
     void OnImportBitmap(const QImage *image, IMAGE_IMPORT *import);
     void OnUserLogin();

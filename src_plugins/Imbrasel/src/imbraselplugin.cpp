@@ -7,7 +7,7 @@
 //   PM_NET_RECEIVED (515)      picture records reach an open view, as queued copies from other threads
 //   PM_PATIENT_DELETING (83)   the patient's pictures go with him
 //   PM_TABLE_UPGRADE (550)     a = const char* table, b = int32_t* version in and out
-//   8242-8246, 8248, 8252, 8253: the image services, see bus.h
+//   8242-8248, 8252, 8253: the image services and the full-size window, see bus.h
 #include "busentry.h"
 #include "imbraselmodule.h"
 
@@ -32,6 +32,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_IMAGE_SELECT, &M::OnSelect>(),
     BusOn<PM_IMAGE_DELETE, &M::OnDelete>(),
     BusOn<PM_IMAGE_SET_NOTE, &M::OnSetNote>(),
+    BusOn<PM_IMAGE_SHOW_FULL, &M::OnShowFull>(),
     BusOn<PM_PATIENT_CHANGED, &M::OnPatientChanged>(),
     BusOn<PM_PATIENT_DELETING, &M::OnPatientDeleting>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),

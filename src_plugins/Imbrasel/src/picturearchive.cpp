@@ -53,6 +53,24 @@ std::vector<PictureRowToDelete> RowsToDelete(CRecordsetLease &rs, const QString 
     return rows;
 }
 
+// The row names the new key (and ext when given) only when the row is still there.
+bool UpdateStoredKey(PFN_BUS_SEND busSend, const QString &pictureId, const char *column, const QString &key, const QString &ext)
+{
+    CRecordsetLease rs(busSend);
+    QString sql = QStringLiteral("update picture set %1=%2").arg(QLatin1String(column), SqlQuote(key));
+    if (!ext.isEmpty())
+        sql += QStringLiteral(",ext=%1").arg(SqlQuote(ext));
+    return rs && rs.Execute(sql + QStringLiteral(" where id=%1").arg(SqlQuote(pictureId))) && rs->GetAffectedRows() == 1;
+}
+
+QString OwnerOfPicture(PFN_BUS_SEND busSend, const QString &pictureId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(pictureId))) <= 0)
+        return QString();
+    return rs.Field("owner");
+}
+
 } // namespace
 
 QByteArray ImageRecord(const QString &id, const QString &owner)
@@ -149,6 +167,65 @@ void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
             note += QStringLiteral(", 删除患者时被关联删除");
         WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);
     }
+}
+
+bool ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QImage &image, const QString &ext, QString &newLocal)
+{
+    QString key, storedExt;
+    if (pictureId.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
+        return false;
+    newLocal = PictureStorage::FetchLocal(busSend, key);
+    if (!newLocal.isEmpty() && UpdateStoredKey(busSend, pictureId, "Path", key, storedExt))
+        return true;
+    PictureStorage::DeleteFreshFile(busSend, key);
+    newLocal.clear();
+    return false;
+}
+
+QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal)
+{
+    const QString owner = OwnerOfPicture(busSend, sourceId);
+    QString key, storedExt;
+    if (owner.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
+        return QString();
+    const IMAGE_IMPORT import{owner, QString(), HostNow(busSend).toString(QStringLiteral("yyyyMMdd")), QString()};
+    const QString id = InsertPictureRow(busSend, key, storedExt, &import);
+    newLocal = id.isEmpty() ? QString() : PictureStorage::FetchLocal(busSend, key);
+    return id;
+}
+
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &newOwner)
+{
+    const QString oldOwner = OwnerOfPicture(busSend, pictureId);
+    if (oldOwner.isEmpty() || newOwner.isEmpty())
+        return false;
+    if (oldOwner == newOwner)
+        return true;
+    {
+        // Only while another desk has not moved it first.
+        CRecordsetLease rs(busSend);
+        if (!rs || !rs.Execute(QStringLiteral("update picture set owner=%1 where id=%2 and owner=%3")
+                                   .arg(SqlQuote(newOwner), SqlQuote(pictureId), SqlQuote(oldOwner)))
+            || rs->GetAffectedRows() != 1)
+            return false;
+    }
+    Announce(busSend, NET_IMAGE_DELETED, pictureId, oldOwner);
+    Announce(busSend, NET_IMAGE_ADDED, pictureId, newOwner);
+    WritePictureLog(busSend, "修改", "影像", pictureId, QStringLiteral("原患者ID：%1 新患者ID：%2").arg(oldOwner, newOwner), 0);
+    return true;
+}
+
+DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QByteArray &drawing, QString &key)
+{
+    key = PictureStorage::StoreFile(busSend, drawing, QStringLiteral("gph"));
+    if (key.isEmpty())
+        return DrawingSave::StoreFailed;
+    if (UpdateStoredKey(busSend, pictureId, "graph", key, QString()))
+        return DrawingSave::Saved;
+    // Nothing names it: it would look saved and be gone at the next load.
+    PictureStorage::DeleteFreshFile(busSend, key);
+    key.clear();
+    return DrawingSave::RowFailed;
 }
 
 void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files)

@@ -32,6 +32,26 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
 // records and log rows.
 void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId);
 
+// A picture changed here (rotated, edited) stored as a new copy that the
+// row names from now on; the old copy and the drawing stay, since other
+// workstations may be showing them. newLocal is the new copy's local path.
+// False when the store (message shown) or the row's update failed; the new
+// copy is then deleted again.
+bool ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QImage &image, const QString &ext, QString &newLocal);
+// A changed picture as a new picture of the shown one's owner, today's
+// date its note; the new id, "" when nothing was stored or inserted.
+QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal);
+// Moves a picture to another patient: logged, and announced as gone from
+// the old owner and added to the new one. False when the row is gone or
+// the update failed.
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &newOwner);
+
+enum class DrawingSave { Saved, StoreFailed, RowFailed };
+// The serialised annotations stored ("gph") and named in the row's graph;
+// a row that cannot be updated leaves no stored drawing behind. The
+// previous drawing stays.
+DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QByteArray &drawing, QString &key);
+
 // Local copies of a picture's files; imagePath stays empty for an unknown id.
 void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files);
 bool SetNote(PFN_BUS_SEND busSend, const QString &pictureId, const QString &note);

@@ -44,6 +44,27 @@ QByteArray AsJpeg(const QByteArray &file)
 
 } // namespace
 
+bool FromImage(const QImage &image, const QString &ext, Encoded &out)
+{
+    if (image.isNull())
+        return false;
+    const QString lower = ext.toLower();
+    for (const QString &target : {lower, QStringLiteral("png")}) {
+        const QByteArray format = target == QLatin1String("jpg") ? kJpegFormat : target.toLatin1();
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            continue;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (writer.write(image)) {
+            out = Encoded{bytes, target == lower ? ext : target};
+            return true;
+        }
+    }
+    return false;
+}
+
 QString ExtensionOf(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
+
 namespace PictureEncoding {
 
 struct Encoded {
@@ -19,6 +21,10 @@ struct Encoded {
 // autoJpg the result is JPEG with "jpg" unless encoding fails, in which case
 // the original bytes and ext stay.
 bool ForStore(const QByteArray &file, const QString &ext, bool autoJpg, Encoded &out);
+
+// A picture changed here (rotated, drawn on) in the format of ext; a
+// format that cannot be written (GIF) becomes PNG. False when nothing encodes.
+bool FromImage(const QImage &image, const QString &ext, Encoded &out);
 
 // The text after the last '.' of a path, "" when it has none.
 QString ExtensionOf(const QString &path);

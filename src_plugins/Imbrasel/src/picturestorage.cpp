@@ -39,6 +39,18 @@ void TellStoreFailed()
     });
 }
 
+// The encoded bytes stored; a store that answers no key is told.
+bool StoreEncoded(PFN_BUS_SEND busSend, const PictureEncoding::Encoded &encoded, QString &key, QString &ext)
+{
+    key = StoreFile(busSend, encoded.bytes, encoded.ext);
+    if (key.isEmpty()) {
+        TellStoreFailed();
+        return false;
+    }
+    ext = encoded.ext;
+    return true;
+}
+
 } // namespace
 
 bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QString &fileExt, bool autoJpg, QString &key,
@@ -46,17 +58,23 @@ bool EncodeAndStoreBytes(PFN_BUS_SEND busSend, const QByteArray &file, const QSt
 {
     key.clear();
     PictureEncoding::Encoded encoded;
-    if (!PictureEncoding::ForStore(file, fileExt, autoJpg, encoded))
-        return false;
-    const QByteArray extension = encoded.ext.toUtf8();
-    const FILE_BLOB blob{encoded.bytes.constData(), static_cast<uint32_t>(encoded.bytes.size()), extension.constData()};
+    return PictureEncoding::ForStore(file, fileExt, autoJpg, encoded) && StoreEncoded(busSend, encoded, key, ext);
+}
+
+QString StoreFile(PFN_BUS_SEND busSend, const QByteArray &bytes, const QString &ext)
+{
+    QString key;
+    const QByteArray extension = ext.toUtf8();
+    const FILE_BLOB blob{bytes.constData(), static_cast<uint32_t>(bytes.size()), extension.constData()};
     ::BusSend<PM_FILE_STORE>(busSend, &blob, &key);
-    if (key.isEmpty()) {
-        TellStoreFailed();
-        return false;
-    }
-    ext = encoded.ext;
-    return true;
+    return key;
+}
+
+bool StoreEditedImage(PFN_BUS_SEND busSend, const QImage &image, const QString &ext, QString &key, QString &storedExt)
+{
+    key.clear();
+    PictureEncoding::Encoded encoded;
+    return PictureEncoding::FromImage(image, ext, encoded) && StoreEncoded(busSend, encoded, key, storedExt);
 }
 
 bool EncodeAndStoreImage(PFN_BUS_SEND busSend, const QString &path, bool autoJpg, QString &key, QString &ext)
@@ -102,6 +120,13 @@ void DeleteUnusedFile(PFN_BUS_SEND busSend, const QString &key)
             || rs.Field("n").toInt() != 0)
             return;
     }
+    DeleteFreshFile(busSend, key);
+}
+
+void DeleteFreshFile(PFN_BUS_SEND busSend, const QString &key)
+{
+    if (key.isEmpty())
+        return;
     const QByteArray bytes = key.toUtf8();
     ::BusSend<PM_FILE_DELETE>(busSend, bytes.constData(), 0);
 }

@@ -493,17 +493,26 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "ORDER BY l.id")),
               (QList<QStringList>{{QStringLiteral("新增")}, {QStringLiteral("修改")}}))
         << db.LastError().toStdString();
-    // The picture dropped into the watched folder: 王小明's row of today, its stored file, its log row;
-    // table picture made at its registered version.
+    // The picture dropped into the watched folder, drawn on full size: 王小明's row of today, its stored
+    // file and drawing, its log row; the one pasted for printing beside it.
+    const auto storedFile = [&run](QString key) { return run.q8.StoreFolder() + QLatin1Char('/') + key.replace(QLatin1Char('\\'), QLatin1Char('/')); };
     const QList<QStringList> pictures = db.Rows(QStringLiteral(
-        "SELECT x.id, x.ext, x.date = DATE_FORMAT(CURDATE(), '%Y%m%d'), x.Path FROM picture x JOIN patient p ON p.id = x.owner "
-        "WHERE p.name = '王小明'"));
-    ASSERT_EQ(pictures.size(), 1) << db.LastError().toStdString();
+        "SELECT x.id, x.ext, x.date = DATE_FORMAT(CURDATE(), '%Y%m%d'), x.Path, x.graph FROM picture x JOIN patient p ON p.id = x.owner "
+        "WHERE p.name = '王小明' ORDER BY x.graph = ''"));
+    ASSERT_EQ(pictures.size(), 2) << db.LastError().toStdString();
     EXPECT_EQ(pictures[0].mid(1, 2), (QStringList{QStringLiteral("jpg"), QStringLiteral("1")}));
-    EXPECT_TRUE(QFile::exists(run.q8.StoreFolder() + QLatin1Char('/') + QString(pictures[0][3]).replace(QLatin1Char('\\'), QLatin1Char('/'))))
-        << pictures[0][3].toStdString();
+    EXPECT_TRUE(QFile::exists(storedFile(pictures[0][3]))) << pictures[0][3].toStdString();
+    EXPECT_TRUE(pictures[0][4].endsWith(QStringLiteral(".gph")) && QFile::exists(storedFile(pictures[0][4]))) << pictures[0][4].toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(pictures[0][0])),
               QStringLiteral("1"));
+    // The picture pasted, given a stage and a note, then deleted: logged both ways, row and file gone.
+    const QList<QStringList> deleted = db.Rows(QStringLiteral("SELECT obj_id, note FROM operlog WHERE oper = '删除' AND obj = '图像'"));
+    ASSERT_EQ(deleted.size(), 1) << db.LastError().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(deleted[0][0])),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM picture WHERE id = '%1'").arg(deleted[0][0])), QStringLiteral("0"));
+    const QString deletedKey = deleted[0][1].section(QStringLiteral("图像："), 1);
+    EXPECT_FALSE(deletedKey.isEmpty() || QFile::exists(storedFile(deletedKey))) << deleted[0][1].toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("10"));
     // 王小明's consultation with a visit planned two days ahead, logged when added.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT c.result, c.consult_question, d.name, c.section, "

@@ -1,0 +1,200 @@
+#include "cdlg_fullimage.h"
+
+#include "picturearchive.h"
+#include "pictureencoding.h"
+#include "picturestorage.h"
+
+#include "graphtoolbar.h"
+#include "graphwnd.h"
+#include "hostnow.h"
+#include "messagebox.h"
+#include "qznimagebox.h"
+#include "systemtexts.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kFullStripHeight = 200;
+constexpr int kFullToolBarWidth = 148;
+const char kFullSaveQuestion[] = "图像已修改，您可以选择以下操作：\r\n点击“是”，保存图像并覆盖原图；\r\n"
+                                 "点击“否”，图像将被另存为一张新图；\r\n点击“取消”，不保存对图像的修改。";
+const char kFullDrawingStoreFailed[] = "图形保存失败,请确定您正确安装了文件服务器并且已经配置正确!";
+
+} // namespace
+
+CDlg_FullImage::CDlg_FullImage(PFN_BUS_SEND busSend, const QString &key, CQZNImageBox *callerBox, QWidget *parent)
+    : QDialog(parent), m_busSend(busSend), m_key(key), m_strip(new CQZNImageBox(this)), m_image(new CGraphWnd(this)),
+      m_toolBar(new CGraphToolBar(this)), m_callerBox(callerBox)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    m_strip->setObjectName(QStringLiteral("strip"));
+    m_image->setObjectName(QStringLiteral("imageWindow"));
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_image->SetToolBarWnd(m_toolBar);
+    m_strip->hide();
+    for (const auto &[text, name] : {std::pair{"放大", "zoomIn"}, {"缩小", "zoomOut"}, {"还原", "zoomReset"}, {"退出", "exit"}})
+        m_buttons << AddButton(QString::fromUtf8(text), name);
+    connect(m_buttons[0], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(m_image->GetZoomRatio() + 0.1); });
+    connect(m_buttons[1], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(m_image->GetZoomRatio() - 0.1); });
+    connect(m_buttons[2], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(1.0); });
+    connect(m_buttons[3], &QPushButton::clicked, this, &CDlg_FullImage::reject);
+    if (m_callerBox) {
+        // The caller's drawn thumbnails come along: nothing is decoded again.
+        m_strip->Clone(m_callerBox);
+        m_strip->SetMode(1, 1);
+    }
+    connect(m_strip, &CQZNImageBox::notify, this, &CDlg_FullImage::OnStripNotice);
+    connect(m_image, &CGraphWnd::notify, this, [this](const QZNIMAGE_NOTIFY &nm) {
+        if (nm.code == 1)
+            SaveAnnotation(nm);
+    });
+    LoadKey(m_key);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QPushButton *CDlg_FullImage::AddButton(const QString &text, const char *name)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The picture decodes once per showing, which for a camera file takes a moment.
+void CDlg_FullImage::LoadKey(const QString &key)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_image->LoadPicture(m_strip->GetImageInfo(key));
+    QGuiApplication::restoreOverrideCursor();
+    m_key = key;
+    m_image->SetImageDirty(false);
+}
+
+CQZNImageBox *CDlg_FullImage::OwningBox() const
+{
+    return m_callerBox ? m_callerBox : m_strip;
+}
+
+void CDlg_FullImage::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const QSize exitSize = m_buttons.last()->sizeHint();
+    const int right = width() - 10, bottom = height() - 10 - exitSize.height();
+    m_buttons.last()->setGeometry(right - exitSize.width(), bottom, exitSize.width(), exitSize.height());
+    for (int n = 0; n < 3; ++n)
+        m_buttons[n]->setGeometry(width() - exitSize.width() * (n + 2) - 10, bottom, exitSize.width(), exitSize.height());
+    PlaceWindows(m_stripShown);
+}
+
+void CDlg_FullImage::PlaceWindows(bool stripShown)
+{
+    const int cx = width(), cy = height();
+    const int top = stripShown ? kFullStripHeight + 1 : 5;
+    m_strip->setGeometry(0, 0, cx, kFullStripHeight);
+    m_strip->setVisible(stripShown);
+    m_image->setGeometry(QRect(QPoint(5, top), QPoint(cx - 150, cy - 50)));
+    m_toolBar->setGeometry(QRect(QPoint(cx - kFullToolBarWidth, top), QPoint(cx, cy - 50)));
+    m_stripShown = stripShown;
+}
+
+// The strip slides in while the mouse is on the top pixel row.
+void CDlg_FullImage::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool atTop = event->position().y() < 1;
+    if (atTop != m_stripShown)
+        PlaceWindows(atTop);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CDlg_FullImage::OnStripNotice(const QZNIMAGE_NOTIFY &nm)
+{
+    if (nm.code == 1 && SaveIfModified())
+        LoadKey(nm.key);
+    else if (nm.code == 4)
+        emit noteEdited(nm);
+}
+
+void CDlg_FullImage::accept()
+{
+    if (SaveIfModified())
+        QDialog::accept();
+}
+
+void CDlg_FullImage::reject()
+{
+    if (SaveIfModified())
+        QDialog::reject();
+}
+
+bool CDlg_FullImage::SaveIfModified()
+{
+    QImage *shown = m_image->GetImagePtr();
+    if (!shown || !m_image->IsImageDirty())
+        return true;
+    const auto answer = ShowMessageBox(QString::fromUtf8(kFullSaveQuestion), QStringLiteral("提示"),
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return true;
+    const QString ext = PictureEncoding::ExtensionOf(m_key);
+    if (ext.isEmpty())
+        return false;
+    const bool saved = answer == QMessageBox::Yes ? SaveOverStored(*shown, ext) : SaveAsNew(*shown, ext);
+    if (saved)
+        m_image->SetImageDirty(false);
+    return saved;
+}
+
+bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
+{
+    QString newLocal;
+    if (!PictureArchive::ReplacePicture(m_busSend, m_strip->GetID(m_key), image, ext, newLocal))
+        return false;
+    m_image->SetPath(newLocal);
+    if (m_callerBox)
+        m_callerBox->ReplaceImage(m_key, newLocal);
+    m_strip->ReplaceImage(m_key, newLocal);
+    m_key = newLocal;
+    return true;
+}
+
+// Filed under the shown picture's owner, whoever is current meanwhile.
+bool CDlg_FullImage::SaveAsNew(const QImage &image, const QString &ext)
+{
+    QString newLocal;
+    const QString id = PictureArchive::AddEditedCopy(m_busSend, m_strip->GetID(m_key), image, ext, newLocal);
+    if (id.isEmpty() || newLocal.isEmpty())
+        return false;
+    const QString today = HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd"));
+    if (m_callerBox)
+        m_callerBox->AddImage(newLocal, today, id);
+    return true;
+}
+
+void CDlg_FullImage::SaveAnnotation(const QZNIMAGE_NOTIFY &nm)
+{
+    if (!nm.objects)
+        return;
+    const QString id = OwningBox()->GetID(m_key);
+    QString key;
+    switch (PictureArchive::SaveDrawing(m_busSend, id, nm.objects->Serialize(), key)) {
+    case PictureArchive::DrawingSave::StoreFailed:
+        ShowMessageBox(QString::fromUtf8(kFullDrawingStoreFailed), QStringLiteral("提示"));
+        return;
+    case PictureArchive::DrawingSave::RowFailed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        return;
+    case PictureArchive::DrawingSave::Saved:
+        break;
+    }
+    // Both boxes take the saved drawing from its stored file, drawn anew.
+    const QString graphPath = PictureStorage::FetchLocal(m_busSend, key);
+    for (CQZNImageBox *box : {m_callerBox, m_strip}) {
+        if (const QZNIMAGE *item = box ? box->GetImageInfo(m_key) : nullptr)
+            box->AddImage(m_key, item->note, item->id, graphPath);
+    }
+}
