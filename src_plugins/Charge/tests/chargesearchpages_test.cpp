@@ -12,7 +12,7 @@
 class CFakeSearchPage : public CChargeSearchPage {
     Q_OBJECT
 public:
-    void Run(int page) override { runs << page; }
+    void Run(int32_t *page) override { runs << *page; }
     void FillOptions() override { ++filled; }
     QList<int> runs;
     int filled = 0;
@@ -54,7 +54,7 @@ TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
     EXPECT_EQ(balance.runs, QList<int> {2});
     EXPECT_EQ(page, 2);
     pages.Run(&chargeOut, &page);
-    EXPECT_EQ(chargeOut.runs, QList<int> {0});
+    EXPECT_EQ(chargeOut.runs, QList<int> {2});
     EXPECT_EQ(page, 1);   // no next page
     pages.Run(&voided, &page);   // needs no right
     EXPECT_EQ(voided.runs, QList<int> {1});
