@@ -7,6 +7,7 @@
 #include "controltext.h"
 #include "paymentcontrols.h"
 #include "planqueries.h"
+#include "staffcombotree.h"
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -122,8 +123,8 @@ void CFormTPTrack::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
-    FillStaff(m_doctorBox, m_doctors, WORKER_SORT_DOCTOR);
-    FillStaff(m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
+    StaffComboTree::Fill(m_busSend, m_doctorBox, m_doctors, WORKER_SORT_DOCTOR);
+    StaffComboTree::Fill(m_busSend, m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
     auto *types = static_cast<QComboBox *>(Control(1107));
     types->addItem(QString::fromUtf8(kAll), -1);
     PaymentControls::FillTerms(m_busSend, types, kTrackTermPlanType, false);
@@ -148,18 +149,6 @@ void CFormTPTrack::OnInitialUpdate()
     connect(m_grid, &CGridCtrl::notify, this, &CFormTPTrack::OnGridNotify);
     m_grid->show();
     Layout();
-}
-
-void CFormTPTrack::FillStaff(Nettleby *box, WORKER_LIST &list, int mask)
-{
-    box->SetHasCheckboxes(true);
-    QStandardItem *root = box->AddString(QString::fromUtf8(kAll));
-    box->SetItemData(root, 0);
-    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, mask, &list);
-    for (WORKER_ITEM &worker : list)
-        box->SetItemData(box->AddString(QString::fromUtf8(kAll) + QLatin1Char('/') + worker.name),
-                         reinterpret_cast<intptr_t>(&worker));
-    box->ExpandBranch(root);
 }
 
 void CFormTPTrack::FillItemsTree()
@@ -191,25 +180,12 @@ void CFormTPTrack::OnTreeItemChanged(QTreeWidgetItem *item)
     m_spreading = false;
 }
 
-QStringList CFormTPTrack::CheckedStaff(Nettleby *box) const
-{
-    QStringList ids;
-    QStandardItem *root = box->GetNextItem(nullptr);
-    if (!root || box->IsItemChecked(root))
-        return ids;   // everyone: no condition
-    for (QStandardItem *item = box->GetFirstCheckedItem(); item; item = box->GetNextCheckedItem(item)) {
-        if (const auto *worker = reinterpret_cast<const WORKER_ITEM *>(box->GetItemData(item)))
-            ids << worker->id;
-    }
-    return ids;
-}
-
 void CFormTPTrack::OnQuery()
 {
     PlanQueries::TrackQuery query;
     query.name = ControlText(Control(1003));
-    query.doctors = CheckedStaff(m_doctorBox);
-    query.counsellors = CheckedStaff(m_counsellorBox);
+    query.doctors = StaffComboTree::CheckedIds(m_doctorBox);
+    query.counsellors = StaffComboTree::CheckedIds(m_counsellorBox);
     auto *types = static_cast<QComboBox *>(Control(1107));
     if (types->currentText() != QString::fromUtf8(kAll))
         query.type = types->currentText();

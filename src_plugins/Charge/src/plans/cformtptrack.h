@@ -49,9 +49,7 @@ protected:
 
 private:
     void BuildControls();
-    void FillStaff(Nettleby *box, WORKER_LIST &list, int mask);
     void FillItemsTree();
-    QStringList CheckedStaff(Nettleby *box) const;
     void AddRow(const PlanQueries::TrackRow &row);
     void RequestRevisit(int row);
     void Layout();

@@ -1,0 +1,242 @@
+// The charge tracking tab: its conditions, the query and the commands on the list.
+#include "cformtrack.h"
+
+#include "chargemodule.h"
+#include "controltext.h"
+#include "staffcombotree.h"
+#include "ticktree.h"
+#include "trackqueries.h"
+
+#include "asktext.h"
+#include "checkright.h"
+#include "formatamount.h"
+#include "gridcellcheck.h"
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "nettleby.h"
+#include "workername.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kTrackRightContact = 201;
+constexpr int kTrackReviewOfReceipt = 2;
+const char kTrackMasked[] = "******";
+const ListGridColumn kReceiptTrackColumns[] = {
+    {"", 27},        {"患者", 60}, {"手机", 100},  {"电话", 100},   {"票据号", 60},
+    {"收费日期", 65}, {"实收", 65}, {"医生", 55},   {"收款员", 55}, {"收费明细", 140},
+};
+
+} // namespace
+
+CFormTrack::CFormTrack(QWidget *parent)
+    : QWidget(parent)
+    , m_busSend(CChargeModule::Instance()->BusSend())
+{
+    setWindowTitle(QStringLiteral("收费追踪"));
+    BuildControls();
+}
+
+CFormTrack::~CFormTrack() { delete m_gridMgr; }
+
+Nettleby *CFormTrack::Picker(int id) const
+{
+    return qobject_cast<Nettleby *>(Control(id));
+}
+
+void CFormTrack::BuildControls()
+{
+    ApplyChargeViewLook(this);
+    auto label = [this](const char *text, const QRect &rect) {
+        (new QLabel(QString::fromUtf8(text), this))->setGeometry(rect);
+    };
+    for (int id : {2072, 2073}) {
+        auto *date = new QDateEdit(this);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        PlaceControl(m_controls, date, id, QRect(id == 2072 ? 10 : 142, 8, 110, 24));
+    }
+    label("到", QRect(124, 8, 16, 24));
+    struct PickerDef {
+        Nettleby **box;
+        int id;
+        const char *label;
+        int x;
+    };
+    for (const PickerDef &def : {PickerDef{&m_doctors, 2023, "医  生", 262}, PickerDef{&m_nurses, 3045, "护  士", 430},
+                                 PickerDef{&m_cashiers, 1148, "收款员", 598}}) {
+        label(def.label, QRect(def.x, 8, 48, 24));
+        *def.box = new Nettleby(this);
+        (*def.box)->SubclassDlgItem(def.id, this);
+        PlaceControl(m_controls, *def.box, def.id, QRect(def.x + 50, 8, 110, 24));
+    }
+    label("收费明细", QRect(10, 40, 180, 20));
+    m_tree = new CTickTree(this);
+    PlaceControl(m_controls, m_tree, 2122, QRect(10, 62, 180, 400));
+    struct ButtonDef {
+        int id;
+        const char *caption;
+        void (CFormTrack::*action)();
+        int x;
+    };
+    for (const ButtonDef &def : {ButtonDef{2025, "查  询", &CFormTrack::OnQuery, 200},
+                                 ButtonDef{2026, "设置回访", &CFormTrack::OnSetRevisit, 290},
+                                 ButtonDef{2027, "发短信", &CFormTrack::OnSendSms, 380},
+                                 ButtonDef{2151, "导出到Excel", &CFormTrack::OnExportExcel, 470}}) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        PlaceControl(m_controls, button, def.id, QRect(def.x, 38, 84, 28));
+        connect(button, &QPushButton::clicked, this, def.action);
+    }
+}
+
+void CFormTrack::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+}
+
+void CFormTrack::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CFormTrack::Layout()
+{
+    if (!m_grid)
+        return;
+    const QRect area = rect();
+    m_tree->resize(m_tree->width(), std::max(50, area.height() - 5 - m_tree->y()));
+    const QRect query = Control(2025)->geometry();
+    m_grid->setGeometry(QRect(QPoint(query.left(), query.bottom() + 10), QPoint(area.width() - 5 - 1, area.height() - 5 - 1)));
+}
+
+// Pickers and items are filled once: staff and price-list changes show when the view is opened again.
+void CFormTrack::OnInitialUpdate()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    StaffComboTree::Fill(m_busSend, m_doctors, m_doctorList, WORKER_SORT_DOCTOR);
+    StaffComboTree::Fill(m_busSend, m_nurses, m_nurseList, WORKER_SORT_NURSE);
+    StaffComboTree::Fill(m_busSend, m_cashiers, m_cashierList, WORKER_SORT_CASHIER);
+    CChargeModule &module = *CChargeModule::Instance();
+    m_tree->FillWithStandards(module.Cache(), module.Standards().GetStandards(), true,
+                              [](CStandardRecord &) { return false; });
+    const QDate today = HostNow(m_busSend).date();
+    for (int id : {2072, 2073})
+        static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
+    m_grid = new CGridCtrl(1, int(std::size(kReceiptTrackColumns)), 1, 0);
+    m_gridMgr = new CGridMgr;
+    m_grid->Create(QRect(), this, 2121);
+    m_grid->setObjectName(QStringLiteral("2121"));
+    m_controls.insert(2121, m_grid);
+    ListGrid::Setup(m_grid, m_gridMgr, kReceiptTrackColumns);
+    m_grid->SetHeaderSort(true);
+    m_grid->SetDefCellHeight(21);
+    connect(m_grid, &CGridCtrl::notify, this, &CFormTrack::OnGridNotify);
+    m_grid->show();
+    Layout();
+}
+
+void CFormTrack::OnQuery()
+{
+    TrackQueries::Conditions conditions;
+    conditions.from = static_cast<QDateEdit *>(Control(2072))->date().toString(QStringLiteral("yyyy-MM-dd"));
+    conditions.to = static_cast<QDateEdit *>(Control(2073))->date().toString(QStringLiteral("yyyy-MM-dd"));
+    conditions.doctors = StaffComboTree::CheckedIds(m_doctors);
+    conditions.nurses = StaffComboTree::CheckedIds(m_nurses);
+    conditions.cashiers = StaffComboTree::CheckedIds(m_cashiers);
+    for (const QTreeWidgetItem *item : m_tree->TickedLeaves())
+        conditions.items << item->text(0);
+    m_grid->DeleteNonFixedRows();
+    const bool contact = CheckRight(m_busSend, kTrackRightContact, false) != 0;
+    for (const TrackQueries::TRACK_RECEIPT &receipt : TrackQueries::FindReceipts(m_busSend, conditions))
+        AddReceiptRow(receipt, contact);
+    m_grid->Refresh();
+}
+
+void CFormTrack::AddReceiptRow(const TrackQueries::TRACK_RECEIPT &receipt, bool contact)
+{
+    const int row = m_grid->InsertRow(QString());
+    m_grid->SetCellType<CGridCellCheck>(row, kCheck);
+    m_grid->SetCellName(row, kCheck, receipt.id);
+    const QString masked = QString::fromLatin1(kTrackMasked);
+    const QString texts[] = {QString(),
+                             AskText<PM_PATIENT_GET_NAME>(m_busSend, receipt.client),
+                             contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, receipt.client) : masked,
+                             contact ? AskText<PM_PATIENT_GET_PHONE>(m_busSend, receipt.client) : masked,
+                             TrackQueries::ReceiptNumberText(receipt.fid),
+                             receipt.operTime,
+                             FormatAmount(receipt.feeFact),
+                             GetWorkerName(m_busSend, receipt.server),
+                             GetWorkerName(m_busSend, receipt.receiver),
+                             receipt.items};
+    for (int col = kPatient; col < int(std::size(texts)); ++col)
+        m_grid->SetItemText(row, col, texts[col]);
+    m_grid->SetCellName(row, kPatient, receipt.client);
+    m_grid->SetCellName(row, kDoctor, receipt.server);
+    m_grid->SetCellName(row, kCashier, receipt.receiver);
+}
+
+void CFormTrack::OnGridNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow <= 0 || nm.iRow >= m_grid->GetRowCount())
+        return;
+    if (nm.code == NM_CLICK) {
+        const QByteArray patient = m_grid->GetCellName(nm.iRow, kPatient).toUtf8();
+        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
+    } else if (nm.code == NM_DBLCLK) {
+        RequestRevisit(nm.iRow);
+    }
+}
+
+void CFormTrack::OnSetRevisit()
+{
+    const int row = m_grid->FocusRow();
+    if (row <= 0 || row >= m_grid->GetRowCount()) {
+        ShowMessageBox(QStringLiteral("请选择一条收费单！"), windowTitle());
+        return;
+    }
+    RequestRevisit(row);
+}
+
+// The revisit keeps the day of the charge ("YYYYMMDD"), which its column holds.
+void CFormTrack::RequestRevisit(int row)
+{
+    REVIEW_REQUEST request;
+    request.patient = m_grid->GetCellName(row, kPatient);
+    request.doctor = m_grid->GetCellName(row, kDoctor);
+    request.source = m_grid->GetCellName(row, kCheck);
+    request.sourceKind = kTrackReviewOfReceipt;
+    request.date = m_grid->GetItemText(row, kTime).left(10).remove(QLatin1Char('-'));
+    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+}
+
+// The mobile comes from the patient module: the list may show it masked.
+void CFormTrack::OnSendSms()
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
+        if (!box || !box->GetCheck())
+            continue;
+        const QByteArray mobile = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, m_grid->GetCellName(row, kPatient)).toUtf8();
+        if (mobile.isEmpty())
+            continue;
+        const QByteArray name = m_grid->GetItemText(row, kPatient).toUtf8();
+        const SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
+        BusSend<PM_SMS_COMPOSE>(m_busSend, &recipient, nullptr);
+    }
+}
+
+void CFormTrack::OnExportExcel()
+{
+    if (m_gridMgr->ExportToExcel())
+        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
+}
