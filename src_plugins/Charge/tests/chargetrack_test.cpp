@@ -86,6 +86,9 @@ TEST_F(ChargeTrackTest, ReceiptsByRangeStaffAndTickedItems)
     TreeItem("洗牙")->setCheckState(0, Qt::Checked);
     EXPECT_EQ(TreeItem("预防")->checkState(0), Qt::Checked);   // its only item
     EXPECT_EQ(Query(), QStringLiteral("000012,000013"));
+    view->ItemTree()->expandAll();
+    view->show();
+    EXPECT_TRUE(view->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-tracking.png")));
     EXPECT_EQ(ItemNames(1), QStringLiteral("洗牙;补牙;"));   // all of the receipt's items
     TreeItem("治疗")->setCheckState(0, Qt::Checked);
     EXPECT_EQ(TreeItem("拔牙")->checkState(0), Qt::Checked);
@@ -146,8 +149,6 @@ TEST_F(ChargeTrackTest, RowsOpenRevisitsSelectPatientsAndText)
     view->OnSendSms();
     EXPECT_EQ(texted, QStringList{"患者P1:139P1"});   // X9 has no mobile
 
-    view->show();
-    EXPECT_TRUE(view->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-tracking.png")));
 }
 
 } // namespace
