@@ -11,7 +11,6 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
-#include "gridmgr.h"
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
@@ -38,15 +37,12 @@ const ListGridColumn kTrackColumns[] = {{"", 27},       {"患者", 60},   {"手�
 } // namespace
 
 CFormTPTrack::CFormTPTrack(QWidget *parent)
-    : QWidget(parent)
+    : CTrackTab(CChargeModule::Instance()->BusSend(), QStringLiteral("计划追踪"), parent)
     , m_module(*CChargeModule::Instance())
-    , m_busSend(m_module.BusSend())
 {
-    setWindowTitle(QStringLiteral("计划追踪"));
+    SetColumns(kTrackColumns);
     BuildControls();
 }
-
-CFormTPTrack::~CFormTPTrack() { delete m_gridMgr; }
 
 void CFormTPTrack::BuildControls()
 {
@@ -96,33 +92,8 @@ void CFormTPTrack::BuildControls()
     }
 }
 
-void CFormTPTrack::showEvent(QShowEvent *event)
+void CFormTPTrack::FillConditions()
 {
-    QWidget::showEvent(event);
-    OnInitialUpdate();
-}
-
-void CFormTPTrack::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
-void CFormTPTrack::Layout()
-{
-    if (!m_grid)
-        return;
-    const QRect area = rect();
-    m_tree->resize(m_tree->width(), std::max(50, area.height() - 5 - m_tree->y()));
-    const QRect query = Control(2025)->geometry();
-    m_grid->setGeometry(QRect(QPoint(query.left(), query.bottom() + 10), QPoint(area.width() - 5 - 1, area.height() - 5 - 1)));
-}
-
-void CFormTPTrack::OnInitialUpdate()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
     StaffComboTree::Fill(m_busSend, m_doctorBox, m_doctors, WORKER_SORT_DOCTOR);
     StaffComboTree::Fill(m_busSend, m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
     auto *types = static_cast<QComboBox *>(Control(1107));
@@ -135,20 +106,7 @@ void CFormTPTrack::OnInitialUpdate()
         states->addItem(ChargeTexts::GetPlanStateName(state), state);
     states->setCurrentIndex(0);
     FillItemsTree();
-    const QDate today = HostNow(m_busSend).date();
-    for (int id : {2072, 2073})
-        static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
-    m_grid = new CGridCtrl(1, int(std::size(kTrackColumns)), 1, 0);
-    m_gridMgr = new CGridMgr;
-    m_grid->Create(QRect(), this, 2121);
-    m_grid->setObjectName(QStringLiteral("2121"));
-    m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kTrackColumns);
-    m_grid->SetHeaderSort(true);
-    m_grid->SetDefCellHeight(21);
-    connect(m_grid, &CGridCtrl::notify, this, &CFormTPTrack::OnGridNotify);
-    m_grid->show();
-    Layout();
+    StartAtToday();
 }
 
 void CFormTPTrack::FillItemsTree()
@@ -226,26 +184,9 @@ void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan)
     m_grid->SetCellName(row, kCounsellor, plan.counselor);
 }
 
-void CFormTPTrack::OnGridNotify(const NM_GRIDVIEW &nm)
-{
-    if (nm.iRow <= 0 || nm.iRow >= m_grid->GetRowCount())
-        return;
-    if (nm.code == NM_CLICK) {
-        const QByteArray patient = m_grid->GetCellName(nm.iRow, kPatient).toUtf8();
-        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
-    } else if (nm.code == NM_DBLCLK) {
-        RequestRevisit(nm.iRow);
-    }
-}
-
 void CFormTPTrack::OnSetRevisit()
 {
-    const int row = m_grid->FocusRow();
-    if (row <= 0 || row >= m_grid->GetRowCount()) {
-        ShowMessageBox(QStringLiteral("请选择一条治疗计划！"), windowTitle());
-        return;
-    }
-    RequestRevisit(row);
+    SetRevisitOfFocus("请选择一条治疗计划！");
 }
 
 void CFormTPTrack::RequestRevisit(int row)
@@ -272,10 +213,4 @@ void CFormTPTrack::OnSendSms()
         const SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
         BusSend<PM_SMS_COMPOSE>(m_busSend, &recipient, nullptr);
     }
-}
-
-void CFormTPTrack::OnExport()
-{
-    if (m_gridMgr->ExportToExcel())
-        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
 }

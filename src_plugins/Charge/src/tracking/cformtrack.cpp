@@ -12,10 +12,6 @@
 #include "formatamount.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
-#include "gridmgr.h"
-#include "hostnow.h"
-#include "listgrid.h"
-#include "messagebox.h"
 #include "nettleby.h"
 #include "workername.h"
 
@@ -36,14 +32,11 @@ const ListGridColumn kReceiptTrackColumns[] = {
 } // namespace
 
 CFormTrack::CFormTrack(QWidget *parent)
-    : QWidget(parent)
-    , m_busSend(CChargeModule::Instance()->BusSend())
+    : CTrackTab(CChargeModule::Instance()->BusSend(), QStringLiteral("收费追踪"), parent)
 {
-    setWindowTitle(QStringLiteral("收费追踪"));
+    SetColumns(kReceiptTrackColumns);
     BuildControls();
 }
-
-CFormTrack::~CFormTrack() { delete m_gridMgr; }
 
 Nettleby *CFormTrack::Picker(int id) const
 {
@@ -88,61 +81,23 @@ void CFormTrack::BuildControls()
     for (const ButtonDef &def : {ButtonDef{2025, "查  询", &CFormTrack::OnQuery, 200},
                                  ButtonDef{2026, "设置回访", &CFormTrack::OnSetRevisit, 290},
                                  ButtonDef{2027, "发短信", &CFormTrack::OnSendSms, 380},
-                                 ButtonDef{2151, "导出到Excel", &CFormTrack::OnExportExcel, 470}}) {
+                                 ButtonDef{2151, "导出到Excel", &CFormTrack::OnExport, 470}}) {
         auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
         PlaceControl(m_controls, button, def.id, QRect(def.x, 38, 84, 28));
         connect(button, &QPushButton::clicked, this, def.action);
     }
 }
 
-void CFormTrack::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    OnInitialUpdate();
-}
-
-void CFormTrack::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
-void CFormTrack::Layout()
-{
-    if (!m_grid)
-        return;
-    const QRect area = rect();
-    m_tree->resize(m_tree->width(), std::max(50, area.height() - 5 - m_tree->y()));
-    const QRect query = Control(2025)->geometry();
-    m_grid->setGeometry(QRect(QPoint(query.left(), query.bottom() + 10), QPoint(area.width() - 5 - 1, area.height() - 5 - 1)));
-}
-
 // Pickers and items are filled once: staff and price-list changes show when the view is opened again.
-void CFormTrack::OnInitialUpdate()
+void CFormTrack::FillConditions()
 {
-    if (m_initialised)
-        return;
-    m_initialised = true;
     StaffComboTree::Fill(m_busSend, m_doctors, m_doctorList, WORKER_SORT_DOCTOR);
     StaffComboTree::Fill(m_busSend, m_nurses, m_nurseList, WORKER_SORT_NURSE);
     StaffComboTree::Fill(m_busSend, m_cashiers, m_cashierList, WORKER_SORT_CASHIER);
     CChargeModule &module = *CChargeModule::Instance();
     m_tree->FillWithStandards(module.Cache(), module.Standards().GetStandards(), true,
                               [](CStandardRecord &) { return false; });
-    const QDate today = HostNow(m_busSend).date();
-    for (int id : {2072, 2073})
-        static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
-    m_grid = new CGridCtrl(1, int(std::size(kReceiptTrackColumns)), 1, 0);
-    m_gridMgr = new CGridMgr;
-    m_grid->Create(QRect(), this, 2121);
-    m_grid->setObjectName(QStringLiteral("2121"));
-    m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kReceiptTrackColumns);
-    m_grid->SetHeaderSort(true);
-    m_grid->SetDefCellHeight(21);
-    connect(m_grid, &CGridCtrl::notify, this, &CFormTrack::OnGridNotify);
-    m_grid->show();
-    Layout();
+    StartAtToday();
 }
 
 void CFormTrack::OnQuery()
@@ -185,26 +140,9 @@ void CFormTrack::AddReceiptRow(const TrackQueries::TRACK_RECEIPT &receipt, bool 
     m_grid->SetCellName(row, kCashier, receipt.receiver);
 }
 
-void CFormTrack::OnGridNotify(const NM_GRIDVIEW &nm)
-{
-    if (nm.iRow <= 0 || nm.iRow >= m_grid->GetRowCount())
-        return;
-    if (nm.code == NM_CLICK) {
-        const QByteArray patient = m_grid->GetCellName(nm.iRow, kPatient).toUtf8();
-        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
-    } else if (nm.code == NM_DBLCLK) {
-        RequestRevisit(nm.iRow);
-    }
-}
-
 void CFormTrack::OnSetRevisit()
 {
-    const int row = m_grid->FocusRow();
-    if (row <= 0 || row >= m_grid->GetRowCount()) {
-        ShowMessageBox(QStringLiteral("请选择一条收费单！"), windowTitle());
-        return;
-    }
-    RequestRevisit(row);
+    SetRevisitOfFocus("请选择一条收费单！");
 }
 
 // The revisit keeps the day of the charge ("YYYYMMDD"), which its column holds.
@@ -233,10 +171,4 @@ void CFormTrack::OnSendSms()
         const SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
         BusSend<PM_SMS_COMPOSE>(m_busSend, &recipient, nullptr);
     }
-}
-
-void CFormTrack::OnExportExcel()
-{
-    if (m_gridMgr->ExportToExcel())
-        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
 }

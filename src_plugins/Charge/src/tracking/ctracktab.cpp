@@ -1,0 +1,94 @@
+#include "ctracktab.h"
+
+#include "gridctrl.h"
+#include "gridmgr.h"
+#include "hostnow.h"
+#include "messagebox.h"
+
+#include <QDateEdit>
+
+CTrackTab::CTrackTab(PFN_BUS_SEND busSend, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_busSend(busSend)
+{
+    setWindowTitle(title);
+}
+
+CTrackTab::~CTrackTab() { delete m_gridMgr; }
+
+void CTrackTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+}
+
+void CTrackTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CTrackTab::Layout()
+{
+    QWidget *tree = Control(2122);
+    if (!m_grid || !tree)
+        return;
+    const QRect area = rect();
+    tree->resize(tree->width(), std::max(50, area.height() - 5 - tree->y()));
+    const QRect query = Control(2025)->geometry();
+    m_grid->setGeometry(QRect(QPoint(query.left(), query.bottom() + 10), QPoint(area.width() - 5 - 1, area.height() - 5 - 1)));
+}
+
+void CTrackTab::OnInitialUpdate()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    FillConditions();
+    m_grid = new CGridCtrl(1, int(m_columns.size()), 1, 0);
+    m_gridMgr = new CGridMgr;
+    m_grid->Create(QRect(), this, 2121);
+    m_grid->setObjectName(QStringLiteral("2121"));
+    m_controls.insert(2121, m_grid);
+    ListGrid::Setup(m_grid, m_gridMgr, m_columns);
+    m_grid->SetHeaderSort(true);
+    m_grid->SetDefCellHeight(21);
+    connect(m_grid, &CGridCtrl::notify, this, &CTrackTab::OnGridNotify);
+    m_grid->show();
+    Layout();
+}
+
+void CTrackTab::StartAtToday()
+{
+    const QDate today = HostNow(m_busSend).date();
+    for (int id : {2072, 2073})
+        static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
+}
+
+void CTrackTab::OnGridNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.iRow <= 0 || nm.iRow >= m_grid->GetRowCount())
+        return;
+    if (nm.code == NM_CLICK) {
+        const QByteArray patient = m_grid->GetCellName(nm.iRow, kPatientColumn).toUtf8();
+        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
+    } else if (nm.code == NM_DBLCLK) {
+        RequestRevisit(nm.iRow);
+    }
+}
+
+void CTrackTab::SetRevisitOfFocus(const char *noRow)
+{
+    const int row = m_grid->FocusRow();
+    if (row <= 0 || row >= m_grid->GetRowCount()) {
+        ShowMessageBox(QString::fromUtf8(noRow), windowTitle());
+        return;
+    }
+    RequestRevisit(row);
+}
+
+void CTrackTab::OnExport()
+{
+    if (m_gridMgr->ExportToExcel())
+        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
+}
