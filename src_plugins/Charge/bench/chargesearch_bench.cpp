@@ -61,16 +61,7 @@ bool PrepareSearchYear(SearchWorld &w)
     fills << QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT lpad(hex(seq),20,'0'), "
                             "lpad(hex(seq),20,'0'), IF(seq%7=0,-(seq%900),seq%300), seq%5000 FROM seq_0_to_59999")
           << QStringLiteral("UPDATE receipt SET note=IF(id LIKE '%7','医保卡 复诊','') WHERE ispayed=1");
-    const auto upgrade = [](IDbRecordset *rs, const char *table) {
-        const bool charges = qstrcmp(table, "patient") != 0 && qstrcmp(table, "patlog") != 0
-                             && qstrcmp(table, "tessimoroper") != 0;
-        int32_t version = 0;
-        if (charges)
-            ChargeSchema::Upgrade(rs, table, 0);
-        else
-            CTestBus::BusSend(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-    };
-    return BenchDatabase::Fill(*w.db, upgrade,
+    return BenchDatabase::Fill(*w.db, &ChargeYear::UpgradeTable,
                                {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper", "charge_total"},
                                fills);
 }

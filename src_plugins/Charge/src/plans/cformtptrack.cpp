@@ -47,49 +47,22 @@ CFormTPTrack::CFormTPTrack(QWidget *parent)
 void CFormTPTrack::BuildControls()
 {
     ApplyChargeViewLook(this);
-    auto label = [this](const char *text, const QRect &rect) {
-        (new QLabel(QString::fromUtf8(text), this))->setGeometry(rect);
-    };
-    for (int id : {2072, 2073}) {
-        auto *date = new QDateEdit(this);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        PlaceControl(m_controls, date, id, QRect(id == 2072 ? 10 : 142, 8, 110, 24));
-    }
-    label("到", QRect(124, 8, 16, 24));
-    label("治疗计划名称", QRect(262, 8, 80, 24));
+    AddDateRange();
+    AddLabel("治疗计划名称", QRect(262, 8, 80, 24));
     PlaceControl(m_controls, new QLineEdit(this), 1003, QRect(344, 8, 120, 24));
-    label("主治医师", QRect(472, 8, 56, 24));
-    m_doctorBox = new Nettleby(this);
-    m_doctorBox->SubclassDlgItem(2023, this);
-    PlaceControl(m_controls, m_doctorBox, 2023, QRect(530, 8, 110, 24));
-    label("咨询师", QRect(648, 8, 44, 24));
-    m_counsellorBox = new Nettleby(this);
-    m_counsellorBox->SubclassDlgItem(12011, this);
-    PlaceControl(m_controls, m_counsellorBox, 12011, QRect(694, 8, 110, 24));
-    label("计划状态", QRect(10, 40, 56, 24));
+    m_doctorBox = AddStaffPicker(2023, "主治医师", QRect(472, 8, 56, 24), QRect(530, 8, 110, 24));
+    m_counsellorBox = AddStaffPicker(12011, "咨询师", QRect(648, 8, 44, 24), QRect(694, 8, 110, 24));
+    AddLabel("计划状态", QRect(10, 40, 56, 24));
     PlaceControl(m_controls, new QComboBox(this), 12012, QRect(68, 40, 100, 24));
-    label("计划分类", QRect(176, 40, 56, 24));
+    AddLabel("计划分类", QRect(176, 40, 56, 24));
     PlaceControl(m_controls, new QComboBox(this), 1107, QRect(234, 40, 110, 24));
-    label("治疗计划详细", QRect(10, 72, 180, 20));
+    AddLabel("治疗计划详细", QRect(10, 72, 180, 20));
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     PlaceControl(m_controls, m_tree, 2122, QRect(10, 94, 180, 400));
     connect(m_tree, &QTreeWidget::itemChanged, this, &CFormTPTrack::OnTreeItemChanged);
-    struct ButtonDef {
-        int id;
-        const char *caption;
-        void (CFormTPTrack::*action)();
-        int x;
-    };
-    for (const ButtonDef &def : {ButtonDef{2025, "查  询", &CFormTPTrack::OnQuery, 360},
-                                 ButtonDef{2026, "设置回访", &CFormTPTrack::OnSetRevisit, 450},
-                                 ButtonDef{2027, "发送短信", &CFormTPTrack::OnSendSms, 540},
-                                 ButtonDef{2151, "导出到Excel", &CFormTPTrack::OnExport, 630}}) {
-        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
-        PlaceControl(m_controls, button, def.id, QRect(def.x, 38, 84, 28));
-        connect(button, &QPushButton::clicked, this, def.action);
-    }
+    AddButtons<CFormTPTrack>(360, "发送短信", &CFormTPTrack::OnQuery, &CFormTPTrack::OnSetRevisit,
+                             &CFormTPTrack::OnSendSms);
 }
 
 void CFormTPTrack::FillConditions()

@@ -32,10 +32,16 @@ CDlgSearchDoctor::CDlgSearchDoctor(PFN_BUS_SEND busSend, QWidget *parent)
     m_cashier = AddBox("收款员为", QStringLiteral("3060"));
     AddLabel("的所有收费记录");
 
+    connect(m_dateKind, &QComboBox::currentIndexChanged, this, &CDlgSearchDoctor::ShowTimes);
+    InitPage();
+}
+
+// Both times start at the host's now.
+void CDlgSearchDoctor::InitPage()
+{
     const QDateTime now = StartRangeAtMonth();
     for (QDateTimeEdit *time : {m_fromTime, m_toTime})
         time->setTime(now.time());
-    connect(m_dateKind, &QComboBox::currentIndexChanged, this, &CDlgSearchDoctor::ShowTimes);
     FillOptions();
 }
 

@@ -13,6 +13,7 @@ public:
     void FillOptions() override;
 
 protected:
+    void InitPage() override;
     bool ReadFilters(ChargeSearchQueries::Filters &filters) override;
 
 private:

@@ -194,6 +194,13 @@ QDateTime CChargeSearchGridPage::StartRangeAtMonth()
     return now;
 }
 
+void CChargeSearchGridPage::InitPage()
+{
+    if (m_from && m_to)
+        StartRangeAtMonth();
+    FillOptions();
+}
+
 bool CChargeSearchGridPage::RangeValid() const
 {
     return m_from && m_to && m_from->date().isValid() && m_to->date().isValid();

@@ -28,6 +28,8 @@ public:
     static CGridCtrl *SearchGrid(PFN_BUS_SEND busSend);
 
 protected:
+    // The range (where the page has one) from the host's month, then the lists.
+    void InitPage() override;
     // False ends the run before the grid is touched (an invalid date).
     virtual bool ReadFilters(ChargeSearchQueries::Filters &filters) = 0;
 

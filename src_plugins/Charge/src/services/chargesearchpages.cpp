@@ -46,6 +46,15 @@ constexpr char kChargeSearchSeparator[] = "----------------------";
 
 } // namespace
 
+void CChargeSearchPage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        InitPage();
+    }
+}
+
 CChargeSearchPages::CChargeSearchPages(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
 {

@@ -23,6 +23,15 @@ public:
     virtual void Run(int32_t *page) = 0;
     // Fills the page's option controls (doctors, notes, …) when it is shown.
     virtual void FillOptions() {}
+
+protected:
+    // The page is made at the module's start, before anyone logged in: the
+    // search window's first showing starts it again (dates, lists).
+    void showEvent(QShowEvent *event) override;
+    virtual void InitPage() { FillOptions(); }
+
+private:
+    bool m_started = false;
 };
 
 class CChargeSearchPages {

@@ -16,8 +16,7 @@
 #include "workername.h"
 
 #include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
+
 
 namespace {
 
@@ -46,46 +45,14 @@ Nettleby *CFormTrack::Picker(int id) const
 void CFormTrack::BuildControls()
 {
     ApplyChargeViewLook(this);
-    auto label = [this](const char *text, const QRect &rect) {
-        (new QLabel(QString::fromUtf8(text), this))->setGeometry(rect);
-    };
-    for (int id : {2072, 2073}) {
-        auto *date = new QDateEdit(this);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        PlaceControl(m_controls, date, id, QRect(id == 2072 ? 10 : 142, 8, 110, 24));
-    }
-    label("到", QRect(124, 8, 16, 24));
-    struct PickerDef {
-        Nettleby **box;
-        int id;
-        const char *label;
-        int x;
-    };
-    for (const PickerDef &def : {PickerDef{&m_doctors, 2023, "医  生", 262}, PickerDef{&m_nurses, 3045, "护  士", 430},
-                                 PickerDef{&m_cashiers, 1148, "收款员", 598}}) {
-        label(def.label, QRect(def.x, 8, 48, 24));
-        *def.box = new Nettleby(this);
-        (*def.box)->SubclassDlgItem(def.id, this);
-        PlaceControl(m_controls, *def.box, def.id, QRect(def.x + 50, 8, 110, 24));
-    }
-    label("收费明细", QRect(10, 40, 180, 20));
+    AddDateRange();
+    m_doctors = AddStaffPicker(2023, "医  生", QRect(262, 8, 48, 24), QRect(312, 8, 110, 24));
+    m_nurses = AddStaffPicker(3045, "护  士", QRect(430, 8, 48, 24), QRect(480, 8, 110, 24));
+    m_cashiers = AddStaffPicker(1148, "收款员", QRect(598, 8, 48, 24), QRect(648, 8, 110, 24));
+    AddLabel("收费明细", QRect(10, 40, 180, 20));
     m_tree = new CTickTree(this);
     PlaceControl(m_controls, m_tree, 2122, QRect(10, 62, 180, 400));
-    struct ButtonDef {
-        int id;
-        const char *caption;
-        void (CFormTrack::*action)();
-        int x;
-    };
-    for (const ButtonDef &def : {ButtonDef{2025, "查  询", &CFormTrack::OnQuery, 200},
-                                 ButtonDef{2026, "设置回访", &CFormTrack::OnSetRevisit, 290},
-                                 ButtonDef{2027, "发短信", &CFormTrack::OnSendSms, 380},
-                                 ButtonDef{2151, "导出到Excel", &CFormTrack::OnExport, 470}}) {
-        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
-        PlaceControl(m_controls, button, def.id, QRect(def.x, 38, 84, 28));
-        connect(button, &QPushButton::clicked, this, def.action);
-    }
+    AddButtons<CFormTrack>(200, "发短信", &CFormTrack::OnQuery, &CFormTrack::OnSetRevisit, &CFormTrack::OnSendSms);
 }
 
 // Pickers and items are filled once: staff and price-list changes show when the view is opened again.

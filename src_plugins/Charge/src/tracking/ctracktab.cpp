@@ -1,11 +1,16 @@
 #include "ctracktab.h"
 
+#include "controltext.h"
+
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "nettleby.h"
 
 #include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
 
 CTrackTab::CTrackTab(PFN_BUS_SEND busSend, const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -91,4 +96,36 @@ void CTrackTab::OnExport()
 {
     if (m_gridMgr->ExportToExcel())
         ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
+}
+
+void CTrackTab::AddLabel(const char *text, const QRect &rect)
+{
+    (new QLabel(QString::fromUtf8(text), this))->setGeometry(rect);
+}
+
+void CTrackTab::AddDateRange()
+{
+    for (int id : {2072, 2073}) {
+        auto *date = new QDateEdit(this);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        PlaceControl(m_controls, date, id, QRect(id == 2072 ? 10 : 142, 8, 110, 24));
+    }
+    AddLabel("到", QRect(124, 8, 16, 24));
+}
+
+Nettleby *CTrackTab::AddStaffPicker(int id, const char *label, const QRect &labelRect, const QRect &rect)
+{
+    AddLabel(label, labelRect);
+    auto *box = new Nettleby(this);
+    box->SubclassDlgItem(id, this);
+    PlaceControl(m_controls, box, id, rect);
+    return box;
+}
+
+void CTrackTab::AddButton(int id, const char *caption, int x, const std::function<void()> &action)
+{
+    auto *button = new QPushButton(QString::fromUtf8(caption), this);
+    PlaceControl(m_controls, button, id, QRect(x, 38, 84, 28));
+    connect(button, &QPushButton::clicked, this, action);
 }

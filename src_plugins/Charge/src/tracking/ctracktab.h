@@ -12,10 +12,12 @@
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
 #include <span>
 
 class CGridCtrl;
 class CGridMgr;
+class Nettleby;
 struct NM_GRIDVIEW;
 
 class CTrackTab : public QWidget {
@@ -45,6 +47,22 @@ protected:
     virtual void RequestRevisit(int row) = 0;
     // The focused data row asks for its revisit; else noRow is shown.
     void SetRevisitOfFocus(const char *noRow);
+    // The form's parts, placed and filed by id: a label; the date pickers
+    // 2072 "到" 2073 at the top left; a staff picker with its label; the four
+    // buttons 查询 2025, 设置回访 2026, the texts 2027 and 导出到Excel 2151
+    // in a row from x (the texts' caption differs between the tabs).
+    void AddLabel(const char *text, const QRect &rect);
+    void AddDateRange();
+    Nettleby *AddStaffPicker(int id, const char *label, const QRect &labelRect, const QRect &rect);
+    template <class Tab>
+    void AddButtons(int x, const char *textsCaption, void (Tab::*query)(), void (Tab::*revisit)(), void (Tab::*texts)())
+    {
+        Tab *tab = static_cast<Tab *>(this);
+        AddButton(2025, "查  询", x, [tab, query] { (tab->*query)(); });
+        AddButton(2026, "设置回访", x + 90, [tab, revisit] { (tab->*revisit)(); });
+        AddButton(2027, textsCaption, x + 180, [tab, texts] { (tab->*texts)(); });
+        AddButton(2151, "导出到Excel", x + 270, [this] { OnExport(); });
+    }
     // Today in the date pickers 2072 and 2073.
     void StartAtToday();
     // The grid's columns; the table must outlive the tab.
@@ -56,6 +74,7 @@ protected:
 
 private:
     void Layout();
+    void AddButton(int id, const char *caption, int x, const std::function<void()> &action);
 
     std::span<const ListGridColumn> m_columns;
     CGridMgr *m_gridMgr = nullptr;
