@@ -138,23 +138,12 @@ void CFormTPTrack::OnQuery()
 
 void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan)
 {
-    const int row = m_grid->InsertRow(QString());
-    m_grid->SetCellType<CGridCellCheck>(row, kCheck);
-    m_grid->SetCellName(row, kCheck, plan.plan);
-    const QString texts[] = {QString(),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient),
-                             plan.name,
-                             GetWorkerName(m_busSend, plan.doctor),
-                             GetWorkerName(m_busSend, plan.counselor),
-                             plan.date,
-                             plan.details};
-    for (int col = kPatient; col < int(std::size(texts)); ++col)
-        m_grid->SetItemText(row, col, texts[col]);
-    m_grid->SetCellName(row, kPatient, plan.patient);
-    m_grid->SetCellName(row, kDoctor, plan.doctor);
-    m_grid->SetCellName(row, kCounsellor, plan.counselor);
+    AppendRow(plan.plan,
+              {PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
+               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
+               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient), plan.name,
+               GetWorkerName(m_busSend, plan.doctor), GetWorkerName(m_busSend, plan.counselor), plan.date, plan.details},
+              {{kPatient, plan.patient}, {kDoctor, plan.doctor}, {kCounsellor, plan.counselor}});
 }
 
 void CFormTPTrack::OnSetRevisit()
@@ -162,17 +151,11 @@ void CFormTPTrack::OnSetRevisit()
     SetRevisitOfFocus("请选择一条治疗计划！");
 }
 
+// The revisit is planned for today.
 void CFormTPTrack::RequestRevisit(int row)
 {
-    REVIEW_REQUEST request;
-    request.patient = m_grid->GetCellName(row, kPatient);
-    request.doctor = m_grid->GetCellName(row, kDoctor);
-    request.source = m_grid->GetCellName(row, kCheck);
-    request.sourceKind = kTrackReviewOfPlan;
     const QDateTime now = HostNow(m_busSend);
-    if (now.isValid())
-        request.date = now.toString(QStringLiteral("yyyyMMdd"));
-    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+    SendRevisit(row, kDoctor, kTrackReviewOfPlan, now.isValid() ? now.toString(QStringLiteral("yyyyMMdd")) : QString());
 }
 
 void CFormTPTrack::OnSendSms()

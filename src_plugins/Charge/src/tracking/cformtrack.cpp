@@ -86,25 +86,14 @@ void CFormTrack::OnQuery()
 
 void CFormTrack::AddReceiptRow(const TrackQueries::TRACK_RECEIPT &receipt, bool contact)
 {
-    const int row = m_grid->InsertRow(QString());
-    m_grid->SetCellType<CGridCellCheck>(row, kCheck);
-    m_grid->SetCellName(row, kCheck, receipt.id);
     const QString masked = QString::fromLatin1(kTrackMasked);
-    const QString texts[] = {QString(),
-                             AskText<PM_PATIENT_GET_NAME>(m_busSend, receipt.client),
-                             contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, receipt.client) : masked,
-                             contact ? AskText<PM_PATIENT_GET_PHONE>(m_busSend, receipt.client) : masked,
-                             TrackQueries::ReceiptNumberText(receipt.fid),
-                             receipt.operTime,
-                             FormatAmount(receipt.feeFact),
-                             GetWorkerName(m_busSend, receipt.server),
-                             GetWorkerName(m_busSend, receipt.receiver),
-                             receipt.items};
-    for (int col = kPatient; col < int(std::size(texts)); ++col)
-        m_grid->SetItemText(row, col, texts[col]);
-    m_grid->SetCellName(row, kPatient, receipt.client);
-    m_grid->SetCellName(row, kDoctor, receipt.server);
-    m_grid->SetCellName(row, kCashier, receipt.receiver);
+    AppendRow(receipt.id,
+              {AskText<PM_PATIENT_GET_NAME>(m_busSend, receipt.client),
+               contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, receipt.client) : masked,
+               contact ? AskText<PM_PATIENT_GET_PHONE>(m_busSend, receipt.client) : masked,
+               TrackQueries::ReceiptNumberText(receipt.fid), receipt.operTime, FormatAmount(receipt.feeFact),
+               GetWorkerName(m_busSend, receipt.server), GetWorkerName(m_busSend, receipt.receiver), receipt.items},
+              {{kPatient, receipt.client}, {kDoctor, receipt.server}, {kCashier, receipt.receiver}});
 }
 
 void CFormTrack::OnSetRevisit()
@@ -115,13 +104,7 @@ void CFormTrack::OnSetRevisit()
 // The revisit keeps the day of the charge ("YYYYMMDD"), which its column holds.
 void CFormTrack::RequestRevisit(int row)
 {
-    REVIEW_REQUEST request;
-    request.patient = m_grid->GetCellName(row, kPatient);
-    request.doctor = m_grid->GetCellName(row, kDoctor);
-    request.source = m_grid->GetCellName(row, kCheck);
-    request.sourceKind = kTrackReviewOfReceipt;
-    request.date = m_grid->GetItemText(row, kTime).left(10).remove(QLatin1Char('-'));
-    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+    SendRevisit(row, kDoctor, kTrackReviewOfReceipt, m_grid->GetItemText(row, kTime).left(10).remove(QLatin1Char('-')));
 }
 
 // The mobile comes from the patient module: the list may show it masked.

@@ -2,6 +2,7 @@
 
 #include "controltext.h"
 
+#include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "hostnow.h"
@@ -128,4 +129,28 @@ void CTrackTab::AddButton(int id, const char *caption, int x, const std::functio
     auto *button = new QPushButton(QString::fromUtf8(caption), this);
     PlaceControl(m_controls, button, id, QRect(x, 38, 84, 28));
     connect(button, &QPushButton::clicked, this, action);
+}
+
+void CTrackTab::AppendRow(const QString &id, const QStringList &texts,
+                          std::initializer_list<std::pair<int, QString>> names)
+{
+    const int row = m_grid->InsertRow(QString());
+    m_grid->SetCellType<CGridCellCheck>(row, 0);
+    m_grid->SetCellName(row, 0, id);
+    int col = 1;
+    for (const QString &text : texts)
+        m_grid->SetItemText(row, col++, text);
+    for (const auto &[column, name] : names)
+        m_grid->SetCellName(row, column, name);
+}
+
+void CTrackTab::SendRevisit(int row, int doctorColumn, int sourceKind, const QString &date)
+{
+    REVIEW_REQUEST request;
+    request.patient = m_grid->GetCellName(row, kPatientColumn);
+    request.doctor = m_grid->GetCellName(row, doctorColumn);
+    request.source = m_grid->GetCellName(row, 0);
+    request.sourceKind = sourceKind;
+    request.date = date;
+    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
 }

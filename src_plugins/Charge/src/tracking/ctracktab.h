@@ -10,9 +10,12 @@
 #include "listgrid.h"
 
 #include <QMap>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <span>
 
 class CGridCtrl;
@@ -45,6 +48,11 @@ protected:
     // The tab's own conditions, before the grid is made.
     virtual void FillConditions() = 0;
     virtual void RequestRevisit(int row) = 0;
+    // A row: the tick box named id, the texts from column 1 on, cell names by column.
+    void AppendRow(const QString &id, const QStringList &texts, std::initializer_list<std::pair<int, QString>> names);
+    // The revisit of a row: the patient of column 1, the doctor named in
+    // doctorColumn, the row's id as its source.
+    void SendRevisit(int row, int doctorColumn, int sourceKind, const QString &date);
     // The focused data row asks for its revisit; else noRow is shown.
     void SetRevisitOfFocus(const char *noRow);
     // The form's parts, placed and filed by id: a label; the date pickers
