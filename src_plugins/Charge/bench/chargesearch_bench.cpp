@@ -2,9 +2,10 @@
 // (chargeyear.h) plus 60,000 charge totals: each page's first screen (the
 // dated pages over a month) and the tracking query over a month and the
 // year, with the time of the statement alone and of the whole run (the
-// grid filled). Everything twice: on the tables as upgraded before the
-// search keys, and with the keys receipt(fid), receipt(date),
-// receipt(Server, oper_time), charge_total(balance), charge_total(sum).
+// grid filled). Everything three times: without the search keys of the
+// last upgrade step (receipt(fid), receipt(date), detail(receipt, name)),
+// as upgraded, and with charge_total(balance), (sum) and
+// receipt(Server, oper_time) too.
 // Goals: a screen under 0.5 s, the year's tracking under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeSearchBench
 #include "benchdatabase.h"
@@ -81,18 +82,18 @@ void TimePage(SearchWorld &w, const char *name, CChargeSearchPage &page)
     std::printf("%-20s %5d rows  first screen %8.1f ms\n", name, w.grid.GetRowCount() - 2, totalMs);
 }
 
-void TimeTracking(const char *name, const QString &from, const QString &to)
+void TimeTracking(const char *name, const QString &from, const QString &to, int repeats)
 {
     TrackQueries::Conditions conditions;
     conditions.from = from;
     conditions.to = to;
     int found = 0;
-    const double allMs = BenchDatabase::MedianMs(kSearchRepeats, [&] {
+    const double allMs = BenchDatabase::MedianMs(repeats, [&] {
         found = int(TrackQueries::FindReceipts(&CTestBus::BusSend, conditions).size());
     });
     conditions.items = {QStringLiteral("项目7")};
     int withItem = 0;
-    const double itemMs = BenchDatabase::MedianMs(kSearchRepeats, [&] {
+    const double itemMs = BenchDatabase::MedianMs(repeats, [&] {
         withItem = int(TrackQueries::FindReceipts(&CTestBus::BusSend, conditions).size());
     });
     std::printf("收费追踪 %-11s %6d receipts %8.1f ms; holding 项目7 %6d %8.1f ms\n", name, found, allMs, withItem, itemMs);
@@ -121,8 +122,8 @@ void TimeSearch(SearchWorld &w, const char *caption)
     CDlgSearchDebt debt(&CTestBus::BusSend);
     SetSearchMonth(debt);
     TimePage(w, "单次欠费查询", debt);
-    TimeTracking("month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"));
-    TimeTracking("year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"));
+    TimeTracking("month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), kSearchRepeats);
+    TimeTracking("year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
 }
 
 } // namespace
@@ -133,11 +134,15 @@ static int MeasureChargeSearch()
     auto &world = *new SearchWorld;
     if (!PrepareSearchYear(world))
         return BenchDatabase::NoDatabase();
-    TimeSearch(world, "the tables as upgraded");
-    world.db->Exec("ALTER TABLE receipt ADD KEY bench_fid (fid), ADD KEY bench_date (date), "
-                   "ADD KEY bench_server (Server, oper_time)");
+    world.db->Exec("ALTER TABLE receipt DROP KEY fid, DROP KEY date");
+    world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt)");
+    TimeSearch(world, "without the search keys");
+    world.db->Exec("ALTER TABLE receipt ADD KEY fid (fid), ADD KEY date (date)");
+    world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt, name)");
+    TimeSearch(world, "the tables as upgraded: keys on receipt(fid), (date) and detail(receipt, name)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY bench_server (Server, oper_time)");
     world.db->Exec("ALTER TABLE charge_total ADD KEY bench_balance (balance), ADD KEY bench_sum (sum)");
-    TimeSearch(world, "with keys on receipt(fid), (date), (Server, oper_time), charge_total(balance), (sum)");
+    TimeSearch(world, "and keys on receipt(Server, oper_time), charge_total(balance), (sum)");
     return 0;
 }
 
