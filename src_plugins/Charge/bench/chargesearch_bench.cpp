@@ -2,10 +2,10 @@
 // (chargeyear.h) plus 60,000 charge totals: each page's first screen (the
 // dated pages over a month) and the tracking query over a month and the
 // year, with the time of the statement alone and of the whole run (the
-// grid filled). Everything three times: without the search keys of the
-// last upgrade step (receipt(fid), receipt(date), detail(receipt, name)),
-// as upgraded, and with charge_total(balance), (sum) and
-// receipt(Server, oper_time) too.
+// grid filled). Everything three times: without the keys receipt(fid) and
+// detail(receipt, name) of the last upgrade step (receipt(date) stays: the
+// amount page names it), as upgraded, and with charge_total(balance), (sum)
+// and receipt(Server, oper_time) too.
 // Goals: a screen under 0.5 s, the year's tracking under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeSearchBench
 #include "benchdatabase.h"
@@ -134,10 +134,10 @@ static int MeasureChargeSearch()
     auto &world = *new SearchWorld;
     if (!PrepareSearchYear(world))
         return BenchDatabase::NoDatabase();
-    world.db->Exec("ALTER TABLE receipt DROP KEY fid, DROP KEY date");
+    world.db->Exec("ALTER TABLE receipt DROP KEY fid");
     world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt)");
-    TimeSearch(world, "without the search keys");
-    world.db->Exec("ALTER TABLE receipt ADD KEY fid (fid), ADD KEY date (date)");
+    TimeSearch(world, "without the keys on receipt(fid) and detail(receipt, name)");
+    world.db->Exec("ALTER TABLE receipt ADD KEY fid (fid)");
     world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt, name)");
     TimeSearch(world, "the tables as upgraded: keys on receipt(fid), (date) and detail(receipt, name)");
     world.db->Exec("ALTER TABLE receipt ADD KEY bench_server (Server, oper_time)");

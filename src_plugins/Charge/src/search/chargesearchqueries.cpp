@@ -101,7 +101,9 @@ QString Fee(const Filters &f, int offset)
     const QString low = NumberText(f.low), high = NumberText(f.high);
     if (low.isEmpty() || high.isEmpty())
         return QString();
-    return QStringLiteral("select fid,client,fee_fact,Server from receipt where fee_fact >=%1 and fee_fact <=%2"
+    // Ordered by day but bounded by payment time: walking the day key from
+    // the first receipt to the range would read most of the table.
+    return QStringLiteral("select fid,client,fee_fact,Server from receipt IGNORE INDEX (date) where fee_fact >=%1 and fee_fact <=%2"
                           " and oper_time >=%3 and oper_time <=%4 and %5 and iscancel=0 order by date")
                .arg(low, high, SqlQuote(f.from), SqlQuote(f.to + QLatin1Char('}')), f.scope)
            + Limit(offset);
