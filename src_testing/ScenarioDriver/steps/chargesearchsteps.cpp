@@ -42,7 +42,7 @@ void CloseChargeSearch(Step &s)
     s.waitFor(QStringLiteral("the window hidden"), [](CDriver &d) { return !d.findWindow(kChargeSearchWindow); });
 }
 
-const StepRegistrar byBillNo("find 欧'阳娜's receipt in 收费票据号查询", [](Step &s) {
+const StepRegistrar chargeByBillNo("find 欧'阳娜's receipt in 收费票据号查询", [](Step &s) {
     const QString name = Shown(kPatients[1].name);
     OpenChargeSearchPage(s, QStringLiteral("收费票据号查询"));
     s.act([name](CDriver &d) {
@@ -67,7 +67,7 @@ const StepRegistrar byBillNo("find 欧'阳娜's receipt in 收费票据号查询
     CloseChargeSearch(s);
 });
 
-const StepRegistrar deleteCashOut("delete 李医生's last cash-out in 收款员出款查询", [](Step &s) {
+const StepRegistrar chargeOutDeleted("delete 李医生's last cash-out in 收款员出款查询", [](Step &s) {
     s.act([](CDriver &d) {
         const QString cashier = d.sqlValue(QStringLiteral("SELECT id FROM worker WHERE name = %1").arg(SqlQuote(ChargeMoves::kCashier)), "id");
         const QString later = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
@@ -103,7 +103,7 @@ const StepRegistrar deleteCashOut("delete 李医生's last cash-out in 收款员
     CloseChargeSearch(s);
 });
 
-const StepRegistrar tracking("find the day's 洗牙 receipts in 收费追踪", [](Step &s) {
+const StepRegistrar chargeTracking("find the day's 洗牙 receipts in 收费追踪", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("追踪/回访"), kChargeTracking);
     s.waitFor(QStringLiteral("the view ") + kChargeTracking, [](CDriver &d) { return d.findView(kChargeTracking); });
     s.act([](CDriver &d) {

@@ -25,9 +25,7 @@ constexpr int kSearchNoteTermClass = 17;   // "收费备注信息"
 
 } // namespace
 
-using namespace ChargeSearchQueries;
-
-CChargeSearchGridPage::CChargeSearchGridPage(PFN_BUS_SEND busSend, Page page, QWidget *parent)
+CChargeSearchGridPage::CChargeSearchGridPage(PFN_BUS_SEND busSend, ChargeSearchQueries::Page page, QWidget *parent)
     : CChargeSearchPage(parent)
     , m_busSend(busSend)
     , m_page(page)
@@ -52,21 +50,21 @@ void CChargeSearchGridPage::Run(int32_t *page)
     CGridCtrl *grid = SearchGrid(m_busSend);
     if (!grid || !page)
         return;
-    Filters filters;
+    ChargeSearchQueries::Filters filters;
     if (!ReadFilters(filters))
         return;
-    const PageDef &def = Definition(m_page);
+    const ChargeSearchQueries::PageDef &def = ChargeSearchQueries::Definition(m_page);
     grid->Clear();
     grid->DeleteAllItems();
     ListGrid::SetHeaderSize(grid, int(def.columns.size()) + 1);
     ListGrid::SetHeaderCell(grid, 0, QString(), 30);
     int col = 1;
-    for (const Column &column : def.columns)
+    for (const ChargeSearchQueries::Column &column : def.columns)
         ListGrid::SetHeaderCell(grid, col++, column.header, column.width);
     grid->SetRowCount(1);
     grid->SetEditable(false);
 
-    const QString sql = Statement(m_page, filters, *page * kScreenRows);
+    const QString sql = ChargeSearchQueries::Statement(m_page, filters, *page * ChargeSearchQueries::kScreenRows);
     if (sql.isEmpty()) {
         --*page;   // as a statement that failed: header only, no next screen
         return;
@@ -75,16 +73,16 @@ void CChargeSearchGridPage::Run(int32_t *page)
     if (!rs)
         return;
     const int found = rs.Query(sql);
-    if (found < kScreenRows)
+    if (found < ChargeSearchQueries::kScreenRows)
         --*page;
     if (found < 0)
         return;
     FillRows(grid, rs.Get(), found, filters);
 }
 
-void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int found, const Filters &filters)
+void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int found, const ChargeSearchQueries::Filters &filters)
 {
-    const PageDef &def = Definition(m_page);
+    const ChargeSearchQueries::PageDef &def = ChargeSearchQueries::Definition(m_page);
     grid->SetRowCount(found + 2);
     const bool contact = CheckRight(m_busSend, kSearchRightContact, false) != 0;
     std::vector<double> totals(def.columns.size(), 0.0);
@@ -109,27 +107,27 @@ void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int foun
     }
 }
 
-QString CChargeSearchGridPage::CellText(IDbRecordset *rs, const Column &column, const QString &patient,
-                                        const Filters &filters, bool contact, double *amount)
+QString CChargeSearchGridPage::CellText(IDbRecordset *rs, const ChargeSearchQueries::Column &column, const QString &patient,
+                                        const ChargeSearchQueries::Filters &filters, bool contact, double *amount)
 {
     const QString value = column.field ? Recordset::Field(rs, column.field) : QString();
     switch (column.cell) {
-    case Cell::Amount:
+    case ChargeSearchQueries::Cell::Amount:
         *amount = value.toDouble();
         return FormatAmount(*amount);
-    case Cell::Debt:
+    case ChargeSearchQueries::Cell::Debt:
         *amount = Recordset::Field(rs, "fee_need").toDouble() - Recordset::Field(rs, "fee_fact").toDouble();
         return FormatAmount(*amount);
-    case Cell::Number: return AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient);
-    case Cell::Name: return AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
-    case Cell::Mobile:
+    case ChargeSearchQueries::Cell::Number: return AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient);
+    case ChargeSearchQueries::Cell::Name: return AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
+    case ChargeSearchQueries::Cell::Mobile:
         return contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patient) : QString::fromLatin1(kSearchMasked);
-    case Cell::Worker: return GetWorkerName(m_busSend, value);
-    case Cell::Typed: return filters.text;
-    case Cell::BillState:
+    case ChargeSearchQueries::Cell::Worker: return GetWorkerName(m_busSend, value);
+    case ChargeSearchQueries::Cell::Typed: return filters.text;
+    case ChargeSearchQueries::Cell::BillState:
         return QString::fromUtf8(Recordset::Field(rs, "ispayed").toInt() != 0 ? "已付费," : "未付费,")
                + QString::fromUtf8(Recordset::Field(rs, "iscancel").toInt() != 0 ? "作废" : "正常");
-    case Cell::Text: break;
+    case ChargeSearchQueries::Cell::Text: break;
     }
     return value;
 }
