@@ -108,18 +108,21 @@ inline void AnswerTheChain(DOMAIN_LIST &domains, CTestFakes &fakes)
 
 // Brings every table up by its owner and fills it; false, the server's
 // error printed, when a step fails.
+// One table brought up by its owner: the charge tables here, the others on the bus.
+inline void UpgradeTable(IDbRecordset *rs, const char *table)
+{
+    const bool charges = qstrcmp(table, "patient") != 0 && qstrcmp(table, "patlog") != 0
+                         && qstrcmp(table, "tessimoroper") != 0;
+    int32_t version = 0;
+    if (charges)
+        ChargeSchema::Upgrade(rs, table, 0);
+    else
+        CTestBus::BusSend(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
+}
+
 inline bool Fill(CTestDatabase &db)
 {
-    const auto upgrade = [](IDbRecordset *rs, const char *table) {
-        const bool charges = qstrcmp(table, "patient") != 0 && qstrcmp(table, "patlog") != 0
-                             && qstrcmp(table, "tessimoroper") != 0;
-        int32_t version = 0;
-        if (charges)
-            ChargeSchema::Upgrade(rs, table, 0);
-        else
-            CTestBus::BusSend(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-    };
-    return BenchDatabase::Fill(db, upgrade, {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper"},
+    return BenchDatabase::Fill(db, &UpgradeTable, {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper"},
                                Statements());
 }
 

@@ -2,7 +2,8 @@
 // the host expects them, and passes each message to the module object.
 // Handlers of services that have not joined the module yet do nothing.
 // Arguments of the messages served:
-//   PM_HOST_INIT (1)              b = uint8_t* proceed flag, cleared when no XML document can be had
+//   PM_HOST_INIT (1)              b = uint8_t* proceed flag, cleared when no XML document can be had;
+//                                 then the search pages are registered
 //   PM_USER_LOGIN (602)           adds the menu-bar entries, reloads the user's item rights
 //   PM_HOST_COMMAND (4)           a = command, b = owner
 //   PM_PATIENT_CHANGED            the open charge windows follow the current patient
@@ -51,6 +52,7 @@ void FillPlanReminders(CGridCtrl *grid, const char *tab)
 using M = CChargeModule;
 const BusRoute kRoutes[] = {
     BusOn<PM_HOST_INIT, &M::OnHostInit>(),
+    BusOn<PM_HOST_INIT, &CChargeSearchPages::Register>(),
     BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
     BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
     BusOn<PM_PATIENT_CHANGED, &M::RefreshChargeViews>(),

@@ -1,6 +1,8 @@
 // The dispatch of the charge search pages: rights, paging, option filling,
 // and pages that are not the module's own.
 #include "chargesearchpages.h"
+#include "cdlgsearchbalance.h"
+#include "cdlgsearchchargeout.h"
 
 #include "testbus.h"
 #include "testcapture.h"
@@ -8,23 +10,23 @@
 
 #include <gtest/gtest.h>
 
-// Stand-ins named as the pages are: the dispatch knows a page by its class.
-class CFakeSearchPage : public CChargeSearchPage {
-    Q_OBJECT
+// The real pages counting their calls: without a meta-object of their own
+// they keep their class names, by which the dispatch knows them.
+template <class Page>
+class CCountingPage : public Page {
 public:
-    void Run(int page) override { runs << page; }
+    CCountingPage() : Page(&CTestBus::BusSend) {}
+    void Run(int32_t *page) override { runs << *page; }
     void FillOptions() override { ++filled; }
     QList<int> runs;
     int filled = 0;
 };
-class CDlgSearchBalance : public CFakeSearchPage {
+// A page the module does not register, named as the dispatch knows it.
+class CDlgSearchVoid : public CChargeSearchPage {
     Q_OBJECT
-};
-class CDlgSearchChargeOut : public CFakeSearchPage {
-    Q_OBJECT
-};
-class CDlgSearchVoid : public CFakeSearchPage {
-    Q_OBJECT
+public:
+    void Run(int32_t *page) override { runs << *page; }
+    QList<int> runs;
 };
 
 namespace {
@@ -36,10 +38,10 @@ TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
     fakes.Install(bus);
     CTestCapture capture;
     CChargeSearchPages pages(&CTestBus::BusSend);
-    CDlgSearchBalance balance;
-    CDlgSearchChargeOut chargeOut;
+    CCountingPage<CDlgSearchBalance> balance;
+    CCountingPage<CDlgSearchChargeOut> chargeOut;
     CDlgSearchVoid voided;
-    CDlgSearchBalance foreign;
+    CCountingPage<CDlgSearchBalance> foreign;
     for (CChargeSearchPage *page : {static_cast<CChargeSearchPage *>(&balance), static_cast<CChargeSearchPage *>(&chargeOut),
                                     static_cast<CChargeSearchPage *>(&voided)})
         pages.Add(page);
@@ -54,7 +56,7 @@ TEST(ChargeSearchPagesTest, PagesRunWithTheirRightAndPaging)
     EXPECT_EQ(balance.runs, QList<int> {2});
     EXPECT_EQ(page, 2);
     pages.Run(&chargeOut, &page);
-    EXPECT_EQ(chargeOut.runs, QList<int> {0});
+    EXPECT_EQ(chargeOut.runs, QList<int> {2});
     EXPECT_EQ(page, 1);   // no next page
     pages.Run(&voided, &page);   // needs no right
     EXPECT_EQ(voided.runs, QList<int> {1});

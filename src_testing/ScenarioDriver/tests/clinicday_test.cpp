@@ -162,6 +162,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "FROM charge_out o JOIN worker w ON w.id = o.client WHERE w.name = '李医生'")),
               (QList<QStringList>{{"1", "1", "1", "0", "1"}}))
         << db.LastError().toStdString();
+    // A later cash-out of his, put in by SQL, was deleted on 收款员出款查询 with its log line.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM charge_out WHERE id = 'day-later-cash-out'")), QStringLiteral("0"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(oper) FROM operlog WHERE obj = '出款记录' "
+                                      "AND obj_id = 'day-later-cash-out'")),
+              QStringLiteral("删除"));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
                                      "WHERE p.name = '欧`阳娜'")),
               QList<QStringList>({{QStringLiteral("0"), QStringLiteral("0")}}));

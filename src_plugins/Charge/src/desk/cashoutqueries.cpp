@@ -64,9 +64,14 @@ bool Insert(IDbRecordset *rs, const QString &id, const CashOut &c)
     return row.Insert();
 }
 
+QString LockName(const QString &cashier)
+{
+    return QStringLiteral("CONCAT('q8_cash_out_', MD5(CONCAT(DATABASE(), ':', %1)))").arg(SqlQuote(cashier));
+}
+
 Stored Store(IDbRecordset *rs, const QString &id, CashOut &cashOut)
 {
-    CNamedLock lock(rs, QStringLiteral("CONCAT('q8_cash_out_', MD5(CONCAT(DATABASE(), ':', %1)))").arg(SqlQuote(cashOut.cashier)));
+    CNamedLock lock(rs, LockName(cashOut.cashier));
     if (!lock.Acquire())
         return Stored::Failed;
     CTransactionGuard transaction(rs);

@@ -37,6 +37,8 @@ bool Insert(IDbRecordset *recordset, const QString &id, const CashOut &cashOut);
 // the one the dialog loaded) and his takings are summed again (the period
 // and the remainder follow them) before the row is inserted.
 enum class Stored { Done, NewerCashOut, Failed };
+// The lock's name expression for one cashier's cash-outs.
+QString LockName(const QString &cashier);
 Stored Store(IDbRecordset *recordset, const QString &id, CashOut &cashOut);
 
 } // namespace CashOutQueries

@@ -7,10 +7,10 @@
 #include "controltext.h"
 #include "paymentcontrols.h"
 #include "planqueries.h"
+#include "staffcombotree.h"
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
-#include "gridmgr.h"
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
@@ -37,93 +37,38 @@ const ListGridColumn kTrackColumns[] = {{"", 27},       {"患者", 60},   {"手�
 } // namespace
 
 CFormTPTrack::CFormTPTrack(QWidget *parent)
-    : QWidget(parent)
+    : CTrackTab(CChargeModule::Instance()->BusSend(), QStringLiteral("计划追踪"), parent)
     , m_module(*CChargeModule::Instance())
-    , m_busSend(m_module.BusSend())
 {
-    setWindowTitle(QStringLiteral("计划追踪"));
+    SetColumns(kTrackColumns);
     BuildControls();
 }
-
-CFormTPTrack::~CFormTPTrack() { delete m_gridMgr; }
 
 void CFormTPTrack::BuildControls()
 {
     ApplyChargeViewLook(this);
-    auto label = [this](const char *text, const QRect &rect) {
-        (new QLabel(QString::fromUtf8(text), this))->setGeometry(rect);
-    };
-    for (int id : {2072, 2073}) {
-        auto *date = new QDateEdit(this);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        PlaceControl(m_controls, date, id, QRect(id == 2072 ? 10 : 142, 8, 110, 24));
-    }
-    label("到", QRect(124, 8, 16, 24));
-    label("治疗计划名称", QRect(262, 8, 80, 24));
+    AddDateRange();
+    AddLabel("治疗计划名称", QRect(262, 8, 80, 24));
     PlaceControl(m_controls, new QLineEdit(this), 1003, QRect(344, 8, 120, 24));
-    label("主治医师", QRect(472, 8, 56, 24));
-    m_doctorBox = new Nettleby(this);
-    m_doctorBox->SubclassDlgItem(2023, this);
-    PlaceControl(m_controls, m_doctorBox, 2023, QRect(530, 8, 110, 24));
-    label("咨询师", QRect(648, 8, 44, 24));
-    m_counsellorBox = new Nettleby(this);
-    m_counsellorBox->SubclassDlgItem(12011, this);
-    PlaceControl(m_controls, m_counsellorBox, 12011, QRect(694, 8, 110, 24));
-    label("计划状态", QRect(10, 40, 56, 24));
+    m_doctorBox = AddStaffPicker(2023, "主治医师", QRect(472, 8, 56, 24), QRect(530, 8, 110, 24));
+    m_counsellorBox = AddStaffPicker(12011, "咨询师", QRect(648, 8, 44, 24), QRect(694, 8, 110, 24));
+    AddLabel("计划状态", QRect(10, 40, 56, 24));
     PlaceControl(m_controls, new QComboBox(this), 12012, QRect(68, 40, 100, 24));
-    label("计划分类", QRect(176, 40, 56, 24));
+    AddLabel("计划分类", QRect(176, 40, 56, 24));
     PlaceControl(m_controls, new QComboBox(this), 1107, QRect(234, 40, 110, 24));
-    label("治疗计划详细", QRect(10, 72, 180, 20));
+    AddLabel("治疗计划详细", QRect(10, 72, 180, 20));
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     PlaceControl(m_controls, m_tree, 2122, QRect(10, 94, 180, 400));
     connect(m_tree, &QTreeWidget::itemChanged, this, &CFormTPTrack::OnTreeItemChanged);
-    struct ButtonDef {
-        int id;
-        const char *caption;
-        void (CFormTPTrack::*action)();
-        int x;
-    };
-    for (const ButtonDef &def : {ButtonDef{2025, "查  询", &CFormTPTrack::OnQuery, 360},
-                                 ButtonDef{2026, "设置回访", &CFormTPTrack::OnSetRevisit, 450},
-                                 ButtonDef{2027, "发送短信", &CFormTPTrack::OnSendSms, 540},
-                                 ButtonDef{2151, "导出到Excel", &CFormTPTrack::OnExport, 630}}) {
-        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
-        PlaceControl(m_controls, button, def.id, QRect(def.x, 38, 84, 28));
-        connect(button, &QPushButton::clicked, this, def.action);
-    }
+    AddButtons<CFormTPTrack>(360, "发送短信", &CFormTPTrack::OnQuery, &CFormTPTrack::OnSetRevisit,
+                             &CFormTPTrack::OnSendSms);
 }
 
-void CFormTPTrack::showEvent(QShowEvent *event)
+void CFormTPTrack::FillConditions()
 {
-    QWidget::showEvent(event);
-    OnInitialUpdate();
-}
-
-void CFormTPTrack::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
-void CFormTPTrack::Layout()
-{
-    if (!m_grid)
-        return;
-    const QRect area = rect();
-    m_tree->resize(m_tree->width(), std::max(50, area.height() - 5 - m_tree->y()));
-    const QRect query = Control(2025)->geometry();
-    m_grid->setGeometry(QRect(QPoint(query.left(), query.bottom() + 10), QPoint(area.width() - 5 - 1, area.height() - 5 - 1)));
-}
-
-void CFormTPTrack::OnInitialUpdate()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    FillStaff(m_doctorBox, m_doctors, WORKER_SORT_DOCTOR);
-    FillStaff(m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
+    StaffComboTree::Fill(m_busSend, m_doctorBox, m_doctors, WORKER_SORT_DOCTOR);
+    StaffComboTree::Fill(m_busSend, m_counsellorBox, m_counsellors, WORKER_SORT_COUNSELLOR);
     auto *types = static_cast<QComboBox *>(Control(1107));
     types->addItem(QString::fromUtf8(kAll), -1);
     PaymentControls::FillTerms(m_busSend, types, kTrackTermPlanType, false);
@@ -134,32 +79,7 @@ void CFormTPTrack::OnInitialUpdate()
         states->addItem(ChargeTexts::GetPlanStateName(state), state);
     states->setCurrentIndex(0);
     FillItemsTree();
-    const QDate today = HostNow(m_busSend).date();
-    for (int id : {2072, 2073})
-        static_cast<QDateEdit *>(Control(id))->setDate(today.isValid() ? today : QDate::currentDate());
-    m_grid = new CGridCtrl(1, int(std::size(kTrackColumns)), 1, 0);
-    m_gridMgr = new CGridMgr;
-    m_grid->Create(QRect(), this, 2121);
-    m_grid->setObjectName(QStringLiteral("2121"));
-    m_controls.insert(2121, m_grid);
-    ListGrid::Setup(m_grid, m_gridMgr, kTrackColumns);
-    m_grid->SetHeaderSort(true);
-    m_grid->SetDefCellHeight(21);
-    connect(m_grid, &CGridCtrl::notify, this, &CFormTPTrack::OnGridNotify);
-    m_grid->show();
-    Layout();
-}
-
-void CFormTPTrack::FillStaff(Nettleby *box, WORKER_LIST &list, int mask)
-{
-    box->SetHasCheckboxes(true);
-    QStandardItem *root = box->AddString(QString::fromUtf8(kAll));
-    box->SetItemData(root, 0);
-    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, mask, &list);
-    for (WORKER_ITEM &worker : list)
-        box->SetItemData(box->AddString(QString::fromUtf8(kAll) + QLatin1Char('/') + worker.name),
-                         reinterpret_cast<intptr_t>(&worker));
-    box->ExpandBranch(root);
+    StartAtToday();
 }
 
 void CFormTPTrack::FillItemsTree()
@@ -191,25 +111,12 @@ void CFormTPTrack::OnTreeItemChanged(QTreeWidgetItem *item)
     m_spreading = false;
 }
 
-QStringList CFormTPTrack::CheckedStaff(Nettleby *box) const
-{
-    QStringList ids;
-    QStandardItem *root = box->GetNextItem(nullptr);
-    if (!root || box->IsItemChecked(root))
-        return ids;   // everyone: no condition
-    for (QStandardItem *item = box->GetFirstCheckedItem(); item; item = box->GetNextCheckedItem(item)) {
-        if (const auto *worker = reinterpret_cast<const WORKER_ITEM *>(box->GetItemData(item)))
-            ids << worker->id;
-    }
-    return ids;
-}
-
 void CFormTPTrack::OnQuery()
 {
     PlanQueries::TrackQuery query;
     query.name = ControlText(Control(1003));
-    query.doctors = CheckedStaff(m_doctorBox);
-    query.counsellors = CheckedStaff(m_counsellorBox);
+    query.doctors = StaffComboTree::CheckedIds(m_doctorBox);
+    query.counsellors = StaffComboTree::CheckedIds(m_counsellorBox);
     auto *types = static_cast<QComboBox *>(Control(1107));
     if (types->currentText() != QString::fromUtf8(kAll))
         query.type = types->currentText();
@@ -231,58 +138,24 @@ void CFormTPTrack::OnQuery()
 
 void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan)
 {
-    const int row = m_grid->InsertRow(QString());
-    m_grid->SetCellType<CGridCellCheck>(row, kCheck);
-    m_grid->SetCellName(row, kCheck, plan.plan);
-    const QString texts[] = {QString(),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
-                             PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient),
-                             plan.name,
-                             GetWorkerName(m_busSend, plan.doctor),
-                             GetWorkerName(m_busSend, plan.counselor),
-                             plan.date,
-                             plan.details};
-    for (int col = kPatient; col < int(std::size(texts)); ++col)
-        m_grid->SetItemText(row, col, texts[col]);
-    m_grid->SetCellName(row, kPatient, plan.patient);
-    m_grid->SetCellName(row, kDoctor, plan.doctor);
-    m_grid->SetCellName(row, kCounsellor, plan.counselor);
-}
-
-void CFormTPTrack::OnGridNotify(const NM_GRIDVIEW &nm)
-{
-    if (nm.iRow <= 0 || nm.iRow >= m_grid->GetRowCount())
-        return;
-    if (nm.code == NM_CLICK) {
-        const QByteArray patient = m_grid->GetCellName(nm.iRow, kPatient).toUtf8();
-        BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
-    } else if (nm.code == NM_DBLCLK) {
-        RequestRevisit(nm.iRow);
-    }
+    AppendRow(plan.plan,
+              {PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
+               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
+               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient), plan.name,
+               GetWorkerName(m_busSend, plan.doctor), GetWorkerName(m_busSend, plan.counselor), plan.date, plan.details},
+              {{kPatient, plan.patient}, {kDoctor, plan.doctor}, {kCounsellor, plan.counselor}});
 }
 
 void CFormTPTrack::OnSetRevisit()
 {
-    const int row = m_grid->FocusRow();
-    if (row <= 0 || row >= m_grid->GetRowCount()) {
-        ShowMessageBox(QStringLiteral("请选择一条治疗计划！"), windowTitle());
-        return;
-    }
-    RequestRevisit(row);
+    SetRevisitOfFocus("请选择一条治疗计划！");
 }
 
+// The revisit is planned for today.
 void CFormTPTrack::RequestRevisit(int row)
 {
-    REVIEW_REQUEST request;
-    request.patient = m_grid->GetCellName(row, kPatient);
-    request.doctor = m_grid->GetCellName(row, kDoctor);
-    request.source = m_grid->GetCellName(row, kCheck);
-    request.sourceKind = kTrackReviewOfPlan;
     const QDateTime now = HostNow(m_busSend);
-    if (now.isValid())
-        request.date = now.toString(QStringLiteral("yyyyMMdd"));
-    BusSend<PM_REVIEW_NEW>(m_busSend, &request, 0);
+    SendRevisit(row, kDoctor, kTrackReviewOfPlan, now.isValid() ? now.toString(QStringLiteral("yyyyMMdd")) : QString());
 }
 
 void CFormTPTrack::OnSendSms()
@@ -296,10 +169,4 @@ void CFormTPTrack::OnSendSms()
         const SMS_RECIPIENT recipient{name.constData(), mobile.constData()};
         BusSend<PM_SMS_COMPOSE>(m_busSend, &recipient, nullptr);
     }
-}
-
-void CFormTPTrack::OnExport()
-{
-    if (m_gridMgr->ExportToExcel())
-        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
 }

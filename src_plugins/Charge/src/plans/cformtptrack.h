@@ -4,10 +4,7 @@
 // plans a follow-up call, texts the ticked patients or exports the list.
 #pragma once
 
-#include "bus.h"
-
-#include <QMap>
-#include <QWidget>
+#include "ctracktab.h"
 
 class CChargeModule;
 class CGridCtrl;
@@ -20,51 +17,36 @@ namespace PlanQueries {
 struct TrackRow;
 }
 
-class CFormTPTrack : public QWidget
+class CFormTPTrack : public CTrackTab
 {
     Q_OBJECT
 public:
     enum Column { kCheck, kPatient, kMobile, kPhone, kName, kDoctor, kCounsellor, kDate, kDetails };
 
     Q_INVOKABLE explicit CFormTPTrack(QWidget *parent = nullptr);
-    ~CFormTPTrack() override;
 
-    void OnInitialUpdate();
     void OnQuery();
     void OnSetRevisit();
     void OnSendSms();
-    void OnExport();
-    void OnGridNotify(const NM_GRIDVIEW &nm);
     void OnTreeItemChanged(QTreeWidgetItem *item);
 
-    CGridCtrl *Grid() const { return m_grid; }
-    QWidget *Control(int id) const { return m_controls.value(id); }
     QTreeWidget *ItemsTree() const { return m_tree; }
     Nettleby *Doctors() const { return m_doctorBox; }
     Nettleby *Counsellors() const { return m_counsellorBox; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void FillConditions() override;
+    void RequestRevisit(int row) override;
 
 private:
     void BuildControls();
-    void FillStaff(Nettleby *box, WORKER_LIST &list, int mask);
     void FillItemsTree();
-    QStringList CheckedStaff(Nettleby *box) const;
     void AddRow(const PlanQueries::TrackRow &row);
-    void RequestRevisit(int row);
-    void Layout();
 
     CChargeModule &m_module;
-    PFN_BUS_SEND m_busSend;
-    QMap<int, QWidget *> m_controls;
     Nettleby *m_doctorBox = nullptr;
     Nettleby *m_counsellorBox = nullptr;
     WORKER_LIST m_doctors, m_counsellors;
     QTreeWidget *m_tree = nullptr;
-    CGridCtrl *m_grid = nullptr;
-    CGridMgr *m_gridMgr = nullptr;
-    bool m_initialised = false;
     bool m_spreading = false;
 };

@@ -35,7 +35,7 @@ bool NumberPackages(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 37, {
+        {"receipt", 38, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -75,8 +75,10 @@ const CUpgradeSteps &Steps()
             ToDouble(36, "receipt", {"dividend"}),
             // Takings over a range of days at every branch (the statistics windows).
             At(37, {"ALTER TABLE receipt ADD KEY oper_time (oper_time)"}),
+            // The search pages find receipts by number and by day.
+            At(38, {"ALTER TABLE receipt ADD KEY fid (fid), ADD KEY date (date)"}),
         }},
-        {"detail", 20, {
+        {"detail", 21, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -96,6 +98,8 @@ const CUpgradeSteps &Steps()
             At(18, {"ALTER TABLE detail ADD stdid char(32) NOT NULL default ''"}),
             At(19, {"ALTER TABLE detail MODIFY fee double NOT NULL default 0,MODIFY discount_fee double NOT NULL default 0,MODIFY fact_pay double NOT NULL default 0,MODIFY debt double NOT NULL default 0,MODIFY price double NOT NULL default 0,MODIFY quantity double NOT NULL default 0,MODIFY ratio double NOT NULL default 0"}),
             At(20, {"ALTER TABLE detail ADD inputdate char(20) NOT NULL default ''"}),
+            // The tracking view reads a receipt's item names from the key alone.
+            At(21, {"ALTER TABLE detail DROP KEY IF EXISTS rec, ADD KEY rec (receipt, name)"}),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

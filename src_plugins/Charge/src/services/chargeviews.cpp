@@ -13,6 +13,7 @@
 #include "cformplan.h"
 #include "cformrefund.h"
 #include "cformtptrack.h"
+#include "cformtrack.h"
 #include "chargemodule.h"
 #include "receiptprint.h"
 
@@ -32,6 +33,8 @@ constexpr int kCommandPlans = 13;
 const char kPlansTitle[] = "治疗计划";
 constexpr int kCommandPlanTracking = 14;
 const char kPlanTrackingTitle[] = "计划追踪";
+constexpr int kCommandReceiptTracking = 10;
+const char kReceiptTrackingTitle[] = "收费追踪";
 constexpr int kCommandPackages = 11;
 constexpr int kCommandStdRights = 17;
 constexpr int kCommandFeeStatistics = 4;
@@ -66,6 +69,8 @@ void CChargeModule::OpenView(int command)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormPlan::staticMetaObject, kPlansTitle);
     else if (command == kCommandPlanTracking)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTPTrack::staticMetaObject, kPlanTrackingTitle);
+    else if (command == kCommandReceiptTracking)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormTrack::staticMetaObject, kReceiptTrackingTitle);
     else if (command == kCommandPackages)
         CDlg_Package(*this).DoModal();
     else if (command == kCommandStdRights)

@@ -7,11 +7,11 @@
 #include "chargereports.h"
 #include "messagebox.h"
 #include "smstaskparameter.h"
+#include "ticktree.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QSet>
-#include <QTreeWidget>
 
 namespace {
 
@@ -21,18 +21,6 @@ const char kExample[] = "举例说明：对于180天前做过洁牙的患者自�
                         "3、自动执行时间：每天 17 ： 00\n"
                         "4、对 180 天前的收费中含有右侧勾选收费的患者自动发送短信。\n"
                         "5、收费标准：勾选【洁牙】";
-
-bool Ticked(const QTreeWidgetItem *item) { return item->checkState(0) == Qt::Checked; }
-
-void Tick(QTreeWidgetItem *item, bool ticked) { item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked); }
-
-bool AllTicked(const QTreeWidgetItem *category)
-{
-    for (int i = 0; i < category->childCount(); ++i)
-        if (!Ticked(category->child(i)))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -46,63 +34,26 @@ CDlgSmsConfig::CDlgSmsConfig(CChargeModule &module, SMS_TASK *task, QWidget *par
                QString::fromUtf8(kExample)});
     auto *grid = static_cast<QGridLayout *>(layout());
     grid->addWidget(new QLabel(QStringLiteral("5、收费标准"), this), 0, 2);
-    m_tree = new QTreeWidget(this);
+    m_tree = new CTickTree(this);
     m_tree->setObjectName(QStringLiteral("standards"));
-    m_tree->setHeaderHidden(true);
     m_tree->setMinimumWidth(220);
     grid->addWidget(m_tree, 1, 2, grid->rowCount() - 1, 1);
-    FillTree(module, task ? CSmsTaskParameter(task->parameter).Names() : QStringList());
-    connect(m_tree, &QTreeWidget::itemChanged, this, &CDlgSmsConfig::OnItemChanged);
+    const QStringList chosen = task ? CSmsTaskParameter(task->parameter).Names() : QStringList();
+    const QSet<QString> names(chosen.begin(), chosen.end());
+    m_tree->FillWithStandards(module.Cache(), module.Standards().GetStandards(), true,
+                              [&names](CStandardRecord &standard) {
+                                  return names.contains(standard.GetName());
+                              });
     ShowTask();
 }
 
 QString CDlgSmsConfig::DaysOf(const SMS_TASK &task) const { return CSmsTaskParameter(task.parameter).Days(); }
 
-void CDlgSmsConfig::FillTree(CChargeModule &module, const QStringList &chosen)
-{
-    const QSet<QString> names(chosen.begin(), chosen.end());
-    CChargeCache &cache = module.Cache();
-    const QList<CStandardRecord *> &standards = module.Standards().GetStandards();
-    for (CCategoryRecord *category : cache.GetCategories(true)) {
-        if (!category->GetParent().isEmpty())
-            continue;
-        auto *item = new QTreeWidgetItem(m_tree, {category->GetName()});
-        for (CStandardRecord *standard : standards) {
-            if (!cache.IsCategoryUnder(standard->GetCategory(), category->GetId()))
-                continue;
-            auto *child = new QTreeWidgetItem(item, {standard->GetName()});
-            child->setData(0, Qt::UserRole, standard->GetId());
-            Tick(child, names.contains(standard->GetName()));
-        }
-        Tick(item, item->childCount() > 0 && AllTicked(item));
-    }
-}
-
-// A category passes its tick to all its standards; a standard ticks its
-// category exactly when all the category's standards are ticked.
-void CDlgSmsConfig::OnItemChanged(QTreeWidgetItem *item)
-{
-    if (m_spreading)
-        return;
-    m_spreading = true;
-    if (QTreeWidgetItem *category = item->parent()) {
-        Tick(category, AllTicked(category));
-    } else {
-        for (int i = 0; i < item->childCount(); ++i)
-            Tick(item->child(i), Ticked(item));
-    }
-    m_spreading = false;
-}
-
 QStringList CDlgSmsConfig::ChosenNames() const
 {
     QStringList names;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *category = m_tree->topLevelItem(i);
-        for (int j = 0; j < category->childCount(); ++j)
-            if (Ticked(category->child(j)))
-                names << category->child(j)->text(0);
-    }
+    for (const QTreeWidgetItem *leaf : m_tree->TickedLeaves())
+        names << leaf->text(0);
     return names;
 }
 

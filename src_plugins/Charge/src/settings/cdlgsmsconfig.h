@@ -8,8 +8,7 @@
 #include <QStringList>
 
 class CChargeModule;
-class QTreeWidget;
-class QTreeWidgetItem;
+class CTickTree;
 
 class CDlgSmsConfig : public CSmsTaskDialog {
     Q_OBJECT
@@ -24,10 +23,7 @@ protected:
     QString DaysOf(const SMS_TASK &task) const override;
 
 private:
-    void FillTree(CChargeModule &module, const QStringList &chosen);
-    void OnItemChanged(QTreeWidgetItem *item);
     QStringList ChosenNames() const;   // the ticked standards in tree order
 
-    QTreeWidget *m_tree = nullptr;
-    bool m_spreading = false;   // a tick being passed on to other items
+    CTickTree *m_tree = nullptr;
 };
