@@ -1,0 +1,48 @@
+// "收费明细日志": every charged line and every debt repayment of the paid
+// receipts of a range of days, one row each, with the receipt, its staff,
+// the patient, the amounts, the tooth positions and the kind of the
+// patient's visit that day; refund rows in red. A row click makes its
+// patient current; "导出Excel" writes the same rows to a workbook.
+#pragma once
+
+#include "chargedetailqueries.h"
+#include "chargestatwindow.h"
+
+#include <optional>
+
+struct NM_GRIDVIEW;
+
+class CDlgDetailLog : public CChargeStatWindow
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgDetailLog(CChargeModule &module);
+
+    void Query();
+    // Runs the statements again into a workbook; true once the file is written.
+    bool ExportExcel();
+
+private:
+    struct StaffKind {
+        const char *label;
+        int32_t bit;
+        const char *column;
+    };
+    static const StaffKind kStaffKinds[4];
+
+    void BuildHeader();
+    void OnStaffKindChanged();
+    void OnPickWorker();
+    void OnGridNotify(const NM_GRIDVIEW &nm);
+    const StaffKind *ChosenKind() const;
+    // The filter of the controls; none (and "请选择员工" told) without a staff choice.
+    std::optional<ChargeDetailQueries::DetailFilter> Filter();
+    void AppendRow(int number, const ChargeDetailQueries::DetailRow &row, const QStringList &texts);
+    int Column(int withoutBranch) const { return withoutBranch == 0 || !m_headOffice ? withoutBranch : withoutBranch + 1; }
+
+    bool m_headOffice = false;
+    bool m_ownOnly = false;   // right 1863
+    WORKER_LIST m_workers;
+    QString m_selfId;
+};
