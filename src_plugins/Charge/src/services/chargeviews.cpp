@@ -8,6 +8,8 @@
 #include "cdlg_statistic_fee.h"
 #include "cdlgchargesection.h"
 #include "cdlgpayment.h"
+#include "cdlgreason.h"
+#include "cdlgreceiver.h"
 #include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
@@ -42,6 +44,8 @@ constexpr int kCommandPaymentSplit = 20;
 constexpr int kCommandChargeLog = 6;
 constexpr int kCommandDetailLog = 21;
 constexpr int kCommandDebtLog = 22;
+constexpr int kCommandDiscounts = 19;
+constexpr int kCommandCashiers = 12;
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -86,6 +90,10 @@ void CChargeModule::OpenView(int command)
         CChargeStatWindow::OpenModeless<CDlgDetailLog>(*this);
     else if (command == kCommandDebtLog)
         CChargeStatWindow::OpenModeless<CDlgDebtLog>(*this);
+    else if (command == kCommandDiscounts)
+        CChargeStatWindow::OpenModeless<CDlgReason>(*this);
+    else if (command == kCommandCashiers)
+        CChargeStatWindow::OpenModeless<CDlgReceiver>(*this);
 }
 
 // The charge history, plan and refund views join this list as they come.
