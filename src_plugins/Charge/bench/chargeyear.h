@@ -7,6 +7,7 @@
 // on the fixture server, each table brought up by its owner's upgrade steps.
 #pragma once
 
+#include "chargemodule.h"
 #include "chargeschema.h"
 
 #include "benchdatabase.h"
@@ -14,7 +15,13 @@
 #include "testdatabase.h"
 #include "testfakes.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace ChargeYear {
 
@@ -121,6 +128,45 @@ inline bool Fill(CTestDatabase &db)
     };
     return BenchDatabase::Fill(db, upgrade, {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper"},
                                Statements());
+}
+
+// The year on a database of its own name at the head office, the charge
+// module started with the year's payment methods.
+struct World {
+    std::unique_ptr<CTestDatabase> db;
+    std::unique_ptr<CChargeModule> module;
+    CTestFakes fakes;
+    DOMAIN_LIST domains;
+
+    bool Prepare(const QString &database)
+    {
+        db = BenchDatabase::Open(database);
+        if (!db)
+            return false;
+        AnswerTheChain(domains, fakes);
+        if (!LoadOwners())
+            return false;
+        CTestBus::Instance().RunHostInit();
+        module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
+        uint8_t proceed = 1;
+        module->OnHostInit(&proceed);
+        module->Cache().SetPaymentMask(kPaymentMask);
+        module->Cache().GetPaymentMethods(true);
+        QElapsedTimer timer;
+        timer.start();
+        if (!Fill(*db))
+            return false;
+        std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+        return true;
+    }
+};
+
+// The process's peak resident memory so far.
+inline double PeakMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace ChargeYear
