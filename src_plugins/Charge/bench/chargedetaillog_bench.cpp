@@ -79,17 +79,9 @@ void TimeDebts(ChargeYear::World &w)
 
 void TimeDetailExport(ChargeYear::World &w)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
-    CGridMgr::SetExportFileChooser([path] { return path; });
     CDlgDetailLog window(*w.module);
     SetDetailRange(window, QDate(2026, 6, 1), QDate(2026, 6, 30));
-    QElapsedTimer timer;
-    timer.start();
-    const bool written = window.ExportExcel();
-    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
-                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, ChargeYear::PeakMb());
-    CGridMgr::SetExportFileChooser(nullptr);
+    ChargeYear::TimeMonthWorkbook([&window] { return window.ExportExcel(); });
 }
 
 void TimeAllDetails(ChargeYear::World &w, const char *caption)

@@ -91,18 +91,10 @@ void TimeLog(LogWorld &w, const LogRange &range)
 
 void TimeExport(LogWorld &w)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
-    CGridMgr::SetExportFileChooser([path] { return path; });
     CDlg_Charge_Log window(*w.module);
     static_cast<QDateEdit *>(window.Control(1185))->setDate(QDate(2026, 6, 1));
     static_cast<QDateEdit *>(window.Control(1186))->setDate(QDate(2026, 6, 30));
-    QElapsedTimer timer;
-    timer.start();
-    const bool written = window.ExportExcel();
-    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
-                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, ChargeYear::PeakMb());
-    CGridMgr::SetExportFileChooser(nullptr);
+    ChargeYear::TimeMonthWorkbook([&window] { return window.ExportExcel(); });
 }
 
 void TimeAllLogs(LogWorld &w, const char *caption)

@@ -10,17 +10,22 @@
 #include "chargemodule.h"
 #include "chargeschema.h"
 
+#include "gridmgr.h"
+
 #include "benchdatabase.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace ChargeYear {
@@ -167,6 +172,21 @@ inline double PeakMb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A window's workbook of a month written through its export (which asks
+// the file chooser): time, size and the peak memory printed.
+inline void TimeMonthWorkbook(const std::function<bool()> &exportMonth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
+    CGridMgr::SetExportFileChooser([path] { return path; });
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = exportMonth();
+    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
+                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
+    CGridMgr::SetExportFileChooser(nullptr);
 }
 
 } // namespace ChargeYear

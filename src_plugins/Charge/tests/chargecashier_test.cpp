@@ -56,22 +56,16 @@ protected:
     // A paid receipt of the branch database taken by cashier C1; more: "column=value" pairs.
     void AddReceipt(const QString &id, const QString &time, const QString &more)
     {
-        QMap<QString, QString> values = {{"id", "'" + id + "'"}, {"fid", "'" + id + "'"}, {"oper_time", "'" + time + "'"},
+        const QMap<QString, QString> values = {{"id", "'" + id + "'"}, {"fid", "'" + id + "'"}, {"oper_time", "'" + time + "'"},
                                          {"Client", "'P1'"},   {"Server", "'D1'"},     {"Receiver", "'C1'"},
                                          {"section", "''"},    {"ispayed", "1"}};
-        for (const QString &pair : more.split(';', Qt::SkipEmptyParts))
-            values[pair.section('=', 0, 0)] = pair.section('=', 1);
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (%1) VALUES (%2)")
-                                .arg(values.keys().join(','), values.values().join(','))));
+        InsertRow(QStringLiteral("receipt"), values, more);
     }
     void AddCardOperation(const QString &receiver, const QString &time, int type, const QString &more)
     {
-        QMap<QString, QString> values = {{"receiver", "'" + receiver + "'"}, {"operdate", "'" + time + "'"},
+        const QMap<QString, QString> values = {{"receiver", "'" + receiver + "'"}, {"operdate", "'" + time + "'"},
                                          {"opertype", QString::number(type)}};
-        for (const QString &pair : more.split(';', Qt::SkipEmptyParts))
-            values[pair.section('=', 0, 0)] = pair.section('=', 1);
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tessimoroper (%1) VALUES (%2)")
-                                .arg(values.keys().join(','), values.values().join(','))));
+        InsertRow(QStringLiteral("tessimoroper"), values, more);
     }
     static void SetRange(CChargeStatWindow &window, QDate begin, QDate end)
     {

@@ -65,13 +65,10 @@ protected:
     // more: "column=value" pairs.
     void AddReceipt(const QString &id, const QString &fid, const QString &time, const QString &more = QString())
     {
-        QMap<QString, QString> values = {{"id", "'" + id + "'"},  {"fid", "'" + fid + "'"}, {"oper_time", "'" + time + "'"},
+        const QMap<QString, QString> values = {{"id", "'" + id + "'"},  {"fid", "'" + fid + "'"}, {"oper_time", "'" + time + "'"},
                                          {"Client", "'P1'"},    {"Server", "'D1'"},      {"Receiver", "'C1'"},
                                          {"section", "''"},     {"ispayed", "1"}};
-        for (const QString &pair : more.split(';', Qt::SkipEmptyParts))
-            values[pair.section('=', 0, 0)] = pair.section('=', 1);
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (%1) VALUES (%2)")
-                                .arg(values.keys().join(','), values.values().join(','))));
+        InsertRow(QStringLiteral("receipt"), values, more);
     }
     // A line: name, quantity, fee, after discount, paid, repaid later, tooth positions.
     void AddLine(const QString &id, const QString &receipt, const QString &values)

@@ -51,18 +51,7 @@ const StepRegistrar exportDetailLog("export 收费明细日志", [](Step &s) {
 });
 
 const StepRegistrar strictCharging("switch on 启用严谨型收费 in 收费管理", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("设置"), kSettingsSheet);
-    s.waitFor(QStringLiteral("the sheet ") + kSettingsSheet, [](CDriver &d) { return d.findWindow(kSettingsSheet); });
-    s.act([](CDriver &d) {
-        auto *tabs = d.window(kSettingsSheet)->findChild<QTabBar *>();
-        for (int i = 0; tabs && i < tabs->count(); ++i) {
-            if (tabs->tabText(i) == kChargePage) {
-                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
-                return;
-            }
-        }
-        throw StepFailed(QStringLiteral("the sheet has no tab ") + kChargePage);
-    });
+    OpenSettingsPage(s, kSettingsSheet, kChargePage);
     s.waitFor(QStringLiteral("启用严谨型收费 ticked"), [](CDriver &d) {
         for (auto *box : d.window(kSettingsSheet)->findChildren<QCheckBox *>(QStringLiteral("2128"))) {
             if (!box->isVisible())

@@ -1,11 +1,9 @@
 #include "chargelogexport.h"
 
 #include "chargeloglookup.h"
+#include "chargeworkbook.h"
 
-#include "gridmgr.h"
-#include "messagebox.h"
 #include "recordsetlease.h"
-#include "xlsxbook.h"
 
 using namespace ChargeLogQueries;
 
@@ -140,18 +138,10 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
             bool headOffice)
 {
     const QString title = QString::fromUtf8(kChargeLogExportTitle);
-    const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
-    if (path.isEmpty())
+    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title);
+    if (!opened)
         return false;
-    CXlsxBook book(path);
-    if (!book.IsValid()) {
-        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
-        return false;
-    }
-    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
-        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), title);
-        return false;
-    }
+    CXlsxBook &book = *opened;
     ChargeLogSheet sheet(book, methods, headOffice);
     sheet.WriteHeader();
     QList<ChargeLogReceipt> receipts;
@@ -172,13 +162,7 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
     for (const ChargeLogReceipt &receipt : receipts)
         sheet.WriteReceipt(row++, receipt, texts, lookup);
     sheet.WriteTotals(row);
-    if (!book.Save()) {
-        ShowMessageBox(book.LastError(), title);
-        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), title);
-        return false;
-    }
-    ShowMessageBox(QStringLiteral("导出完成！"), title);
-    return true;
+    return ChargeWorkbook::Save(book, title);
 }
 
 } // namespace ChargeLogExport

@@ -23,18 +23,12 @@ using namespace ChargeDetailQueries;
 
 namespace {
 
-constexpr int kDetailLogRightOwnOnly = 1863;
 constexpr int kDetailLogRightPhones = 201;
 const QColor kDetailLogRefundText(255, 0, 0);
 
-QVariant DetailLogWorkerData(WORKER_ITEM *item)
-{
-    return QVariant::fromValue(static_cast<void *>(item));
-}
-
 } // namespace
 
-const CDlgDetailLog::StaffKind CDlgDetailLog::kStaffKinds[4] = {{"医生", WORKER_SORT_DOCTOR, "Server"},
+const CStaffKindChoice::Kind CDlgDetailLog::kStaffKinds[4] = {{"医生", WORKER_SORT_DOCTOR, "Server"},
                                                                 {"收款员", WORKER_SORT_CASHIER, "Receiver"},
                                                                 {"护士", WORKER_SORT_NURSE, "Business"},
                                                                 {"助理医生", WORKER_SORT_ASSISTANT_DOCTOR, "assist_server"}};
@@ -51,19 +45,11 @@ CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
     if (m_headOffice)
         StatisticScope::FillBranchList(m_busSend, AddControl(2041, new QComboBox(this), QStringLiteral("门店")));
     auto *kinds = AddControl(1062, new QComboBox(this));
-    for (const StaffKind &kind : kStaffKinds)
-        kinds->addItem(QString::fromUtf8(kind.label), kind.bit);
     auto *staff = AddControl(2023, new QComboBox(this));
     staff->setMinimumContentsLength(8);
     auto *pick = AddButton(3057, QStringLiteral("选"));
-    connect(pick, &QPushButton::clicked, this, &CDlgDetailLog::OnPickWorker);
-    m_ownOnly = CheckRight(m_busSend, kDetailLogRightOwnOnly, false) != 0;
-    if (m_ownOnly) {
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_selfId);
-        staff->addItem(GetWorkerName(m_busSend, m_selfId), DetailLogWorkerData(nullptr));
-        staff->setCurrentIndex(0);
-        pick->hide();
-    }
+    m_staff = std::make_unique<CStaffKindChoice>(m_busSend, m_module.Parameters(), kStaffKinds, kinds, staff, pick);
+    connect(pick, &QPushButton::clicked, this, [this] { m_staff->Pick(); });
     connect(AddButton(2025, QStringLiteral("查 询")), &QPushButton::clicked, this, &CDlgDetailLog::Query);
     connect(AddButton(1004, QStringLiteral("导出Excel")), &QPushButton::clicked, this, [this] { ExportExcel(); });
     EndFilterRow();
@@ -89,61 +75,30 @@ void CDlgDetailLog::BuildHeader()
     m_grid->Refresh();
 }
 
-const CDlgDetailLog::StaffKind *CDlgDetailLog::ChosenKind() const
-{
-    const int index = static_cast<QComboBox *>(Control(1062))->currentIndex();
-    return index >= 0 && index < int(std::size(kStaffKinds)) ? &kStaffKinds[index] : nullptr;
-}
-
+// The receipt column of the kind names header cell (0,1).
 void CDlgDetailLog::OnStaffKindChanged()
 {
-    const StaffKind *kind = ChosenKind();
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
     if (!kind)
         return;
     m_grid->SetCellName(0, 1, QString::fromLatin1(kind->column));
-    if (m_ownOnly)
-        return;
-    auto *staff = static_cast<QComboBox *>(Control(2023));
-    staff->clear();
-    m_workers.clear();
-    staff->addItem(QStringLiteral("全部"), DetailLogWorkerData(nullptr));
-    int32_t mask = kind->bit;
-    if (kind->bit == WORKER_SORT_DOCTOR && m_module.Parameters().quick != 0)
-        mask |= WORKER_SORT_QUICK_CHARGE;
-    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, mask, &m_workers);
-    for (WORKER_ITEM &worker : m_workers)
-        staff->addItem(worker.name, DetailLogWorkerData(&worker));
-    staff->setCurrentIndex(0);
+    m_staff->RefillStaff();
     m_grid->Refresh();
-}
-
-void CDlgDetailLog::OnPickWorker()
-{
-    const StaffKind *kind = ChosenKind();
-    if (!kind)
-        return;
-    int32_t flags = kind->bit;
-    if (m_module.Parameters().quick != 0)
-        flags |= WORKER_SORT_QUICK_CHARGE;
-    BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, flags, static_cast<QComboBox *>(Control(2023)));
 }
 
 std::optional<DetailFilter> CDlgDetailLog::Filter()
 {
     DetailFilter filter;
     ReadDates(1185, 1186, filter.begin, filter.end);
-    const StaffKind *kind = ChosenKind();
-    auto *staff = static_cast<QComboBox *>(Control(2023));
-    if (!kind || staff->currentIndex() < 0) {
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
+    const WORKER_ITEM *worker = nullptr;
+    if (!kind || !m_staff->ChosenWorker(worker)) {
         ShowMessageBox(QStringLiteral("请选择员工"), windowTitle());
         return std::nullopt;
     }
     StatisticScope::ApplyDateRule(m_busSend, filter.begin, filter.end);
     filter.staffColumn = QString::fromLatin1(kind->column);
-    if (m_ownOnly) {
-        filter.oneStaff = true;
-        filter.staffId = m_selfId;
-    } else if (const auto *worker = static_cast<const WORKER_ITEM *>(staff->currentData().value<void *>())) {
+    if (worker) {
         filter.oneStaff = true;
         filter.staffId = worker->id;
     }

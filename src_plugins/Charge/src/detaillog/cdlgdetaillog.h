@@ -7,7 +7,9 @@
 
 #include "chargedetailqueries.h"
 #include "chargestatwindow.h"
+#include "staffkindchoice.h"
 
+#include <memory>
 #include <optional>
 
 struct NM_GRIDVIEW;
@@ -24,25 +26,16 @@ public:
     bool ExportExcel();
 
 private:
-    struct StaffKind {
-        const char *label;
-        int32_t bit;
-        const char *column;
-    };
-    static const StaffKind kStaffKinds[4];
+    static const CStaffKindChoice::Kind kStaffKinds[4];
 
     void BuildHeader();
     void OnStaffKindChanged();
-    void OnPickWorker();
     void OnGridNotify(const NM_GRIDVIEW &nm);
-    const StaffKind *ChosenKind() const;
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeDetailQueries::DetailFilter> Filter();
     void AppendRow(int number, const ChargeDetailQueries::DetailRow &row, const QStringList &texts);
     int Column(int withoutBranch) const { return withoutBranch == 0 || !m_headOffice ? withoutBranch : withoutBranch + 1; }
 
     bool m_headOffice = false;
-    bool m_ownOnly = false;   // right 1863
-    WORKER_LIST m_workers;
-    QString m_selfId;
+    std::unique_ptr<CStaffKindChoice> m_staff;
 };

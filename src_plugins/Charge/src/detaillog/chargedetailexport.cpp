@@ -2,12 +2,10 @@
 
 #include "chargedetailcolumns.h"
 #include "chargeloglookup.h"
+#include "chargeworkbook.h"
 
 #include "checkright.h"
-#include "gridmgr.h"
-#include "messagebox.h"
 #include "recordsetlease.h"
-#include "xlsxbook.h"
 
 using namespace ChargeDetailQueries;
 
@@ -117,18 +115,10 @@ private:
 bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, bool headOffice, CChargeCache &cache)
 {
     const QString title = QString::fromUtf8(kDetailExportTitle);
-    const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
-    if (path.isEmpty())
+    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title);
+    if (!opened)
         return false;
-    CXlsxBook book(path);
-    if (!book.IsValid()) {
-        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
-        return false;
-    }
-    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
-        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), title);
-        return false;
-    }
+    CXlsxBook &book = *opened;
     DetailSheet sheet(book);
     sheet.WriteHeader();
     QList<DetailRow> rows;
@@ -143,13 +133,7 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, b
     for (const DetailRow &detail : rows)
         sheet.WriteRow(row++, detail, ChargeDetailColumns::RowTexts(detail, cache, lookup),
                        headOffice ? lookup.BranchName(detail.section) : QString());
-    if (!book.Save()) {
-        ShowMessageBox(book.LastError(), title);
-        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), title);
-        return false;
-    }
-    ShowMessageBox(QStringLiteral("导出完成！"), title);
-    return true;
+    return ChargeWorkbook::Save(book, title);
 }
 
 } // namespace ChargeDetailExport

@@ -28,21 +28,7 @@ const QColor kReasonTotalColour(156, 225, 245);
 CDlgReason::CDlgReason(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("折扣原因统计"))
 {
-    auto *cashiers = AddControl(2011, new QComboBox(this), QStringLiteral("收款员"));
-    auto *pick = AddButton(2065, QStringLiteral("选"));
-    connect(pick, &QPushButton::clicked, this,
-            [this, cashiers] { BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, WORKER_SORT_CASHIER, cashiers); });
-    m_ownOnly = CheckRight(m_busSend, kReasonRightOwnOnly, false) != 0;
-    if (m_ownOnly) {
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_selfId);
-        cashiers->addItem(GetWorkerName(m_busSend, m_selfId));
-    } else {
-        cashiers->addItem(QStringLiteral("全部"));
-        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_cashiers);
-        for (WORKER_ITEM &worker : m_cashiers)
-            cashiers->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
-    }
-    cashiers->setCurrentIndex(0);
+    AddCashierChooser(2011, 2065, CheckRight(m_busSend, kReasonRightOwnOnly, false) != 0);
     const QDate today = HostNow(m_busSend).date();
     AddDate(1185, QStringLiteral("从"))->setDate(today);
     AddDate(1186, QStringLiteral("到"))->setDate(today);
@@ -76,10 +62,7 @@ void CDlgReason::Run()
     auto *cashiers = static_cast<QComboBox *>(Control(2011));
     if (cashiers->currentIndex() < 0)
         return;
-    QString cashierId = m_selfId;
-    if (!m_ownOnly)
-        if (const auto *cashier = static_cast<const WORKER_ITEM *>(cashiers->currentData().value<void *>()))
-            cashierId = cashier->id;
+    const QString cashierId = ChosenCashier(2011);
     QDate begin, end;
     if (!ReadDates(1185, 1186, begin, end))
         return;

@@ -19,8 +19,4 @@ public:
 private:
     int AppendSubtotalRow();
     void WriteSubtotals();
-
-    WORKER_LIST m_cashiers;
-    QString m_selfId;
-    bool m_ownOnly = false;   // right 1863
 };

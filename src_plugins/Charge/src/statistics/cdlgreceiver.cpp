@@ -38,22 +38,7 @@ CDlgReceiver::CDlgReceiver(CChargeModule &module)
     const QDate today = HostNow(m_busSend).date();
     AddDate(1185, QStringLiteral("从"))->setDate(today);
     AddDate(1186, QStringLiteral("到"))->setDate(today);
-    auto *cashiers = AddControl(1148, new QComboBox(this), QStringLiteral("收款员"));
-    auto *pick = AddButton(2065, QStringLiteral("选"));
-    connect(pick, &QPushButton::clicked, this,
-            [this, cashiers] { BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, WORKER_SORT_CASHIER, cashiers); });
-    m_ownOnly = CheckRight(m_busSend, kReceiverRightOwnOnly, false) != 0;
-    if (m_ownOnly) {
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_selfId);
-        cashiers->addItem(GetWorkerName(m_busSend, m_selfId));
-        pick->hide();
-    } else {
-        cashiers->addItem(QStringLiteral("全部"));
-        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_cashiers);
-        for (WORKER_ITEM &worker : m_cashiers)
-            cashiers->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
-    }
-    cashiers->setCurrentIndex(0);
+    AddCashierChooser(1148, 2065, CheckRight(m_busSend, kReceiverRightOwnOnly, false) != 0);
     auto *showCard = AddControl(2075, new QCheckBox(QStringLiteral("统计会员卡实收"), this));
     showCard->setChecked(m_module.Options().bShowCard);
     connect(showCard, &QCheckBox::toggled, this, &CDlgReceiver::OnShowCardChanged);
@@ -225,11 +210,7 @@ void CDlgReceiver::OnQuery()
     if (!ReadDates(1185, 1186, begin, end))
         return;
     StatisticScope::ApplyDateRule(m_busSend, begin, end);
-    QString cashierId = m_selfId;
-    if (!m_ownOnly)
-        if (const auto *cashier = static_cast<const WORKER_ITEM *>(
-                static_cast<QComboBox *>(Control(1148))->currentData().value<void *>()))
-            cashierId = cashier->id;
+    const QString cashierId = ChosenCashier(1148);
     QList<CashierDay> receipts, cards;
     ChargeCashierQueries::ReceiptDays(rs.Get(), begin, end, cashierId, receipts);
     if (ShowCard())

@@ -39,7 +39,4 @@ private:
     double Number(int row, int col) const;
 
     QStringList m_keys;   // by column; "" for the first two
-    WORKER_LIST m_cashiers;
-    QString m_selfId;
-    bool m_ownOnly = false;   // right 1863
 };

@@ -1,0 +1,19 @@
+// The charge windows' own workbooks: the file asked for in the save dialog,
+// the book with its "Sheet1" made, and the save told to the user, each
+// failure with its message.
+#pragma once
+
+#include "xlsxbook.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace ChargeWorkbook {
+
+// Null when the user cancels or the book or its sheet cannot be made (told).
+std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title);
+// Writes the file; "导出完成！" and true once written, else the reasons told.
+bool Save(CXlsxBook &book, const QString &title);
+
+} // namespace ChargeWorkbook
