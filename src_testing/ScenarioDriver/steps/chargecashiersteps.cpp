@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -22,13 +23,31 @@ QString CashierDayRange(CDriver &d, const QString &window, const char *column)
         .arg(QLatin1String(column), SqlQuote(day), SqlQuote(day + QLatin1Char('}')));
 }
 
-// The pane of the menu bar, found by its class.
+// The pane of the menu bar, found by its class; shown or not.
 QWidget *QuickStatPane()
 {
     for (QWidget *widget : QApplication::allWidgets())
-        if (widget->isVisible() && QLatin1String(widget->metaObject()->className()) == QLatin1String("CQuickStatPane"))
+        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("CQuickStatPane"))
             return widget;
     throw StepFailed(QStringLiteral("no quick statistics pane on the menu bar"));
+}
+
+// The panes share the bar's corner, one shown at a time: the user clicks
+// their picture tabs, right to left, until the pane shows.
+void ShowQuickStatPane(CDriver &d)
+{
+    QWidget *pane = QuickStatPane();
+    QWidget *bar = nullptr;
+    for (QWidget *widget : d.mainWindow()->findChildren<QWidget *>())
+        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("CMenuBar"))
+            bar = widget;
+    for (int tab = 0; bar && tab < 8 && !pane->isVisible(); ++tab) {
+        const QPoint at(bar->width() - 20 - 28 * tab, 16);
+        QTest::mouseMove(bar, at);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    if (!pane->isVisible())
+        throw StepFailed(QStringLiteral("no tab of the menu bar shows the quick statistics pane"));
 }
 
 const StepRegistrar cashierDays("see the day per cashier in 收款员统计", [](Step &s) {
@@ -101,7 +120,10 @@ const StepRegistrar discounts("see the discount of 王晓梅's receipt in 折扣
 });
 
 const StepRegistrar quickPane("count own takings in the quick statistics pane", [](Step &s) {
-    s.act([](CDriver &d) { d.click(d.child<QPushButton>(QuickStatPane(), "2002")); });
+    s.act([](CDriver &d) {
+        ShowQuickStatPane(d);
+        d.click(d.child<QPushButton>(QuickStatPane(), "2002"));
+    });
     s.waitFor(QStringLiteral("the user's own figures"), [](CDriver &d) {
         const QString user = d.sqlValue(QStringLiteral("SELECT UserID FROM _SAFE_PASSWORD WHERE LOGNAME = '975'"), "UserID");
         const int sort = d.sqlValue(QStringLiteral("SELECT sort FROM worker WHERE id = %1").arg(SqlQuote(user)), "sort").toInt();

@@ -5,6 +5,20 @@
 
 namespace ChargeWorkbook {
 
+Formats AddFormats(CXlsxBook &book, CXlsxBook::Align moneyAlign)
+{
+    const int black = book.AddFont(CXlsxBook::kBlack, false);
+    const int red = book.AddFont(CXlsxBook::kRed, false);
+    const auto format = [&book](int font, CXlsxBook::Align horizontal, const char *numbers) {
+        return book.AddFormat({font, CXlsxBook::Align::Centre, horizontal, QString::fromLatin1(numbers)});
+    };
+    const auto row = [&](int font) {
+        return RowFormats {format(font, CXlsxBook::Align::Left, "0"), format(font, CXlsxBook::Align::Left, ""),
+                           format(font, moneyAlign, "0.00")};
+    };
+    return {format(black, CXlsxBook::Align::Centre, ""), row(black), row(red)};
+}
+
 std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title)
 {
     const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));

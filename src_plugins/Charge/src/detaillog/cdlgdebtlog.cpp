@@ -22,8 +22,6 @@ using namespace ChargeDetailQueries;
 namespace {
 
 constexpr int kDebtLogRightOwnOnly = 1863;
-constexpr int kDebtLogRightPhones = 201;
-const char kDebtLogHiddenPhone[] = "******";
 
 const ListGridColumn kDebtLogColumns[] = {
     {"No.", 45},     {"收费票据号", 90}, {"收费日期", 85}, {"收款员", 60}, {"医生id", 60},  {"医生", 60},
@@ -83,19 +81,13 @@ void CDlgDebtLog::Query()
         ReadDebts(rs.Get(), begin, end, staffCondition, branchCondition, rows);
     }
     CChargeLogLookup lookup(m_busSend);
-    const bool showPhones = CheckRight(m_busSend, kDebtLogRightPhones, false) != 0;
-    int number = 0;
+    // The rows at once; each patient asked of the patient module once.
+    m_grid->SetRowCount(int(rows.size()) + 1);
+    int row = 0;
     for (const DebtRow &debt : rows) {
-        const int row = m_grid->InsertRow(QString());
-        QString mobile = QString::fromLatin1(kDebtLogHiddenPhone), phone = mobile, name, chartNumber;
-        const QByteArray client = debt.client.toUtf8();
-        BusSend<PM_PATIENT_GET_NAME>(m_busSend, client.constData(), &name);
-        BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, client.constData(), &chartNumber);
-        if (showPhones) {
-            BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, client.constData(), &mobile);
-            BusSend<PM_PATIENT_GET_PHONE>(m_busSend, client.constData(), &phone);
-        }
-        const QStringList texts = {QString::number(++number),
+        ++row;
+        const CChargeLogLookup::Patient &patient = lookup.PatientOf(debt.client);
+        const QStringList texts = {QString::number(row),
                                    debt.fid,
                                    debt.operTime.left(10),
                                    lookup.WorkerName(debt.receiver),
@@ -106,10 +98,10 @@ void CDlgDebtLog::Query()
                                    debt.business,
                                    lookup.WorkerName(debt.business),
                                    debt.client,
-                                   name,
-                                   mobile,
-                                   phone,
-                                   chartNumber,
+                                   patient.name,
+                                   patient.mobile,
+                                   patient.phone,
+                                   patient.number,
                                    debt.name,
                                    FormatAmount(debt.owed)};
         for (int i = 0; i < texts.size(); ++i)

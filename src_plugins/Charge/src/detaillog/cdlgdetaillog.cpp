@@ -36,9 +36,7 @@ const CStaffKindChoice::Kind CDlgDetailLog::kStaffKinds[4] = {{"医生", WORKER_
 CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("收费明细日志"))
 {
-    int32_t headOffice = 0;
-    BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
-    m_headOffice = headOffice != 0;
+    m_headOffice = m_module.IsHeadOffice();
     const QDate today = HostNow(m_busSend).date();
     AddDate(1185, QStringLiteral("从"))->setDate(today);
     AddDate(1186, QStringLiteral("到"))->setDate(today);
@@ -108,10 +106,9 @@ std::optional<DetailFilter> CDlgDetailLog::Filter()
     return filter;
 }
 
-void CDlgDetailLog::AppendRow(int number, const DetailRow &row, const QStringList &texts)
+void CDlgDetailLog::FillRow(int gridRow, const DetailRow &row, const QStringList &texts)
 {
-    const int gridRow = m_grid->InsertRow(QString());
-    m_grid->SetItemText(gridRow, 0, QString::number(number));
+    m_grid->SetItemText(gridRow, 0, QString::number(gridRow));
     for (int i = 1; i < texts.size(); ++i)
         m_grid->SetItemText(gridRow, Column(i), texts[i]);
     m_grid->SetCellName(gridRow, Column(ChargeDetailColumns::kPatientIdColumn), row.patientId);
@@ -143,12 +140,12 @@ void CDlgDetailLog::Query()
         ReadDetailLog(rs.Get(), *filter, CheckRight(m_busSend, kDetailLogRightPhones, false) != 0, rows);
     }
     CChargeLogLookup lookup(m_busSend);
-    int number = 0;
-    for (const DetailRow &row : rows) {
-        const QStringList texts = ChargeDetailColumns::RowTexts(row, m_module.Cache(), lookup);
-        AppendRow(++number, row, texts);
+    // The rows at once, numbered on from the lines into the repayments.
+    m_grid->SetRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        FillRow(i + 1, rows[i], ChargeDetailColumns::RowTexts(rows[i], m_module.Cache(), lookup));
         if (m_headOffice)
-            m_grid->SetItemText(m_grid->GetRowCount() - 1, 1, lookup.BranchName(row.section));
+            m_grid->SetItemText(i + 1, 1, lookup.BranchName(rows[i].section));
     }
     m_grid->Refresh();
 }

@@ -33,7 +33,7 @@ private:
     void OnGridNotify(const NM_GRIDVIEW &nm);
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeDetailQueries::DetailFilter> Filter();
-    void AppendRow(int number, const ChargeDetailQueries::DetailRow &row, const QStringList &texts);
+    void FillRow(int gridRow, const ChargeDetailQueries::DetailRow &row, const QStringList &texts);
     int Column(int withoutBranch) const { return withoutBranch == 0 || !m_headOffice ? withoutBranch : withoutBranch + 1; }
 
     bool m_headOffice = false;

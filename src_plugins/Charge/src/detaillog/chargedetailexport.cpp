@@ -35,26 +35,16 @@ constexpr int kDetailSheetQuantity = ChargeDetailColumns::kQuantityColumn + 1;
 constexpr int kDetailSheetRepayNote = ChargeDetailColumns::kRepayNoteColumn + 1;
 constexpr int kDetailSheetFirstAmount = kDetailSheetQuantity + 1;
 
-struct DetailSheetFormats {
-    int count, text, money;
-};
-
 class DetailSheet
 {
 public:
     explicit DetailSheet(CXlsxBook &book)
         : m_book(book)
     {
-        const int black = book.AddFont(CXlsxBook::kBlack, false);
-        const int red = book.AddFont(CXlsxBook::kRed, false);
-        const auto format = [&book](int font, CXlsxBook::Align horizontal, const char *numbers) {
-            return book.AddFormat({font, CXlsxBook::Align::Centre, horizontal, QString::fromLatin1(numbers)});
-        };
-        m_header = format(black, CXlsxBook::Align::Centre, "");
-        m_black = {format(black, CXlsxBook::Align::Left, "0"), format(black, CXlsxBook::Align::Left, ""),
-                   format(black, CXlsxBook::Align::Left, "0.00")};
-        m_red = {format(red, CXlsxBook::Align::Left, "0"), format(red, CXlsxBook::Align::Left, ""),
-                 format(red, CXlsxBook::Align::Left, "0.00")};
+        const ChargeWorkbook::Formats formats = ChargeWorkbook::AddFormats(book, CXlsxBook::Align::Left);
+        m_header = formats.header;
+        m_black = formats.black;
+        m_red = formats.red;
     }
 
     void WriteHeader()
@@ -68,7 +58,7 @@ public:
     // texts: the window's cells (ChargeDetailColumns::RowTexts).
     void WriteRow(int row, const DetailRow &detail, const QStringList &texts, const QString &branch)
     {
-        const DetailSheetFormats &f = detail.refund ? m_red : m_black;
+        const ChargeWorkbook::RowFormats &f = detail.refund ? m_red : m_black;
         m_book.WriteNumber(row, 0, row, f.count);
         m_book.WriteText(row, 1, branch, f.text);
         for (int i = 1; i < texts.size(); ++i) {
@@ -93,7 +83,7 @@ public:
     }
 
 private:
-    void WriteAmount(int row, int col, const DetailRow &detail, const DetailSheetFormats &f)
+    void WriteAmount(int row, int col, const DetailRow &detail, const ChargeWorkbook::RowFormats &f)
     {
         const int index = col - kDetailSheetFirstAmount;
         if (detail.repayment && index < 3) {
@@ -107,7 +97,7 @@ private:
 
     CXlsxBook &m_book;
     int m_header = -1;
-    DetailSheetFormats m_black {}, m_red {};
+    ChargeWorkbook::RowFormats m_black {}, m_red {};
 };
 
 } // namespace

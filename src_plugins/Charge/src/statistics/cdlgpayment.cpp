@@ -31,14 +31,7 @@ CDlgPayment::CDlgPayment(CChargeModule &module)
     connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
     EndFilterRow();
     ListGrid::SetHeader(m_grid, kPaymentColumns);
-    // Row 0: the title of the last run over the three columns; row 1 the headers.
-    m_grid->InsertRow(QString(), 0);
-    m_grid->SetFixedRowCount(2);
-    m_grid->SetCellCombine(0, 0, 0, 2);
-    for (int c = 0; c < 3; ++c) {
-        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
-        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
-    }
+    PutTitleRowAbove();
 }
 
 void CDlgPayment::Run()

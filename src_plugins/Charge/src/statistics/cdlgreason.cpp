@@ -36,14 +36,7 @@ CDlgReason::CDlgReason(CChargeModule &module)
     connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
     EndFilterRow();
     ListGrid::SetHeader(m_grid, kReasonColumns);
-    // Row 0: the range of the last run over the four columns; row 1 the headers.
-    m_grid->InsertRow(QString(), 0);
-    m_grid->SetFixedRowCount(2);
-    m_grid->SetCellCombine(0, 0, 0, 3);
-    for (int c = 0; c < 4; ++c) {
-        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
-        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
-    }
+    PutTitleRowAbove();
     m_grid->Refresh();
 }
 

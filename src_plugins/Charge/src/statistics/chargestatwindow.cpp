@@ -82,6 +82,18 @@ void CChargeStatWindow::EndFilterRow()
     m_filters->addStretch(1);
 }
 
+void CChargeStatWindow::PutTitleRowAbove()
+{
+    const int columns = m_grid->GetColumnCount();
+    m_grid->InsertRow(QString(), 0);
+    m_grid->SetFixedRowCount(2);
+    m_grid->SetCellCombine(0, 0, 0, columns - 1);
+    for (int c = 0; c < columns; ++c) {
+        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
+        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
+    }
+}
+
 QComboBox *CChargeStatWindow::AddCashierChooser(int id, int pickId, bool ownOnly)
 {
     auto *cashiers = AddControl(id, new QComboBox(this), QStringLiteral("收款员"));

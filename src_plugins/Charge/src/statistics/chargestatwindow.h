@@ -62,6 +62,9 @@ protected:
     QComboBox *AddCashierChooser(int id, int pickId, bool ownOnly);
     // The chosen cashier's id, "" for "全部" or no choice.
     QString ChosenCashier(int id) const;
+    // A fixed title row (row 0, over every column) above the header row,
+    // both rows in the header format.
+    void PutTitleRowAbove();
     // Dates of two pickers; false (and nothing to do) when one is invalid.
     bool ReadDates(int fromId, int toId, QDate &begin, QDate &end) const;
 
