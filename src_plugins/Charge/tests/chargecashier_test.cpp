@@ -6,11 +6,13 @@
 #include "cdlgreason.h"
 #include "cdlgreceiver.h"
 #include "chargefixture.h"
+#include "chargestatqueries.h"
 #include "cquickstatpane.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "recordsetlease.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -260,6 +262,22 @@ TEST_F(ChargeQuickPaneTest, OwnTakingsOfTheDay)
     held.insert(247);
     pane->Count();
     EXPECT_EQ(pane->ShownTexts(), QStringList({"【收费快捷统计】", "医生", "150", "收款员", "50"}));
+    // The doctor's figure is 收费统计's 实收金额 of that doctor and day.
+    ChargeStatQueries::StaffSumRequest request;
+    request.begin = request.end = QDate(2026, 3, 15);
+    request.staffColumn = QStringLiteral("server");
+    request.branchCondition = request.staffCondition = QStringLiteral("1=1");
+    request.sumColumns = {QStringLiteral("fee_fact")};
+    QList<ChargeStatQueries::StaffSumRow> sums;
+    {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ASSERT_TRUE(ChargeStatQueries::SumByStaff(rs.Get(), request, sums));
+    }
+    double statistic = 0;
+    for (const ChargeStatQueries::StaffSumRow &row : sums)
+        if (row.staffId == userId)
+            statistic = row.sums.value(QStringLiteral("fee_fact"));
+    EXPECT_EQ(QString::number(statistic, 'f', 0), "150");
     pane->resize(300, 72);
     pane->grab().save(QStringLiteral(Q8_BUILD_DIR "/quick-stat-pane.png"));
 
