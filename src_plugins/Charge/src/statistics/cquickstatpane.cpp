@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -111,7 +110,7 @@ QStringList CQuickStatPane::ShownTexts() const
 void CQuickStatPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    painter.setFont(QApplication::font());
     const QFontMetrics metrics = painter.fontMetrics();
     const auto text = [&painter, &metrics](int x, int y, const QString &shown) {
         painter.drawText(x, y + metrics.ascent(), shown);
