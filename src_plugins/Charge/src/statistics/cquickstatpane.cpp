@@ -53,7 +53,7 @@ CQuickStatPane::CQuickStatPane(PFN_BUS_SEND busSend, QWidget *parent)
     m_count->setFont(font);
     connect(m_count, &QPushButton::clicked, this, &CQuickStatPane::Count);
     setMinimumSize(260, 72);
-    setToolTip(ShownTexts().join(QLatin1Char(' ')));
+    setProperty("shownTexts", ShownTexts());
 }
 
 void CQuickStatPane::AddToMenuBar(CChargeModule &module)
@@ -92,7 +92,7 @@ void CQuickStatPane::Count()
     BusSend<PM_STAFF_GET_SORT>(m_busSend, id.constData(), &sortBits);
     m_sortBits = sortBits;
     m_own = ChargeCashierQueries::OwnTakings(rs.Get(), m_date->date(), user, sortBits);
-    setToolTip(ShownTexts().join(QLatin1Char(' ')));
+    setProperty("shownTexts", ShownTexts());
     update();
 }
 

@@ -29,7 +29,7 @@ public:
     // "统计": the user's figures of the picked day.
     void Count();
     // The texts the pane paints, in order: title, then per role its label
-    // and its amount, or "暂无统计数据"; its tooltip joins them by blanks.
+    // and its amount, or "暂无统计数据"; also the pane's property "shownTexts".
     QStringList ShownTexts() const;
     QDateEdit *DatePicker() const { return m_date; }
 
