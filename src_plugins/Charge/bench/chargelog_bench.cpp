@@ -26,8 +26,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -45,41 +43,14 @@ const LogRange kLogRanges[] = {{"day", QDate(2026, 6, 15), QDate(2026, 6, 15), f
                                {"month 划价", QDate(2026, 6, 1), QDate(2026, 6, 30), true, 1},
                                {"year", QDate(2026, 1, 1), QDate(2026, 12, 31), false, 1}};
 
-struct LogWorld {
-    std::unique_ptr<CTestDatabase> db;
-    std::unique_ptr<CChargeModule> module;
-    CTestFakes fakes;
-    DOMAIN_LIST domains;
-};
-
-double PeakMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+using LogWorld = ChargeYear::World;
 
 bool PrepareLogYear(LogWorld &w)
 {
-    w.db = BenchDatabase::Open(QStringLiteral("q8_bench_chargelog"));
-    if (!w.db)
-        return false;
-    ChargeYear::AnswerTheChain(w.domains, w.fakes);
-    if (!ChargeYear::LoadOwners())
-        return false;
-    CTestBus::Instance().RunHostInit();
-    w.module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
-    uint8_t proceed = 1;
-    w.module->OnHostInit(&proceed);
-    w.module->Cache().SetPaymentMask(ChargeYear::kPaymentMask);
-    w.module->Cache().GetPaymentMethods(true);
-    QElapsedTimer timer;
-    timer.start();
-    if (!ChargeYear::Fill(*w.db))
+    if (!w.Prepare(QStringLiteral("q8_bench_chargelog")))
         return false;
     // One card operation in six receipts carries its receipt.
     w.db->Exec("UPDATE tessimoroper SET receipt=lpad(hex(6*conv(id,16,10)),20,'0')");
-    std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
     return true;
 }
 
@@ -115,23 +86,15 @@ void TimeLog(LogWorld &w, const LogRange &range)
     const double textsMs = BenchDatabase::MedianMs(range.repeats, [&] { ChargeLogQueries::ReadTexts(rs.Get(), ids); });
     rs = CRecordsetLease();
     std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n",
-                range.name, rows, queryMs, textsMs, totalMs - queryMs - textsMs, totalMs, PeakMb());
+                range.name, rows, queryMs, textsMs, totalMs - queryMs - textsMs, totalMs, ChargeYear::PeakMb());
 }
 
 void TimeExport(LogWorld &w)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
-    CGridMgr::SetExportFileChooser([path] { return path; });
     CDlg_Charge_Log window(*w.module);
     static_cast<QDateEdit *>(window.Control(1185))->setDate(QDate(2026, 6, 1));
     static_cast<QDateEdit *>(window.Control(1186))->setDate(QDate(2026, 6, 30));
-    QElapsedTimer timer;
-    timer.start();
-    const bool written = window.ExportExcel();
-    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
-                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
-    CGridMgr::SetExportFileChooser(nullptr);
+    ChargeYear::TimeMonthWorkbook([&window] { return window.ExportExcel(); });
 }
 
 void TimeAllLogs(LogWorld &w, const char *caption)

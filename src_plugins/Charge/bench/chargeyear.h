@@ -7,14 +7,26 @@
 // on the fixture server, each table brought up by its owner's upgrade steps.
 #pragma once
 
+#include "chargemodule.h"
 #include "chargeschema.h"
+
+#include "gridmgr.h"
 
 #include "benchdatabase.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QStringList>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace ChargeYear {
 
@@ -124,6 +136,60 @@ inline bool Fill(CTestDatabase &db)
 {
     return BenchDatabase::Fill(db, &UpgradeTable, {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper"},
                                Statements());
+}
+
+// The year on a database of its own name at the head office, the charge
+// module started with the year's payment methods.
+struct World {
+    std::unique_ptr<CTestDatabase> db;
+    std::unique_ptr<CChargeModule> module;
+    CTestFakes fakes;
+    DOMAIN_LIST domains;
+
+    bool Prepare(const QString &database)
+    {
+        db = BenchDatabase::Open(database);
+        if (!db)
+            return false;
+        AnswerTheChain(domains, fakes);
+        if (!LoadOwners())
+            return false;
+        CTestBus::Instance().RunHostInit();
+        module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
+        uint8_t proceed = 1;
+        module->OnHostInit(&proceed);
+        module->Cache().SetPaymentMask(kPaymentMask);
+        module->Cache().GetPaymentMethods(true);
+        QElapsedTimer timer;
+        timer.start();
+        if (!Fill(*db))
+            return false;
+        std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+        return true;
+    }
+};
+
+// The process's peak resident memory so far.
+inline double PeakMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// A window's workbook of a month written through its export (which asks
+// the file chooser): time, size and the peak memory printed.
+inline void TimeMonthWorkbook(const std::function<bool()> &exportMonth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
+    CGridMgr::SetExportFileChooser([path] { return path; });
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = exportMonth();
+    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
+                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
+    CGridMgr::SetExportFileChooser(nullptr);
 }
 
 } // namespace ChargeYear

@@ -99,6 +99,15 @@ void ChargeDatabaseTest::AnswerBranches(const int32_t *headOffice)
     });
 }
 
+void ChargeDatabaseTest::InsertRow(const QString &table, QMap<QString, QString> values, const QString &more)
+{
+    for (const QString &pair : more.split(';', Qt::SkipEmptyParts))
+        values[pair.section('=', 0, 0)] = pair.section('=', 1);
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, values.keys().join(','), values.values().join(','))))
+        << db.LastError().toStdString();
+}
+
 void ChargeDatabaseTest::UpgradeAndAnswerRights()
 {
     UpgradeAll();

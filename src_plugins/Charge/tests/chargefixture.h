@@ -35,6 +35,9 @@ protected:
     // A minimal operation log: the columns the numbering counts.
     void CreateOperlog();
     void LogReceipt(const QString &date, int token = 20593);
+    // One row of table from values (column -> SQL literal), each "column=literal"
+    // pair of more (split at ';') replacing or adding a value.
+    void InsertRow(const QString &table, QMap<QString, QString> values, const QString &more);
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
     // The host's head-office answer from *headOffice and branch names from domains.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -36,6 +37,23 @@ inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
         return false;
     });
     s.act([button](CDriver &d) { d.barClickLater(button); });
+}
+
+// Opens a settings sheet of 设置 and shows its page (tab) page.
+inline void OpenSettingsPage(Step &s, const QString &sheet, const QString &page)
+{
+    OpenFromMenu(s, QStringLiteral("设置"), sheet);
+    s.waitFor(QStringLiteral("the sheet ") + sheet, [sheet](CDriver &d) { return d.findWindow(sheet); });
+    s.act([sheet, page](CDriver &d) {
+        auto *tabs = d.window(sheet)->findChild<QTabBar *>();
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == page) {
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+                return;
+            }
+        }
+        throw StepFailed(QStringLiteral("the sheet has no tab ") + page);
+    });
 }
 
 // Closes the view as its frame's close box does (the frame deletes it).

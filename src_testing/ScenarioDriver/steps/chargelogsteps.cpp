@@ -1,16 +1,9 @@
 // "收费日志" on the day's receipts: the list holds one row per receipt not
 // voided and its "合计" of 本单实收 is their takings; "导出Excel" writes the
 // workbook to the path typed into the save dialog, which the day's test reads.
-#include "stepparts.h"
+#include "statwindowparts.h"
 
 #include "sqlquote.h"
-
-#include <QApplication>
-#include <QDateEdit>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 
 namespace {
 
@@ -52,23 +45,7 @@ const StepRegistrar listChargeLog("list the day's receipts in 收费日志", [](
 });
 
 const StepRegistrar exportChargeLog("export 收费日志", [](Step &s) {
-    const QString path = QDir(qEnvironmentVariable("Q8_SCENARIO_SHOTS", QDir::currentPath()))
-                             .filePath(QStringLiteral("clinic-day-charge-log.xlsx"));
-    s.act([path](CDriver &d) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile::remove(path);
-        d.clickLater(d.button(d.window(kChargeLogWindow), QStringLiteral("导出Excel")));
-    });
-    s.waitFor(QStringLiteral("the save dialog"), [path](CDriver &d) {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return false;
-        d.type(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    });
-    AnswerBox(s, QStringLiteral("导出完成！"), QMessageBox::Ok);
-    s.waitFor(QStringLiteral("the workbook written"), [path](CDriver &) { return QFile::exists(path); });
+    ExportThroughSaveDialog(s, kChargeLogWindow, ShotsFile(QStringLiteral("clinic-day-charge-log.xlsx")));
     s.act([](CDriver &d) { d.window(kChargeLogWindow)->close(); });
     s.waitFor(QStringLiteral("the window closed"), [](CDriver &d) { return !d.findWindow(kChargeLogWindow); });
 });

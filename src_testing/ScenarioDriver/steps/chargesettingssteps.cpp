@@ -53,18 +53,7 @@ QWidget *Editor()
 }
 
 const StepRegistrar payment("rename and switch on a payment method on 票据号、缴费方式 of 系统配置", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("设置"), kSheet);
-    s.waitFor(QStringLiteral("the sheet ") + kSheet, [](CDriver &d) { return d.findWindow(kSheet); });
-    s.act([](CDriver &d) {
-        auto *tabs = d.window(kSheet)->findChild<QTabBar *>();
-        for (int i = 0; tabs && i < tabs->count(); ++i) {
-            if (tabs->tabText(i) == kPage) {
-                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
-                return;
-            }
-        }
-        throw StepFailed(QStringLiteral("the sheet has no tab ") + kPage);
-    });
+    OpenSettingsPage(s, kSheet, kPage);
     s.waitFor(QStringLiteral("the default names on the page"), [](CDriver &d) {
         QWidget *page = Page(d);
         const QString name = d.child<QLineEdit>(page, "1005")->text();

@@ -1,45 +1,15 @@
 // The charge statistics windows on the day's receipts: "收费统计" shows 李医生's
 // takings as the receipt table sums them, "缴费方式统计" splits the day's cash,
 // and "每日门店收费" lists the directory's branches.
-#include "stepparts.h"
+#include "statwindowparts.h"
 
 #include "sqlquote.h"
-
-#include <QDateEdit>
 
 namespace {
 
 const QString kFeeStatistics = QStringLiteral("收费统计");
 const QString kPaymentSplit = QStringLiteral("缴费方式统计");
 const QString kBranchTakings = QStringLiteral("每日门店营业额统计");
-
-// The day the window counts, as its first picker shows it.
-QString StatDayShown(CDriver &d, const QString &window, const char *picker)
-{
-    return d.child<QDateEdit>(d.window(window), picker)->date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString StatAmount(const QString &value)
-{
-    return QString::asprintf("%.2f", value.toDouble());
-}
-
-// Opens a statistics window from 财务中心 and runs it with its button.
-void RunStatistic(Step &s, const QString &entry, const QString &window, const QString &run)
-{
-    OpenFromMenu(s, QStringLiteral("财务中心"), entry);
-    s.waitFor(QStringLiteral("the window ") + window, [window](CDriver &d) { return d.findWindow(window); });
-    s.act([window, run](CDriver &d) { d.clickLater(d.button(d.window(window), run)); });
-}
-
-void CloseStatistic(Step &s, const QString &window, const QString &shot)
-{
-    s.act([window, shot](CDriver &d) {
-        d.screenshot(shot, d.window(window));
-        d.window(window)->close();
-    });
-    s.waitFor(QStringLiteral("the window closed"), [window](CDriver &d) { return !d.findWindow(window); });
-}
 
 const StepRegistrar feeStatistics("count the day's takings in 收费统计", [](Step &s) {
     RunStatistic(s, kFeeStatistics, kFeeStatistics, QStringLiteral("统计"));

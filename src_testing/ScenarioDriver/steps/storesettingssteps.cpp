@@ -35,18 +35,7 @@ const struct {
 
 void OpenPage(Step &s)
 {
-    OpenFromMenu(s, QStringLiteral("设置"), kStoreSettingsSheet);
-    s.waitFor(QStringLiteral("the sheet ") + kStoreSettingsSheet, [](CDriver &d) { return d.findWindow(kStoreSettingsSheet); });
-    s.act([](CDriver &d) {
-        auto *tabs = d.window(kStoreSettingsSheet)->findChild<QTabBar *>();
-        for (int i = 0; tabs && i < tabs->count(); ++i) {
-            if (tabs->tabText(i) == kStoreSettingsPage) {
-                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
-                return;
-            }
-        }
-        throw StepFailed(QStringLiteral("the sheet has no tab ") + kStoreSettingsPage);
-    });
+    OpenSettingsPage(s, kStoreSettingsSheet, kStoreSettingsPage);
 }
 
 QWidget *StoreSettingsPage(CDriver &d)

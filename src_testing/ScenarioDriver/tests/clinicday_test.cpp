@@ -588,6 +588,16 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(QString::number(logSheet.count(QStringLiteral("<row ")) - 3),
               db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE iscancel = 0 AND section = '' AND "
                                       "oper_time LIKE CONCAT(CURDATE(), '%')")));
+    // 收费明细日志's workbook: 36 headers in one row, then the day's lines.
+    const QString detailLog = QStringLiteral(Q8_SCENARIO_SHOTS "/clinic-day-detail-log.xlsx");
+    const QString detailStrings = UnzipMember(detailLog, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(detailStrings.contains(QStringLiteral("退费、作废原单据id"))) << detailStrings.left(400).toStdString();
+    const QString detailSheet = UnzipMember(detailLog, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(detailSheet.contains(QStringLiteral("<c r=\"AJ1\""))) << detailSheet.left(600).toStdString();
+    EXPECT_FALSE(detailSheet.contains(QStringLiteral("<c r=\"AK1\"")));
+    EXPECT_GE(detailSheet.count(QStringLiteral("<row ")), 2);
+    // Strict charging, switched on near the end of the day.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT strValue FROM parameter WHERE name = 'ChargeCompact'")), QStringLiteral("1"));
     // 欧'阳娜's lab order of teeth 11 and 12 at 300 each (its fee, 600.00 when
     // entered, grows by the restoration below), and its log row.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.pos FROM task t JOIN patient p ON p.id = t.patient "

@@ -22,7 +22,6 @@ using namespace ChargeLogQueries;
 
 namespace {
 
-constexpr int kChargeLogRightOwnOnly = 1863;
 constexpr int kChargeLogItemsWidth = 260;
 const QColor kChargeLogDueColour(255, 255, 200);
 const QColor kChargeLogOffColour(255, 210, 255);
@@ -43,14 +42,9 @@ const char *const kChargeLogPaidHeaders[] = {"合计", "现 金", "银行卡", "
 const ChargeLogHeaderColumn kChargeLogTailColumns[] = {
     {"治疗项目", kChargeLogItemsWidth}, {"备注", 90}, {"折扣原因", 90}, {"会员卡卡号", 90}};
 
-QVariant ChargeLogWorkerData(WORKER_ITEM *item)
-{
-    return QVariant::fromValue(static_cast<void *>(item));
-}
-
 } // namespace
 
-const CDlg_Charge_Log::StaffKind CDlg_Charge_Log::kStaffKinds[4] = {{"医生", WORKER_SORT_DOCTOR, "Server"},
+const CStaffKindChoice::Kind CDlg_Charge_Log::kStaffKinds[4] = {{"医生", WORKER_SORT_DOCTOR, "Server"},
                                                                     {"收款员", WORKER_SORT_CASHIER, "Receiver"},
                                                                     {"助理医生", WORKER_SORT_ASSISTANT_DOCTOR, "assist_server"},
                                                                     {"护士", WORKER_SORT_NURSE, "Business"}};
@@ -74,20 +68,13 @@ CDlg_Charge_Log::CDlg_Charge_Log(CChargeModule &module)
         date->setEnabled(!todayOnly);
     }
     auto *kinds = AddControl(1062, new QComboBox(this));
-    for (const StaffKind &kind : kStaffKinds)
-        kinds->addItem(QString::fromUtf8(kind.label), kind.bit);
     auto *staff = AddControl(2023, new QComboBox(this));
     staff->setMinimumContentsLength(8);
     auto *pick = AddButton(3057, QStringLiteral("选"));
-    connect(pick, &QPushButton::clicked, this, &CDlg_Charge_Log::OnPickWorker);
-    m_ownOnly = CheckRight(m_busSend, kChargeLogRightOwnOnly, false) != 0;
-    if (m_ownOnly) {
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_self.id);
-        m_self.name = GetWorkerName(m_busSend, m_self.id);
-        staff->addItem(m_self.name, ChargeLogWorkerData(&m_self));
+    m_staff = std::make_unique<CStaffKindChoice>(m_busSend, m_module.Parameters(), kStaffKinds, kinds, staff, pick);
+    connect(pick, &QPushButton::clicked, this, [this] { m_staff->Pick(); });
+    if (m_staff->OwnOnly())
         staff->setCurrentIndex(-1);
-        pick->hide();
-    }
     if (m_headOffice)
         StatisticScope::FillBranchList(m_busSend, AddControl(2041, new QComboBox(this), QStringLiteral("门店")));
     connect(AddButton(2025, QStringLiteral("查 询")), &QPushButton::clicked, this, &CDlg_Charge_Log::Query);
@@ -142,45 +129,15 @@ void CDlg_Charge_Log::BuildHeader()
     m_grid->Refresh();
 }
 
-const CDlg_Charge_Log::StaffKind *CDlg_Charge_Log::ChosenKind() const
-{
-    const int index = static_cast<QComboBox *>(Control(1062))->currentIndex();
-    return index >= 0 && index < int(std::size(kStaffKinds)) ? &kStaffKinds[index] : nullptr;
-}
-
 void CDlg_Charge_Log::OnStaffKindChanged()
 {
-    const StaffKind *kind = ChosenKind();
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
     if (!kind)
         return;
     m_grid->SetItemText(0, 2, QString::fromUtf8(kind->label));
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
-    if (m_ownOnly)
-        return;
-    auto *staff = static_cast<QComboBox *>(Control(2023));
-    staff->clear();
-    m_workers.clear();
-    staff->addItem(QStringLiteral("全部"), ChargeLogWorkerData(nullptr));
-    int32_t mask = kind->bit;
-    if (kind->bit == WORKER_SORT_DOCTOR && m_module.Parameters().quick != 0)
-        mask |= WORKER_SORT_QUICK_CHARGE;
-    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, mask, &m_workers);
-    for (WORKER_ITEM &worker : m_workers)
-        staff->addItem(worker.name, ChargeLogWorkerData(&worker));
-    Control(3057)->show();
-    staff->setCurrentIndex(0);
-}
-
-void CDlg_Charge_Log::OnPickWorker()
-{
-    const StaffKind *kind = ChosenKind();
-    if (!kind)
-        return;
-    int32_t flags = kind->bit;
-    if (m_module.Parameters().quick != 0)
-        flags |= WORKER_SORT_QUICK_CHARGE;
-    BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, flags, static_cast<QComboBox *>(Control(2023)));
+    m_staff->RefillStaff();
 }
 
 std::optional<ChargeLogFilter> CDlg_Charge_Log::Filter()
@@ -189,14 +146,14 @@ std::optional<ChargeLogFilter> CDlg_Charge_Log::Filter()
     ReadDates(1185, 1186, filter.begin, filter.end);
     StatisticScope::ApplyDateRule(m_busSend, filter.begin, filter.end);
     filter.byPricingDate = static_cast<QComboBox *>(Control(2215))->currentIndex() == 1;
-    const StaffKind *kind = ChosenKind();
-    auto *staff = static_cast<QComboBox *>(Control(2023));
-    if (!kind || staff->currentIndex() < 0) {
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
+    const WORKER_ITEM *worker = nullptr;
+    if (!kind || !m_staff->ChosenWorker(worker)) {
         ShowMessageBox(QStringLiteral("请选择员工"), windowTitle());
         return std::nullopt;
     }
     filter.staffColumn = QString::fromLatin1(kind->column);
-    if (const auto *worker = static_cast<const WORKER_ITEM *>(staff->currentData().value<void *>())) {
+    if (worker) {
         filter.oneStaff = true;
         filter.staffId = worker->id;
     }
@@ -225,9 +182,9 @@ void CDlg_Charge_Log::AppendReceiptRow(const ChargeLogReceipt &receipt, const Ch
                                        CChargeLogLookup &lookup)
 {
     const int row = m_grid->InsertRow(QString());
-    auto *staff = static_cast<QComboBox *>(Control(2023));
-    const auto *chosen = static_cast<const WORKER_ITEM *>(staff->currentData().value<void *>());
-    const StaffKind *kind = ChosenKind();
+    const WORKER_ITEM *chosen = nullptr;
+    m_staff->ChosenWorker(chosen);
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
     const QString staffId = !kind                                ? QString()
                             : kind->bit == WORKER_SORT_DOCTOR    ? receipt.server
                             : kind->bit == WORKER_SORT_CASHIER   ? receipt.receiver

@@ -6,7 +6,9 @@
 
 #include "chargelogqueries.h"
 #include "chargestatwindow.h"
+#include "staffkindchoice.h"
 
+#include <memory>
 #include <optional>
 
 class CChargeLogLookup;
@@ -27,20 +29,13 @@ public:
     static constexpr intptr_t kSubtotalRow = 3;
 
 private:
-    struct StaffKind {
-        const char *label;
-        int32_t bit;
-        const char *column;
-    };
-    static const StaffKind kStaffKinds[4];
+    static const CStaffKindChoice::Kind kStaffKinds[4];
 
     void BuildHeader();
     void OnStaffKindChanged();
-    void OnPickWorker();
     void OnGridNotify(const NM_GRIDVIEW &nm);
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeLogQueries::ChargeLogFilter> Filter();
-    const StaffKind *ChosenKind() const;
     void AppendReceiptRow(const ChargeLogQueries::ChargeLogReceipt &receipt, const ChargeLogQueries::ChargeLogTexts &texts,
                           CChargeLogLookup &lookup);
     void AppendSubtotalRow(const QString &branchName);
@@ -49,8 +44,6 @@ private:
     void ColourRow(int row, const QColor &colour, bool background);
 
     bool m_headOffice = false;
-    bool m_ownOnly = false;   // right 1863
     QList<PAY_METHOD> m_methods;   // the enabled ones as the window opened
-    WORKER_LIST m_workers;
-    WORKER_ITEM m_self;
+    std::unique_ptr<CStaffKindChoice> m_staff;
 };

@@ -1,11 +1,9 @@
 #include "chargelogexport.h"
 
 #include "chargeloglookup.h"
+#include "chargeworkbook.h"
 
-#include "gridmgr.h"
-#include "messagebox.h"
 #include "recordsetlease.h"
-#include "xlsxbook.h"
 
 using namespace ChargeLogQueries;
 
@@ -28,11 +26,6 @@ const char *const kChargeLogSheetPaid[] = {"合计", "现 金", "银行卡", "�
 const ChargeLogSheetColumn kChargeLogSheetTail[] = {{"治疗项目", 25}, {"备注", 15}, {"折扣原因", 15}, {"会员卡卡号", 15}};
 constexpr double kChargeLogAmountWidth = 12;
 
-// The formats of ordinary receipts and of refunds.
-struct ChargeLogFormats {
-    int count, text, money;
-};
-
 class ChargeLogSheet
 {
 public:
@@ -41,16 +34,10 @@ public:
         , m_methods(methods)
         , m_headOffice(headOffice)
     {
-        const int black = book.AddFont(CXlsxBook::kBlack, false);
-        const int red = book.AddFont(CXlsxBook::kRed, false);
-        const auto format = [&book](int font, CXlsxBook::Align horizontal, const char *numbers) {
-            return book.AddFormat({font, CXlsxBook::Align::Centre, horizontal, QString::fromLatin1(numbers)});
-        };
-        m_header = format(black, CXlsxBook::Align::Centre, "");
-        m_black = {format(black, CXlsxBook::Align::Left, "0"), format(black, CXlsxBook::Align::Left, ""),
-                   format(black, CXlsxBook::Align::Right, "0.00")};
-        m_red = {format(red, CXlsxBook::Align::Left, "0"), format(red, CXlsxBook::Align::Left, ""),
-                 format(red, CXlsxBook::Align::Right, "0.00")};
+        const ChargeWorkbook::Formats formats = ChargeWorkbook::AddFormats(book, CXlsxBook::Align::Right);
+        m_header = formats.header;
+        m_black = formats.black;
+        m_red = formats.red;
     }
 
     int FirstAmountColumn() const { return m_headOffice ? 12 : 11; }
@@ -93,7 +80,7 @@ public:
 
     void WriteReceipt(int row, const ChargeLogReceipt &receipt, const ChargeLogTexts &texts, CChargeLogLookup &lookup)
     {
-        const ChargeLogFormats &f = receipt.refund ? m_red : m_black;
+        const ChargeWorkbook::RowFormats &f = receipt.refund ? m_red : m_black;
         int col = 0;
         m_book.WriteNumber(row, col++, row - 1, f.count);
         if (m_headOffice)
@@ -130,7 +117,7 @@ private:
     const QList<PAY_METHOD> &m_methods;
     bool m_headOffice;
     int m_header = -1;
-    ChargeLogFormats m_black {}, m_red {};
+    ChargeWorkbook::RowFormats m_black {}, m_red {};
     std::vector<double> m_totals;
 };
 
@@ -140,18 +127,10 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
             bool headOffice)
 {
     const QString title = QString::fromUtf8(kChargeLogExportTitle);
-    const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
-    if (path.isEmpty())
+    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title);
+    if (!opened)
         return false;
-    CXlsxBook book(path);
-    if (!book.IsValid()) {
-        ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
-        return false;
-    }
-    if (!book.AddSheet(QStringLiteral("Sheet1"))) {
-        ShowMessageBox(QStringLiteral("Sheet创建失败！请联系程序支持！"), title);
-        return false;
-    }
+    CXlsxBook &book = *opened;
     ChargeLogSheet sheet(book, methods, headOffice);
     sheet.WriteHeader();
     QList<ChargeLogReceipt> receipts;
@@ -172,13 +151,7 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
     for (const ChargeLogReceipt &receipt : receipts)
         sheet.WriteReceipt(row++, receipt, texts, lookup);
     sheet.WriteTotals(row);
-    if (!book.Save()) {
-        ShowMessageBox(book.LastError(), title);
-        ShowMessageBox(QStringLiteral("Excel文件保存失败！"), title);
-        return false;
-    }
-    ShowMessageBox(QStringLiteral("导出完成！"), title);
-    return true;
+    return ChargeWorkbook::Save(book, title);
 }
 
 } // namespace ChargeLogExport

@@ -26,12 +26,11 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
     BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &patient.number);
     BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
     if (m_showPhones) {
-        QString mobile, phone;
-        BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &mobile);
-        BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &phone);
-        patient.phones = mobile + QLatin1Char(' ') + phone;
+        BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &patient.mobile);
+        BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &patient.phone);
+        patient.phones = patient.mobile + QLatin1Char(' ') + patient.phone;
     } else {
-        patient.phones = QString::fromLatin1(kChargeLogHiddenPhones);
+        patient.phones = patient.mobile = patient.phone = QString::fromLatin1(kChargeLogHiddenPhones);
     }
     return *m_patients.insert(patientId, patient);
 }

@@ -15,6 +15,7 @@ public:
         QString number;
         QString name;
         QString phones;   // mobile, a blank, phone
+        QString mobile, phone;
     };
 
     explicit CChargeLogLookup(PFN_BUS_SEND busSend);

@@ -7,6 +7,7 @@
 #include "chargeicons.h"
 #include "chargeschema.h"
 #include "chargetables.h"
+#include "cquickstatpane.h"
 
 #include "checkright.h"
 #include "configxml.h"
@@ -169,6 +170,7 @@ void CChargeModule::RegisterTables()
 void CChargeModule::OnUserLogin()
 {
     AddNavigation();
+    CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)
         m_cache.GetStdRights(true);
 }

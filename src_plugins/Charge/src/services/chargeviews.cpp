@@ -3,9 +3,13 @@
 #include "cdlg_charge_out.h"
 #include "cdlg_package.h"
 #include "cdlg_charge_log.h"
+#include "cdlgdebtlog.h"
+#include "cdlgdetaillog.h"
 #include "cdlg_statistic_fee.h"
 #include "cdlgchargesection.h"
 #include "cdlgpayment.h"
+#include "cdlgreason.h"
+#include "cdlgreceiver.h"
 #include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
@@ -41,6 +45,10 @@ constexpr int kCommandFeeStatistics = 4;
 constexpr int kCommandBranchTakings = 23;
 constexpr int kCommandPaymentSplit = 20;
 constexpr int kCommandChargeLog = 6;
+constexpr int kCommandDetailLog = 21;
+constexpr int kCommandDebtLog = 22;
+constexpr int kCommandDiscounts = 19;
+constexpr int kCommandCashiers = 12;
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -83,6 +91,14 @@ void CChargeModule::OpenView(int command)
         CChargeStatWindow::OpenModeless<CDlgPayment>(*this);
     else if (command == kCommandChargeLog)
         CChargeStatWindow::OpenModeless<CDlg_Charge_Log>(*this);
+    else if (command == kCommandDetailLog)
+        CChargeStatWindow::OpenModeless<CDlgDetailLog>(*this);
+    else if (command == kCommandDebtLog)
+        CChargeStatWindow::OpenModeless<CDlgDebtLog>(*this);
+    else if (command == kCommandDiscounts)
+        CChargeStatWindow::OpenModeless<CDlgReason>(*this);
+    else if (command == kCommandCashiers)
+        CChargeStatWindow::OpenModeless<CDlgReceiver>(*this);
 }
 
 // The charge history, plan and refund views join this list as they come.

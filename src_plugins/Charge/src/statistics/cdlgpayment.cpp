@@ -26,26 +26,12 @@ CDlgPayment::CDlgPayment(CChargeModule &module)
     const QDate today = HostNow(m_busSend).date();
     AddDate(1185, QStringLiteral("从"))->setDate(today);
     AddDate(1186, QStringLiteral("到"))->setDate(today);
-    auto *cashiers = AddControl(2011, new QComboBox(this), QStringLiteral("收款员"));
-    cashiers->addItem(QStringLiteral("全部"));
-    BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_cashiers);
-    for (WORKER_ITEM &worker : m_cashiers)
-        cashiers->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
-    cashiers->setCurrentIndex(0);
-    connect(AddButton(2065, QStringLiteral("选")), &QPushButton::clicked, this,
-            [this, cashiers] { BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, WORKER_SORT_CASHIER, cashiers); });
+    AddCashierChooser(2011, 2065, false);
     connect(AddButton(1004, QStringLiteral("统 计")), &QPushButton::clicked, this, &CDlgPayment::Run);
     connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
     EndFilterRow();
     ListGrid::SetHeader(m_grid, kPaymentColumns);
-    // Row 0: the title of the last run over the three columns; row 1 the headers.
-    m_grid->InsertRow(QString(), 0);
-    m_grid->SetFixedRowCount(2);
-    m_grid->SetCellCombine(0, 0, 0, 2);
-    for (int c = 0; c < 3; ++c) {
-        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
-        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
-    }
+    PutTitleRowAbove();
 }
 
 void CDlgPayment::Run()
@@ -53,7 +39,6 @@ void CDlgPayment::Run()
     auto *cashiers = static_cast<QComboBox *>(Control(2011));
     if (cashiers->currentIndex() < 0)
         return;
-    const auto *cashier = static_cast<const WORKER_ITEM *>(cashiers->currentData().value<void *>());
     QDate begin, end;
     if (!ReadDates(1185, 1186, begin, end))
         return;
@@ -61,7 +46,7 @@ void CDlgPayment::Run()
     m_grid->DeleteNonFixedRows();
     m_grid->SetItemText(0, 0,
                         QStringLiteral("收款员：%1，营业日期：%2 - %3")
-                            .arg(cashier ? cashier->name : QStringLiteral("全部"),
+                            .arg(cashiers->currentText(),
                                  begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))));
     CRecordsetLease rs(m_busSend);
     if (!rs) {
@@ -69,7 +54,7 @@ void CDlgPayment::Run()
         return;
     }
     const QList<ChargeStatQueries::PaymentRow> rows = ChargeStatQueries::SplitByPayment(
-        rs.Get(), begin, end, cashier ? cashier->id : QString(), m_module.Cache().GetPaymentMethods(false));
+        rs.Get(), begin, end, ChosenCashier(2011), m_module.Cache().GetPaymentMethods(false));
     double total = 0;
     const auto append = [this](const QString &method, const QString &note, double amount) {
         const int row = m_grid->InsertRow(QString());

@@ -11,7 +11,4 @@ class CDlgPayment : public CChargeStatWindow
 public:
     explicit CDlgPayment(CChargeModule &module);
     void Run();
-
-private:
-    WORKER_LIST m_cashiers;
 };

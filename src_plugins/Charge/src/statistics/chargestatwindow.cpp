@@ -7,8 +7,10 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "workername.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +80,46 @@ QPushButton *CChargeStatWindow::AddButton(int id, const QString &text)
 void CChargeStatWindow::EndFilterRow()
 {
     m_filters->addStretch(1);
+}
+
+void CChargeStatWindow::PutTitleRowAbove()
+{
+    const int columns = m_grid->GetColumnCount();
+    m_grid->InsertRow(QString(), 0);
+    m_grid->SetFixedRowCount(2);
+    m_grid->SetCellCombine(0, 0, 0, columns - 1);
+    for (int c = 0; c < columns; ++c) {
+        m_grid->SetItemFormat(0, c, ListGrid::kHeaderFormat);
+        m_grid->SetItemFormat(1, c, ListGrid::kHeaderFormat);
+    }
+}
+
+QComboBox *CChargeStatWindow::AddCashierChooser(int id, int pickId, bool ownOnly)
+{
+    auto *cashiers = AddControl(id, new QComboBox(this), QStringLiteral("收款员"));
+    auto *pick = AddButton(pickId, QStringLiteral("选"));
+    connect(pick, &QPushButton::clicked, this,
+            [this, cashiers] { BusSend<PM_STAFF_PICK_IN_COMBO>(m_busSend, WORKER_SORT_CASHIER, cashiers); });
+    if (ownOnly) {
+        BusSend<PM_USER_GET_ID>(m_busSend, 0, &m_ownCashier.id);
+        m_ownCashier.name = GetWorkerName(m_busSend, m_ownCashier.id);
+        cashiers->addItem(m_ownCashier.name, QVariant::fromValue(static_cast<void *>(&m_ownCashier)));
+        pick->hide();
+    } else {
+        cashiers->addItem(QStringLiteral("全部"));
+        BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_CASHIER, &m_cashiers);
+        for (WORKER_ITEM &worker : m_cashiers)
+            cashiers->addItem(worker.name, QVariant::fromValue(static_cast<void *>(&worker)));
+    }
+    cashiers->setCurrentIndex(0);
+    return cashiers;
+}
+
+QString CChargeStatWindow::ChosenCashier(int id) const
+{
+    const auto *cashier =
+        static_cast<const WORKER_ITEM *>(static_cast<QComboBox *>(Control(id))->currentData().value<void *>());
+    return cashier ? cashier->id : QString();
 }
 
 bool CChargeStatWindow::ReadDates(int fromId, int toId, QDate &begin, QDate &end) const

@@ -14,6 +14,7 @@ class CChargeModule;
 class CGridCtrl;
 class CGridMgr;
 class QDateEdit;
+class QComboBox;
 class QHBoxLayout;
 class QPushButton;
 
@@ -55,6 +56,15 @@ protected:
         return widget;
     }
     void EndFilterRow();
+    // A "收款员" chooser and its "选" button (pickId): "全部" then the active
+    // cashiers, or only the user's own name, without the button, for a user
+    // limited to himself.
+    QComboBox *AddCashierChooser(int id, int pickId, bool ownOnly);
+    // The chosen cashier's id, "" for "全部" or no choice.
+    QString ChosenCashier(int id) const;
+    // A fixed title row (row 0, over every column) above the header row,
+    // both rows in the header format.
+    void PutTitleRowAbove();
     // Dates of two pickers; false (and nothing to do) when one is invalid.
     bool ReadDates(int fromId, int toId, QDate &begin, QDate &end) const;
 
@@ -68,4 +78,6 @@ private:
 
     QHBoxLayout *m_filters = nullptr;
     QHash<int, QWidget *> m_controls;
+    WORKER_LIST m_cashiers;
+    WORKER_ITEM m_ownCashier;
 };

@@ -1,0 +1,168 @@
+#include "cdlgdetaillog.h"
+
+#include "chargedetailcolumns.h"
+#include "chargedetailexport.h"
+#include "chargeloglookup.h"
+#include "chargemodule.h"
+
+#include "checkright.h"
+#include "gridcellteech.h"
+#include "gridctrl.h"
+#include "hostnow.h"
+#include "listgrid.h"
+#include "messagebox.h"
+#include "recordsetlease.h"
+#include "statisticscope.h"
+#include "workername.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+using namespace ChargeDetailQueries;
+
+namespace {
+
+constexpr int kDetailLogRightPhones = 201;
+const QColor kDetailLogRefundText(255, 0, 0);
+
+} // namespace
+
+const CStaffKindChoice::Kind CDlgDetailLog::kStaffKinds[4] = {{"医生", WORKER_SORT_DOCTOR, "Server"},
+                                                                {"收款员", WORKER_SORT_CASHIER, "Receiver"},
+                                                                {"护士", WORKER_SORT_NURSE, "Business"},
+                                                                {"助理医生", WORKER_SORT_ASSISTANT_DOCTOR, "assist_server"}};
+
+CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
+    : CChargeStatWindow(module, QStringLiteral("收费明细日志"))
+{
+    m_headOffice = m_module.IsHeadOffice();
+    const QDate today = HostNow(m_busSend).date();
+    AddDate(1185, QStringLiteral("从"))->setDate(today);
+    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    if (m_headOffice)
+        StatisticScope::FillBranchList(m_busSend, AddControl(2041, new QComboBox(this), QStringLiteral("门店")));
+    auto *kinds = AddControl(1062, new QComboBox(this));
+    auto *staff = AddControl(2023, new QComboBox(this));
+    staff->setMinimumContentsLength(8);
+    auto *pick = AddButton(3057, QStringLiteral("选"));
+    m_staff = std::make_unique<CStaffKindChoice>(m_busSend, m_module.Parameters(), kStaffKinds, kinds, staff, pick);
+    connect(pick, &QPushButton::clicked, this, [this] { m_staff->Pick(); });
+    connect(AddButton(2025, QStringLiteral("查 询")), &QPushButton::clicked, this, &CDlgDetailLog::Query);
+    connect(AddButton(1004, QStringLiteral("导出Excel")), &QPushButton::clicked, this, [this] { ExportExcel(); });
+    EndFilterRow();
+    BuildHeader();
+    connect(m_grid, &CGridCtrl::notify, this, &CDlgDetailLog::OnGridNotify);
+    connect(kinds, &QComboBox::currentIndexChanged, this, &CDlgDetailLog::OnStaffKindChanged);
+    OnStaffKindChanged();
+    resize(1200, 600);
+}
+
+void CDlgDetailLog::BuildHeader()
+{
+    using namespace ChargeDetailColumns;
+    ListGrid::SetHeaderSize(m_grid, int(std::size(kColumns)) + (m_headOffice ? 1 : 0));
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        ListGrid::SetHeaderCell(m_grid, Column(i), kColumns[i].header, kColumns[i].width);
+        m_grid->SetItemBkColour(0, Column(i), GroupColour(kColumns[i].group));
+    }
+    if (m_headOffice) {
+        ListGrid::SetHeaderCell(m_grid, 1, "收费门店", 90);
+        m_grid->SetItemBkColour(0, 1, GroupColour(A));
+    }
+    m_grid->Refresh();
+}
+
+// The receipt column of the kind names header cell (0,1).
+void CDlgDetailLog::OnStaffKindChanged()
+{
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
+    if (!kind)
+        return;
+    m_grid->SetCellName(0, 1, QString::fromLatin1(kind->column));
+    m_staff->RefillStaff();
+    m_grid->Refresh();
+}
+
+std::optional<DetailFilter> CDlgDetailLog::Filter()
+{
+    DetailFilter filter;
+    ReadDates(1185, 1186, filter.begin, filter.end);
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
+    const WORKER_ITEM *worker = nullptr;
+    if (!kind || !m_staff->ChosenWorker(worker)) {
+        ShowMessageBox(QStringLiteral("请选择员工"), windowTitle());
+        return std::nullopt;
+    }
+    StatisticScope::ApplyDateRule(m_busSend, filter.begin, filter.end);
+    filter.staffColumn = QString::fromLatin1(kind->column);
+    if (worker) {
+        filter.oneStaff = true;
+        filter.staffId = worker->id;
+    }
+    filter.branchCondition = StatisticScope::BranchCondition(
+        StatisticScope::Chosen(m_busSend, m_module.IsHeadOffice(), static_cast<QComboBox *>(Control(2041))),
+        QStringLiteral("a.section"));
+    return filter;
+}
+
+void CDlgDetailLog::FillRow(int gridRow, const DetailRow &row, const QStringList &texts)
+{
+    m_grid->SetItemText(gridRow, 0, QString::number(gridRow));
+    for (int i = 1; i < texts.size(); ++i)
+        m_grid->SetItemText(gridRow, Column(i), texts[i]);
+    m_grid->SetCellName(gridRow, Column(ChargeDetailColumns::kPatientIdColumn), row.patientId);
+    const int tooth = Column(ChargeDetailColumns::kToothColumn);
+    m_grid->SetCellType<CGridCellTeech>(gridRow, tooth);
+    m_grid->SetItemText(gridRow, tooth, QString());
+    m_grid->SetCellName(gridRow, tooth, row.repayment ? QString() : row.description);
+    for (int i = 0; i < int(std::size(ChargeDetailColumns::kColumns)); ++i)
+        m_grid->SetItemBkColour(gridRow, Column(i), ChargeDetailColumns::GroupColour(ChargeDetailColumns::kColumns[i].group));
+    if (m_headOffice)
+        m_grid->SetItemBkColour(gridRow, 1, ChargeDetailColumns::GroupColour(ChargeDetailColumns::A));
+    if (row.refund)
+        for (int c = 0; c < m_grid->GetColumnCount(); ++c)
+            m_grid->SetItemFgColour(gridRow, c, kDetailLogRefundText);
+}
+
+void CDlgDetailLog::Query()
+{
+    const std::optional<DetailFilter> filter = Filter();
+    if (!filter)
+        return;
+    m_grid->DeleteNonFixedRows();
+    m_grid->Refresh();
+    QList<DetailRow> rows;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs)
+            return;
+        ReadDetailLog(rs.Get(), *filter, CheckRight(m_busSend, kDetailLogRightPhones, false) != 0, rows);
+    }
+    CChargeLogLookup lookup(m_busSend);
+    // The rows at once, numbered on from the lines into the repayments.
+    m_grid->SetRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        FillRow(i + 1, rows[i], ChargeDetailColumns::RowTexts(rows[i], m_module.Cache(), lookup));
+        if (m_headOffice)
+            m_grid->SetItemText(i + 1, 1, lookup.BranchName(rows[i].section));
+    }
+    m_grid->Refresh();
+}
+
+void CDlgDetailLog::OnGridNotify(const NM_GRIDVIEW &nm)
+{
+    if (nm.code != GVN_SELCHANGED || nm.iRow < 1 || nm.iRow >= m_grid->GetRowCount())
+        return;
+    const QByteArray patient =
+        m_grid->GetCellName(nm.iRow, Column(ChargeDetailColumns::kPatientIdColumn)).toUtf8();
+    BusSend<PM_PATIENT_SELECT>(m_busSend, patient.constData(), 0);
+}
+
+bool CDlgDetailLog::ExportExcel()
+{
+    const std::optional<DetailFilter> filter = Filter();
+    if (!filter)
+        return false;
+    return ChargeDetailExport::Export(m_busSend, this, *filter, m_module.IsHeadOffice(), m_module.Cache());
+}

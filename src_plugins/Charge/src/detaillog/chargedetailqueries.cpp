@@ -1,0 +1,198 @@
+#include "chargedetailqueries.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace ChargeDetailQueries {
+
+namespace {
+
+const char kDetailHiddenPhone[] = "******";
+
+const char kDetailReceiptColumns[] =
+    "select a.id as receiptid,a.original,a.section,a.receiver,a.oper_time,a.fid,a.Server,a.plan,a.note,a.type,"
+    "a.Business,a.assist_server,b.id as patid,b.name as patname,b.mobile,b.phone,b.howknow,b.address,"
+    "b.birthdaydate,b.str1,b.sex,";
+
+double DetailNumber(IDbRecordset *rs, const char *column)
+{
+    const char *value = rs->GetField(column);
+    return value ? QByteArray(value).toDouble() : 0.0;
+}
+
+// The receipt range, staff and branch conditions every statement shares.
+QString DetailWhere(const DetailFilter &filter)
+{
+    QString where = QStringLiteral("a.oper_time>=%1 and a.oper_time<=%2 and a.ispayed=1 and a.iscancel=0")
+                        .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
+                             SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+    if (filter.oneStaff)
+        where += QStringLiteral(" and a.%1=%2").arg(filter.staffColumn, SqlQuote(filter.staffId));
+    return where + QStringLiteral(" and ") + filter.branchCondition;
+}
+
+void ReadDetailReceipt(IDbRecordset *rs, bool showPhones, DetailRow &row)
+{
+    row.receiptId = Recordset::Field(rs, "receiptid");
+    row.original = Recordset::Field(rs, "original");
+    row.section = Recordset::Field(rs, "section");
+    row.receiver = Recordset::Field(rs, "receiver");
+    row.operTime = Recordset::Field(rs, "oper_time");
+    row.fid = Recordset::Field(rs, "fid");
+    row.server = Recordset::Field(rs, "Server");
+    row.plan = Recordset::Field(rs, "plan");
+    row.note = Recordset::Field(rs, "note");
+    row.refund = int(DetailNumber(rs, "type")) == kDetailRefundType;
+    row.business = Recordset::Field(rs, "Business");
+    row.assistServer = Recordset::Field(rs, "assist_server");
+    row.patientId = Recordset::Field(rs, "patid");
+    row.patientName = Recordset::Field(rs, "patname");
+    row.mobile = showPhones ? Recordset::Field(rs, "mobile") : QString::fromLatin1(kDetailHiddenPhone);
+    row.phone = showPhones ? Recordset::Field(rs, "phone") : QString::fromLatin1(kDetailHiddenPhone);
+    row.howknow = Recordset::Field(rs, "howknow");
+    row.address = Recordset::Field(rs, "address");
+    row.birthday = Recordset::Field(rs, "birthdaydate");
+    row.number = Recordset::Field(rs, "str1");
+    row.sex = Recordset::Field(rs, "sex");
+}
+
+QString VisitKey(const QString &operTime, const QString &patient)
+{
+    return operTime.left(10) + QLatin1Char(',') + patient;
+}
+
+// The repaid receipts' numbers into the repayment rows, asked in chunks so
+// that no id list grows without bound.
+void NoteRepaidReceipts(IDbRecordset *rs, QList<DetailRow> &rows)
+{
+    QHash<QString, QList<qsizetype>> byRepaid;
+    QStringList repaid;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].repay.isEmpty())
+            continue;
+        QList<qsizetype> &noted = byRepaid[rows[i].repay];
+        if (noted.isEmpty())
+            repaid << rows[i].repay;
+        noted << i;
+    }
+    for (qsizetype first = 0; first < repaid.size(); first += kRepaidIdChunk) {
+        const QString sql = QStringLiteral("select id, fid from receipt where id IN(%1)")
+                                .arg(SqlQuoteList(repaid.mid(first, kRepaidIdChunk)));
+        if (Recordset::Query(rs, sql) <= 0)
+            continue;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString note = QStringLiteral("补交欠费原票据号：%1").arg(Recordset::Field(rs, "fid"));
+            for (qsizetype i : byRepaid.value(Recordset::Field(rs, "id")))
+                rows[i].repayNote = note;
+        }
+    }
+}
+
+// "初" or "复" from the patient's visit of the receipt's day; a later visit
+// of the day wins.
+void NoteVisitKinds(IDbRecordset *rs, const DetailFilter &filter, QList<DetailRow> &rows)
+{
+    QHash<QString, QList<qsizetype>> byVisit;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        byVisit[VisitKey(rows[i].operTime, rows[i].patientId)] << i;
+    const QString sql = QStringLiteral("select patient,start_patient,bOrigin from patlog where type=0 and "
+                                       "start_patient>=%1 and start_patient<%2 order by start_patient")
+                            .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
+                                 SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+    if (Recordset::Query(rs, sql) <= 0)
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const auto found = byVisit.constFind(
+            VisitKey(Recordset::Field(rs, "start_patient"), Recordset::Field(rs, "patient")));
+        if (found == byVisit.constEnd())
+            continue;
+        const QString kind = Recordset::Field(rs, "bOrigin") == QLatin1String("1") ? QStringLiteral("初")
+                                                                                   : QStringLiteral("复");
+        for (qsizetype i : *found)
+            rows[i].visit = kind;
+    }
+}
+
+} // namespace
+
+bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, QList<DetailRow> &rows)
+{
+    const QString where = DetailWhere(filter);
+    const QString items = QString::fromLatin1(kDetailReceiptColumns)
+                          + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
+                                           "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
+                                           "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
+                                .arg(where);
+    if (Recordset::Query(rs, items) < 0)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        DetailRow row;
+        ReadDetailReceipt(rs, showPhones, row);
+        row.name = Recordset::Field(rs, "detailname");
+        row.category = Recordset::Field(rs, "category");
+        row.finance2 = Recordset::Field(rs, "finance2");
+        row.quantity = Recordset::Field(rs, "quantity");
+        row.fee = DetailNumber(rs, "fee");
+        row.discountFee = DetailNumber(rs, "discount_fee");
+        row.factPay = DetailNumber(rs, "fact_pay");
+        row.description = Recordset::Field(rs, "description");
+        rows.append(std::move(row));
+    }
+    const QString repayments = QString::fromLatin1(kDetailReceiptColumns)
+                               + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
+                                                "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
+                                                "repayment as d where a.id=d.receipt and a.client=b.id and %1 "
+                                                "order by a.fid")
+                                     .arg(where);
+    if (Recordset::Query(rs, repayments) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            DetailRow row;
+            row.repayment = true;
+            ReadDetailReceipt(rs, showPhones, row);
+            row.name = Recordset::Field(rs, "repayname");
+            row.category = Recordset::Field(rs, "recate");
+            row.finance2 = Recordset::Field(rs, "refinan");
+            row.factPay = DetailNumber(rs, "refact");
+            row.repay = Recordset::Field(rs, "repay");
+            rows.append(std::move(row));
+        }
+    NoteRepaidReceipts(rs, rows);
+    NoteVisitKinds(rs, filter, rows);
+    return true;
+}
+
+bool ReadDebts(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &staffCondition,
+               const QString &branchCondition, QList<DebtRow> &rows)
+{
+    const QString sql =
+        QStringLiteral("select a.section,a.receiver,a.oper_time,a.fid,a.Server,a.Business,a.assist_server,a.Client,"
+                       "c.name as detailname,c.discount_fee,c.fact_pay,c.debt from receipt as a, detail as c "
+                       "where a.id=c.receipt and a.oper_time>=%1 and a.oper_time<=%2 and a.type<>%3 and a.ispayed=1 "
+                       "and a.iscancel=0 and c.discount_fee-c.fact_pay-c.debt>0.00001 and %4 and %5 order by a.fid")
+            .arg(SqlQuote(begin.toString(QStringLiteral("yyyy-MM-dd"))),
+                 SqlQuote(end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')))
+            .arg(kDetailRefundType)
+            .arg(staffCondition, branchCondition);
+    if (Recordset::Query(rs, sql) < 0)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        DebtRow row;
+        row.section = Recordset::Field(rs, "section");
+        row.receiver = Recordset::Field(rs, "receiver");
+        row.operTime = Recordset::Field(rs, "oper_time");
+        row.fid = Recordset::Field(rs, "fid");
+        row.server = Recordset::Field(rs, "Server");
+        row.business = Recordset::Field(rs, "Business");
+        row.assistServer = Recordset::Field(rs, "assist_server");
+        row.client = Recordset::Field(rs, "Client");
+        row.name = Recordset::Field(rs, "detailname");
+        row.owed = DetailNumber(rs, "discount_fee") - DetailNumber(rs, "fact_pay") - DetailNumber(rs, "debt");
+        rows.append(std::move(row));
+    }
+    return true;
+}
+
+} // namespace ChargeDetailQueries
