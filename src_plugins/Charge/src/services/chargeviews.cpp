@@ -10,6 +10,9 @@
 #include "cdlgstandard.h"
 #include "cformcharge.h"
 #include "cformcheckout.h"
+#include "cformfee.h"
+#include "cformstatcategory.h"
+#include "chformstatcategory.h"
 #include "cformplan.h"
 #include "cformrefund.h"
 #include "cformtptrack.h"
@@ -38,6 +41,10 @@ constexpr int kCommandFeeStatistics = 4;
 constexpr int kCommandBranchTakings = 23;
 constexpr int kCommandPaymentSplit = 20;
 constexpr int kCommandChargeLog = 6;
+constexpr int kCommandCategoryStatistics = 8;
+const char kCategoryStatisticsTitle[] = "大类统计";
+constexpr int kCommandItemStatistics = 9;
+const char kItemStatisticsTitle[] = "分类统计";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -78,6 +85,12 @@ void CChargeModule::OpenView(int command)
         CChargeStatWindow::OpenModeless<CDlgPayment>(*this);
     else if (command == kCommandChargeLog)
         CChargeStatWindow::OpenModeless<CDlg_Charge_Log>(*this);
+    else if (command == kCommandCategoryStatistics)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend,
+                                IsHeadOffice() ? &CHFormStatCategory::staticMetaObject : &CFormStatCategory::staticMetaObject,
+                                kCategoryStatisticsTitle);
+    else if (command == kCommandItemStatistics)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormFee::staticMetaObject, kItemStatisticsTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.
