@@ -1096,7 +1096,7 @@ Q8_BUS_MESSAGE(PM_STAFF_GET_SECTION, const char *, QString *);    // a: worker i
 Q8_BUS_MESSAGE(PM_STAFF_GET_BRANCH, const char *, QString *);     // a: worker id, b out: department
 Q8_BUS_MESSAGE(PM_STAFF_GET_PHONES, const char *, QString *);     // a: worker id, b out: QString[2], phone and mobile
 Q8_BUS_MESSAGE(PM_STAFF_GET_SORT, const char *, int32_t *);       // b out: WORKER_SORT bits, 0 when unknown
-Q8_BUS_MESSAGE(PM_STAFF_GET_SCOPE_CONDITION, const char *, QString *);   // a: column, b out: an SQL condition
+Q8_BUS_MESSAGE(PM_STAFF_GET_SCOPE_CONDITION, const char *, QString *);   // a: column, b out: an SQL condition ("a.Server": a branch one is "a.section=...")
 Q8_BUS_MESSAGE(PM_STAFF_SECTION_ALLOWED, const char *, int32_t *);       // a: branch id, b out: 1 or 0
 Q8_BUS_MESSAGE(PM_STAFF_LIST_ACTIVE, intptr_t, WORKER_LIST *);    // a: WORKER_SORT mask, b: appended to
 Q8_BUS_MESSAGE(PM_STAFF_LIST_FOR_ENTRY, intptr_t, WORKER_LIST *);

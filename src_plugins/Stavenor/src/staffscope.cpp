@@ -123,11 +123,16 @@ void CStaffScope::ListWithRight(int right, WORKER_LIST *list)
     }
 }
 
+// The branch condition takes the column's table prefix ("a.Server" gives
+// "a.section=..."), so it stays unambiguous in a query over joined tables.
 QString CStaffScope::ScopeCondition(const QString &column)
 {
     if (IsHeadOffice()) {
-        if (HasRight(kRightDomainScope))
-            return QStringLiteral("section=") + SqlQuote(UserSection());
+        if (HasRight(kRightDomainScope)) {
+            const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
+            const QString prefix = dot < 0 ? QString() : column.left(dot + 1);
+            return prefix + QStringLiteral("section=") + SqlQuote(UserSection());
+        }
         return QStringLiteral("1=1");
     }
     if (HasRight(kRightStatisticsOnlySelf))

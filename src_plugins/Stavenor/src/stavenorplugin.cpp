@@ -15,7 +15,8 @@
 //   PM_STAFF_LIST_FOR_ENTRY (8224)     a = WORKER_SORT mask, b = WORKER_LIST* appended to
 //   PM_STAFF_LIST_BY_DOMAIN (8231)     a = const STAFF_DOMAIN_QUERY*, b = WORKER_LIST* in and out
 //   PM_STAFF_LIST_WITH_RIGHT (8232)    a = right id, b = WORKER_LIST* appended to
-//   PM_STAFF_GET_SCOPE_CONDITION (8233) a = const char* column, b = QString* out: a SQL condition
+//   PM_STAFF_GET_SCOPE_CONDITION (8233) a = const char* column, b = QString* out: a SQL condition, a branch one
+//                                      with the column's table prefix ("a.Server" gives "a.section=...")
 //   PM_STAFF_SECTION_ALLOWED (8256)    a = const char* branch id, b = int32_t* out 1 or 0
 //   PM_STAFF_CAN_MODIFY (596)          a = const RECORD_STAMP*, b = int32_t* out 1 or 0
 //   PM_STAFF_CAN_DELETE (597)          a = const RECORD_STAMP*, b = int32_t* out 1 or 0

@@ -196,22 +196,26 @@ TEST_F(StaffTest, StatisticsScopeFollowsTheRightsAndTheOffice)
         int32_t headOffice;
         QSet<int> rights;
         const char *user;
+        const char *column;
         const char *expected;
     } cases[] = {
-        {0, {}, "me", "1=1"},
-        {0, {1863}, "me", "doctor='me'"},
-        {0, {1863}, "x'y", "doctor='x\\'y'"},
-        {1, {1863}, "me", "1=1"},
-        {1, {1862}, "me", "section='B1;'"},
+        {0, {}, "me", "doctor", "1=1"},
+        {0, {1863}, "me", "doctor", "doctor='me'"},
+        {0, {1863}, "x'y", "doctor", "doctor='x\\'y'"},
+        {0, {1863}, "me", "a.Server", "a.Server='me'"},
+        {1, {1863}, "me", "doctor", "1=1"},
+        {1, {1862}, "me", "doctor", "section='B1;'"},
+        // joined tables both have a section: the column's table decides
+        {1, {1862}, "me", "a.Server", "a.section='B1;'"},
     };
     for (const auto &c : cases) {
         headOffice = c.headOffice;
         heldRights = c.rights;
         userId = Text(c.user);
         QString condition;
-        bus.Send(PM_STAFF_GET_SCOPE_CONDITION, reinterpret_cast<intptr_t>("doctor"),
+        bus.Send(PM_STAFF_GET_SCOPE_CONDITION, reinterpret_cast<intptr_t>(c.column),
                  reinterpret_cast<intptr_t>(&condition));
-        EXPECT_EQ(condition, Text(c.expected)) << c.user;
+        EXPECT_EQ(condition, Text(c.expected)) << c.user << " " << c.column;
     }
 
     userId = "me";
