@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QRadioButton>
 
 namespace {
@@ -210,6 +211,8 @@ TEST_F(ChargeCategoryTest, FinanceHiddenVerticalQuick)
     QString stored;
     ASSERT_TRUE(xml.GetValue(stored, "Root/Charge/bHideNo"));
     EXPECT_EQ(stored, "true");
+    view.resize(900, 300);
+    EXPECT_TRUE(view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("category-statistics.png")));
     EXPECT_EQ(Rows(view.Grid()), Lines(QStringList({"医生|合计|治疗|预防|空类|药品|其它", "李医生|150.00|100.00|50.00|||",
                                               "张医生|230.00|200.00|||30.00|",
                                               "合计|380.00|300.00|50.00|0.00|30.00|0.00"})));
