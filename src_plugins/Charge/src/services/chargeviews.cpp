@@ -9,6 +9,7 @@
 #include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
+#include "ccashincenterform.h"
 #include "cformcheckout.h"
 #include "cformfee.h"
 #include "cformstatcategory.h"
@@ -44,6 +45,8 @@ constexpr int kCommandChargeLog = 6;
 constexpr int kCommandCategoryStatistics = 8;
 const char kCategoryStatisticsTitle[] = "大类统计";
 constexpr int kCommandItemStatistics = 9;
+constexpr int kCommandCommissionSheet = 7;
+const char kCommissionSheetTitle[] = "结算中心";
 const char kItemStatisticsTitle[] = "分类统计";
 
 // A view of the given class open in the host, else nullptr.
@@ -91,6 +94,8 @@ void CChargeModule::OpenView(int command)
                                 kCategoryStatisticsTitle);
     else if (command == kCommandItemStatistics)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormFee::staticMetaObject, kItemStatisticsTitle);
+    else if (command == kCommandCommissionSheet)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CCashInCenterForm::staticMetaObject, kCommissionSheetTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.
