@@ -100,6 +100,8 @@ TEST_F(ChargeCommissionTest, FirstSettlementLaysOutTheSheet)
     EXPECT_EQ(FileText(), "[math]\r\nE3=D3*1.15\r\nG3=(B3-C3-E3)*RATE(B3-C3-E3,[,20000,0.2],(20000,,0.15])\r\n"
                           "H3=B3-C3-E3-F3-G3\r\nI3=H3*0.15\r\n");
     EXPECT_EQ(grid->GetItemText(1, 1), "2026年03月份提成测算表");
+    sheet.resize(900, 400);
+    EXPECT_TRUE(sheet.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("commission-sheet.png")));
     EXPECT_EQ(grid->GetRowCount(), 10);
     EXPECT_EQ(grid->GetItemText(3, 1), "李医生");
     EXPECT_EQ(grid->GetCellMemo(3, 1), "D1");

@@ -10,6 +10,7 @@
 #include "cdlgstandard.h"
 #include "cformcharge.h"
 #include "ccashincenterform.h"
+#include "cformcastorel.h"
 #include "cformcheckout.h"
 #include "cformfee.h"
 #include "cformstatcategory.h"
@@ -46,6 +47,8 @@ constexpr int kCommandCategoryStatistics = 8;
 const char kCategoryStatisticsTitle[] = "大类统计";
 constexpr int kCommandItemStatistics = 9;
 constexpr int kCommandCommissionSheet = 7;
+constexpr int kCommandFinancialReport = 15;
+const char kFinancialReportTitle[] = "财务报告";
 const char kCommissionSheetTitle[] = "结算中心";
 const char kItemStatisticsTitle[] = "分类统计";
 
@@ -96,6 +99,8 @@ void CChargeModule::OpenView(int command)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormFee::staticMetaObject, kItemStatisticsTitle);
     else if (command == kCommandCommissionSheet)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CCashInCenterForm::staticMetaObject, kCommissionSheetTitle);
+    else if (command == kCommandFinancialReport)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCastorel::staticMetaObject, kFinancialReportTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.
