@@ -196,3 +196,14 @@ void CCategoryStatView::DeleteLine(int line)
     else
         m_grid->DeleteColumn(line);
 }
+
+void CCategoryStatView::AddTotalsLine(int firstLine)
+{
+    const int totals = AddLine(QStringLiteral("合计"));
+    for (int slot = 1; slot < SlotCount(); ++slot) {
+        double sum = 0;
+        for (int line = firstLine; line < totals; ++line)
+            sum += NumberAt(line, slot);
+        SetAt(totals, slot, Format(sum));
+    }
+}

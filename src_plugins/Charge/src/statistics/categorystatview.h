@@ -56,6 +56,8 @@ protected:
     int AddSlot();
     int AddLine(const QString &caption);
     void DeleteLine(int line);
+    // A line "合计" with the sums of lines firstLine on in every slot from 1.
+    void AddTotalsLine(int firstLine);
     void SetAt(int line, int slot, const QString &text);
     QString TextAt(int line, int slot) const;
     QString NameAt(int line, int slot) const;

@@ -120,7 +120,7 @@ void CFormFee::OnStatistics()
     BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
     for (const WORKER_ITEM &doctor : doctors)
         AddDoctorFigures(doctor, request);
-    AddTotals();
+    AddTotalsLine(2);
     m_grid->AutoSize();
     if (m_horizontal) {
         for (int col = 2; col < m_grid->GetColumnCount(); ++col)
@@ -171,15 +171,4 @@ void CFormFee::AddDoctorFigures(const WORKER_ITEM &doctor, const CategoryStatQue
         total += found.value();
     }
     SetAt(line, 1, Format(total));
-}
-
-void CFormFee::AddTotals()
-{
-    const int totals = AddLine(QStringLiteral("合计"));
-    for (int slot = 1; slot < SlotCount(); ++slot) {
-        double sum = 0;
-        for (int line = 2; line < totals; ++line)
-            sum += NumberAt(line, slot);
-        SetAt(totals, slot, Format(sum));
-    }
 }

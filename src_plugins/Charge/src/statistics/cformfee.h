@@ -23,7 +23,6 @@ private:
     void ResetStatisticGrid();
     void BuildItemHeader();
     void AddDoctorFigures(const WORKER_ITEM &doctor, const CategoryStatQueries::Request &request);
-    void AddTotals();
 
     int AddItemSlot(const QString &label, const QString &name, intptr_t data);
 

@@ -117,7 +117,7 @@ void CFormStatCategory::OnStatistics()
     BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, kind.mask, &staff);
     for (const WORKER_ITEM &worker : staff)
         AddStaffLine(worker, entries, request.finance);
-    AddTotals();
+    AddTotalsLine(1);
     m_grid->AutoSize();
     m_grid->Refresh();
 }
@@ -154,15 +154,4 @@ void CFormStatCategory::AddStaffLine(const WORKER_ITEM &worker, const QList<Cate
         DeleteLine(line);
     else
         SetAt(line, 1, Format(total));
-}
-
-void CFormStatCategory::AddTotals()
-{
-    const int totals = AddLine(QStringLiteral("合计"));
-    for (int slot = 1; slot < SlotCount(); ++slot) {
-        double sum = 0;
-        for (int line = 1; line < totals; ++line)
-            sum += NumberAt(line, slot);
-        SetAt(totals, slot, Format(sum));
-    }
 }

@@ -28,5 +28,4 @@ private:
     void BuildCategoryHeader();
     int FindCategorySlot(const CategoryStatQueries::Entry &entry, bool finance) const;
     void AddStaffLine(const WORKER_ITEM &worker, const QList<CategoryStatQueries::Entry> &entries, bool finance);
-    void AddTotals();
 };
