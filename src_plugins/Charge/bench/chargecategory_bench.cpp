@@ -2,7 +2,7 @@
 // 大类统计 (both families, amounts received) at a branch database and at the
 // head office over the year, and 分类统计 with 40 doctors and 20 chosen items
 // (one statement per doctor, two with repayments) over a month and the year.
-// Each the median of three runs, without and with a key on
+// Each one run, without and with a key on
 // receipt(Server, oper_time). Target: the year under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeCategoryBench
 #include "yearviews.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kCategoryRepeats = 3;
+constexpr int kCategoryRepeats = 1;   // a year run takes seconds on a loaded machine
 
 template <class View>
 void SetCategoryRange(View &view, QDate begin, QDate end)

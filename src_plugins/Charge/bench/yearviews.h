@@ -52,6 +52,8 @@ struct YearViewsWorld {
         timer.start();
         if (!ChargeYear::Fill(*db))
             return false;
+        // The term table the categories of old were taken from, for their upgrade steps.
+        db->Exec("CREATE TABLE term(id char(32), code char(10), name char(50), spell char(20), class int)");
         for (const char *table : {"category", "standard", "account_stand"}) {
             CRecordsetLease rs(&CTestBus::BusSend);
             ChargeSchema::Upgrade(rs.Get(), table, 0);
@@ -64,6 +66,8 @@ struct YearViewsWorld {
             && db->Exec("INSERT INTO account_stand(id,name,type,checked) SELECT concat('S',seq), concat('项目',seq), "
                         "2, 1 FROM seq_0_to_19");
         std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+        if (!filled)
+            std::printf("the price list not filled: %s\n", qPrintable(db->LastError()));
         return filled;
     }
     // The key on receipt(Server, oper_time) on or off.
