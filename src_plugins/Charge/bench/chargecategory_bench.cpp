@@ -61,6 +61,7 @@ int MeasureCategoryStatistics()
     if (!world.Prepare(QStringLiteral("q8_bench_chargecategory")))
         return BenchDatabase::NoDatabase();
     world.module->Parameters().compact = 1;
+    world.SetServerKey(false);
     std::printf("-- without a key on receipt(Server, oper_time)\n");
     TimeCategoryAll(world);
     world.SetServerKey(true);

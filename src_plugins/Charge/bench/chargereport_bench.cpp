@@ -58,6 +58,7 @@ int MeasureReports()
         return BenchDatabase::NoDatabase();
     world.module->Parameters().compact = 1;
     CommissionFormulas::SetFilePath(QDir::temp().filePath(QStringLiteral("q8_bench_account_math_set.ini")));
+    world.SetServerKey(false);
     std::printf("-- without a key on receipt(Server, oper_time)\n");
     TimeReportAll(world);
     world.SetServerKey(true);

@@ -24,7 +24,7 @@ struct YearViewsWorld {
     CTestFakes fakes;
     DOMAIN_LIST domains;
     int32_t headOffice = 1;
-    bool serverKey = false;
+    bool serverKey = true;   // the receipt table as upgraded has it
 
     bool Prepare(const QString &name)
     {
@@ -75,8 +75,8 @@ struct YearViewsWorld {
     {
         if (wanted == serverKey)
             return;
-        db->Exec(wanted ? "ALTER TABLE receipt ADD KEY bench_server_time (Server, oper_time)"
-                        : "ALTER TABLE receipt DROP KEY bench_server_time");
+        db->Exec(wanted ? "ALTER TABLE receipt ADD KEY server_time (Server, oper_time)"
+                        : "ALTER TABLE receipt DROP KEY server_time");
         serverKey = wanted;
     }
 };
