@@ -84,7 +84,8 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                   .toStdString(),
               QStringLiteral("charge_total.client.client,detail.rec.receipt,detail.rec.name,receipt.client.Client,receipt.client.date,receipt.date.date,receipt.fid.fid,receipt.id.id,receipt.oper_time.oper_time,receipt.paid.ispayed,"
                              "receipt.paid.oper_time,"
-                             "receipt.receiver.Receiver,receipt.receiver.oper_time,repayment.detail.detail,"
+                             "receipt.receiver.Receiver,receipt.receiver.oper_time,receipt.server_time.Server,"
+                             "receipt.server_time.oper_time,repayment.detail.detail,"
                              "repayment.receipt.receipt,tp_detail.receipt.receipt,tp_detail.tplan.tplan")
                   .toStdString());
     EXPECT_EQ(Upgrade("patient", 4), 4);

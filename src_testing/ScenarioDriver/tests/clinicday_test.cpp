@@ -122,6 +122,11 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QList<QStringList>({{QStringLiteral("120"), QStringLiteral("120"), QStringLiteral("120"),
                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
         << db.LastError().toStdString();
+    // 洗牙 ticked in 统计设置: one row of the category statistics' set.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT a.type, a.checked FROM account_stand a WHERE a.id IN "
+                                     "(SELECT id FROM standard WHERE name = '洗牙')")),
+              QList<QStringList>({{QStringLiteral("2"), QStringLiteral("1")}}))
+        << db.LastError().toStdString();
     // Her receipt, its refund, and the free receipt 张离职 signed.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE Client NOT IN "
                                       "(SELECT id FROM patient WHERE name = '王晓梅')")),

@@ -32,10 +32,29 @@ bool NumberPackages(IDbRecordset *recordset)
     return true;
 }
 
+// One row per (type, id), ticked when any of them was, in a new table that
+// replaces the old one only once it is complete.
+bool CollapseAccountStand(IDbRecordset *recordset)
+{
+    const char *statements[] = {
+        "DROP TABLE IF EXISTS account_stand_new",
+        "CREATE TABLE account_stand_new LIKE account_stand",
+        "ALTER TABLE account_stand_new MODIFY name char(100) default '', ADD UNIQUE KEY type_id (type,id)",
+        "INSERT INTO account_stand_new(id,name,type,checked) SELECT id,MAX(name),type,MAX(checked) "
+        "FROM account_stand GROUP BY type,id",
+        "RENAME TABLE account_stand TO account_stand_old, account_stand_new TO account_stand",
+    };
+    for (const char *sql : statements)
+        if (!recordset->Execute(sql))
+            return false;
+    recordset->Execute("DROP TABLE account_stand_old");
+    return true;
+}
+
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 38, {
+        {"receipt", 39, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -77,6 +96,8 @@ const CUpgradeSteps &Steps()
             At(37, {"ALTER TABLE receipt ADD KEY oper_time (oper_time)"}),
             // The search pages find receipts by number and by day.
             At(38, {"ALTER TABLE receipt ADD KEY fid (fid), ADD KEY date (date)"}),
+            // A doctor's receipts over a range of days (分类统计, the commission sheet).
+            At(39, {"ALTER TABLE receipt ADD KEY server_time (Server, oper_time)"}),
         }},
         {"detail", 21, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -147,9 +168,12 @@ const CUpgradeSteps &Steps()
             // A plan line's quantity and order go past 127.
             At(8, {"ALTER TABLE tp_detail MODIFY quantity int NOT NULL default 1,MODIFY code int NOT NULL default 0"}),
         }},
-        {"account_stand", 1, {
+        {"account_stand", 2, {
             Create(1, 1, {"CREATE TABLE account_stand(id char(20) NOT NULL , name char(30) default '',type int default 0,checked bool default 1)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE account_stand MODIFY id char(32) NOT NULL default ''"}),
+            // Two desks ticking one item made two rows: one row per item and
+            // set, ticked when any was; names as long as the standards'.
+            At(2, {}, &CollapseAccountStand),
         }},
         {"charge_package", 1, {
             Create(1, 1, {"CREATE TABLE charge_package(id char(32) NOT NULL PRIMARY KEY, name varchar(50) default '',detail text default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

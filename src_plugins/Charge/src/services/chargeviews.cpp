@@ -13,7 +13,12 @@
 #include "cdlgstdright.h"
 #include "cdlgstandard.h"
 #include "cformcharge.h"
+#include "ccashincenterform.h"
+#include "cformcastorel.h"
 #include "cformcheckout.h"
+#include "cformfee.h"
+#include "cformstatcategory.h"
+#include "chformstatcategory.h"
 #include "cformplan.h"
 #include "cformrefund.h"
 #include "cformtptrack.h"
@@ -49,6 +54,14 @@ constexpr int kCommandDetailLog = 21;
 constexpr int kCommandDebtLog = 22;
 constexpr int kCommandDiscounts = 19;
 constexpr int kCommandCashiers = 12;
+constexpr int kCommandCategoryStatistics = 8;
+const char kCategoryStatisticsTitle[] = "大类统计";
+constexpr int kCommandItemStatistics = 9;
+constexpr int kCommandCommissionSheet = 7;
+constexpr int kCommandFinancialReport = 15;
+const char kFinancialReportTitle[] = "财务报告";
+const char kCommissionSheetTitle[] = "结算中心";
+const char kItemStatisticsTitle[] = "分类统计";
 
 // A view of the given class open in the host, else nullptr.
 template <class View>
@@ -99,6 +112,16 @@ void CChargeModule::OpenView(int command)
         CChargeStatWindow::OpenModeless<CDlgReason>(*this);
     else if (command == kCommandCashiers)
         CChargeStatWindow::OpenModeless<CDlgReceiver>(*this);
+    else if (command == kCommandCategoryStatistics)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend,
+                                IsHeadOffice() ? &CHFormStatCategory::staticMetaObject : &CFormStatCategory::staticMetaObject,
+                                kCategoryStatisticsTitle);
+    else if (command == kCommandItemStatistics)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormFee::staticMetaObject, kItemStatisticsTitle);
+    else if (command == kCommandCommissionSheet)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CCashInCenterForm::staticMetaObject, kCommissionSheetTitle);
+    else if (command == kCommandFinancialReport)
+        ::BusSend<PM_VIEW_OPEN>(m_busSend, &CFormCastorel::staticMetaObject, kFinancialReportTitle);
 }
 
 // The charge history, plan and refund views join this list as they come.

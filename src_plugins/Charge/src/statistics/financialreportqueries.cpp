@@ -1,0 +1,120 @@
+#include "financialreportqueries.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
+namespace FinancialReportQueries {
+
+namespace {
+
+QString ReportRange(const QString &column, const Request &request)
+{
+    return QStringLiteral("%1>=%2 and %1<=%3")
+        .arg(column, SqlQuote(request.begin.toString(QStringLiteral("yyyy-MM-dd"))),
+             SqlQuote(request.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+}
+
+// Paid, not voided receipts of the range, staff member and branch.
+QString ReceiptCondition(const Request &request)
+{
+    QString condition = ReportRange(QStringLiteral("receipt.oper_time"), request);
+    if (!request.allStaff)
+        condition += QStringLiteral(" and receipt.%1=%2").arg(request.staffColumn, SqlQuote(request.staffId));
+    return condition + QStringLiteral(" and %1 and receipt.iscancel=0 and receipt.ispayed=1 and %2")
+                           .arg(request.receiptScope, request.receiptBranch);
+}
+
+// Visits of the range, by the chosen member's id whatever his kind.
+QString VisitCondition(const Request &request)
+{
+    QString condition = ReportRange(QStringLiteral("patlog.start_patient"), request);
+    if (!request.allStaff)
+        condition += QStringLiteral(" and patlog.doctor=") + SqlQuote(request.staffId);
+    return condition + QStringLiteral(" and %1 and %2").arg(request.visitScope, request.visitBranch);
+}
+
+double ReportNumber(IDbRecordset *rs, const char *column) { return Recordset::Field(rs, column).toDouble(); }
+
+} // namespace
+
+Visits CountVisits(IDbRecordset *rs, const Request &request)
+{
+    Visits visits;
+    if (Recordset::Query(rs, QStringLiteral("select bOrigin,count(*) as number from patlog where %1 group by bOrigin")
+                                 .arg(VisitCondition(request))) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const int number = Recordset::Field(rs, "number").toInt();
+            (Recordset::Field(rs, "bOrigin").toInt() == 1 ? visits.first : visits.returning) += number;
+        }
+    return visits;
+}
+
+Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &methodColumns)
+{
+    Money money;
+    QString sums = QStringLiteral("sum(fee_fact) as fee_fact,sum(fee_need) as fee_need,sum(fact_cash) as fact_cash,"
+                                  "sum(fact_creditcard) as fact_creditcard,sum(fact_card) as fact_card,"
+                                  "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore");
+    for (const QString &column : methodColumns)
+        sums += QStringLiteral(",sum(%1) as %1").arg(column);
+    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt where %2").arg(sums, ReceiptCondition(request))) <= 0)
+        return money;
+    money.received = ReportNumber(rs, "fee_fact");
+    money.due = ReportNumber(rs, "fee_need");
+    money.cash = ReportNumber(rs, "fact_cash");
+    money.bank = ReportNumber(rs, "fact_creditcard");
+    money.card = ReportNumber(rs, "fact_card");
+    money.bonus = ReportNumber(rs, "fact_bonus");
+    money.repaid = ReportNumber(rs, "payBefore");
+    for (const QString &column : methodColumns)
+        money.byColumn.insert(column, ReportNumber(rs, column.toLatin1().constData()));
+    return money;
+}
+
+// The first-visit patients as a sub-select: no list of ids of unbounded length.
+double FirstVisitReceived(IDbRecordset *rs, const Request &request)
+{
+    const QString sql = QStringLiteral("select sum(fee_fact) as sum from receipt where %1 and receipt.Client IN "
+                                       "(select patlog.patient from patlog where patlog.bOrigin=1 and %2)")
+                            .arg(ReceiptCondition(request), VisitCondition(request));
+    return Recordset::Query(rs, sql) > 0 ? ReportNumber(rs, "sum") : 0.0;
+}
+
+namespace {
+
+QList<ItemRow> ReadItemRows(IDbRecordset *rs, const QString &sql, bool withDue)
+{
+    QList<ItemRow> rows;
+    if (Recordset::Query(rs, sql) <= 0)
+        return rows;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        rows.append({Recordset::Field(rs, "category"), Recordset::Field(rs, "name"), Recordset::Field(rs, "number"),
+                     withDue ? ReportNumber(rs, "fee") : 0.0, ReportNumber(rs, "pay")});
+    return rows;
+}
+
+} // namespace
+
+QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
+{
+    return ReadItemRows(rs,
+                        QStringLiteral("select detail.name as name,min(detail.category) as category,"
+                                       "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"
+                                       "sum(detail.fact_pay) as pay from receipt join detail on "
+                                       "receipt.id=detail.receipt where %1 group by detail.name order by category")
+                            .arg(ReceiptCondition(request)),
+                        true);
+}
+
+QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
+{
+    return ReadItemRows(rs,
+                        QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
+                                       "sum(repayment.fact_pay) as pay from receipt join repayment on "
+                                       "receipt.id=repayment.receipt where %1 group by repayment.name "
+                                       "order by category")
+                            .arg(ReceiptCondition(request)),
+                        false);
+}
+
+} // namespace FinancialReportQueries
