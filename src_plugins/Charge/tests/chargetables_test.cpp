@@ -76,7 +76,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 39), 39);
+    EXPECT_EQ(Upgrade("receipt", 40), 40);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
@@ -98,7 +98,7 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 39);
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 40);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");
