@@ -60,15 +60,16 @@ CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
 
 void CDlgDetailLog::BuildHeader()
 {
-    using namespace ChargeDetailColumns;
-    ListGrid::SetHeaderSize(m_grid, int(std::size(kColumns)) + (m_headOffice ? 1 : 0));
-    for (int i = 0; i < int(std::size(kColumns)); ++i) {
-        ListGrid::SetHeaderCell(m_grid, Column(i), kColumns[i].header, kColumns[i].width);
-        m_grid->SetItemBkColour(0, Column(i), GroupColour(kColumns[i].group));
+    namespace Cols = ChargeDetailColumns;
+    const int count = static_cast<int>(std::size(Cols::kColumns));
+    ListGrid::SetHeaderSize(m_grid, count + (m_headOffice ? 1 : 0));
+    for (int i = 0; i < count; ++i) {
+        ListGrid::SetHeaderCell(m_grid, Column(i), Cols::kColumns[i].header, Cols::kColumns[i].width);
+        m_grid->SetItemBkColour(0, Column(i), Cols::GroupColour(Cols::kColumns[i].group));
     }
     if (m_headOffice) {
         ListGrid::SetHeaderCell(m_grid, 1, "收费门店", 90);
-        m_grid->SetItemBkColour(0, 1, GroupColour(A));
+        m_grid->SetItemBkColour(0, 1, Cols::GroupColour(Cols::A));
     }
     m_grid->Refresh();
 }
