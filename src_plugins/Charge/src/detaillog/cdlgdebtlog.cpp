@@ -7,7 +7,6 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -34,9 +33,7 @@ CDlgDebtLog::CDlgDebtLog(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("欠费明细统计"))
 {
     m_headOffice = m_module.IsHeadOffice();
-    const QDate today = HostNow(m_busSend).date();
-    AddDate(1185, QStringLiteral("从"))->setDate(today);
-    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    AddTodayRange();
     if (m_headOffice)
         StatisticScope::FillBranchList(m_busSend, AddControl(2041, new QComboBox(this), QStringLiteral("门店")));
     connect(AddButton(2025, QStringLiteral("查 询")), &QPushButton::clicked, this, &CDlgDebtLog::Query);

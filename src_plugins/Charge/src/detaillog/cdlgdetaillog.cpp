@@ -8,7 +8,6 @@
 #include "checkright.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -37,9 +36,7 @@ CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("收费明细日志"))
 {
     m_headOffice = m_module.IsHeadOffice();
-    const QDate today = HostNow(m_busSend).date();
-    AddDate(1185, QStringLiteral("从"))->setDate(today);
-    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    AddTodayRange();
     if (m_headOffice)
         StatisticScope::FillBranchList(m_busSend, AddControl(2041, new QComboBox(this), QStringLiteral("门店")));
     auto *kinds = AddControl(1062, new QComboBox(this));

@@ -5,7 +5,6 @@
 
 #include "formatamount.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
@@ -23,9 +22,7 @@ const ListGridColumn kPaymentColumns[] = {{"缴费方式", 250}, {"缴费方式�
 CDlgPayment::CDlgPayment(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("缴费方式统计"))
 {
-    const QDate today = HostNow(m_busSend).date();
-    AddDate(1185, QStringLiteral("从"))->setDate(today);
-    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    AddTodayRange();
     AddCashierChooser(2011, 2065, false);
     connect(AddButton(1004, QStringLiteral("统 计")), &QPushButton::clicked, this, &CDlgPayment::Run);
     connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });

@@ -6,7 +6,6 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
@@ -29,9 +28,7 @@ CDlgReason::CDlgReason(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("折扣原因统计"))
 {
     AddCashierChooser(2011, 2065, CheckRight(m_busSend, kReasonRightOwnOnly, false) != 0);
-    const QDate today = HostNow(m_busSend).date();
-    AddDate(1185, QStringLiteral("从"))->setDate(today);
-    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    AddTodayRange();
     connect(AddButton(1004, QStringLiteral("统 计")), &QPushButton::clicked, this, &CDlgReason::Run);
     connect(AddButton(2151, QStringLiteral("导出excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
     EndFilterRow();

@@ -6,7 +6,6 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
-#include "hostnow.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
@@ -35,9 +34,7 @@ const QString kFillPrefix = QStringLiteral("fill_");
 CDlgReceiver::CDlgReceiver(CChargeModule &module)
     : CChargeStatWindow(module, QStringLiteral("收款员统计"))
 {
-    const QDate today = HostNow(m_busSend).date();
-    AddDate(1185, QStringLiteral("从"))->setDate(today);
-    AddDate(1186, QStringLiteral("到"))->setDate(today);
+    AddTodayRange();
     AddCashierChooser(1148, 2065, CheckRight(m_busSend, kReceiverRightOwnOnly, false) != 0);
     auto *showCard = AddControl(2075, new QCheckBox(QStringLiteral("统计会员卡实收"), this));
     showCard->setChecked(m_module.Options().bShowCard);

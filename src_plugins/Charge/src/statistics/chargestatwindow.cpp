@@ -3,6 +3,7 @@
 #include "chargemodule.h"
 
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "hostwindow.h"
 #include "gridmgr.h"
 #include "listgrid.h"
@@ -67,6 +68,13 @@ QDateEdit *CChargeStatWindow::AddDate(int id, const QString &label)
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     AddLabelled(id, date, label);
     return date;
+}
+
+void CChargeStatWindow::AddTodayRange()
+{
+    const QDate today = HostNow(m_busSend).date();
+    AddDate(1185, QStringLiteral("从"))->setDate(today);
+    AddDate(1186, QStringLiteral("到"))->setDate(today);
 }
 
 QPushButton *CChargeStatWindow::AddButton(int id, const QString &text)

@@ -48,6 +48,8 @@ protected:
 
     // Filter row parts, kept by their control ids.
     QDateEdit *AddDate(int id, const QString &label);
+    // "从" (1185) and "到" (1186), both on today.
+    void AddTodayRange();
     QPushButton *AddButton(int id, const QString &text);
     template <class Widget>
     Widget *AddControl(int id, Widget *widget, const QString &label = QString())
