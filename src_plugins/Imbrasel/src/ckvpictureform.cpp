@@ -503,12 +503,13 @@ void CKvPictureForm::ChangeOwner()
         ShowMessageBox(QStringLiteral("请选择要修改的影像！"), QStringLiteral("提示"));
         return;
     }
-    if (!CheckRight(m_busSend, CImbraselModule::kRightSaveInfo, true))
+    PATIENT_ID_NAME shown;
+    if (!HasPatient(false, &shown) || !CheckRight(m_busSend, CImbraselModule::kRightSaveInfo, true))
         return;
     CDlgAlterPat dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PictureArchive::ChangeOwner(m_busSend, id, dialog.PatientId())) {
+    if (!PictureArchive::ChangeOwner(m_busSend, id, shown.id, dialog.PatientId())) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         return;
     }

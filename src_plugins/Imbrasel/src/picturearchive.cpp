@@ -194,15 +194,15 @@ QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImag
     return id;
 }
 
-bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &newOwner)
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner)
 {
-    const QString oldOwner = OwnerOfPicture(busSend, pictureId);
     if (oldOwner.isEmpty() || newOwner.isEmpty())
         return false;
     if (oldOwner == newOwner)
         return true;
     {
-        // Only while another desk has not moved it first.
+        // Only while it still belongs to the patient it was shown under:
+        // another desk's move is never overwritten.
         CRecordsetLease rs(busSend);
         if (!rs || !rs.Execute(QStringLiteral("update picture set owner=%1 where id=%2 and owner=%3")
                                    .arg(SqlQuote(newOwner), SqlQuote(pictureId), SqlQuote(oldOwner)))

@@ -42,9 +42,9 @@ bool ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QImage
 // date its note; the new id, "" when nothing was stored or inserted.
 QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal);
 // Moves a picture to another patient: logged, and announced as gone from
-// the old owner and added to the new one. False when the row is gone or
-// the update failed.
-bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &newOwner);
+// the old owner and added to the new one. False when the row is gone, no
+// longer belongs to oldOwner (moved at another desk) or the update failed.
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner);
 
 enum class DrawingSave { Saved, StoreFailed, RowFailed };
 // The serialised annotations stored ("gph") and named in the row's graph;

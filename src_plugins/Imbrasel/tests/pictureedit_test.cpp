@@ -11,6 +11,7 @@
 #include "pindlow.h"
 #include "qznimagebox.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,6 +116,29 @@ TEST_F(PictureEditTest, OwnerChangeNeedsTheRightAndAPatientAndIsAnnounced)
     EXPECT_EQ(fakes.sent[0].data.mid(34, 32), QByteArray(kPatient));
     EXPECT_EQ(fakes.sent[1].event, NET_IMAGE_ADDED);
     EXPECT_EQ(fakes.sent[1].data.mid(34, 32), QByteArray(kOtherPatient));
+}
+
+// Another desk moved the picture while this desk's view still showed it:
+// this desk's change is refused and the other desk's owner stays.
+TEST_F(PictureEditTest, OwnerChangedAtAnotherDeskIsNotOverwritten)
+{
+    const QString id = Import(WritePicture(QStringLiteral("m.png"), "PNG"));
+    fakes.heldRights = {506};
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    view.imageBox()->setCurrentRow(0);
+    // The test's own connection is the other desk.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set owner='third-desk-patient' where id=%1").arg(SqlQuote(id))));
+    WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
+        dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
+        dialog->Confirm();
+    });
+    boxes.clear();
+    fakes.sent.clear();
+    view.ChangeOwner();
+    EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))),
+              QStringLiteral("third-desk-patient"));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
+    EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
 TEST_F(PictureEditTest, ExportCopiesTheMarkedFilesAndComparisonShowsThem)
