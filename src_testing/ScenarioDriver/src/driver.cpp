@@ -362,12 +362,17 @@ bool CDriver::barScrollRightLater()
     return false;
 }
 
-void CDriver::answerBox(const QString &text)
+bool CDriver::confirmBox(const QString &expected)
 {
     QMessageBox *box = messageBox();
     if (!box)
-        throw StepFailed(QStringLiteral("no message box to answer \"%1\"").arg(text));
-    clickLater(button(box, text));
+        return false;
+    const QString text = boxText(box);
+    note(text);
+    if (!text.contains(expected))
+        throw StepFailed(QStringLiteral("unexpected box: ") + text);
+    clickLater(box->button(QMessageBox::Ok));
+    return true;
 }
 
 void CDriver::screenshot(const QString &name, QWidget *widget)

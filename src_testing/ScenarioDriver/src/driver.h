@@ -85,8 +85,9 @@ public:
     // Clicks the menu bar's scroll mark (posted) while its buttons run past
     // its end; false when they do not.
     bool barScrollRightLater();
-    // The button of the message box shown whose text is text.
-    void answerBox(const QString &text);
+    // Clicks OK on the message box shown when its text contains expected;
+    // false while no box shows, any other box fails the step.
+    bool confirmBox(const QString &expected);
 
     // Saves the main window (or widget) as <name>.png in the shot folder.
     void screenshot(const QString &name, QWidget *widget = nullptr);

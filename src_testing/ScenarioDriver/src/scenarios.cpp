@@ -460,6 +460,11 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("bookingdesks: see the appointment deleted at the other desk"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A start with an upgrade copy published that lists nothing newer,
+        // then the start after it.
+        {QStringLiteral("upgrade-from-store"), {QStringLiteral("accept the finished upgrade")}},
+        {QStringLiteral("after-the-upgrade"),
+         {QStringLiteral("log in as 975"), QStringLiteral("close through the close dialog")}},
         // A refund asked for and approved at the first desk; the second
         // desk's open review follows it.
         {QStringLiteral("adjustwalk-first-desk"),

@@ -162,19 +162,6 @@ void ClickCell(CDriver &d, int row, int column)
     PostMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
-// A question the chart or the window asks is answered with OK; any other box fails the step.
-bool AnswerQuestion(CDriver &d, const QString &expected)
-{
-    QMessageBox *box = d.messageBox();
-    if (!box)
-        return false;
-    const QString text = CDriver::boxText(box);
-    if (!text.contains(expected))
-        throw StepFailed(QStringLiteral("unexpected box: ") + text);
-    d.clickLater(box->button(QMessageBox::Ok));
-    return true;
-}
-
 // Scrolls the chart until both times of today show: each desk's chart
 // opens scrolled where its own start left it.
 void ShowTimes(CDriver &d, const QTime &first, const QTime &last)
@@ -230,7 +217,7 @@ const StepRegistrar draw("bookingdesks: draw the appointment of 钱约会 on the
     });
     s.waitFor(QStringLiteral("the dialog ") + kDialog, [](CDriver &d) {
         if (d.messageBox())
-            AnswerQuestion(d, QStringLiteral("无效时间"));
+            d.confirmBox(QStringLiteral("无效时间"));
         return d.findWindow(kDialog);
     });
     s.act([](CDriver &d) {
@@ -256,7 +243,7 @@ const StepRegistrar move("bookingdesks: move the appointment half an hour on the
     s.act([](CDriver &d) { DragBlock(d, Booked(d), 30); });
     s.waitFor(kName + QStringLiteral(" half an hour later in the grid"), [](CDriver &d) {
         if (d.messageBox())
-            AnswerQuestion(d, QStringLiteral("的确要对当前预约做上述修改吗"));
+            d.confirmBox(QStringLiteral("的确要对当前预约做上述修改吗"));
         return RowShows(d, kTimeColumn, Slot(Booked(d).addSecs(30 * 60)));
     });
 });
@@ -282,13 +269,7 @@ const StepRegistrar keepOthersMove("bookingdesks: save the open dialog after the
         if (!box && !d.findWindow(kDialog))
             throw StepFailed(QStringLiteral("the dialog closed without a word; stored: ")
                              + d.sqlValue(QStringLiteral("SELECT CONCAT(begin,'|',note,'|',time_mark) AS v FROM booking"), "v"));
-        if (!box)
-            return false;
-        const QString text = CDriver::boxText(box);
-        if (!text.contains(QStringLiteral("该记录已被其他工作站修改或删除")))
-            throw StepFailed(QStringLiteral("unexpected box: ") + text);
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
+        return box && d.confirmBox(QStringLiteral("该记录已被其他工作站修改或删除"));
     });
     s.waitFor(QStringLiteral("the dialog to close with the other desk's move stored"), [](CDriver &d) {
         if (d.messageBox() || d.findWindow(kDialog))
@@ -325,7 +306,7 @@ const StepRegistrar remove("bookingdesks: delete the appointment in the grid", [
     s.waitFor(QStringLiteral("the row chosen"), [](CDriver &d) { return CDriver::focusRow(Grid(d)) == Row(d); });
     s.act([](CDriver &d) { d.clickLater(d.button(List(d), QStringLiteral("删除预约"))); });
     s.waitFor(QStringLiteral("the question whether to delete"),
-              [](CDriver &d) { return AnswerQuestion(d, QStringLiteral("确实要删除预约")); });
+              [](CDriver &d) { return d.confirmBox(QStringLiteral("确实要删除预约")); });
     s.waitFor(QStringLiteral("the row to go"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the deletion failed: ") + CDriver::boxText(box));
@@ -390,7 +371,7 @@ const StepRegistrar moveWhileOpen("bookingdesks: move the appointment while the 
     s.act([](CDriver &d) { DragBlock(d, Booked(d).addSecs(30 * 60), 30); });
     s.waitFor(kName + QStringLiteral(" an hour after the first booking"), [](CDriver &d) {
         if (d.messageBox())
-            AnswerQuestion(d, QStringLiteral("的确要对当前预约做上述修改吗"));
+            d.confirmBox(QStringLiteral("的确要对当前预约做上述修改吗"));
         return RowShows(d, kTimeColumn, Slot(Booked(d).addSecs(60 * 60)));
     });
     TellOtherDesk(s, QStringLiteral("moved again"));

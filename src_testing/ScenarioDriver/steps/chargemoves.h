@@ -126,17 +126,7 @@ void ClickGridRow(Step &s, const QString &what, Where where, const char *gridId,
 // waits for the dialog to close.
 inline void ConfirmAndClose(Step &s, const QString &question, std::function<bool(CDriver &)> closed)
 {
-    s.waitFor(QStringLiteral("the question ") + question, [question](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        const QString text = CDriver::boxText(box);
-        d.note(text);
-        if (!box)
-            return false;
-        if (!text.contains(question))
-            throw StepFailed(QStringLiteral("the save was refused: ") + text);
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
+    s.waitFor(QStringLiteral("the question ") + question, [question](CDriver &d) { return d.confirmBox(question); });
     s.waitFor(QStringLiteral("the dialog to close after saving"), [closed](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));

@@ -125,15 +125,7 @@ const StepRegistrar package("make the package 洗牙套餐 of 洗牙 in 收费�
         d.screenshot(QStringLiteral("clinic-day-package-editor"), Editor());
         d.clickLater(d.button(Editor(), QStringLiteral("保存")));
     });
-    s.waitFor(QStringLiteral("收费组合保存成功！"), [](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        if (!box)
-            return false;
-        if (!CDriver::boxText(box).contains(QStringLiteral("收费组合保存成功！")))
-            throw StepFailed(QStringLiteral("unexpected box: ") + CDriver::boxText(box));
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
+    s.waitFor(QStringLiteral("收费组合保存成功！"), [](CDriver &d) { return d.confirmBox(QStringLiteral("收费组合保存成功！")); });
     s.waitFor(QStringLiteral("the package listed"), [](CDriver &d) {
         if (PackageWindow(true) || d.messageBox())
             return false;

@@ -51,17 +51,8 @@ const StepRegistrar charge("charge 欧'阳娜 with F4 and save the receipt", [](
         d.screenshot(QStringLiteral("clinic-day-7-charge"), d.window(kCharge));
         d.clickLater(d.child<QWidget>(d.window(kCharge), "1181"));
     });
-    s.waitFor(QStringLiteral("the question whether the receipt is right"), [](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        const QString text = CDriver::boxText(box);
-        d.note(text);
-        if (!box)
-            return false;
-        if (!text.contains(QStringLiteral("确信收费记录填写正确")))
-            throw StepFailed(QStringLiteral("the save was refused: ") + text);
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
+    s.waitFor(QStringLiteral("the question whether the receipt is right"),
+              [](CDriver &d) { return d.confirmBox(QStringLiteral("确信收费记录填写正确")); });
     s.waitFor(QStringLiteral("the dialog to close after saving"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));

@@ -150,16 +150,8 @@ void ChooseSupplierAndDrugs(Step &s)
 void SaveSheet(Step &s, const QString &title)
 {
     s.act([title](CDriver &d) { d.clickLater(d.button(d.window(title), QStringLiteral("保存"))); });
-    s.waitFor(QStringLiteral("the question whether the sheet is right"), [](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        if (!box)
-            return false;
-        const QString text = CDriver::boxText(box);
-        if (!text.contains(QStringLiteral("请仔细检查物品操作填写正确")))
-            throw StepFailed(QStringLiteral("the save was refused: ") + text);
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
+    s.waitFor(QStringLiteral("the question whether the sheet is right"),
+              [](CDriver &d) { return d.confirmBox(QStringLiteral("请仔细检查物品操作填写正确")); });
     s.waitFor(QStringLiteral("the dialog to close after saving"), [title](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the save failed: ") + CDriver::boxText(box));

@@ -133,15 +133,8 @@ void SheetDeskSaveSheet(Step &s, const QString &operation)
 {
     const QString title = QStringLiteral("库存管理 >> ") + operation;
     s.act([title](CDriver &d) { d.clickLater(d.button(d.window(title), QStringLiteral("保存"))); });
-    s.waitFor(QStringLiteral("the question whether the sheet is right"), [](CDriver &d) {
-        QMessageBox *box = d.messageBox();
-        if (!box)
-            return false;
-        if (!CDriver::boxText(box).contains(QStringLiteral("请仔细检查物品操作填写正确")))
-            throw StepFailed(QStringLiteral("the save was refused: ") + CDriver::boxText(box));
-        d.clickLater(box->button(QMessageBox::Ok));
-        return true;
-    });
+    s.waitFor(QStringLiteral("the question whether the sheet is right"),
+              [](CDriver &d) { return d.confirmBox(QStringLiteral("请仔细检查物品操作填写正确")); });
     s.waitFor(QStringLiteral("the dialog to close after saving"), [title](CDriver &d) {
         FailOnBox(d, QStringLiteral("the save"));
         return !d.findWindow(title);

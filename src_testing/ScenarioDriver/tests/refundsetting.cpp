@@ -1,5 +1,6 @@
 #include "refundsetting.h"
 
+#include "sqlquote.h"
 #include "testdatabase.h"
 
 // The table as the data manager makes it on an empty database; the values
@@ -13,8 +14,8 @@ bool SetParameters(CTestDatabase &db, const QList<QPair<QString, QString>> &valu
             "type int NOT NULL default 0, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")))
         return false;
     for (const auto &value : values) {
-        if (!db.Exec(QStringLiteral("INSERT INTO parameter (id, name, strValue, type) VALUES ('%1', '%1', '%2', 1)")
-                         .arg(value.first, value.second)))
+        if (!db.Exec(QStringLiteral("INSERT INTO parameter (id, name, strValue, type) VALUES (%1, %1, %2, 1)")
+                         .arg(SqlQuote(value.first), SqlQuote(value.second))))
             return false;
     }
     return true;
