@@ -1,6 +1,7 @@
 #include "pdfprintroot.h"
 
 #include "myprintdialog.h"
+#include "testbus.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,12 @@ public:
     }
     QString pdf;
 };
+
+bool CPdfPrintRoot::LoadPrintService(CTestBus &bus)
+{
+    bus.AddHandler(PM_UI_ADD_NAV_ITEM, [](intptr_t a, intptr_t) { delete reinterpret_cast<const NAV_ITEM *>(a)->bitmap; });
+    return bus.Load(CTestBus::ModulePath("Ombrelle")) != nullptr;
+}
 
 CPdfPrintRoot::CPdfPrintRoot()
     : m_printer(std::make_shared<PdfPrinter>())

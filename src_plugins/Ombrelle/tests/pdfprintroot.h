@@ -11,12 +11,18 @@
 #include <functional>
 #include <memory>
 
+class CTestBus;
+
 class CPdfPrintRoot {
 public:
     CPdfPrintRoot();
     ~CPdfPrintRoot();
     CPdfPrintRoot(const CPdfPrintRoot &) = delete;
     CPdfPrintRoot &operator=(const CPdfPrintRoot &) = delete;
+
+    // Loads the real print service into the test's bus (the menu pictures it
+    // hands over are freed); false with the bus's error when it cannot.
+    bool LoadPrintService(CTestBus &bus);
 
     // Where the next print goes.
     QString SetPdf(const QString &fileName);

@@ -14,8 +14,7 @@ protected:
     void LoadMoreModules() override
     {
         printRoot = std::make_unique<CPdfPrintRoot>();
-        bus.AddHandler(PM_UI_ADD_NAV_ITEM, [](intptr_t a, intptr_t) { delete reinterpret_cast<const NAV_ITEM *>(a)->bitmap; });
-        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ombrelle"))) << bus.LastError().toStdString();
+        ASSERT_TRUE(printRoot->LoadPrintService(bus)) << bus.LastError().toStdString();
     }
     void TearDown() override
     {
