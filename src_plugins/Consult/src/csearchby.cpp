@@ -35,7 +35,7 @@ QString ChosenConsultWorker(const QComboBox *box)
 } // namespace
 
 CSearchBy::CSearchBy(PFN_BUS_SEND busSend, QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_busSend(busSend)
     , m_from(new QDateEdit(this))
     , m_to(new QDateEdit(this))

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "bus.h"
-
-#include <QDialog>
+#include "searchwindowpage.h"
 
 class QComboBox;
 class QDateEdit;
 
-class CSearchBy : public QDialog {
+class CSearchBy : public CSearchWindowPage {
     Q_OBJECT
 public:
     explicit CSearchBy(PFN_BUS_SEND busSend, QWidget *parent = nullptr);
@@ -27,11 +26,6 @@ public:
     QComboBox *Doctors() const { return m_doctor; }
     QComboBox *Consulters() const { return m_consulter; }
     QComboBox *Outcomes() const { return m_outcome; }
-
-protected:
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
 
 private:
     void FillWorkers(QComboBox *box, int mask);

@@ -21,7 +21,7 @@ const ListGridColumn kUnsatisfiedColumns[] = {
 } // namespace
 
 CUnsatisfiedSearchPage::CUnsatisfiedSearchPage(PFN_BUS_SEND busSend, QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_busSend(busSend)
     , m_from(new QDateEdit(this))
     , m_to(new QDateEdit(this))

@@ -4,12 +4,11 @@
 #pragma once
 
 #include "bus.h"
-
-#include <QDialog>
+#include "searchwindowpage.h"
 
 class QDateEdit;
 
-class CUnsatisfiedSearchPage : public QDialog {
+class CUnsatisfiedSearchPage : public CSearchWindowPage {
     Q_OBJECT
 public:
     explicit CUnsatisfiedSearchPage(PFN_BUS_SEND busSend, QWidget *parent = nullptr);
@@ -19,11 +18,6 @@ public:
 
     QDateEdit *From() const { return m_from; }
     QDateEdit *To() const { return m_to; }
-
-protected:
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
 
 private:
     PFN_BUS_SEND m_busSend;

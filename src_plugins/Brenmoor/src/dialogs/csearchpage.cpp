@@ -45,7 +45,7 @@ QString CellText(IDbRecordset *rs, const CSearchPage::Column &column, const QStr
 } // namespace
 
 CSearchPage::CSearchPage(QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_form(new QGridLayout(this))
 {
     setWindowFlags(Qt::Widget);

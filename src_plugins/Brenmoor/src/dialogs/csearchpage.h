@@ -6,8 +6,7 @@
 #pragma once
 
 #include "bus.h"
-
-#include <QDialog>
+#include "searchwindowpage.h"
 
 #include <functional>
 #include <span>
@@ -18,7 +17,7 @@ class QDateEdit;
 class QGridLayout;
 class QLineEdit;
 
-class CSearchPage : public QDialog {
+class CSearchPage : public CSearchWindowPage {
     Q_OBJECT
 
 public:
@@ -62,10 +61,6 @@ protected:
     // The pickers "从" and "到": the first of this month to today.
     void AddRange();
     bool RangeValid() const;
-
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
 
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;

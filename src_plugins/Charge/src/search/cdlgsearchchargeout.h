@@ -22,10 +22,6 @@ public:
     void FillOptions() override;
     void DeleteLast();
 
-protected:
-    void accept() override {}
-    void reject() override {}
-
 private:
     void SetUpGrid(CGridCtrl *grid);
     void FillRow(CGridCtrl *grid, int row, CChargeOutRecord &record);

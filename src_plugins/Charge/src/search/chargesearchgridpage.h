@@ -47,10 +47,6 @@ protected:
     void FillNoteBox(QComboBox *box, const QStringList &first);
     QString RangeText(const QString &format, bool to) const;
 
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
-
     PFN_BUS_SEND m_busSend;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;

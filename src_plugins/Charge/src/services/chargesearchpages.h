@@ -6,18 +6,18 @@
 #pragma once
 
 #include "bus.h"
+#include "searchwindowpage.h"
 
-#include <QDialog>
 #include <QList>
 
 #include <memory>
 #include <vector>
 
-class CChargeSearchPage : public QDialog {
+class CChargeSearchPage : public CSearchWindowPage {
     Q_OBJECT
 
 public:
-    using QDialog::QDialog;
+    using CSearchWindowPage::CSearchWindowPage;
     // Runs the query into the search window's grid; *page counts from 0 and
     // is lowered when the screen was the last.
     virtual void Run(int32_t *page) = 0;

@@ -20,7 +20,7 @@ const ListGridColumn kSearchByIdColumns[] = {{"", 30},       {"加工单号", 90
 } // namespace
 
 CSearchByID::CSearchByID(PFN_BUS_SEND busSend, QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_busSend(busSend)
     , m_number(new QLineEdit(this))
 {

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "bus.h"
-
-#include <QDialog>
+#include "searchwindowpage.h"
 
 class QLineEdit;
 
-class CSearchByID : public QDialog
+class CSearchByID : public CSearchWindowPage
 {
     Q_OBJECT
 public:
@@ -19,11 +18,6 @@ public:
     void Run(int32_t &pageNumber);
 
     QLineEdit *Number() const { return m_number; }
-
-protected:
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
 
 private:
     PFN_BUS_SEND m_busSend;

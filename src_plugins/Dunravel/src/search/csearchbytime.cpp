@@ -27,7 +27,7 @@ const ListGridColumn kSearchByTimeColumns[] = {
 } // namespace
 
 CSearchByTime::CSearchByTime(PFN_BUS_SEND busSend, QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_busSend(busSend)
     , m_from(new QDateEdit(QDate::currentDate(), this))
     , m_to(new QDateEdit(QDate::currentDate(), this))

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "bus.h"
-
-#include <QDialog>
+#include "searchwindowpage.h"
 
 class QComboBox;
 class QDateEdit;
 
-class CSearchByTime : public QDialog
+class CSearchByTime : public CSearchWindowPage
 {
     Q_OBJECT
 public:
@@ -25,10 +24,6 @@ public:
     QDateEdit *From() const { return m_from; }
     QDateEdit *To() const { return m_to; }
     QComboBox *Doctors() const { return m_doctors; }
-
-protected:
-    void accept() override {}
-    void reject() override {}
 
 private:
     PFN_BUS_SEND m_busSend;

@@ -16,7 +16,7 @@ constexpr int kRightPhoneNumbers = 201;
 } // namespace
 
 CSearchRecordPage::CSearchRecordPage(QWidget *parent)
-    : QDialog(parent)
+    : CSearchWindowPage(parent)
     , m_start(new QDateEdit(this))
     , m_end(new QDateEdit(this))
 {

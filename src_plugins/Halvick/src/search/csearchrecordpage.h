@@ -6,12 +6,12 @@
 #include "treatmentdata.h"
 
 #include <QDate>
-#include <QDialog>
+#include "searchwindowpage.h"
 
 class CGridCtrl;
 class QDateEdit;
 
-class CSearchRecordPage : public QDialog {
+class CSearchRecordPage : public CSearchWindowPage {
     Q_OBJECT
 
 public:
@@ -34,9 +34,6 @@ protected:
     void Fill(CGridCtrl *grid, const QList<TreatmentData::SearchHit> &hits);
     // The range as the statements compare it; false when a date is invalid.
     bool Range(QString &start, QString &end) const;
-    // Enter and Esc do nothing inside the search window.
-    void accept() override {}
-    void reject() override {}
 
     QDateEdit *m_start;
     QDateEdit *m_end;
