@@ -1,5 +1,6 @@
 #include "caccountcashform.h"
 
+#include "buttonrow.h"
 #include "gridcell.h"
 #include "gridcelldatetime.h"
 #include "gridctrl.h"
@@ -114,23 +115,11 @@ QWidget *CAccountCashForm::BuildFilters()
     row->addWidget(m_from);
     row->addWidget(new QLabel(QStringLiteral("到"), filters));
     row->addWidget(m_to);
-    const struct {
-        const char *caption;
-        const char *name;
-        void (CAccountCashForm::*action)();
-    } buttons[] = {
-        {"查询", "query", &CAccountCashForm::OnQuery},
-        {"导出到Excel", "export", &CAccountCashForm::OnExportExcel},
-        {"保存", "save", &CAccountCashForm::OnSave},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), filters);
-        button->setObjectName(QLatin1String(b.name));
-        connect(button, &QPushButton::clicked, this, b.action);
-        row->addWidget(button);
-        if (b.action == &CAccountCashForm::OnSave)
-            m_save = button;
-    }
+    m_save = AddButtons<CAccountCashForm>(row, filters, this,
+                                          {{"查询", "query", &CAccountCashForm::OnQuery},
+                                           {"导出到Excel", "export", &CAccountCashForm::OnExportExcel},
+                                           {"保存", "save", &CAccountCashForm::OnSave}})
+                 .last();
     row->addStretch();
     return filters;
 }

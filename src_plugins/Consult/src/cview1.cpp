@@ -2,6 +2,7 @@
 // answer the status reads as a timed-out request.
 #include "cview1.h"
 
+#include "buttonrow.h"
 #include "consultstore.h"
 
 #include "asktext.h"
@@ -139,25 +140,12 @@ QWidget *CView1::BuildButtons()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char *caption;
-        const char *name;
-        void (CView1::*action)();
-    } buttons[] = {
-        {"新 增", "button1005", &CView1::OnNew},
-        {"保 存", "button1004", nullptr},
-        {"删 除", "button1006", &CView1::OnDelete},
-        {"统 计", "button2011", &CView1::OnStatistics},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), bar);
-        button->setObjectName(QLatin1String(b.name));
-        if (b.action)
-            connect(button, &QPushButton::clicked, this, b.action);
-        else
-            m_save = button;
-        row->addWidget(button);
-    }
+    m_save = AddButtons<CView1>(row, bar, this,
+                                {{"新 增", "button1005", &CView1::OnNew},
+                                 {"保 存", "button1004", nullptr},
+                                 {"删 除", "button1006", &CView1::OnDelete},
+                                 {"统 计", "button2011", &CView1::OnStatistics}})
+                 .at(1);
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     row->addStretch();
     return bar;

@@ -1,5 +1,6 @@
 #include "dlglog.h"
 
+#include "buttonrow.h"
 #include "logmodule.h"
 #include "logtexts.h"
 
@@ -84,21 +85,10 @@ QWidget *CDlgLog::BuildFilters()
     m_obj = AddEdit(row, LogText::kObj, "obj");
     m_note = AddEdit(row, LogText::kNote, "note");
     m_token = AddEdit(row, LogText::kToken, "token");
-    const struct {
-        const char *caption;
-        const char *name;
-        void (CDlgLog::*action)();
-    } buttons[] = {
-        {LogText::kQuery, "query", &CDlgLog::OnQuery},
-        {LogText::kExport, "export", &CDlgLog::OnExport},
-        {LogText::kClear, "clear", &CDlgLog::OnClear},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(Text(b.caption), filters);
-        button->setObjectName(QLatin1String(b.name));
-        connect(button, &QPushButton::clicked, this, b.action);
-        row->addWidget(button);
-    }
+    AddButtons<CDlgLog>(row, filters, this,
+                        {{LogText::kQuery, "query", &CDlgLog::OnQuery},
+                         {LogText::kExport, "export", &CDlgLog::OnExport},
+                         {LogText::kClear, "clear", &CDlgLog::OnClear}});
     row->addStretch();
     return filters;
 }

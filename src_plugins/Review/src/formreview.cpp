@@ -2,6 +2,7 @@
 // an answer the status reads as a timed-out request.
 #include "formreview.h"
 
+#include "buttonrow.h"
 #include "cdlgreview.h"
 #include "reviewchanges.h"
 #include "reviewstore.h"
@@ -168,23 +169,12 @@ QWidget *FormReview::BuildButtons()
 {
     auto *box = new QGroupBox(QStringLiteral("回访统计"), this);
     auto *row = new QHBoxLayout(box);
-    const struct {
-        const char *caption;
-        const char *name;
-        void (FormReview::*action)();
-    } buttons[] = {
-        {"工作量", "workload", &FormReview::OnWorkload},
-        {"满意度", "satisfaction", &FormReview::OnSatisfaction},
-        {"新增", "new", &FormReview::OnNew},
-        {"删除", "delete", &FormReview::OnDelete},
-        {"自动追踪设置", "rules", &FormReview::OnRules},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), box);
-        button->setObjectName(QLatin1String(b.name));
-        connect(button, &QPushButton::clicked, this, b.action);
-        row->addWidget(button);
-    }
+    AddButtons<FormReview>(row, box, this,
+                           {{"工作量", "workload", &FormReview::OnWorkload},
+                            {"满意度", "satisfaction", &FormReview::OnSatisfaction},
+                            {"新增", "new", &FormReview::OnNew},
+                            {"删除", "delete", &FormReview::OnDelete},
+                            {"自动追踪设置", "rules", &FormReview::OnRules}});
     return box;
 }
 

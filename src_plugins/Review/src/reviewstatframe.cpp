@@ -3,6 +3,7 @@
 // branch begins. Directory loops end with a message instead of recursing.
 #include "reviewstatframe.h"
 
+#include "buttonrow.h"
 #include "reviewsections.h"
 
 #include "checkright.h"
@@ -82,19 +83,10 @@ CReviewStatFrame::CReviewStatFrame(PFN_BUS_SEND busSend, const ReviewStatKind &k
     m_branches->setMinimumWidth(240);
     m_branches->setVisible(false);
     top->addWidget(m_branches);
-    const struct {
-        const char *caption;
-        const char *name;
-        void (CReviewStatFrame::*action)();
-    } buttons[] = {{"统计", "count", &CReviewStatFrame::OnStatistic},
-                   {"导出", "export", &CReviewStatFrame::OnExport},
-                   {"打印", "print", &CReviewStatFrame::OnPrint}};
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QLatin1String(b.name));
-        connect(button, &QPushButton::clicked, this, b.action);
-        top->addWidget(button);
-    }
+    AddButtons<CReviewStatFrame>(top, this, this,
+                                 {{"统计", "count", &CReviewStatFrame::OnStatistic},
+                                  {"导出", "export", &CReviewStatFrame::OnExport},
+                                  {"打印", "print", &CReviewStatFrame::OnPrint}});
     top->addStretch();
     layout->addLayout(top);
     BuildGrid();

@@ -1,5 +1,6 @@
 #include "registerview.h"
 
+#include "buttonrow.h"
 #include "gridcellcombo.h"
 #include "gridcelldatetime.h"
 #include "gridctrl.h"
@@ -76,23 +77,11 @@ QWidget *CRegisterView::BuildFilters(const QString &hint)
     row->addWidget(m_from);
     row->addWidget(new QLabel(QStringLiteral("到"), filters));
     row->addWidget(m_to);
-    const struct {
-        const char *caption;
-        const char *name;
-        void (CRegisterView::*action)();
-    } buttons[] = {
-        {"查 询", "query", &CRegisterView::OnQuery},
-        {"保存", "save", &CRegisterView::OnSave},
-        {"导出到Excel", "export", &CRegisterView::OnExportExcel},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), filters);
-        button->setObjectName(QLatin1String(b.name));
-        connect(button, &QPushButton::clicked, this, b.action);
-        row->addWidget(button);
-        if (b.action == &CRegisterView::OnSave)
-            m_save = button;
-    }
+    m_save = AddButtons<CRegisterView>(row, filters, this,
+                                       {{"查 询", "query", &CRegisterView::OnQuery},
+                                        {"保存", "save", &CRegisterView::OnSave},
+                                        {"导出到Excel", "export", &CRegisterView::OnExportExcel}})
+                 .at(1);
     row->addStretch();
     column->addWidget(new QLabel(hint, filters));
     return filters;
