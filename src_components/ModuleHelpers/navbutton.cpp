@@ -2,6 +2,7 @@
 
 #include "checkright.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -11,6 +12,16 @@ constexpr int kRightOnlyHeldEntries = 1;
 bool OffersNavEntry(PFN_BUS_SEND busSend, int right)
 {
     return !CheckRight(busSend, kRightOnlyHeldEntries, false) || CheckRight(busSend, right, false);
+}
+
+QPixmap NavPicture(void (*draw)(QPainter &))
+{
+    QPixmap pixmap(33, 33);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return pixmap;
 }
 
 void AddNavButton(PFN_BUS_SEND busSend, NavBar bar, NAV_ITEM item, const QPixmap &picture)

@@ -60,16 +60,6 @@ const AccountEntry kAccountEntries[] = {
      "工资管理"},
 };
 
-QPixmap AccountPicture(void (*draw)(QPainter &))
-{
-    QPixmap pixmap(33, 33);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return pixmap;
-}
-
 } // namespace
 
 CAccountModule::CAccountModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
@@ -105,7 +95,7 @@ void CAccountModule::OnUserLogin()
             continue;
         const NAV_ITEM button{.text = entry.text, .tooltip = entry.text, .bitmap = nullptr, .owner = m_self,
                               .group = kFinanceMenuGroup, .command = entry.command};
-        AddNavButton(m_busSend, NAV_BAR_MENU, button, AccountPicture(entry.draw));
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, NavPicture(entry.draw));
     }
 }
 

@@ -72,16 +72,6 @@ void DrawSatisfaction(QPainter &p)
     p.drawArc(QRectF(4, 1, 10, 8), 200 * 16, 140 * 16);
 }
 
-QPixmap ReviewPicture(void (*draw)(QPainter &))
-{
-    QPixmap pixmap(33, 33);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return pixmap;
-}
-
 FormReview *OpenReviewList(PFN_BUS_SEND busSend)
 {
     QWidget *view = nullptr;
@@ -155,12 +145,12 @@ void CReviewModule::OnUserLogin()
     if (!onlyHeld || browse) {
         const NAV_ITEM button{.text = "回访信息", .tooltip = "回访管理，统计", .bitmap = nullptr, .owner = m_self,
                               .group = 2, .command = kCommandList};
-        AddNavButton(m_busSend, NAV_BAR_MENU, button, ReviewPicture(&DrawRevisits));
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, NavPicture(&DrawRevisits));
     }
     if (!onlyHeld || CheckRight(m_busSend, kRightStatistics, false)) {
         const NAV_ITEM button{.text = "回访统计", .tooltip = "回访满意度统计", .bitmap = nullptr, .owner = m_self,
                               .group = 6, .command = kCommandSatisfaction};
-        AddNavButton(m_busSend, NAV_BAR_MENU, button, ReviewPicture(&DrawSatisfaction));
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, NavPicture(&DrawSatisfaction));
     }
 }
 

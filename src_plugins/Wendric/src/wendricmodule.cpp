@@ -55,16 +55,6 @@ const Entry kEntries[] = {
      &CFormDisinfection::staticMetaObject},
 };
 
-QPixmap Picture(void (*draw)(QPainter &))
-{
-    QPixmap pixmap(33, 33);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return pixmap;
-}
-
 } // namespace
 
 CWendricModule::CWendricModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
@@ -99,7 +89,7 @@ void CWendricModule::OnUserLogin()
     for (const Entry &entry : kEntries) {
         const NAV_ITEM button{.text = entry.text, .tooltip = entry.text, .bitmap = nullptr, .owner = m_self,
                               .group = kMenuGroup, .command = entry.command};
-        AddNavButton(m_busSend, NAV_BAR_MENU, button, Picture(entry.draw));
+        AddNavButton(m_busSend, NAV_BAR_MENU, button, NavPicture(entry.draw));
     }
 }
 
