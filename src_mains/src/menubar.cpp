@@ -294,3 +294,10 @@ QRect CMenuBar::ItemRect(const QString &label)
         rect = m_panes.ShownRect(label);
     return rect;
 }
+
+QRect CMenuBar::PaneTabRect(QWidget *window)
+{
+    arrange();
+    const Page *pane = window ? m_panes.Find(nullptr, window) : nullptr;
+    return pane ? pane->rect : QRect();
+}

@@ -36,6 +36,8 @@ public:
     // button cut off at the band's end; empty when it is not shown. Test
     // drivers outside the host find what to click through this.
     Q_INVOKABLE QRect ItemRect(const QString &label);
+    // Where the picture tab of the pane holding window is; empty when no pane holds it.
+    Q_INVOKABLE QRect PaneTabRect(QWidget *window);
     int scrollOffset() const { return m_scroll; }
     // Empty when the buttons do not run past the band; drivers click it as a user would.
     Q_INVOKABLE QRect scrollRightMark() const { return m_scrollRight; }

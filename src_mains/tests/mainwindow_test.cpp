@@ -339,6 +339,14 @@ TEST_F(MainWindowTest, NavItemsComeAtLoginAndGoAtLogout)
             texts.append(QString::number(b.group) + b.text);
         EXPECT_EQ(texts, QStringList({"2挂号", "2", "2收费", "7入库", "1帮助", "1工作区"}));
         EXPECT_EQ(menuBar->panes().size(), 2u);
+        // Each pane comes to the front by a click on its picture tab; a
+        // window of another bar has no pane tab.
+        for (const CMenuBar::Page &pane : menuBar->panes()) {
+            click(menuBar, menuBar->PaneTabRect(pane.window).center());
+            EXPECT_TRUE(pane.window->isVisible());
+        }
+        EXPECT_FALSE(menuBar->panes().front().window->isVisible());
+        EXPECT_TRUE(menuBar->PaneTabRect(&list).isEmpty());
         EXPECT_TRUE(leftBar->isVisible());
         EXPECT_TRUE(list.isVisible());
         ASSERT_EQ(leftBar->buttons().size(), 1u);

@@ -36,11 +36,17 @@ void BookingDatabaseTest::SetUp()
 
 void BookingDatabaseTest::TearDown()
 {
+    UnloadModules();
+}
+
+void BookingDatabaseTest::UnloadModules()
+{
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {
         delete desc->record;
         delete desc;
     }
+    descriptors.clear();
     EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 

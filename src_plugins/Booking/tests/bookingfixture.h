@@ -19,6 +19,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The host's exit: the prototypes deleted, PM_HOST_EXIT, the modules freed.
+    void UnloadModules();
     // PM_TABLE_UPGRADE as the table registry sends it.
     int Upgrade(const char *table, int version);
     // All three tables at their last versions.

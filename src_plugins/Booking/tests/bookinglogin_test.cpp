@@ -7,6 +7,7 @@
 #include "tablerecord.h"
 
 #include <QPixmap>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -92,6 +93,23 @@ TEST_F(BookingLogin, ReminderPaneJoinsTheMenuBarAtEveryLoginAndLeavesItsPictureT
     ASSERT_EQ(panes.size(), 2);
     EXPECT_NE(panes[0], nullptr);
     EXPECT_EQ(panes[0], panes[1]); // made once, shown again
+}
+
+// The host gives the pane back at its exit; left alive past the unloading,
+// Qt would touch it through the module's vanished code at the very end.
+TEST_F(BookingLogin, ReminderPaneGoesWithTheModule)
+{
+    QPointer<QWidget> pane;
+    bus.AddHandler(PM_UI_ADD_PAGE, [&](intptr_t a, intptr_t b) {
+        const auto *page = reinterpret_cast<const PAGE_ITEM *>(a);
+        if (*reinterpret_cast<char *>(b) == PAGE_PANE)
+            pane = page->window;
+        delete page->icon;
+    });
+    bus.Send(PM_USER_LOGIN);
+    ASSERT_FALSE(pane.isNull());
+    UnloadModules();
+    EXPECT_TRUE(pane.isNull());
 }
 
 // Branch and state are written by every save at the head office, whichever

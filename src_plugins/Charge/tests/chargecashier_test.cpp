@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -220,6 +221,19 @@ protected:
         ChargeCashierTest::TearDown();
     }
 };
+
+// The host gives the pane back at its exit; left alive past the module's
+// unloading, Qt would touch it through vanished code at the very end.
+TEST_F(ChargeQuickPaneTest, PaneGoesWithTheModule)
+{
+    bus.AddHandler(PM_UI_ADD_PAGE, [](intptr_t a, intptr_t) { delete reinterpret_cast<const PAGE_ITEM *>(a)->icon; });
+    bus.AddHandler(PM_HOST_GET_SELFMODE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 0; });
+    Module().OnUserLogin();
+    const QPointer<CQuickStatPane> pane = CQuickStatPane::Instance();
+    ASSERT_FALSE(pane.isNull());
+    module.reset();
+    EXPECT_TRUE(pane.isNull());
+}
 
 TEST_F(ChargeQuickPaneTest, OwnTakingsOfTheDay)
 {

@@ -329,19 +329,61 @@ bool CDriver::barShows(const QString &label) const
     return false;
 }
 
+// A user's click on a bar: the pointer moves there first (the bar marks what
+// it hovers), then clicks; posted, as the click may open a modal dialog.
+static void PostBarClick(QWidget *bar, const QPoint &at)
+{
+    QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), at] {
+        if (!b)
+            return;
+        QTest::mouseMove(b, at);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+    });
+}
+
 void CDriver::barClickLater(const QString &label)
 {
     QRect rect;
     if (QWidget *bar = BarShowing(mainWindow(), label, rect)) {
-        QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), at = rect.center()] {
-            if (!b)
-                return;
-            QTest::mouseMove(b, at);
-            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
-        });
+        PostBarClick(bar, rect.center());
         return;
     }
     throw StepFailed(QStringLiteral("no button \"%1\" is shown on the bars").arg(label));
+}
+
+// The host's menu bar in the main window; throws when there is none.
+static QWidget *MenuBarOf(QWidget *frame)
+{
+    for (QWidget *bar : frame->findChildren<QWidget *>())
+        if (QByteArray(bar->metaObject()->className()) == "CMenuBar")
+            return bar;
+    throw StepFailed(QStringLiteral("the main window has no menu bar"));
+}
+
+static QRect PaneTabRect(QWidget *bar, QWidget *pane)
+{
+    QRect rect;
+    QMetaObject::invokeMethod(bar, "PaneTabRect", Q_RETURN_ARG(QRect, rect), Q_ARG(QWidget *, pane));
+    return rect;
+}
+
+QList<QWidget *> CDriver::barPanes() const
+{
+    QWidget *bar = MenuBarOf(mainWindow());
+    QList<QWidget *> panes;
+    for (QWidget *window : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!PaneTabRect(bar, window).isEmpty())
+            panes.append(window);
+    return panes;
+}
+
+void CDriver::barPaneClickLater(QWidget *pane)
+{
+    QWidget *bar = MenuBarOf(mainWindow());
+    const QRect rect = PaneTabRect(bar, pane);
+    if (rect.isEmpty())
+        throw StepFailed(QStringLiteral("no pane tab on the menu bar holds %1").arg(QLatin1String(pane->metaObject()->className())));
+    PostBarClick(bar, rect.center());
 }
 
 bool CDriver::barScrollRightLater()

@@ -80,6 +80,10 @@ public:
     void key(QWidget *widget, int key);
     // A picture button or tab of the menu bar or the left bar, by its text or tooltip.
     void barClickLater(const QString &label);
+    // The windows of the menu bar's panes, each behind a picture tab without text.
+    QList<QWidget *> barPanes() const;
+    // The menu bar's picture tab of the pane holding pane.
+    void barPaneClickLater(QWidget *pane);
     // True when the menu bar or the left bar shows that label now.
     bool barShows(const QString &label) const;
     // Clicks the menu bar's scroll mark (posted) while its buttons run past

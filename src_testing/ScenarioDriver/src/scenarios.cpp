@@ -199,6 +199,14 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("close through the close dialog"),
          }},
         {QStringLiteral("hang"), {QStringLiteral("hang")}},
+        // The menu bar's panes shown through their tabs, then Q8 closed: it
+        // must end without a crash.
+        {QStringLiteral("pane-tabs"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("show every pane through its tab on the menu bar"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // A branch of a chain: its reported purchase order and the day's
         // changes wait in the transfer queue of "数据同步".
         {QStringLiteral("chain-branch"),

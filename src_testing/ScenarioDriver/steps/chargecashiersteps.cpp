@@ -23,9 +23,7 @@ QString CashierDayRange(CDriver &d, const QString &window, const char *column)
 }
 
 // The pane of the menu bar, found by its class, shown or behind another
-// pane's tab. Its "统计" is pressed where it stands: switching the bar's pane
-// tabs by mouse leaves the program to crash at its end (Qt's accessibility
-// cache), which this day does not yet get past.
+// pane's tab.
 QWidget *QuickStatPane()
 {
     for (QWidget *widget : QApplication::allWidgets())
@@ -104,9 +102,10 @@ const StepRegistrar discounts("see the discount of 王晓梅's receipt in 折扣
 });
 
 const StepRegistrar quickPane("count own takings in the quick statistics pane", [](Step &s) {
-    s.act([](CDriver &d) {
-        d.child<QPushButton>(QuickStatPane(), "2002")->click();
-    });
+    s.act([](CDriver &d) { d.barPaneClickLater(QuickStatPane()); });
+    s.waitFor(QStringLiteral("the pane in front after a click on its tab"),
+              [](CDriver &) { return QuickStatPane()->isVisible(); });
+    s.act([](CDriver &d) { d.click(d.child<QPushButton>(QuickStatPane(), "2002")); });
     s.waitFor(QStringLiteral("the user's own figures"), [](CDriver &d) {
         const QString user = d.sqlValue(QStringLiteral("SELECT UserID FROM _SAFE_PASSWORD WHERE LOGNAME = '975'"), "UserID");
         const int sort = d.sqlValue(QStringLiteral("SELECT sort FROM worker WHERE id = %1").arg(SqlQuote(user)), "sort").toInt();

@@ -710,6 +710,17 @@ TEST(ClinicDayTest, HeadOfficePriceListReachesEveryBranch)
         << db.LastError().toStdString();
 }
 
+// Every pane of the menu bar shown through its tab: Q8 still ends cleanly,
+// the modules' pane windows gone before their modules are unloaded.
+TEST(ClinicDayTest, PaneTabsClickedLeaveACleanExit)
+{
+    const QString scenario = QStringLiteral("pane-tabs");
+    ScenarioRun run("scenario_pane_tabs", scenario, 120);
+    ASSERT_EQ(run.q8.Error(), QString());
+    EXPECT_FALSE(run.result.crashed) << run.result.Report(scenario, 120).toStdString();
+    EXPECT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 120).toStdString();
+}
+
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");

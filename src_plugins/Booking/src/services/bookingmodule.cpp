@@ -60,9 +60,13 @@ CBookingModule::CBookingModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
 
 CBookingModule::~CBookingModule()
 {
-    // After the application is gone a widget can no longer be deleted.
+    // After the application is gone a widget can no longer be deleted. The
+    // pane goes while its code is still loaded: the host's bar gives it back
+    // at its exit, and Qt touches a widget left alive at the application's end.
     if (!QCoreApplication::instance())
         (void)m_configPage.release();
+    else
+        delete m_clockNotice.data();
     if (s_instance == this)
         s_instance = nullptr;
 }

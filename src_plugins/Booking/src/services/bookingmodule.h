@@ -84,6 +84,6 @@ private:
     QString m_selectedBranch;
     bool m_ownChartEdit = false;
     QList<NOTICE_ITEM> m_pendingNotices;   // read at start-up, handed to the pane
-    QPointer<CClockNotice> m_clockNotice;  // the host's menu bar owns it once added
+    QPointer<CClockNotice> m_clockNotice;  // shown in the host's menu bar, deleted here
     std::unique_ptr<CConfigPage> m_configPage;
 };

@@ -49,9 +49,12 @@ CChargeModule::CChargeModule(PFN_BUS_SEND busSend, MODULE_HANDLE self)
     Trace("CHARGE.DLL Initializing!\n");
 }
 
-// The caches delete their records with their own destructors.
+// The caches delete their records with their own destructors. A widget of
+// this module left alive past the unloading would be touched by Qt at the
+// application's end through a vtable that is gone.
 CChargeModule::~CChargeModule()
 {
+    CQuickStatPane::DeleteOfRun();
     Trace("CHARGE.DLL Terminating!\n");
     s_instance = nullptr;
 }

@@ -78,6 +78,13 @@ CQuickStatPane *CQuickStatPane::Instance()
     return QuickStatPaneOfRun();
 }
 
+void CQuickStatPane::DeleteOfRun()
+{
+    // Once the application is gone a widget can no longer be deleted.
+    if (QCoreApplication::instance())
+        delete QuickStatPaneOfRun().data();
+}
+
 void CQuickStatPane::Count()
 {
     if (!CheckRight(m_busSend, kQuickStatRight, true))

@@ -25,6 +25,9 @@ public:
     static void AddToMenuBar(CChargeModule &module);
     // The run's pane, nullptr before the first login or after the host freed it.
     static CQuickStatPane *Instance();
+    // At the module's end: the pane goes while its code is still loaded and
+    // the application still runs; the host's bar gives it back at its exit.
+    static void DeleteOfRun();
 
     // "统计": the user's figures of the picked day.
     void Count();
