@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 
 #include <memory>
 #include <thread>
@@ -508,6 +509,52 @@ TEST_F(InfoFormTest, VisitMannerBoxesHoldOnlyWholeNames)
     EXPECT_EQ(form->GetVisitManner(10), "初诊;电话;");
     // An empty source selects no entry of the list.
     EXPECT_EQ(qobject_cast<QComboBox *>(form->Control(1285))->currentText(), "");
+}
+
+// Leaving one of the form's editable combos makes Qt select the entry that
+// matches its text and report it as chosen. The form put that text there
+// itself, so only a choice the user makes counts as an edit.
+TEST_F(InfoFormTest, FocusLeavingAComboThatShowsTheStoredEntryIsNoEdit)
+{
+    const struct {
+        int id;
+        const char *column;
+        const char *stored;
+    } combos[] = {{1112, "sex", "女"}, {1281, "country", "中国"}, {1284, "nation", "汉族"},
+                  {2214, "sort", "VIP"}, {1283, "occupation", "教师"}};
+    terms.push_back({"c7", "中国", "", 7, 1});
+    terms.push_back({"c8", "汉族", "", 8, 1});
+    terms.push_back({"c43", "VIP", "", 43, 1});
+    terms.push_back({"c51", "教师", "", 51, 1});
+    terms.push_back({"c51b", "工人", "", 51, 2});
+    for (const auto &c : combos)
+        Exec(QStringLiteral("UPDATE patient SET %1='%2' WHERE id='%3'").arg(c.column, c.stored, PatientId(1)));
+    Open(1);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget *elsewhere = Edit(1102);
+    for (const auto &c : combos) {
+        SCOPED_TRACE(c.column);
+        auto *combo = qobject_cast<QComboBox *>(form->Control(c.id));
+        combo->setFocus(Qt::TabFocusReason);
+        elsewhere->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(elsewhere->hasFocus());
+        EXPECT_EQ(combo->currentText(), c.stored);
+        EXPECT_FALSE(SaveEnabled());
+    }
+    EXPECT_TRUE(form->AskSaveChanges());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+
+    // A different entry chosen is an edit, and leaving asks about it.
+    auto *occupation = qobject_cast<QComboBox *>(form->Control(1283));
+    occupation->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(occupation, Qt::Key_Down);
+    EXPECT_EQ(occupation->currentText(), "工人");
+    EXPECT_TRUE(SaveEnabled());
+    answer = QMessageBox::No;
+    EXPECT_TRUE(form->AskSaveChanges());
+    EXPECT_EQ(boxes, QStringList{"王五 数据已被修改，需要保存吗？"});
 }
 
 } // namespace

@@ -445,10 +445,14 @@ void CKvBasicInfoForm::ConnectChanges()
             connect(edit, &QLineEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
         if (auto *memo = qobject_cast<QPlainTextEdit *>(it.value()))
             connect(memo, &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
+        // A combo with an edit field reports edits by its text only: when the
+        // field loses focus Qt selects the entry matching the text shown and
+        // reports it as chosen, which changes nothing.
         if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
-            if (combo->isEditable() && id <= 2214)
+            if (!combo->isEditable())
+                connect(combo, &QComboBox::activated, this, [this, id] { OnFieldChanged(id); });
+            else if (id <= 2214)
                 connect(combo, &QComboBox::editTextChanged, this, [this, id] { OnFieldChanged(id); });
-            connect(combo, &QComboBox::activated, this, [this, id] { OnFieldChanged(id); });
         }
     }
     connect(Edit(kName), &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
