@@ -510,4 +510,38 @@ TEST_F(InfoFormTest, VisitMannerBoxesHoldOnlyWholeNames)
     EXPECT_EQ(qobject_cast<QComboBox *>(form->Control(1285))->currentText(), "");
 }
 
+// A box shown with a listed text holds that item: leaving it, which picks the
+// item its text names, is no edit, and choosing another patient asks nothing.
+TEST_F(InfoFormTest, LeavingAListBoxUnchangedLeavesNothingToSave)
+{
+    terms.push_back({"o1", "教师", "", 51, 1});
+    terms.push_back({"n1", "汉族", "", 8, 1});
+    Exec("UPDATE patient SET sex='女', occupation='教师', nation='汉族', country='外籍' WHERE id='" + PatientId(1) + "'");
+    Open(1);
+    form->show();
+    form->activateWindow();
+    for (int i = 0; i < 50 && !form->isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(form->isActiveWindow());
+    const struct {
+        int id;
+        const char *shown;
+    } boxes[] = {{1112, "女"}, {1283, "教师"}, {1284, "汉族"}, {1281, "外籍"}};
+    for (const auto &box : boxes) {
+        auto *combo = qobject_cast<QComboBox *>(form->Control(box.id));
+        ASSERT_TRUE(combo) << box.id;
+        combo->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        Edit(1102)->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(box.shown)) << box.id;
+        EXPECT_FALSE(SaveEnabled()) << box.id;
+    }
+    EXPECT_TRUE(form->AskSaveChanges());
+    EXPECT_TRUE(this->boxes.isEmpty()) << this->boxes.join(u'|').toStdString();
+    // Another sex typed in is an edit.
+    qobject_cast<QComboBox *>(form->Control(1112))->setEditText(QStringLiteral("男"));
+    EXPECT_TRUE(SaveEnabled());
+}
+
 } // namespace

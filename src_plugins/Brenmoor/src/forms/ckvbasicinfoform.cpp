@@ -659,8 +659,7 @@ void CKvBasicInfoForm::ShowTexts()
         if (QLineEdit *edit = Edit(text.id)) {
             edit->setText(value);
         } else if (QComboBox *combo = Combo(text.id)) {
-            combo->setCurrentIndex(-1);
-            combo->setEditText(value);
+            ShowComboText(combo, value);
         } else if (QPlainTextEdit *memo = Memo(text.id)) {
             memo->setPlainText(value);
         }
@@ -668,6 +667,17 @@ void CKvBasicInfoForm::ShowTexts()
     Edit(kAge)->setText(birthYear != 0 && age >= 1 && age <= 99 ? QString::number(age) : QString());
     m_birthdayText = BasicInfoColumn("birthdaydate");
     Static(kWechat)->setText(BasicInfoColumn("wechat"));
+}
+
+// A listed text selects its item: a box showing an item's text with none
+// selected picks that item when it loses the focus, which would count as an
+// edit. A text not listed is shown as stored.
+void CKvBasicInfoForm::ShowComboText(QComboBox *combo, const QString &value)
+{
+    const int item = value.isEmpty() ? -1 : combo->findText(value, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(item);
+    if (item < 0)
+        combo->setEditText(value);
 }
 
 void CKvBasicInfoForm::ShowFileState()

@@ -108,6 +108,7 @@ private:
     void Enable(int id, bool enable);
 
     void ShowTexts();
+    static void ShowComboText(QComboBox *combo, const QString &value);
     void ShowFileState();
     void ShowContactTimes();
     void SelectHowKnow(const QString &howKnow);
