@@ -91,15 +91,19 @@ void NoteRepaidReceipts(IDbRecordset *rs, QList<DetailRow> &rows)
     }
 }
 
+QString VisitsStatement(const DetailFilter &filter)
+{
+    return QStringLiteral("select patient,start_patient,bOrigin from patlog where type=0 and "
+                          "start_patient>=%1 and start_patient<%2 order by start_patient")
+        .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
+             SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+}
+
 // "初" or "复" of each patient's visit of a day in the range, by VisitKey;
 // a later visit of the day wins.
-QHash<QString, QString> ReadVisitKinds(IDbRecordset *rs, const DetailFilter &filter)
+QHash<QString, QString> ReadVisitKinds(IDbRecordset *rs, const QString &sql)
 {
     QHash<QString, QString> kinds;
-    const QString sql = QStringLiteral("select patient,start_patient,bOrigin from patlog where type=0 and "
-                                       "start_patient>=%1 and start_patient<%2 order by start_patient")
-                            .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
-                                 SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
     if (Recordset::Query(rs, sql) <= 0)
         return kinds;
     const QString first = QStringLiteral("初");
@@ -143,16 +147,27 @@ bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones
                             [&rows](const DetailRow &row) { rows.append(row); }});
 }
 
+QStringList DetailLogStatements(const DetailFilter &filter)
+{
+    const QString where = DetailWhere(filter);
+    return {VisitsStatement(filter),
+            QString::fromLatin1(kDetailReceiptColumns)
+                + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
+                                 "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
+                                 "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
+                      .arg(where),
+            QString::fromLatin1(kDetailReceiptColumns)
+                + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
+                                 "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
+                                 "repayment as d where a.id=d.receipt and a.client=b.id and %1 order by a.fid")
+                      .arg(where)};
+}
+
 bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, const DetailSink &sink)
 {
-    const QHash<QString, QString> visits = ReadVisitKinds(rs, filter);
-    const QString where = DetailWhere(filter);
-    const QString items = QString::fromLatin1(kDetailReceiptColumns)
-                          + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
-                                           "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
-                                           "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
-                                .arg(where);
-    const int itemCount = Recordset::Query(rs, items);
+    const QStringList statements = DetailLogStatements(filter);
+    const QHash<QString, QString> visits = ReadVisitKinds(rs, statements[0]);
+    const int itemCount = Recordset::Query(rs, statements[1]);
     if (itemCount < 0)
         return false;
     sink.expect(itemCount);
@@ -163,14 +178,8 @@ bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhon
         sink.take(row);
     }
     // Repayments are few: kept until their repaid receipts' numbers are known.
-    const QString repaymentSql = QString::fromLatin1(kDetailReceiptColumns)
-                                 + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
-                                                  "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
-                                                  "repayment as d where a.id=d.receipt and a.client=b.id and %1 "
-                                                  "order by a.fid")
-                                       .arg(where);
     QList<DetailRow> repayments;
-    if (Recordset::Query(rs, repaymentSql) > 0)
+    if (Recordset::Query(rs, statements[2]) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             DetailRow row;
             ReadDetailRepayment(rs, showPhones, row);

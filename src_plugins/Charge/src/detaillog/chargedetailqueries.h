@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -52,6 +53,8 @@ struct DetailSink {
 // The rows of ReadDetailLog in its order, handed on one by one instead of
 // kept, so that a year of lines is never held twice.
 bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, const DetailSink &sink);
+// The statements it runs, in order: the day's visits, the lines, the repayments.
+QStringList DetailLogStatements(const DetailFilter &filter);
 
 // A line owing more than 0.00001 on a paid, not voided, not refund receipt.
 struct DebtRow {
