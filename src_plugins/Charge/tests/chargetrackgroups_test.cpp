@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,7 +16,7 @@ struct TrackLine {
     bool qualifies;
 };
 
-QString GroupedReceipts(std::initializer_list<TrackLine> lines)
+QString GroupedReceipts(const std::vector<TrackLine> &lines)
 {
     CTrackReceiptGroups groups;
     for (const TrackLine &line : lines) {
@@ -31,30 +33,36 @@ QString GroupedReceipts(std::initializer_list<TrackLine> lines)
     return shown.join(QLatin1Char(' '));
 }
 
-TEST(ChargeTrackGroups, LinesOfAReceiptMeetWhereverTheyCome)
+struct TrackGroupsCase {
+    const char *name;
+    std::vector<TrackLine> lines;
+    const char *shown;
+};
+
+const TrackGroupsCase kTrackGroupsCases[] = {
+    {"LinesOfAReceiptMeetWhereverTheyCome",
+     {{"r2", "20260302", "拔牙", true}, {"r1", "20260302", "洗牙", true}, {"r2", "20260302", "补牙", true},
+      {"r0", "20260303", "洗牙", true}},
+     "r1=洗牙; r2=拔牙;补牙; r0=洗牙;"},
+    {"OneQualifyingLineKeepsTheWholeReceipt",
+     {{"r1", "20260302", "洗牙", false}, {"r2", "20260302", "补牙", false}, {"r1", "20260302", "拔牙", true}},
+     "r1=洗牙;拔牙;"},
+    {"IdsOfADayCompareWithoutLetterCase",
+     {{"b1", "20260302", "a", true}, {"A2", "20260302", "b", true}, {"C0", "20260301", "c", true},
+      {"a1", "20260302", "d", true}},
+     "C0=c; a1=d; A2=b; b1=a;"},
+};
+
+class ChargeTrackGroups : public ::testing::TestWithParam<TrackGroupsCase>
 {
-    EXPECT_EQ(GroupedReceipts({{"r2", "20260302", "拔牙", true},
-                               {"r1", "20260302", "洗牙", true},
-                               {"r2", "20260302", "补牙", true},
-                               {"r0", "20260303", "洗牙", true}}),
-              QStringLiteral("r1=洗牙; r2=拔牙;补牙; r0=洗牙;"));
+};
+
+TEST_P(ChargeTrackGroups, ShowTheQualifyingReceiptsInOrder)
+{
+    EXPECT_EQ(GroupedReceipts(GetParam().lines), QString::fromUtf8(GetParam().shown));
 }
 
-TEST(ChargeTrackGroups, OneQualifyingLineKeepsTheWholeReceipt)
-{
-    EXPECT_EQ(GroupedReceipts({{"r1", "20260302", "洗牙", false},
-                               {"r2", "20260302", "补牙", false},
-                               {"r1", "20260302", "拔牙", true}}),
-              QStringLiteral("r1=洗牙;拔牙;"));
-}
-
-TEST(ChargeTrackGroups, IdsOfADayCompareWithoutLetterCase)
-{
-    EXPECT_EQ(GroupedReceipts({{"b1", "20260302", "a", true},
-                               {"A2", "20260302", "b", true},
-                               {"C0", "20260301", "c", true},
-                               {"a1", "20260302", "d", true}}),
-              QStringLiteral("C0=c; a1=d; A2=b; b1=a;"));
-}
+INSTANTIATE_TEST_SUITE_P(Charge, ChargeTrackGroups, ::testing::ValuesIn(kTrackGroupsCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
