@@ -104,6 +104,11 @@ static int MeasureDetailLog()
     auto &world = *new ChargeYear::World;
     if (!world.Prepare(QStringLiteral("q8_bench_detaillog")))
         return BenchDatabase::NoDatabase();
+    // Without the category table every row would ask for it again.
+    {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ChargeSchema::Upgrade(rs.Get(), "category", 0);
+    }
     world.db->Exec("UPDATE detail SET fee=price*quantity, discount_fee=price*quantity, "
                    "fact_pay=price*quantity-IF(conv(id,16,10)%10=0,20,0)");
     // As upgraded, receipt(oper_time) has its key and patlog(start_patient) none.
