@@ -1,7 +1,7 @@
 // The charge search pages and the tracking view on the year of a busy chain
 // (chargeyear.h) plus 60,000 charge totals: each page's first screen (the
 // dated pages over a month) and the tracking query over a month and the
-// year (the year not without the keys: it takes minutes there), with the
+// year (not without the keys: it takes minutes there), with the
 // time of the query alone, of the whole view (the grid filled) and of its
 // statement by the mariadb client into a file. Everything three times:
 // without the keys receipt(fid) and detail(receipt, name) of the last
@@ -110,7 +110,10 @@ void TimeTracking(SearchWorld &w, const char *name, const QString &from, const Q
     const double viewMs = TimeTrackingView(from, to, repeats, shown);
     std::printf("收费追踪 %-11s %6d receipts  query %8.1f ms; view %6d rows %8.1f ms, peak %6.0f MB\n", name, found,
                 allMs, shown, viewMs, ChargeYear::PeakMb());
-    ClientBaseline::TimeIntoFile(*w.db, name, {TrackQueries::ReceiptLinesStatement(&CTestBus::BusSend, conditions)});
+    const QString statement = TrackQueries::ReceiptLinesStatement(&CTestBus::BusSend, conditions);
+    ClientBaseline::TimeIntoFile(*w.db, name, {statement});
+    // As the statement was, sorted by the server.
+    ClientBaseline::TimeIntoFile(*w.db, "  sorted by the server", {statement + QStringLiteral(" order by a.date, a.id")});
     conditions.items = {QStringLiteral("项目7")};
     int withItem = 0;
     const double itemMs = BenchDatabase::MedianMs(repeats, [&] {
@@ -119,7 +122,7 @@ void TimeTracking(SearchWorld &w, const char *name, const QString &from, const Q
     std::printf("收费追踪 %-11s holding 项目7 %6d %8.1f ms\n", name, withItem, itemMs);
 }
 
-void TimeSearch(SearchWorld &w, const char *caption, bool year = true)
+void TimeSearch(SearchWorld &w, const char *caption, bool tracking = true)
 {
     std::printf("\n%s\n", caption);
     CDlgSearchBillNo billNo(&CTestBus::BusSend);
@@ -142,9 +145,10 @@ void TimeSearch(SearchWorld &w, const char *caption, bool year = true)
     CDlgSearchDebt debt(&CTestBus::BusSend);
     SetSearchMonth(debt);
     TimePage(w, "单次欠费查询", debt);
+    if (!tracking)
+        return;
     TimeTracking(w, "month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), kSearchRepeats);
-    if (year)
-        TimeTracking(w, "year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
+    TimeTracking(w, "year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
 }
 
 } // namespace
