@@ -42,13 +42,14 @@ QString ReceiptLinesStatement(PFN_BUS_SEND busSend, const Conditions &c)
 QList<TRACK_RECEIPT> FindReceipts(PFN_BUS_SEND busSend, const Conditions &c)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || rs.Query(ReceiptLinesStatement(busSend, c)) <= 0)
+    const int lines = rs ? rs.Query(ReceiptLinesStatement(busSend, c)) : -1;
+    if (lines <= 0)
         return {};
     // As ItemInList reads the ";"-joined list.
     const QStringList itemList = (c.items.join(QLatin1Char(';')) + QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QSet<QString> wanted(itemList.cbegin(), itemList.cend());
     const bool everyReceipt = c.items.isEmpty();
-    CTrackReceiptGroups groups;
+    CTrackReceiptGroups groups(lines);
     QByteArray lastId;
     qsizetype last = -1;
     for (; !rs->IsEOF(); rs->MoveNext()) {

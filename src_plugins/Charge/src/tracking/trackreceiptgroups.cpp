@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <numeric>
 
+CTrackReceiptGroups::CTrackReceiptGroups(int lines)
+{
+    if (lines > 0)
+        m_places.reserve(lines);
+}
+
 qsizetype CTrackReceiptGroups::Find(const QByteArray &id, const QByteArray &date,
                                     const std::function<TrackQueries::TRACK_RECEIPT()> &make)
 {
     const auto found = m_places.constFind(id);
     if (found != m_places.constEnd())
         return found.value();
-    m_groups.push_back(Group{make(), date, false});
+    Group group{make(), QByteArray(), false};
+    // Days are digits of one length; ids compare as the tables' collation
+    // does, without letter case.
+    group.order = date + '\0' + group.receipt.id.toUpper().toUtf8();
+    m_groups.push_back(std::move(group));
     const qsizetype place = qsizetype(m_groups.size()) - 1;
     m_places.insert(id, place);
     return place;
@@ -22,18 +32,12 @@ void CTrackReceiptGroups::AddItem(qsizetype place, const QString &name, bool qua
     group.qualifies = group.qualifies || qualifies;
 }
 
-// Days are digits; ids compare without letter case, as the tables' collation does.
 QList<TrackQueries::TRACK_RECEIPT> CTrackReceiptGroups::Sorted() const
 {
     std::vector<size_t> order(m_groups.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-        const Group &x = m_groups[a];
-        const Group &y = m_groups[b];
-        if (x.date != y.date)
-            return x.date < y.date;
-        return x.receipt.id.compare(y.receipt.id, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return m_groups[a].order < m_groups[b].order; });
     QList<TrackQueries::TRACK_RECEIPT> sorted;
     for (size_t i : order)
         if (m_groups[i].qualifies)

@@ -15,6 +15,9 @@
 class CTrackReceiptGroups
 {
 public:
+    // Room for the lines a query returned.
+    explicit CTrackReceiptGroups(int lines = 0);
+
     // The receipt's place; make() gives the receipt on its first line.
     qsizetype Find(const QByteArray &id, const QByteArray &date,
                    const std::function<TrackQueries::TRACK_RECEIPT()> &make);
@@ -24,7 +27,7 @@ public:
 private:
     struct Group {
         TrackQueries::TRACK_RECEIPT receipt;
-        QByteArray date;
+        QByteArray order;   // the day, then the id in capitals
         bool qualifies = false;
     };
 
