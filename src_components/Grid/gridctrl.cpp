@@ -699,8 +699,16 @@ bool CGridCtrl::SetItemText(const QString &cellName, const QString &text)
 
 QString CGridCtrl::GetItemText(int row, int col) const
 {
-    const CGridCell *cell = m_model->cell(row, col);
-    return cell ? cell->GetText() : QString();
+    return m_model->text(row, col);
+}
+
+bool CGridCtrl::SetPackedRow(int row, const QStringList &texts, const QStringList &names,
+                             const std::shared_ptr<const CGridRowLook> &look)
+{
+    if (!m_model->valid(row, 0))
+        return false;
+    m_model->setPackedRow(row, texts, names, look);
+    return true;
 }
 
 QString CGridCtrl::GetItemText(const QString &cellName) const

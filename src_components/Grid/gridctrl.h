@@ -20,6 +20,7 @@
 #include <vector>
 
 class CGridMgr;
+class CGridRowLook;
 class GridDelegate;
 class GridModel;
 class GridView;
@@ -65,6 +66,13 @@ public:
     bool DeleteRow(int row);
     bool DeleteColumn(int col);
     bool DeleteNonFixedRows();
+    // A large list's row, rows made before by SetRowCount: its texts and cell
+    // names from column 0 on kept packed, each cell made with the column's
+    // look only when it is touched (drawn, written, asked for), so that a
+    // list of a million rows holds its texts, not a cell object a cell.
+    // Asks for no repaint: the caller refreshes once after the last row.
+    bool SetPackedRow(int row, const QStringList &texts, const QStringList &names,
+                      const std::shared_ptr<const CGridRowLook> &look);
     bool DeleteAllItems();
     // Drops all content (texts, data, kinds, looks, merges); the shape stays.
     void Clear();

@@ -5,6 +5,7 @@
 #include "gridmodel.h"
 
 #include "gridctrl.h"
+#include "gridpackedtexts.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -61,8 +62,90 @@ CGridCell *GridModel::cell(int row, int col) const
 {
     if (!valid(row, col))
         return nullptr;
-    const auto &cells = m_rows[static_cast<size_t>(row)]->cells;
-    return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)].get() : nullptr;
+    GridRow &r = *m_rows[static_cast<size_t>(row)];
+    CGridCell *made = static_cast<size_t>(col) < r.cells.size() ? r.cells[static_cast<size_t>(col)].get() : nullptr;
+    if (made || r.packed.isEmpty())
+        return made;
+    // Making a packed cell changes no content the caller can see.
+    return const_cast<GridModel *>(this)->unpackCell(r, col);
+}
+
+QString GridModel::text(int row, int col) const
+{
+    if (!valid(row, col))
+        return QString();
+    const GridRow &r = *m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(col) < r.cells.size() && r.cells[static_cast<size_t>(col)])
+        return r.cells[static_cast<size_t>(col)]->GetText();
+    return GridPackedTexts::Text(r.packed, col);
+}
+
+CGridCell *GridModel::unpackCell(GridRow &r, int col)
+{
+    return placeCell(r, col, GridPackedTexts::Text(r.packed, col), GridPackedTexts::Name(r.packed, col));
+}
+
+CGridCell *GridModel::placeCell(GridRow &r, int col, const QString &text, const QString &name)
+{
+    const CGridCell *prototype = r.look ? r.look->Prototype(col) : nullptr;
+    if (!prototype && text.isEmpty() && name.isEmpty())
+        return nullptr;
+    std::unique_ptr<CGridCell> made = prototype ? prototype->CloneLook() : std::make_unique<CGridCell>();
+    made->m_text = text;
+    made->m_name = name;
+    if (r.cells.size() < static_cast<size_t>(m_cols))
+        r.cells.resize(static_cast<size_t>(m_cols));
+    adopt(made.get(), &r, col);
+    r.cells[static_cast<size_t>(col)] = std::move(made);
+    return r.cells[static_cast<size_t>(col)].get();
+}
+
+void GridModel::unpackRow(GridRow &r)
+{
+    if (r.packed.isEmpty() && !r.look)
+        return;
+    for (int col = 0; col < m_cols; ++col) {
+        if (static_cast<size_t>(col) >= r.cells.size() || !r.cells[static_cast<size_t>(col)])
+            unpackCell(r, col);
+    }
+    r.packed.clear();
+    r.look.reset();
+}
+
+void GridModel::unpackAll()
+{
+    for (auto &row : m_rows)
+        unpackRow(*row);
+}
+
+// A packed plain cell's text is what it shows; another kind shows through its cell.
+QString GridModel::shownText(GridRow &r, int col)
+{
+    CGridCell *made = static_cast<size_t>(col) < r.cells.size() ? r.cells[static_cast<size_t>(col)].get() : nullptr;
+    if (!made && !r.packed.isEmpty()) {
+        const CGridCell *prototype = r.look ? r.look->Prototype(col) : nullptr;
+        if (!prototype || qstrcmp(prototype->GetClassName(), "CGridCell") == 0)
+            return GridPackedTexts::Text(r.packed, col);
+        made = unpackCell(r, col);
+    }
+    return made ? made->GetShownText() : QString();
+}
+
+void GridModel::setPackedRow(int row, const QStringList &texts, const QStringList &names,
+                             const std::shared_ptr<const CGridRowLook> &look)
+{
+    if (!valid(row, 0))
+        return;
+    GridRow &r = *m_rows[static_cast<size_t>(row)];
+    r.cells.clear();
+    r.cells.shrink_to_fit();
+    r.packed = GridPackedTexts::Pack(texts.mid(0, m_cols), names.mid(0, m_cols));
+    r.look = look;
+    if (!r.packed.isEmpty())
+        return;
+    for (int col = 0; col < m_cols; ++col)
+        placeCell(r, col, texts.value(col), names.value(col));
+    r.look.reset();
 }
 
 const CGridCell &GridModel::cellOrEmpty(int row, int col) const
@@ -87,6 +170,8 @@ CGridCell *GridModel::ensureCell(int row, int col)
     if (r.cells.size() < static_cast<size_t>(m_cols))
         r.cells.resize(static_cast<size_t>(m_cols));
     auto &slot = r.cells[static_cast<size_t>(col)];
+    if (!slot && !r.packed.isEmpty())
+        unpackCell(r, col);
     if (!slot) {
         slot = std::make_unique<CGridCell>();
         adopt(slot.get(), &r, col);
@@ -99,6 +184,8 @@ CGridCell *GridModel::replaceCell(int row, int col, std::unique_ptr<CGridCell> f
     if (!valid(row, col) || !fresh)
         return nullptr;
     GridRow &r = *m_rows[static_cast<size_t>(row)];
+    if (!r.packed.isEmpty())
+        cell(row, col);
     if (r.cells.size() < static_cast<size_t>(m_cols))
         r.cells.resize(static_cast<size_t>(m_cols));
     auto &slot = r.cells[static_cast<size_t>(col)];
@@ -113,6 +200,7 @@ void GridModel::resetCell(int row, int col)
 {
     if (!valid(row, col))
         return;
+    unpackRow(*m_rows[static_cast<size_t>(row)]);
     auto &cells = m_rows[static_cast<size_t>(row)]->cells;
     if (static_cast<size_t>(col) < cells.size())
         cells[static_cast<size_t>(col)].reset();
@@ -137,6 +225,7 @@ void GridModel::setColumnCount(int count)
         endInsertColumns();
         return;
     }
+    unpackAll();
     beginRemoveColumns(QModelIndex(), count, m_cols - 1);
     for (auto &row : m_rows) {
         if (row->cells.size() > static_cast<size_t>(count))
@@ -186,6 +275,7 @@ void GridModel::dropRows(int pos, int count)
 void GridModel::addColumn(int pos)
 {
     pos = std::clamp(pos, 0, m_cols);
+    unpackAll();
     beginInsertColumns(QModelIndex(), pos, pos);
     for (auto &row : m_rows) {
         if (row->cells.size() > static_cast<size_t>(pos))
@@ -205,6 +295,7 @@ void GridModel::dropColumn(int pos)
 {
     if (pos < 0 || pos >= m_cols)
         return;
+    unpackAll();
     beginRemoveColumns(QModelIndex(), pos, pos);
     for (auto &row : m_rows) {
         if (row->cells.size() > static_cast<size_t>(pos))
@@ -322,9 +413,7 @@ void GridModel::sortRows(int col, bool ascending, int first)
     entries.reserve(m_rows.size() - static_cast<size_t>(first));
     for (size_t i = static_cast<size_t>(first); i < m_rows.size(); ++i) {
         GridRow *row = m_rows[i].get();
-        const QString text = static_cast<size_t>(col) < row->cells.size() && row->cells[static_cast<size_t>(col)]
-                                 ? row->cells[static_cast<size_t>(col)]->GetShownText()
-                                 : QString();
+        const QString text = shownText(*row, col);
         SortKey key = MakeKey(text);
         QCollatorSortKey collated = collator.sortKey(key.text);
         entries.push_back({std::move(key), std::move(collated), row});

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "gridcell.h"
+#include "gridrowlook.h"
+
+#include <QByteArray>
 
 #include <QAbstractTableModel>
 
@@ -12,8 +15,13 @@
 
 class CGridCtrl;
 
+// A packed row keeps its texts and names in one buffer with a shared look;
+// a cell object is made from them when the cell is first touched, and from
+// then on the cell holds the content.
 struct GridRow {
     std::vector<std::unique_ptr<CGridCell>> cells;
+    QByteArray packed;
+    std::shared_ptr<const CGridRowLook> look;
     int height = -1; // pixels; -1 is the default height
     mutable int index = 0;
 };
@@ -40,8 +48,15 @@ public:
     void setFixedCols(int count) { m_fixedCols = count; }
     bool isFixed(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
 
-    // nullptr when the cell was never written (it is then an empty plain cell).
+    // nullptr when the cell was never written (it is then an empty plain cell);
+    // a packed row's cell is made here.
     CGridCell *cell(int row, int col) const;
+    // The cell's text without making a packed row's cell.
+    QString text(int row, int col) const;
+    // The row's cells replaced by packed texts and names with a shared look;
+    // a row too large to pack gets its cells at once.
+    void setPackedRow(int row, const QStringList &texts, const QStringList &names,
+                      const std::shared_ptr<const CGridRowLook> &look);
     CGridCell *ensureCell(int row, int col);
     const CGridCell &cellOrEmpty(int row, int col) const;
     // Puts a new cell object in place, keeping the content of the old one.
@@ -79,6 +94,13 @@ public:
 
 private:
     void adopt(CGridCell *cell, const GridRow *row, int col);
+    CGridCell *unpackCell(GridRow &row, int col);
+    // A cell of the row's look with text and name; nullptr when it would be an empty plain cell.
+    CGridCell *placeCell(GridRow &row, int col, const QString &text, const QString &name);
+    // Every cell of a packed row made, the packed texts dropped.
+    void unpackRow(GridRow &row);
+    void unpackAll();
+    QString shownText(GridRow &row, int col);
     void renumber() const;
     void shiftSpans(bool rows, int pos, int delta);
 

@@ -1,13 +1,15 @@
 // 收费明细日志 and 欠费统计 on the year of a busy chain (chargeyear.h) at the
 // head office, "全部", every line priced and one line in ten owing 20: the
-// detail log for a day, a month and the year (rows, the statements, filling
-// the grid, the whole run, the peak memory so far), the debt list for the
-// year and the workbook of a month. Twice: without the keys on
+// detail log for a day, a month and the year (rows, the statements read
+// row by row, filling the grid, the whole run, the peak memory so far, and
+// the same statements by the mariadb client into a file), the debt list for
+// the year and the workbook of a month. Twice: without the keys on
 // receipt(oper_time) and patlog(start_patient), then with both.
-// Targets: a day under 0.5 s, a month under 5 s; the year as measured.
+// Targets: a day under 0.5 s, a month under 5 s; the year under 60 s and 1 GB.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeDetailLogBench
 #include "benchdatabase.h"
 #include "chargeyear.h"
+#include "clientbaseline.h"
 
 #include "cdlgdebtlog.h"
 #include "cdlgdetaillog.h"
@@ -55,11 +57,12 @@ void TimeDetailLog(ChargeYear::World &w, const DetailRange &range)
     filter.branchCondition = QStringLiteral("1=1");
     CRecordsetLease rs(&CTestBus::BusSend);
     const double queryMs = BenchDatabase::MedianMs(range.repeats, [&] {
-        QList<ChargeDetailQueries::DetailRow> read;
-        ChargeDetailQueries::ReadDetailLog(rs.Get(), filter, true, read);
+        ChargeDetailQueries::StreamDetailLog(rs.Get(), filter, true,
+                                             {[](int) {}, [](const ChargeDetailQueries::DetailRow &) {}});
     });
     std::printf("收费明细日志 %-6s %7d rows  query %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n", range.name, rows,
                 queryMs, totalMs - queryMs, totalMs, ChargeYear::PeakMb());
+    ClientBaseline::TimeIntoFile(*w.db, range.name, ChargeDetailQueries::DetailLogStatements(filter));
 }
 
 void TimeDebts(ChargeYear::World &w)
@@ -101,6 +104,11 @@ static int MeasureDetailLog()
     auto &world = *new ChargeYear::World;
     if (!world.Prepare(QStringLiteral("q8_bench_detaillog")))
         return BenchDatabase::NoDatabase();
+    // Without the category table every row would ask for it again.
+    {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ChargeSchema::Upgrade(rs.Get(), "category", 0);
+    }
     world.db->Exec("UPDATE detail SET fee=price*quantity, discount_fee=price*quantity, "
                    "fact_pay=price*quantity-IF(conv(id,16,10)%10=0,20,0)");
     // As upgraded, receipt(oper_time) has its key and patlog(start_patient) none.

@@ -1,15 +1,17 @@
 // The charge search pages and the tracking view on the year of a busy chain
 // (chargeyear.h) plus 60,000 charge totals: each page's first screen (the
 // dated pages over a month) and the tracking query over a month and the
-// year, with the time of the statement alone and of the whole run (the
-// grid filled). Everything three times: without the keys receipt(fid) and
-// detail(receipt, name) of the last upgrade step (receipt(date) stays: the
-// amount page names it), as upgraded, and with charge_total(balance), (sum)
-// and receipt(Server, oper_time) too.
+// year (not without the keys: it takes minutes there), with the
+// time of the query alone, of the whole view (the grid filled) and of its
+// statement by the mariadb client into a file. Everything three times:
+// without the keys receipt(fid) and detail(receipt, name) of the last
+// upgrade step (receipt(date) stays: the amount page names it), as upgraded,
+// and with charge_total(balance), (sum) and receipt(Server, oper_time) too.
 // Goals: a screen under 0.5 s, the year's tracking under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeSearchBench
 #include "benchdatabase.h"
 #include "chargeyear.h"
+#include "clientbaseline.h"
 
 #include "cdlgsearchbalance.h"
 #include "cdlgsearchbillno.h"
@@ -18,6 +20,7 @@
 #include "cdlgsearchfee.h"
 #include "cdlgsearchnote.h"
 #include "cdlgsearchtotal.h"
+#include "cformtrack.h"
 #include "chargemodule.h"
 #include "trackqueries.h"
 
@@ -82,7 +85,19 @@ void TimePage(SearchWorld &w, const char *name, CChargeSearchPage &page)
     std::printf("%-20s %5d rows  first screen %8.1f ms\n", name, w.grid.GetRowCount() - 2, totalMs);
 }
 
-void TimeTracking(const char *name, const QString &from, const QString &to, int repeats)
+// The tracking view's whole run: the query, the names and the grid.
+double TimeTrackingView(const QString &from, const QString &to, int repeats, int &rows)
+{
+    CFormTrack view;
+    view.OnInitialUpdate();
+    static_cast<QDateEdit *>(view.Control(2072))->setDate(QDate::fromString(from, Qt::ISODate));
+    static_cast<QDateEdit *>(view.Control(2073))->setDate(QDate::fromString(to, Qt::ISODate));
+    const double ms = BenchDatabase::MedianMs(repeats, [&] { view.OnQuery(); });
+    rows = view.Grid()->GetRowCount() - 1;
+    return ms;
+}
+
+void TimeTracking(SearchWorld &w, const char *name, const QString &from, const QString &to, int repeats)
 {
     TrackQueries::Conditions conditions;
     conditions.from = from;
@@ -91,15 +106,23 @@ void TimeTracking(const char *name, const QString &from, const QString &to, int 
     const double allMs = BenchDatabase::MedianMs(repeats, [&] {
         found = int(TrackQueries::FindReceipts(&CTestBus::BusSend, conditions).size());
     });
+    int shown = 0;
+    const double viewMs = TimeTrackingView(from, to, repeats, shown);
+    std::printf("收费追踪 %-11s %6d receipts  query %8.1f ms; view %6d rows %8.1f ms, peak %6.0f MB\n", name, found,
+                allMs, shown, viewMs, ChargeYear::PeakMb());
+    const QString statement = TrackQueries::ReceiptLinesStatement(&CTestBus::BusSend, conditions);
+    ClientBaseline::TimeIntoFile(*w.db, name, {statement});
+    // As the statement was, sorted by the server.
+    ClientBaseline::TimeIntoFile(*w.db, "  sorted by the server", {statement + QStringLiteral(" order by a.date, a.id")});
     conditions.items = {QStringLiteral("项目7")};
     int withItem = 0;
     const double itemMs = BenchDatabase::MedianMs(repeats, [&] {
         withItem = int(TrackQueries::FindReceipts(&CTestBus::BusSend, conditions).size());
     });
-    std::printf("收费追踪 %-11s %6d receipts %8.1f ms; holding 项目7 %6d %8.1f ms\n", name, found, allMs, withItem, itemMs);
+    std::printf("收费追踪 %-11s holding 项目7 %6d %8.1f ms\n", name, withItem, itemMs);
 }
 
-void TimeSearch(SearchWorld &w, const char *caption)
+void TimeSearch(SearchWorld &w, const char *caption, bool tracking = true)
 {
     std::printf("\n%s\n", caption);
     CDlgSearchBillNo billNo(&CTestBus::BusSend);
@@ -122,8 +145,10 @@ void TimeSearch(SearchWorld &w, const char *caption)
     CDlgSearchDebt debt(&CTestBus::BusSend);
     SetSearchMonth(debt);
     TimePage(w, "单次欠费查询", debt);
-    TimeTracking("month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), kSearchRepeats);
-    TimeTracking("year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
+    if (!tracking)
+        return;
+    TimeTracking(w, "month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), kSearchRepeats);
+    TimeTracking(w, "year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
 }
 
 } // namespace
@@ -136,7 +161,7 @@ static int MeasureChargeSearch()
         return BenchDatabase::NoDatabase();
     world.db->Exec("ALTER TABLE receipt DROP KEY fid");
     world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt)");
-    TimeSearch(world, "without the keys on receipt(fid) and detail(receipt, name)");
+    TimeSearch(world, "without the keys on receipt(fid) and detail(receipt, name)", false);
     world.db->Exec("ALTER TABLE receipt ADD KEY fid (fid)");
     world.db->Exec("ALTER TABLE detail DROP KEY rec, ADD KEY rec (receipt, name)");
     TimeSearch(world, "the tables as upgraded: keys on receipt(fid), (date) and detail(receipt, name)");

@@ -8,6 +8,7 @@
 #include "checkright.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
+#include "gridrowlook.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -52,6 +53,8 @@ CDlgDetailLog::CDlgDetailLog(CChargeModule &module)
     connect(m_grid, &CGridCtrl::notify, this, &CDlgDetailLog::OnGridNotify);
     connect(kinds, &QComboBox::currentIndexChanged, this, &CDlgDetailLog::OnStaffKindChanged);
     OnStaffKindChanged();
+    m_rowLook = RowLook(false);
+    m_refundLook = RowLook(true);
     resize(1200, 600);
 }
 
@@ -104,25 +107,41 @@ std::optional<DetailFilter> CDlgDetailLog::Filter()
     return filter;
 }
 
-void CDlgDetailLog::FillRow(int gridRow, const DetailRow &row, const QStringList &texts)
+std::shared_ptr<const CGridRowLook> CDlgDetailLog::RowLook(bool refund) const
 {
-    m_grid->SetItemText(gridRow, 0, QString::number(gridRow));
-    for (int i = 1; i < texts.size(); ++i)
-        m_grid->SetItemText(gridRow, Column(i), texts[i]);
-    m_grid->SetCellName(gridRow, Column(ChargeDetailColumns::kPatientIdColumn), row.patientId);
-    const int tooth = Column(ChargeDetailColumns::kToothColumn);
-    m_grid->SetCellType<CGridCellTeech>(gridRow, tooth);
-    m_grid->SetItemText(gridRow, tooth, QString());
-    m_grid->SetCellName(gridRow, tooth, row.repayment ? QString() : row.description);
-    for (int i = 0; i < int(std::size(ChargeDetailColumns::kColumns)); ++i)
-        m_grid->SetItemBkColour(gridRow, Column(i), ChargeDetailColumns::GroupColour(ChargeDetailColumns::kColumns[i].group));
+    namespace Cols = ChargeDetailColumns;
+    auto look = std::make_shared<CGridRowLook>();
+    look->SetType<CGridCellTeech>(Column(Cols::kToothColumn));
+    for (int i = 0; i < int(std::size(Cols::kColumns)); ++i)
+        look->Cell(Column(i)).SetBackClr(Cols::GroupColour(Cols::kColumns[i].group));
     if (m_headOffice)
-        m_grid->SetItemBkColour(gridRow, 1, ChargeDetailColumns::GroupColour(ChargeDetailColumns::A));
-    if (row.refund)
+        look->Cell(1).SetBackClr(Cols::GroupColour(Cols::A));
+    if (refund)
         for (int c = 0; c < m_grid->GetColumnCount(); ++c)
-            m_grid->SetItemFgColour(gridRow, c, kDetailLogRefundText);
+            look->Cell(c).SetTextClr(kDetailLogRefundText);
+    return look;
 }
 
+// The tooth cell draws the positions its name holds.
+void CDlgDetailLog::FillRow(int gridRow, const DetailRow &row, CChargeLogLookup &lookup)
+{
+    namespace Cols = ChargeDetailColumns;
+    const QStringList texts = Cols::RowTexts(row, m_module.Cache(), lookup);
+    QStringList cells(m_grid->GetColumnCount());
+    QStringList names(m_grid->GetColumnCount());
+    cells[0] = QString::number(gridRow);
+    for (int i = 1; i < texts.size(); ++i)
+        cells[Column(i)] = texts[i];
+    if (m_headOffice)
+        cells[1] = lookup.BranchName(row.section);
+    cells[Column(Cols::kToothColumn)] = QString();
+    names[Column(Cols::kPatientIdColumn)] = row.patientId;
+    names[Column(Cols::kToothColumn)] = row.repayment ? QString() : row.description;
+    m_grid->SetPackedRow(gridRow, cells, names, row.refund ? m_refundLook : m_rowLook);
+}
+
+// Rows go into the grid as they are read, packed, numbered on from the lines
+// into the repayments; one repaint at the end.
 void CDlgDetailLog::Query()
 {
     const std::optional<DetailFilter> filter = Filter();
@@ -130,21 +149,17 @@ void CDlgDetailLog::Query()
         return;
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
-    QList<DetailRow> rows;
+    CChargeLogLookup lookup(m_busSend);
+    int next = 1;
     {
         CRecordsetLease rs(m_busSend);
         if (!rs)
             return;
-        ReadDetailLog(rs.Get(), *filter, CheckRight(m_busSend, kDetailLogRightPhones, false) != 0, rows);
+        StreamDetailLog(rs.Get(), *filter, CheckRight(m_busSend, kDetailLogRightPhones, false) != 0,
+                        {[this](int count) { m_grid->SetRowCount(m_grid->GetRowCount() + count); },
+                         [this, &next, &lookup](const DetailRow &row) { FillRow(next++, row, lookup); }});
     }
-    CChargeLogLookup lookup(m_busSend);
-    // The rows at once, numbered on from the lines into the repayments.
-    m_grid->SetRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        FillRow(i + 1, rows[i], ChargeDetailColumns::RowTexts(rows[i], m_module.Cache(), lookup));
-        if (m_headOffice)
-            m_grid->SetItemText(i + 1, 1, lookup.BranchName(rows[i].section));
-    }
+    m_grid->SetRowCount(next);
     m_grid->Refresh();
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class CChargeLogLookup;
+class CGridRowLook;
 struct NM_GRIDVIEW;
 
 class CDlgDetailLog : public CChargeStatWindow
@@ -33,9 +35,12 @@ private:
     void OnGridNotify(const NM_GRIDVIEW &nm);
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeDetailQueries::DetailFilter> Filter();
-    void FillRow(int gridRow, const ChargeDetailQueries::DetailRow &row, const QStringList &texts);
+    // The colours of every row, in red for a refund; the tooth cells' kind.
+    std::shared_ptr<const CGridRowLook> RowLook(bool refund) const;
+    void FillRow(int gridRow, const ChargeDetailQueries::DetailRow &row, CChargeLogLookup &lookup);
     int Column(int withoutBranch) const { return withoutBranch == 0 || !m_headOffice ? withoutBranch : withoutBranch + 1; }
 
     bool m_headOffice = false;
     std::unique_ptr<CStaffKindChoice> m_staff;
+    std::shared_ptr<const CGridRowLook> m_rowLook, m_refundLook;
 };

@@ -111,18 +111,19 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, b
     CXlsxBook &book = *opened;
     DetailSheet sheet(book);
     sheet.WriteHeader();
-    QList<DetailRow> rows;
+    CChargeLogLookup lookup(busSend);
     {
         CRecordsetLease rs(busSend);
         if (!rs)
             return false;
-        ReadDetailLog(rs.Get(), filter, CheckRight(busSend, kDetailExportRightPhones, false) != 0, rows);
+        int row = 1;
+        StreamDetailLog(rs.Get(), filter, CheckRight(busSend, kDetailExportRightPhones, false) != 0,
+                        {[](int) {},
+                         [&](const DetailRow &detail) {
+                             sheet.WriteRow(row++, detail, ChargeDetailColumns::RowTexts(detail, cache, lookup),
+                                            headOffice ? lookup.BranchName(detail.section) : QString());
+                         }});
     }
-    CChargeLogLookup lookup(busSend);
-    int row = 1;
-    for (const DetailRow &detail : rows)
-        sheet.WriteRow(row++, detail, ChargeDetailColumns::RowTexts(detail, cache, lookup),
-                       headOffice ? lookup.BranchName(detail.section) : QString());
     return ChargeWorkbook::Save(book, title);
 }
 

@@ -20,7 +20,7 @@ const char kDetailReceiptColumns[] =
 double DetailNumber(IDbRecordset *rs, const char *column)
 {
     const char *value = rs->GetField(column);
-    return value ? QByteArray(value).toDouble() : 0.0;
+    return value ? QByteArrayView(value).toDouble() : 0.0;
 }
 
 // The receipt range, staff and branch conditions every statement shares.
@@ -91,76 +91,105 @@ void NoteRepaidReceipts(IDbRecordset *rs, QList<DetailRow> &rows)
     }
 }
 
-// "初" or "复" from the patient's visit of the receipt's day; a later visit
-// of the day wins.
-void NoteVisitKinds(IDbRecordset *rs, const DetailFilter &filter, QList<DetailRow> &rows)
+QString VisitsStatement(const DetailFilter &filter)
 {
-    QHash<QString, QList<qsizetype>> byVisit;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        byVisit[VisitKey(rows[i].operTime, rows[i].patientId)] << i;
-    const QString sql = QStringLiteral("select patient,start_patient,bOrigin from patlog where type=0 and "
-                                       "start_patient>=%1 and start_patient<%2 order by start_patient")
-                            .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
-                                 SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+    return QStringLiteral("select patient,start_patient,bOrigin from patlog where type=0 and "
+                          "start_patient>=%1 and start_patient<%2 order by start_patient")
+        .arg(SqlQuote(filter.begin.toString(QStringLiteral("yyyy-MM-dd"))),
+             SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
+}
+
+// "初" or "复" of each patient's visit of a day in the range, by VisitKey;
+// a later visit of the day wins.
+QHash<QString, QString> ReadVisitKinds(IDbRecordset *rs, const QString &sql)
+{
+    QHash<QString, QString> kinds;
     if (Recordset::Query(rs, sql) <= 0)
-        return;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto found = byVisit.constFind(
-            VisitKey(Recordset::Field(rs, "start_patient"), Recordset::Field(rs, "patient")));
-        if (found == byVisit.constEnd())
-            continue;
-        const QString kind = Recordset::Field(rs, "bOrigin") == QLatin1String("1") ? QStringLiteral("初")
-                                                                                   : QStringLiteral("复");
-        for (qsizetype i : *found)
-            rows[i].visit = kind;
-    }
+        return kinds;
+    const QString first = QStringLiteral("初");
+    const QString again = QStringLiteral("复");
+    for (; !rs->IsEOF(); rs->MoveNext())
+        kinds.insert(VisitKey(Recordset::Field(rs, "start_patient"), Recordset::Field(rs, "patient")),
+                     qstrcmp(rs->GetField("bOrigin"), "1") == 0 ? first : again);
+    return kinds;
+}
+
+void ReadDetailItem(IDbRecordset *rs, bool showPhones, DetailRow &row)
+{
+    ReadDetailReceipt(rs, showPhones, row);
+    row.name = Recordset::Field(rs, "detailname");
+    row.category = Recordset::Field(rs, "category");
+    row.finance2 = Recordset::Field(rs, "finance2");
+    row.quantity = Recordset::Field(rs, "quantity");
+    row.fee = DetailNumber(rs, "fee");
+    row.discountFee = DetailNumber(rs, "discount_fee");
+    row.factPay = DetailNumber(rs, "fact_pay");
+    row.description = Recordset::Field(rs, "description");
+}
+
+void ReadDetailRepayment(IDbRecordset *rs, bool showPhones, DetailRow &row)
+{
+    row.repayment = true;
+    ReadDetailReceipt(rs, showPhones, row);
+    row.name = Recordset::Field(rs, "repayname");
+    row.category = Recordset::Field(rs, "recate");
+    row.finance2 = Recordset::Field(rs, "refinan");
+    row.factPay = DetailNumber(rs, "refact");
+    row.repay = Recordset::Field(rs, "repay");
 }
 
 } // namespace
 
 bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, QList<DetailRow> &rows)
 {
+    return StreamDetailLog(rs, filter, showPhones,
+                           {[&rows](int count) { rows.reserve(rows.size() + count); },
+                            [&rows](const DetailRow &row) { rows.append(row); }});
+}
+
+QStringList DetailLogStatements(const DetailFilter &filter)
+{
     const QString where = DetailWhere(filter);
-    const QString items = QString::fromLatin1(kDetailReceiptColumns)
-                          + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
-                                           "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
-                                           "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
-                                .arg(where);
-    if (Recordset::Query(rs, items) < 0)
+    return {VisitsStatement(filter),
+            QString::fromLatin1(kDetailReceiptColumns)
+                + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
+                                 "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
+                                 "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
+                      .arg(where),
+            QString::fromLatin1(kDetailReceiptColumns)
+                + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
+                                 "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
+                                 "repayment as d where a.id=d.receipt and a.client=b.id and %1 order by a.fid")
+                      .arg(where)};
+}
+
+bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, const DetailSink &sink)
+{
+    const QStringList statements = DetailLogStatements(filter);
+    const QHash<QString, QString> visits = ReadVisitKinds(rs, statements[0]);
+    const int itemCount = Recordset::Query(rs, statements[1]);
+    if (itemCount < 0)
         return false;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
+    sink.expect(itemCount);
+    for (; itemCount > 0 && !rs->IsEOF(); rs->MoveNext()) {
         DetailRow row;
-        ReadDetailReceipt(rs, showPhones, row);
-        row.name = Recordset::Field(rs, "detailname");
-        row.category = Recordset::Field(rs, "category");
-        row.finance2 = Recordset::Field(rs, "finance2");
-        row.quantity = Recordset::Field(rs, "quantity");
-        row.fee = DetailNumber(rs, "fee");
-        row.discountFee = DetailNumber(rs, "discount_fee");
-        row.factPay = DetailNumber(rs, "fact_pay");
-        row.description = Recordset::Field(rs, "description");
-        rows.append(std::move(row));
+        ReadDetailItem(rs, showPhones, row);
+        row.visit = visits.value(VisitKey(row.operTime, row.patientId));
+        sink.take(row);
     }
-    const QString repayments = QString::fromLatin1(kDetailReceiptColumns)
-                               + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
-                                                "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
-                                                "repayment as d where a.id=d.receipt and a.client=b.id and %1 "
-                                                "order by a.fid")
-                                     .arg(where);
-    if (Recordset::Query(rs, repayments) > 0)
+    // Repayments are few: kept until their repaid receipts' numbers are known.
+    QList<DetailRow> repayments;
+    if (Recordset::Query(rs, statements[2]) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             DetailRow row;
-            row.repayment = true;
-            ReadDetailReceipt(rs, showPhones, row);
-            row.name = Recordset::Field(rs, "repayname");
-            row.category = Recordset::Field(rs, "recate");
-            row.finance2 = Recordset::Field(rs, "refinan");
-            row.factPay = DetailNumber(rs, "refact");
-            row.repay = Recordset::Field(rs, "repay");
-            rows.append(std::move(row));
+            ReadDetailRepayment(rs, showPhones, row);
+            row.visit = visits.value(VisitKey(row.operTime, row.patientId));
+            repayments.append(std::move(row));
         }
-    NoteRepaidReceipts(rs, rows);
-    NoteVisitKinds(rs, filter, rows);
+    NoteRepaidReceipts(rs, repayments);
+    sink.expect(int(repayments.size()));
+    for (const DetailRow &row : repayments)
+        sink.take(row);
     return true;
 }
 

@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace ChargeDetailQueries {
 
@@ -40,6 +43,18 @@ struct DetailRow {
 // Item rows in receipt-number order, then repayment rows; phones "******"
 // unless showPhones. False when the item statement failed.
 bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, QList<DetailRow> &rows);
+
+// Where a streamed read hands the rows: before the item rows and again
+// before the repayment rows, how many follow; then each row as it is read.
+struct DetailSink {
+    std::function<void(int count)> expect;
+    std::function<void(const DetailRow &row)> take;
+};
+// The rows of ReadDetailLog in its order, handed on one by one instead of
+// kept, so that a year of lines is never held twice.
+bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, const DetailSink &sink);
+// The statements it runs, in order: the day's visits, the lines, the repayments.
+QStringList DetailLogStatements(const DetailFilter &filter);
 
 // A line owing more than 0.00001 on a paid, not voided, not refund receipt.
 struct DebtRow {

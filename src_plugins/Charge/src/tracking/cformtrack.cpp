@@ -1,6 +1,7 @@
 // The charge tracking tab: its conditions, the query and the commands on the list.
 #include "cformtrack.h"
 
+#include "chargeloglookup.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "staffcombotree.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-constexpr int kTrackRightContact = 201;
 constexpr int kTrackReviewOfReceipt = 2;
-const char kTrackMasked[] = "******";
 const ListGridColumn kReceiptTrackColumns[] = {
     {"", 27},        {"患者", 60}, {"手机", 100},  {"电话", 100},   {"票据号", 60},
     {"收费日期", 65}, {"实收", 65}, {"医生", 55},   {"收款员", 55}, {"收费明细", 140},
@@ -78,22 +77,24 @@ void CFormTrack::OnQuery()
     for (const QTreeWidgetItem *item : m_tree->TickedLeaves())
         conditions.items << item->text(0);
     m_grid->DeleteNonFixedRows();
-    const bool contact = CheckRight(m_busSend, kTrackRightContact, false) != 0;
-    for (const TrackQueries::TRACK_RECEIPT &receipt : TrackQueries::FindReceipts(m_busSend, conditions))
-        AddReceiptRow(receipt, contact);
+    const QList<TrackQueries::TRACK_RECEIPT> receipts = TrackQueries::FindReceipts(m_busSend, conditions);
+    // Names and numbers asked once per patient and worker; phones masked without right 201.
+    CChargeLogLookup lookup(m_busSend);
+    MakeDataRows(int(receipts.size()));
+    int row = m_grid->GetFixedRowCount();
+    for (const TrackQueries::TRACK_RECEIPT &receipt : receipts)
+        SetReceiptRow(row++, receipt, lookup);
     m_grid->Refresh();
 }
 
-void CFormTrack::AddReceiptRow(const TrackQueries::TRACK_RECEIPT &receipt, bool contact)
+void CFormTrack::SetReceiptRow(int row, const TrackQueries::TRACK_RECEIPT &receipt, CChargeLogLookup &lookup)
 {
-    const QString masked = QString::fromLatin1(kTrackMasked);
-    AppendRow(receipt.id,
-              {AskText<PM_PATIENT_GET_NAME>(m_busSend, receipt.client),
-               contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, receipt.client) : masked,
-               contact ? AskText<PM_PATIENT_GET_PHONE>(m_busSend, receipt.client) : masked,
-               TrackQueries::ReceiptNumberText(receipt.fid), receipt.operTime, FormatAmount(receipt.feeFact),
-               GetWorkerName(m_busSend, receipt.server), GetWorkerName(m_busSend, receipt.receiver), receipt.items},
-              {{kPatient, receipt.client}, {kDoctor, receipt.server}, {kCashier, receipt.receiver}});
+    const CChargeLogLookup::Patient &patient = lookup.PatientOf(receipt.client);
+    SetRow(row, receipt.id,
+           {patient.name, patient.mobile, patient.phone, TrackQueries::ReceiptNumberText(receipt.fid), receipt.operTime,
+            FormatAmount(receipt.feeFact), lookup.WorkerName(receipt.server), lookup.WorkerName(receipt.receiver),
+            receipt.items},
+           {{kPatient, receipt.client}, {kDoctor, receipt.server}, {kCashier, receipt.receiver}});
 }
 
 void CFormTrack::OnSetRevisit()

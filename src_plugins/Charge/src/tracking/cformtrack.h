@@ -6,6 +6,7 @@
 
 #include "ctracktab.h"
 
+class CChargeLogLookup;
 class CTickTree;
 class Nettleby;
 namespace TrackQueries {
@@ -33,7 +34,7 @@ protected:
 
 private:
     void BuildControls();
-    void AddReceiptRow(const TrackQueries::TRACK_RECEIPT &receipt, bool contact);
+    void SetReceiptRow(int row, const TrackQueries::TRACK_RECEIPT &receipt, CChargeLogLookup &lookup);
 
     Nettleby *m_doctors = nullptr;
     Nettleby *m_nurses = nullptr;

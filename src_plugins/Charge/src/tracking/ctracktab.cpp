@@ -5,6 +5,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "gridrowlook.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "nettleby.h"
@@ -134,14 +135,31 @@ void CTrackTab::AddButton(int id, const char *caption, int x, const std::functio
 void CTrackTab::AppendRow(const QString &id, const QStringList &texts,
                           std::initializer_list<std::pair<int, QString>> names)
 {
-    const int row = m_grid->InsertRow(QString());
-    m_grid->SetCellType<CGridCellCheck>(row, 0);
-    m_grid->SetCellName(row, 0, id);
-    int col = 1;
-    for (const QString &text : texts)
-        m_grid->SetItemText(row, col++, text);
+    SetRow(m_grid->InsertRow(QString()), id, texts, names);
+}
+
+void CTrackTab::MakeDataRows(int count)
+{
+    m_grid->SetRowCount(m_grid->GetFixedRowCount() + count);
+}
+
+void CTrackTab::SetRow(int row, const QString &id, const QStringList &texts,
+                       std::initializer_list<std::pair<int, QString>> names)
+{
+    if (!m_rowLook) {
+        auto look = std::make_shared<CGridRowLook>();
+        look->SetType<CGridCellCheck>(0);
+        m_rowLook = look;
+    }
+    QStringList cells(m_grid->GetColumnCount());
+    QStringList cellNames(m_grid->GetColumnCount());
+    cellNames[0] = id;
+    for (int col = 1; col <= texts.size() && col < cells.size(); ++col)
+        cells[col] = texts[col - 1];
     for (const auto &[column, name] : names)
-        m_grid->SetCellName(row, column, name);
+        if (column >= 0 && column < cellNames.size())
+            cellNames[column] = name;
+    m_grid->SetPackedRow(row, cells, cellNames, m_rowLook);
 }
 
 void CTrackTab::SendRevisit(int row, int doctorColumn, int sourceKind, const QString &date)

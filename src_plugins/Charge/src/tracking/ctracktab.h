@@ -15,11 +15,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <span>
 
 class CGridCtrl;
 class CGridMgr;
+class CGridRowLook;
 class Nettleby;
 struct NM_GRIDVIEW;
 
@@ -50,6 +52,11 @@ protected:
     virtual void RequestRevisit(int row) = 0;
     // A row: the tick box named id, the texts from column 1 on, cell names by column.
     void AppendRow(const QString &id, const QStringList &texts, std::initializer_list<std::pair<int, QString>> names);
+    // A long list: the data rows made at once, then each filled by SetRow
+    // (kept packed in the grid); the caller refreshes once at the end.
+    void MakeDataRows(int count);
+    void SetRow(int row, const QString &id, const QStringList &texts,
+                std::initializer_list<std::pair<int, QString>> names);
     // The revisit of a row: the patient of column 1, the doctor named in
     // doctorColumn, the row's id as its source.
     void SendRevisit(int row, int doctorColumn, int sourceKind, const QString &date);
@@ -86,5 +93,6 @@ private:
 
     std::span<const ListGridColumn> m_columns;
     CGridMgr *m_gridMgr = nullptr;
+    std::shared_ptr<const CGridRowLook> m_rowLook;   // the tick box of column 0
     bool m_initialised = false;
 };

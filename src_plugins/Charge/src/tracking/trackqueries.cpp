@@ -1,7 +1,11 @@
 #include "trackqueries.h"
 
+#include "trackreceiptgroups.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
+
+#include <QSet>
 
 namespace TrackQueries {
 
@@ -23,40 +27,45 @@ QString TrackScope(PFN_BUS_SEND busSend)
 
 } // namespace
 
+QString ReceiptLinesStatement(PFN_BUS_SEND busSend, const Conditions &c)
+{
+    return QStringLiteral("select a.id, b.name, a.date, a.fid, a.Client, a.Server, a.Receiver, a.oper_time, a.fee_fact"
+                          " from receipt as a, detail as b where a.id=b.receipt and a.iscancel=0%1%2%3"
+                          " and a.oper_time >=%4 and a.oper_time <=%5 and %6")
+        .arg(TrackStaffCondition("Server", c.doctors), TrackStaffCondition("Business", c.nurses),
+             TrackStaffCondition("Receiver", c.cashiers), SqlQuote(c.from), SqlQuote(c.to + QLatin1Char('}')),
+             TrackScope(busSend));
+}
+
+// The server hands the lines unsorted: sorting a year of lines there costs
+// more than grouping them here and sorting the receipts.
 QList<TRACK_RECEIPT> FindReceipts(PFN_BUS_SEND busSend, const Conditions &c)
 {
-    QList<TRACK_RECEIPT> found;
-    const QString items = c.items.isEmpty() ? QString() : c.items.join(QLatin1Char(';')) + QLatin1Char(';');
-    const QString sql =
-        QStringLiteral("select a.id, a.fid, a.Client, a.Server, a.Receiver, a.oper_time, a.fee_fact, b.name"
-                       " from receipt as a, detail as b where a.id=b.receipt and a.iscancel=0%1%2%3"
-                       " and a.oper_time >=%4 and a.oper_time <=%5 and %6 order by a.date, a.id")
-            .arg(TrackStaffCondition("Server", c.doctors), TrackStaffCondition("Business", c.nurses),
-                 TrackStaffCondition("Receiver", c.cashiers), SqlQuote(c.from), SqlQuote(c.to + QLatin1Char('}')),
-                 TrackScope(busSend));
     CRecordsetLease rs(busSend);
-    if (!rs || rs.Query(sql) <= 0)
-        return found;
-    TRACK_RECEIPT receipt;
-    bool qualifies = false;
+    const int lines = rs ? rs.Query(ReceiptLinesStatement(busSend, c)) : -1;
+    if (lines <= 0)
+        return {};
+    // As ItemInList reads the ";"-joined list.
+    const QStringList itemList = (c.items.join(QLatin1Char(';')) + QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QSet<QString> wanted(itemList.cbegin(), itemList.cend());
+    const bool everyReceipt = c.items.isEmpty();
+    CTrackReceiptGroups groups(lines);
+    QByteArray lastId;
+    qsizetype last = -1;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = rs.Field("id");
-        if (id != receipt.id) {
-            if (qualifies)
-                found << receipt;
-            receipt = TRACK_RECEIPT{id,          rs.Field("fid"),       rs.Field("Client"),
-                                    rs.Field("Server"), rs.Field("Receiver"), rs.Field("oper_time"),
-                                    QString(),   rs.Field("fee_fact").toDouble()};
-            qualifies = items.isEmpty();
+        const char *id = rs->GetField("id");
+        if (last < 0 || lastId != id) {
+            lastId = id;
+            last = groups.Find(lastId, QByteArray(rs->GetField("date")), [&rs] {
+                return TRACK_RECEIPT{rs.Field("id"),     rs.Field("fid"),       rs.Field("Client"),
+                                     rs.Field("Server"), rs.Field("Receiver"), rs.Field("oper_time"),
+                                     QString(),          rs.Field("fee_fact").toDouble()};
+            });
         }
         const QString name = rs.Field("name");
-        receipt.items += name + QLatin1Char(';');
-        if (!qualifies && ItemInList(name, items))
-            qualifies = true;
+        groups.AddItem(last, name, everyReceipt || wanted.contains(name));
     }
-    if (qualifies)
-        found << receipt;
-    return found;
+    return groups.Sorted();
 }
 
 bool ItemInList(const QString &name, const QString &list)

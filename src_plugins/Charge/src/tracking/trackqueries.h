@@ -25,6 +25,9 @@ struct TRACK_RECEIPT {
 };
 
 QList<TRACK_RECEIPT> FindReceipts(PFN_BUS_SEND busSend, const Conditions &conditions);
+// The one statement FindReceipts runs: a receipt's lines with its columns,
+// in no set order (FindReceipts orders the receipts by day and id).
+QString ReceiptLinesStatement(PFN_BUS_SEND busSend, const Conditions &conditions);
 
 // Whether the ";"-separated list holds an entry equal to name.
 bool ItemInList(const QString &name, const QString &list);
