@@ -95,22 +95,23 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
     return entries;
 }
 
-QList<ItemFigure> DoctorItems(IDbRecordset *rs, const Request &request, const QString &doctorId)
+QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &request)
 {
-    QList<ItemFigure> figures;
+    QHash<QString, QList<ItemFigure>> figures;
     for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
-        const QString sql = QStringLiteral("select %1.category as category,%1.name as name,%2 as sum from receipt "
-                                           "join %1 on receipt.id=%1.receipt where receipt.Server=%3 and %4 and %5 "
-                                           "and receipt.iscancel=0 and receipt.original='' group by %1.category,%1.name")
-                                .arg(table, CategoryStatAggregate(request, table), SqlQuote(doctorId),
-                                     request.condition, CategoryStatRange(request));
+        const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
+                                           "%2 as sum from receipt join %1 on receipt.id=%1.receipt where %3 and %4 "
+                                           "and receipt.iscancel=0 and receipt.original='' "
+                                           "group by receipt.Server,%1.category,%1.name")
+                                .arg(table, CategoryStatAggregate(request, table), request.condition,
+                                     CategoryStatRange(request));
         if (Recordset::Query(rs, sql) <= 0)
             continue;
         for (; !rs->IsEOF(); rs->MoveNext())
-            figures.append({Recordset::Field(rs, "category"), Recordset::Field(rs, "name"),
-                            CategoryStatNumber(rs, "sum")});
+            figures[Recordset::Field(rs, "staff")].append(
+                {Recordset::Field(rs, "category"), Recordset::Field(rs, "name"), CategoryStatNumber(rs, "sum")});
     }
     return figures;
 }
