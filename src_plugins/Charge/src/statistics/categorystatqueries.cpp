@@ -9,6 +9,11 @@ namespace CategoryStatQueries {
 
 namespace {
 
+// Taken by the key on (ispayed, oper_time), the server reads every paid
+// receipt through the key, row by row; the time key (a short range) or one
+// pass over the table (a long one) reads far less.
+const char kNotByPaidKey[] = "IGNORE INDEX (paid)";
+
 // "yyyy-MM-dd}" sorts after every time of the last day.
 QString CategoryStatRange(const Request &request)
 {
@@ -58,16 +63,16 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
 {
     QList<Entry> entries;
     const QString staff = QStringLiteral("receipt.") + request.staffColumn;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
-                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from receipt join %4 on "
+                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from receipt %7 join %4 on "
                                    "receipt.id=%4.receipt where receipt.iscancel=0 and receipt.ispayed=1 and "
                                    "receipt.section='' and %5 and %6 group by %2,%1")
                         .arg(category, staff, CategoryStatAggregate(request, table), table,
-                             CategoryStatRange(request), request.condition),
+                             CategoryStatRange(request), request.condition, QLatin1String(kNotByPaidKey)),
                     entries);
     }
     return entries;
@@ -76,7 +81,7 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
 QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
 {
     QList<Entry> entries;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString category = CategoryColumn(request, table);
@@ -98,7 +103,7 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
 QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &request)
 {
     QHash<QString, QList<ItemFigure>> figures;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
