@@ -1,5 +1,6 @@
 #include "categorystatqueries.h"
 
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -8,11 +9,6 @@
 namespace CategoryStatQueries {
 
 namespace {
-
-// Taken by the key on (ispayed, oper_time), the server reads every paid
-// receipt through the key, row by row; the time key (a short range) or one
-// pass over the table (a long one) reads far less.
-const char kNotByPaidKey[] = "IGNORE INDEX (paid)";
 
 // "yyyy-MM-dd}" sorts after every time of the last day.
 QString CategoryStatRange(const Request &request)
@@ -68,11 +64,11 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
             break;
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
-                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from receipt %7 join %4 on "
-                                   "receipt.id=%4.receipt where receipt.iscancel=0 and receipt.ispayed=1 and "
-                                   "receipt.section='' and %5 and %6 group by %2,%1")
-                        .arg(category, staff, CategoryStatAggregate(request, table), table,
-                             CategoryStatRange(request), request.condition, QLatin1String(kNotByPaidKey)),
+                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where receipt.iscancel=0 "
+                                   "and receipt.ispayed=1 and receipt.section='' and %5 and %6 group by %2,%1")
+                        .arg(category, staff, CategoryStatAggregate(request, table),
+                             ReceiptLines::Join(table, request.begin, request.end), CategoryStatRange(request),
+                             request.condition),
                     entries);
     }
     return entries;
@@ -87,10 +83,10 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
                     QStringLiteral("select receipt.section as section,%1 as category,receipt.Server as staff,"
-                                   "%2 as sum from receipt join %3 on receipt.id=%3.receipt where "
-                                   "receipt.iscancel=0 and receipt.original='' and %4 and %5 "
+                                   "%2 as sum from %3 where receipt.iscancel=0 and receipt.original='' and %4 and %5 "
                                    "group by receipt.section,receipt.Server,%1")
-                        .arg(category, CategoryStatAggregate(request, table), table, request.condition,
+                        .arg(category, CategoryStatAggregate(request, table),
+                             ReceiptLines::Join(table, request.begin, request.end), request.condition,
                              CategoryStatRange(request)),
                     entries);
     }
@@ -107,10 +103,10 @@ QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &r
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
-                                           "%2 as sum from receipt join %1 on receipt.id=%1.receipt where %3 and %4 "
-                                           "and receipt.iscancel=0 and receipt.original='' "
-                                           "group by receipt.Server,%1.category,%1.name")
-                                .arg(table, CategoryStatAggregate(request, table), request.condition,
+                                           "%2 as sum from %3 where %4 and %5 and receipt.iscancel=0 and "
+                                           "receipt.original='' group by receipt.Server,%1.category,%1.name")
+                                .arg(table, CategoryStatAggregate(request, table),
+                                     ReceiptLines::Join(table, request.begin, request.end), request.condition,
                                      CategoryStatRange(request));
         if (Recordset::Query(rs, sql) <= 0)
             continue;

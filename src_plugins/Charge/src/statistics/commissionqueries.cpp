@@ -1,6 +1,7 @@
 #include "commissionqueries.h"
 
 #include "feestatoptions.h"
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -46,6 +47,7 @@ QStringList DeductedNames(IDbRecordset *rs)
 
 QHash<QString, double> Achievements(IDbRecordset *rs, const QDate &month)
 {
+    const QDate first(month.year(), month.month(), 1);
     const QString receipts = QStringLiteral("receipt.iscancel=0 and %1")
                                  .arg(MonthRange(QStringLiteral("receipt.oper_time"),
                                                  month.toString(QStringLiteral("yyyy-MM"))));
@@ -59,9 +61,9 @@ QHash<QString, double> Achievements(IDbRecordset *rs, const QDate &month)
     if (!deducted.isEmpty())
         AddStaffValues(rs,
                        QStringLiteral("SELECT receipt.Server AS staff,SUM(detail.price*detail.quantity) AS value FROM "
-                                      "receipt JOIN detail ON receipt.id=detail.receipt WHERE %1 AND detail.name IN "
-                                      "(%2) GROUP BY receipt.Server")
-                           .arg(receipts, SqlQuoteList(deducted)),
+                                      "%1 WHERE %2 AND detail.name IN (%3) GROUP BY receipt.Server")
+                           .arg(ReceiptLines::Join(QStringLiteral("detail"), first, first.addMonths(1).addDays(-1)),
+                                receipts, SqlQuoteList(deducted)),
                        -1, achievements);
     return achievements;
 }

@@ -1,5 +1,6 @@
 #include "financialreportqueries.h"
 
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -105,9 +106,9 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
     return ReadItemRows(rs,
                         QStringLiteral("select detail.name as name,min(detail.category) as category,"
                                        "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"
-                                       "sum(detail.fact_pay) as pay from %1 join detail on "
-                                       "receipt.id=detail.receipt where %2 group by detail.name order by category")
-                            .arg(QLatin1String(kReportReceipts), ReceiptCondition(request)),
+                                       "sum(detail.fact_pay) as pay from %1 where %2 group by detail.name order by category")
+                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end),
+                                 ReceiptCondition(request)),
                         true);
 }
 
@@ -115,10 +116,10 @@ QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
 {
     return ReadItemRows(rs,
                         QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
-                                       "sum(repayment.fact_pay) as pay from %1 join repayment on "
-                                       "receipt.id=repayment.receipt where %2 group by repayment.name "
+                                       "sum(repayment.fact_pay) as pay from %1 where %2 group by repayment.name "
                                        "order by category")
-                            .arg(QLatin1String(kReportReceipts), ReceiptCondition(request)),
+                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end),
+                                 ReceiptCondition(request)),
                         false);
 }
 
