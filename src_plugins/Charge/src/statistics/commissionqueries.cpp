@@ -27,6 +27,13 @@ void AddStaffValues(IDbRecordset *rs, const QString &sql, double sign, QHash<QSt
         sums[Recordset::Field(rs, "staff")] += sign * Recordset::Field(rs, "value").toDouble();
 }
 
+QHash<QString, double> StaffSums(IDbRecordset *rs, const QString &sql)
+{
+    QHash<QString, double> sums;
+    AddStaffValues(rs, sql, 1, sums);
+    return sums;
+}
+
 // The names of the price-list items ticked in the deduction set: a line
 // matches by name, once however many standards share it.
 QStringList DeductedNames(IDbRecordset *rs)
@@ -70,24 +77,16 @@ QHash<QString, double> Achievements(IDbRecordset *rs, const QDate &month)
 
 QHash<QString, double> LabCosts(IDbRecordset *rs, const QDate &month)
 {
-    QHash<QString, double> costs;
-    AddStaffValues(rs,
-                   QStringLiteral("SELECT doctor AS staff,SUM(cost) AS value FROM task WHERE %1 AND clearState=2 "
-                                  "GROUP BY doctor")
-                       .arg(MonthRange(QStringLiteral("date_send"), month.toString(QStringLiteral("yyyyMM")))),
-                   1, costs);
-    return costs;
+    return StaffSums(rs, QStringLiteral("SELECT doctor AS staff,SUM(cost) AS value FROM task WHERE %1 AND clearState=2 "
+                                        "GROUP BY doctor")
+                             .arg(MonthRange(QStringLiteral("date_send"), month.toString(QStringLiteral("yyyyMM")))));
 }
 
 QHash<QString, double> MaterialCosts(IDbRecordset *rs, const QDate &month)
 {
-    QHash<QString, double> costs;
-    AddStaffValues(rs,
-                   QStringLiteral("SELECT receiver AS staff,SUM(IF(type=2,price*quantity,0)-IF(type=3,price*quantity,0)) "
-                                  "AS value FROM resinfo WHERE %1 GROUP BY receiver")
-                       .arg(MonthRange(QStringLiteral("date"), month.toString(QStringLiteral("yyyyMM")))),
-                   1, costs);
-    return costs;
+    return StaffSums(rs, QStringLiteral("SELECT receiver AS staff,SUM(IF(type=2,price*quantity,0)-IF(type=3,price*"
+                                        "quantity,0)) AS value FROM resinfo WHERE %1 GROUP BY receiver")
+                             .arg(MonthRange(QStringLiteral("date"), month.toString(QStringLiteral("yyyyMM")))));
 }
 
 } // namespace CommissionQueries
