@@ -13,10 +13,12 @@ constexpr qint64 kLongRangeDays = 92;
 // receipt through it, row by row: never taken here.
 QString Join(const QString &lines, const QDate &begin, const QDate &end)
 {
+    if (lines != QLatin1String("detail"))
+        return QStringLiteral("receipt IGNORE INDEX (paid) STRAIGHT_JOIN %1 on receipt.id=%1.receipt").arg(lines);
     if (begin.daysTo(end) < kLongRangeDays)
-        return QStringLiteral("receipt IGNORE INDEX (paid) join %1 on receipt.id=%1.receipt").arg(lines);
-    const QString byReceipt = lines == QLatin1String("detail") ? QStringLiteral(" FORCE INDEX (figures)") : QString();
-    return QStringLiteral("%1%2 STRAIGHT_JOIN receipt IGNORE INDEX (paid) on receipt.id=%1.receipt").arg(lines, byReceipt);
+        return QStringLiteral("receipt IGNORE INDEX (paid) join detail on receipt.id=detail.receipt");
+    return QStringLiteral("detail FORCE INDEX (figures) STRAIGHT_JOIN receipt IGNORE INDEX (paid) on "
+                          "receipt.id=detail.receipt");
 }
 
 } // namespace ReceiptLines

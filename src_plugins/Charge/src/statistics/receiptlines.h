@@ -1,8 +1,9 @@
 // The receipts of a range of days joined with their lines (detail or
-// repayment), in the order that reads least. A short range goes from the
-// receipts' time key to each receipt's lines; a long one passes once over
-// the lines in receipt order and finds each receipt by its id, so both
-// tables are read front to back instead of a page per row.
+// repayment), in the order that reads least. Repayments, few, are always
+// looked up from the receipts' time key. So are the lines of a short range;
+// over a long one the lines are passed once in receipt order and each
+// receipt found by its id, so both tables are read front to back instead
+// of a page per row.
 #pragma once
 
 #include <QDate>
