@@ -1,7 +1,8 @@
 // The category statistics on the year of a busy chain (yearviews.h):
 // 大类统计 (both families, amounts received) at a branch database and at the
 // head office over the year, and 分类统计 with 40 doctors and 20 chosen items
-// (one statement per doctor, two with repayments) over a month and the year.
+// (one grouped statement for every doctor, two with repayments) over a month
+// and the year.
 // Each one run, without and with a key on
 // receipt(Server, oper_time). Target: the year under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeCategoryBench

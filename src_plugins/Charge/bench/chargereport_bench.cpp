@@ -1,6 +1,6 @@
 // The commission sheet and the financial report on the year of a busy chain
 // (yearviews.h) at its head office: a month's settlement for 40 doctors
-// (three statements each), and the report for a day, a month and the year,
+// (one grouped statement per figure), and the report for a day, a month and the year,
 // for all staff and for one doctor. Each one run, without
 // and with a key on receipt(Server, oper_time). Target: each under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeReportBench

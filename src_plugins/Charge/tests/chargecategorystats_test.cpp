@@ -400,3 +400,35 @@ TEST_F(ChargeCategoryTest, ItemFiguresPerDoctor)
         EXPECT_EQ(Rows(view.Grid()), Lines(c.rows)) << c.items;
     }
 }
+
+// Over a range of months the statements go from the lines to their receipts:
+// the same figures as the day, the next midnight still left out.
+TEST_F(ChargeCategoryTest, LongRangeGivesTheDaysFigures)
+{
+    AddBranchDay();
+    AddReceipt("A1", "2026-03-15 10:00:00", "D1", "B1");
+    AddRepayment("A1", "洗牙", "K2", "诊疗费", 5);
+    ASSERT_TRUE(db.Exec("INSERT INTO account_stand(id,name,type,checked) VALUES('s1','补牙',2,1),('s3','洗牙',2,1)"));
+    const QDate day(2026, 3, 15);
+    const auto shown = [&](auto &view, QDate first) {
+        static_cast<QDateEdit *>(view.Control(1142))->setDate(first);
+        static_cast<QDateEdit *>(view.Control(1148))->setDate(day);
+        view.OnStatistics();
+        return Rows(view.Grid());
+    };
+    Module();
+    for (int family : {0, 1}) {
+        CFormStatCategory branch;
+        Choose(branch, 2088, family);
+        EXPECT_EQ(shown(branch, day.addMonths(-6)), shown(branch, day)) << family;
+    }
+    CFormFee items;
+    EXPECT_EQ(shown(items, day.addMonths(-6)), shown(items, day));
+    headOffice = 1;
+    module.reset();
+    Module();
+    CHFormStatCategory head;
+    const std::string dayRows = shown(head, day);
+    EXPECT_NE(dayRows.find("一店|李医生|705.00"), std::string::npos) << dayRows;
+    EXPECT_EQ(shown(head, day.addMonths(-6)), dayRows);
+}

@@ -145,3 +145,19 @@ TEST_F(ChargeFinancialReportTest, DateRulesSharesAndFirstVisits)
     EXPECT_EQ(report.Grid()->GetItemText(5, 2), "￥150.00");
     EXPECT_EQ(report.Grid()->GetRowCount(), 13 + 2);
 }
+
+// Over a range of months the items are read from the lines to their
+// receipts: the same list, the day before the range and the voided left out.
+TEST_F(ChargeFinancialReportTest, LongRangeListsTheSameItems)
+{
+    Module();
+    CFormCastorel report;
+    static_cast<QRadioButton *>(report.Control(2011))->setChecked(true);
+    static_cast<QDateEdit *>(report.Control(2000))->setDate(QDate(2026, 3, 11));
+    static_cast<QDateEdit *>(report.Control(2001))->setDate(QDate(2026, 8, 31));
+    report.OnMakeReport();
+    EXPECT_EQ(report.Grid()->GetItemText(5, 2), "￥150.00");
+    EXPECT_EQ(Rows(report.Grid(), 13), "治疗|补牙|1.5|100.00|66.67%\n"
+                                       "预防|洗牙|2|50.00|33.33%\n"
+                                       "合 计||3.5|150.00|");
+}

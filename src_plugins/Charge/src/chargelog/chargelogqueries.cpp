@@ -114,7 +114,9 @@ ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds)
     ChargeLogTexts texts;
     for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk) {
         const QString ids = SqlQuoteList(receiptIds.mid(first, kIdChunk));
-        if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
+        // Not from the statistics' figures key: the lines keep the order they had.
+        if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail IGNORE INDEX (figures) "
+                                                "where receipt IN(%1)")
                                      .arg(ids)) > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
                 AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),

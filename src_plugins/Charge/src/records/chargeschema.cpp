@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 39, {
+        {"receipt", 40, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -98,8 +98,10 @@ const CUpgradeSteps &Steps()
             At(38, {"ALTER TABLE receipt ADD KEY fid (fid), ADD KEY date (date)"}),
             // A doctor's receipts over a range of days (分类统计, the commission sheet).
             At(39, {"ALTER TABLE receipt ADD KEY server_time (Server, oper_time)"}),
+            // The statistics over a range of days read their receipts' figures from this key alone.
+            At(40, {"ALTER TABLE receipt ADD KEY time_staff (oper_time, Server, section, iscancel, ispayed, original, fee_fact)"}),
         }},
-        {"detail", 21, {
+        {"detail", 22, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -121,6 +123,8 @@ const CUpgradeSteps &Steps()
             At(20, {"ALTER TABLE detail ADD inputdate char(20) NOT NULL default ''"}),
             // The tracking view reads a receipt's item names from the key alone.
             At(21, {"ALTER TABLE detail DROP KEY IF EXISTS rec, ADD KEY rec (receipt, name)"}),
+            // The statistics read a receipt's line figures from this key alone.
+            At(22, {"ALTER TABLE detail ADD KEY figures (receipt, category, name, finance2, quantity, fact_pay, discount_fee, price)"}),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -1,5 +1,6 @@
 #include "categorystatqueries.h"
 
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -58,16 +59,16 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
 {
     QList<Entry> entries;
     const QString staff = QStringLiteral("receipt.") + request.staffColumn;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
-                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from receipt join %4 on "
-                                   "receipt.id=%4.receipt where receipt.iscancel=0 and receipt.ispayed=1 and "
-                                   "receipt.section='' and %5 and %6 group by %2,%1")
-                        .arg(category, staff, CategoryStatAggregate(request, table), table,
-                             CategoryStatRange(request), request.condition),
+                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where receipt.iscancel=0 "
+                                   "and receipt.ispayed=1 and receipt.section='' and %5 and %6 group by %2,%1")
+                        .arg(category, staff, CategoryStatAggregate(request, table),
+                             ReceiptLines::Join(table, request.begin, request.end), CategoryStatRange(request),
+                             request.condition),
                     entries);
     }
     return entries;
@@ -76,16 +77,16 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
 QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
 {
     QList<Entry> entries;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
                     QStringLiteral("select receipt.section as section,%1 as category,receipt.Server as staff,"
-                                   "%2 as sum from receipt join %3 on receipt.id=%3.receipt where "
-                                   "receipt.iscancel=0 and receipt.original='' and %4 and %5 "
+                                   "%2 as sum from %3 where receipt.iscancel=0 and receipt.original='' and %4 and %5 "
                                    "group by receipt.section,receipt.Server,%1")
-                        .arg(category, CategoryStatAggregate(request, table), table, request.condition,
+                        .arg(category, CategoryStatAggregate(request, table),
+                             ReceiptLines::Join(table, request.begin, request.end), request.condition,
                              CategoryStatRange(request)),
                     entries);
     }
@@ -95,22 +96,23 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
     return entries;
 }
 
-QList<ItemFigure> DoctorItems(IDbRecordset *rs, const Request &request, const QString &doctorId)
+QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &request)
 {
-    QList<ItemFigure> figures;
-    for (const QString table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
+    QHash<QString, QList<ItemFigure>> figures;
+    for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
-        const QString sql = QStringLiteral("select %1.category as category,%1.name as name,%2 as sum from receipt "
-                                           "join %1 on receipt.id=%1.receipt where receipt.Server=%3 and %4 and %5 "
-                                           "and receipt.iscancel=0 and receipt.original='' group by %1.category,%1.name")
-                                .arg(table, CategoryStatAggregate(request, table), SqlQuote(doctorId),
-                                     request.condition, CategoryStatRange(request));
+        const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
+                                           "%2 as sum from %3 where %4 and %5 and receipt.iscancel=0 and "
+                                           "receipt.original='' group by receipt.Server,%1.category,%1.name")
+                                .arg(table, CategoryStatAggregate(request, table),
+                                     ReceiptLines::Join(table, request.begin, request.end), request.condition,
+                                     CategoryStatRange(request));
         if (Recordset::Query(rs, sql) <= 0)
             continue;
         for (; !rs->IsEOF(); rs->MoveNext())
-            figures.append({Recordset::Field(rs, "category"), Recordset::Field(rs, "name"),
-                            CategoryStatNumber(rs, "sum")});
+            figures[Recordset::Field(rs, "staff")].append(
+                {Recordset::Field(rs, "category"), Recordset::Field(rs, "name"), CategoryStatNumber(rs, "sum")});
     }
     return figures;
 }

@@ -7,6 +7,7 @@
 #include "bus.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -43,8 +44,8 @@ struct ItemFigure {
     QString name;
     double sum = 0;
 };
-// One doctor's figures per charged item: the lines, then (amounts received)
-// the repayments.
-QList<ItemFigure> DoctorItems(IDbRecordset *rs, const Request &request, const QString &doctorId);
+// Every doctor's figures per charged item, by doctor id, in one statement
+// per table: a doctor's lines, then (amounts received) his repayments.
+QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &request);
 
 } // namespace CategoryStatQueries

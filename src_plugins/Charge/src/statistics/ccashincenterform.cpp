@@ -181,17 +181,19 @@ void CCashInCenterForm::FillSheet(const QDate &month, const WORKER_LIST &doctors
     m_grid->SetItemText(kSheetTitleRow, 1, QStringLiteral("%1年%2月份提成测算表")
                                               .arg(month.toString(QStringLiteral("yyyy")), month.toString(QStringLiteral("MM"))));
     const QByteArray monthText = month.toString(QStringLiteral("yyyyMM")).toLatin1();
+    QHash<QString, double> byDoctor[3];
+    {
+        CRecordsetLease rs(m_busSend);
+        if (rs) {
+            byDoctor[0] = CommissionQueries::Achievements(rs.Get(), month);
+            byDoctor[1] = CommissionQueries::LabCosts(rs.Get(), month);
+            byDoctor[2] = CommissionQueries::MaterialCosts(rs.Get(), month);
+        }
+    }
     int row = kSheetFirstDoctorRow;
     for (const WORKER_ITEM &doctor : doctors) {
-        double figures[3] = {0, 0, 0};
-        {
-            CRecordsetLease rs(m_busSend);
-            if (rs) {
-                figures[0] = CommissionQueries::Achievement(rs.Get(), month, doctor.id);
-                figures[1] = CommissionQueries::LabCost(rs.Get(), month, doctor.id);
-                figures[2] = CommissionQueries::MaterialCost(rs.Get(), month, doctor.id);
-            }
-        }
+        const double figures[3] = {byDoctor[0].value(doctor.id), byDoctor[1].value(doctor.id),
+                                   byDoctor[2].value(doctor.id)};
         const QByteArray id = doctor.id.toUtf8();
         const SALARY_QUERY query {id.constData(), monthText.constData()};
         double salary = 0;

@@ -116,10 +116,16 @@ void CFormFee::OnStatistics()
         request.condition = QStringLiteral("receipt.section='' and ")
                             + StatisticScope::StaffCondition(m_busSend, "receipt.Server");
     ResetStatisticGrid();
+    QHash<QString, QList<CategoryStatQueries::ItemFigure>> figures;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (rs)
+            figures = CategoryStatQueries::DoctorItems(rs.Get(), request);
+    }
     WORKER_LIST doctors;
     BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
     for (const WORKER_ITEM &doctor : doctors)
-        AddDoctorFigures(doctor, request);
+        AddDoctorFigures(doctor, figures.value(doctor.id));
     AddTotalsLine(2);
     m_grid->AutoSize();
     if (m_horizontal) {
@@ -130,16 +136,10 @@ void CFormFee::OnStatistics()
     m_grid->Refresh();
 }
 
-void CFormFee::AddDoctorFigures(const WORKER_ITEM &doctor, const CategoryStatQueries::Request &request)
+void CFormFee::AddDoctorFigures(const WORKER_ITEM &doctor, const QList<CategoryStatQueries::ItemFigure> &figures)
 {
     const int line = AddLine(doctor.name);
     const int slotCount = SlotCount();
-    QList<CategoryStatQueries::ItemFigure> figures;
-    {
-        CRecordsetLease rs(m_busSend);
-        if (rs)
-            figures = CategoryStatQueries::DoctorItems(rs.Get(), request, doctor.id);
-    }
     QHash<QString, double> byCategory;
     for (const CategoryStatQueries::ItemFigure &figure : figures) {
         const bool medicine = figure.category == FeeStatOptions::kMedicineId;

@@ -22,7 +22,7 @@ public:
 private:
     void ResetStatisticGrid();
     void BuildItemHeader();
-    void AddDoctorFigures(const WORKER_ITEM &doctor, const CategoryStatQueries::Request &request);
+    void AddDoctorFigures(const WORKER_ITEM &doctor, const QList<CategoryStatQueries::ItemFigure> &figures);
 
     int AddItemSlot(const QString &label, const QString &name, intptr_t data);
 

@@ -9,6 +9,8 @@
 #include "workername.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QPair>
 #include <QPushButton>
 
 namespace {
@@ -94,16 +96,6 @@ void CHFormStatCategory::OnStatistics()
     m_grid->Refresh();
 }
 
-int CHFormStatCategory::FindDataRow(const QString &branch, const QString &doctor) const
-{
-    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (m_grid->GetItemData(row, 0) != kBranchSubtotalRow && m_grid->GetCellName(row, 0) == branch
-            && m_grid->GetCellName(row, 1) == doctor)
-            return row;
-    }
-    return -1;
-}
-
 int CHFormStatCategory::AddBranchRow(const QString &branch)
 {
     const int row = m_grid->InsertRow(BranchName(branch));
@@ -121,9 +113,14 @@ void CHFormStatCategory::AddSubtotalRow(const QString &branch)
 }
 
 // The entries come in branch order: one block of doctor rows per branch,
-// closed by its subtotal row.
+// closed by its subtotal row. Rows and columns are only ever appended, so
+// each is looked up by its key instead of walking the grid per entry.
 void CHFormStatCategory::PlaceEntries(const QList<CategoryStatQueries::Entry> &entries, bool finance)
 {
+    QHash<QPair<QString, QString>, int> dataRows;
+    QHash<QString, int> categoryCols;
+    for (int c = m_grid->GetColumnCount() - 1; c >= kBranchFirstCategory; --c)
+        categoryCols.insert(m_grid->GetCellName(0, c), c);
     QString lastBranch;
     bool any = false;
     for (const CategoryStatQueries::Entry &entry : entries) {
@@ -131,20 +128,20 @@ void CHFormStatCategory::PlaceEntries(const QList<CategoryStatQueries::Entry> &e
             AddSubtotalRow(lastBranch);
         lastBranch = entry.branch;
         any = true;
-        int row = FindDataRow(entry.branch, entry.staff);
+        const QPair<QString, QString> key {entry.branch, entry.staff};
+        int row = dataRows.value(key, -1);
         if (row < 0) {
             row = AddBranchRow(entry.branch);
             m_grid->SetItemText(row, 1, GetWorkerName(m_busSend, entry.staff));
             m_grid->SetCellName(row, 1, entry.staff);
+            dataRows.insert(key, row);
         }
-        int col = -1;
-        for (int c = kBranchFirstCategory; c < m_grid->GetColumnCount() && col < 0; ++c)
-            if (m_grid->GetCellName(0, c) == entry.category)
-                col = c;
+        int col = categoryCols.value(entry.category, -1);
         if (col < 0) {
             CCategoryRecord *category = finance ? nullptr : m_module.Cache().FindCategory(entry.category);
             col = AddCategoryColumn(finance ? entry.category : category ? category->GetName() : QString(),
                                     entry.category);
+            categoryCols.insert(entry.category, col);
         }
         m_grid->SetItemText(row, col, Format(CellNumber(m_grid, row, col) + entry.sum));
     }

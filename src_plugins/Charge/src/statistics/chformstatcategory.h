@@ -18,7 +18,6 @@ private:
     void AddCategoryColumns(bool finance);
     int AddCategoryColumn(const QString &caption, const QString &key);
     void PlaceEntries(const QList<CategoryStatQueries::Entry> &entries, bool finance);
-    int FindDataRow(const QString &branch, const QString &doctor) const;
     int AddBranchRow(const QString &branch);
     void AddSubtotalRow(const QString &branch);
     void WriteSums();

@@ -1,8 +1,11 @@
 #include "commissionqueries.h"
 
 #include "feestatoptions.h"
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+
+#include <QStringList>
 
 namespace CommissionQueries {
 
@@ -15,47 +18,75 @@ QString MonthRange(const QString &column, const QString &prefix)
     return QStringLiteral("%1>=%2 and %1<=%3").arg(column, SqlQuote(prefix), SqlQuote(prefix + QLatin1Char('}')));
 }
 
-double CommissionValue(IDbRecordset *rs, const QString &sql)
+// Rows of (staff, value) added into sums.
+void AddStaffValues(IDbRecordset *rs, const QString &sql, double sign, QHash<QString, double> &sums)
 {
     if (Recordset::Query(rs, sql) <= 0)
-        return 0;
-    return Recordset::Field(rs, "value").toDouble();
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        sums[Recordset::Field(rs, "staff")] += sign * Recordset::Field(rs, "value").toDouble();
+}
+
+QHash<QString, double> StaffSums(IDbRecordset *rs, const QString &sql)
+{
+    QHash<QString, double> sums;
+    AddStaffValues(rs, sql, 1, sums);
+    return sums;
+}
+
+// The names of the price-list items ticked in the deduction set: a line
+// matches by name, once however many standards share it.
+QStringList DeductedNames(IDbRecordset *rs)
+{
+    QStringList names;
+    if (Recordset::Query(rs, QStringLiteral("SELECT DISTINCT standard.name AS name FROM standard JOIN account_stand "
+                                            "ON account_stand.id=standard.id WHERE account_stand.type=%1 AND "
+                                            "account_stand.checked<>0")
+                                 .arg(FeeStatOptions::kDeductedSet))
+        <= 0)
+        return names;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        names << Recordset::Field(rs, "name");
+    return names;
 }
 
 } // namespace
 
-// A line counts once however many standards share its name.
-double Achievement(IDbRecordset *rs, const QDate &month, const QString &doctorId)
+QHash<QString, double> Achievements(IDbRecordset *rs, const QDate &month)
 {
-    const QString receipts = QStringLiteral("receipt.Server=%1 and receipt.iscancel=0 and %2")
-                                 .arg(SqlQuote(doctorId),
-                                      MonthRange(QStringLiteral("receipt.oper_time"), month.toString(QStringLiteral("yyyy-MM"))));
-    const double takings =
-        CommissionValue(rs, QStringLiteral("SELECT SUM(receipt.fee_fact) AS value FROM receipt WHERE %1").arg(receipts));
-    const double deducted = CommissionValue(
-        rs, QStringLiteral("SELECT SUM(detail.price*detail.quantity) AS value FROM receipt JOIN detail ON "
-                           "receipt.id=detail.receipt WHERE %1 AND EXISTS (SELECT 1 FROM standard JOIN account_stand "
-                           "ON account_stand.id=standard.id WHERE standard.name=detail.name AND account_stand.type=%2 "
-                           "AND account_stand.checked<>0)")
-                .arg(receipts)
-                .arg(FeeStatOptions::kDeductedSet));
-    return takings - deducted;
+    const QDate first(month.year(), month.month(), 1);
+    const QString receipts = QStringLiteral("receipt.iscancel=0 and %1")
+                                 .arg(MonthRange(QStringLiteral("receipt.oper_time"),
+                                                 month.toString(QStringLiteral("yyyy-MM"))));
+    QHash<QString, double> achievements;
+    AddStaffValues(rs,
+                   QStringLiteral("SELECT receipt.Server AS staff,SUM(receipt.fee_fact) AS value FROM receipt WHERE %1 "
+                                  "GROUP BY receipt.Server")
+                       .arg(receipts),
+                   1, achievements);
+    const QStringList deducted = DeductedNames(rs);
+    if (!deducted.isEmpty())
+        AddStaffValues(rs,
+                       QStringLiteral("SELECT receipt.Server AS staff,SUM(detail.price*detail.quantity) AS value FROM "
+                                      "%1 WHERE %2 AND detail.name IN (%3) GROUP BY receipt.Server")
+                           .arg(ReceiptLines::Join(QStringLiteral("detail"), first, first.addMonths(1).addDays(-1)),
+                                receipts, SqlQuoteList(deducted)),
+                       -1, achievements);
+    return achievements;
 }
 
-double LabCost(IDbRecordset *rs, const QDate &month, const QString &doctorId)
+QHash<QString, double> LabCosts(IDbRecordset *rs, const QDate &month)
 {
-    return CommissionValue(rs, QStringLiteral("SELECT SUM(cost) AS value FROM task WHERE %1 AND doctor=%2 AND "
-                                              "clearState=2")
-                                   .arg(MonthRange(QStringLiteral("date_send"), month.toString(QStringLiteral("yyyyMM"))),
-                                        SqlQuote(doctorId)));
+    return StaffSums(rs, QStringLiteral("SELECT doctor AS staff,SUM(cost) AS value FROM task WHERE %1 AND clearState=2 "
+                                        "GROUP BY doctor")
+                             .arg(MonthRange(QStringLiteral("date_send"), month.toString(QStringLiteral("yyyyMM")))));
 }
 
-double MaterialCost(IDbRecordset *rs, const QDate &month, const QString &doctorId)
+QHash<QString, double> MaterialCosts(IDbRecordset *rs, const QDate &month)
 {
-    return CommissionValue(rs, QStringLiteral("SELECT SUM(IF(type=2,price*quantity,0)-IF(type=3,price*quantity,0)) "
-                                              "AS value FROM resinfo WHERE %1 AND receiver=%2")
-                                   .arg(MonthRange(QStringLiteral("date"), month.toString(QStringLiteral("yyyyMM"))),
-                                        SqlQuote(doctorId)));
+    return StaffSums(rs, QStringLiteral("SELECT receiver AS staff,SUM(IF(type=2,price*quantity,0)-IF(type=3,price*"
+                                        "quantity,0)) AS value FROM resinfo WHERE %1 GROUP BY receiver")
+                             .arg(MonthRange(QStringLiteral("date"), month.toString(QStringLiteral("yyyyMM")))));
 }
 
 } // namespace CommissionQueries

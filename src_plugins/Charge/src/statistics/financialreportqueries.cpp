@@ -1,11 +1,17 @@
 #include "financialreportqueries.h"
 
+#include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
 namespace FinancialReportQueries {
 
 namespace {
+
+// The key on (ispayed, oper_time) would have the server read every paid
+// receipt through it, row by row; the time or staff keys, or one pass over
+// the table for a long range, read far less.
+const char kReportReceipts[] = "receipt IGNORE INDEX (paid)";
 
 QString ReportRange(const QString &column, const Request &request)
 {
@@ -57,7 +63,7 @@ Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &meth
                                   "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore");
     for (const QString &column : methodColumns)
         sums += QStringLiteral(",sum(%1) as %1").arg(column);
-    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt where %2").arg(sums, ReceiptCondition(request))) <= 0)
+    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 where %3").arg(sums, QLatin1String(kReportReceipts), ReceiptCondition(request))) <= 0)
         return money;
     money.received = ReportNumber(rs, "fee_fact");
     money.due = ReportNumber(rs, "fee_need");
@@ -74,9 +80,9 @@ Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &meth
 // The first-visit patients as a sub-select: no list of ids of unbounded length.
 double FirstVisitReceived(IDbRecordset *rs, const Request &request)
 {
-    const QString sql = QStringLiteral("select sum(fee_fact) as sum from receipt where %1 and receipt.Client IN "
-                                       "(select patlog.patient from patlog where patlog.bOrigin=1 and %2)")
-                            .arg(ReceiptCondition(request), VisitCondition(request));
+    const QString sql = QStringLiteral("select sum(fee_fact) as sum from %1 where %2 and receipt.Client IN "
+                                       "(select patlog.patient from patlog where patlog.bOrigin=1 and %3)")
+                            .arg(QLatin1String(kReportReceipts), ReceiptCondition(request), VisitCondition(request));
     return Recordset::Query(rs, sql) > 0 ? ReportNumber(rs, "sum") : 0.0;
 }
 
@@ -100,9 +106,9 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
     return ReadItemRows(rs,
                         QStringLiteral("select detail.name as name,min(detail.category) as category,"
                                        "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"
-                                       "sum(detail.fact_pay) as pay from receipt join detail on "
-                                       "receipt.id=detail.receipt where %1 group by detail.name order by category")
-                            .arg(ReceiptCondition(request)),
+                                       "sum(detail.fact_pay) as pay from %1 where %2 group by detail.name order by category")
+                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end),
+                                 ReceiptCondition(request)),
                         true);
 }
 
@@ -110,10 +116,10 @@ QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
 {
     return ReadItemRows(rs,
                         QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
-                                       "sum(repayment.fact_pay) as pay from receipt join repayment on "
-                                       "receipt.id=repayment.receipt where %1 group by repayment.name "
+                                       "sum(repayment.fact_pay) as pay from %1 where %2 group by repayment.name "
                                        "order by category")
-                            .arg(ReceiptCondition(request)),
+                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end),
+                                 ReceiptCondition(request)),
                         false);
 }
 
