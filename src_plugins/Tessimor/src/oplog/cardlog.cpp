@@ -116,7 +116,7 @@ QString Statement(const Filter &filter)
                                                .arg(SqlQuote(filter.from.toString(Qt::ISODate)),
                                                     SqlQuote(filter.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")));
     return QStringLiteral("select %1 from tessimoroper as a LEFT JOIN receipt as b ON a.receipt = b.id "
-                          "where %2 and %3%4%5 order by a.operdate")
+                          "where %2 and %3%4%5")
         .arg(LogRowColumns(), CardCondition(filter), dates, TypeCondition(filter.opType), BranchCondition(filter));
 }
 
@@ -130,6 +130,8 @@ bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows)
     rows->reserve(std::size_t(std::max(count, 0)));
     for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
         rows->push_back(ReadRow(rs.Get()));
+    // Sorted here: the server sorts rows this wide by reading each one again.
+    std::stable_sort(rows->begin(), rows->end(), [](const Row &a, const Row &b) { return a.operDate < b.operDate; });
     return true;
 }
 

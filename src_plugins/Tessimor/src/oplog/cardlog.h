@@ -63,9 +63,9 @@ struct CardFigures {
     CardLogRules::Sums stored;
 };
 
-// The statement Query runs.
+// The statement Query runs; Query puts its rows in date order.
 QString Statement(const Filter &filter);
-// False when no connection was had; a failed statement gives no rows.
+// The rows in date order. False when no connection was had; a failed statement gives no rows.
 bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows);
 // Holder names by card id.
 QHash<QString, QString> Holders(PFN_BUS_SEND busSend, const QStringList &cardIds);
