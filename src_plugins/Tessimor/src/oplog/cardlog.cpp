@@ -127,11 +127,20 @@ bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows)
     if (!rs)
         return false;
     const int count = rs.Query(Statement(filter));
-    rows->reserve(std::size_t(std::max(count, 0)));
+    std::vector<Row> read;
+    read.reserve(std::size_t(std::max(count, 0)));
     for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
-        rows->push_back(ReadRow(rs.Get()));
+        read.push_back(ReadRow(rs.Get()));
     // Sorted here: the server sorts rows this wide by reading each one again.
-    std::stable_sort(rows->begin(), rows->end(), [](const Row &a, const Row &b) { return a.operDate < b.operDate; });
+    // Their places are sorted, not the wide rows themselves.
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&read](std::size_t a, std::size_t b) { return read[a].operDate < read[b].operDate; });
+    rows->reserve(read.size());
+    for (std::size_t i : order)
+        rows->push_back(std::move(read[i]));
     return true;
 }
 
