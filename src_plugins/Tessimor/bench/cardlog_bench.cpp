@@ -1,7 +1,8 @@
 // "查看操作记录" over a year of 200,000 operations of 5,000 cards: "全部"
 // with "不限操作日期", and one month. For each: the rows shown, the time of
 // the statement, of the holders' look-up, of filling the grid (the run less
-// both) and of the whole run.
+// both) and of the whole run; beside them the plainest tool doing the same
+// read: the statement run by the mariadb client into a file.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/CardLogBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
@@ -19,7 +20,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRadioButton>
+#include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +49,24 @@ const QStringList kCardLogFill = {
                    "if(seq%10=0,10+seq%90,0) from seq_0_to_199999"),
 };
 
-void TimeCardLog(CPlanCache &cache, const char *name, bool anyDate)
+// The statement through the mariadb client, its rows written to a file.
+double ClientMs(const QString &database, const QString &sql)
+{
+    QTemporaryFile out;
+    if (!out.open())
+        return -1;
+    return BenchDatabase::MedianMs(kCardLogRepeats, [&] {
+        QProcess client;
+        client.setStandardOutputFile(out.fileName());
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"),
+                                                 QStringLiteral("--socket=") + CTestDatabase::FixtureSocket(),
+                                                 QStringLiteral("-u") + CTestDatabase::AdminUser(), QStringLiteral("-B"),
+                                                 database, QStringLiteral("-e"), sql});
+        client.waitForFinished(-1);
+    });
+}
+
+void TimeCardLog(CPlanCache &cache, const QString &database, const char *name, bool anyDate)
 {
     CDlgQuery dialog(&CTestBus::BusSend, cache, QString());
     dialog.findChild<QRadioButton *>(QString::fromLatin1(anyDate ? "radio2074" : "radio2073"))->setChecked(true);
@@ -59,13 +80,15 @@ void TimeCardLog(CPlanCache &cache, const char *name, bool anyDate)
     filter.to = QDate(2026, 6, 30);
     std::vector<CardLog::Row> rows;
     const double queryMs = BenchDatabase::MedianMs(kCardLogRepeats, [&] { CardLog::Query(&CTestBus::BusSend, filter, &rows); });
-    QStringList cardIds;
+    QSet<QString> seen;
     for (const CardLog::Row &row : rows)
-        if (!cardIds.contains(row.cardId))
-            cardIds << row.cardId;
+        seen.insert(row.cardId);
+    const QStringList cardIds(seen.begin(), seen.end());
     const double holdersMs = BenchDatabase::MedianMs(kCardLogRepeats, [&] { CardLog::Holders(&CTestBus::BusSend, cardIds); });
-    std::printf("%-24s %7d rows  query %8.1f  holders %7.1f  grid %8.1f  total %8.1f ms\n", name,
-                dialog.Grid()->GetRowCount() - 2, queryMs, holdersMs, totalMs - queryMs - holdersMs, totalMs);
+    const double clientMs = ClientMs(database, CardLog::Statement(filter));
+    std::printf("%-24s %7d rows  query %8.1f  holders %7.1f  grid %8.1f  total %8.1f ms  (mariadb client %8.1f ms)\n",
+                name, dialog.Grid()->GetRowCount() - 2, queryMs, holdersMs, totalMs - queryMs - holdersMs, totalMs,
+                clientMs);
 }
 
 } // namespace
@@ -103,8 +126,8 @@ static int MeasureCardLog()
         return 1;
     std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
     auto *cache = new CPlanCache(&CTestBus::BusSend);
-    TimeCardLog(*cache, "全部, 不限操作日期", true);
-    TimeCardLog(*cache, "全部, 2026-06", false);
+    TimeCardLog(*cache, db->Name(), "全部, 不限操作日期", true);
+    TimeCardLog(*cache, db->Name(), "全部, 2026-06", false);
     return 0;
 }
 

@@ -115,7 +115,7 @@ const CUpgradeSteps &Steps()
             // Room for a password hash; every swipe reads the card by its number.
             At(10, {"ALTER TABLE tessimorbase MODIFY password varchar(128) NOT NULL default '',ADD KEY code (code)"}),
         }},
-        {"tessimoroper", 13, {
+        {"tessimoroper", 14, {
             Create(3, 3, {"CREATE TABLE tessimoroper (id char(20) NOT NULL,cardid char(32) NOT NULL,code char(20) DEFAULT '',subagen char(20) DEFAULT '',operdate char(20) DEFAULT '',patientid char(32) DEFAULT '',opertype int(11) DEFAULT 0,operfee double DEFAULT 0,PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             Always(3, {}, [](IDbRecordset *rs) { return NormaliseRows(rs, "tessimoroper", "operdate"); }),
             At(4, {"ALTER TABLE tessimoroper ADD points int(11) NOT NULL default 0,ADD consumefee float NOT NULL default 0.0"}),
@@ -127,6 +127,8 @@ const CUpgradeSteps &Steps()
             At(10, {"ALTER TABLE tessimoroper CHANGE subagen section char(32) NOT NULL default ''", "update tessimoroper set section=''"}),
             At(11, {"ALTER TABLE tessimoroper ADD fact_ybcard DOUBLE NOT NULL DEFAULT 0 ,ADD fact_gift DOUBLE NOT NULL DEFAULT 0 ,ADD other1 DOUBLE NOT NULL DEFAULT 0 ,ADD other2 DOUBLE NOT NULL DEFAULT 0 ,ADD other3 DOUBLE NOT NULL DEFAULT 0 ,ADD other4 DOUBLE NOT NULL DEFAULT 0 ,ADD other5 DOUBLE NOT NULL DEFAULT 0 "}),
             At(12, {"ALTER TABLE tessimoroper MODIFY operfee double NOT NULL default 0,MODIFY operbonus double NOT NULL default 0,MODIFY cash double NOT NULL default 0,MODIFY bank double NOT NULL default 0,MODIFY fact_ybcard double NOT NULL default 0,MODIFY fact_gift double NOT NULL default 0,MODIFY other1 double NOT NULL default 0,MODIFY other2 double NOT NULL default 0,MODIFY other3 double NOT NULL default 0,MODIFY other4 double NOT NULL default 0,MODIFY other5 double NOT NULL default 0,MODIFY consumefee double NOT NULL default 0"}),
+            // The operation log reads a span of dates.
+            At(13, {"ALTER TABLE tessimoroper ADD KEY operdate (operdate)"}),
         }},
         {"membercat", 6, {
             Create(1, 1, {"CREATE TABLE `membercat` (`id` char(20) NOT NULL default '',`catname` char(20) NOT NULL default '',`cardfee` double default '0',`validdate` char(20) default '',`fee` double default '0',`npoints` int(11) default '0',`feeratio` double default '0',`btimelim` tinyint(1) default '0',`timelimfrom` char(20) default '',`timelimto` char(20) default '',`btimeslim` tinyint(1) default '0',`timeslimcat` char(20) default '',`timeslim` int(11) default '0',`bfeelim` tinyint(1) default '0',`feelimcat` char(20) default '',`feelim` double default '0',PRIMARY KEY  (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

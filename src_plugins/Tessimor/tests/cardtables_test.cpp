@@ -19,7 +19,7 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     const struct {
         const char *table;
         int version;
-    } cases[] = {{"tessimorbase", 11}, {"TESSIMOROPER", 13}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 2}};
+    } cases[] = {{"tessimorbase", 11}, {"TESSIMOROPER", 14}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 2}};
     for (const auto &c : cases) {
         EXPECT_EQ(Upgrade(c.table, 0), c.version) << c.table;
         const QString name = QString::fromUtf8(c.table).toLower();
@@ -43,6 +43,22 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     EXPECT_EQ(db.Value("select group_concat(concat(table_name,'.',column_name)) from information_schema.columns "
                        "where table_schema=database() and data_type='float'"),
               QString());
+}
+
+// The operation log's span of dates is read through a key, whether the table
+// was made now or comes from the release before.
+TEST_F(CardTablesTest, OperationDatesAreKeyed)
+{
+    const QString keyed = QStringLiteral("select group_concat(column_name) from information_schema.statistics where "
+                                         "table_schema=database() and table_name='tessimoroper' and index_name='operdate'");
+    ASSERT_EQ(Upgrade("tessimorbase", 0), 11);
+    ASSERT_EQ(Upgrade("tessimoroper", 0), 14);
+    EXPECT_EQ(db.Value(keyed), QStringLiteral("operdate"));
+    ASSERT_TRUE(db.Exec("ALTER TABLE tessimoroper DROP KEY operdate"));
+    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,operdate) values('o1','c1','2026-03-01 09:00:00')"));
+    EXPECT_EQ(Upgrade("tessimoroper", 13), 14);
+    EXPECT_EQ(db.Value(keyed), QStringLiteral("operdate"));
+    EXPECT_EQ(db.Value("select operdate from tessimoroper where id='o1'"), QStringLiteral("2026-03-01 09:00:00"));
 }
 
 TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)

@@ -5,6 +5,10 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 
+#include <QByteArrayView>
+
+#include <algorithm>
+
 namespace CardLog {
 
 namespace {
@@ -36,27 +40,46 @@ QString BranchCondition(const Filter &filter)
     return filter.branch.isEmpty() ? QString() : QStringLiteral(" and a.section=%1").arg(SqlQuote(filter.branch));
 }
 
+// Only the columns the log shows, the receipt's number after them: each
+// field is found by name, so a short list keeps a long log quick.
+const char *const kLogRowColumns[] = {"id",   "cardid",    "code",     "operdate", "patientid", "opertype",
+                                      "operfee", "operbonus", "points", "note",     "receipt",   "saleman",
+                                      "receiver", "section"};
+
+QString LogRowColumns()
+{
+    QStringList columns;
+    for (const char *column : kLogRowColumns)
+        columns << QStringLiteral("a.") + QLatin1String(column);
+    for (const char *column : CardOperation::kPaymentColumns)
+        columns << QStringLiteral("a.") + QLatin1String(column);
+    columns << QStringLiteral("b.fid");
+    return columns.join(QLatin1Char(','));
+}
+
 Row ReadRow(IDbRecordset *rs)
 {
-    const auto text = [rs](const char *column) { return Recordset::Field(rs, column); };
+    const auto text = [rs](const char *column) { return QString::fromUtf8(rs->GetField(column)); };
+    const auto number = [rs](const char *column) { return QByteArrayView(rs->GetField(column)).toDouble(); };
+    const auto whole = [rs](const char *column) { return QByteArrayView(rs->GetField(column)).toInt(); };
     Row row;
     row.id = text("id");
     row.cardId = text("cardid");
     row.code = text("code");
     row.operDate = text("operdate");
     row.patientId = text("patientid");
-    row.opType = text("opertype").toInt();
-    row.fee = text("operfee").toDouble();
-    row.bonus = text("operbonus").toDouble();
-    row.points = text("points").toInt();
+    row.opType = whole("opertype");
+    row.fee = number("operfee");
+    row.bonus = number("operbonus");
+    row.points = whole("points");
     row.note = text("note");
     row.receipt = text("receipt");
-    row.receiptNumber = text("fid");
     row.saleman = text("saleman");
     row.receiver = text("receiver");
     row.section = text("section");
-    for (const char *column : CardOperation::kPaymentColumns)
-        row.payments.insert(QString::fromLatin1(column), text(column).toDouble());
+    for (std::size_t i = 0; i < CardOperation::kPaymentColumns.size(); ++i)
+        row.payments[i] = number(CardOperation::kPaymentColumns[i]);
+    row.receiptNumber = text("fid");
     return row;
 }
 
@@ -77,22 +100,47 @@ QString CardLogMoney(double value)
 
 } // namespace
 
+int PaymentIndex(const QString &column)
+{
+    for (std::size_t i = 0; i < CardOperation::kPaymentColumns.size(); ++i) {
+        if (column == QLatin1String(CardOperation::kPaymentColumns[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+QString Statement(const Filter &filter)
+{
+    const QString dates = filter.anyDate ? QString()
+                                         : QStringLiteral("a.operdate>=%1 and a.operdate<=%2 and ")
+                                               .arg(SqlQuote(filter.from.toString(Qt::ISODate)),
+                                                    SqlQuote(filter.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")));
+    return QStringLiteral("select %1 from tessimoroper as a LEFT JOIN receipt as b ON a.receipt = b.id "
+                          "where %2 and %3%4%5")
+        .arg(LogRowColumns(), CardCondition(filter), dates, TypeCondition(filter.opType), BranchCondition(filter));
+}
+
 bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows)
 {
     rows->clear();
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    const QString dates = filter.anyDate ? QString()
-                                         : QStringLiteral("a.operdate>=%1 and a.operdate<=%2 and ")
-                                               .arg(SqlQuote(filter.from.toString(Qt::ISODate)),
-                                                    SqlQuote(filter.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")));
-    const QString sql = QStringLiteral("select a.*, b.fid from tessimoroper as a LEFT JOIN receipt as b ON a.receipt = b.id "
-                                       "where %1 and %2%3%4 order by a.operdate")
-                            .arg(CardCondition(filter), dates, TypeCondition(filter.opType), BranchCondition(filter));
-    const int count = rs.Query(sql);
+    const int count = rs.Query(Statement(filter));
+    std::vector<Row> read;
+    read.reserve(std::size_t(std::max(count, 0)));
     for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
-        rows->push_back(ReadRow(rs.Get()));
+        read.push_back(ReadRow(rs.Get()));
+    // Sorted here: the server sorts rows this wide by reading each one again.
+    // Their places are sorted, not the wide rows themselves.
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&read](std::size_t a, std::size_t b) { return read[a].operDate < read[b].operDate; });
+    rows->reserve(read.size());
+    for (std::size_t i : order)
+        rows->push_back(std::move(read[i]));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "bus.h"
 #include "cardlogrules.h"
+#include "cardoperation.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -48,8 +50,12 @@ struct Row {
     QString saleman;
     QString receiver;
     QString section;
-    QHash<QString, double> payments;   // by receipt column: cash, bank, fact_ybcard ... other5
+    // In the order of CardOperation::kPaymentColumns: cash, bank, fact_ybcard ... other5.
+    std::array<double, CardOperation::kPaymentColumns.size()> payments{};
 };
+
+// Where a receipt column's amount sits in Row::payments, -1 for a column the log does not hold.
+int PaymentIndex(const QString &column);
 
 // The card row's stored figures.
 struct CardFigures {
@@ -57,7 +63,9 @@ struct CardFigures {
     CardLogRules::Sums stored;
 };
 
-// False when no connection was had; a failed statement gives no rows.
+// The statement Query runs; Query puts its rows in date order.
+QString Statement(const Filter &filter);
+// The rows in date order. False when no connection was had; a failed statement gives no rows.
 bool Query(PFN_BUS_SEND busSend, const Filter &filter, std::vector<Row> *rows);
 // Holder names by card id.
 QHash<QString, QString> Holders(PFN_BUS_SEND busSend, const QStringList &cardIds);

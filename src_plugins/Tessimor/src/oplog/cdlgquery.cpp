@@ -180,7 +180,7 @@ void CDlgQuery::BuildGrid()
     BusSend<PM_CHARGE_LIST_PAYMENT_METHODS>(m_busSend, 0, &methods);
     for (const PAY_METHOD *method : methods) {
         if (method && method->enabled)
-            m_payColumns.push_back({method->column, method->name});
+            m_payColumns.push_back({method->column, method->name, CardLog::PaymentIndex(method->column)});
     }
     m_sectionColumn = kLogFirstMethod + int(m_payColumns.size());
     ListGrid::SetHeaderSize(m_grid, m_sectionColumn + 1);
@@ -299,10 +299,13 @@ void CDlgQuery::FillRow(int row, const CardLog::Row &op)
     put(kLogReceiver, WorkerText(op.receiver));
     put(kLogSaleman, WorkerText(op.saleman));
     put(kLogNote, op.note);
-    amount(kLogCash, op.payments.value(QStringLiteral("cash")));
-    amount(kLogBank, op.payments.value(QStringLiteral("bank")));
+    static const int cash = CardLog::PaymentIndex(QStringLiteral("cash"));
+    static const int bank = CardLog::PaymentIndex(QStringLiteral("bank"));
+    const auto payment = [&op](int index) { return index < 0 ? 0.0 : op.payments[std::size_t(index)]; };
+    amount(kLogCash, payment(cash));
+    amount(kLogBank, payment(bank));
     for (std::size_t i = 0; i < m_payColumns.size(); ++i)
-        amount(kLogFirstMethod + int(i), op.payments.value(m_payColumns[i].column));
+        amount(kLogFirstMethod + int(i), payment(m_payColumns[i].payment));
     if (!op.section.isEmpty()) {
         const QString key = QStringLiteral("s:") + op.section;
         if (!m_names.contains(key)) {
@@ -337,17 +340,18 @@ void CDlgQuery::Query()
     if (!CardLog::Query(m_busSend, filter, &rows))
         return;
     const int count = int(rows.size());
+    // Each cell asks for a repaint: one at the end is enough.
+    m_grid->setUpdatesEnabled(false);
     m_grid->SetRowCount(count + 2);
-    QStringList cardIds;
+    QSet<QString> cardIds;
     for (int i = 0; i < count; ++i) {
-        FillRow(i + 1, rows[std::size_t(i)]);
-        m_sums.Add(rows[std::size_t(i)].opType, rows[std::size_t(i)].fee, rows[std::size_t(i)].bonus,
-                   rows[std::size_t(i)].points);
-        if (!cardIds.contains(rows[std::size_t(i)].cardId))
-            cardIds << rows[std::size_t(i)].cardId;
+        const CardLog::Row &op = rows[std::size_t(i)];
+        FillRow(i + 1, op);
+        m_sums.Add(op.opType, op.fee, op.bonus, op.points);
+        cardIds.insert(op.cardId);
     }
     if (count > 0) {
-        const QHash<QString, QString> holders = CardLog::Holders(m_busSend, cardIds);
+        const QHash<QString, QString> holders = CardLog::Holders(m_busSend, QStringList(cardIds.begin(), cardIds.end()));
         for (int row = 1; row <= count; ++row)
             m_grid->SetItemText(row, kLogHolder, holders.value(m_grid->GetCellName(row, kLogHolder)));
     }
@@ -357,6 +361,7 @@ void CDlgQuery::Query()
         AddCardRow(filter.code);
     if (filter.HasCard() && (filter.opType == 0 || filter.opType == CARD_OP_CONSUME))
         MarkAbnormal(count);
+    m_grid->setUpdatesEnabled(true);
     m_grid->Refresh();
 }
 
@@ -400,15 +405,15 @@ void CDlgQuery::AddCardRow(const QString &code)
 
 void CDlgQuery::MarkAbnormal(int lastOperationRow)
 {
-    QStringList receipts;
+    QSet<QString> receipts;
     for (int row = 1; row <= lastOperationRow; ++row) {
         const QString receipt = m_grid->GetCellName(row, kLogDate);
-        if (!receipt.isEmpty() && !receipts.contains(receipt))
-            receipts << receipt;
+        if (!receipt.isEmpty())
+            receipts.insert(receipt);
     }
     if (receipts.isEmpty())
         return;
-    const QSet<QString> existing = CardLog::ExistingReceipts(m_busSend, receipts);
+    const QSet<QString> existing = CardLog::ExistingReceipts(m_busSend, QStringList(receipts.begin(), receipts.end()));
     for (int row = 1; row <= lastOperationRow; ++row) {
         const QString receipt = m_grid->GetCellName(row, kLogDate);
         if (receipt.isEmpty() || existing.contains(receipt))

@@ -90,6 +90,7 @@ private:
     struct PayColumn {
         QString column;
         QString name;
+        int payment = -1;   // its place in CardLog::Row::payments
     };
     std::vector<PayColumn> m_payColumns;
     int m_sectionColumn = 0;
