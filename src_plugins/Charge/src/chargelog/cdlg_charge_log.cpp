@@ -262,22 +262,17 @@ void CDlg_Charge_Log::Query()
     const std::optional<ChargeLogFilter> filter = Filter();
     if (!filter)
         return;
-    QList<ChargeLogReceipt> receipts;
-    ReadReceipts(rs.Get(), BuildChargeLogQuery(*filter, m_methods), m_methods, receipts);
-    QStringList ids;
-    ids.reserve(receipts.size());
-    for (const ChargeLogReceipt &receipt : receipts)
-        ids << receipt.id;
-    const ChargeLogTexts texts = ReadTexts(rs.Get(), ids);
+    ChargeLogRun run;
+    ReadChargeLog(rs.Get(), *filter, m_methods, run);
     rs = CRecordsetLease();
-
-    FillRows(receipts, texts);
+    FillRows(run);
 }
 
 // Every row is counted first and made at once: a row inserted at a time
 // costs the views a relayout each, which grew with the rows.
-void CDlg_Charge_Log::FillRows(const QList<ChargeLogReceipt> &receipts, const ChargeLogTexts &texts)
+void CDlg_Charge_Log::FillRows(const ChargeLogRun &run)
 {
+    const QList<ChargeLogReceipt> &receipts = run.receipts;
     const auto branchEnds = [this, &receipts](qsizetype i) {
         return m_headOffice && (i + 1 == receipts.size() || receipts[i + 1].section != receipts[i].section);
     };
@@ -290,11 +285,12 @@ void CDlg_Charge_Log::FillRows(const QList<ChargeLogReceipt> &receipts, const Ch
     m_staff->ChosenWorker(chosen);
     const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
     CChargeLogLookup lookup(m_busSend);
+    lookup.KnowNames(run.patientNames);
     int row = 2, number = 0;
     for (qsizetype i = 0; i < receipts.size(); ++i) {
         const ChargeLogReceipt &receipt = receipts[i];
         m_grid->SetItemText(row, 0, QString::number(++number));
-        WriteReceiptRow(row++, receipt, texts, lookup,
+        WriteReceiptRow(row++, receipt, run.texts, lookup,
                         chosen ? chosen->name : lookup.WorkerName(StaffIdOf(receipt, kind)));
         if (branchEnds(i))
             WriteSubtotalRow(row++, lookup.BranchName(receipt.section));

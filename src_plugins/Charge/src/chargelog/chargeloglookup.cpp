@@ -24,7 +24,11 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
     Patient patient;
     const QByteArray id = patientId.toUtf8();
     BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &patient.number);
-    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
+    const auto known = m_knownNames.constFind(patientId);
+    if (known != m_knownNames.constEnd())
+        patient.name = *known;
+    else
+        BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
     if (m_showPhones) {
         BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &patient.mobile);
         BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &patient.phone);
@@ -33,6 +37,11 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
         patient.phones = patient.mobile = patient.phone = QString::fromLatin1(kChargeLogHiddenPhones);
     }
     return *m_patients.insert(patientId, patient);
+}
+
+void CChargeLogLookup::KnowNames(const QHash<QString, QString> &patientNames)
+{
+    m_knownNames = patientNames;
 }
 
 QString CChargeLogLookup::BranchName(const QString &section)

@@ -21,6 +21,8 @@ public:
     explicit CChargeLogLookup(PFN_BUS_SEND busSend);
 
     const Patient &PatientOf(const QString &patientId);
+    // Names already read with the rows, so no patient is asked one by one.
+    void KnowNames(const QHash<QString, QString> &patientNames);
     QString BranchName(const QString &section);
     QString WorkerName(const QString &workerId);
 
@@ -28,6 +30,7 @@ private:
     PFN_BUS_SEND m_busSend;
     bool m_showPhones = false;
     QHash<QString, Patient> m_patients;
+    QHash<QString, QString> m_knownNames;
     QHash<QString, QString> m_branches;
     QHash<QString, QString> m_workers;
 };

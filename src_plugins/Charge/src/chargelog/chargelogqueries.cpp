@@ -3,6 +3,8 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace ChargeLogQueries {
@@ -109,23 +111,82 @@ QString ShowDate(const QString &date)
     return date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
 }
 
+namespace {
+
+void ReadChargeLogItems(IDbRecordset *rs, const QString &ids, ChargeLogTexts &texts)
+{
+    if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)").arg(ids)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
+                                 Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
+}
+
+// A database without the member-card table has no codes to show.
+void ReadChargeLogCards(IDbRecordset *rs, const QString &sql, ChargeLogTexts &texts)
+{
+    if (Recordset::Query(rs, sql) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+}
+
+} // namespace
+
+// The card table has no key on its receipt, so each statement scans it
+// whole: past one chunk it is read once and kept to the ids asked.
 ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds)
 {
     ChargeLogTexts texts;
-    for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk) {
-        const QString ids = SqlQuoteList(receiptIds.mid(first, kIdChunk));
-        if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
-                                     .arg(ids)) > 0)
-            for (; !rs->IsEOF(); rs->MoveNext())
-                AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
-                            Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
-        // A database without the member-card table has no codes to show.
-        if (Recordset::Query(rs, QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
-                                     .arg(ids)) > 0)
-            for (; !rs->IsEOF(); rs->MoveNext())
-                AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+    for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk)
+        ReadChargeLogItems(rs, SqlQuoteList(receiptIds.mid(first, kIdChunk)), texts);
+    if (receiptIds.isEmpty())
+        return texts;
+    if (receiptIds.size() <= kIdChunk) {
+        ReadChargeLogCards(rs,
+                           QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
+                               .arg(SqlQuoteList(receiptIds)),
+                           texts);
+        return texts;
+    }
+    ChargeLogTexts every;
+    ReadChargeLogCards(rs, QStringLiteral("select code,receipt from tessimoroper where receipt<>''"), every);
+    for (const QString &id : receiptIds) {
+        const auto found = every.cards.constFind(id);
+        if (found != every.cards.constEnd())
+            texts.cards.insert(id, *found);
     }
     return texts;
+}
+
+QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &patientIds)
+{
+    QHash<QString, QString> names;
+    for (qsizetype first = 0; first < patientIds.size(); first += kIdChunk) {
+        const QString ids = SqlQuoteList(patientIds.mid(first, kIdChunk));
+        if (Recordset::Query(rs, QStringLiteral("select id,name from patient where id IN(%1)").arg(ids)) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                names.insert(Recordset::Field(rs, "id"), Recordset::Field(rs, "name"));
+    }
+    return names;
+}
+
+bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
+                   ChargeLogRun &run)
+{
+    if (!ReadReceipts(rs, BuildChargeLogQuery(filter, methods), methods, run.receipts))
+        return false;
+    QStringList ids, patients;
+    QSet<QString> seen;
+    ids.reserve(run.receipts.size());
+    for (const ChargeLogReceipt &receipt : run.receipts) {
+        ids << receipt.id;
+        if (!seen.contains(receipt.client)) {
+            seen.insert(receipt.client);
+            patients << receipt.client;
+        }
+    }
+    run.texts = ReadTexts(rs, ids);
+    run.patientNames = ReadPatientNames(rs, patients);
+    return true;
 }
 
 } // namespace ChargeLogQueries
