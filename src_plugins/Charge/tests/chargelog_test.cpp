@@ -310,9 +310,10 @@ TEST_F(ChargeLogTest, ItemTextsAcrossIdChunks)
     EXPECT_EQ(texts.items.value(QStringLiteral("r%1").arg(count)), QStringLiteral("项%1*1").arg(count));
 }
 
-// A range past one chunk of ids: names from the patient table without asking
-// the patient module per row (only for one missing there), card codes of the
-// later chunks, none of receipts outside the range.
+// A range past one chunk of ids: the name of a patient the patient module's
+// cache lacks (no record number) read from the patient table, the others
+// asked once each; card codes of the later chunks, none of receipts outside
+// the range.
 TEST_F(ChargeLogTest, NamesAndCardsOfALongRange)
 {
     const int count = ChargeLogQueries::kIdChunk + 2;
@@ -353,7 +354,7 @@ TEST_F(ChargeLogTest, NamesAndCardsOfALongRange)
         EXPECT_EQ(grid->GetItemText(row.row, 23), row.cards);
     }
     EXPECT_EQ(grid->GetItemText(2 + count, 9), QStringLiteral("%1.00").arg(10 * count));
-    EXPECT_EQ(askedNames, QStringList({"P2"}));
+    EXPECT_EQ(askedNames, QStringList({"P2", "P1"}));
 }
 
 TEST_F(ChargeLogTest, Workbook)

@@ -264,13 +264,15 @@ void CDlg_Charge_Log::Query()
         return;
     ChargeLogRun run;
     ReadChargeLog(rs.Get(), *filter, m_methods, run);
+    CChargeLogLookup lookup(m_busSend);
+    lookup.ReadUncachedNames(rs.Get(), run.receipts);
     rs = CRecordsetLease();
-    FillRows(run);
+    FillRows(run, lookup);
 }
 
 // Every row is counted first and made at once: a row inserted at a time
 // costs the views a relayout each, which grew with the rows.
-void CDlg_Charge_Log::FillRows(const ChargeLogRun &run)
+void CDlg_Charge_Log::FillRows(const ChargeLogRun &run, CChargeLogLookup &lookup)
 {
     const QList<ChargeLogReceipt> &receipts = run.receipts;
     const auto branchEnds = [this, &receipts](qsizetype i) {
@@ -284,8 +286,6 @@ void CDlg_Charge_Log::FillRows(const ChargeLogRun &run)
     const WORKER_ITEM *chosen = nullptr;
     m_staff->ChosenWorker(chosen);
     const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
-    CChargeLogLookup lookup(m_busSend);
-    lookup.KnowNames(run.patientNames);
     int row = 2, number = 0;
     for (qsizetype i = 0; i < receipts.size(); ++i) {
         const ChargeLogReceipt &receipt = receipts[i];

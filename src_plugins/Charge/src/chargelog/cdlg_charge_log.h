@@ -36,7 +36,7 @@ private:
     void OnGridNotify(const NM_GRIDVIEW &nm);
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeLogQueries::ChargeLogFilter> Filter();
-    void FillRows(const ChargeLogQueries::ChargeLogRun &run);
+    void FillRows(const ChargeLogQueries::ChargeLogRun &run, CChargeLogLookup &lookup);
     static QString StaffIdOf(const ChargeLogQueries::ChargeLogReceipt &receipt, const CStaffKindChoice::Kind *kind);
     void WriteReceiptRow(int row, const ChargeLogQueries::ChargeLogReceipt &receipt,
                          const ChargeLogQueries::ChargeLogTexts &texts, CChargeLogLookup &lookup,

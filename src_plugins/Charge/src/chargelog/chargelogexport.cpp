@@ -134,14 +134,14 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
     ChargeLogSheet sheet(book, methods, headOffice);
     sheet.WriteHeader();
     ChargeLogRun run;
+    CChargeLogLookup lookup(busSend);
     {
         CRecordsetLease rs(busSend);
         if (!rs)
             return false;
         ReadChargeLog(rs.Get(), filter, methods, run);
+        lookup.ReadUncachedNames(rs.Get(), run.receipts);
     }
-    CChargeLogLookup lookup(busSend);
-    lookup.KnowNames(run.patientNames);
     int row = 2;
     for (const ChargeLogReceipt &receipt : run.receipts)
         sheet.WriteReceipt(row++, receipt, run.texts, lookup);

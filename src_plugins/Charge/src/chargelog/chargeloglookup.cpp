@@ -3,6 +3,8 @@
 #include "checkright.h"
 #include "workername.h"
 
+#include <QSet>
+
 namespace {
 
 constexpr int kChargeLogRightPhones = 201;
@@ -39,9 +41,22 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
     return *m_patients.insert(patientId, patient);
 }
 
-void CChargeLogLookup::KnowNames(const QHash<QString, QString> &patientNames)
+void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts)
 {
-    m_knownNames = patientNames;
+    QSet<QString> seen;
+    QStringList uncached;
+    for (const ChargeLogQueries::ChargeLogReceipt &receipt : receipts) {
+        if (seen.contains(receipt.client))
+            continue;
+        seen.insert(receipt.client);
+        // The record number comes from the patient module's cache only.
+        QString number;
+        const QByteArray id = receipt.client.toUtf8();
+        BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &number);
+        if (number.isEmpty())
+            uncached << receipt.client;
+    }
+    m_knownNames = ChargeLogQueries::ReadPatientNames(rs, uncached);
 }
 
 QString CChargeLogLookup::BranchName(const QString &section)

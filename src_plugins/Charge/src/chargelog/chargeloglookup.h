@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "chargelogqueries.h"
 
 #include <QHash>
 #include <QString>
@@ -21,8 +22,9 @@ public:
     explicit CChargeLogLookup(PFN_BUS_SEND busSend);
 
     const Patient &PatientOf(const QString &patientId);
-    // Names already read with the rows, so no patient is asked one by one.
-    void KnowNames(const QHash<QString, QString> &patientNames);
+    // The names the patient module's cache does not hold, read at once for
+    // the receipts instead of asked of the database one patient at a time.
+    void ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts);
     QString BranchName(const QString &section);
     QString WorkerName(const QString &workerId);
 

@@ -3,8 +3,6 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
-#include <QSet>
-
 #include <cmath>
 
 namespace ChargeLogQueries {
@@ -174,18 +172,11 @@ bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<
 {
     if (!ReadReceipts(rs, BuildChargeLogQuery(filter, methods), methods, run.receipts))
         return false;
-    QStringList ids, patients;
-    QSet<QString> seen;
+    QStringList ids;
     ids.reserve(run.receipts.size());
-    for (const ChargeLogReceipt &receipt : run.receipts) {
+    for (const ChargeLogReceipt &receipt : run.receipts)
         ids << receipt.id;
-        if (!seen.contains(receipt.client)) {
-            seen.insert(receipt.client);
-            patients << receipt.client;
-        }
-    }
     run.texts = ReadTexts(rs, ids);
-    run.patientNames = ReadPatientNames(rs, patients);
     return true;
 }
 

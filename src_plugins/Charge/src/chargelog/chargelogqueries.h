@@ -61,11 +61,10 @@ ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds);
 // The stored name of each patient by id; empty without the patient table.
 QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &patientIds);
 
-// One run of the log: the receipts, their texts, their patients' names.
+// One run of the log: the receipts and their texts.
 struct ChargeLogRun {
     QList<ChargeLogReceipt> receipts;
     ChargeLogTexts texts;
-    QHash<QString, QString> patientNames;
 };
 bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
                    ChargeLogRun &run);
