@@ -11,6 +11,7 @@
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeLogBench
 #include "benchdatabase.h"
 #include "chargeyear.h"
+#include "clientbaseline.h"
 
 #include "cdlg_charge_log.h"
 #include "chargelogqueries.h"
@@ -20,15 +21,12 @@
 #include "gridmgr.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
-#include "testdatabase.h"
 #include "testfakes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -51,41 +49,22 @@ const LogRange kLogRanges[] = {{"day", QDate(2026, 6, 15), QDate(2026, 6, 15), f
 
 using LogWorld = ChargeYear::World;
 
-// The statements of one run as a script: the receipts, then their items,
-// card codes and patients' names as the log asks them.
-QString LogScript(const QString &receiptSql, const QStringList &ids, const QStringList &patients)
+// The statements of one run: the receipts, then their items, card codes and
+// patients' names as the log asks them.
+QStringList LogStatements(const QString &receiptSql, const QStringList &ids, const QStringList &patients)
 {
-    QStringList script = {receiptSql};
+    QStringList statements = {receiptSql};
     const int chunk = ChargeLogQueries::kIdChunk;
     for (qsizetype first = 0; first < ids.size(); first += chunk)
-        script << QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
-                      .arg(SqlQuoteList(ids.mid(first, chunk)));
-    script << (ids.size() <= chunk ? QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
-                                         .arg(SqlQuoteList(ids))
-                                   : QStringLiteral("select code,receipt from tessimoroper where receipt<>''"));
+        statements << QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
+                          .arg(SqlQuoteList(ids.mid(first, chunk)));
+    statements << (ids.size() <= chunk ? QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
+                                             .arg(SqlQuoteList(ids))
+                                       : QStringLiteral("select code,receipt from tessimoroper where receipt<>''"));
     for (qsizetype first = 0; first < patients.size(); first += chunk)
-        script << QStringLiteral("select id,name from patient where id IN(%1)").arg(SqlQuoteList(patients.mid(first, chunk)));
-    return script.join(QStringLiteral(";\n")) + QLatin1Char(';');
-}
-
-// The script through the mariadb client into a file; -1 when it fails.
-double ClientMs(const QString &database, const QString &script)
-{
-    QTemporaryDir dir;
-    QFile input(dir.filePath(QStringLiteral("log.sql")));
-    if (!input.open(QIODevice::WriteOnly))
-        return -1;
-    input.write(script.toUtf8());
-    input.close();
-    return BenchDatabase::MedianMs(1, [&] {
-        QProcess client;
-        client.setStandardInputFile(input.fileName());
-        client.setStandardOutputFile(dir.filePath(QStringLiteral("log.txt")));
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-B"),
-                                                 QStringLiteral("-u") + CTestDatabase::AdminUser(),
-                                                 QStringLiteral("-S") + CTestDatabase::FixtureSocket(), database});
-        client.waitForFinished(-1);
-    });
+        statements << QStringLiteral("select id,name from patient where id IN(%1)")
+                          .arg(SqlQuoteList(patients.mid(first, chunk)));
+    return statements;
 }
 
 bool PrepareLogYear(LogWorld &w)
@@ -137,7 +116,7 @@ void TimeLog(LogWorld &w, const LogRange &range)
     const double namesMs =
         BenchDatabase::MedianMs(range.repeats, [&] { ChargeLogQueries::ReadPatientNames(rs.Get(), patients); });
     rs = CRecordsetLease();
-    const double clientMs = ClientMs(w.db->Name(), LogScript(receiptSql, ids, patients));
+    const double clientMs = ClientBaseline::TimeIntoFile(*w.db, range.name, LogStatements(receiptSql, ids, patients));
     std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  names %7.1f  fill %8.1f  total %8.1f ms  "
                 "peak %6.0f MB  | mariadb client %8.1f ms\n",
                 range.name, rows, queryMs, textsMs, namesMs, totalMs - queryMs - textsMs - namesMs, totalMs,

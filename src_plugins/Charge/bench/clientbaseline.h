@@ -1,0 +1,37 @@
+// The plainest tool doing a window's reading: the same statements run by the
+// mariadb client on the fixture server into a file, timed, as the figure the
+// window's own run is held against.
+#pragma once
+
+#include "testdatabase.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace ClientBaseline {
+
+inline double TimeIntoFile(const CTestDatabase &db, const char *name, const QStringList &statements)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.tsv"));
+    QProcess client;
+    client.setStandardOutputFile(path);
+    QElapsedTimer timer;
+    timer.start();
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + CTestDatabase::FixtureSocket(),
+                  QStringLiteral("-u") + CTestDatabase::AdminUser(), QStringLiteral("--batch"), db.Name(),
+                  QStringLiteral("-e"), statements.join(QStringLiteral(";\n"))});
+    const bool ran = client.waitForFinished(-1) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("%-22s mariadb client into a file %8.1f ms, %.1f MB%s\n", name, ms,
+                QFileInfo(path).size() / 1048576.0, ran ? "" : " FAILED");
+    return ms;
+}
+
+} // namespace ClientBaseline
