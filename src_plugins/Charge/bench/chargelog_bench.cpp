@@ -1,15 +1,17 @@
 // 收费日志 on the year of a busy chain (chargeyear.h) at the head office,
 // "全部", the patient module answering the look-ups: a day, a month and the
 // year by 收费日期, and a month by 划价日期. For each: the rows, the receipt
-// statement, the item and card statements, filling the grid (the run less
-// both), the whole run and the peak memory so far; then the workbook of a
-// month (time, size). Three times: without the keys on receipt(oper_time),
-// receipt(date) and tessimoroper(receipt); with receipt(oper_time) (the
-// tables as upgraded); with all three.
-// Targets: a day under 0.5 s, a month under 3 s; the year as measured.
+// statement, the item and card statements, the patients' names, filling the
+// grid (the run less those), the whole run and the peak memory so far, beside
+// the baseline: the same statements run by the mariadb client into a file.
+// Then the workbook of a month (time, size). Three times: without the key on
+// receipt(oper_time); the tables as upgraded (keys on receipt(oper_time) and
+// receipt(date)); with a key on tessimoroper(receipt) too.
+// Targets: a day under 0.5 s, a month under 5 s; the year as measured.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeLogBench
 #include "benchdatabase.h"
 #include "chargeyear.h"
+#include "clientbaseline.h"
 
 #include "cdlg_charge_log.h"
 #include "chargelogqueries.h"
@@ -18,12 +20,14 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "recordsetlease.h"
+#include "sqlquote.h"
 #include "testfakes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,6 +48,24 @@ const LogRange kLogRanges[] = {{"day", QDate(2026, 6, 15), QDate(2026, 6, 15), f
                                {"year", QDate(2026, 1, 1), QDate(2026, 12, 31), false, 1}};
 
 using LogWorld = ChargeYear::World;
+
+// The statements of one run: the receipts, then their items, card codes and
+// patients' names as the log asks them.
+QStringList LogStatements(const QString &receiptSql, const QStringList &ids, const QStringList &patients)
+{
+    QStringList statements = {receiptSql};
+    const int chunk = ChargeLogQueries::kIdChunk;
+    for (qsizetype first = 0; first < ids.size(); first += chunk)
+        statements << QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1)")
+                          .arg(SqlQuoteList(ids.mid(first, chunk)));
+    statements << (ids.size() <= chunk ? QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
+                                             .arg(SqlQuoteList(ids))
+                                       : QStringLiteral("select code,receipt from tessimoroper where receipt<>''"));
+    for (qsizetype first = 0; first < patients.size(); first += chunk)
+        statements << QStringLiteral("select id,name from patient where id IN(%1)")
+                          .arg(SqlQuoteList(patients.mid(first, chunk)));
+    return statements;
+}
 
 bool PrepareLogYear(LogWorld &w)
 {
@@ -74,19 +96,31 @@ void TimeLog(LogWorld &w, const LogRange &range)
         if (method.enabled)
             methods << method;
     CRecordsetLease rs(&CTestBus::BusSend);
-    QStringList ids;
+    const QString receiptSql = ChargeLogQueries::BuildChargeLogQuery(filter, methods);
+    QStringList ids, patients;
     const double queryMs = BenchDatabase::MedianMs(range.repeats, [&] {
         QList<ChargeLogQueries::ChargeLogReceipt> receipts;
-        ChargeLogQueries::ReadReceipts(rs.Get(), ChargeLogQueries::BuildChargeLogQuery(filter, methods), methods,
-                                       receipts);
+        ChargeLogQueries::ReadReceipts(rs.Get(), receiptSql, methods, receipts);
         ids.clear();
-        for (const auto &receipt : receipts)
+        patients.clear();
+        QSet<QString> seen;
+        for (const auto &receipt : receipts) {
             ids << receipt.id;
+            if (!seen.contains(receipt.client)) {
+                seen.insert(receipt.client);
+                patients << receipt.client;
+            }
+        }
     });
     const double textsMs = BenchDatabase::MedianMs(range.repeats, [&] { ChargeLogQueries::ReadTexts(rs.Get(), ids); });
+    const double namesMs =
+        BenchDatabase::MedianMs(range.repeats, [&] { ChargeLogQueries::ReadPatientNames(rs.Get(), patients); });
     rs = CRecordsetLease();
-    std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n",
-                range.name, rows, queryMs, textsMs, totalMs - queryMs - textsMs, totalMs, ChargeYear::PeakMb());
+    const double clientMs = ClientBaseline::TimeIntoFile(*w.db, range.name, LogStatements(receiptSql, ids, patients));
+    std::printf("收费日志 %-11s %7d rows  query %8.1f  items+cards %8.1f  names %7.1f  fill %8.1f  total %8.1f ms  "
+                "peak %6.0f MB  | mariadb client %8.1f ms\n",
+                range.name, rows, queryMs, textsMs, namesMs, totalMs - queryMs - textsMs - namesMs, totalMs,
+                ChargeYear::PeakMb(), clientMs);
 }
 
 void TimeExport(LogWorld &w)
@@ -114,12 +148,11 @@ static int MeasureChargeLog()
     if (!PrepareLogYear(world))
         return BenchDatabase::NoDatabase();
     world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
-    TimeAllLogs(world, "without keys on receipt(oper_time), receipt(date), tessimoroper(receipt)");
+    TimeAllLogs(world, "without the key on receipt(oper_time)");
     world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
-    TimeAllLogs(world, "the tables as upgraded: with the key on receipt(oper_time)");
-    world.db->Exec("ALTER TABLE receipt ADD KEY bench_date (date)");
+    TimeAllLogs(world, "the tables as upgraded: keys on receipt(oper_time) and receipt(date)");
     world.db->Exec("ALTER TABLE tessimoroper ADD KEY bench_receipt (receipt)");
-    TimeAllLogs(world, "and keys on receipt(date) and tessimoroper(receipt)");
+    TimeAllLogs(world, "and a key on tessimoroper(receipt)");
     return 0;
 }
 

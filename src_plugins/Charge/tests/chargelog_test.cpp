@@ -310,6 +310,53 @@ TEST_F(ChargeLogTest, ItemTextsAcrossIdChunks)
     EXPECT_EQ(texts.items.value(QStringLiteral("r%1").arg(count)), QStringLiteral("项%1*1").arg(count));
 }
 
+// A range past one chunk of ids: the name of a patient the patient module's
+// cache lacks (no record number) read from the patient table, the others
+// asked once each; card codes of the later chunks, none of receipts outside
+// the range.
+TEST_F(ChargeLogTest, NamesAndCardsOfALongRange)
+{
+    const int count = ChargeLogQueries::kIdChunk + 2;
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "INSERT INTO receipt (id,fid,oper_time,date,Client,Server,Receiver,section,ispayed,fee_total,fee_need,fee_fact) "
+        "SELECT concat('R',lpad(seq,4,'0')), concat('FR',lpad(seq,4,'0')), '2026-03-10 09:00:00', '20260310', "
+        "ELT(1+MOD(seq,3),'P1','P2','P3'), 'D1', 'C1', '', 1, 10, 10, 10 FROM seq_1_to_%1").arg(count)));
+    AddReceipt("X1", "2026-04-01 09:00:00", "7, 7, 0, 7");
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(20) NOT NULL PRIMARY KEY, name char(40) default '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient (id, name) VALUES ('P1','王小明'),('P3','赵三')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO tessimoroper (id, code, receipt) VALUES ('o1','M1','R0001'),('o2','M2','R0001'),"
+                        "('o3','M3','R1002'),('o4','M4','X1'),('o5','M5','')"));
+    QStringList askedNames;
+    bus.AddHandler(PM_PATIENT_GET_NAME, [&askedNames](intptr_t a, intptr_t) {
+        askedNames << QString::fromUtf8(reinterpret_cast<const char *>(a));
+    });
+
+    CDlg_Charge_Log window(Module());
+    CGridCtrl *grid = window.Grid();
+    SetRange(window, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    window.Query();
+    ASSERT_EQ(grid->GetRowCount(), 2 + count + 1);
+    const struct {
+        int row;
+        QStringList lead;    // No., fid, patient
+        QString cards;
+    } rows[] = {
+        {2, {"1", "FR0001", "王晓梅"}, "M1 , M2"},
+        {3, {"2", "FR0002", "赵三"}, ""},
+        {4, {"3", "FR0003", "王小明"}, ""},
+        {2 + count - 1, {QString::number(count), "FR1002", "王小明"}, "M3"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_EQ(QStringList({grid->GetItemText(row.row, 0), grid->GetItemText(row.row, 6),
+                               grid->GetItemText(row.row, 4)}),
+                  row.lead);
+        EXPECT_EQ(grid->GetItemText(row.row, 23), row.cards);
+    }
+    EXPECT_EQ(grid->GetItemText(2 + count, 9), QStringLiteral("%1.00").arg(10 * count));
+    EXPECT_EQ(askedNames, QStringList({"P2", "P1"}));
+}
+
 TEST_F(ChargeLogTest, Workbook)
 {
     params["ChargePayment"] = "2";   // 赠  券

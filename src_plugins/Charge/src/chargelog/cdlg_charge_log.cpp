@@ -169,31 +169,30 @@ void CDlg_Charge_Log::ColourRow(int row, const QColor &colour, bool background)
         background ? m_grid->SetItemBkColour(row, c, colour) : m_grid->SetItemFgColour(row, c, colour);
 }
 
-void CDlg_Charge_Log::AppendSubtotalRow(const QString &branchName)
+void CDlg_Charge_Log::WriteSubtotalRow(int row, const QString &branchName)
 {
-    const int row = m_grid->InsertRow(QString());
     m_grid->SetItemText(row, 0, branchName);
     m_grid->SetItemText(row, 1, QStringLiteral("小计"));
     m_grid->SetItemData(row, 0, kSubtotalRow);
     ColourRow(row, kChargeLogSubtotalColour, true);
 }
 
-void CDlg_Charge_Log::AppendReceiptRow(const ChargeLogReceipt &receipt, const ChargeLogTexts &texts,
-                                       CChargeLogLookup &lookup)
+QString CDlg_Charge_Log::StaffIdOf(const ChargeLogReceipt &receipt, const CStaffKindChoice::Kind *kind)
 {
-    const int row = m_grid->InsertRow(QString());
-    const WORKER_ITEM *chosen = nullptr;
-    m_staff->ChosenWorker(chosen);
-    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
-    const QString staffId = !kind                                ? QString()
-                            : kind->bit == WORKER_SORT_DOCTOR    ? receipt.server
-                            : kind->bit == WORKER_SORT_CASHIER   ? receipt.receiver
-                            : kind->bit == WORKER_SORT_NURSE     ? receipt.business
-                                                                 : receipt.assistServer;
+    return !kind                              ? QString()
+           : kind->bit == WORKER_SORT_DOCTOR  ? receipt.server
+           : kind->bit == WORKER_SORT_CASHIER ? receipt.receiver
+           : kind->bit == WORKER_SORT_NURSE   ? receipt.business
+                                              : receipt.assistServer;
+}
+
+void CDlg_Charge_Log::WriteReceiptRow(int row, const ChargeLogReceipt &receipt, const ChargeLogTexts &texts,
+                                      CChargeLogLookup &lookup, const QString &staffName)
+{
     const CChargeLogLookup::Patient &patient = lookup.PatientOf(receipt.client);
     if (m_headOffice)
         m_grid->SetItemText(row, 1, lookup.BranchName(receipt.section));
-    m_grid->SetItemText(row, 2, chosen ? chosen->name : lookup.WorkerName(staffId));
+    m_grid->SetItemText(row, 2, staffName);
     m_grid->SetCellName(row, 2, receipt.client);
     m_grid->SetItemText(row, 3, patient.number);
     m_grid->SetItemText(row, 4, patient.name);
@@ -222,12 +221,14 @@ void CDlg_Charge_Log::AppendReceiptRow(const ChargeLogReceipt &receipt, const Ch
         ColourRow(row, kChargeLogRefundText, false);
 }
 
-// Branch sums into their "小计" rows, then "合计" over the receipt rows.
+// Branch sums into their "小计" rows, then "合计" over the receipt rows into
+// the last row.
 void CDlg_Charge_Log::WriteSums()
 {
     const int last = LastAmountColumn();
+    const int totalRow = m_grid->GetRowCount() - 1;
     std::vector<double> branch(size_t(last + 1), 0.0), total(size_t(last + 1), 0.0);
-    for (int row = 2; row < m_grid->GetRowCount(); ++row) {
+    for (int row = 2; row < totalRow; ++row) {
         const bool subtotal = m_grid->GetItemData(row, 0) == kSubtotalRow;
         for (int col = 9; col <= last; ++col) {
             if (subtotal) {
@@ -241,14 +242,13 @@ void CDlg_Charge_Log::WriteSums()
             total[size_t(col)] += value;
         }
     }
-    const int row = m_grid->InsertRow(QString());
-    m_grid->SetItemText(row, 0, QStringLiteral("合计"));
+    m_grid->SetItemText(totalRow, 0, QStringLiteral("合计"));
     for (int col = 9; col <= last; ++col) {
-        m_grid->SetItemText(row, col, FormatAmount(total[size_t(col)]));
-        m_grid->SetItemFormat(row, col, kChargeLogAmountFormat);
+        m_grid->SetItemText(totalRow, col, FormatAmount(total[size_t(col)]));
+        m_grid->SetItemFormat(totalRow, col, kChargeLogAmountFormat);
     }
-    m_grid->SetItemBkColour(row, 12, kChargeLogDueColour);
-    m_grid->SetItemBkColour(row, 15, kChargeLogDueColour);
+    m_grid->SetItemBkColour(totalRow, 12, kChargeLogDueColour);
+    m_grid->SetItemBkColour(totalRow, 15, kChargeLogDueColour);
 }
 
 void CDlg_Charge_Log::Query()
@@ -262,27 +262,39 @@ void CDlg_Charge_Log::Query()
     const std::optional<ChargeLogFilter> filter = Filter();
     if (!filter)
         return;
-    QList<ChargeLogReceipt> receipts;
-    ReadReceipts(rs.Get(), BuildChargeLogQuery(*filter, m_methods), m_methods, receipts);
-    QStringList ids;
-    ids.reserve(receipts.size());
-    for (const ChargeLogReceipt &receipt : receipts)
-        ids << receipt.id;
-    const ChargeLogTexts texts = ReadTexts(rs.Get(), ids);
-    rs = CRecordsetLease();
-
+    ChargeLogRun run;
+    ReadChargeLog(rs.Get(), *filter, m_methods, run);
     CChargeLogLookup lookup(m_busSend);
+    lookup.ReadUncachedNames(rs.Get(), run.receipts);
+    rs = CRecordsetLease();
+    FillRows(run, lookup);
+}
+
+// Every row is counted first and made at once: a row inserted at a time
+// costs the views a relayout each, which grew with the rows.
+void CDlg_Charge_Log::FillRows(const ChargeLogRun &run, CChargeLogLookup &lookup)
+{
+    const QList<ChargeLogReceipt> &receipts = run.receipts;
+    const auto branchEnds = [this, &receipts](qsizetype i) {
+        return m_headOffice && (i + 1 == receipts.size() || receipts[i + 1].section != receipts[i].section);
+    };
+    int subtotals = 0;
+    for (qsizetype i = 0; i < receipts.size(); ++i)
+        subtotals += branchEnds(i) ? 1 : 0;
+    m_grid->SetRowCount(2 + int(receipts.size()) + subtotals + 1);
+
+    const WORKER_ITEM *chosen = nullptr;
+    m_staff->ChosenWorker(chosen);
+    const CStaffKindChoice::Kind *kind = m_staff->ChosenKind();
+    int row = 2, number = 0;
     for (qsizetype i = 0; i < receipts.size(); ++i) {
-        if (m_headOffice && i > 0 && receipts[i].section != receipts[i - 1].section)
-            AppendSubtotalRow(lookup.BranchName(receipts[i - 1].section));
-        AppendReceiptRow(receipts[i], texts, lookup);
+        const ChargeLogReceipt &receipt = receipts[i];
+        m_grid->SetItemText(row, 0, QString::number(++number));
+        WriteReceiptRow(row++, receipt, run.texts, lookup,
+                        chosen ? chosen->name : lookup.WorkerName(StaffIdOf(receipt, kind)));
+        if (branchEnds(i))
+            WriteSubtotalRow(row++, lookup.BranchName(receipt.section));
     }
-    if (m_headOffice && !receipts.isEmpty())
-        AppendSubtotalRow(lookup.BranchName(receipts.last().section));
-    int number = 0;
-    for (int row = 2; row < m_grid->GetRowCount(); ++row)
-        if (m_grid->GetItemData(row, 0) != kSubtotalRow)
-            m_grid->SetItemText(row, 0, QString::number(++number));
     WriteSums();
     m_grid->Refresh();
 }

@@ -36,9 +36,12 @@ private:
     void OnGridNotify(const NM_GRIDVIEW &nm);
     // The filter of the controls; none (and "请选择员工" told) without a staff choice.
     std::optional<ChargeLogQueries::ChargeLogFilter> Filter();
-    void AppendReceiptRow(const ChargeLogQueries::ChargeLogReceipt &receipt, const ChargeLogQueries::ChargeLogTexts &texts,
-                          CChargeLogLookup &lookup);
-    void AppendSubtotalRow(const QString &branchName);
+    void FillRows(const ChargeLogQueries::ChargeLogRun &run, CChargeLogLookup &lookup);
+    static QString StaffIdOf(const ChargeLogQueries::ChargeLogReceipt &receipt, const CStaffKindChoice::Kind *kind);
+    void WriteReceiptRow(int row, const ChargeLogQueries::ChargeLogReceipt &receipt,
+                         const ChargeLogQueries::ChargeLogTexts &texts, CChargeLogLookup &lookup,
+                         const QString &staffName);
+    void WriteSubtotalRow(int row, const QString &branchName);
     void WriteSums();
     int LastAmountColumn() const { return 19 + int(m_methods.size()); }
     void ColourRow(int row, const QColor &colour, bool background);

@@ -133,23 +133,18 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
     CXlsxBook &book = *opened;
     ChargeLogSheet sheet(book, methods, headOffice);
     sheet.WriteHeader();
-    QList<ChargeLogReceipt> receipts;
-    ChargeLogTexts texts;
+    ChargeLogRun run;
+    CChargeLogLookup lookup(busSend);
     {
         CRecordsetLease rs(busSend);
         if (!rs)
             return false;
-        ReadReceipts(rs.Get(), BuildChargeLogQuery(filter, methods), methods, receipts);
-        QStringList ids;
-        ids.reserve(receipts.size());
-        for (const ChargeLogReceipt &receipt : receipts)
-            ids << receipt.id;
-        texts = ReadTexts(rs.Get(), ids);
+        ReadChargeLog(rs.Get(), filter, methods, run);
+        lookup.ReadUncachedNames(rs.Get(), run.receipts);
     }
-    CChargeLogLookup lookup(busSend);
     int row = 2;
-    for (const ChargeLogReceipt &receipt : receipts)
-        sheet.WriteReceipt(row++, receipt, texts, lookup);
+    for (const ChargeLogReceipt &receipt : run.receipts)
+        sheet.WriteReceipt(row++, receipt, run.texts, lookup);
     sheet.WriteTotals(row);
     return ChargeWorkbook::Save(book, title);
 }

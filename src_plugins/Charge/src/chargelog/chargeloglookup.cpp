@@ -3,6 +3,8 @@
 #include "checkright.h"
 #include "workername.h"
 
+#include <QSet>
+
 namespace {
 
 constexpr int kChargeLogRightPhones = 201;
@@ -24,7 +26,11 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
     Patient patient;
     const QByteArray id = patientId.toUtf8();
     BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &patient.number);
-    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
+    const auto known = m_knownNames.constFind(patientId);
+    if (known != m_knownNames.constEnd())
+        patient.name = *known;
+    else
+        BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &patient.name);
     if (m_showPhones) {
         BusSend<PM_PATIENT_GET_MOBILE>(m_busSend, id.constData(), &patient.mobile);
         BusSend<PM_PATIENT_GET_PHONE>(m_busSend, id.constData(), &patient.phone);
@@ -33,6 +39,24 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
         patient.phones = patient.mobile = patient.phone = QString::fromLatin1(kChargeLogHiddenPhones);
     }
     return *m_patients.insert(patientId, patient);
+}
+
+void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts)
+{
+    QSet<QString> seen;
+    QStringList uncached;
+    for (const ChargeLogQueries::ChargeLogReceipt &receipt : receipts) {
+        if (seen.contains(receipt.client))
+            continue;
+        seen.insert(receipt.client);
+        // The record number comes from the patient module's cache only.
+        QString number;
+        const QByteArray id = receipt.client.toUtf8();
+        BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &number);
+        if (number.isEmpty())
+            uncached << receipt.client;
+    }
+    m_knownNames = ChargeLogQueries::ReadPatientNames(rs, uncached);
 }
 
 QString CChargeLogLookup::BranchName(const QString &section)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "chargelogqueries.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +22,9 @@ public:
     explicit CChargeLogLookup(PFN_BUS_SEND busSend);
 
     const Patient &PatientOf(const QString &patientId);
+    // The names the patient module's cache does not hold, read at once for
+    // the receipts instead of asked of the database one patient at a time.
+    void ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts);
     QString BranchName(const QString &section);
     QString WorkerName(const QString &workerId);
 
@@ -28,6 +32,7 @@ private:
     PFN_BUS_SEND m_busSend;
     bool m_showPhones = false;
     QHash<QString, Patient> m_patients;
+    QHash<QString, QString> m_knownNames;
     QHash<QString, QString> m_branches;
     QHash<QString, QString> m_workers;
 };

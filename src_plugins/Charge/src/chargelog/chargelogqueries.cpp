@@ -109,25 +109,78 @@ QString ShowDate(const QString &date)
     return date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
 }
 
+namespace {
+
+// Each receipt's lines in one fixed order, whichever key the server reads.
+void ReadChargeLogItems(IDbRecordset *rs, const QString &ids, ChargeLogTexts &texts)
+{
+    if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail where receipt IN(%1) "
+                                                "order by receipt,id")
+                                     .arg(ids)) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
+                                 Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
+}
+
+// A database without the member-card table has no codes to show.
+void ReadChargeLogCards(IDbRecordset *rs, const QString &sql, ChargeLogTexts &texts)
+{
+    if (Recordset::Query(rs, sql) > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+}
+
+} // namespace
+
+// The card table has no key on its receipt, so each statement scans it
+// whole: past one chunk it is read once and kept to the ids asked.
 ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds)
 {
     ChargeLogTexts texts;
-    for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk) {
-        const QString ids = SqlQuoteList(receiptIds.mid(first, kIdChunk));
-        // Not from the statistics' figures key: the lines keep the order they had.
-        if (Recordset::Query(rs, QStringLiteral("select name,receipt,quantity from detail IGNORE INDEX (figures) "
-                                                "where receipt IN(%1)")
-                                     .arg(ids)) > 0)
-            for (; !rs->IsEOF(); rs->MoveNext())
-                AppendChargeLogEntry(texts.items, Recordset::Field(rs, "receipt"),
-                            Recordset::Field(rs, "name") + QLatin1Char('*') + Recordset::Field(rs, "quantity"));
-        // A database without the member-card table has no codes to show.
-        if (Recordset::Query(rs, QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
-                                     .arg(ids)) > 0)
-            for (; !rs->IsEOF(); rs->MoveNext())
-                AppendChargeLogEntry(texts.cards, Recordset::Field(rs, "receipt"), Recordset::Field(rs, "code"));
+    for (qsizetype first = 0; first < receiptIds.size(); first += kIdChunk)
+        ReadChargeLogItems(rs, SqlQuoteList(receiptIds.mid(first, kIdChunk)), texts);
+    if (receiptIds.isEmpty())
+        return texts;
+    if (receiptIds.size() <= kIdChunk) {
+        ReadChargeLogCards(rs,
+                           QStringLiteral("select code,receipt from tessimoroper where receipt IN(%1)")
+                               .arg(SqlQuoteList(receiptIds)),
+                           texts);
+        return texts;
+    }
+    ChargeLogTexts every;
+    ReadChargeLogCards(rs, QStringLiteral("select code,receipt from tessimoroper where receipt<>''"), every);
+    for (const QString &id : receiptIds) {
+        const auto found = every.cards.constFind(id);
+        if (found != every.cards.constEnd())
+            texts.cards.insert(id, *found);
     }
     return texts;
+}
+
+QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &patientIds)
+{
+    QHash<QString, QString> names;
+    for (qsizetype first = 0; first < patientIds.size(); first += kIdChunk) {
+        const QString ids = SqlQuoteList(patientIds.mid(first, kIdChunk));
+        if (Recordset::Query(rs, QStringLiteral("select id,name from patient where id IN(%1)").arg(ids)) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                names.insert(Recordset::Field(rs, "id"), Recordset::Field(rs, "name"));
+    }
+    return names;
+}
+
+bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
+                   ChargeLogRun &run)
+{
+    if (!ReadReceipts(rs, BuildChargeLogQuery(filter, methods), methods, run.receipts))
+        return false;
+    QStringList ids;
+    ids.reserve(run.receipts.size());
+    for (const ChargeLogReceipt &receipt : run.receipts)
+        ids << receipt.id;
+    run.texts = ReadTexts(rs, ids);
+    return true;
 }
 
 } // namespace ChargeLogQueries

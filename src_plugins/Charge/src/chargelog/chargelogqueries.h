@@ -1,6 +1,7 @@
 // The charge log's statements, shared by the window and its workbook: the
-// receipts a filter selects, their amount columns, and the item and card
-// texts of each receipt, asked in chunks so no id list grows without bound.
+// receipts a filter selects, their amount columns, the item and card texts
+// of each receipt (ids asked in chunks so no id list grows without bound) and
+// the patients' names, each read once per run instead of once per row.
 #pragma once
 
 #include "bus.h"
@@ -57,5 +58,15 @@ struct ChargeLogTexts {
 };
 constexpr int kIdChunk = 1000;
 ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds);
+// The stored name of each patient by id; empty without the patient table.
+QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &patientIds);
+
+// One run of the log: the receipts and their texts.
+struct ChargeLogRun {
+    QList<ChargeLogReceipt> receipts;
+    ChargeLogTexts texts;
+};
+bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
+                   ChargeLogRun &run);
 
 } // namespace ChargeLogQueries
