@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 template <class Receiver>
-struct ButtonSpec {
+struct ButtonEntry {
     const char *caption;
     const char *name;
     void (Receiver::*action)();   // none: the caller connects it
@@ -18,14 +18,14 @@ struct ButtonSpec {
 // Adds the buttons to row in order, each a child of parent; returns them in order.
 template <class Receiver>
 QList<QPushButton *> AddButtons(QBoxLayout *row, QWidget *parent, Receiver *receiver,
-                                std::initializer_list<ButtonSpec<Receiver>> specs)
+                                std::initializer_list<ButtonEntry<Receiver>> entries)
 {
     QList<QPushButton *> made;
-    for (const ButtonSpec<Receiver> &spec : specs) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.caption), parent);
-        button->setObjectName(QLatin1String(spec.name));
-        if (spec.action)
-            QObject::connect(button, &QPushButton::clicked, receiver, spec.action);
+    for (const ButtonEntry<Receiver> &entry : entries) {
+        auto *button = new QPushButton(QString::fromUtf8(entry.caption), parent);
+        button->setObjectName(QLatin1String(entry.name));
+        if (entry.action)
+            QObject::connect(button, &QPushButton::clicked, receiver, entry.action);
         row->addWidget(button);
         made.append(button);
     }

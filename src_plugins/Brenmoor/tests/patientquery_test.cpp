@@ -1,6 +1,7 @@
 // The two patient query windows on a handful of patients with their
 // spending, at a clinic of a chain and at the head office.
 #include "patienttestbase.h"
+#include "gridselect.h"
 
 #include "cdlgsearch.h"
 #include "cdlgsearchpatient.h"
@@ -91,14 +92,7 @@ protected:
             names << grid->GetItemText(row, column);
         return names;
     }
-    static void Select(CGridCtrl *grid, int row)
-    {
-        NM_GRIDVIEW nm;
-        nm.code = GVN_SELCHANGED;
-        nm.iRow = row;
-        nm.iColumn = 1;
-        emit grid->notify(nm);
-    }
+    static void Select(CGridCtrl *grid, int row) { SelectGridCell(grid, row, 1); }
     void AddPatients(int count)
     {
         QStringList values;

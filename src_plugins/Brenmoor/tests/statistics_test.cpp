@@ -1,6 +1,7 @@
 // The statistics windows on a small clinic day: registrations of two
 // doctors, receipts and treatment records, at a clinic and at the head office.
 #include "patienttestbase.h"
+#include "gridselect.h"
 
 #include "cdlg_doclist.h"
 #include "cdlg_statistic_fexam.h"
@@ -134,14 +135,7 @@ protected:
         return rows;
     }
     // As a click on the row tells the window.
-    static void Select(const CStatisticFrame &window, int row)
-    {
-        NM_GRIDVIEW nm;
-        nm.code = GVN_SELCHANGED;
-        nm.iRow = row;
-        nm.iColumn = 1;
-        emit window.grid()->notify(nm);
-    }
+    static void Select(const CStatisticFrame &window, int row) { SelectGridCell(window.grid(), row, 1); }
     static void Range(CStatisticFrame &window, const QDate &from, const QDate &to)
     {
         window.fromDate()->setDate(from);

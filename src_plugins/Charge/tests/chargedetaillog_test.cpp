@@ -3,6 +3,7 @@
 // receipt's number, the visit kind, refunds in red, the rights that narrow
 // them, the row click, and the workbook read back.
 #include "cdlgdebtlog.h"
+#include "gridselect.h"
 #include "cdlgdetaillog.h"
 #include "chargefixture.h"
 
@@ -106,14 +107,7 @@ protected:
             cells << grid->GetItemText(row, c);
         return cells;
     }
-    static void Click(CChargeStatWindow &window, int row)
-    {
-        NM_GRIDVIEW nm;
-        nm.code = GVN_SELCHANGED;
-        nm.iRow = row;
-        nm.iColumn = 3;
-        emit window.Grid()->notify(nm);
-    }
+    static void Click(CChargeStatWindow &window, int row) { SelectGridCell(window.Grid(), row, 3); }
 
     int32_t headOffice = 0;
     QStringList boxes, selected;

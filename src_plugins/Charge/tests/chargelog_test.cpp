@@ -2,6 +2,7 @@
 // the branch subtotals and the total, row colours, items and card codes, the
 // rights that narrow it, the row click, and the workbook read back.
 #include "cdlg_charge_log.h"
+#include "gridselect.h"
 #include "chargefixture.h"
 #include "chargelogqueries.h"
 
@@ -98,14 +99,7 @@ protected:
             cells << grid->GetItemText(row, c);
         return cells;
     }
-    static void Click(CDlg_Charge_Log &window, int row)
-    {
-        NM_GRIDVIEW nm;
-        nm.code = GVN_SELCHANGED;
-        nm.iRow = row;
-        nm.iColumn = 3;
-        emit window.Grid()->notify(nm);
-    }
+    static void Click(CDlg_Charge_Log &window, int row) { SelectGridCell(window.Grid(), row, 3); }
 
     int32_t headOffice = 0;
     QMap<QString, QStringList> patients;
