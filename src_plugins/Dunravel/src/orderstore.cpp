@@ -3,6 +3,7 @@
 
 #include "taskrecord.h"
 
+#include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -13,8 +14,20 @@ namespace OrderStore {
 
 namespace {
 
-constexpr int kOrderAddedToken = 20528;
+constexpr int kOrderAddedToken = NET_LABORDER_ADDED;
 constexpr double kQuantityTolerance = 0.01;
+constexpr double kFeeTolerance = 0.005;
+// Proposals passed over because a typed number holds them, at most.
+constexpr int kNumberTries = 100;
+
+// Orders are numbered and their numbers checked one desk at a time.
+class COrderNumberLock : public CNamedLock {
+public:
+    explicit COrderNumberLock(IDbRecordset *recordset)
+        : CNamedLock(recordset, QStringLiteral("CONCAT('q8_task_no_', DATABASE())"))
+    {
+    }
+};
 
 // A statement's number in the C locale, as "%f" writes it.
 QString OrderNumberText(double value)
@@ -26,18 +39,94 @@ struct StoredOrder {
     int clearState = 0;
     QString type;
     double quantity = 0;
+    double cost = 0;
 };
 
 // Rows found: 1, 0 when the order was deleted elsewhere, -1 on failure.
 int ReadForUpdate(CRecordsetLease &rs, const QString &id, StoredOrder &stored)
 {
-    const int rows = rs.Query(QStringLiteral("select clearState, type, quantity from task where id=%1 for update").arg(SqlQuote(id)));
+    const int rows = rs.Query(QStringLiteral("select clearState, type, quantity, cost from task where id=%1 for update").arg(SqlQuote(id)));
     if (rows <= 0)
         return rows;
     stored.clearState = rs.Field("clearState").toInt();
     stored.type = rs.Field("type");
     stored.quantity = rs.Field("quantity").toDouble();
+    stored.cost = rs.Field("cost").toDouble();
     return 1;
+}
+
+// The count of the period's logged orders, -1 when it failed.
+int LoggedOrders(CRecordsetLease &rs, const QString &prefix)
+{
+    // Every text that begins with the prefix sorts before prefix + "}".
+    if (rs.Query(QStringLiteral("select count(*) as sum from operlog where token=%1 and date>=%2 and date<%3")
+                     .arg(kOrderAddedToken)
+                     .arg(SqlQuote(prefix), SqlQuote(prefix + QLatin1Char('}')))) <= 0)
+        return -1;
+    return rs.Field("sum").toInt();
+}
+
+// The log's date texts of the period a rule counts in.
+QString PeriodOfRule(int rule, const QDateTime &now)
+{
+    return now.toString(rule == 1 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
+}
+
+QString NumberOfRule(int rule, const QDateTime &now, int serial)
+{
+    const bool daily = rule == 1;
+    const QString head = now.toString(daily ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMM"));
+    return head + QString::asprintf(daily ? "%02d" : "%03d", serial);
+}
+
+QString Propose(CRecordsetLease &rs, int rule, const QDateTime &now)
+{
+    if (rule != 1 && rule != 2)
+        return {};
+    const int logged = LoggedOrders(rs, PeriodOfRule(rule, now));
+    return logged < 0 ? QString() : NumberOfRule(rule, now, logged + 1);
+}
+
+// 1 when another order holds the number, 0 when none, -1 on failure.
+int NumberHeld(CRecordsetLease &rs, const QString &number, const QString &ownId)
+{
+    const int rows = rs.Query(QStringLiteral("select id from task where jgsid=%1 and id<>%2 limit 1").arg(SqlQuote(number), SqlQuote(ownId)));
+    return rows < 0 ? -1 : rows > 0 ? 1 : 0;
+}
+
+// Under the numbering lock: a proposal still untouched is made again (and
+// passes over numbers typed meanwhile); a typed one must be free.
+SaveOutcome TakeNumber(CRecordsetLease &rs, CTaskRecord &order, const SaveRequest &request, const QString &ownId)
+{
+    QString number = order.GetValue(QStringLiteral("jgsid"));
+    const bool proposal = order.GetId().isEmpty() && (request.numberRule == 1 || request.numberRule == 2)
+                          && !request.proposedNumber.isEmpty() && number == request.proposedNumber;
+    if (proposal) {
+        const int logged = LoggedOrders(rs, PeriodOfRule(request.numberRule, request.now));
+        if (logged < 0)
+            return SaveOutcome::Failed;
+        for (int serial = logged + 1;; ++serial) {
+            number = NumberOfRule(request.numberRule, request.now, serial);
+            const int held = NumberHeld(rs, number, ownId);
+            if (held < 0)
+                return SaveOutcome::Failed;
+            if (held == 0)
+                break;
+            if (serial > logged + kNumberTries)
+                return SaveOutcome::NumberTaken;
+        }
+        order.SetValue(QStringLiteral("jgsid"), number);
+        return SaveOutcome::Saved;
+    }
+    if (number.isEmpty())
+        return SaveOutcome::Saved;
+    const int held = NumberHeld(rs, CTableRecord::StoredForm(number), ownId);
+    return held < 0 ? SaveOutcome::Failed : held > 0 ? SaveOutcome::NumberTaken : SaveOutcome::Saved;
+}
+
+bool FeeDiffers(double a, double b)
+{
+    return std::fabs(a - b) >= kFeeTolerance;
 }
 
 // The order takes the row as stored, in the server's spelling ("2" for
@@ -75,18 +164,31 @@ SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest 
         return SaveOutcome::Failed;
     QString id;
     BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-    order.SetId(id);
     const QString jgsid = order.GetValue(QStringLiteral("jgsid"));
-    CTransactionGuard transaction(rs.Get());
-    order.m_pRecordset = rs.Get();
-    const bool stored = transaction.IsOpen() && order.Insert()
-                        && (!request.autoNumber || WriteAutoNumber(rs, order, id))
-                        && (!request.writeFee || WriteFee(rs, id, request.fee)) && transaction.Commit();
-    order.m_pRecordset = nullptr;
-    if (!stored) {
+    // Held until the log entry the numbering counts is written.
+    COrderNumberLock lock(rs.Get());
+    if (!lock.Acquire())
+        return SaveOutcome::Failed;
+    SaveOutcome outcome = SaveOutcome::Failed;
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (transaction.IsOpen())
+            outcome = request.autoNumber ? SaveOutcome::Saved : TakeNumber(rs, order, request, id);
+        if (outcome == SaveOutcome::Saved) {
+            order.SetId(id);
+            order.m_pRecordset = rs.Get();
+            const bool stored = order.Insert() && (!request.autoNumber || WriteAutoNumber(rs, order, id))
+                                && (!request.writeFee || WriteFee(rs, id, request.fee))
+                                && (!request.writeLog || request.writeLog(order)) && transaction.Commit();
+            order.m_pRecordset = nullptr;
+            if (!stored)
+                outcome = SaveOutcome::Failed;
+        }
+    }
+    if (outcome != SaveOutcome::Saved) {
         order.SetId(QString());
         order.SetValue(QStringLiteral("jgsid"), jgsid);
-        return SaveOutcome::Failed;
+        return outcome;
     }
     Reload(rs, order);
     return SaveOutcome::Saved;
@@ -97,11 +199,17 @@ SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveReq
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveOutcome::Failed;
+    const QString id = order.GetId();
+    // The numbering lock comes before any row lock, as for a new order.
+    COrderNumberLock lock(rs.Get());
+    const bool renumbered = order.ChangedColumns().contains(QStringLiteral("jgsid"));
+    if (renumbered && !lock.Acquire())
+        return SaveOutcome::Failed;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return SaveOutcome::Failed;
     StoredOrder stored;
-    const int found = ReadForUpdate(rs, order.GetId(), stored);
+    const int found = ReadForUpdate(rs, id, stored);
     if (found <= 0)
         return found == 0 ? SaveOutcome::ChangedElsewhere : SaveOutcome::Failed;
     if (stored.clearState == 2 && order.GetValue(QStringLiteral("type")) != stored.type)
@@ -109,15 +217,25 @@ SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveReq
     if (stored.clearState == 2
         && std::fabs(order.GetValue(QStringLiteral("quantity")).toDouble() - stored.quantity) > kQuantityTolerance)
         return SaveOutcome::SettledQuantity;
-    const QString id = order.GetId();
+    if (renumbered) {
+        const SaveOutcome number = TakeNumber(rs, order, request, id);
+        if (number != SaveOutcome::Saved)
+            return number;
+    }
+    // The fee box counts only where this desk changed the fee; a fee changed
+    // meanwhile (a settlement's correction) is not overwritten.
+    const double loadedFee = order.LoadedValue(QStringLiteral("cost")).toDouble();
+    const bool feeOpen = stored.clearState != 1 && stored.clearState != 2;
+    const bool feeChanged = request.writeFee && feeOpen && FeeDiffers(request.fee, loadedFee);
+    if (feeChanged && FeeDiffers(stored.cost, loadedFee))
+        return SaveOutcome::ChangedElsewhere;
     order.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult written = order.Update();
     order.m_pRecordset = nullptr;
     if (written != CTableRecord::WriteResult::Done)
         return written == CTableRecord::WriteResult::ChangedElsewhere ? SaveOutcome::ChangedElsewhere
                                                                       : SaveOutcome::Failed;
-    const bool feeOpen = stored.clearState != 1 && stored.clearState != 2;
-    if (request.writeFee && feeOpen && !WriteFee(rs, id, request.fee))
+    if (feeChanged && !WriteFee(rs, id, request.fee))
         return SaveOutcome::Failed;
     if (!transaction.Commit())
         return SaveOutcome::Failed;
@@ -131,17 +249,8 @@ QString ProposeNumber(PFN_BUS_SEND busSend, int rule, const QDateTime &now)
 {
     if (rule != 1 && rule != 2)
         return {};
-    const bool daily = rule == 1;
-    const QString prefix = now.toString(daily ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
     CRecordsetLease rs(busSend);
-    // Every text that begins with the prefix sorts before prefix + "}".
-    if (!rs || rs.Query(QStringLiteral("select count(*) as sum from operlog where token=%1 and date>=%2 and date<%3")
-                            .arg(kOrderAddedToken)
-                            .arg(SqlQuote(prefix), SqlQuote(prefix + QLatin1Char('}')))) <= 0)
-        return {};
-    const int next = rs.Field("sum").toInt() + 1;
-    const QString head = now.toString(daily ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMM"));
-    return head + QString::asprintf(daily ? "%02d" : "%03d", next);
+    return rs ? Propose(rs, rule, now) : QString();
 }
 
 SaveOutcome Save(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)

@@ -9,27 +9,39 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class CTaskRecord;
 
 namespace OrderStore {
 
 // Rule 1: today's date and the day's logged orders + 1 in two digits; rule 2:
 // year and month and the month's count + 1 in three. Empty otherwise, and
-// without a connection.
+// without a connection. Only a proposal: the save numbers again under lock.
 QString ProposeNumber(PFN_BUS_SEND busSend, int rule, const QDateTime &now);
 
 struct SaveRequest {
     bool autoNumber = false;   // a new order takes its row number, six digits
     bool writeFee = false;     // the user may set the fee (right 947)
     double fee = 0;
+    // A new order whose number is still the proposal of this rule is
+    // numbered again under the numbering lock, at the time now.
+    int numberRule = 0;
+    QString proposedNumber;
+    QDateTime now;
+    // Writes the new order's log entry, which the numbering counts: run
+    // under the lock before the commit; false rolls the save back.
+    std::function<bool(CTaskRecord &)> writeLog;
 };
 
-enum class SaveOutcome { Saved, Failed, ChangedElsewhere, SettledProduct, SettledQuantity };
+enum class SaveOutcome { Saved, Failed, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };
 
 // A new order (empty id): on anything but Saved nothing is stored and the id
 // is empty again, so the next save inserts once. An existing order writes
 // only its changed columns; settled (2) it keeps product and quantity, and
-// reconciled or settled (1, 2) it keeps its fee.
+// reconciled or settled (1, 2) it keeps its fee. The fee is written only
+// when changed here, on condition it still is the fee loaded. A number
+// another order holds is refused (NumberTaken).
 SaveOutcome Save(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request);
 
 // Another branch's order and its steps, in one transaction.

@@ -11,6 +11,10 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
+#include <QThread>
+
+#include <thread>
+
 namespace {
 
 class OrderStoreTest : public LabTest {
@@ -45,6 +49,40 @@ protected:
     }
 
     QString Row() { return db.Value("select concat_ws(' ',type,quantity,cost,note) from task where id='o1'"); }
+
+    void CreateLog()
+    {
+        ASSERT_TRUE(db.Exec("CREATE TABLE operlog (id int NOT NULL auto_increment PRIMARY KEY, date varchar(20) NOT NULL default '',"
+                            "token int NOT NULL default 0)"));
+    }
+
+    // A save numbered by the daily rule at kNumberTime, whose log entry is
+    // written on the test's own connection, as the log module writes it on
+    // one of its own.
+    OrderStore::SaveRequest Numbered(const QString &proposal)
+    {
+        OrderStore::SaveRequest request;
+        request.numberRule = 1;
+        request.proposedNumber = proposal;
+        request.now = kNumberTime;
+        request.writeLog = [this](CTaskRecord &) {
+            return db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 10:00:00',%1)").arg(NET_LABORDER_ADDED));
+        };
+        return request;
+    }
+
+    QString SaveNumbered(const QString &typed, const QString &proposal, OrderStore::SaveOutcome *outcome = nullptr)
+    {
+        CTaskRecord order;
+        FillNew(order);
+        order.SetValue(QStringLiteral("jgsid"), typed);
+        const OrderStore::SaveOutcome saved = OrderStore::Save(&CTestBus::BusSend, order, Numbered(proposal));
+        if (outcome)
+            *outcome = saved;
+        return saved == OrderStore::SaveOutcome::Saved ? order.GetValue(QStringLiteral("jgsid")) : QString();
+    }
+
+    const QDateTime kNumberTime{QDate(2026, 3, 15), QTime(10, 0)};
 };
 
 } // namespace
@@ -197,4 +235,93 @@ TEST_F(OrderStoreTest, TheFeeIsTheProductTimesQuantityPlusTheRestorationsThatCou
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(OrderFee::Compute(QString::fromUtf8(c.product), c.quantity, c.restorations), c.expected)
             << c.product << " " << c.quantity;
+}
+
+// Both desks were offered 2026031501; each save numbers again under the lock
+// and counts the other's log entry. A number typed by hand that another
+// order holds is refused, and a proposal passes over it.
+TEST_F(OrderStoreTest, TwoDesksNeverStoreOneNumberTwice)
+{
+    CreateLog();
+    const QString offered = OrderStore::ProposeNumber(&CTestBus::BusSend, 1, kNumberTime);
+    ASSERT_EQ(offered, QStringLiteral("2026031501"));
+    struct Case {
+        const char *typed;   // "" keeps the offered number
+        const char *stored;  // "" when refused
+    };
+    const Case cases[] = {
+        {"", "2026031501"},
+        {"", "2026031502"},
+        {"2026031502", ""},
+        {"2026031504", "2026031504"},
+        {"", "2026031505"},   // the log counts 3; 04 was typed
+        {"A'7", "A`7"},
+        {"A'7", ""},
+    };
+    for (const Case &c : cases) {
+        const QString typed = *c.typed ? QString::fromUtf8(c.typed) : offered;
+        OrderStore::SaveOutcome outcome = OrderStore::SaveOutcome::Failed;
+        EXPECT_EQ(SaveNumbered(typed, offered, &outcome), QString::fromUtf8(c.stored)) << c.typed;
+        if (!*c.stored)
+            EXPECT_EQ(outcome, OrderStore::SaveOutcome::NumberTaken) << c.typed;
+    }
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("5"));
+}
+
+// The other desk holds the numbering lock while it stores 2026031501 and its
+// log entry; this desk's save waits for it and takes the next number.
+TEST_F(OrderStoreTest, ANumberIsMadeOnlyAfterTheOtherDesksLogEntry)
+{
+    CreateLog();
+    ASSERT_TRUE(db.Exec("SELECT GET_LOCK(CONCAT('q8_task_no_', DATABASE()), 10)"));
+    QString stored;
+    std::thread desk([&] { stored = SaveNumbered(QStringLiteral("2026031501"), QStringLiteral("2026031501")); });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,jgsid,patient) VALUES('other','2026031501','p2')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 09:59:00',%1)").arg(NET_LABORDER_ADDED)));
+    ASSERT_TRUE(db.Exec("SELECT RELEASE_LOCK(CONCAT('q8_task_no_', DATABASE()))"));
+    desk.join();
+    EXPECT_EQ(stored, QStringLiteral("2026031502"));
+}
+
+TEST_F(OrderStoreTest, ANewOrderWhoseLogEntryFailsIsNotStored)
+{
+    CTaskRecord order;
+    FillNew(order);
+    order.SetValue(QStringLiteral("jgsid"), QStringLiteral("B1"));
+    OrderStore::SaveRequest request;
+    request.writeLog = [](CTaskRecord &) { return false; };
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
+    EXPECT_TRUE(order.GetId().isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+}
+
+// Loaded at quantity 2 and fee 600; the other desk then stores its own
+// change; this desk saves its note and its fee box.
+TEST_F(OrderStoreTest, TheFeeBoxIsWrittenOnlyWhenChangedAndOnCondition)
+{
+    struct Case {
+        const char *elsewhere;   // SET clause of the other desk, "" for none
+        double fee;              // this desk's fee box
+        OrderStore::SaveOutcome expected;
+        const char *row;         // type quantity cost note
+    };
+    const Case cases[] = {
+        {"quantity=3,cost=900", 600, OrderStore::SaveOutcome::Saved, "p1 3 900.00 mine"},
+        {"cost=550", 600, OrderStore::SaveOutcome::Saved, "p1 2 550.00 mine"},
+        {"cost=550", 650, OrderStore::SaveOutcome::ChangedElsewhere, "p1 2 550.00 old"},
+        {"", 650, OrderStore::SaveOutcome::Saved, "p1 2 650.00 mine"},
+        {"", 600.004, OrderStore::SaveOutcome::Saved, "p1 2 600.00 mine"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+        CTaskRecord order;
+        Load(order);
+        if (*c.elsewhere)
+            ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE task SET %1 WHERE id='o1'").arg(QLatin1String(c.elsewhere))));
+        order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {false, true, c.fee}), c.expected) << c.elsewhere << c.fee;
+        EXPECT_EQ(Row(), QString::fromUtf8(c.row)) << c.elsewhere << c.fee;
+    }
 }

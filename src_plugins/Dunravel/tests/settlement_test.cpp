@@ -162,24 +162,64 @@ TEST_F(SettlementTest, SettlingWritesStateSettlerTimeAndTheShownFee)
     }
 }
 
-// The second connection settles o2 after this desk's query: its grid still
-// shows it open, the stored state decides.
-TEST_F(SettlementTest, AnOrderSettledElsewhereAfterTheQueryIsSkippedWithoutTheRight)
+// The second connection changes o2 after this desk's query: a change of what
+// the shown amount or state rests on settles nothing and the list is queried
+// again; another column's change does not count.
+TEST_F(SettlementTest, AnOrderChangedElsewhereAfterTheQuerySettlesNothing)
+{
+    struct Case {
+        const char *elsewhere;   // statement of the second desk
+        const char *o1;          // stored afterwards
+        const char *box;
+    };
+    const char *kUntouched = "0|||0.00";
+    const char *kSettled = "1|u9|2026-03-10 16:30:05|300.00";
+    const char *kChanged = "该记录已被其他工作站修改或删除，请刷新后重试！";
+    const Case cases[] = {
+        {"update task set clearState=2,clearMan='other' where id='o2'", kUntouched, kChanged},
+        {"update task set cost=250 where id='o2'", kUntouched, kChanged},
+        {"update task set quantity=2 where id='o2'", kUntouched, kChanged},
+        {"update task set type='p2' where id='o2'", kUntouched, kChanged},
+        {"update task set otherItems='p2\r*21\r1\r\r\r\n' where id='o2'", kUntouched, kChanged},
+        {"delete from task where id='o2'", kUntouched, kChanged},
+        {"update task set note='other desk' where id='o2'", kSettled, ""},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from task"));
+        AddOrder("o1", "p1", 1, 0);
+        AddOrder("o2", "p1", 1, 0);
+        OpenAndQuery();
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        const QString o2Before = Stored("o2");
+        boxes.clear();
+        SelectRows(1, 2);
+        view->SettleSelected(1, settler);
+        EXPECT_EQ(Stored("o1"), QString::fromUtf8(c.o1)) << c.elsewhere;
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.elsewhere;
+        if (*c.box) {
+            EXPECT_EQ(Stored("o2"), o2Before) << c.elsewhere;
+            // Queried again: the list shows what is stored now.
+            EXPECT_EQ(Cell(1, CFormStatCost::kState), QStringLiteral("未结算")) << c.elsewhere;
+        }
+    }
+}
+
+// Listed as settled to a desk without the right to change settled orders:
+// skipped, the others settled.
+TEST_F(SettlementTest, AnOrderListedSettledIsSkippedWithoutTheRight)
 {
     for (bool mayChangeSettled : {false, true}) {
         ASSERT_TRUE(db.Exec("delete from task"));
         AddOrder("o1", "p1", 1, 0);
-        AddOrder("o2", "p1", 1, 0);
+        AddOrder("o2", "p1", 1, 250, 2);
         if (mayChangeSettled)
             fakes.heldRights << 972;
         OpenAndQuery();
-        ASSERT_TRUE(db.Exec("update task set clearState=2,clearMan='other',cost=250 where id='o2'"));
         SelectRows(1, 2);
         view->SettleSelected(1, settler);
         EXPECT_EQ(Stored("o1"), QStringLiteral("1|u9|2026-03-10 16:30:05|300.00"));
-        EXPECT_EQ(Stored("o2"), mayChangeSettled ? QStringLiteral("1|u9|2026-03-10 16:30:05|300.00")
-                                                 : QStringLiteral("2|other||250.00"));
-        EXPECT_EQ(Cell(2, CFormStatCost::kState), mayChangeSettled ? QStringLiteral("已对账") : QStringLiteral("未结算"));
+        EXPECT_EQ(Stored("o2"), mayChangeSettled ? QStringLiteral("1|u9|2026-03-10 16:30:05|250.00")
+                                                 : QStringLiteral("2|||250.00"));
     }
 }
 
@@ -217,7 +257,7 @@ TEST_F(SettlementTest, SettlingAsksForRowsStateAndSettler)
     EXPECT_NE(nobody.result(), QDialog::Accepted);
 }
 
-TEST_F(SettlementTest, FeeEditsAreNumbersAndKeepAnOrderSettledMeanwhile)
+TEST_F(SettlementTest, FeeEditsAreNumbersAndKeepAnOrderChangedMeanwhile)
 {
     AddOrder("o1", "p1", 1, 0);
     AddOrder("o2", "p1", 1, 0);
@@ -232,6 +272,7 @@ TEST_F(SettlementTest, FeeEditsAreNumbersAndKeepAnOrderSettledMeanwhile)
         {1, "abc", "0.00|0.00", "请输入正确的金额！"},
         {1, " 123.5 ", "123.50|0.00", ""},
         {2, "99", "123.50|0.00", "该记录已被其他工作站修改或删除，请刷新后重试！"},
+        {1, "130", "130.00|0.00", ""},   // its own write is the listed basis now
     };
     ASSERT_TRUE(db.Exec("update task set clearState=2 where id='o2'"));
     for (const Case &c : cases) {

@@ -113,6 +113,7 @@ private:
     bool CheckChoices();
     void TakeEditorFields();
     void AfterSave(bool wasNew);
+    bool LogSave(CTaskRecord &saved, bool wasNew);
     void RecalcFeeWhileOpen();
     int StepRow(const QString &stepId) const;
     bool WriteStepCell(int row, int col);
@@ -140,6 +141,7 @@ private:
     MODULE_HANDLE m_module;
     TaskInfoForm::Controls m_controls;
     CTaskRecord m_order;
+    QString m_proposedNumber;   // the number a new order was offered
     QStringList m_orderIds;
     QStringList m_shadeNames;
     QStringList m_stageNames;

@@ -70,9 +70,8 @@ void CFormTaskInfo::NewOrder()
     m_loading = true;
     const LabSettings &settings = TaskSettings();
     const QDateTime now = HostNow(m_busSend);
-    static_cast<QLineEdit *>(Control(2196))
-        ->setText(settings.bAutoNumber ? QString::fromUtf8(kAutoNumberText)
-                                       : OrderStore::ProposeNumber(m_busSend, settings.nCustomNumber, now));
+    m_proposedNumber = settings.bAutoNumber ? QString() : OrderStore::ProposeNumber(m_busSend, settings.nCustomNumber, now);
+    static_cast<QLineEdit *>(Control(2196))->setText(settings.bAutoNumber ? QString::fromUtf8(kAutoNumberText) : m_proposedNumber);
     static_cast<QDateEdit *>(Control(2003))->setDate(now.date());
     static_cast<QTimeEdit *>(Control(2008))->setTime(now.time());
     const QDateTime later = now.addDays(7).addSecs(59 * 60);
@@ -216,6 +215,10 @@ void CFormTaskInfo::SaveOrder()
     request.autoNumber = wasNew && TaskSettings().bAutoNumber;
     request.writeFee = CheckRight(m_busSend, kEditorRightFee, false);
     request.fee = EditorText(Control(2192)).trimmed().toDouble();
+    request.numberRule = TaskSettings().nCustomNumber;
+    request.proposedNumber = m_proposedNumber;
+    request.now = HostNow(m_busSend);
+    request.writeLog = [this](CTaskRecord &order) { return LogSave(order, true); };
     switch (OrderStore::Save(m_busSend, m_order, request)) {
     case OrderStore::SaveOutcome::Saved:
         AfterSave(wasNew);
@@ -229,13 +232,28 @@ void CFormTaskInfo::SaveOrder()
     case OrderStore::SaveOutcome::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         return;
+    case OrderStore::SaveOutcome::NumberTaken:
+        ShowMessageBox(QStringLiteral("该加工单号已存在，请重新输入！"), QStringLiteral("提示"));
+        return;
     case OrderStore::SaveOutcome::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;
     }
 }
 
-// Announcement and log entry follow the commit.
+// A new order's entry is written by the save under the numbering lock, since
+// the numbering counts it; false when the log did not take it.
+bool CFormTaskInfo::LogSave(CTaskRecord &saved, bool wasNew)
+{
+    CTaskRecord order;   // detached: the saved one may read a recordset's row
+    order.CopyValues(&saved);
+    // The texts as stored, whether or not the row was read back yet.
+    const auto stored = [&order](const char *column) { return CTableRecord::StoredForm(order.GetValue(QString::fromLatin1(column))); };
+    const QString note = QStringLiteral("加工单：%1, 患者：%2, 送件日：%3").arg(stored("jgsid"), stored("patName"), stored("date_send"));
+    return OrderNotice::Log(m_busSend, wasNew ? "新增" : "修改", order.GetId(), note, wasNew ? NET_LABORDER_ADDED : NET_LABORDER_CHANGED);
+}
+
+// The announcement (and a change's log entry) follow the commit.
 void CFormTaskInfo::AfterSave(bool wasNew)
 {
     SetModified(false);
@@ -250,9 +268,8 @@ void CFormTaskInfo::AfterSave(bool wasNew)
                                       : OrderNotice::Pack({id, m_order.GetType(), m_order.GetValue(QStringLiteral("date_send")),
                                                            m_order.GetValue(QStringLiteral("salesman"))});
     OrderNotice::Announce(m_busSend, event, payload);
-    const QString note = QStringLiteral("加工单：%1, 患者：%2, 送件日：%3")
-                             .arg(m_order.GetValue(QStringLiteral("jgsid")), m_order.GetPatName(), m_order.GetValue(QStringLiteral("date_send")));
-    OrderNotice::Log(m_busSend, wasNew ? "新增" : "修改", id, note, event);
+    if (!wasNew)
+        LogSave(m_order, false);
 }
 
 void CFormTaskInfo::DeleteOrder()

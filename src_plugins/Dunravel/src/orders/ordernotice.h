@@ -16,8 +16,9 @@ QByteArray Pack(const QStringList &fixed, const QString &tail = QString());
 // the rest of the payload.
 QString Field(const NET_RECORD &record, int n, int fixedCount);
 
-// Sends the record and writes the log line after a stored change.
+// Sends the record; writes the log line of a stored change (false when the
+// log did not take it).
 void Announce(PFN_BUS_SEND busSend, uint16_t event, const QByteArray &payload);
-void Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token);
+bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token);
 
 } // namespace OrderNotice

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -206,6 +207,7 @@ void CFormStatCost::Query()
         return;
     m_grid->SetRowCount(1);
     m_grid->SetRowCount(int(orders.size()) + 2);
+    m_basis.clear();
     m_maySettle = CheckRight(m_busSend, kCostRightSettle, false);
     m_mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
     m_maySeeFee = CheckRight(m_busSend, kCostRightFee, false);
@@ -224,6 +226,7 @@ void CFormStatCost::FillRow(int row, const SettlementOrder &order)
 {
     m_grid->SetItemText(row, 0, order.jgsid);
     m_grid->SetCellName(row, 0, order.id);
+    m_basis.insert(order.id, order.basis);
     m_grid->SetCellName(row, 1, order.patient);
     if (m_headOffice)
         m_grid->SetItemText(row, 1, LabCatalogue::GetLabName(order.hospital));
@@ -320,12 +323,21 @@ void CFormStatCost::SettleSelected(int state, const WORKER_ITEM &settler)
     for (int row : rows) {
         bool isNumber = false;
         const double fee = m_grid->GetItemText(row, ColumnOf(kAmount)).trimmed().toDouble(&isNumber);
-        items.append({m_grid->GetCellName(row, 0), isNumber, fee});
+        const QString id = m_grid->GetCellName(row, 0);
+        items.append({id, isNumber, fee, m_basis.value(id)});
     }
     const QString time = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
     QStringList settled;
-    if (!SettlementStore::Settle(m_busSend, items, state, settler.id, time, mayChangeSettled, settled)) {
+    switch (SettlementStore::Settle(m_busSend, items, state, settler.id, time, mayChangeSettled, settled)) {
+    case SettlementStore::SettleResult::Done:
+        break;
+    case SettlementStore::SettleResult::ChangedElsewhere:
+        // Settled on what is stored now, or not at all.
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        Query();
+        return;
+    case SettlementStore::SettleResult::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;
     }
@@ -371,12 +383,19 @@ void CFormStatCost::SaveFee(int row, const QString &orderId)
         ShowMessageBox(QStringLiteral("请输入正确的金额！"), QStringLiteral("提示"));
         return;
     }
-    switch (SettlementStore::WriteFee(m_busSend, orderId, fee, CheckRight(m_busSend, kCostRightChangeSettled, false))) {
+    QString basis = m_basis.value(orderId);
+    switch (SettlementStore::WriteFee(m_busSend, orderId, fee, CheckRight(m_busSend, kCostRightChangeSettled, false), basis)) {
     case SettlementStore::FeeWrite::Written:
+        m_basis.insert(orderId, basis);
         FillTotals();
         break;
     case SettlementStore::FeeWrite::Settled:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        break;
+    case SettlementStore::FeeWrite::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        // Not while the grid still ends the cell's edit.
+        QTimer::singleShot(0, this, &CFormStatCost::Query);
         break;
     case SettlementStore::FeeWrite::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));

@@ -7,6 +7,8 @@
 #include "labstatform.h"
 #include "settlementstore.h"
 
+#include <QHash>
+
 struct NM_GRIDVIEW;
 
 class CFormStatCost : public CLabStatForm
@@ -50,4 +52,5 @@ private:
     bool m_maySettle = false;
     bool m_mayChangeSettled = false;
     bool m_maySeeFee = false;
+    QHash<QString, QString> m_basis;   // order id -> its fee basis as listed
 };

@@ -23,6 +23,15 @@ QString SettlementDay(const QDate &day)
     return SqlQuote(day.toString(QStringLiteral("yyyyMMdd")));
 }
 
+// The columns the listed amount and state rest on, as the server sends them.
+QString SettlementBasis(CTaskRecord &row)
+{
+    QStringList parts;
+    for (const char *column : {"clearState", "cost", "type", "quantity", "otherItems"})
+        parts << row.GetValue(QString::fromLatin1(column));
+    return parts.join(QLatin1Char('\x1f'));
+}
+
 SettlementOrder SettlementOrderOf(CTaskRecord &row)
 {
     row.CopyRow();
@@ -46,15 +55,26 @@ SettlementOrder SettlementOrderOf(CTaskRecord &row)
     order.clearTime = row.GetValue(QStringLiteral("clearTime"));
     order.clearMan = row.GetValue(QStringLiteral("clearMan"));
     order.clearNote = row.GetValue(QStringLiteral("clearNote"));
+    order.basis = SettlementBasis(row);
     return order;
 }
 
-// The stored state under lock; -1 when the order is gone or the read failed.
-int LockedSettlementState(CRecordsetLease &rs, const QString &orderId)
+struct LockedSettlement {
+    int state = -1;   // -1: the order is gone or the read failed
+    QString basis;
+};
+
+LockedSettlement LockedSettlementOf(CRecordsetLease &rs, const QString &orderId)
 {
-    if (rs.Query(QStringLiteral("select clearState from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
-        return -1;
-    return rs.Field("clearState").toInt();
+    LockedSettlement locked;
+    if (rs.Query(QStringLiteral("select * from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
+        return locked;
+    CTaskRecord row(rs.Get());
+    row.CopyRow();
+    row.m_pRecordset = nullptr;
+    locked.state = row.GetClearState();
+    locked.basis = SettlementBasis(row);
+    return locked;
 }
 
 } // namespace
@@ -98,35 +118,37 @@ double Amount(const SettlementOrder &order)
     return OrderFee::Compute(order.type, order.quantity, restorations);
 }
 
-bool Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler, const QString &time,
-            bool mayChangeSettled, QStringList &settled)
+SettleResult Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler,
+                    const QString &time, bool mayChangeSettled, QStringList &settled)
 {
     settled.clear();
     CRecordsetLease rs(busSend);
     if (!rs)
-        return false;
+        return SettleResult::Failed;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
-        return false;
+        return SettleResult::Failed;
     QStringList written;
     for (const SettlementItem &item : items) {
-        const int stored = LockedSettlementState(rs, item.orderId);
-        if (stored < 0 || (stored == kSettledState && !mayChangeSettled))
+        const LockedSettlement stored = LockedSettlementOf(rs, item.orderId);
+        if (stored.state < 0 || stored.basis != item.basis)
+            return SettleResult::ChangedElsewhere;
+        if (stored.state == kSettledState && !mayChangeSettled)
             continue;
         QString columns = QStringLiteral("clearState=%1,clearMan=%2,clearTime=%3").arg(state).arg(SqlQuote(settler), SqlQuote(time));
         if (state != 0 && item.hasFee)
             columns += QStringLiteral(",cost=") + QString::asprintf("%.2f", item.fee);
         if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(columns, SqlQuote(item.orderId))))
-            return false;
+            return SettleResult::Failed;
         written << item.orderId;
     }
     if (!transaction.Commit())
-        return false;
+        return SettleResult::Failed;
     settled = written;
-    return true;
+    return SettleResult::Done;
 }
 
-FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled)
+FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled, QString &basis)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -134,13 +156,18 @@ FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return FeeWrite::Failed;
-    const int stored = LockedSettlementState(rs, orderId);
-    if (stored < 0)
-        return FeeWrite::Failed;
-    if (stored == kSettledState && !mayChangeSettled)
+    const LockedSettlement stored = LockedSettlementOf(rs, orderId);
+    if (stored.state < 0 || stored.basis != basis)
+        return FeeWrite::ChangedElsewhere;
+    if (stored.state == kSettledState && !mayChangeSettled)
         return FeeWrite::Settled;
-    const bool written = rs.Execute(QStringLiteral("update task set cost=%1 where id=%2").arg(QString::asprintf("%.2f", fee), SqlQuote(orderId)));
-    return written && transaction.Commit() ? FeeWrite::Written : FeeWrite::Failed;
+    if (!rs.Execute(QStringLiteral("update task set cost=%1 where id=%2").arg(QString::asprintf("%.2f", fee), SqlQuote(orderId))))
+        return FeeWrite::Failed;
+    const LockedSettlement now = LockedSettlementOf(rs, orderId);
+    if (now.state < 0 || !transaction.Commit())
+        return FeeWrite::Failed;
+    basis = now.basis;
+    return FeeWrite::Written;
 }
 
 bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note)

@@ -45,14 +45,17 @@ struct SettlementOrder {
     QString clearTime;
     QString clearMan;
     QString clearNote;
+    // What the amount shown and the state rest on, as stored when read.
+    QString basis;
 };
 
 // One order to settle and the fee the list shows for it; without a fee
-// (the amount hidden) the stored fee stays.
+// (the amount hidden) the stored fee stays. basis: the order's as listed.
 struct SettlementItem {
     QString orderId;
     bool hasFee = false;
     double fee = 0;
+    QString basis;
 };
 
 namespace SettlementStore {
@@ -66,16 +69,20 @@ bool Query(PFN_BUS_SEND busSend, const SettlementFilter &filter, QList<Settlemen
 // of the product and the further restorations.
 double Amount(const SettlementOrder &order);
 
+enum class SettleResult { Done, ChangedElsewhere, Failed };
 // All selected orders in one transaction, each re-read under lock: one
 // stored as settled is skipped unless mayChangeSettled. State 0 leaves the
-// fee alone. settled: the ids written. False (nothing written) on a failure.
-bool Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler,
-            const QString &time, bool mayChangeSettled, QStringList &settled);
+// fee alone. An order whose fee basis or state is no longer what the list
+// showed, or that is gone, settles nothing (ChangedElsewhere). settled: the
+// ids written; nothing written unless Done.
+SettleResult Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, int state, const QString &settler,
+                    const QString &time, bool mayChangeSettled, QStringList &settled);
 
-enum class FeeWrite { Written, Settled, Failed };
+enum class FeeWrite { Written, Settled, ChangedElsewhere, Failed };
 // The fee of one order, re-read under lock; Settled when the order is
-// settled and mayChangeSettled is not given.
-FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled);
+// settled and mayChangeSettled is not given, ChangedElsewhere when its
+// basis is not the one listed. basis: the listed one, then the stored one.
+FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled, QString &basis);
 bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note);
 
 } // namespace SettlementStore
