@@ -287,6 +287,27 @@ CTableRecord::WriteResult CTableRecord::Delete()
     return WriteResult::Done;
 }
 
+CTableRecord::WriteResult CTableRecord::DeleteUnchanged()
+{
+    if (!m_pRecordset)
+        return WriteResult::Failed;
+    const QString keys = KeyCondition();
+    if (keys.isEmpty())
+        return WriteResult::Failed;
+    QStringList conditions{keys};
+    for (const TABLE_FIELD &field : GetFieldList()) {
+        if (!(field.flags & (FIELD_KEY | FIELD_SKIP)) && m_loaded.contains(field.name))
+            conditions.append(LoadedCondition(field.name));
+    }
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(GetTableName(), conditions.join(QLatin1String(" and ")));
+    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+        return WriteResult::Failed;
+    if (m_pRecordset->GetAffectedRows() == 0)
+        return WriteResult::ChangedElsewhere;
+    m_loaded.clear();
+    return WriteResult::Done;
+}
+
 CTableRecord::WriteResult CTableRecord::Write(bool isNew)
 {
     if (!isNew)

@@ -103,6 +103,9 @@ public:
     // and each written column still holds its loaded value.
     WriteResult Update();
     WriteResult Delete();   // by the first key column; ChangedElsewhere when already gone
+    // By all key columns, on condition that each loaded column still holds
+    // its loaded value: ChangedElsewhere when changed or already gone.
+    WriteResult DeleteUnchanged();
     WriteResult Save();     // Update when a row with the key exists, else Insert
     // Insert for a new row, else Update: the one call of a dialog that makes
     // or changes a row.

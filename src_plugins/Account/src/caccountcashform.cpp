@@ -341,12 +341,7 @@ void CAccountCashForm::TakeSaved(const QList<CashJournal::Change> &changes, cons
             m_grid->SetItemData(row, kCashDate, 0);
             continue;
         }
-        CashJournal::Entry stored = change.wanted;
-        if (change.kind == CashJournal::Change::Update)
-            stored.id = change.loaded.id;
-        stored.input = QString::number(stored.input.toDouble(), 'f', 6);
-        stored.output = QString::number(stored.output.toDouble(), 'f', 6);
-        SetTag(row, stored);
+        SetTag(row, change.wanted);
     }
 }
 

@@ -35,7 +35,7 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, IDbRecordset *recordset, C
         LoadInto(record, change.loaded);
     }
     if (change.kind == Change::Delete)
-        return record.Delete();
+        return record.DeleteUnchanged();
     record.SetDate(change.wanted.date);
     record.SetRemark(change.wanted.remark);
     record.SetInput(change.wanted.input.toDouble());
@@ -43,6 +43,21 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, IDbRecordset *recordset, C
     if (change.kind == Change::Insert)
         return record.Insert() ? CTableRecord::WriteResult::Done : CTableRecord::WriteResult::Failed;
     return record.Update();
+}
+
+// The row as the server stored it ("500.00" for "500"), so that the next
+// save of it compares what the table holds.
+bool ReadBack(IDbRecordset *recordset, Entry &entry)
+{
+    if (Recordset::Query(recordset, QStringLiteral("SELECT Date, Input, Output, Remark FROM account_cash WHERE id=%1")
+                                        .arg(SqlQuote(entry.id)))
+        <= 0)
+        return false;
+    entry.date = Recordset::Field(recordset, "Date");
+    entry.remark = Recordset::Field(recordset, "Remark");
+    entry.input = Recordset::Field(recordset, "Input");
+    entry.output = Recordset::Field(recordset, "Output");
+    return true;
 }
 
 } // namespace
@@ -84,6 +99,10 @@ SaveResult Save(PFN_BUS_SEND busSend, QList<Change> &changes)
     for (Change &change : changes) {
         switch (Write(busSend, rs.Get(), change)) {
         case CTableRecord::WriteResult::Done:
+            if (change.kind == Change::Update)
+                change.wanted.id = change.loaded.id;
+            if (change.kind != Change::Delete && !ReadBack(rs.Get(), change.wanted))
+                return SaveResult::Failed;
             break;
         case CTableRecord::WriteResult::ChangedElsewhere:
             return SaveResult::ChangedElsewhere;

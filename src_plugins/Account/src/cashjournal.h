@@ -31,7 +31,8 @@ struct Change {
 
 enum class SaveResult { Done, ChangedElsewhere, Failed };
 // Every change or none. An update or delete of a row changed or deleted at
-// another desk since it was read stores nothing.
+// another desk since it was read stores nothing. A stored row's wanted
+// entry comes back with its id and the values as the server holds them.
 SaveResult Save(PFN_BUS_SEND busSend, QList<Change> &changes);
 
 } // namespace CashJournal

@@ -282,6 +282,7 @@ void CFormSalary::LoadSheet()
     if (!loaded)
         return;
     m_grid->SetRowCount(1);
+    m_storedValues.clear();
     m_grid->SetEditable(!m_statistics);
     ShowEntries(entries);
     m_save->setEnabled(false);
@@ -341,6 +342,7 @@ int CFormSalary::PlaceEntry(const SalarySheet::Entry &entry)
             if (!m_statistics) {
                 m_grid->SetItemData(row, col, 0);
                 m_grid->SetCellName(row, col, entry.id);
+                m_storedValues.insert(entry.id, entry.stored);
             }
             return row;
         }
@@ -449,17 +451,20 @@ bool CFormSalary::OnSave()
                 continue;
             edits.append({m_grid->GetCellName(row, col), m_grid->GetCellName(row, 0), m_grid->GetCellName(0, col),
                           m_grid->GetItemText(row, col).toDouble()});
+            edits.last().loaded = m_storedValues.value(edits.last().id);
             cells.append({row, col});
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = SalarySheet::Save(m_busSend, m_loadedMonth, edits);
+    const SalarySheet::SaveResult saved = SalarySheet::Save(m_busSend, m_loadedMonth, edits);
     QApplication::restoreOverrideCursor();
-    if (!saved) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    if (saved != SalarySheet::SaveResult::Saved) {
+        const bool elsewhere = saved == SalarySheet::SaveResult::ChangedElsewhere;
+        ShowMessageBox(QString::fromUtf8(elsewhere ? SystemText::kChangedElsewhere : SystemText::kOperationFailed), QStringLiteral("提示"));
         return false;
     }
     for (qsizetype i = 0; i < cells.size(); ++i) {
+        m_storedValues.insert(edits[i].id, edits[i].loaded);
         m_grid->SetCellName(cells[i].first, cells[i].second, edits[i].id);
         m_grid->SetItemData(cells[i].first, cells[i].second, 0);
     }

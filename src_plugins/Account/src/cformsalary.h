@@ -9,6 +9,7 @@
 #include "gridmgr.h"
 #include "salarysheet.h"
 
+#include <QHash>
 #include <QWidget>
 
 class CGridCtrl;
@@ -63,6 +64,7 @@ private:
     int m_grossColumn = 0;
     int m_netColumn = 0;
     QString m_loadedMonth;
+    QHash<QString, QString> m_storedValues;   // salary id -> value as last read or saved
     QLabel *m_title = nullptr;
     QPushButton *m_save = nullptr;
 };

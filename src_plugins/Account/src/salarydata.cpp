@@ -73,14 +73,21 @@ bool MonthSalary(PFN_BUS_SEND busSend, const QString &worker, const QString &mon
     return true;
 }
 
+// The same locked read as a save, so two desks opening one worker at once
+// store one standard of the item.
 double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return 0;
-    if (rs.Query(StandardOf(worker, item, "value", false)) > 0)
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return 0;
+    const int found = rs.Query(StandardOf(worker, item, "value", true));
+    if (found > 0)
         return rs.Field("value").toDouble();
-    InsertStandard(busSend, rs.Get(), worker, item, 0);
+    if (found == 0 && InsertStandard(busSend, rs.Get(), worker, item, 0))
+        transaction.Commit();
     return 0;
 }
 

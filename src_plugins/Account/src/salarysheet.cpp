@@ -2,6 +2,7 @@
 
 #include "salaryrecord.h"
 
+#include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -18,15 +19,41 @@ bool LoadEntries(PFN_BUS_SEND busSend, const QString &sql, bool withId, QList<En
     const int found = rs.Query(sql);
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
         entries.append({withId ? rs.Field("id") : QString(), rs.Field("worker"), rs.Field("salary"),
-                        rs.Field("value").toDouble()});
+                        rs.Field("value").toDouble(), rs.Field("value")});
     return true;
 }
 
-bool SaveEdit(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &month, Edit &edit)
+// A cell's row is one per worker, month and item: new rows are filed one
+// desk at a time, each after looking again.
+class CSalaryCellLock : public CNamedLock {
+public:
+    explicit CSalaryCellLock(IDbRecordset *recordset)
+        : CNamedLock(recordset, QStringLiteral("CONCAT('q8_salary_cell_', DATABASE())"))
+    {
+    }
+};
+
+SaveResult UpdateEdit(IDbRecordset *recordset, const Edit &edit)
 {
-    if (!edit.id.isEmpty())
-        return Recordset::Execute(recordset, QStringLiteral("UPDATE salary SET value=%1 WHERE id=%2")
-                                                 .arg(QString::number(edit.value, 'f', 2), SqlQuote(edit.id)));
+    CSalaryRecord record(recordset);
+    record.SetId(edit.id);
+    record.SetValue(QStringLiteral("value"), edit.loaded);
+    record.MarkLoaded();
+    record.SetAmount(edit.value);
+    switch (record.Update()) {
+    case CTableRecord::WriteResult::Done: return SaveResult::Saved;
+    case CTableRecord::WriteResult::ChangedElsewhere: return SaveResult::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed: break;
+    }
+    return SaveResult::Failed;
+}
+
+SaveResult InsertEdit(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &month, Edit &edit)
+{
+    const int filed = Recordset::Query(recordset, QStringLiteral("SELECT id FROM salary WHERE worker=%1 AND date=%2 AND salary=%3 LIMIT 1")
+                                                      .arg(SqlQuote(edit.worker), SqlQuote(month), SqlQuote(edit.item)));
+    if (filed != 0)
+        return filed > 0 ? SaveResult::ChangedElsewhere : SaveResult::Failed;
     QString id;
     ::BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
     CSalaryRecord record(recordset);
@@ -36,9 +63,21 @@ bool SaveEdit(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &mont
     record.SetAmount(edit.value);
     record.SetDate(month);
     if (id.isEmpty() || !record.Insert())
-        return false;
+        return SaveResult::Failed;
     edit.id = id;
-    return true;
+    return SaveResult::Saved;
+}
+
+SaveResult SaveEdit(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &month, Edit &edit)
+{
+    const SaveResult result = edit.id.isEmpty() ? InsertEdit(busSend, recordset, month, edit) : UpdateEdit(recordset, edit);
+    if (result != SaveResult::Saved)
+        return result;
+    // The next save of the cell compares what the server stored.
+    if (Recordset::Query(recordset, QStringLiteral("SELECT value FROM salary WHERE id=%1").arg(SqlQuote(edit.id))) <= 0)
+        return SaveResult::Failed;
+    edit.loaded = Recordset::Field(recordset, "value");
+    return SaveResult::Saved;
 }
 
 } // namespace
@@ -57,22 +96,27 @@ bool LoadRange(PFN_BUS_SEND busSend, const QString &from, const QString &to, QLi
                        false, entries);
 }
 
-bool Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits)
+SaveResult Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
-        return false;
+        return SaveResult::Failed;
     QList<Edit> saved = edits;
+    CSalaryCellLock lock(rs.Get());
+    if (!lock.Acquire())
+        return SaveResult::Failed;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
-        return false;
-    for (Edit &edit : saved)
-        if (!SaveEdit(busSend, rs.Get(), month, edit))
-            return false;
+        return SaveResult::Failed;
+    for (Edit &edit : saved) {
+        const SaveResult result = SaveEdit(busSend, rs.Get(), month, edit);
+        if (result != SaveResult::Saved)
+            return result;
+    }
     if (!transaction.Commit())
-        return false;
+        return SaveResult::Failed;
     edits = saved;
-    return true;
+    return SaveResult::Saved;
 }
 
 } // namespace SalarySheet

@@ -1,5 +1,6 @@
 // The statements of the salary sheet: a month's paid rows, the sums of a
-// range of months, and a save of the edited amounts in one transaction.
+// range of months, and a save of the edited amounts in one transaction that
+// another desk's change since the load refuses.
 #pragma once
 
 #include "bus.h"
@@ -14,6 +15,7 @@ struct Entry {
     QString worker;
     QString item;     // salarystan.id
     double value = 0;
+    QString stored;   // the value as the server sent it
 };
 
 // False without a connection.
@@ -25,8 +27,13 @@ struct Edit {
     QString worker;
     QString item;
     double value = 0;
+    QString loaded;   // the stored value the edit started from; set to the new one here
 };
-// Every edit or none; new rows take the month given (the month loaded).
-bool Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits);
+
+enum class SaveResult { Saved, ChangedElsewhere, Failed };
+// Every edit or none; new rows take the month given (the month loaded). A
+// row whose value is no longer the one loaded, a row gone, or a new cell
+// another desk filled meanwhile (worker, month and item) refuses the save.
+SaveResult Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits);
 
 } // namespace SalarySheet

@@ -159,6 +159,56 @@ TEST_F(CashJournalTest, RowChangedAtAnotherDeskIsNotOverwritten)
     EXPECT_TRUE(form->SaveButton()->isEnabled());
 }
 
+// A row cleared at this desk: deleted only while it still holds what was
+// read; the other desk's correction or deletion is told, never dropped.
+TEST_F(CashJournalTest, ClearingARowDeletesItOnlyAsItWasRead)
+{
+    struct Case {
+        const char *elsewhere;   // the other desk, "" for nothing
+        const char *left;        // rows left: Input
+        bool told;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"update account_cash set Input=120 where id='e1'", "120", true},
+        {"update account_cash set Remark='改' where id='e1'", "100", true},
+        {"delete from account_cash where id='e1'", "", true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from account_cash"));
+        ASSERT_TRUE(db.Exec("insert into account_cash(id,Date,Input,Output,Remark) values('e1','20230105',100,0,'门诊')"));
+        auto form = Open();
+        if (*c.elsewhere)
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        boxes.clear();
+        for (int col = 1; col <= 4; ++col)
+            form->Grid()->SetItemText(3, col, QString());
+        Edited(*form, 3, 1);
+        form->OnSave();
+        EXPECT_EQ(db.Value("select group_concat(Input) from account_cash"), QString::fromUtf8(c.left)) << c.elsewhere;
+        EXPECT_EQ(boxes, c.told ? QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)} : QStringList()) << c.elsewhere;
+    }
+}
+
+// A row saved in this session is kept as the server stores it, so it can be
+// changed again, and cleared, before the next query.
+TEST_F(CashJournalTest, ARowSavedHereCanBeChangedAgainAtOnce)
+{
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 9), "收入", "500");
+    form->OnSave();
+    form->Grid()->SetItemText(3, 3, QStringLiteral("450.5"));
+    Edited(*form, 3, 3);
+    form->OnSave();
+    EXPECT_EQ(db.Rows("select Input, Remark from account_cash"), (QList<QStringList>{{"450.5", "收入"}}));
+    for (int col = 1; col <= 4; ++col)
+        form->Grid()->SetItemText(3, col, QString());
+    Edited(*form, 3, 1);
+    form->OnSave();
+    EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
 TEST_F(CashJournalTest, LeavingWithUnsavedEditsAsks)
 {
     auto form = Open();

@@ -6,6 +6,7 @@
 #include "cformsalary.h"
 
 #include "gridctrl.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -129,6 +130,54 @@ TEST_F(SalarySheetTest, NewAmountIsFiledUnderTheMonthLoaded)
     Edit(*form, 1, kOvertime, "180");
     ASSERT_TRUE(form->OnSave());
     EXPECT_EQ(db.Rows("select date, value from salary where salary='4'"), (QList<QStringList>{{"202301", "180"}}));
+}
+
+// Two desks on January: the other desk's statement runs after this desk's
+// query, then this desk saves its base pay 3100 and overtime 120 (a cell
+// empty when loaded). Refused saves store nothing of this desk's edits.
+TEST_F(SalarySheetTest, AnotherDesksChangeOfTheMonthIsNotOverwritten)
+{
+    struct Case {
+        const char *elsewhere;
+        bool saved;
+        const char *stored;   // salary item: value, in item order
+    };
+    const Case cases[] = {
+        {"update salary set value=3500 where id='a1'", false, "1:3500"},
+        {"insert into salary(id,worker,date,salary,value) values('z4','d1','202301','4',200)", false, "1:3000,4:200"},
+        {"delete from salary where id='a1'", false, ""},
+        {"insert into salary(id,worker,date,salary,value) values('z4','d1','202302','4',200)", true, "1:3100,4:120"},
+        {"update salary set value=10 where id='b1'", true, "1:3100,4:120"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from salary"));
+        ASSERT_TRUE(db.Exec("insert into salary(id,worker,date,salary,value) values('a1','d1','202301','1',3000),"
+                            "('b1','n1','202301','1',2000)"));
+        auto form = QueryJanuary();
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        boxes.clear();
+        Edit(*form, 1, kBasePay, "3100");
+        Edit(*form, 1, kOvertime, "120");
+        EXPECT_EQ(form->OnSave(), c.saved) << c.elsewhere;
+        EXPECT_EQ(db.Value("select group_concat(concat(salary,':',value) order by salary) from salary "
+                           "where worker='d1' and date='202301'"),
+                  QString::fromUtf8(c.stored))
+            << c.elsewhere;
+        EXPECT_EQ(boxes, c.saved ? QStringList() : QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)}) << c.elsewhere;
+    }
+}
+
+// Saved twice in one session: the second save compares what the first stored.
+TEST_F(SalarySheetTest, ACellSavedHereCanBeChangedAgain)
+{
+    ASSERT_TRUE(db.Exec("insert into salary(id,worker,date,salary,value) values('a1','d1','202301','1',3000)"));
+    auto form = QueryJanuary();
+    for (const char *amount : {"3100.5", "3200", "0"}) {
+        Edit(*form, 1, kBasePay, amount);
+        Edit(*form, 1, kOvertime, amount);
+        ASSERT_TRUE(form->OnSave()) << amount << boxes.join('\n').toStdString();
+    }
+    EXPECT_EQ(db.Rows("select salary, value from salary order by salary"), (QList<QStringList>{{"1", "0"}, {"4", "0"}}));
 }
 
 TEST_F(SalarySheetTest, StatisticsSumTheMonthsReadOnlyAndYearsAreChecked)

@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 
 #include <atomic>
+
 #include <thread>
 
 namespace {
@@ -161,4 +163,20 @@ TEST_F(SalaryStandardTest, StandardsSavedAtTwoDesksAtOnceStayOneRowEach)
         EXPECT_EQ(db.Value(rows.arg(item)), QStringLiteral("1")) << "round " << round;
         EXPECT_EQ(db.Value(rows.arg(QStringLiteral("1"))), QStringLiteral("1")) << "round " << round;
     }
+}
+
+// The other desk stores the worker's standard in a transaction still open
+// when this desk opens the worker: the opening waits for it and reads its
+// amount instead of storing a second standard of the item.
+TEST_F(SalaryStandardTest, OpeningWaitsForAStandardTheOtherDeskIsStoring)
+{
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('s9','d1','1',3500)"));
+    double read = -1;
+    std::thread desk([&] { read = SalaryData::GetStandard(Bus(), QStringLiteral("d1"), QStringLiteral("1")); });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    desk.join();
+    EXPECT_EQ(read, 3500);
+    EXPECT_EQ(db.Value("select count(*) from salaryinit where worker='d1' and salary='1'"), QStringLiteral("1"));
 }
