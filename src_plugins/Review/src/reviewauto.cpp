@@ -69,21 +69,28 @@ void FillRevisit(CReviewRecord &revisit, const Rule &rule, const RevisitSource &
     revisit.SetRevname(rule.value(QStringLiteral("id")));
 }
 
-// Writes, announces and logs; false when the write did not go through.
-bool StoreRevisit(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew)
+// Plans the revisit of the source by the rule, then announces and logs it;
+// false when the write did not go through.
+bool PlanRevisit(PFN_BUS_SEND busSend, const Rule &rule, const RevisitSource &source, bool replan)
 {
-    if (ReviewStore::Write(busSend, revisit, isNew) != CTableRecord::WriteResult::Done)
+    CReviewRecord revisit;
+    const ReviewStore::Planned planned =
+        ReviewStore::Plan(busSend, source.id, rule.value(QStringLiteral("id")), replan, revisit, [&](CReviewRecord &row) {
+            FillRevisit(row, rule, source);
+            if (replan && !source.start.isValid())
+                row.SetReviewDate(QString());
+        });
+    if (planned == ReviewStore::Planned::Failed)
         return false;
-    ReviewChanges::AnnounceWritten(busSend, revisit, isNew);
+    if (planned != ReviewStore::Planned::Kept)
+        ReviewChanges::AnnounceWritten(busSend, revisit, planned == ReviewStore::Planned::Inserted);
     return true;
 }
 
 void PlanNew(PFN_BUS_SEND busSend, const QList<Rule> &rules, const RevisitSource &source)
 {
     for (const Rule &rule : rules) {
-        CReviewRecord revisit;
-        FillRevisit(revisit, rule, source);
-        if (!StoreRevisit(busSend, revisit, true))
+        if (!PlanRevisit(busSend, rule, source, false))
             return;
     }
 }
@@ -147,20 +154,8 @@ void OnRegistrationChanged(PFN_BUS_SEND busSend, const NET_RECORD &record)
         source.start = started.date();
         source.date = source.start.toString(QStringLiteral("yyyyMMdd"));
     }
-    const ReviewStore::Revisits existing = ReviewStore::OfSource(busSend, source.id);
     for (const Rule &rule : rules) {
-        CReviewRecord fresh;
-        CReviewRecord *revisit = &fresh;
-        for (const auto &row : existing) {
-            if (row->GetRevname() == rule.value(QStringLiteral("id"))) {
-                revisit = row.get();
-                break;
-            }
-        }
-        FillRevisit(*revisit, rule, source);
-        if (!source.start.isValid())
-            revisit->SetReviewDate(QString());
-        if (!StoreRevisit(busSend, *revisit, revisit == &fresh))
+        if (!PlanRevisit(busSend, rule, source, true))
             return;
     }
 }

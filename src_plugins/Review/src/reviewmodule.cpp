@@ -8,6 +8,7 @@
 #include "formreview.h"
 #include "reviewauto.h"
 #include "reviewchanges.h"
+#include "reviewrules.h"
 #include "reviewschema.h"
 #include "reviewstore.h"
 
@@ -119,6 +120,8 @@ void CReviewModule::OnNetReceived(const NET_RECORD *record, bool echo)
         return;
     if (echo)
         ReviewAuto::Apply(m_busSend, *record);
+    else if (ReviewRules::IsRuleChange(*record))
+        ReviewRules::Reset();   // another desk's rule: read again at the next use
     if (QThread::currentThread() == m_uiContext->thread()) {
         if (FormReview *view = OpenReviewList(m_busSend))
             view->OnNetRecord(*record);

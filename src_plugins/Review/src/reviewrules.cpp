@@ -103,6 +103,18 @@ void Remove(const QString &id)
     cache.rules.removeIf([&id](const Rule &rule) { return rule.value(QStringLiteral("id")) == id; });
 }
 
+bool IsRuleChange(const NET_RECORD &record)
+{
+    switch (record.flags & NET_EVENT_MASK) {
+    case NET_REVIEW_RULE_ADDED:
+    case NET_REVIEW_RULE_CHANGED:
+    case NET_REVIEW_RULE_DELETED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Reset()
 {
     RuleCache &cache = Cache();

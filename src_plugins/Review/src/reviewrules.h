@@ -1,5 +1,6 @@
 // The module's cache of automatic revisit rules (table review_config): loaded
-// once, on first use, then kept in step by the rule list and the rule editor.
+// on first use, kept in step by the rule list and the rule editor, and loaded
+// again after another desk's change of a rule.
 // Automatic revisits may read it on another thread than the editor's, so it
 // hands out copies taken under its lock, and takes a rule's new values only as
 // a whole, after the rule's row was written.
@@ -28,7 +29,10 @@ QList<Rule> SelectRules(PFN_BUS_SEND busSend, bool onlyEnabled, int kind);
 // A rule written to the table: replaces the cached one of its id, else appended.
 void Store(const Rule &rule);
 void Remove(const QString &id);
-// Forgets everything: the next call loads again (a test's fresh database).
+// Forgets everything: the next call loads again (another desk changed a
+// rule, a save found its rule changed, a test's fresh database).
 void Reset();
+// A workstation record of a rule added, changed or deleted.
+bool IsRuleChange(const NET_RECORD &record);
 
 } // namespace ReviewRules

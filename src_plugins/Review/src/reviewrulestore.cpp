@@ -42,6 +42,8 @@ CTableRecord::WriteResult Save(PFN_BUS_SEND busSend, const ReviewRules::Rule &or
     for (const QString &column : ReviewRules::Columns())
         record.SetValue(column, edited.value(column));
     const CTableRecord::WriteResult result = record.Write(isNew);
+    if (result == CTableRecord::WriteResult::ChangedElsewhere)
+        ReviewRules::Reset();   // the next editor starts from the rule as stored
     if (result != CTableRecord::WriteResult::Done)
         return result;
     for (const QString &column : ReviewRules::Columns())

@@ -1,8 +1,10 @@
 // See reviewstore.h.
 #include "reviewstore.h"
 
+#include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace ReviewStore {
 
@@ -28,7 +30,66 @@ Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBr
     return revisits;
 }
 
+// Automatic revisits are planned one desk at a time, so a source and rule
+// looked for and then written cannot be written by another desk between.
+class CRevisitPlanLock : public CNamedLock {
+public:
+    explicit CRevisitPlanLock(IDbRecordset *recordset)
+        : CNamedLock(recordset, QStringLiteral("CONCAT('q8_review_plan_', DATABASE())"))
+    {
+    }
+};
+
+Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &sourceId, const QString &ruleId, bool replan,
+                   CReviewRecord &revisit, const std::function<void(CReviewRecord &)> &fill)
+{
+    const int found = Recordset::Query(rs, QStringLiteral("select * from review where treatment_id=%1 and revname=%2 limit 1")
+                                               .arg(SqlQuote(sourceId), SqlQuote(ruleId)));
+    if (found < 0)
+        return Planned::Failed;
+    const bool isNew = found == 0;
+    if (!isNew && !replan)
+        return Planned::Kept;
+    if (isNew) {
+        QString id;
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+        if (id.isEmpty())
+            return Planned::Failed;
+        revisit.Clear();
+        revisit.SetId(id);
+    } else {
+        revisit.m_pRecordset = rs;
+        revisit.CopyRow();
+    }
+    revisit.m_pRecordset = nullptr;
+    fill(revisit);
+    revisit.m_pRecordset = rs;
+    const CTableRecord::WriteResult written = revisit.Write(isNew);
+    revisit.m_pRecordset = nullptr;
+    if (written != CTableRecord::WriteResult::Done)
+        return Planned::Failed;
+    return isNew ? Planned::Inserted : Planned::Updated;
+}
+
 } // namespace
+
+Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
+             const std::function<void(CReviewRecord &)> &fill)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Planned::Failed;
+    CRevisitPlanLock lock(rs.Get());
+    if (!lock.Acquire())
+        return Planned::Failed;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Planned::Failed;
+    const Planned planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
+    if (planned == Planned::Failed || planned == Planned::Kept)
+        return planned;
+    return transaction.Commit() ? planned : Planned::Failed;
+}
 
 bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
 {

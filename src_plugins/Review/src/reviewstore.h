@@ -6,6 +6,7 @@
 #include "bus.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace ReviewStore {
@@ -16,6 +17,15 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record);
 // A new row gets its id first; an existing one writes only what changed
 // since Load, on condition nobody else changed it.
 CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew);
+
+// An automatic revisit of one source record and rule; there is at most one.
+// Planned one desk at a time: under a named lock and in one transaction the
+// stored one is looked for; none: fill(revisit) makes a new one (Inserted);
+// one: with replan it is loaded into revisit and fill changes it (Updated),
+// else it stays as it is (Kept).
+enum class Planned { Inserted, Updated, Kept, Failed };
+Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
+             const std::function<void(CReviewRecord &)> &fill);
 
 // The revisits of a patient (with those of other branches when asked), of a
 // review date range with a state condition, or one by id; detached records.

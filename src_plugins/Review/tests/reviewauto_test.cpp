@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -190,15 +191,17 @@ TEST_F(ReviewAutoTest, RegistrationChangedTwiceKeepsOneRevisitPerRuleReplanned)
     EXPECT_TRUE(Revisits("reg1").isEmpty());
 }
 
-TEST_F(ReviewAutoTest, CompletedPlanGetsRevisitsEachTimeAndLosesThemWhenReopened)
+TEST_F(ReviewAutoTest, CompletedPlanGetsOneRevisitPerRuleAndLosesItWhenReopened)
 {
     AddRule("p4", "计划完成回访", 4, 2);
     ASSERT_TRUE(db.Exec("INSERT INTO treat_plan VALUES('tp1','p1','d1',2)"));
     Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
+    ASSERT_TRUE(db.Exec("UPDATE review SET note='called'"));
     Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     const QString planned = QDate::currentDate().addDays(2).toString("yyyyMMdd");
-    EXPECT_EQ(Revisits("tp1"), QList<QStringList>(2, {planned, "4", "4", "计划完成回访", "p4", "d1", "p1", today}));
+    EXPECT_EQ(Revisits("tp1"), (QList<QStringList>{{planned, "4", "4", "计划完成回访", "p4", "d1", "p1", today}}));
+    EXPECT_EQ(db.Value("SELECT note FROM review"), "called");
     ASSERT_TRUE(db.Exec("UPDATE treat_plan SET state=1"));
     Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
     EXPECT_TRUE(Revisits("tp1").isEmpty());
@@ -212,6 +215,69 @@ TEST_F(ReviewAutoTest, TreatmentRecordPlansByItsDateAndItsDeletionRemoves)
     EXPECT_EQ(Revisits("tr1"), (QList<QStringList>{{"20090204", "4", "3", "病历回访", "t3", "d2", "p1", "20090125"}}));
     Hear(NET_TREAT_DELETED, "tr1");
     EXPECT_TRUE(Revisits("tr1").isEmpty());
+}
+
+// Two desks announce the same registration's change at once (each its own
+// echo on its own thread): each rule plans one revisit of it.
+TEST_F(ReviewAutoTest, TwoDesksPlanningOneSourceAtOnceStoreOneRevisitPerRule)
+{
+    AddRule("g1", "挂号后回访", 1, 1);
+    AddRule("g2", "挂号一周回访", 1, 7);
+    AddRule("r2", "收费回访", 2, 3);
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString id = QStringLiteral("reg%1").arg(round);
+        const QByteArray registration = Registration(id, "2009-01-05 09:30:00");
+        const QString receipt = QStringLiteral("rc%1").arg(round);
+        AddReceipt(receipt, "20090105", {"补牙"});
+        const QByteArray receiptId = receipt.toUtf8();
+        std::atomic<int> ready{0};
+        auto desk = [&] {
+            ++ready;
+            while (ready < 2) {
+            }
+            ReviewAuto::Apply(CTestBus::BusSend, {NET_PATIENT_REGISTRATION_CHANGED, registration.constData(), uint32_t(registration.size())});
+            ReviewAuto::Apply(CTestBus::BusSend, {NET_CHARGE_RECEIPT_ADDED, receiptId.constData(), uint32_t(receiptId.size())});
+        };
+        std::thread first(desk), second(desk);
+        first.join();
+        second.join();
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT group_concat(revname ORDER BY revname) FROM review WHERE treatment_id='%1'").arg(id)),
+                  "g1,g2")
+            << id.toStdString();
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM review WHERE treatment_id='%1'").arg(receipt)), "1")
+            << receipt.toStdString();
+    }
+}
+
+// Another desk changes, adds or deletes a rule and tells: this desk's next
+// automatic revisit follows the rule as stored, not as it was first read.
+TEST_F(ReviewAutoTest, AnotherDesksRuleIsReadAgainWhenItIsTold)
+{
+    AddRule("r2", "三天回访", 2, 3);
+    AddReceipt("rc0", "20090105", {"补牙"});
+    Hear(NET_CHARGE_RECEIPT_ADDED, "rc0");
+    struct Case {
+        const char *elsewhere;
+        uint16_t told;
+        const char *planned;   // review_date of the next receipt's revisits
+    };
+    const Case cases[] = {
+        {"UPDATE review_config SET revspantime=7 WHERE id='r2'", NET_REVIEW_RULE_CHANGED, "20090112"},
+        {"INSERT INTO review_config VALUES('r9','两天回访',1,2,2,'',0)", NET_REVIEW_RULE_ADDED, "20090107,20090112"},
+        {"DELETE FROM review_config WHERE id='r2'", NET_REVIEW_RULE_DELETED, "20090107"},
+    };
+    int receipt = 1;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        Hear(c.told, "r2", false);
+        const QString id = QStringLiteral("rc%1").arg(receipt++);
+        AddReceipt(id, "20090105", {"补牙"});
+        Hear(NET_CHARGE_RECEIPT_ADDED, id.toUtf8());
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT group_concat(review_date ORDER BY review_date) FROM review WHERE treatment_id='%1'").arg(id)),
+                  QString::fromUtf8(c.planned))
+            << c.elsewhere;
+    }
 }
 
 } // namespace

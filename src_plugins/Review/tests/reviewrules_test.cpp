@@ -184,7 +184,13 @@ TEST_F(ReviewRulesTest, RefusedUpdateLeavesTheCachedRuleAsItWas)
     editor.OnOk();
     EXPECT_EQ(boxes, QStringList{"该记录已被其他工作站修改或删除，请刷新后重试！"});
     EXPECT_EQ(db.Value("SELECT revspantime FROM review_config WHERE id='2'"), "5");
-    EXPECT_EQ(CachedRule("2"), before);
+    // The cache reads the rule again, so the next editor starts from it.
+    EXPECT_EQ(CachedRule("2").value("revspantime"), "5");
+    CDlgTrackConfig next(CTestBus::BusSend, CachedRule("2"), nullptr);
+    next.findChild<QLineEdit *>("days")->setText("3");
+    boxes.clear();
+    next.OnOk();
+    EXPECT_EQ(db.Value("SELECT revspantime FROM review_config WHERE id='2'"), "3");
 }
 
 } // namespace
