@@ -217,6 +217,12 @@ CTableRecord::WriteResult CTableRecord::RowStillThere(const QString &condition)
 {
     const QString key = QuotedColumn(GetKeyName());
     const QString sql = QStringLiteral("UPDATE %1 SET %2=%2 WHERE %3").arg(GetTableName(), key, condition);
+    return RunCounted(sql);
+}
+
+// A statement that must match a row: none matched is a change elsewhere.
+CTableRecord::WriteResult CTableRecord::RunCounted(const QString &sql)
+{
     if (!m_pRecordset->Execute(sql.toUtf8().constData()))
         return WriteResult::Failed;
     return m_pRecordset->GetAffectedRows() > 0 ? WriteResult::Done : WriteResult::ChangedElsewhere;
@@ -248,10 +254,9 @@ CTableRecord::WriteResult CTableRecord::Update()
         return RowStillThere(keys);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(GetTableName(), assignments.join(QLatin1Char(',')), conditions.join(QLatin1String("and ")));
-    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
-        return WriteResult::Failed;
-    if (m_pRecordset->GetAffectedRows() == 0)
-        return WriteResult::ChangedElsewhere;
+    const WriteResult result = RunCounted(sql);
+    if (result != WriteResult::Done)
+        return result;
     // The server may store a written value in another spelling ("2.500000"
     // reads back "2.5"), so what was written is compared again only after a
     // new load.
@@ -278,12 +283,31 @@ CTableRecord::WriteResult CTableRecord::Delete()
     QString value;
     if (!FirstKey(key, value))
         return WriteResult::Failed;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(GetTableName(), QuotedColumn(key), SqlQuote(value));
-    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+    return DeleteWhere(QuotedColumn(key) + QLatin1Char('=') + SqlQuote(value));
+}
+
+CTableRecord::WriteResult CTableRecord::DeleteWhere(const QString &condition)
+{
+    const WriteResult result = RunCounted(QStringLiteral("DELETE FROM %1 WHERE %2").arg(GetTableName(), condition));
+    if (result == WriteResult::Done)
+        m_loaded.clear();
+    return result;
+}
+
+CTableRecord::WriteResult CTableRecord::LoadStored()
+{
+    if (!m_pRecordset)
         return WriteResult::Failed;
-    if (m_pRecordset->GetAffectedRows() == 0)
+    const QString keys = KeyCondition();
+    if (keys.isEmpty())
+        return WriteResult::Failed;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(GetTableName(), keys);
+    const int found = m_pRecordset->Query(sql.toUtf8().constData());
+    if (found < 0)
+        return WriteResult::Failed;
+    if (found == 0)
         return WriteResult::ChangedElsewhere;
-    m_loaded.clear();
+    CopyRow();
     return WriteResult::Done;
 }
 
@@ -299,13 +323,7 @@ CTableRecord::WriteResult CTableRecord::DeleteUnchanged()
         if (!(field.flags & (FIELD_KEY | FIELD_SKIP)) && m_loaded.contains(field.name))
             conditions.append(LoadedCondition(field.name));
     }
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(GetTableName(), conditions.join(QLatin1String(" and ")));
-    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
-        return WriteResult::Failed;
-    if (m_pRecordset->GetAffectedRows() == 0)
-        return WriteResult::ChangedElsewhere;
-    m_loaded.clear();
-    return WriteResult::Done;
+    return DeleteWhere(conditions.join(QLatin1String(" and ")));
 }
 
 CTableRecord::WriteResult CTableRecord::Write(bool isNew)

@@ -111,6 +111,10 @@ public:
     // or changes a row.
     WriteResult Write(bool isNew);
 
+    // The row of the held key values read again into the map and taken as
+    // loaded: Done, ChangedElsewhere when it is gone, Failed.
+    WriteResult LoadStored();
+
     // Takes the held values as the ones stored, e.g. after writing them in a
     // statement of one's own; CopyRow and a successful write do it themselves.
     void MarkLoaded();
@@ -147,6 +151,8 @@ private:
     QString KeyCondition();
     bool FirstKey(QString &key, QString &value);
     WriteResult RowStillThere(const QString &condition);
+    WriteResult RunCounted(const QString &sql);
+    WriteResult DeleteWhere(const QString &condition);
 
     QMap<QString, QString> m_valueMap;
     // Column -> value as stored when loaded. A column the statement did not

@@ -44,6 +44,14 @@ protected:
         emit form.Grid()->notify(nm);
     }
 
+    // As the user empties a row: every text, then the end of the edit.
+    static void ClearRow(CAccountCashForm &form, int row)
+    {
+        for (int col = 1; col <= 4; ++col)
+            form.Grid()->SetItemText(row, col, QString());
+        Edited(form, row, 1);
+    }
+
     // As the user types a row: the date through the cell's editor, then the texts.
     static void Enter(CAccountCashForm &form, int row, const QDate &date, const char *remark, const char *input,
                       const char *output = "")
@@ -116,9 +124,7 @@ TEST_F(CashJournalTest, SavedRowsAreStoredOnceAndAClearedRowIsDeleted)
 
     form->OnQuery();
     EXPECT_EQ(form->Grid()->GetItemText(3, 3), QStringLiteral("12345.67"));
-    for (int col = 1; col <= 4; ++col)
-        form->Grid()->SetItemText(3, col, QString());
-    Edited(*form, 3, 1);
+    ClearRow(*form, 3);
     form->OnSave();
     EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
@@ -181,9 +187,7 @@ TEST_F(CashJournalTest, ClearingARowDeletesItOnlyAsItWasRead)
         if (*c.elsewhere)
             ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
         boxes.clear();
-        for (int col = 1; col <= 4; ++col)
-            form->Grid()->SetItemText(3, col, QString());
-        Edited(*form, 3, 1);
+        ClearRow(*form, 3);
         form->OnSave();
         EXPECT_EQ(db.Value("select group_concat(Input) from account_cash"), QString::fromUtf8(c.left)) << c.elsewhere;
         EXPECT_EQ(boxes, c.told ? QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)} : QStringList()) << c.elsewhere;
@@ -201,9 +205,7 @@ TEST_F(CashJournalTest, ARowSavedHereCanBeChangedAgainAtOnce)
     Edited(*form, 3, 3);
     form->OnSave();
     EXPECT_EQ(db.Rows("select Input, Remark from account_cash"), (QList<QStringList>{{"450.5", "收入"}}));
-    for (int col = 1; col <= 4; ++col)
-        form->Grid()->SetItemText(3, col, QString());
-    Edited(*form, 3, 1);
+    ClearRow(*form, 3);
     form->OnSave();
     EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();

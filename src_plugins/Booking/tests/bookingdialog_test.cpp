@@ -7,6 +7,8 @@
 #include "bookingchanges.h"
 #include "bookinglistdata.h"
 #include "bookingmodule.h"
+#include "bookingrecord.h"
+#include "bookingstore.h"
 #include "cdlgbooking.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -23,8 +25,11 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <QThread>
+
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -233,6 +238,54 @@ TEST_F(BookingDialogTest, SaveAfterAnotherDeskMovedOrDeletedIsTold)
         EXPECT_TRUE(fakes.sent.isEmpty());
         EXPECT_EQ(db.Rows("select doctor,begin,end,note from booking"), c.stored);
     }
+}
+
+// The patient is read in the save's transaction: one deleted at another desk
+// gets no appointment, whether the deletion came first or was still open
+// (the save then waits for it); a casual patient has no row to look for.
+TEST_F(BookingDialogTest, AnAppointmentForAPatientDeletedElsewhereIsRefused)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY) ENGINE=InnoDB"));
+    ASSERT_TRUE(db.Exec("insert into patient values('p1'),('p2')"));
+    const auto save = [](const char *patient, bool multiple) {
+        CBookingRecord record;
+        record.SetPatient(QString::fromUtf8(patient));
+        record.SetName(QStringLiteral("孙七"));
+        record.SetBegin(QStringLiteral("2024-03-05 09:00:00"));
+        record.SetEnd(QStringLiteral("2024-03-05 09:30:00"));
+        if (multiple) {
+            QStringList ids;
+            return BookingStore::InsertForDoctors(&CTestBus::BusSend, record, {QStringLiteral("d1"), QStringLiteral("d2")}, &ids);
+        }
+        QString id;
+        BusSend<PM_DB_NEW_ID>(&CTestBus::BusSend, 0, &id);
+        record.SetId(id);
+        record.SetDoctor(QStringLiteral("d1"));
+        return BookingStore::Save(&CTestBus::BusSend, record, true);
+    };
+    struct Case {
+        const char *patient;
+        BookingStore::Result expected;
+    };
+    const Case cases[] = {{"p1", BookingStore::Result::Done}, {"p9", BookingStore::Result::PatientGone}, {"0", BookingStore::Result::Done}};
+    for (bool multiple : {false, true}) {
+        for (const Case &c : cases) {
+            ASSERT_TRUE(db.Exec("delete from booking"));
+            EXPECT_EQ(save(c.patient, multiple), c.expected) << c.patient << multiple;
+            EXPECT_EQ(db.Value("select count(*) from booking") != "0", c.expected == BookingStore::Result::Done) << c.patient << multiple;
+        }
+    }
+
+    ASSERT_TRUE(db.Exec("delete from booking"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("delete from patient where id='p2'"));
+    BookingStore::Result waited = BookingStore::Result::Done;
+    std::thread desk([&] { waited = save("p2", false); });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    desk.join();
+    EXPECT_EQ(waited, BookingStore::Result::PatientGone);
+    EXPECT_EQ(db.Value("select count(*) from booking"), "0");
 }
 
 TEST_F(BookingDialogTest, HeadOfficeMoveLogsTheOldBranchOnlyAfterTheSave)

@@ -310,12 +310,20 @@ void CDlg_Machinner::OnLabelEditEnded(std::optional<QString> text)
 
 void CDlg_Machinner::RenameNode(QTreeWidgetItem *item, DOMAIN_ITEM *node, const QString &text)
 {
-    if (DirectoryStore::Rename(m_busSend, node->id, text) != Result::Done)
+    const Result result = DirectoryStore::Rename(m_busSend, node->id, node->name, text);
+    if (result != Result::Done) {
+        item->setText(0, node->name);
+        if (result == Result::ChangedElsewhere)
+            Warn(SystemText::kChangedElsewhere);
+        else if (result == Result::Failed)
+            Warn(kFailed);
         return;
-    m_cache.SetName(node, text);
-    item->setText(0, text);
+    }
+    const QString stored = CTableRecord::StoredForm(text);
+    m_cache.SetName(node, stored);
+    item->setText(0, stored);
     if (item == m_current) {
-        m_name->setText(text);
+        m_name->setText(stored);
         m_save->setEnabled(false);
     }
 }
@@ -490,7 +498,8 @@ void CDlg_Machinner::ShowItem(QTreeWidgetItem *item)
     m_name->setText(node->name);
     if (organisation) {
         m_code->setText(node->code);
-        CPlantRecord plant;
+        m_plant.Clear();
+        CPlantRecord &plant = m_plant;
         if (DirectoryStore::ReadPlant(m_busSend, node->id, plant)) {
             // The name stays the node's own: the plant row keeps it in its
             // stored form (' as `), which must not travel back to the node.
@@ -540,7 +549,7 @@ bool CDlg_Machinner::OnSave()
         return false;
     const int type = m_class->currentData().toInt();
     const QString code = m_code->text();
-    CPlantRecord plant;
+    CPlantRecord plant = m_plant;   // as read, so only changed columns are written
     plant.SetId(node->id);
     plant.SetName(name);
     plant.SetClass(type);
@@ -555,8 +564,9 @@ bool CDlg_Machinner::OnSave()
     plant.SetEmail(m_email->text());
     plant.SetWebsite(m_website->text());
     plant.SetNote(m_note->toPlainText());
-    const bool nodeChanged = name != node->name || code != node->code || type != (node->kind >> 16);
-    const DirectoryStore::NodeChange change{node->id, code, name, (type << 16) | KindOf(node)};
+    const QString storedName = CTableRecord::StoredForm(name);
+    const bool nodeChanged = storedName != node->name || code != node->code || type != (node->kind >> 16);
+    const DirectoryStore::NodeChange change{node->id, code, name, (type << 16) | KindOf(node), node->code, node->name, node->kind};
     const Result result = DirectoryStore::SaveOrganisation(m_busSend, plant, nodeChanged ? &change : nullptr);
     if (result == Result::Failed)
         Warn(kFailed);
@@ -566,11 +576,14 @@ bool CDlg_Machinner::OnSave()
         return false;
     if (nodeChanged) {
         m_cache.SetCodeAndClass(node, code, change.packedClass);
-        if (name != node->name) {
-            m_cache.SetName(node, name);
-            m_current->setText(0, name);
+        if (storedName != node->name) {
+            m_cache.SetName(node, storedName);
+            m_current->setText(0, storedName);
         }
     }
+    // The next save compares the row as the server stored it.
+    m_plant.Clear();
+    DirectoryStore::ReadPlant(m_busSend, node->id, m_plant);
     m_save->setEnabled(false);
     return true;
 }

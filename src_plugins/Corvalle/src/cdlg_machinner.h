@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bus.h"
+#include "plantrecord.h"
 
 #include <QDialog>
 
@@ -89,4 +90,5 @@ private:
     QPlainTextEdit *m_note = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_exit = nullptr;
+    CPlantRecord m_plant;   // the current organisation's plant row as read
 };

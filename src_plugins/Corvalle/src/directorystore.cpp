@@ -20,11 +20,41 @@ Result Run(PFN_BUS_SEND busSend, const QString &sql)
     return rs.Execute(sql) ? Result::Done : Result::Failed;
 }
 
+Result ResultOf(CTableRecord::WriteResult written)
+{
+    switch (written) {
+    case CTableRecord::WriteResult::Done: return Result::Done;
+    case CTableRecord::WriteResult::ChangedElsewhere: return Result::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed: break;
+    }
+    return Result::Failed;
+}
+
+Result UpdateNode(IDbRecordset *recordset, const NodeChange &change)
+{
+    CDomainRecord record(recordset);
+    record.SetStoredValue(QStringLiteral("id"), change.id);
+    record.SetStoredValue(QStringLiteral("code"), change.oldCode);
+    record.SetStoredValue(QStringLiteral("name"), change.oldName);
+    record.SetStoredValue(QStringLiteral("class"), QString::number(change.oldPackedClass));
+    record.SetValue(QStringLiteral("code"), change.code);
+    record.SetName(change.name);
+    record.SetClass(change.packedClass);
+    return ResultOf(record.Update());
+}
+
 } // namespace
 
-Result Rename(PFN_BUS_SEND busSend, const QString &id, const QString &name)
+Result Rename(PFN_BUS_SEND busSend, const QString &id, const QString &oldName, const QString &name)
 {
-    return Run(busSend, QStringLiteral("update domain set name=%1 where id=%2").arg(SqlQuote(name), SqlQuote(id)));
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    CDomainRecord record(rs.Get());
+    record.SetStoredValue(QStringLiteral("id"), id);
+    record.SetStoredValue(QStringLiteral("name"), oldName);
+    record.SetName(name);
+    return ResultOf(record.Update());
 }
 
 Result InsertNode(PFN_BUS_SEND busSend, DOMAIN_ITEM &node)
@@ -88,18 +118,17 @@ Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeCha
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return Result::Failed;
+    const bool read = !plant.LoadedValue(QStringLiteral("id")).isEmpty();
     plant.m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult saved = plant.Save();
+    const Result saved = ResultOf(read ? plant.Update() : plant.Save());
     plant.m_pRecordset = nullptr;
-    if (saved == CTableRecord::WriteResult::ChangedElsewhere)
-        return Result::ChangedElsewhere;
-    if (saved != CTableRecord::WriteResult::Done)
-        return Result::Failed;
-    if (node && !rs.Execute(QStringLiteral("update domain set code=%1,name=%2,class=%3 where id=%4")
-                                .arg(SqlQuote(node->code), SqlQuote(node->name))
-                                .arg(node->packedClass)
-                                .arg(SqlQuote(node->id))))
-        return Result::Failed;
+    if (saved != Result::Done)
+        return saved;
+    if (node) {
+        const Result changed = UpdateNode(rs.Get(), *node);
+        if (changed != Result::Done)
+            return changed;
+    }
     return transaction.Commit() ? Result::Done : Result::Failed;
 }
 

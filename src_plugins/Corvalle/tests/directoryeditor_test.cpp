@@ -5,7 +5,9 @@
 
 #include "cdlg_machinner.h"
 #include "corvallemodule.h"
+#include "directorystore.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,36 +180,98 @@ TEST_F(DirectoryEditorTest, OrganisationFieldsAreCheckedAndSavedWithQuotes)
         EXPECT_EQ(boxes, QStringList{check.box});
     }
 
+    // The node takes the name in the one stored form its rows keep (' as `,
+    // \\ as /), as a node made or renamed in the tree does.
     const QString name = QStringLiteral("O'Brien\\ 加工所");
+    const QString stored = QStringLiteral("O`Brien/ 加工所");
     Field<QLineEdit>("name")->setText(name);
     Field<QLineEdit>("code")->setText(QStringLiteral("AB12"));   // three characters fit the column
     Field<QComboBox>("class")->setCurrentIndex(1);                // 加工所
     ASSERT_TRUE(dialog->OnSave());
     EXPECT_FALSE(Field<QPushButton>("save")->isEnabled());
     EXPECT_EQ(db.Value("select concat(name,'|',class,'|',code) from domain where id='O1'"),
-              name + QStringLiteral("|%1|AB1").arg((1 << 16) | 2));
+              stored + QStringLiteral("|%1|AB1").arg((1 << 16) | 2));
     EXPECT_EQ(db.Value("select concat(name,'|',class,'|',code,'|',phone) from plant where id='O1'"),
               QStringLiteral("O`Brien/ 加工所|1|AB1|021-1"));
-    EXPECT_EQ(dialog->FindItem("O1")->text(0), name);
+    EXPECT_EQ(dialog->FindItem("O1")->text(0), stored);
     QString found;
     module->GetName("O1", &found);
-    EXPECT_EQ(found, name);
+    EXPECT_EQ(found, stored);
     int32_t packed = 0;
     module->GetClass("O1", &packed);
     EXPECT_EQ(packed, (1 << 16) | 2);
     QString path;
     module->GetPath("O1", &path);
-    EXPECT_EQ(path, QStringLiteral("华东/上海/") + name + "/");
+    EXPECT_EQ(path, QStringLiteral("华东/上海/") + stored + "/");
 
-    // Shown again and saved again: the name stays as typed in the node.
+    // Shown again and saved again: the name is not taken as changed.
     Select("O2");
     Select("O1");
-    EXPECT_EQ(Field<QLineEdit>("name")->text(), name);
+    EXPECT_EQ(Field<QLineEdit>("name")->text(), stored);
     Field<QLineEdit>("phone")->setText(QStringLiteral("021-2"));
     ASSERT_TRUE(dialog->OnSave());
-    EXPECT_EQ(db.Value("select name from domain where id='O1'"), name);
+    EXPECT_EQ(db.Value("select name from domain where id='O1'"), stored);
     EXPECT_EQ(db.Value("select concat(name,'|',phone) from plant where id='O1'"), QStringLiteral("O`Brien/ 加工所|021-2"));
-    EXPECT_EQ(dialog->FindItem("O1")->text(0), name);
+    EXPECT_EQ(dialog->FindItem("O1")->text(0), stored);
+}
+
+// Two desks on O1: the other desk's statement runs after this desk showed
+// it, then this desk saves a new phone (and the name 新名 where asked).
+TEST_F(DirectoryEditorTest, AnotherDesksChangeOfAnOrganisationIsTold)
+{
+    const QString changed = QString::fromUtf8(SystemText::kChangedElsewhere);
+    struct Case {
+        const char *elsewhere;
+        bool rename;
+        bool told;
+        const char *stored;   // plant name|phone|contact, domain name
+    };
+    const Case cases[] = {
+        {"update plant set phone='021-9' where id='O1'", false, true, "浦东店|021-9||浦东店"},
+        {"update plant set contact='王' where id='O1'", false, false, "浦东店|999|王|浦东店"},
+        {"update domain set name='他的' where id='O1'", true, true, "浦东店|021-1||他的"},
+        {"delete from plant where id='O1'", false, true, "浦东店"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from plant where id='O1'"));
+        ASSERT_TRUE(db.Exec("insert into plant(id,name,class,phone) values('O1','浦东店',4,'021-1')"));
+        ASSERT_TRUE(db.Exec("update domain set name='浦东店' where id='O1'"));
+        dialog.reset();
+        module = std::make_unique<CCorvalleModule>(&CTestBus::BusSend, nullptr);
+        dialog = std::make_unique<CDlg_Machinner>(*module);
+        dialog->show();
+        Select("O1");
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        Field<QLineEdit>("phone")->setText(QStringLiteral("999"));
+        if (c.rename)
+            Field<QLineEdit>("name")->setText(QStringLiteral("新名"));
+        boxes.clear();
+        EXPECT_EQ(dialog->OnSave(), !c.told) << c.elsewhere;
+        EXPECT_EQ(boxes, c.told ? QStringList{changed} : QStringList()) << c.elsewhere;
+        EXPECT_EQ(db.Value("select concat_ws('|',(select concat_ws('|',name,phone,contact) from plant where id='O1'),"
+                           "(select name from domain where id='O1'))"),
+                  QString::fromUtf8(c.stored))
+            << c.elsewhere;
+        answer = QMessageBox::No;   // leaving with the refused edit
+    }
+}
+
+// A name with ' and \\ is stored alike when a node is made and when it is
+// renamed in the tree; a rename of a node renamed elsewhere is told.
+TEST_F(DirectoryEditorTest, ANameHasOneStoredFormMadeOrRenamed)
+{
+    const QString typed = QStringLiteral("O'Neil\\口腔");
+    const QString stored = QStringLiteral("O`Neil/口腔");
+    DOMAIN_ITEM draft{QString(), QString(), typed, 1, 0, QString()};
+    ASSERT_EQ(DirectoryStore::InsertNode(&CTestBus::BusSend, draft), DirectoryStore::Result::Done);
+    EXPECT_EQ(draft.name, stored);
+    EXPECT_EQ(db.Value(QStringLiteral("select name from domain where id='%1'").arg(draft.id)), stored);
+    EXPECT_EQ(DirectoryStore::Rename(&CTestBus::BusSend, "R1", QStringLiteral("华东"), typed), DirectoryStore::Result::Done);
+    EXPECT_EQ(db.Value("select name from domain where id='R1'"), stored);
+    EXPECT_EQ(DirectoryStore::Rename(&CTestBus::BusSend, "R1", QStringLiteral("华东"), QStringLiteral("华北")),
+              DirectoryStore::Result::ChangedElsewhere);
+    EXPECT_EQ(DirectoryStore::Rename(&CTestBus::BusSend, "R1", stored, QStringLiteral("华北")), DirectoryStore::Result::Done);
+    EXPECT_EQ(db.Value("select name from domain where id='R1'"), QStringLiteral("华北"));
 }
 
 // The plant and domain rows change together or not at all.

@@ -7,6 +7,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "systemtexts.h"
 #include "tablerecord.h"
 #include "viewlook.h"
 
@@ -167,8 +168,27 @@ void CRegisterView::ShowRows(IDbRecordset *recordset, int found)
     if (found <= 0)
         return;
     const std::unique_ptr<CTableRecord> record = NewRecord(recordset);
-    for (int row = 1; row < m_grid->GetRowCount() && !recordset->IsEOF(); ++row, recordset->MoveNext())
+    m_stored.clear();
+    for (int row = 1; row < m_grid->GetRowCount() && !recordset->IsEOF(); ++row, recordset->MoveNext()) {
         ShowRecord(row, *record);
+        record->CopyRow();
+        KeepStoredValues(*record);
+    }
+}
+
+void CRegisterView::KeepStoredValues(CTableRecord &record)
+{
+    m_stored.insert(record.GetValue(record.GetKeyName()), *record.GetValueMap());
+}
+
+// The record holding the row as last read, so that a write compares it.
+void CRegisterView::LoadStoredValues(CTableRecord &record, const QString &id)
+{
+    record.Clear();
+    const QMap<QString, QString> stored = m_stored.value(id);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        record.SetStoredValue(it.key(), it.value());
+    record.SetValue(record.GetKeyName(), id);
 }
 
 // Rows are written one by one: those before a failing row stay written and
@@ -182,7 +202,12 @@ void CRegisterView::OnSave()
     ::BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     const std::unique_ptr<CTableRecord> record = NewRecord(rs.Get());
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (!SaveRow(row, *record, userId)) {
+        const CTableRecord::WriteResult result = SaveRow(row, *record, userId);
+        if (result == CTableRecord::WriteResult::ChangedElsewhere) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+            return;
+        }
+        if (result != CTableRecord::WriteResult::Done) {
             ShowMessageBox(QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
             return;
         }
@@ -190,39 +215,63 @@ void CRegisterView::OnSave()
     MarkSaved();
 }
 
-bool CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId)
+CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId)
 {
+    using Result = CTableRecord::WriteResult;
     const QString id = RowId(row);
     const bool stored = !id.isEmpty();
     if (stored && m_grid->GetItemData(row, kChangeMark) != 1)
-        return true;
+        return Result::Done;
     record.Clear();
     if (m_grid->GetItemText(row, kRequiredDate).isEmpty()) {
         if (!stored)
-            return true;
-        record.SetValue(record.GetKeyName(), id);
-        if (record.Delete() != CTableRecord::WriteResult::Done)
-            return false;
+            return Result::Done;
+        LoadStoredValues(record, id);
+        const Result deleted = DeleteRow(record);
+        if (deleted != Result::Done)
+            return deleted;
+        m_stored.remove(id);
         SetRowId(row, QString());
     } else {
+        if (stored)
+            LoadStoredValues(record, id);
         TakeRow(row, record);
         record.SetValue(QStringLiteral("register"), userId);
         if (stored) {
-            record.SetValue(record.GetKeyName(), id);
-            if (record.Update() != CTableRecord::WriteResult::Done)
-                return false;
+            const Result updated = record.Update();
+            if (updated != Result::Done)
+                return updated;
         } else {
             QString newId;
             ::BusSend<PM_DB_NEW_ID>(m_busSend, 0, &newId);
             record.SetValue(record.GetKeyName(), newId);
             if (newId.isEmpty() || !record.Insert())
-                return false;
+                return Result::Failed;
             SetRowId(row, newId);
         }
+        // The next save of the row compares what the server stored.
+        if (record.LoadStored() != Result::Done)
+            return Result::Failed;
+        KeepStoredValues(record);
     }
     m_grid->SetItemData(row, kChangeMark, 0);
     m_grid->Refresh();
-    return true;
+    return Result::Done;
+}
+
+// Only as it was read; one already gone counts as removed.
+CTableRecord::WriteResult CRegisterView::DeleteRow(CTableRecord &record)
+{
+    using Result = CTableRecord::WriteResult;
+    const Result deleted = record.DeleteUnchanged();
+    if (deleted != Result::ChangedElsewhere)
+        return deleted;
+    switch (record.LoadStored()) {
+    case Result::ChangedElsewhere: return Result::Done;   // gone
+    case Result::Done: return Result::ChangedElsewhere;   // changed
+    case Result::Failed: break;
+    }
+    return Result::Failed;
 }
 
 void CRegisterView::OnExportExcel()

@@ -2,7 +2,9 @@
 // range, typed over in place, new ones in the empty rows below, an entry
 // removed by clearing its required date (column 5), saved row by row, and
 // exported to Excel. A register says its columns, where a row keeps its
-// table id, and how a row reads from and writes to its record.
+// table id, and how a row reads from and writes to its record. A save
+// writes a row's changed columns on condition another desk has not changed
+// them since the query; an entry another desk deleted counts as removed.
 //
 // Per row in the grid: the table id (empty: not stored yet) where RowId
 // finds it, the change mark as the item data of column 2.
@@ -10,14 +12,16 @@
 
 #include "bus.h"
 #include "gridmgr.h"
+#include "tablerecord.h"
 
+#include <QHash>
+#include <QMap>
 #include <QWidget>
 
 #include <memory>
 #include <span>
 
 class CGridCtrl;
-class CTableRecord;
 class QDateEdit;
 class QPushButton;
 struct NM_GRIDVIEW;
@@ -77,7 +81,10 @@ private:
     void BuildGrid();
     void PrepareRow(int row);
     void ShowRows(IDbRecordset *recordset, int found);
-    bool SaveRow(int row, CTableRecord &record, const QString &userId);
+    CTableRecord::WriteResult SaveRow(int row, CTableRecord &record, const QString &userId);
+    CTableRecord::WriteResult DeleteRow(CTableRecord &record);
+    void LoadStoredValues(CTableRecord &record, const QString &id);
+    void KeepStoredValues(CTableRecord &record);
     void OnGridNotice(const NM_GRIDVIEW &nm);
     void MarkSaved();
 
@@ -86,4 +93,7 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QPushButton *m_save = nullptr;
+    // Table id -> the row's columns as last read or written, which a save
+    // writes against.
+    QHash<QString, QMap<QString, QString>> m_stored;
 };

@@ -6,6 +6,7 @@
 #include "cformdisinfection.h"
 #include "cformmaintenance.h"
 #include "gridctrl.h"
+#include "systemtexts.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -110,6 +111,65 @@ TEST_F(RegisterViewsTest, SaveStoresDatedRowsDeletesUndatedOnesAndKeepsAnEmptyEn
     view.OnSave();
     EXPECT_EQ(db.Value("select count(*) from disinfection where title='删'"), QStringLiteral("1"));
     EXPECT_EQ(db.Value("select count(*) from disinfection where id='d2'"), QStringLiteral("0"));
+}
+
+// Two desks on d1: the other desk's statement runs after this desk's query,
+// then this desk retitles d1 or clears its date (removes it) and saves.
+TEST_F(RegisterViewsTest, AnotherDesksChangeIsToldAndAnEntryGoneCountsAsRemoved)
+{
+    const QString changed = QString::fromUtf8(SystemText::kChangedElsewhere);
+    struct Case {
+        const char *elsewhere;
+        bool remove;          // this desk clears the date, else retitles
+        bool told;
+        const char *stored;   // d1's title and description, "" when gone
+    };
+    const Case cases[] = {
+        {"update disinfection set title='他的' where id='d1'", false, true, "他的|"},
+        {"update disinfection set description='备注' where id='d1'", false, false, "我的|备注"},
+        {"delete from disinfection where id='d1'", false, true, ""},
+        {"delete from disinfection where id='d1'", true, false, ""},
+        {"update disinfection set title='他的' where id='d1'", true, true, "他的|"},
+        {"DO 1", true, false, ""},
+    };
+    answer = QMessageBox::Cancel;   // closing asks when an edit was refused
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from disinfection"));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO disinfection(id,sort,method,title,description,date,register) VALUES"
+                                           "('d1','c1','m1','旧','','%1','x')").arg(kToday)));
+        CFormDisinfection view(&CTestBus::BusSend, nullptr);
+        ASSERT_EQ(view.Grid()->GetCellName(1, 1), QStringLiteral("d1"));
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        boxes.clear();
+        if (c.remove)
+            Edit(view, 1, 5, QString());
+        else
+            Edit(view, 1, 3, QStringLiteral("我的"));
+        view.OnSave();
+        EXPECT_EQ(boxes, c.told ? QStringList{changed} : QStringList()) << c.elsewhere;
+        EXPECT_EQ(db.Value("select concat_ws('|',title,description) from disinfection where id='d1'"), QString::fromUtf8(c.stored))
+            << c.elsewhere;
+        EXPECT_EQ(SaveEnabled(view), c.told) << c.elsewhere;
+    }
+}
+
+// A row saved in this session is compared as the server stored it, so it
+// can be changed again at once, and removed.
+TEST_F(RegisterViewsTest, AnEntrySavedHereCanBeChangedAgain)
+{
+    CFormDisinfection view(&CTestBus::BusSend, nullptr);
+    Edit(view, 1, 1, QStringLiteral("拔牙器械"));
+    Edit(view, 1, 5, kToday);
+    view.OnSave();
+    for (const char *title : {"一", "二"}) {
+        Edit(view, 1, 3, QString::fromUtf8(title));
+        view.OnSave();
+        EXPECT_EQ(db.Value("select title from disinfection"), QString::fromUtf8(title));
+    }
+    Edit(view, 1, 5, QString());
+    view.OnSave();
+    EXPECT_EQ(db.Value("select count(*) from disinfection"), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 TEST_F(RegisterViewsTest, ClosingWithUnsavedEditsSavesUnlessCancelled)

@@ -7,7 +7,41 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 
+#include <functional>
+
 namespace BookingStore {
+
+namespace {
+
+// A casual patient ("0", or none) has no row to look for.
+Result CheckPatient(CRecordsetLease &rs, CBookingRecord &record)
+{
+    const QString patient = record.GetPatient();
+    if (patient.size() < 2)
+        return Result::Done;
+    const int found = rs.Query(QStringLiteral("select id from patient where id=%1 LOCK IN SHARE MODE").arg(SqlQuote(patient)));
+    return found < 0 ? Result::Failed : found == 0 ? Result::PatientGone : Result::Done;
+}
+
+// The patient checked, then write, in one transaction committed when both
+// are done.
+Result WriteChecked(PFN_BUS_SEND busSend, CBookingRecord &record, const std::function<Result(IDbRecordset *)> &write)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Result::Failed;
+    Result result = CheckPatient(rs, record);
+    if (result == Result::Done)
+        result = write(rs.Get());
+    if (result == Result::Done && !transaction.Commit())
+        result = Result::Failed;
+    return result;
+}
+
+} // namespace
 
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
 {
@@ -24,47 +58,39 @@ Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
 
 Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Result::NoConnection;
-    record.m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult written = record.Write(isNew);
-    record.m_pRecordset = nullptr;
-    switch (written) {
-    case CTableRecord::WriteResult::Done:
-        return Result::Done;
-    case CTableRecord::WriteResult::ChangedElsewhere:
-        return Result::ChangedElsewhere;
-    case CTableRecord::WriteResult::Failed:
-        break;
-    }
-    return Result::Failed;
+    return WriteChecked(busSend, record, [&](IDbRecordset *rs) {
+        record.m_pRecordset = rs;
+        const CTableRecord::WriteResult written = record.Write(isNew);
+        record.m_pRecordset = nullptr;
+        switch (written) {
+        case CTableRecord::WriteResult::Done: return Result::Done;
+        case CTableRecord::WriteResult::ChangedElsewhere: return Result::ChangedElsewhere;
+        case CTableRecord::WriteResult::Failed: break;
+        }
+        return Result::Failed;
+    });
 }
 
 Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors, QStringList *ids)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Result::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
     QStringList stored;
-    record.m_pRecordset = rs.Get();
-    for (const QString &doctor : doctors) {
-        QString id;
-        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-        record.SetId(id);
-        record.SetDoctor(doctor);
-        if (!record.Insert())
-            break;
-        stored << id;
-    }
-    record.m_pRecordset = nullptr;
-    if (stored.size() != doctors.size() || (!stored.isEmpty() && !transaction.Commit()))
-        return Result::Failed;
-    *ids = stored;
-    return Result::Done;
+    const Result result = WriteChecked(busSend, record, [&](IDbRecordset *rs) {
+        record.m_pRecordset = rs;
+        for (const QString &doctor : doctors) {
+            QString id;
+            BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+            record.SetId(id);
+            record.SetDoctor(doctor);
+            if (!record.Insert())
+                break;
+            stored << id;
+        }
+        record.m_pRecordset = nullptr;
+        return stored.size() == doctors.size() ? Result::Done : Result::Failed;
+    });
+    if (result == Result::Done)
+        *ids = stored;
+    return result;
 }
 
 } // namespace BookingStore

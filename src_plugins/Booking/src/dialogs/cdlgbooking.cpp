@@ -498,6 +498,8 @@ void CDlgBooking::accept()
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_record, m_new);
     if (saved == BookingStore::Result::Failed)
         ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+    if (saved == BookingStore::Result::PatientGone)
+        ShowMessageBox(QString::fromUtf8(BookingStore::kPatientGone), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere) {
         // Changed or deleted at another desk: nothing written, announced or
         // logged; the dialog closes so that the stored appointment is shown.

@@ -180,7 +180,9 @@ void CDlgBooking2::accept()
     if (result == BookingStore::Result::NoConnection)
         return;
     if (result != BookingStore::Result::Done) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(QString::fromUtf8(result == BookingStore::Result::PatientGone ? BookingStore::kPatientGone
+                                                                                      : SystemText::kOperationFailed),
+                       windowTitle());
         return;
     }
     for (qsizetype i = 0; i < ids.size(); ++i) {
