@@ -149,11 +149,23 @@ bool CDlg_FullImage::SaveIfModified()
     return saved;
 }
 
+// The picture another desk replaced or deleted meanwhile is left to it; the
+// edit is kept as a new picture when the user wants, else the window stays.
 bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
 {
     QString newLocal;
-    if (!PictureArchive::ReplacePicture(m_busSend, m_strip->GetID(m_key), image, ext, newLocal))
+    switch (PictureArchive::ReplacePicture(m_busSend, m_strip->GetID(m_key), m_key, image, ext, newLocal)) {
+    case PictureArchive::PictureWrite::Saved:
+        break;
+    case PictureArchive::PictureWrite::ChangedElsewhere:
+        return ShowMessageBox(QString::fromUtf8(PictureArchive::kKeepEditQuestion), QStringLiteral("提示"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+                   == QMessageBox::Yes
+               && SaveAsNew(image, ext);
+    case PictureArchive::PictureWrite::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return false;
+    }
     m_image->SetPath(newLocal);
     if (m_callerBox)
         m_callerBox->ReplaceImage(m_key, newLocal);
@@ -167,8 +179,10 @@ bool CDlg_FullImage::SaveAsNew(const QImage &image, const QString &ext)
 {
     QString newLocal;
     const QString id = PictureArchive::AddEditedCopy(m_busSend, m_strip->GetID(m_key), image, ext, newLocal);
-    if (id.isEmpty() || newLocal.isEmpty())
+    if (id.isEmpty() || newLocal.isEmpty()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return false;
+    }
     const QString today = HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd"));
     if (m_callerBox)
         m_callerBox->AddImage(newLocal, today, id);
@@ -180,8 +194,13 @@ void CDlg_FullImage::SaveAnnotation(const QZNIMAGE_NOTIFY &nm)
     if (!nm.objects)
         return;
     const QString id = OwningBox()->GetID(m_key);
+    const QZNIMAGE *shown = OwningBox()->GetImageInfo(m_key);
+    const QString shownDrawing = shown ? shown->graphPath : QString();
     QString key;
-    switch (PictureArchive::SaveDrawing(m_busSend, id, nm.objects->Serialize(), key)) {
+    switch (PictureArchive::SaveDrawing(m_busSend, id, shownDrawing, nm.objects->Serialize(), key)) {
+    case PictureArchive::DrawingSave::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        return;
     case PictureArchive::DrawingSave::StoreFailed:
         ShowMessageBox(QString::fromUtf8(kFullDrawingStoreFailed), QStringLiteral("提示"));
         return;

@@ -15,6 +15,7 @@
 
 #include "checkright.h"
 #include "configxml.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
 #include "selectedpatient.h"
@@ -444,8 +445,26 @@ void CKvPictureForm::DeleteMarked()
     if (ShowMessageBox(QStringLiteral("确定删除该图片吗?"), QStringLiteral("提示"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok)
         return;
-    if (m_box->DeleteImages() == 0)
+    QStringList marked;
+    for (const QZNIMAGE *entry : m_box->GetPicList()) {
+        if (entry->state & QZNIMAGE_MARKED)
+            marked << entry->id;
+    }
+    if (marked.isEmpty()) {
         ShowMessageBox(QStringLiteral("请选择要删除的图片！"), QStringLiteral("提示"));
+        return;
+    }
+    // A thumbnail goes only with its row (or a row already gone).
+    bool failed = false;
+    for (const QString &id : marked) {
+        if (PictureArchive::DeletePictures(m_busSend, QString(), id))
+            m_box->DeleteImage(id);
+        else
+            failed = true;
+    }
+    m_box->Refresh();
+    if (failed)
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
 }
 
 void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
@@ -490,9 +509,27 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
     if (turned.isNull())
         return;
     QString newPath;
-    if (!PictureArchive::ReplacePicture(m_busSend, item->id, turned, ext, newPath))
+    switch (PictureArchive::ReplacePicture(m_busSend, item->id, key, turned, ext, newPath)) {
+    case PictureArchive::PictureWrite::Saved:
+        m_box->ReplaceImage(key, newPath);
+        break;
+    case PictureArchive::PictureWrite::ChangedElsewhere: {
+        if (ShowMessageBox(QString::fromUtf8(PictureArchive::kKeepEditQuestion), QStringLiteral("提示"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+            != QMessageBox::Yes)
+            return;
+        const QString id = PictureArchive::AddEditedCopy(m_busSend, item->id, turned, ext, newPath);
+        if (id.isEmpty()) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+            return;
+        }
+        m_box->AddImage(newPath, HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd")), id);
+        break;
+    }
+    case PictureArchive::PictureWrite::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;
-    m_box->ReplaceImage(key, newPath);
+    }
     m_box->Refresh();
 }
 

@@ -96,6 +96,8 @@ void CImbraselModule::OnHostInit(uint8_t *)
     m_watcher = std::make_unique<CPictureWatcher>(m_busSend);
     if (!m_watcher->Start(CPictureWatcher::Timing{}))
         m_watcher.reset();
+    else
+        OnPatientChanged();
 }
 
 // The watcher ends before the module's code can go.
@@ -126,10 +128,19 @@ void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
         *version = PictureSchema::Upgrade(rs.Get(), table, *version);
 }
 
+// The rows go now, before the patient's; the files once his deletion is
+// announced, so a deletion that fails leaves no row's file lost.
 void CImbraselModule::OnPatientDeleting(const char *patientId)
 {
-    if (patientId && *patientId)
-        PictureArchive::DeletePictures(m_busSend, QString::fromUtf8(patientId), QString());
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId);
+    QStringList kept;
+    PictureArchive::DeletePictures(m_busSend, id, QString(), &kept);
+    if (kept.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_keptMutex);
+    m_keptFiles[id] += kept;
 }
 
 void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
@@ -222,8 +233,14 @@ void CImbraselModule::OnHostCommand(intptr_t command, MODULE_HANDLE owner)
         ::BusSend<PM_VIEW_OPEN>(m_busSend, &CKvPictureForm::staticMetaObject, "患者影像");
 }
 
+// Sent on the thread that switched patients: the watcher takes a copy.
 void CImbraselModule::OnPatientChanged()
 {
+    if (m_watcher) {
+        PATIENT_ID_NAME patient;
+        GetSelectedPatient(m_busSend, &patient, false);
+        m_watcher->SetPatient(patient);
+    }
     if (CKvPictureForm *view = OpenPictureView(m_busSend))
         view->RefreshImages();
 }
@@ -234,6 +251,19 @@ void CImbraselModule::OnNetReceived(const NET_RECORD *record)
     if (!record)
         return;
     const uint16_t code = NetEventCode(record->flags);
+    if (code == NET_PATIENT_DELETED && record->data) {
+        QByteArray id(static_cast<const char *>(record->data), int(record->len));
+        if (const qsizetype end = id.indexOf('\0'); end >= 0)
+            id.truncate(end);
+        const QString patient = QString::fromUtf8(id);
+        QStringList kept;
+        {
+            std::lock_guard<std::mutex> lock(m_keptMutex);
+            kept = m_keptFiles.take(patient);
+        }
+        PictureArchive::DeleteUnusedFiles(m_busSend, kept);
+        return;
+    }
     if (code != NET_IMAGE_ADDED && code != NET_IMAGE_DELETED && code != NET_IMAGE_REFRESH)
         return;
     const uint32_t flags = record->flags;

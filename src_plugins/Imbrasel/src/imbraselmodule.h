@@ -6,7 +6,11 @@
 
 #include "bus.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <memory>
+#include <mutex>
 
 class CConfigPage;
 class CQZNImageBox;
@@ -54,4 +58,8 @@ private:
     MODULE_HANDLE m_self;
     std::unique_ptr<CConfigPage> m_configPage;
     std::unique_ptr<CPictureWatcher> m_watcher;
+    // Patient id -> the stored files of his deleted pictures, kept until his
+    // own deletion is announced (it may still fail).
+    std::mutex m_keptMutex;
+    QHash<QString, QStringList> m_keptFiles;
 };

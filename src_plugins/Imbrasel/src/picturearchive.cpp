@@ -10,7 +10,9 @@
 #include "sqlquote.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 namespace PictureArchive {
@@ -53,14 +55,39 @@ std::vector<PictureRowToDelete> RowsToDelete(CRecordsetLease &rs, const QString 
     return rows;
 }
 
-// The row names the new key (and ext when given) only when the row is still there.
-bool UpdateStoredKey(PFN_BUS_SEND busSend, const QString &pictureId, const char *column, const QString &key, const QString &ext)
+// The stored key a column of the row names; nothing when the row is gone or
+// the read failed (failed set).
+std::optional<QString> StoredKey(CRecordsetLease &rs, const QString &pictureId, const char *column, bool &failed)
+{
+    const int found = rs.Query(QStringLiteral("select COALESCE(%1,'') as k from picture where id=%2").arg(QLatin1String(column), SqlQuote(pictureId)));
+    failed = found < 0;
+    if (found <= 0)
+        return std::nullopt;
+    return rs.Field("k");
+}
+
+// The row names the new key (and ext when given) only while it still names
+// the file this desk shows: the local copy of the stored key is that file.
+PictureWrite UpdateStoredKey(PFN_BUS_SEND busSend, const QString &pictureId, const char *column, const QString &shownLocal,
+                             const QString &key, const QString &ext)
 {
     CRecordsetLease rs(busSend);
+    if (!rs)
+        return PictureWrite::Failed;
+    bool failed = false;
+    const std::optional<QString> stored = StoredKey(rs, pictureId, column, failed);
+    if (!stored)
+        return failed ? PictureWrite::Failed : PictureWrite::ChangedElsewhere;
+    const QString storedLocal = stored->isEmpty() ? QString() : PictureStorage::FetchLocal(busSend, *stored);
+    if (QFileInfo(storedLocal).absoluteFilePath() != QFileInfo(shownLocal).absoluteFilePath())
+        return PictureWrite::ChangedElsewhere;
     QString sql = QStringLiteral("update picture set %1=%2").arg(QLatin1String(column), SqlQuote(key));
     if (!ext.isEmpty())
         sql += QStringLiteral(",ext=%1").arg(SqlQuote(ext));
-    return rs && rs.Execute(sql + QStringLiteral(" where id=%1").arg(SqlQuote(pictureId))) && rs->GetAffectedRows() == 1;
+    sql += QStringLiteral(" where id=%1 and COALESCE(%2,'')=%3").arg(SqlQuote(pictureId), QLatin1String(column), SqlQuote(*stored));
+    if (!rs.Execute(sql))
+        return PictureWrite::Failed;
+    return rs->GetAffectedRows() == 1 ? PictureWrite::Saved : PictureWrite::ChangedElsewhere;
 }
 
 QString OwnerOfPicture(PFN_BUS_SEND busSend, const QString &pictureId)
@@ -140,18 +167,21 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
     return InsertPictureRow(busSend, key, ext, import);
 }
 
-void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId)
+bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, QStringList *keptFiles)
 {
     if (patientId.isEmpty() && pictureId.isEmpty())
-        return;
+        return true;
     std::vector<PictureRowToDelete> deleted;
+    bool allGone = true;
     {
         CRecordsetLease rs(busSend);
         if (!rs)
-            return;
+            return false;
         for (const PictureRowToDelete &row : RowsToDelete(rs, patientId, pictureId)) {
             // A row another desk deleted first is that desk's to announce.
-            if (rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))) && rs->GetAffectedRows() == 1)
+            if (!rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))))
+                allGone = false;
+            else if (rs->GetAffectedRows() == 1)
                 deleted.push_back(row);
         }
     }
@@ -159,32 +189,47 @@ void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
     if (!deleted.empty())
         name = PictureOwnerName(busSend, deleted.front().owner);
     for (const PictureRowToDelete &row : deleted) {
-        PictureStorage::DeleteUnusedFile(busSend, row.graph);
-        PictureStorage::DeleteUnusedFile(busSend, row.path);
+        if (keptFiles)
+            *keptFiles << row.graph << row.path;
+        else
+            DeleteUnusedFiles(busSend, {row.graph, row.path});
         Announce(busSend, NET_IMAGE_DELETED, row.id, row.owner);
         QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(patientId.isEmpty() ? PictureOwnerName(busSend, row.owner) : name, row.date, row.path);
         if (!patientId.isEmpty())
             note += QStringLiteral(", 删除患者时被关联删除");
         WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);
     }
+    return allGone;
 }
 
-bool ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QImage &image, const QString &ext, QString &newLocal)
+void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        PictureStorage::DeleteUnusedFile(busSend, key);
+}
+
+PictureWrite ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QString &shownLocal, const QImage &image,
+                            const QString &ext, QString &newLocal)
 {
     QString key, storedExt;
     if (pictureId.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
-        return false;
+        return PictureWrite::Failed;
     newLocal = PictureStorage::FetchLocal(busSend, key);
-    if (!newLocal.isEmpty() && UpdateStoredKey(busSend, pictureId, "Path", key, storedExt))
-        return true;
+    const PictureWrite written = newLocal.isEmpty() ? PictureWrite::Failed
+                                                    : UpdateStoredKey(busSend, pictureId, "Path", shownLocal, key, storedExt);
+    if (written == PictureWrite::Saved)
+        return written;
     PictureStorage::DeleteFreshFile(busSend, key);
     newLocal.clear();
-    return false;
+    return written;
 }
 
 QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal)
 {
-    const QString owner = OwnerOfPicture(busSend, sourceId);
+    QString owner = OwnerOfPicture(busSend, sourceId);
+    PATIENT_ID_NAME current;
+    if (owner.isEmpty() && GetSelectedPatient(busSend, &current, false))
+        owner = current.id;   // deleted at another desk: the edit is kept
     QString key, storedExt;
     if (owner.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
         return QString();
@@ -215,17 +260,19 @@ bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &
     return true;
 }
 
-DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QByteArray &drawing, QString &key)
+DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QString &shownLocal, const QByteArray &drawing,
+                        QString &key)
 {
     key = PictureStorage::StoreFile(busSend, drawing, QStringLiteral("gph"));
     if (key.isEmpty())
         return DrawingSave::StoreFailed;
-    if (UpdateStoredKey(busSend, pictureId, "graph", key, QString()))
+    const PictureWrite written = UpdateStoredKey(busSend, pictureId, "graph", shownLocal, key, QString());
+    if (written == PictureWrite::Saved)
         return DrawingSave::Saved;
     // Nothing names it: it would look saved and be gone at the next load.
     PictureStorage::DeleteFreshFile(busSend, key);
     key.clear();
-    return DrawingSave::RowFailed;
+    return written == PictureWrite::ChangedElsewhere ? DrawingSave::ChangedElsewhere : DrawingSave::RowFailed;
 }
 
 void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 
@@ -29,28 +30,41 @@ QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool a
 QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg);
 
 // A patient's pictures (patientId) or one picture (pictureId): rows, files,
-// records and log rows.
-void DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId);
+// records and log rows. With keptFiles the stored files are not deleted but
+// handed back, for when the patient's own deletion has committed. False when
+// a row could not be deleted; a row already gone counts as deleted.
+bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
+                    QStringList *keptFiles = nullptr);
+// Stored files no row names any more are deleted.
+void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);
 
+enum class PictureWrite { Saved, ChangedElsewhere, Failed };
+// Asked when this desk's edit could not be stored over the picture.
+constexpr char kKeepEditQuestion[] = "该图像已被其他工作站修改或删除，是否将您的修改保存为该患者的一张新图像？";
 // A picture changed here (rotated, edited) stored as a new copy that the
-// row names from now on; the old copy and the drawing stay, since other
-// workstations may be showing them. newLocal is the new copy's local path.
-// False when the store (message shown) or the row's update failed; the new
-// copy is then deleted again.
-bool ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QImage &image, const QString &ext, QString &newLocal);
-// A changed picture as a new picture of the shown one's owner, today's
-// date its note; the new id, "" when nothing was stored or inserted.
+// row names from now on, on condition the row still names the copy this
+// desk shows (shownLocal, its local path): ChangedElsewhere when another
+// desk replaced or deleted it. The old copy and the drawing stay, since
+// other workstations may be showing them. newLocal is the new copy's local
+// path. On anything but Saved the new copy is deleted again.
+PictureWrite ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, const QString &shownLocal, const QImage &image,
+                            const QString &ext, QString &newLocal);
+// A changed picture as a new picture of the shown one's owner (the current
+// patient when the shown one is gone), today's date its note; the new id,
+// "" when nothing was stored or inserted.
 QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal);
 // Moves a picture to another patient: logged, and announced as gone from
 // the old owner and added to the new one. False when the row is gone, no
 // longer belongs to oldOwner (moved at another desk) or the update failed.
 bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner);
 
-enum class DrawingSave { Saved, StoreFailed, RowFailed };
-// The serialised annotations stored ("gph") and named in the row's graph;
-// a row that cannot be updated leaves no stored drawing behind. The
-// previous drawing stays.
-DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QByteArray &drawing, QString &key);
+enum class DrawingSave { Saved, StoreFailed, RowFailed, ChangedElsewhere };
+// The serialised annotations stored ("gph") and named in the row's graph,
+// on condition it still names the drawing this desk shows (shownLocal, its
+// local path, empty for none); a row that cannot be updated leaves no
+// stored drawing behind. The previous drawing stays.
+DrawingSave SaveDrawing(PFN_BUS_SEND busSend, const QString &pictureId, const QString &shownLocal, const QByteArray &drawing,
+                        QString &key);
 
 // Local copies of a picture's files; imagePath stays empty for an unknown id.
 void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &files);

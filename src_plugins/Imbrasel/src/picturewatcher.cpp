@@ -2,7 +2,6 @@
 
 #include "hostnow.h"
 #include "picturesettings.h"
-#include "selectedpatient.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,10 +108,20 @@ QStringList CPictureWatcher::Candidates(const QString &autoPath)
     return ready;
 }
 
+void CPictureWatcher::SetPatient(const PATIENT_ID_NAME &patient)
+{
+    std::lock_guard<std::mutex> lock(m_patientMutex);
+    m_patient = patient;
+}
+
 bool CPictureWatcher::RunPass()
 {
     PATIENT_ID_NAME patient;
-    if (!GetSelectedPatient(m_busSend, &patient, false))
+    {
+        std::lock_guard<std::mutex> lock(m_patientMutex);
+        patient = m_patient;
+    }
+    if (patient.id.isEmpty())
         return false;
     const QStringList ready = Candidates(PictureSettings::Current().autoPath);
     for (const QString &path : ready) {

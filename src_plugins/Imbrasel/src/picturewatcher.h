@@ -3,6 +3,9 @@
 // A file is taken once its size and time held for a pass (a device may still
 // be writing it) and deleted only after its row is in; one whose import
 // failed or that will not delete stays and is not taken again this run.
+// The current patient is handed in as a copy (SetPatient) by the thread that
+// switches patients; the watcher's thread never asks for the interface
+// thread's record.
 #pragma once
 
 #include "bus.h"
@@ -42,6 +45,8 @@ public:
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
 
+    // The patient the next passes import for; an empty id: nobody.
+    void SetPatient(const PATIENT_ID_NAME &patient);
     // One pass for the current patient, on the calling thread. False when
     // nobody is current (nothing is looked at).
     bool RunPass();
@@ -69,4 +74,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
+    std::mutex m_patientMutex;   // guards m_patient
+    PATIENT_ID_NAME m_patient;
 };

@@ -166,7 +166,7 @@ TEST_F(FullImageTest, DrawingsAreStoredAndNamedInTheRow)
         const char *message;
     } failures[] = {
         {"gph", false, "图形保存失败,请确定您正确安装了文件服务器并且已经配置正确!"},
-        {"", true, "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"},
+        {"", true, "该记录已被其他工作站修改或删除，请刷新后重试！"},
     };
     for (const auto &f : failures) {
         failStoreOf = QString::fromLatin1(f.failStoreOf);
@@ -179,6 +179,23 @@ TEST_F(FullImageTest, DrawingsAreStoredAndNamedInTheRow)
         if (f.rowGone)
             EXPECT_EQ(StoredFiles().filter(QStringLiteral(".gph")), drawings) << "no drawing left that nothing names";
     }
+}
+
+// Another desk saved its own drawing after this desk showed the picture:
+// this desk's drawing is refused, the other's stays named and stored.
+TEST_F(FullImageTest, ADrawingSavedAtAnotherDeskIsNotReplaced)
+{
+    CDlg_FullImage dialog(CTestBus::BusSend, KeyOf(id), view->imageBox());
+    const QByteArray theirs("their drawing");
+    const FILE_BLOB blob{theirs.constData(), uint32_t(theirs.size()), "gph"};
+    QString theirKey;
+    BusSend<PM_FILE_STORE>(CTestBus::BusSend, &blob, &theirKey);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set graph=%1 where id=%2").arg(SqlQuote(theirKey), SqlQuote(id))));
+    const QStringList stored = StoredFiles();
+    dialog.SaveAnnotation(SaveNotice(dialog, OneLine()));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+    EXPECT_EQ(Row(QStringLiteral("graph")), theirKey);
+    EXPECT_EQ(StoredFiles(), stored);
 }
 
 TEST_F(FullImageTest, ZoomStepsAndReset)

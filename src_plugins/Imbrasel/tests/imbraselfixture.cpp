@@ -29,7 +29,7 @@ void ImbraselFixture::SetUp()
     ASSERT_TRUE(db.UseForDatabaseModule());
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
-        return QMessageBox::Ok;
+        return answer;
     });
 }
 
@@ -67,10 +67,14 @@ void ImbraselFixture::Start(const QList<QPair<QString, QString>> &pictureKeys)
     }
 }
 
+// As the patient module switches: the record, then the notice.
 void ImbraselFixture::SetCurrentPatient(const QString &id)
 {
-    QMutexLocker locker(&m_patientLock);
-    m_currentPatient = id;
+    {
+        QMutexLocker locker(&m_patientLock);
+        m_currentPatient = id;
+    }
+    bus.Send(PM_PATIENT_CHANGED, 0, 0);
 }
 
 QString ImbraselFixture::WritePicture(const QString &name, const char *format, QSize size)

@@ -10,6 +10,7 @@
 #include "testfakes.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QMutex>
 #include <QPair>
 #include <QSize>
@@ -50,6 +51,7 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     CTestFakes fakes;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;   // to every box
 
 private:
     QMutex m_patientLock;

@@ -72,6 +72,47 @@ TEST_F(PictureEditTest, RotatingTwiceStoresTwoNewCopiesAndKeepsTheDrawing)
               QStringLiteral("2024\\01\\01\\kept.gph|png"));
 }
 
+// Another desk replaced the picture with its own edit, or deleted it, after
+// this desk showed it: this desk's rotation never replaces the other's file;
+// asked, it is kept as a new picture of the patient, or dropped.
+TEST_F(PictureEditTest, ARotationOfAPictureChangedElsewhereIsKeptAsANewOneWhenAsked)
+{
+    const QByteArray theirs = QByteArray("their edit");
+    struct Case {
+        bool deleted;   // else replaced
+        QMessageBox::StandardButton answer;
+        int pictures;   // rows of the patient afterwards
+    };
+    const Case cases[] = {{false, QMessageBox::Yes, 2}, {false, QMessageBox::No, 1}, {true, QMessageBox::Yes, 1}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from picture"));
+        const QString id = Import(WritePicture(QStringLiteral("c.png"), "PNG", QSize(60, 40)));
+        CKvPictureForm view(CTestBus::BusSend, nullptr);
+        const QString shown = view.imageBox()->GetPicList().value(0)->path;
+        QString theirKey;
+        if (c.deleted) {
+            ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(id))));
+        } else {
+            const FILE_BLOB blob{theirs.constData(), uint32_t(theirs.size()), "png"};
+            BusSend<PM_FILE_STORE>(CTestBus::BusSend, &blob, &theirKey);
+            ASSERT_TRUE(db.Exec(QStringLiteral("update picture set Path=%1 where id=%2").arg(SqlQuote(theirKey), SqlQuote(id))));
+        }
+        const int filesBefore = int(StoredFiles().size());
+        boxes.clear();
+        answer = c.answer;
+        view.RotatePicture(shown, true);
+        EXPECT_EQ(boxes.value(0), QStringLiteral("该图像已被其他工作站修改或删除，是否将您的修改保存为该患者的一张新图像？")) << c.deleted;
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture where owner='%1'").arg(QLatin1String(kPatient))),
+                  QString::number(c.pictures))
+            << c.deleted << c.answer;
+        if (!c.deleted)
+            EXPECT_EQ(db.Value(QStringLiteral("select Path from picture where id=%1").arg(SqlQuote(id))), theirKey);
+        const bool kept = c.answer == QMessageBox::Yes;
+        EXPECT_EQ(int(StoredFiles().size()), filesBefore + (kept ? 1 : 0)) << c.deleted << c.answer;
+        EXPECT_EQ(int(view.imageBox()->GetPicList().size()), kept ? 2 : 1) << c.deleted << c.answer;
+    }
+}
+
 TEST_F(PictureEditTest, OwnerChangeNeedsTheRightAndAPatientAndIsAnnounced)
 {
     const QString id = Import(WritePicture(QStringLiteral("o.png"), "PNG"));

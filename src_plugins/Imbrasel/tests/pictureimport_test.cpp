@@ -100,6 +100,15 @@ TEST_F(PictureImportTest, DeletingAPatientKeepsAFileAnotherRowNames)
 
     BusSend<PM_PATIENT_DELETING>(CTestBus::BusSend, kPatient, 0);
     EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), other);
+    // The files wait for the patient's own deletion, which may still fail.
+    EXPECT_EQ(StoredFiles().size(), 5);
+    const auto announceDeleted = [this](const char *patient) {
+        const NET_RECORD record{NET_PATIENT_DELETED, patient, uint32_t(qstrlen(patient))};
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+    };
+    announceDeleted(kOtherPatient);
+    EXPECT_EQ(StoredFiles().size(), 5) << "another patient's deletion";
+    announceDeleted(kPatient);
     EXPECT_EQ(StoredFiles().size(), 2) << "the other patient's own file and the shared one stay";
     EXPECT_FALSE(FetchPath(shared).isEmpty());
     EXPECT_EQ(Sent(NET_IMAGE_DELETED).size(), 3);

@@ -8,6 +8,7 @@
 #include "picturesettings.h"
 #include "qznimagebox.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,6 +121,27 @@ TEST_F(PictureViewTest, StageAndDateSavedAndMarkedPicturesDeleted)
     EXPECT_EQ(StoredFiles().size(), 1);
     EXPECT_EQ(Items(view), 1);
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("2"));
+}
+
+// A picture whose row could not be deleted keeps its thumbnail; one another
+// desk deleted first counts as deleted.
+TEST_F(PictureViewTest, AThumbnailGoesOnlyWithItsRow)
+{
+    const QStringList ids = {Import(WritePicture(QStringLiteral("a.png"), "PNG")), Import(WritePicture(QStringLiteral("b.png"), "PNG")),
+                             Import(WritePicture(QStringLiteral("c.png"), "PNG"))};
+    fakes.heldRights = {507};
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TRIGGER keep_b BEFORE DELETE ON picture FOR EACH ROW "
+                                       "IF OLD.id=%1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF").arg(SqlQuote(ids[1]))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(ids[2]))));
+    for (QZNIMAGE *item : view.imageBox()->GetPicList())
+        view.imageBox()->SetState(item->path, item->state | 0x1);
+    boxes.clear();
+    view.findChild<QPushButton *>(QStringLiteral("delete"))->click();
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("确定删除该图片吗?"), QString::fromUtf8(SystemText::kOperationFailed)}));
+    ASSERT_EQ(Items(view), 1);
+    EXPECT_EQ(view.imageBox()->GetPicList().value(0)->id, ids[1]);
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), ids[1]);
 }
 
 TEST_F(PictureViewTest, RemoteRequestAndUpload)

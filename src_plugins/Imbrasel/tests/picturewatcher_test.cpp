@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 class PictureWatcherTest : public ImbraselFixture {
@@ -35,7 +37,7 @@ TEST_F(PictureWatcherTest, TakesSettledPictureFilesOnly)
     EXPECT_FALSE(watcher.RunPass()) << "nobody current";
     EXPECT_FALSE(watcher.RunPass());
     EXPECT_TRUE(QFile::exists(taken));
-    SetCurrentPatient(QString::fromLatin1(kPatient));
+    watcher.SetPatient({QString::fromLatin1(kPatient), QStringLiteral("王小明")});
     EXPECT_TRUE(watcher.RunPass());
     EXPECT_TRUE(QFile::exists(taken)) << "first seen: it may still be written";
     EXPECT_TRUE(watcher.RunPass());
@@ -56,6 +58,7 @@ TEST_F(PictureWatcherTest, AGrowingFileWaitsAndAnUndeletableOneIsTakenOnce)
     const QString stuck = WritePicture(QStringLiteral("watched/s.png"), "PNG");
     WritePicture(QStringLiteral("watched/other.jpg"), "JPEG");   // not of the pattern
     CPictureWatcher watcher(CTestBus::BusSend);
+    watcher.SetPatient({QString::fromLatin1(kPatient), QStringLiteral("王小明")});
     watcher.removeFile = [stuck](const QString &path) { return path != stuck && QFile::remove(path); };
 
     watcher.RunPass();
@@ -84,6 +87,26 @@ TEST_F(PictureWatcherTest, TheModuleWatchesTheConfiguredFolder)
     EXPECT_TRUE(Within(2000, [&] { return !fakes.sent.isEmpty(); }));
     EXPECT_EQ(db.Value(QStringLiteral("select ext from picture")), QStringLiteral("jpg"));
     EXPECT_TRUE(Within(2000, [&] { return db.Value(QStringLiteral("select count(*) from operlog where oper='新增'")) == QStringLiteral("1"); }));
+}
+
+// The interface thread switches patients all the time while the module's
+// watcher runs its passes: each pass takes one whole copy, so every picture
+// dropped meanwhile belongs to one of the two patients, whole.
+TEST_F(PictureWatcherTest, SwitchingPatientsWhileTheWatcherRunsHandsItCopies)
+{
+    ASSERT_TRUE(QDir().mkpath(Watched()));
+    Start({{QStringLiteral("AutoPath"), Watched()}});
+    QStringList dropped;
+    for (int i = 0; i < 3; ++i)
+        dropped << WritePicture(QStringLiteral("watched/s%1.png").arg(i), "PNG");
+    const QStringList patients{QString::fromLatin1(kPatient), QString::fromLatin1(kOtherPatient), QString()};
+    int switches = 0;
+    EXPECT_TRUE(Within(20000, [&] {
+        SetCurrentPatient(patients[switches++ % patients.size()]);
+        return std::none_of(dropped.begin(), dropped.end(), [](const QString &path) { return QFile::exists(path); });
+    }));
+    const QString owners = db.Value(QStringLiteral("select count(*) from picture where owner in ('%1','%2')").arg(patients[0], patients[1]));
+    EXPECT_EQ(owners, QStringLiteral("3"));
 }
 
 TEST(PictureWatcherPath, FolderAndPattern)
