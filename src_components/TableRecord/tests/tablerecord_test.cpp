@@ -223,3 +223,36 @@ TEST(TableRecord, NothingChangedStillAsksForTheRow)
         EXPECT_EQ(rs.statements.last(), "UPDATE note SET `id`=`id` WHERE `id`='1'");
     }
 }
+
+// A deletion on condition keys on every key and compares each loaded column;
+// a row read again is taken as loaded, and a missing one is told apart.
+TEST(TableRecord, DeleteUnchangedAndLoadStoredTellAChangeElsewhere)
+{
+    FakeRecordset rs;
+    rs.row = {{"id", "1"}, {"name", "O`Brien"}, {"note", ""}, {"count", "3"}, {"price", "2.5"}};
+    CNoteRecord record(&rs);
+    record.CopyRow();
+    for (const uint32_t affected : {1u, 0u}) {
+        rs.affectedRows = affected;
+        record.CopyRow();
+        EXPECT_EQ(record.DeleteUnchanged(), affected ? CTableRecord::WriteResult::Done : CTableRecord::WriteResult::ChangedElsewhere);
+        EXPECT_EQ(rs.statements.last(),
+                  "DELETE FROM note WHERE `id`='1' and COALESCE(CAST(`name` AS CHAR),'')=BINARY 'O`Brien' and "
+                  "COALESCE(CAST(`note` AS CHAR),'')=BINARY '' and COALESCE(CAST(`count` AS CHAR),'')=BINARY '3' and "
+                  "COALESCE(CAST(`price` AS CHAR),'')=BINARY '2.5'");
+    }
+
+    struct Case {
+        int32_t found;
+        CTableRecord::WriteResult expected;
+    };
+    for (const Case c : {Case{1, CTableRecord::WriteResult::Done}, Case{0, CTableRecord::WriteResult::ChangedElsewhere},
+                         Case{-1, CTableRecord::WriteResult::Failed}}) {
+        CNoteRecord again(&rs);
+        again.SetValue("id", "1");
+        rs.queryAnswer = c.found;
+        EXPECT_EQ(again.LoadStored(), c.expected) << c.found;
+        EXPECT_EQ(rs.statements.last(), "SELECT * FROM note WHERE `id`='1'");
+        EXPECT_EQ(again.LoadedValue("count"), c.found > 0 ? QStringLiteral("3") : QString()) << c.found;
+    }
+}
