@@ -50,7 +50,9 @@ SaveResult UpdateEdit(IDbRecordset *recordset, const Edit &edit)
 
 SaveResult InsertEdit(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &month, Edit &edit)
 {
-    const int filed = Recordset::Query(recordset, QStringLiteral("SELECT id FROM salary WHERE worker=%1 AND date=%2 AND salary=%3 LIMIT 1")
+    // A locking read: a payment of the month filing the cell meanwhile is
+    // waited for, not missed.
+    const int filed = Recordset::Query(recordset, QStringLiteral("SELECT id FROM salary WHERE worker=%1 AND date=%2 AND salary=%3 FOR UPDATE")
                                                       .arg(SqlQuote(edit.worker), SqlQuote(month), SqlQuote(edit.item)));
     if (filed != 0)
         return filed > 0 ? SaveResult::ChangedElsewhere : SaveResult::Failed;

@@ -162,6 +162,8 @@ bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
                    == QMessageBox::Yes
                && SaveAsNew(image, ext);
+    case PictureArchive::PictureWrite::StoreFailed:
+        return false;
     case PictureArchive::PictureWrite::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return false;

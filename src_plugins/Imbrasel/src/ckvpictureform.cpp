@@ -526,6 +526,8 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
         m_box->AddImage(newPath, HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd")), id);
         break;
     }
+    case PictureArchive::PictureWrite::StoreFailed:
+        return;
     case PictureArchive::PictureWrite::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;

@@ -212,8 +212,10 @@ PictureWrite ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, cons
                             const QString &ext, QString &newLocal)
 {
     QString key, storedExt;
-    if (pictureId.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
+    if (pictureId.isEmpty())
         return PictureWrite::Failed;
+    if (!PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
+        return PictureWrite::StoreFailed;
     newLocal = PictureStorage::FetchLocal(busSend, key);
     const PictureWrite written = newLocal.isEmpty() ? PictureWrite::Failed
                                                     : UpdateStoredKey(busSend, pictureId, "Path", shownLocal, key, storedExt);

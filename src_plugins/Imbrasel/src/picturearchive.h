@@ -38,7 +38,8 @@ bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
 // Stored files no row names any more are deleted.
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);
 
-enum class PictureWrite { Saved, ChangedElsewhere, Failed };
+// StoreFailed: the store refused the new copy (its message shown).
+enum class PictureWrite { Saved, ChangedElsewhere, StoreFailed, Failed };
 // Asked when this desk's edit could not be stored over the picture.
 constexpr char kKeepEditQuestion[] = "该图像已被其他工作站修改或删除，是否将您的修改保存为该患者的一张新图像？";
 // A picture changed here (rotated, edited) stored as a new copy that the

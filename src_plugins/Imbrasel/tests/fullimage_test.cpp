@@ -144,6 +144,35 @@ TEST_F(FullImageTest, AChangedPictureIsKeptOverwrittenOrSavedAsNew)
     }
 }
 
+// "是" on a picture another desk replaced with its own edit, or deleted,
+// after this window showed it: the other desk's copy stays named; this
+// desk's edit becomes a new picture of the patient when asked.
+TEST_F(FullImageTest, AnEditOfAPictureChangedElsewhereIsKeptAsANewOne)
+{
+    const QByteArray theirs("their copy");
+    const FILE_BLOB blob{theirs.constData(), uint32_t(theirs.size()), "png"};
+    QString theirKey;
+    BusSend<PM_FILE_STORE>(CTestBus::BusSend, &blob, &theirKey);
+    for (const bool deleted : {false, true}) {
+        auto dialog = OpenChanged();
+        if (deleted)
+            ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(id))));
+        else
+            ASSERT_TRUE(db.Exec(QStringLiteral("update picture set Path=%1 where id=%2").arg(SqlQuote(theirKey), SqlQuote(id))));
+        const int pictures = db.Value(QStringLiteral("select count(*) from picture")).toInt();
+        answer = QMessageBox::Yes;
+        boxes.clear();
+        EXPECT_TRUE(dialog->SaveIfModified()) << deleted;
+        ASSERT_EQ(boxes.size(), 2) << deleted;
+        EXPECT_EQ(boxes[1], QStringLiteral("该图像已被其他工作站修改或删除，是否将您的修改保存为该患者的一张新图像？"));
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture where owner='%1'").arg(QLatin1String(kPatient))).toInt(),
+                  pictures + 1)
+            << deleted;
+        if (!deleted)
+            EXPECT_EQ(Row(QStringLiteral("Path")), theirKey);
+    }
+}
+
 TEST_F(FullImageTest, DrawingsAreStoredAndNamedInTheRow)
 {
     CDlg_FullImage dialog(CTestBus::BusSend, KeyOf(id), view->imageBox());
