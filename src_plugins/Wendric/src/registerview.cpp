@@ -192,7 +192,8 @@ void CRegisterView::LoadStoredValues(CTableRecord &record, const QString &id)
 }
 
 // Rows are written one by one: those before a failing row stay written and
-// unmarked, it and those after keep their marks for the next save.
+// unmarked, it and those after keep their marks for the next save. A row
+// another desk changed keeps its mark and is told once, the others are saved.
 void CRegisterView::OnSave()
 {
     CRecordsetLease rs(m_busSend);
@@ -201,18 +202,20 @@ void CRegisterView::OnSave()
     QString userId;
     ::BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
     const std::unique_ptr<CTableRecord> record = NewRecord(rs.Get());
+    bool changedElsewhere = false;
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const CTableRecord::WriteResult result = SaveRow(row, *record, userId);
         if (result == CTableRecord::WriteResult::ChangedElsewhere) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-            return;
-        }
-        if (result != CTableRecord::WriteResult::Done) {
+            changedElsewhere = true;
+        } else if (result != CTableRecord::WriteResult::Done) {
             ShowMessageBox(QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
             return;
         }
     }
-    MarkSaved();
+    if (changedElsewhere)
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+    else
+        MarkSaved();
 }
 
 CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId)

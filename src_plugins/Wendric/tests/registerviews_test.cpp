@@ -145,7 +145,10 @@ TEST_F(RegisterViewsTest, AnotherDesksChangeIsToldAndAnEntryGoneCountsAsRemoved)
             Edit(view, 1, 5, QString());
         else
             Edit(view, 1, 3, QStringLiteral("我的"));
+        Edit(view, 2, 1, QStringLiteral("拔牙器械"));   // a new entry below: saved whatever d1's fate
+        Edit(view, 2, 5, kToday);
         view.OnSave();
+        EXPECT_EQ(db.Value("select count(*) from disinfection where sort='c2'"), QStringLiteral("1")) << c.elsewhere;
         EXPECT_EQ(boxes, c.told ? QStringList{changed} : QStringList()) << c.elsewhere;
         EXPECT_EQ(db.Value("select concat_ws('|',title,description) from disinfection where id='d1'"), QString::fromUtf8(c.stored))
             << c.elsewhere;
