@@ -5,6 +5,7 @@
 
 #include "labcatalogue.h"
 
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -66,6 +67,42 @@ TEST_F(OrderViewTest, AutomaticNumbersAreShownAsSuchAndGivenAtTheFirstSave)
     view->SaveOrder();
     EXPECT_EQ(db.Value("select jgsid from task"), QStringLiteral("000042"));
     EXPECT_EQ(Edit(2196)->text(), QStringLiteral("000042"));
+}
+
+// Numbered by the daily rule: this desk was offered the day's first number
+// when another desk stored an order under it; the save numbers again. A
+// number typed by hand that another order holds is refused and told.
+TEST_F(OrderViewTest, AnOfferedNumberTakenMeanwhileIsMadeAgainAndATypedOneIsRefused)
+{
+    TaskSettings().nCustomNumber = 1;
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog (id int NOT NULL auto_increment PRIMARY KEY, date varchar(20) NOT NULL default '',"
+                        "token int NOT NULL default 0)"));
+    bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+        const LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+        db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .arg(log->token));
+    });
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    OpenView();
+    EnterNewOrder();
+    EXPECT_EQ(Edit(2196)->text(), today + QStringLiteral("01"));
+    // The other desk.
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO task(id,jgsid,patient) VALUES('other','%1','pat9')").arg(today + QStringLiteral("01"))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)")
+                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                            .arg(NET_LABORDER_ADDED)));
+    view->SaveOrder();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Edit(2196)->text(), today + QStringLiteral("02"));
+
+    EnterNewOrder();
+    EXPECT_EQ(Edit(2196)->text(), today + QStringLiteral("03"));
+    Edit(2196)->setText(today + QStringLiteral("01"));
+    view->SaveOrder();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("该加工单号已存在，请重新输入！")});
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(jgsid order by jgsid) from task")), today + "01," + today + "02");
+    EXPECT_TRUE(Modified()) << "the edit stays to be numbered anew";
 }
 
 TEST_F(OrderViewTest, EachMissingChoiceIsAskedForInTurnAndNothingIsStored)
