@@ -124,7 +124,7 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
                 Password(QStringLiteral("975"), QStringLiteral("976"))(d);
             },
             Password(QStringLiteral("975"), QStringLiteral("975")),
-            ChooseRole(QStringLiteral("系统管理员()")),
+            ChooseRole(QStringLiteral("系统管理员")),
         });
         proceed = bus.Start();
         EXPECT_EQ(script.titles, QStringList({QStringLiteral("登录（初始用户名：975，密码：975）"),
