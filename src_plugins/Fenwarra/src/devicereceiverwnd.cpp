@@ -159,10 +159,10 @@ bool CDeviceReceiverWnd::IsImageFile(const QString &path)
 void CDeviceReceiverWnd::OnXrayNewFile(const QString &path)
 {
     if (IsImageFile(path))
-        ImportReceived(path, QFileInfo(path).absoluteDir().dirName());
+        ImportReceived(path, QFileInfo(path).absoluteDir().dirName(), *m_requester);
 }
 
-bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owner)
+bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owner, MODULE_HANDLE requester)
 {
     // Gone: taken at a patient switch while this call was queued.
     if (m_importing.contains(path) || !QFileInfo::exists(path))
@@ -172,7 +172,7 @@ bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owne
     import.path = path;
     import.owner = owner;
     import.note = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
-    const bool imported = !owner.isEmpty() && !DeviceImport::ImportFile(m_busSend, *m_requester, import).isEmpty();
+    const bool imported = !owner.isEmpty() && !DeviceImport::ImportFile(m_busSend, requester, import).isEmpty();
     if (imported)
         QFile::remove(path);
     else
@@ -224,7 +224,7 @@ void CDeviceReceiverWnd::ClearReceiveFolder()
         return;
     for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (IsImageFile(entry.fileName()) && entry.size() > 0)
-            ImportReceived(entry.absoluteFilePath(), owner);
+            ImportReceived(entry.absoluteFilePath(), owner, *m_requester);
         else
             QFile::remove(entry.absoluteFilePath());
     }

@@ -65,10 +65,11 @@ public:
 
     // One file of the receive folder, on the user-interface thread.
     void OnXrayNewFile(const QString &path);
-    // An image imported for that patient, then removed; one the archive
-    // refuses is moved to failed/ beside it and a sticky notice names it and
-    // the patient. False when refused.
-    bool ImportReceived(const QString &path, const QString &owner);
+    // An image imported for that patient and announced to the requester,
+    // then removed; one the archive refuses is moved to failed/ beside it and
+    // a sticky notice names it and the patient. False when refused. The
+    // camera's pictures come through here too.
+    bool ImportReceived(const QString &path, const QString &owner, MODULE_HANDLE requester);
 
     static bool IsImageFile(const QString &path);
 
