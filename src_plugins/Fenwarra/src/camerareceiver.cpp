@@ -13,6 +13,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <signal.h>
+
 namespace {
 
 const char *const kCameraProgram = "Glenwick";
@@ -70,7 +72,9 @@ bool CCameraReceiver::Request(MODULE_HANDLE requester)
     // Pictures taken from now on belong to this patient and this window.
     m_requester = requester;
     m_owner = patient.id;
-    if (!DeviceProgram::Start(program.filePath())) {
+    if (m_programPid > 0 && ::kill(pid_t(m_programPid), 0) == 0)
+        return true;
+    if (!DeviceProgram::Start(program.filePath(), {}, &m_programPid)) {
         TellCamera(QStringLiteral("图像捕获程序%1不能启动！").arg(QDir::toNativeSeparators(program.filePath())));
         return false;
     }

@@ -29,8 +29,10 @@ public:
     CCameraReceiver(PFN_BUS_SEND busSend, const QString &programFolder, ImportPicture import, QObject *parent = nullptr);
     ~CCameraReceiver() override;
 
-    // Starts Glenwick for the current patient; false after telling the user
-    // why not (no patient, no program, the socket taken).
+    // Starts Glenwick for the current patient (one already started and
+    // still running is not started again: its next pictures go to this
+    // patient); false after telling the user why not (no patient, no
+    // program, the socket taken).
     bool Request(MODULE_HANDLE requester);
     void Stop();
 
@@ -48,5 +50,6 @@ private:
     ImportPicture m_import;
     QLocalServer *m_server = nullptr;
     MODULE_HANDLE m_requester = nullptr;
+    qint64 m_programPid = 0;   // the Glenwick this module started
     QString m_owner;
 };

@@ -105,6 +105,26 @@ TEST_F(CameraTest, EachHandedOverPictureIsImportedForThePatientOfTheRequest)
     EXPECT_FALSE(module->Camera()->IsListening());
 }
 
+TEST_F(CameraTest, ARunningCaptureProgramIsNotStartedAgain)
+{
+    const QString glenwick = QDir(home.path()).filePath(QStringLiteral("Glenwick"));
+    QFile script(glenwick);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started >> \"$0.runs\"\nexec sleep 2\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    module->OnXrayAcquire(requester, CCameraReceiver::kCameraSource);
+    ASSERT_TRUE(WaitUntil([&glenwick] { return QFile::exists(glenwick + QStringLiteral(".runs")); }));
+    SelectPatient(QStringLiteral("pb"), QStringLiteral("李四"));
+    module->OnXrayAcquire(requester, CCameraReceiver::kCameraSource);
+    ASSERT_TRUE(HandOver(QFile::encodeName(Picture(QStringLiteral("7.bmp")))));
+    ASSERT_TRUE(WaitUntil([this] { return !imports.isEmpty(); }));
+    EXPECT_EQ(imports, QStringList{QStringLiteral("pb %1 7.bmp").arg(today)});   // the latest request's patient
+    QFile runs(glenwick + QStringLiteral(".runs"));
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), QByteArray("started\n"));
+}
+
 TEST_F(CameraTest, WithoutTheCaptureProgramTheButtonSaysSo)
 {
     module->OnXrayAcquire(requester, CCameraReceiver::kCameraSource);
