@@ -164,8 +164,8 @@ void CDeviceReceiverWnd::OnXrayNewFile(const QString &path)
 
 bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owner, MODULE_HANDLE requester)
 {
-    // Gone: taken at a patient switch while this call was queued.
-    if (m_importing.contains(path) || !QFileInfo::exists(path))
+    // Already taken, or gone (taken at a patient switch while this call was queued).
+    if (m_importing.contains(path) || m_notRemoved.contains(path) || !QFileInfo::exists(path))
         return true;
     m_importing.insert(path);
     IMAGE_IMPORT import;
@@ -173,10 +173,13 @@ bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owne
     import.owner = owner;
     import.note = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
     const bool imported = !owner.isEmpty() && !DeviceImport::ImportFile(m_busSend, requester, import).isEmpty();
-    if (imported)
-        QFile::remove(path);
-    else
+    if (!imported) {
         TellNotImported(path, owner, MoveToFailed(path));   // kept for the user, out of the watcher's way
+    } else if (!QFile::remove(path)) {
+        // Left in the folder, it would be offered again at the next polls.
+        TraceText(QStringLiteral("FENWARRA: imported, cannot remove ") + path);
+        m_notRemoved.insert(path);
+    }
     m_importing.remove(path);
     return imported;
 }

@@ -99,6 +99,7 @@ private:
 
     CSettledFiles m_settled;       // the watcher's own
     QSet<QString> m_importing;     // user-interface thread: a path never imported twice at once
+    QSet<QString> m_notRemoved;    // imported, yet the file would not go: never imported again
 
     std::atomic<bool> m_stop{false};
     QSemaphore m_handled;
