@@ -2,6 +2,7 @@
 // retention, the start-up checks, one job at a time, and the service
 // commands through a fake, offscreen against the test server.
 #include "autobackup.h"
+#include "autobackupmarker.h"
 #include "cattachmentclient.h"
 #include "backuptexts.h"
 #include "sorvandtdlg.h"
@@ -118,6 +119,7 @@ protected:
     }
     void TearDown() override
     {
+        AutoBackupMarker::Clear(m_setup.autoFolder);
         SetMessageBoxAnswerer({});
         m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
     }
@@ -161,7 +163,7 @@ TEST_F(SorvandtDialog, AutoBackupWritesTodaysFileThenLetsOldOnesGo)
     EXPECT_TRUE(m_capture.Boxes().isEmpty());
 }
 
-TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothing)
+TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothingAndIsTold)
 {
     m_setup.options.autoBackup = true;
     m_setup.connection.user = "sorvandt_nobody";
@@ -176,7 +178,29 @@ TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothing)
     m_commands.calls.clear();
     ASSERT_TRUE(dialog->Initialise());   // the fake knows the unit
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({"20100101_auto.dzp", "20100102_auto.dzp"}));
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder),
+              QStringList({"20100101_auto.dzp", "20100102_auto.dzp", AutoBackupMarker::kMarkerName}));
+    EXPECT_EQ(dialog->ExitCode(), 1);
+    const QString reason = AutoBackupMarker::Read(m_setup.autoFolder);
+    EXPECT_TRUE(reason.startsWith("mariadb-dump")) << reason.toStdString();
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupFailed) + '\n' + reason}));
+}
+
+// A folder that cannot be made ends the automatic backup at once, told
+// beside the configuration instead.
+TEST_F(SorvandtDialog, AutoBackupWithoutItsFolderEndsAtOnce)
+{
+    m_setup.options.autoBackup = true;
+    TouchFile(m_dir.filePath("plain"));
+    m_setup.autoFolder = m_dir.filePath("plain/auto");
+    auto dialog = Dialog();
+    EXPECT_FALSE(dialog->Initialise());
+    EXPECT_EQ(dialog->ExitCode(), 1);
+    EXPECT_FALSE(dialog->IsJobRunning());
+    const QString reason = AutoBackupMarker::Read(m_setup.autoFolder);
+    EXPECT_EQ(reason, "不能创建自动备份目录" + m_setup.autoFolder);
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(ConfigXmlPath()).dir().filePath(AutoBackupMarker::kMarkerName)));
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupFailed) + '\n' + reason}));
 }
 
 TEST_F(SorvandtDialog, UnreadableConnectionEndsBeforeAnyFileIsTouched)
@@ -184,10 +208,16 @@ TEST_F(SorvandtDialog, UnreadableConnectionEndsBeforeAnyFileIsTouched)
     m_setup.connectionRead = false;
     for (bool autoBackup : {true, false}) {
         m_setup.options.autoBackup = autoBackup;
-        EXPECT_FALSE(Dialog()->Initialise());
+        m_setup.options.hide = autoBackup;
+        auto dialog = Dialog();
+        EXPECT_FALSE(dialog->Initialise());
+        EXPECT_EQ(dialog->ExitCode(), autoBackup ? 1 : 0);
         EXPECT_FALSE(QFileInfo::exists(m_setup.autoFolder));
+        EXPECT_EQ(AutoBackupMarker::Read(m_setup.autoFolder),
+                  autoBackup ? "得到数据库路径错误，请确定你已经安装了MySQL!" : "");
         EXPECT_EQ(m_capture.TakeBoxTexts(),
                   autoBackup ? QStringList() : QStringList({"得到数据库路径错误，请确定你已经安装了MySQL!"}));
+        AutoBackupMarker::Clear(m_setup.autoFolder);
     }
 }
 
@@ -305,18 +335,36 @@ TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
     service.waitForFinished();
 }
 
-// The program itself, as the logout dialog starts it.
+// The program itself, as the logout dialog starts it: it always ends, with
+// status 1 and the marker after a failure; a good backup clears the marker.
 TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
 {
     ASSERT_TRUE(m_db.UseForDatabaseModule());
-    ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", m_setup.autoFolder}}));
-    QProcess program;
-    program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
-    ASSERT_TRUE(program.waitForFinished(120000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}))
-        << program.readAllStandardError().toStdString();
+    TouchFile(m_dir.filePath("plain"));
+    const struct {
+        const char *what;
+        QString folder;
+        QString database;
+        int exitCode;
+        const char *reason;
+    } cases[] = {
+        {"folder cannot be made", m_dir.filePath("plain/auto"), m_db.Name(), 1, "不能创建自动备份目录"},
+        {"dump fails", m_setup.autoFolder, "sorvandt_no_such_db", 1, "sorvandt_no_such_db"},
+        {"backup succeeds", m_setup.autoFolder, m_db.Name(), 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", c.folder}}));
+        ASSERT_TRUE(WriteConfigValues("DBConnect", {{"dbname", c.database}}));
+        QProcess program;
+        program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode) << program.readAllStandardError().toStdString();
+        const QString reason = AutoBackupMarker::Read(c.folder);
+        EXPECT_TRUE(*c.reason ? reason.contains(QString::fromUtf8(c.reason)) : reason.isEmpty()) << reason.toStdString();
+    }
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}));
 }
 
 } // namespace
