@@ -100,16 +100,30 @@ bool CAttachmentStore::WriteFile(int dayFolder, const QString &file, const char 
 
 bool CAttachmentStore::Fetch(const QString &name, QByteArray *bytes) const
 {
-    const QStringList parts = CStorageName::Parts(name);
-    int dayFolder = -1;
-    if (parts.isEmpty() || OpenDayFolder(parts, false, &dayFolder) != Folder::Open)
-        return false;
-    FdCloser folderCloser(dayFolder);
-    const int fd = ::openat(dayFolder, parts.last().toLatin1().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    qint64 size = 0;
+    const int fd = Open(name, &size);
     if (fd < 0)
         return false;
     FdCloser fileCloser(fd);
     return ReadAll(fd, bytes);
+}
+
+int CAttachmentStore::Open(const QString &name, qint64 *size) const
+{
+    const QStringList parts = CStorageName::Parts(name);
+    int dayFolder = -1;
+    if (parts.isEmpty() || OpenDayFolder(parts, false, &dayFolder) != Folder::Open)
+        return -1;
+    FdCloser folderCloser(dayFolder);
+    const int fd = ::openat(dayFolder, parts.last().toLatin1().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *size = qint64(info.st_size);
+    return fd;
 }
 
 bool CAttachmentStore::Delete(const QString &name) const

@@ -17,6 +17,9 @@ public:
     bool Store(const QString &name, const char *data, size_t size) const;
     // False for an invalid or missing name, a link on its path or a read error.
     bool Fetch(const QString &name, QByteArray *bytes) const;
+    // The stored file opened for reading (the caller closes it) and its
+    // size; -1 where Fetch would fail.
+    int Open(const QString &name, qint64 *size) const;
     // True when the file is gone afterwards, a missing one too; false for an
     // invalid name, a link on the path or a failed delete.
     bool Delete(const QString &name) const;

@@ -4,6 +4,7 @@
 #include "soapH.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -11,6 +12,20 @@ namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kKeepAliveRequests = 100;
 constexpr int kBacklog = 100;
+// The HTTP status of a request announced above the cap.
+constexpr int kTooLarge = 413;
+
+int (*s_parseHeader)(struct soap *, const char *, const char *) = nullptr;
+
+// A request whose announced length is above the cap ends at its headers,
+// before any of its body is read.
+int RefuseOversizeRequest(struct soap *soap, const char *key, const char *value)
+{
+    if (key && value && !soap_tag_cmp(key, "Content-Length")
+        && std::strtoull(value, nullptr, 10) > static_cast<unsigned long long>(soap->recv_maxlength))
+        return soap->error = kTooLarge;
+    return s_parseHeader(soap, key, value);
+}
 
 } // namespace
 
@@ -30,8 +45,9 @@ int CKestrovaServer::Run()
     listener->max_keep_alive = kKeepAliveRequests;
     listener->bind_flags = SO_REUSEADDR;
     listener->user = &m_store;
-    if (m_options.maxRequest > 0)
-        listener->recv_maxlength = ULONG64(m_options.maxRequest);
+    listener->recv_maxlength = ULONG64(m_options.maxRequest);
+    s_parseHeader = listener->fparsehdr;
+    listener->fparsehdr = RefuseOversizeRequest;
     const QByteArray host = m_options.listen.toUtf8();
     if (!soap_valid_socket(soap_bind(listener, host.isEmpty() ? nullptr : host.constData(), m_options.port, kBacklog))) {
         soap_print_fault(listener, stderr);

@@ -6,8 +6,11 @@
 #include "soapH.h"
 
 #include <QDate>
+#include <QSet>
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +58,31 @@ private:
     int m_count = 0;
 };
 
+// A file of the reply is read from disk while it is sent, never held whole:
+// the attachment's pointer is its name until the stream opens it.
+void *OpenStreamedFile(struct soap *soap, void *name, const char *, const char *, const char *)
+{
+    qint64 size = 0;
+    const int fd = StoreOf(soap).Open(QString::fromUtf8(static_cast<const char *>(name)), &size);
+    return fd < 0 ? nullptr : new int(fd);
+}
+
+size_t ReadStreamedFile(struct soap *, void *handle, char *buffer, size_t length)
+{
+    for (;;) {
+        const ssize_t got = ::read(*static_cast<int *>(handle), buffer, length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 ? 0 : size_t(got);
+    }
+}
+
+void CloseStreamedFile(struct soap *, void *handle)
+{
+    ::close(*static_cast<int *>(handle));
+    delete static_cast<int *>(handle);
+}
+
 } // namespace
 
 // Each non-empty attachment is stored under a new name with the extension of
@@ -83,25 +111,32 @@ int nsAtt__SetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
     return SOAP_OK;
 }
 
-// The files go back as attachments in list order; the first that cannot be
-// read ends the list.
+// The files go back as attachments in list order, streamed from disk; the
+// first that cannot be opened ends the list. A name asked twice is refused:
+// one small request must not make the service send a file many times.
 int nsAtt__GetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP_Att_Msg &)
 {
     if (!pFileList || !pFileList->strFullName)
         return SOAP_OK;
-    soap_set_mime(soap, nullptr, nullptr);
+    QSet<QString> asked;
     for (const SOAP_Att_Msg *entry = pFileList; entry; entry = entry->pNext) {
-        QByteArray bytes;
-        if (!StoreOf(soap).Fetch(NameOf(entry), &bytes))
+        const QString name = NameOf(entry);
+        if (asked.contains(name))
+            return soap_sender_fault(soap, "a file is named more than once", nullptr);
+        asked.insert(name);
+    }
+    soap_set_mime(soap, nullptr, nullptr);
+    soap->fmimereadopen = OpenStreamedFile;
+    soap->fmimeread = ReadStreamedFile;
+    soap->fmimereadclose = CloseStreamedFile;
+    for (const SOAP_Att_Msg *entry = pFileList; entry; entry = entry->pNext) {
+        qint64 size = 0;
+        const int fd = StoreOf(soap).Open(NameOf(entry), &size);
+        if (fd < 0)
             break;
-        char *copy = static_cast<char *>(soap_malloc(soap, size_t(qMax<qsizetype>(bytes.size(), 1))));
-        if (!copy) {
-            soap_clr_mime(soap);
-            return soap->error;
-        }
-        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        if (soap_set_mime_attachment(soap, copy, size_t(bytes.size()), SOAP_MIME_BINARY, kContentType, kContentId,
-                                     nullptr, nullptr)) {
+        ::close(fd);
+        if (soap_set_mime_attachment(soap, soap_strdup(soap, entry->strFullName), size_t(size), SOAP_MIME_BINARY,
+                                     kContentType, kContentId, nullptr, nullptr)) {
             soap_clr_mime(soap);
             return soap->error;
         }

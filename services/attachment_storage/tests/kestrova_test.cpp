@@ -94,8 +94,8 @@ TEST_F(KestrovaTest, StoresFetchesAndDeletesInListOrder)
     EXPECT_EQ(StoredFiles(store).size(), 2);   // no temporaries left
 
     QList<QByteArray> files;
-    ASSERT_TRUE(client.Fetch({stored[1].name, stored[0].name, stored[1].name}, &files));
-    EXPECT_EQ(files, (QList<QByteArray>{twenty, ten, twenty}));
+    ASSERT_TRUE(client.Fetch({stored[1].name, stored[0].name}, &files));
+    EXPECT_EQ(files, (QList<QByteArray>{twenty, ten}));
     const QString missing = CStorageName::New(QDate::currentDate(), QStringLiteral(".jpg"));
     ASSERT_TRUE(client.Fetch({stored[0].name, missing, stored[1].name}, &files));
     EXPECT_EQ(files, QList<QByteArray>{ten});
@@ -227,6 +227,19 @@ TEST_F(KestrovaTest, ClientsOutsideTheAllowedNetworksAreClosedUnread)
     EXPECT_TRUE(Post(service.Port(), request, QStringLiteral("127.0.0.1")).contains("200 OK"));
 }
 
+// Peak resident memory of a process in kB, from /proc.
+qint64 PeakMemoryKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
 {
     KestrovaProcess service(store, {QStringLiteral("--max-request"), QStringLiteral("2000")});
@@ -236,6 +249,63 @@ TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
     EXPECT_TRUE(client.Store({QByteArray(100, 'a')}, QString(), &stored));
     EXPECT_FALSE(client.Store({QByteArray(5000, 'a')}, QString(), &stored));
     EXPECT_EQ(StoredFiles(store).size(), 1);
+}
+
+// Without any option: a request announcing more than the default cap is
+// refused before it is read, a file named twice is refused, and a file goes
+// out read from disk while sent, so none of it raises the service's memory
+// by the file's size; it answers on afterwards.
+TEST_F(KestrovaTest, HostileRequestsLeaveTheMemoryBounded)
+{
+    const QByteArray volume(40 * 1024 * 1024, 'v');
+    QString name;
+    {
+        KestrovaProcess uploader(store);
+        ASSERT_TRUE(uploader.Serving());
+        QList<StoredAttachment> stored;
+        ASSERT_TRUE(CAttachmentClient(uploader.Endpoint()).Store({volume}, QStringLiteral("ct.dcm"), &stored));
+        ASSERT_EQ(stored.size(), 1);
+        name = stored[0].name;
+    }
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    QList<QByteArray> files;
+    ASSERT_TRUE(client.Fetch({}, &files));
+    const qint64 before = PeakMemoryKb(service.Pid());
+    ASSERT_GT(before, 0);
+
+    EXPECT_FALSE(client.Fetch({name, name, name, name, name, name}, &files));
+    EXPECT_TRUE(client.LastError().contains("more than once")) << client.LastError().toStdString();
+
+    QTcpSocket oversize;
+    oversize.connectToHost(QHostAddress::LocalHost, quint16(service.Port()));
+    ASSERT_TRUE(oversize.waitForConnected(5000));
+    oversize.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                   + QByteArray::number(KestrovaOptions::kDefaultMaxRequest + 1) + "\r\n\r\n" + QByteArray(4096, '<'));
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (oversize.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        oversize.waitForReadyRead(200);
+        answer += oversize.readAll();
+    }
+    EXPECT_FALSE(answer.contains("200 OK")) << answer.toStdString();
+    EXPECT_NE(oversize.state(), QAbstractSocket::ConnectedState);
+
+    ASSERT_TRUE(client.Fetch({name}, &files)) << client.LastError().toStdString();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0] == volume);
+    EXPECT_LT(PeakMemoryKb(service.Pid()) - before, 8 * 1024);
+}
+
+TEST(KestrovaOptionsTest, RequestsAreCappedUnlessToldOtherwise)
+{
+    const KestrovaOptions plain = KestrovaOptions::Parse({}, QStringLiteral("/opt/q8"));
+    EXPECT_EQ(plain.maxRequest, 512LL * 1024 * 1024);
+    EXPECT_TRUE(plain.ServerArguments().join(' ').contains("--max-request 536870912"));
+    EXPECT_EQ(KestrovaOptions::Parse({"--max-request", "1048576"}, "/opt/q8").maxRequest, 1048576);
+    for (const char *bad : {"0", "-5", "lots"})
+        EXPECT_FALSE(KestrovaOptions::Parse({"--max-request", bad}, "/opt/q8").error.isEmpty()) << bad;
 }
 
 class FakeSystemctl : public IServiceControl {

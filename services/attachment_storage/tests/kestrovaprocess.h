@@ -40,6 +40,7 @@ public:
     bool Serving() const { return m_output.contains("serving"); }
     QString Endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     int Port() const { return m_port; }
+    qint64 Pid() const { return m_process.processId(); }
 
 private:
     int m_port;
