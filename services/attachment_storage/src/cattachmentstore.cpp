@@ -98,6 +98,36 @@ bool CAttachmentStore::WriteFile(int dayFolder, const QString &file, const char 
     return written;
 }
 
+int CAttachmentStore::OpenIncoming() const
+{
+    if (!QDir().mkpath(m_root))
+        return -1;
+    return ::open(QFile::encodeName(m_root).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
+}
+
+bool CAttachmentStore::WriteIncoming(int fd, const char *data, size_t size) const
+{
+    return WriteAll(fd, data, size);
+}
+
+bool CAttachmentStore::Adopt(const QString &name, int fd) const
+{
+    const QStringList parts = CStorageName::Parts(name);
+    int dayFolder = -1;
+    if (parts.isEmpty() || ::fsync(fd) != 0 || OpenDayFolder(parts, true, &dayFolder) != Folder::Open)
+        return false;
+    FdCloser closer(dayFolder);
+    const QByteArray final = parts.last().toLatin1();
+    const QByteArray temporary = ".part-" + final;
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, unnamed.constData(), dayFolder, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    if (::renameat(dayFolder, temporary.constData(), dayFolder, final.constData()) == 0)
+        return true;
+    ::unlinkat(dayFolder, temporary.constData(), 0);
+    return false;
+}
+
 bool CAttachmentStore::Fetch(const QString &name, QByteArray *bytes) const
 {
     qint64 size = 0;

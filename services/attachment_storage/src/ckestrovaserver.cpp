@@ -1,5 +1,6 @@
 #include "ckestrovaserver.h"
 
+#include "kestrovaconnection.h"
 #include "kestrovanamespaces.h"
 #include "soapH.h"
 
@@ -44,7 +45,7 @@ int CKestrovaServer::Run()
     listener->send_timeout = kTimeoutSeconds;
     listener->max_keep_alive = kKeepAliveRequests;
     listener->bind_flags = SO_REUSEADDR;
-    listener->user = &m_store;
+    listener->user = &m_store;   // each connection wraps it in its KestrovaConnection
     listener->recv_maxlength = ULONG64(m_options.maxRequest);
     s_parseHeader = listener->fparsehdr;
     listener->fparsehdr = RefuseOversizeRequest;
@@ -84,7 +85,11 @@ int CKestrovaServer::Run()
 
 void CKestrovaServer::Serve(struct soap *connection)
 {
+    KestrovaConnection shared{static_cast<const CAttachmentStore *>(connection->user), {}};
+    connection->user = &shared;
+    KestrovaStreamAttachments(connection);
     soap_serve(connection);
+    shared.CloseUploads();
     soap_destroy(connection);
     soap_end(connection);
     soap_free(connection);

@@ -1,7 +1,8 @@
 // The service's three operations, called by the generated dispatcher with
-// the connection's context; soap->user is the store.
+// the connection's context; soap->user is the KestrovaConnection.
 #include "cattachmentstore.h"
 #include "cstoragename.h"
+#include "kestrovaconnection.h"
 
 #include "soapH.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,9 +20,14 @@ namespace {
 constexpr char kContentId[] = "<ServerResponse@kestrova>";
 constexpr char kContentType[] = "application/x-stream";
 
+KestrovaConnection &ConnectionOf(struct soap *soap)
+{
+    return *static_cast<KestrovaConnection *>(soap->user);
+}
+
 const CAttachmentStore &StoreOf(struct soap *soap)
 {
-    return *static_cast<const CAttachmentStore *>(soap->user);
+    return *ConnectionOf(soap).store;
 }
 
 char *Copy(struct soap *soap, const QString &text)
@@ -83,6 +90,36 @@ void CloseStreamedFile(struct soap *, void *handle)
     delete static_cast<int *>(handle);
 }
 
+// An uploaded attachment goes to an unnamed file as it arrives.
+void *OpenUpload(struct soap *soap, void *, const char *, const char *, const char *, enum soap_mime_encoding)
+{
+    const int fd = StoreOf(soap).OpenIncoming();
+    if (fd < 0)
+        return nullptr;
+    int *handle = new int(fd);
+    ConnectionOf(soap).uploads.push_back(handle);
+    return handle;
+}
+
+int WriteUpload(struct soap *soap, void *handle, const char *bytes, size_t length)
+{
+    return StoreOf(soap).WriteIncoming(*static_cast<int *>(handle), bytes, length) ? SOAP_OK : SOAP_EOF;
+}
+
+void CloseUpload(struct soap *, void *)
+{
+}
+
+// The upload's file when the part streamed to disk, else -1 (its bytes are in memory).
+int UploadOf(struct soap *soap, const soap_multipart &part)
+{
+    for (int *handle : ConnectionOf(soap).uploads) {
+        if (static_cast<const void *>(handle) == static_cast<const void *>(part.ptr))
+            return *handle;
+    }
+    return -1;
+}
+
 } // namespace
 
 // Each non-empty attachment is stored under a new name with the extension of
@@ -96,18 +133,23 @@ int nsAtt__SetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
         return SOAP_OK;
     // The first part is the envelope.
     while (++part != soap->mime.end()) {
-        if ((*part).size == 0 || !(*part).ptr)
+        const int upload = UploadOf(soap, *part);
+        struct stat info {};
+        const qint64 size = upload < 0 ? qint64((*part).size) : ::fstat(upload, &info) == 0 ? info.st_size : 0;
+        if (size == 0 || !(*part).ptr)
             continue;
         const QString name = CStorageName::New(QDate::currentDate(), ext);
-        const bool stored = StoreOf(soap).Store(name, (*part).ptr, (*part).size);
-        list.Add([&](char *&fullName, int &size, bool &result) {
+        const bool stored = upload < 0 ? StoreOf(soap).Store(name, (*part).ptr, (*part).size)
+                                       : StoreOf(soap).Adopt(name, upload);
+        list.Add([&](char *&fullName, int &fileSize, bool &result) {
             fullName = Copy(soap, name);
-            size = int((*part).size);
+            fileSize = int(size);
             result = stored;
         });
         if (!stored)
             break;
     }
+    ConnectionOf(soap).CloseUploads();
     return SOAP_OK;
 }
 
@@ -126,9 +168,6 @@ int nsAtt__GetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
         asked.insert(name);
     }
     soap_set_mime(soap, nullptr, nullptr);
-    soap->fmimereadopen = OpenStreamedFile;
-    soap->fmimeread = ReadStreamedFile;
-    soap->fmimereadclose = CloseStreamedFile;
     for (const SOAP_Att_Msg *entry = pFileList; entry; entry = entry->pNext) {
         qint64 size = 0;
         const int fd = StoreOf(soap).Open(NameOf(entry), &size);
@@ -155,4 +194,14 @@ int nsAtt__DelAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
         list.Add([deleted](char *&, int &, bool &result) { result = deleted; });
     }
     return SOAP_OK;
+}
+
+void KestrovaStreamAttachments(struct soap *soap)
+{
+    soap->fmimereadopen = OpenStreamedFile;
+    soap->fmimeread = ReadStreamedFile;
+    soap->fmimereadclose = CloseStreamedFile;
+    soap->fmimewriteopen = OpenUpload;
+    soap->fmimewrite = WriteUpload;
+    soap->fmimewriteclose = CloseUpload;
 }

@@ -251,22 +251,13 @@ TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
     EXPECT_EQ(StoredFiles(store).size(), 1);
 }
 
-// Without any option: a request announcing more than the default cap is
-// refused before it is read, a file named twice is refused, and a file goes
-// out read from disk while sent, so none of it raises the service's memory
-// by the file's size; it answers on afterwards.
+// Without any option: a file comes in and goes out streamed to and from
+// disk, a request announcing more than the default cap is refused before it
+// is read and a file named twice is refused, so none of it raises the
+// service's memory by the file's size; it answers on afterwards.
 TEST_F(KestrovaTest, HostileRequestsLeaveTheMemoryBounded)
 {
     const QByteArray volume(40 * 1024 * 1024, 'v');
-    QString name;
-    {
-        KestrovaProcess uploader(store);
-        ASSERT_TRUE(uploader.Serving());
-        QList<StoredAttachment> stored;
-        ASSERT_TRUE(CAttachmentClient(uploader.Endpoint()).Store({volume}, QStringLiteral("ct.dcm"), &stored));
-        ASSERT_EQ(stored.size(), 1);
-        name = stored[0].name;
-    }
     KestrovaProcess service(store);
     ASSERT_TRUE(service.Serving());
     CAttachmentClient client(service.Endpoint());
@@ -274,6 +265,14 @@ TEST_F(KestrovaTest, HostileRequestsLeaveTheMemoryBounded)
     ASSERT_TRUE(client.Fetch({}, &files));
     const qint64 before = PeakMemoryKb(service.Pid());
     ASSERT_GT(before, 0);
+
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({volume}, QStringLiteral("ct.dcm"), &stored)) << client.LastError().toStdString();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].stored);
+    EXPECT_EQ(stored[0].size, volume.size());
+    const QString name = stored[0].name;
+    EXPECT_EQ(StoredFiles(store).size(), 1);
 
     EXPECT_FALSE(client.Fetch({name, name, name, name, name, name}, &files));
     EXPECT_TRUE(client.LastError().contains("more than once")) << client.LastError().toStdString();
