@@ -6,9 +6,11 @@
 #include "servicefilestore.h"
 #include "storedbytes.h"
 #include "testbus.h"
+#include "testcapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,23 +82,33 @@ TEST_F(FileStoreModuleTest, StoresInTheConfiguredFolderFromAnyThread)
 }
 
 // With the service's address set, a file stored on the bus is kept by the
-// service (another workstation reads it) and read here through the cache;
-// this machine's own address with no service running keeps the folder.
+// service (another workstation reads it) and read here through the cache; a
+// service stopped later is told once in a box. This machine's own address
+// with no service running at start keeps the folder.
 TEST_F(FileStoreModuleTest, StoresThroughTheServiceWhenOneAnswersThere)
 {
-    KestrovaProcess service(dir.filePath(QStringLiteral("server")));
-    ASSERT_TRUE(service.Serving());
+    CTestCapture capture;
+    auto service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")));
+    ASSERT_TRUE(service->Serving());
     const QString ofs = QStringLiteral("<Folder>%1</Folder><IP>127.0.0.1:%2</IP><CacheFolder>%3</CacheFolder>");
-    Load(ofs.arg(Folder()).arg(service.Port()).arg(dir.filePath(QStringLiteral("cache"))));
+    Load(ofs.arg(Folder()).arg(service->Port()).arg(dir.filePath(QStringLiteral("cache"))));
     const QString key = StoreOnBus("GIF89a through the service");
     ASSERT_FALSE(key.isEmpty());
     EXPECT_FALSE(QDir(Folder()).exists());
-    const QString address = QStringLiteral("127.0.0.1:%1").arg(service.Port());
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(service->Port());
     EXPECT_EQ(StoredBytes(CServiceFileStore(address, dir.filePath("other"), {}).Fetch(key)),
               "GIF89a through the service");
     EXPECT_TRUE(FetchOnBus(key).startsWith(dir.filePath(QStringLiteral("cache")) + QLatin1Char('/')));
     DeleteOnBus(key);
     EXPECT_TRUE(CServiceFileStore(address, dir.filePath("third"), {}).Fetch(key).isEmpty());
+
+    service.reset();
+    EXPECT_TRUE(StoreOnBus("GIF89a").isEmpty());
+    EXPECT_TRUE(FetchOnBus(key).isEmpty());
+    QCoreApplication::processEvents();
+    const QStringList boxes = capture.TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("无法连接图像服务器（" + address)) << boxes[0].toStdString();
 
     EXPECT_TRUE(bus.Exit());
     Load(ofs.arg(Folder()).arg(FreePort()).arg(dir.filePath(QStringLiteral("cache"))));
