@@ -4,6 +4,7 @@
 #include "autobackup.h"
 #include "autobackupmarker.h"
 #include "cattachmentclient.h"
+#include "kestrovaprocess.h"
 #include "backuptexts.h"
 #include "sorvandtdlg.h"
 #include "sorvandtoptions.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -297,15 +297,9 @@ TEST_F(SorvandtDialog, ImageButtonsStopWithoutAStore)
 TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
 {
     m_setup.imageStore = m_dir.filePath("ObjectStorage");
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
-    QProcess service;
-    service.start(QStringLiteral(Q8_BIN_DIR "/Kestrova"), {"--store", m_setup.imageStore, "--port",
-                                                           QString::number(port), "--listen", "127.0.0.1"});
-    ASSERT_TRUE(service.waitForReadyRead(10000));
-    CAttachmentClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    KestrovaProcess service(m_setup.imageStore);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
     const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3000, 'p');
     QList<StoredAttachment> stored;
     ASSERT_TRUE(client.Store({picture}, "tooth.png", &stored)) << client.LastError().toStdString();
@@ -331,8 +325,6 @@ TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
     EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kImageBackupDone),
                                                      "您选择的是【图像还原】功能，继续操作吗？",
                                                      QString::fromUtf8(BackupTexts::kImageRestoreDone)}));
-    service.kill();
-    service.waitForFinished();
 }
 
 // The program itself, as the logout dialog starts it: it always ends, with
