@@ -149,7 +149,10 @@ bool CSorvandtDlg::RunAutoBackup()
     }
     const QString target = QDir(folder).filePath(AutoBackup::TargetName(today));
     const BackupConnection connection = m_setup.connection;
-    StartJob([connection, target](const BackupProgressSink &progress) {
+    const qint64 host = m_setup.options.afterPid;
+    StartJob([connection, target, host](const BackupProgressSink &progress) {
+                 if (host > 0 && !AutoBackup::WaitForExit(host, AutoBackup::kWaitForHostMs))
+                     Trace("Sorvandt: process %lld still runs; backing up all the same\n", host);
                  return CDatabaseBackup(connection, progress).Run(target);
              },
              [this, folder, today](const BackupJobResult &result) {

@@ -5,7 +5,9 @@
 #include "autobackupmarker.h"
 #include "cattachmentclient.h"
 #include "kestrovaprocess.h"
+#include "backupfile.h"
 #include "backuptexts.h"
+#include "dumpmanifest.h"
 #include "sorvandtdlg.h"
 #include "sorvandtoptions.h"
 
@@ -61,17 +63,19 @@ TEST(SorvandtOptionsTest, OptionsAreMatchedInAnyCase)
     const struct {
         QStringList args;
         bool autoBackup, hide, port3307;
+        qint64 afterPid;
     } cases[] = {
-        {{"-AUTO", "-Hide"}, true, true, false},
-        {{"-auto"}, true, false, false},
-        {{"-3307", "auto", "--hide"}, false, false, true},
-        {{}, false, false, false},
+        {{"-AUTO", "-Hide"}, true, true, false, 0},
+        {{"-auto", "-After", "4321"}, true, false, false, 4321},
+        {{"-3307", "auto", "--hide", "-after"}, false, false, true, 0},
+        {{}, false, false, false, 0},
     };
     for (const auto &c : cases) {
         const SorvandtOptions options = SorvandtOptions::Parse(c.args);
         EXPECT_EQ(options.autoBackup, c.autoBackup) << c.args.join(' ').toStdString();
         EXPECT_EQ(options.hide, c.hide);
         EXPECT_EQ(options.port3307, c.port3307);
+        EXPECT_EQ(options.afterPid, c.afterPid);
     }
 }
 
@@ -161,6 +165,32 @@ TEST_F(SorvandtDialog, AutoBackupWritesTodaysFileThenLetsOldOnesGo)
               QStringList({"20100302_auto.dzp", "20100531_auto.dzp", "backup.dzp", "x20100101_auto.dzp"}));
     EXPECT_EQ(QFile::permissions(m_setup.autoFolder) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     EXPECT_TRUE(m_capture.Boxes().isEmpty());
+}
+
+// Started by the logout with the host's process: the dump waits until the
+// host has ended, so what it wrote while logging off is in the backup.
+TEST_F(SorvandtDialog, AutoBackupAfterTheHostHoldsItsLastRows)
+{
+    QProcess host;
+    host.start("sleep", {"60"});
+    ASSERT_TRUE(host.waitForStarted());
+    m_setup.options.autoBackup = true;
+    m_setup.options.afterPid = host.processId();
+    auto dialog = Dialog();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ASSERT_TRUE(dialog->Initialise());
+    EXPECT_FALSE(finished.wait(500));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO patient VALUES (2, '李四')"));   // the host's last write
+    host.kill();
+    host.waitForFinished();
+    ASSERT_TRUE(finished.wait(60000));
+
+    CBackupFile file;
+    ASSERT_EQ(file.Open(m_setup.autoFolder + "/" + AutoBackup::TargetName(kDialogToday.date())),
+              CBackupFile::OpenResult::Ok);
+    CDumpManifest::Tables tables;
+    ASSERT_TRUE(CDumpManifest::Parse(file.Manifest(), tables));
+    EXPECT_EQ(tables, (CDumpManifest::Tables{{"patient", 2}}));
 }
 
 TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothingAndIsTold)
