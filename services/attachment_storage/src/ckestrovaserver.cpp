@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +88,10 @@ void CKestrovaServer::Serve(struct soap *connection)
 {
     KestrovaConnection shared{static_cast<const CAttachmentStore *>(connection->user), {}};
     connection->user = &shared;
-    KestrovaStreamAttachments(connection);
+    const int probe = shared.store->OpenIncoming();
+    KestrovaStreamAttachments(connection, probe >= 0);
+    if (probe >= 0)
+        ::close(probe);
     soap_serve(connection);
     shared.CloseUploads();
     soap_destroy(connection);

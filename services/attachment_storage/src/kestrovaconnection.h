@@ -24,5 +24,7 @@ struct KestrovaConnection {
 };
 
 // Lets attachments stream between the connection and disk instead of
-// being held in memory whole; soap->user is the KestrovaConnection.
-void KestrovaStreamAttachments(struct soap *soap);
+// being held in memory whole; soap->user is the KestrovaConnection. Uploads
+// stay in memory (within the request cap) where the store's file system
+// makes no unnamed files.
+void KestrovaStreamAttachments(struct soap *soap, bool uploads);

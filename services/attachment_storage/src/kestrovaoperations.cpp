@@ -196,11 +196,13 @@ int nsAtt__DelAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
     return SOAP_OK;
 }
 
-void KestrovaStreamAttachments(struct soap *soap)
+void KestrovaStreamAttachments(struct soap *soap, bool uploads)
 {
     soap->fmimereadopen = OpenStreamedFile;
     soap->fmimeread = ReadStreamedFile;
     soap->fmimereadclose = CloseStreamedFile;
+    if (!uploads)
+        return;
     soap->fmimewriteopen = OpenUpload;
     soap->fmimewrite = WriteUpload;
     soap->fmimewriteclose = CloseUpload;
