@@ -22,6 +22,7 @@
 namespace {
 
 constexpr uint32_t kHeadOfficeRestore = 0x4000000;
+constexpr int kChainHeadOfficeKind = 5;   // organisation kind of a directory entry
 
 QByteArray LeU16Bytes(uint16_t value)
 {
@@ -167,6 +168,26 @@ QString CTransferStation::LocalDomain()
     return domain;
 }
 
+// The directory's chain head office, else a plain name: never '', which is
+// the branch's own.
+QString CTransferStation::HeadOfficeSection()
+{
+    DOMAIN_LIST *domains = nullptr;
+    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
+    if (domains) {
+        for (const DOMAIN_ITEM *item : *domains) {
+            if (item && (item->kind >> 16) == kChainHeadOfficeKind && !item->id.isEmpty())
+                return item->id;
+        }
+    }
+    return QStringLiteral("总部");
+}
+
+SyncRowCopy::Sections CTransferStation::FromHeadOffice(bool baseData)
+{
+    return SyncRowCopy::Sections::FromHeadOffice(LocalDomain(), HeadOfficeSection(), baseData);
+}
+
 std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteArray &data)
 {
     switch (NetEventCode(flags)) {
@@ -208,7 +229,7 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
                                   .arg(QString::fromUtf8(desc->patientColumn), SqlQuote(key), SqlQuote(LocalDomain()));
     const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(head.Get(), *desc->record, condition);
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
+    if (!rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, FromHeadOffice(false))) {
         Refused("查询", QStringLiteral("复制%1失败").arg(rows ? rows->table : QString()));
         return std::nullopt;
     }
@@ -234,7 +255,9 @@ std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data
     const std::optional<SyncRowCopy::Rows> rows =
         head ? SyncRowCopy::Read(head.Get(), *desc->record, *condition) : std::nullopt;
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
+    const bool baseData = (desc->flags & TABLE_FLAG_BASIC) != 0;
+    if (!branch || !rows || !details
+        || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, FromHeadOffice(baseData))) {
         Refused("刷新", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
@@ -281,7 +304,7 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
     if (more)
         rows->values.removeLast();
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, QString())) {
+    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, SyncRowCopy::Sections::Fixed(QString()))) {
         Refused("数据恢复", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
@@ -333,8 +356,11 @@ bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, 
         return false;
     if (code == desc->deleteCode)
         return SyncRowCopy::Delete(head.Get(), *desc, appId, domain);
-    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
-        branch.Get(), *desc->record, QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId)));
+    // Only the branch's own row travels, never its copy of another's.
+    QString condition = QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId));
+    if (desc->record->FindField(QStringLiteral("section")))
+        condition += QStringLiteral(" and section=''");
+    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(branch.Get(), *desc->record, condition);
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
-    return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, domain);
+    return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::Fixed(domain));
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "bus.h"
+#include "syncrowcopy.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,6 +59,8 @@ private:
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
     bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
     QString LocalDomain();
+    QString HeadOfficeSection();
+    SyncRowCopy::Sections FromHeadOffice(bool baseData);
 
     PFN_BUS_SEND m_busSend;
     std::mutex m_mutex;

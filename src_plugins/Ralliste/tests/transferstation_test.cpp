@@ -48,7 +48,37 @@ public:
     CTableRecord *CreateNew() override { return new CStationReceiptLine(m_pRecordset); }
 };
 
+// The charge standards and the appointments as their modules key them: a
+// standard by id and section, an appointment by id alone.
+class CStationTable : public CTableRecord {
+public:
+    CStationTable(QString table, TABLE_FIELD_LIST *fields, IDbRecordset *recordset = nullptr)
+        : CTableRecord(recordset), m_table(std::move(table)), m_fields(fields)
+    {
+    }
+    QString GetTableName() override { return m_table; }
+    TABLE_FIELD_LIST &GetFieldList() override { return *m_fields; }
+    CTableRecord *CreateNew() override { return new CStationTable(m_table, m_fields, m_pRecordset); }
+
+private:
+    QString m_table;
+    TABLE_FIELD_LIST *m_fields;
+};
+
+TABLE_FIELD_LIST g_standardFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                     {QStringLiteral("price"), QStringLiteral("价格")},
+                                     {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_bookingFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("doctor"), QStringLiteral("医生")},
+                                    {QStringLiteral("date"), QStringLiteral("日期")},
+                                    {QStringLiteral("time"), QStringLiteral("时间")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+
 const char *const kStationTables[] = {
+    "CREATE TABLE standard(id char(32) NOT NULL default '', price float NOT NULL default 0, "
+    "section char(32) NOT NULL default '', PRIMARY KEY(id, section)) ENGINE=InnoDB",
+    "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, doctor char(32) NOT NULL default '', "
+    "date char(10) NOT NULL default '', time int NOT NULL default 0, section char(32) NOT NULL default '') ENGINE=InnoDB",
     // Numbered by each database, the id only a key, as the receipts are.
     "CREATE TABLE st_receipt(number int NOT NULL auto_increment PRIMARY KEY, id char(32) NOT NULL default '', "
     "patient char(32) NOT NULL default '', fee decimal(12,2) NOT NULL default 0, paid decimal(12,2) default NULL, "
@@ -59,6 +89,7 @@ const char *const kStationTables[] = {
 };
 
 constexpr uint16_t kReceiptAdded = NET_CHARGE_RECEIPT_ADDED;
+constexpr uint16_t kStandardAdded = NET_CHARGE_RECEIPT_ADDED + 0x10;
 
 QByteArray LeU16Text(uint16_t value)
 {
@@ -95,13 +126,23 @@ protected:
         receipts.addCode = kReceiptAdded;
         receipts.changeCode = kReceiptAdded + 1;
         receipts.deleteCode = kReceiptAdded + 2;
+        standards.record = &standardRecord;
+        standards.flags = TABLE_FLAG_BASIC;
+        standards.addCode = kStandardAdded;
+        standards.changeCode = kStandardAdded + 1;
+        bookings.record = &bookingRecord;
+        bookings.flags = TABLE_FLAG_BUSINESS;
         bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
-            if (a == receipts.addCode || a == receipts.changeCode || a == receipts.deleteCode)
-                *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = &receipts;
+            for (TABLE_DESC *desc : {&receipts, &standards}) {
+                if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
+                    *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
+            }
         });
         bus.AddHandler(PM_TABLE_FIND_BY_NAME, [this](intptr_t a, intptr_t b) {
-            if (QByteArray(BusArgA<PM_TABLE_FIND_BY_NAME>(a)).compare("st_receipt", Qt::CaseInsensitive) == 0)
-                *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = &receipts;
+            for (TABLE_DESC *desc : {&receipts, &standards, &bookings}) {
+                if (desc->record->GetTableName().compare(QString::fromUtf8(BusArgA<PM_TABLE_FIND_BY_NAME>(a)), Qt::CaseInsensitive) == 0)
+                    *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = desc;
+            }
         });
         bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
@@ -132,6 +173,10 @@ protected:
     CStationReceipt receiptRecord;
     CStationReceiptLine lineRecord;
     TABLE_DESC receipts;
+    CStationTable standardRecord{QStringLiteral("standard"), &g_standardFields};
+    CStationTable bookingRecord{QStringLiteral("booking"), &g_bookingFields};
+    TABLE_DESC standards;
+    TABLE_DESC bookings;
     std::unique_ptr<CTransferStation> station;
 };
 
@@ -259,7 +304,64 @@ TEST_F(TransferStationTest, RefreshRunsOnlyKnownForms)
             EXPECT_FALSE(traces.filter(QStringLiteral("传输站未应答")).isEmpty()) << traces.join('\n').toStdString();
     }
     EXPECT_EQ(head.Value("select count(*) from information_schema.tables where table_schema=database() and table_name='st_receipt_mx'"), "1");
-    EXPECT_EQ(db.Value("select group_concat(id order by id) from st_receipt"), "x1,x2");
+    EXPECT_EQ(db.Rows("select id, section from st_receipt order by id"), (QList<QStringList>{{"x1", "X"}, {"x2", "总部"}}));
+}
+
+// The branch's own rows (section '') against the head office's copies of
+// them (section A1), another branch's rows and the head office's own (''):
+// a query or a business refresh leaves the branch's own as they are, a
+// base-data refresh writes the head office's copy as the branch's own; the
+// head office's own rows arrive under its name, never as the branch's.
+TEST_F(TransferStationTest, RefreshKeepsTheBranchsOwnRows)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',20,'')"));
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',5,''),('s2',1,'')"));
+    ASSERT_TRUE(db.Exec("insert into booking(id,doctor,date,time,section) values('b1','d1','2026-03-02',900,'')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',10,'A1'),('x1','P',30,'X'),('h1','P',7,'')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',6,'A1'),('s1',8,''),('s1',9,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into booking(id,doctor,date,time,section) values('b1','d1','2026-03-02',800,'A1'),"
+                          "('b2','d1','2026-03-03',1000,'B2')"));
+    const struct {
+        const char *table;
+        const char *where;
+        const char *rows;   // id:value:section of the branch's table afterwards
+    } cases[] = {
+        {"st_receipt", "select * from st_receipt where section='A1'", "r1:20.00:"},
+        {"st_receipt", "select * from st_receipt", "h1:7.00:总部 r1:20.00: x1:30.00:X"},
+        {"booking", "select * from booking where section!='' and doctor='d1' and date>='2026-03-01' and date<='2026-03-31'",
+         "b1:900: b2:1000:B2"},
+        {"standard", "select * from standard where section='A1'", "s1:6: s2:1:"},
+        {"standard", "select * from standard", "s1:6: s1:9:B2 s1:8:总部 s2:1:"},
+    };
+    const QMap<QString, QString> read = {{"st_receipt", "select concat_ws(':',id,fee,section) from st_receipt order by id"},
+                                         {"booking", "select concat_ws(':',id,time,section) from booking order by id"},
+                                         {"standard", "select concat_ws(':',id,price,section) from standard order by id, section"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", c.table, c.where, ""}));
+        ASSERT_TRUE(reply) << traces.join('\n').toStdString();
+        QStringList rows;
+        for (const QStringList &row : db.Rows(read.value(c.table)))
+            rows << row.value(0);
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.rows);
+    }
+    // A query brings the patient's rows of other branches, never its own.
+    const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_QUERY, SyncPacket::Query("P", kReceiptAdded));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(db.Value("select concat_ws(':',fee,section) from st_receipt where id='r1'"), "20.00:");
+}
+
+// The head office's own standard copied to the branch is carried back by
+// nobody; the branch's standard of the same id stands beside the head
+// office's own there.
+TEST_F(TransferStationTest, CarryWritesOnlyTheBranchsOwnRowsUnderItsName)
+{
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,'总部'),('s2',3,'')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',8,''),('s2',4,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('s1',%1),('s2',%1)").arg(kStandardAdded + 1)));
+    EXPECT_EQ(station->CarryQueue(), 2);
+    EXPECT_EQ(head.Rows("select id, price, section from standard order by id, section"),
+              (QList<QStringList>{{"s1", "8", ""}, {"s2", "4", ""}, {"s2", "3", "A1"}}));
 }
 
 // The station knows no branch databases: a head office's push and its paged
