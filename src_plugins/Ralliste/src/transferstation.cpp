@@ -6,6 +6,7 @@
 #include "refreshforms.h"
 #include "syncpacket.h"
 #include "syncrowcopy.h"
+#include "synctasks.h"
 
 #include "configxml.h"
 #include "hostnow.h"
@@ -13,6 +14,7 @@
 #include "sqlquote.h"
 #include "tablerecord.h"
 #include "trace.h"
+#include "transactionguard.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -79,8 +81,10 @@ CTransferStation::~CTransferStation()
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    for (std::thread *thread : {&m_answerer, &m_carrier}) {
+        if (thread->joinable())
+            thread->join();
+    }
 }
 
 bool CTransferStation::IsConfigured()
@@ -89,51 +93,66 @@ bool CTransferStation::IsConfigured()
     return ReadConfigValue(QStringLiteral("Ralliste"), QStringLiteral("bTransfer"), value) && value == QLatin1String("true");
 }
 
+// Requests and carries each on a thread of their own: a long carry never
+// keeps a requester waiting into its time-out.
 void CTransferStation::Start(std::chrono::milliseconds interval)
 {
-    if (!m_worker.joinable())
-        m_worker = std::thread([this, interval] { Run(interval); });
+    if (!m_answerer.joinable())
+        m_answerer = std::thread([this] { Serve(m_requests, std::chrono::milliseconds::zero()); });
+    if (!m_carrier.joinable())
+        m_carrier = std::thread([this, interval] { Serve(m_carries, interval); });
 }
 
 void CTransferStation::Take(const NET_RECORD *record)
 {
     if (!record || (record->flags & NET_FLAG_REPLY))
         return;
+    std::deque<Job> *lane = nullptr;
     switch (NetEventCode(record->flags)) {
     case NET_SYNC_QUERY:
     case NET_SYNC_REFRESH:
     case NET_SYNC_PUSH:
     case NET_SYNC_PUSH_DATA:
+        lane = &m_requests;
+        break;
     case NET_SYNC_RESEND:
     case NET_SYNC_RETRY_FAILED:
+        lane = &m_carries;
         break;
     default:
         return;
     }
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({record->flags, QByteArray(static_cast<const char *>(record->data), record->data ? record->len : 0)});
+        lane->push_back({record->flags, QByteArray(static_cast<const char *>(record->data), record->data ? record->len : 0)});
     }
     m_wake.notify_all();
 }
 
-void CTransferStation::Run(std::chrono::milliseconds interval)
+// One lane's jobs in order; with an interval, the whole queue carried each
+// time it passes without a job.
+void CTransferStation::Serve(std::deque<Job> &lane, std::chrono::milliseconds interval)
 {
+    const bool carrying = interval > std::chrono::milliseconds::zero();
     auto nextCarry = std::chrono::steady_clock::now() + interval;
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_until(lock, nextCarry, [this] { return m_stopping || !m_jobs.empty(); });
+        const auto woken = [this, &lane] { return m_stopping || !lane.empty(); };
+        if (carrying)
+            m_wake.wait_until(lock, nextCarry, woken);
+        else
+            m_wake.wait(lock, woken);
         if (m_stopping)
             break;
-        if (m_jobs.empty()) {
+        if (lane.empty()) {
             lock.unlock();
             CarryQueue();
             lock.lock();
             nextCarry = std::chrono::steady_clock::now() + interval;
             continue;
         }
-        const Job job = m_jobs.front();
-        m_jobs.pop_front();
+        const Job job = lane.front();
+        lane.pop_front();
         lock.unlock();
         Handle(job);
         lock.lock();
@@ -313,37 +332,47 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
 
 int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
 {
+    // Changes reach the queue without anyone pressing "由日志生成传送任务".
+    SyncTasks::FromLog(m_busSend, false);
     CRecordsetLease branch(m_busSend);
     if (!branch)
         return 0;
     CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    QString sql = QStringLiteral("select id,appId,token,count from Ralliste where bOK=0");
+    QString sql = QStringLiteral("select id,appId,token,count,changes from Ralliste where bOK=0");
     if (!onlyAppId.isEmpty())
         sql += QStringLiteral(" and appId=%1 and token=%2").arg(SqlQuote(onlyAppId)).arg(onlyCode);
-    struct QueueRow {
-        QString id;
-        QString appId;
-        int token;
-        int count;
-    };
     QList<QueueRow> queue;
     if (branch.Query(sql + QStringLiteral(" order by id")) > 0) {
         for (; !branch->IsEOF(); branch->MoveNext())
-            queue << QueueRow{branch.Field("id"), branch.Field("appId"), branch.Field("token").toInt(), branch.Field("count").toInt()};
+            queue << QueueRow{branch.Field("id").toLongLong(), branch.Field("appId"), branch.Field("token").toInt(),
+                              branch.Field("count").toInt(), branch.Field("changes").toInt()};
     }
     const QString domain = LocalDomain();
     int carried = 0;
     for (const QueueRow &row : queue) {
-        const bool done = head && CarryRow(branch, head, row.appId, row.token, domain);
-        const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
-                           .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
-                           .arg(row.id.toLongLong()));
-        if (!done)
+        const bool written = head && CarryRow(branch, head, row.appId, row.token, domain);
+        const bool done = Settle(branch, row, written);
+        if (!written)
             Trace("Error:传输站未能传送%s(%d)，第%d次", row.appId.toUtf8().constData(), row.token, row.count + 1);
         carried += done ? 1 : 0;
     }
     return carried;
+}
+
+// A change queued while the row was carried raised its counter: the row
+// waits for the next carry. False when it is not marked done.
+bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, bool carried)
+{
+    CTransactionGuard transaction(branch.Get());
+    if (!transaction.IsOpen()
+        || branch.Query(QStringLiteral("select changes from Ralliste where id=%1 FOR UPDATE").arg(row.id)) <= 0)
+        return false;
+    const bool done = carried && branch.Field("changes").toInt() == row.changes;
+    const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
+                              .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
+                              .arg(row.id))
+           && transaction.Commit() && done;
 }
 
 // An add or a change writes the branch's row with its details; a delete

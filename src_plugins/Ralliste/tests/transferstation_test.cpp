@@ -257,6 +257,55 @@ TEST_F(TransferStationTest, TwoCarriesOfOneReceiptLeaveOneRow)
     EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
 }
 
+// Add, carry, change, carry, change again, carry: each change reaches the
+// head office through the operation log alone, the station turning the
+// entries into tasks before it carries.
+TEST_F(TransferStationTest, EveryChangeFromTheLogReachesTheHeadOffice)
+{
+    CreateOperlogTable();
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    const struct {
+        const char *change;   // null: the add
+        const char *fee;
+    } steps[] = {{nullptr, "1.00"}, {"update st_receipt set fee=2", "2.00"}, {"update st_receipt set fee=3", "3.00"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.fee);
+        if (step.change)
+            ASSERT_TRUE(db.Exec(step.change));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(obj_id,note,token) values('r1','',%1)")
+                                .arg(step.change ? kReceiptAdded + 1 : kReceiptAdded)));
+        EXPECT_EQ(station->CarryQueue(), 1);
+        EXPECT_EQ(head.Rows("select fee, section from st_receipt"), (QList<QStringList>{{step.fee, "A1"}}));
+    }
+    EXPECT_EQ(db.Rows("select token, bOK from Ralliste order by id"),
+              (QList<QStringList>{{QString::number(kReceiptAdded), "1"}, {QString::number(kReceiptAdded + 1), "1"}}));
+    EXPECT_EQ(db.Value("select count(*) from operlog where SynChecked=0"), "0");
+}
+
+// A change queued on another connection while the row is being carried
+// (held here between the carry's write and its mark): the row stays waiting
+// and the next carry takes the change along.
+TEST_F(TransferStationTest, ChangeDuringTheCarryKeepsTheRowWaiting)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    ASSERT_TRUE(db.Exec("BEGIN"));
+    ASSERT_EQ(db.Value("select changes from Ralliste for update"), "0");
+    int carried = -1;
+    std::thread carry([this, &carried] { carried = station->CarryQueue(); });
+    EXPECT_TRUE(WaitFor([this] { return head.Value("select fee from st_receipt") == "1.00"; }));
+    EXPECT_TRUE(db.Exec("update st_receipt set fee=2"));
+    EXPECT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1) "
+                                       "on duplicate key update bOK=0,changes=changes+1").arg(kReceiptAdded)));
+    EXPECT_TRUE(db.Exec("COMMIT"));
+    carry.join();
+    EXPECT_EQ(carried, 0);
+    EXPECT_EQ(db.Rows("select bOK, count from Ralliste"), (QList<QStringList>{{"0", "1"}}));
+    EXPECT_EQ(station->CarryQueue(), 1);
+    EXPECT_EQ(head.Value("select fee from st_receipt"), "2.00");
+    EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
+}
+
 TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), {{QStringLiteral("dbname"), QStringLiteral("q8_no_such_db")}}));
@@ -421,6 +470,35 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
     ASSERT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt") == "1"; }));
     EXPECT_EQ(head.Value("select id from st_receipt"), "r2");
     EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
+}
+
+// A carry held on the queue's row does not hold up a request: the refresh
+// is answered while the carry waits.
+TEST_F(TransferStationTest, RequestIsAnsweredDuringALongCarry)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'X')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    ASSERT_TRUE(db.Exec("BEGIN"));
+    ASSERT_EQ(db.Value("select changes from Ralliste for update"), "0");
+    station->Start(std::chrono::minutes(10));
+    NET_RECORD retry{NET_SYNC_RETRY_FAILED, nullptr, 0};
+    station->Take(&retry);
+    EXPECT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt where id='r1'") == "1"; }));
+    const QByteArray request = Texts({"id1", "st_receipt", "select * from st_receipt where section='X'", ""});
+    NET_RECORD refresh{NET_FLAG_REQUEST | NET_SYNC_REFRESH, request.constData(), static_cast<uint32_t>(request.size())};
+    station->Take(&refresh);
+    const auto answered = [this] {
+        for (const SentRecord &sent : Sent()) {
+            if (sent.flags == (NET_FLAG_REPLY | NET_SYNC_REFRESH))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(answered));
+    EXPECT_EQ(db.Value("select bOK from Ralliste"), "0") << "the carry is still waiting";
+    EXPECT_TRUE(db.Exec("COMMIT"));
+    EXPECT_TRUE(WaitFor([this] { return db.Value("select bOK from Ralliste") == "1"; }));
 }
 
 // The built module on a desk that Config.xml makes the station: another
