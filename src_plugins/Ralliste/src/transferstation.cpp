@@ -24,7 +24,8 @@
 namespace {
 
 constexpr uint32_t kHeadOfficeRestore = 0x4000000;
-constexpr int kChainHeadOfficeKind = 5;   // organisation kind of a directory entry
+constexpr int kChainHeadOfficeKind = 5;
+const QByteArray kClearPasswordKey = QByteArrayLiteral("tessimorbase:clearpassword");   // organisation kind of a directory entry
 
 QByteArray LeU16Bytes(uint16_t value)
 {
@@ -113,6 +114,7 @@ void CTransferStation::Take(const NET_RECORD *record)
     case NET_SYNC_REFRESH:
     case NET_SYNC_PUSH:
     case NET_SYNC_PUSH_DATA:
+    case NET_IMAGE_REFRESH:
         lane = &m_requests;
         break;
     case NET_SYNC_RESEND:
@@ -216,6 +218,8 @@ std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteAr
         return AnswerRefresh(data);
     case NET_SYNC_PUSH_DATA:
         return AnswerRestore(flags, data);
+    case NET_IMAGE_REFRESH:
+        return AnswerPictures(data);
     case NET_SYNC_PUSH:
         Refused("推送", QStringLiteral("总部的推送不由分店应答"));
         return std::nullopt;
@@ -255,6 +259,42 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
     return data.left(SyncPacket::kQueryLength) + LeU16Bytes(1);
 }
 
+// The patient's pictures of other branches: their rows copied, each new one
+// announced as added, then the patient's id as the answer. The ids the
+// requester shows already follow the patient's at byte 34.
+std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &data)
+{
+    const QByteArray patient = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
+    const TABLE_DESC *desc = DescByName(m_busSend, "picture");
+    if (patient.isEmpty() || !desc) {
+        Refused("影像", QStringLiteral("记录不完整或未注册影像表"));
+        return std::nullopt;
+    }
+    const QByteArray shownList = data.size() > NET_ID_FIELD_SIZE ? data.mid(NET_ID_FIELD_SIZE) : QByteArray();
+    QStringList shown;
+    for (const QByteArray &id : shownList.left(shownList.indexOf('\0') < 0 ? shownList.size() : shownList.indexOf('\0')).split(','))
+        shown << QString::fromUtf8(id.trimmed()).remove(QLatin1Char('\''));
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    CRecordsetLease branch(m_busSend);
+    const QString condition =
+        QStringLiteral("owner=%1 and section<>%2").arg(SqlQuote(QString::fromUtf8(patient)), SqlQuote(LocalDomain()));
+    const std::optional<SyncRowCopy::Rows> rows = head ? SyncRowCopy::Read(head.Get(), *desc->record, condition) : std::nullopt;
+    if (!branch || !rows || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, SyncRowCopy::Rows{}, FromHeadOffice(false))) {
+        Refused("影像", QStringLiteral("复制影像记录失败"));
+        return std::nullopt;
+    }
+    for (const QString &id : rows->Column(rows->key)) {
+        if (shown.contains(id))
+            continue;
+        QByteArray added = id.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+        added.append(QByteArray(NET_ID_FIELD_SIZE - added.size(), '\0'));
+        added.append(patient.left(NET_ID_FIELD_SIZE - 1));
+        NET_RECORD record{NET_IMAGE_ADDED, added.constData(), static_cast<uint32_t>(added.size())};
+        BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+    }
+    return patient;
+}
+
 std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data)
 {
     const std::optional<QList<QByteArray>> texts = RequestTexts(data, 3);
@@ -262,6 +302,8 @@ std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data
         Refused("刷新", QStringLiteral("记录不完整"));
         return std::nullopt;
     }
+    if (texts->at(1) == kClearPasswordKey)
+        return AnswerClearPassword(texts->at(0), QString::fromUtf8(texts->at(2)));
     const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
     const std::optional<QString> condition =
         desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(texts->at(2))) : std::nullopt;
@@ -281,6 +323,29 @@ std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data
         return std::nullopt;
     }
     return texts->at(0) + '\0' + LeU16Bytes(1);
+}
+
+// The member card's password emptied at the head office by a statement of
+// the station's own; only the card's id travels. 0 when there is no such card.
+std::optional<QByteArray> CTransferStation::AnswerClearPassword(const QByteArray &requestId, const QString &cardId)
+{
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    if (!head || cardId.isEmpty()) {
+        Refused("密码清空", QStringLiteral("无法连接总部数据库"));
+        return std::nullopt;
+    }
+    CTransactionGuard transaction(head.Get());
+    const int found = transaction.IsOpen()
+                          ? head.Query(QStringLiteral("select id from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(cardId)))
+                          : -1;
+    const bool cleared =
+        found > 0 && head.Execute(QStringLiteral("update tessimorbase set password='' where id=%1").arg(SqlQuote(cardId)))
+        && transaction.Commit();
+    if (found < 0 || (found > 0 && !cleared)) {
+        Refused("密码清空", QStringLiteral("总部数据库语句失败"));
+        return std::nullopt;
+    }
+    return requestId + '\0' + LeU16Bytes(cleared ? 1 : 0);
 }
 
 // A page of the branch's rows kept at the head office, back into the branch

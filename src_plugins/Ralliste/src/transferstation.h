@@ -63,6 +63,8 @@ private:
     void Handle(const Job &job);
     std::optional<QByteArray> AnswerQuery(const QByteArray &data);
     std::optional<QByteArray> AnswerRefresh(const QByteArray &data);
+    std::optional<QByteArray> AnswerPictures(const QByteArray &data);
+    std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
     bool Settle(CRecordsetLease &branch, const QueueRow &row, bool carried);
     bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);

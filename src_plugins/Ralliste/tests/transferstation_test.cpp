@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <list>
+
 namespace {
 
 class CStationReceipt : public CTableRecord {
@@ -74,7 +76,32 @@ TABLE_FIELD_LIST g_bookingFields = {{QStringLiteral("id"), QStringLiteral("ID"),
                                     {QStringLiteral("time"), QStringLiteral("时间")},
                                     {QStringLiteral("section"), QStringLiteral("门店")}};
 
+TABLE_FIELD_LIST g_patientFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("name"), QStringLiteral("姓名")},
+                                    {QStringLiteral("mobile"), QStringLiteral("手机")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_cardFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                 {QStringLiteral("code"), QStringLiteral("卡号")},
+                                 {QStringLiteral("patientid"), QStringLiteral("患者")},
+                                 {QStringLiteral("password"), QStringLiteral("密码")},
+                                 {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_cardOperationFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                          {QStringLiteral("cardid"), QStringLiteral("会员卡")},
+                                          {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_pictureFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("owner"), QStringLiteral("患者")},
+                                    {QStringLiteral("Path"), QStringLiteral("路径")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+
 const char *const kStationTables[] = {
+    "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(20) NOT NULL default '', phone char(20) NOT NULL default '', "
+    "mobile char(20) NOT NULL default '', str1 char(20) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE tessimorbase(id char(32) NOT NULL PRIMARY KEY, code char(20) NOT NULL default '', "
+    "patientid char(32) NOT NULL default '', password char(32) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE tessimoroper(id char(32) NOT NULL PRIMARY KEY, cardid char(32) NOT NULL default '', "
+    "section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE picture(id char(32) NOT NULL PRIMARY KEY, owner char(32) NOT NULL default '', Path char(255) NOT NULL default '', "
+    "section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE standard(id char(32) NOT NULL default '', price float NOT NULL default 0, "
     "section char(32) NOT NULL default '', PRIMARY KEY(id, section)) ENGINE=InnoDB",
     "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, doctor char(32) NOT NULL default '', "
@@ -138,8 +165,15 @@ protected:
                     *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
             }
         });
+        for (CStationTable *record : {&patientRecord, &cardRecord, &cardOperationRecord, &pictureRecord}) {
+            windowTables.emplace_back();
+            windowTables.back().record = record;
+        }
         bus.AddHandler(PM_TABLE_FIND_BY_NAME, [this](intptr_t a, intptr_t b) {
-            for (TABLE_DESC *desc : {&receipts, &standards, &bookings}) {
+            std::vector<TABLE_DESC *> descs{&receipts, &standards, &bookings};
+            for (TABLE_DESC &desc : windowTables)
+                descs.push_back(&desc);
+            for (TABLE_DESC *desc : descs) {
                 if (desc->record->GetTableName().compare(QString::fromUtf8(BusArgA<PM_TABLE_FIND_BY_NAME>(a)), Qt::CaseInsensitive) == 0)
                     *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = desc;
             }
@@ -177,6 +211,12 @@ protected:
     CStationTable bookingRecord{QStringLiteral("booking"), &g_bookingFields};
     TABLE_DESC standards;
     TABLE_DESC bookings;
+    // The tables the windows' requests name.
+    CStationTable patientRecord{QStringLiteral("patient"), &g_patientFields};
+    CStationTable cardRecord{QStringLiteral("tessimorbase"), &g_cardFields};
+    CStationTable cardOperationRecord{QStringLiteral("tessimoroper"), &g_cardOperationFields};
+    CStationTable pictureRecord{QStringLiteral("picture"), &g_pictureFields};
+    std::list<TABLE_DESC> windowTables;
     std::unique_ptr<CTransferStation> station;
 };
 
@@ -197,6 +237,14 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         {"booking", "select * from booking where section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'",
          "section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'"},
         {"purchase", "select * from purchase where id='%2x'", "id='%2x'"},
+        {"patient", "select * from patient where 1=1 and instr(binary name,'张') > 0", "1=1 and instr(binary name,'张') > 0"},
+        {"patient", "select * from patient where 1=1 and (phone like '%138%' or mobile like '%138%') and str1 = 'K9'",
+         "1=1 and (phone like '%138%' or mobile like '%138%') and str1 = 'K9'"},
+        {"patient", "select * from patient where 1=1 and (phone like '%1%' or mobile like '%2%')", nullptr},
+        {"patient", "select * from patient where 1=1 or 1=1", nullptr},
+        {"tessimorbase", "select * from tessimorbase where code='C1'", "code='C1'"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1'", "cardid='c1'"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1' or 1=1", nullptr},
         {"worker", "select * from worker; drop table patient", nullptr},
         {"worker", "select * from patient", nullptr},
         {"term", "select * from term where section='B1' or '1'='1'", nullptr},
@@ -516,4 +564,78 @@ TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
     ASSERT_TRUE(WaitForCalls(1, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
     EXPECT_EQ(probe.calls, QStringList({"refresh st_receipt 1"}));
     EXPECT_EQ(db.Rows("select id, section from st_receipt"), (QList<QStringList>{{"x1", "X"}}));
+}
+
+// Each request as the windows send it, through the built module and the
+// station it runs: the quick search's remote patient query, the member
+// cards' refreshes and the clearing of a card's password at the head office,
+// the pictures of a patient at other branches. Every one is answered, the
+// rows in place, none of the branch's own rows touched.
+TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
+    ASSERT_TRUE(head.Exec("insert into patient(id,name,mobile,str1,section) values('p1','张三','13800001111','K9','X'),"
+                          "('p2','李四','13900002222','K8','X'),('own','张五','','','A1')"));
+    ASSERT_TRUE(db.Exec("insert into patient(id,name,section) values('own','张五本店','')"));
+    ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,patientid,password,section) values('c1','C001','p1','secret',''),"
+                          "('c2','C002','p2','x','X')"));
+    ASSERT_TRUE(head.Exec("insert into tessimoroper(id,cardid,section) values('o1','c1',''),('o2','c2','X')"));
+    ASSERT_TRUE(head.Exec("insert into picture(id,owner,Path,section) values('g1','p1','key-g1','X'),('g2','p1','key-g2','A1'),"
+                          "('g3','p2','key-g3','X')"));
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> { return sent; };   // every record's echo
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
+    bus.Start();
+    const struct {
+        const char *key;
+        const char *where;
+        uint32_t flags;
+        const char *check;   // read at the branch afterwards
+        const char *rows;
+    } requests[] = {
+        {"patient", "select * from patient where 1=1 and instr(binary name,'张') > 0", 0x40000000,
+         "select group_concat(concat(id,':',name,':',section) order by id) from patient", "own:张五本店:,p1:张三:X"},
+        {"patient", "select * from patient where 1=1 and (phone like '%2222%' or mobile like '%2222%') and str1 = 'K8'", 0x40000000,
+         "select group_concat(id order by id) from patient", "own,p1,p2"},
+        {"tessimorbase", "select * from tessimorbase where patientid='p1'", 0,
+         "select group_concat(concat(id,':',section) order by id) from tessimorbase", "c1:总部"},
+        {"tessimorbase", "select * from tessimorbase where code='C002'", 0x80000,
+         "select group_concat(id order by id) from tessimorbase", "c1,c2"},
+        {"tessimorbase", "select * from tessimorbase where id='c1'", 0x80000,
+         "select password from tessimorbase where id='c1'", "secret"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1'", 0x80480000,
+         "select group_concat(id order by id) from tessimoroper", "o1"},
+        {"tessimorbase:clearpassword", "c1", 0x80000, "select 1", "1"},
+    };
+    int calls = 0;
+    for (const auto &r : requests) {
+        SCOPED_TRACE(r.where);
+        const SYNC_REQUEST request{r.key, r.where, r.flags, &probe};
+        bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+        ASSERT_TRUE(WaitForCalls(++calls, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+        EXPECT_EQ(probe.calls.last().toStdString(), QStringLiteral("refresh %1 1").arg(QString::fromUtf8(r.key)).toStdString());
+        EXPECT_EQ(db.Value(r.check).toStdString(), r.rows);
+    }
+    EXPECT_EQ(head.Value("select password from tessimorbase where id='c1'"), "");
+
+    // The picture view asks with the ids it shows already after the patient's.
+    QByteArray picture("p1");
+    picture.append(QByteArray(NET_ID_FIELD_SIZE - picture.size(), '\0'));
+    picture.append("'g0'");
+    NET_RECORD record{NET_FLAG_REQUEST | NET_IMAGE_REFRESH, picture.constData(), static_cast<uint32_t>(picture.size())};
+    bus.Send(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    const auto sentOf = [this](uint32_t flags) {
+        QList<QByteArray> data;
+        for (const SentRecord &sent : Sent()) {
+            if (sent.flags == flags)
+                data << sent.data;
+        }
+        return data;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH).isEmpty(); })) << traces.join('\n').toStdString();
+    EXPECT_EQ(sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH), QList<QByteArray>{"p1"});
+    const QList<QByteArray> added = sentOf(NET_IMAGE_ADDED);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(QByteArray(added[0].constData()), "g1");
+    EXPECT_EQ(added[0].mid(NET_ID_FIELD_SIZE), "p1");
+    EXPECT_EQ(db.Rows("select id, Path, section from picture"), (QList<QStringList>{{"g1", "key-g1", "X"}}));
 }
