@@ -17,6 +17,7 @@
 #include "transactionguard.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -209,9 +210,18 @@ SyncRowCopy::Sections CTransferStation::FromHeadOffice(bool baseData)
     return SyncRowCopy::Sections::FromHeadOffice(LocalDomain(), HeadOfficeSection(), baseData);
 }
 
+// A branch's station answers its desks' requests from the head office; the
+// head office's station carries its desks' pushes and restores into the
+// branch databases it is given.
 std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteArray &data)
 {
-    switch (NetEventCode(flags)) {
+    const uint16_t code = NetEventCode(flags);
+    const bool fromHeadOffice = code == NET_SYNC_PUSH || (code == NET_SYNC_PUSH_DATA && (flags & kHeadOfficeRestore));
+    if (fromHeadOffice != IsHeadOffice()) {
+        Refused("同步", fromHeadOffice ? QStringLiteral("总部的推送不由分店应答") : QStringLiteral("分店的请求不由总部应答"));
+        return std::nullopt;
+    }
+    switch (code) {
     case NET_SYNC_QUERY:
         return AnswerQuery(data);
     case NET_SYNC_REFRESH:
@@ -221,11 +231,59 @@ std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteAr
     case NET_IMAGE_REFRESH:
         return AnswerPictures(data);
     case NET_SYNC_PUSH:
-        Refused("推送", QStringLiteral("总部的推送不由分店应答"));
-        return std::nullopt;
+        return AnswerPush(data);
     default:
         return std::nullopt;
     }
+}
+
+bool CTransferStation::IsHeadOffice()
+{
+    int32_t headOffice = 0;
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    return headOffice == 1;
+}
+
+QString CTransferStation::BranchConnection(const QString &branch)
+{
+    return QStringLiteral("Ralliste/Branch_%1").arg(branch);
+}
+
+bool CTransferStation::IsBranchSetUp(const QString &branch)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    QString database;
+    return name.match(branch).hasMatch() && ReadConfigValue(BranchConnection(branch), QStringLiteral("dbname"), database);
+}
+
+// Rows of `desc` meeting condition, with their details, from one database
+// into the other (a connection's name, or "" for this desk's own); false on
+// any failure. With `page`, that page of kRestorePage rows by id, and *more
+// set when another follows.
+bool CTransferStation::CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
+                                const SyncRowCopy::Sections &sections, int page, bool *more,
+                                std::optional<SyncRowCopy::Rows> *copied)
+{
+    const QByteArray fromName = from.toUtf8();
+    const QByteArray toName = to.toUtf8();
+    CRecordsetLease source = from.isEmpty() ? CRecordsetLease(m_busSend) : CRecordsetLease(m_busSend, fromName.constData());
+    CRecordsetLease target = to.isEmpty() ? CRecordsetLease(m_busSend) : CRecordsetLease(m_busSend, toName.constData());
+    if (!source || !target)
+        return false;
+    const QString tail = page > 0 ? QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage)
+                                  : QString();
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(source.Get(), *desc.record, condition, tail);
+    if (rows && more) {
+        *more = rows->values.size() > kRestorePage;
+        if (*more)
+            rows->values.removeLast();
+    }
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(source.Get(), desc, *rows) : std::nullopt;
+    if (!rows || !details || !SyncRowCopy::WriteWithDetails(target.Get(), *rows, details, sections))
+        return false;
+    if (copied)
+        *copied = std::move(rows);
+    return true;
 }
 
 // The head office's rows of the patient from other branches, with their details.
@@ -242,18 +300,10 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
         Refused("查询", QStringLiteral("未知的数据类型%1").arg(kind));
         return std::nullopt;
     }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    if (!head || !branch) {
-        Refused("查询", QStringLiteral("无法连接数据库"));
-        return std::nullopt;
-    }
     const QString condition = QStringLiteral("`%1`=%2 and section<>%3")
                                   .arg(QString::fromUtf8(desc->patientColumn), SqlQuote(key), SqlQuote(LocalDomain()));
-    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(head.Get(), *desc->record, condition);
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, FromHeadOffice(false))) {
-        Refused("查询", QStringLiteral("复制%1失败").arg(rows ? rows->table : QString()));
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false))) {
+        Refused("查询", QStringLiteral("复制%1失败").arg(desc->record->GetTableName()));
         return std::nullopt;
     }
     return data.left(SyncPacket::kQueryLength) + LeU16Bytes(1);
@@ -270,16 +320,15 @@ std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &dat
         Refused("影像", QStringLiteral("记录不完整或未注册影像表"));
         return std::nullopt;
     }
-    const QByteArray shownList = data.size() > NET_ID_FIELD_SIZE ? data.mid(NET_ID_FIELD_SIZE) : QByteArray();
+    QByteArray shownList = data.size() > NET_ID_FIELD_SIZE ? data.mid(NET_ID_FIELD_SIZE) : QByteArray();
+    shownList.truncate(shownList.indexOf('\0') < 0 ? shownList.size() : shownList.indexOf('\0'));
     QStringList shown;
-    for (const QByteArray &id : shownList.left(shownList.indexOf('\0') < 0 ? shownList.size() : shownList.indexOf('\0')).split(','))
+    for (const QByteArray &id : shownList.split(','))
         shown << QString::fromUtf8(id.trimmed()).remove(QLatin1Char('\''));
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
     const QString condition =
         QStringLiteral("owner=%1 and section<>%2").arg(SqlQuote(QString::fromUtf8(patient)), SqlQuote(LocalDomain()));
-    const std::optional<SyncRowCopy::Rows> rows = head ? SyncRowCopy::Read(head.Get(), *desc->record, condition) : std::nullopt;
-    if (!branch || !rows || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, SyncRowCopy::Rows{}, FromHeadOffice(false))) {
+    std::optional<SyncRowCopy::Rows> rows;
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false), 0, nullptr, &rows)) {
         Refused("影像", QStringLiteral("复制影像记录失败"));
         return std::nullopt;
     }
@@ -295,6 +344,17 @@ std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &dat
     return patient;
 }
 
+// A statement of a known form on a registered table, or nothing (traced).
+std::optional<QString> CTransferStation::KnownCondition(const char *request, const TABLE_DESC *desc, const QByteArray &table,
+                                                        const QByteArray &where)
+{
+    const std::optional<QString> condition =
+        desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(where)) : std::nullopt;
+    if (!condition)
+        Refused(request, QStringLiteral("不认识的表或语句：%1").arg(QString::fromUtf8(table)));
+    return condition;
+}
+
 std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data)
 {
     const std::optional<QList<QByteArray>> texts = RequestTexts(data, 3);
@@ -305,21 +365,39 @@ std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data
     if (texts->at(1) == kClearPasswordKey)
         return AnswerClearPassword(texts->at(0), QString::fromUtf8(texts->at(2)));
     const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
-    const std::optional<QString> condition =
-        desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(texts->at(2))) : std::nullopt;
-    if (!condition) {
-        Refused("刷新", QStringLiteral("不认识的表或语句：%1").arg(QString::fromUtf8(texts->at(1))));
+    const std::optional<QString> condition = KnownCondition("刷新", desc, texts->at(1), texts->at(2));
+    if (!condition)
+        return std::nullopt;
+    const bool baseData = (desc->flags & TABLE_FLAG_BASIC) != 0;
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, *condition, FromHeadOffice(baseData))) {
+        Refused("刷新", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    const std::optional<SyncRowCopy::Rows> rows =
-        head ? SyncRowCopy::Read(head.Get(), *desc->record, *condition) : std::nullopt;
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    const bool baseData = (desc->flags & TABLE_FLAG_BASIC) != 0;
-    if (!branch || !rows || !details
-        || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, FromHeadOffice(baseData))) {
-        Refused("刷新", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
+    return texts->at(0) + '\0' + LeU16Bytes(1);
+}
+
+// The head office's rows into a branch's database, as the branch's refresh
+// of base data would write them there: 1 done, 0 at once for a branch whose
+// database this station is not given.
+std::optional<QByteArray> CTransferStation::AnswerPush(const QByteArray &data)
+{
+    const std::optional<QList<QByteArray>> texts = RequestTexts(data, 4);
+    if (!texts) {
+        Refused("推送", QStringLiteral("记录不完整"));
+        return std::nullopt;
+    }
+    const QString branch = QString::fromUtf8(texts->at(3));
+    if (!IsBranchSetUp(branch)) {
+        Refused("推送", QStringLiteral("未设置门店%1的数据库（%2）").arg(branch, BranchConnection(branch)));
+        return texts->at(0) + '\0' + LeU16Bytes(0);
+    }
+    const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
+    const std::optional<QString> condition = KnownCondition("推送", desc, texts->at(1), texts->at(2));
+    if (!condition)
+        return std::nullopt;
+    const SyncRowCopy::Sections sections = SyncRowCopy::Sections::FromHeadOffice(branch, HeadOfficeSection(), true);
+    if (!CopyRows(QString(), BranchConnection(branch), *desc, *condition, sections)) {
+        Refused("推送", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
     return texts->at(0) + '\0' + LeU16Bytes(1);
@@ -348,14 +426,12 @@ std::optional<QByteArray> CTransferStation::AnswerClearPassword(const QByteArray
     return requestId + '\0' + LeU16Bytes(cleared ? 1 : 0);
 }
 
-// A page of the branch's rows kept at the head office, back into the branch
-// as its own (section ''): 2 while more follow, then 1.
+// A page of a branch's rows kept at the head office, back into the branch as
+// its own (section ''): 2 while more follow, then 1. A branch's station
+// restores only its own branch; the head office's, a branch it is given the
+// database of, and answers 0 at once for another.
 std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const QByteArray &data)
 {
-    if (flags & kHeadOfficeRestore) {
-        Refused("数据恢复", QStringLiteral("总部的数据推送不由分店应答"));
-        return std::nullopt;
-    }
     const std::optional<QList<QByteArray>> head2 = RequestTexts(data, 2);
     if (!head2) {
         Refused("数据恢复", QStringLiteral("记录不完整"));
@@ -369,26 +445,25 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
     }
     const int page = static_cast<int32_t>(qFromLittleEndian<quint32>(data.constData() + valueAt));
     const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
-    if (!desc || page < 1 || texts->at(2).isEmpty()) {
+    const QString branch = QString::fromUtf8(texts->at(2));
+    if (!desc || page < 1 || branch.isEmpty()) {
         Refused("数据恢复", QStringLiteral("不认识的表或页：%1").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
+    const bool atHeadOffice = (flags & kHeadOfficeRestore) != 0;
+    if (atHeadOffice && !IsBranchSetUp(branch)) {
+        Refused("数据恢复", QStringLiteral("未设置门店%1的数据库（%2）").arg(branch, BranchConnection(branch)));
+        return texts->at(0) + '\0' + LeU16Bytes(0);
+    }
     // Another branch's rows would come back as this branch's own.
-    if (QString::fromUtf8(texts->at(2)) != LocalDomain()) {
-        Refused("数据恢复", QStringLiteral("不是本门店的数据：%1").arg(QString::fromUtf8(texts->at(2))));
+    if (!atHeadOffice && branch != LocalDomain()) {
+        Refused("数据恢复", QStringLiteral("不是本门店的数据：%1").arg(branch));
         return std::nullopt;
     }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    const QString tail = QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage);
-    std::optional<SyncRowCopy::Rows> rows =
-        head ? SyncRowCopy::Read(head.Get(), *desc->record, QStringLiteral("section=%1").arg(SqlQuote(QString::fromUtf8(texts->at(2)))), tail)
-             : std::nullopt;
-    const bool more = rows && rows->values.size() > kRestorePage;
-    if (more)
-        rows->values.removeLast();
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, SyncRowCopy::Sections::Fixed(QString()))) {
+    bool more = false;
+    if (!CopyRows(atHeadOffice ? QString() : QString::fromLatin1(kHeadOfficeConnection),
+                  atHeadOffice ? BranchConnection(branch) : QString(), *desc,
+                  QStringLiteral("section=%1").arg(SqlQuote(branch)), SyncRowCopy::Sections::Fixed(QString()), page, &more)) {
         Refused("数据恢复", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
@@ -397,6 +472,9 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
 
 int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
 {
+    // The head office's station has no head office to carry to.
+    if (IsHeadOffice())
+        return 0;
     // Changes reach the queue without anyone pressing "由日志生成传送任务".
     SyncTasks::FromLog(m_busSend, false);
     CRecordsetLease branch(m_busSend);

@@ -1,13 +1,17 @@
-// The transfer station: the one branch workstation (Config.xml
-// Ralliste/bTransfer "true") that answers the chain's synchronisation
-// requests from the head-office database (the named connection
-// Ralliste/HeadOffice) and carries the branch's transfer queue there.
+// The transfer station: the one workstation of a site (Config.xml
+// Ralliste/bTransfer "true") that serves the chain's synchronisation. At a
+// branch it answers the desks' requests from the head-office database (the
+// named connection Ralliste/HeadOffice) and carries the branch's transfer
+// queue there, the tasks made from the operation log first. At the head
+// office it carries the desks' pushes and restores into the branch databases
+// it is given (the named connections Ralliste/Branch_<branch id>).
 //
-// Every request record the station sees goes to a thread of its own, every
-// carry to another; a success is answered with result 1 (a restore page with 2 while more
-// follow), a refusal or failure gets no answer and a trace line, so the
-// requester shows its own time-out. The queue is carried every minute, on
-// NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND.
+// Request records go to a thread of their own, carries to another. A success
+// is answered with result 1 (a restore page with 2 while more follow); a
+// head-office push or restore for a branch the station is not given gets 0
+// at once; any other refusal or failure gets no answer and a trace line, so
+// the requester shows its own time-out. The queue is carried every minute,
+// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND.
 #pragma once
 
 #include "bus.h"
@@ -64,6 +68,15 @@ private:
     std::optional<QByteArray> AnswerQuery(const QByteArray &data);
     std::optional<QByteArray> AnswerRefresh(const QByteArray &data);
     std::optional<QByteArray> AnswerPictures(const QByteArray &data);
+    std::optional<QByteArray> AnswerPush(const QByteArray &data);
+    std::optional<QString> KnownCondition(const char *request, const TABLE_DESC *desc, const QByteArray &table,
+                                          const QByteArray &where);
+    bool CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
+                  const SyncRowCopy::Sections &sections, int page = 0, bool *more = nullptr,
+                  std::optional<SyncRowCopy::Rows> *copied = nullptr);
+    bool IsHeadOffice();
+    static QString BranchConnection(const QString &branch);
+    static bool IsBranchSetUp(const QString &branch);
     std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
     bool Settle(CRecordsetLease &branch, const QueueRow &row, bool carried);

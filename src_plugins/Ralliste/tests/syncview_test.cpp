@@ -294,7 +294,7 @@ TEST_F(SyncViewTest, HeadOfficePushGoesOnPastATimeOut)
     headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> {
         if (RequestTexts(sent).value(2) == "B1")
             return std::nullopt;
-        return ReplyWithResult(sent, 0);
+        return ReplyWithResult(sent, 1);
     };
     registry = {&staff};
     view->Tree()->Fill(&CTestBus::BusSend, CSyncTypeTree::kBaseData, true, CSyncTypeTree::kByType);
@@ -305,6 +305,22 @@ TEST_F(SyncViewTest, HeadOfficePushGoesOnPastATimeOut)
     EXPECT_EQ(view->Status()->text(), "操作已完成！");
     for (const SentRecord &sent : Sent())
         EXPECT_EQ(sent.flags, NET_FLAG_ALERT | NET_SYNC_PUSH);
+}
+
+// The head office's station answers 0 at once for a branch whose database
+// it is not given: the leaf says so, and the batch goes on.
+TEST_F(SyncViewTest, HeadOfficePushToABranchNotSetUpSaysSo)
+{
+    StartView(true);
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> {
+        return ReplyWithResult(sent, RequestTexts(sent).value(2) == "B1" ? 0 : 1);
+    };
+    registry = {&staff};
+    view->Tree()->Fill(&CTestBus::BusSend, CSyncTypeTree::kBaseData, true, CSyncTypeTree::kByType);
+    Check(QStringLiteral("员工"));
+    view->OnStart();
+    ASSERT_TRUE(WaitForBatch());
+    EXPECT_EQ(Labels(), QStringList({"全部", "员工", "东城店(未设置门店数据库)", "西城店(完成)"}));
 }
 
 TEST_F(SyncViewTest, RestoreAsksPagesUntilTheLastIsDone)

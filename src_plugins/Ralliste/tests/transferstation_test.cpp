@@ -178,9 +178,12 @@ protected:
                     *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = desc;
             }
         });
-        bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
-                *BusArgB<PM_SETTING_GET>(b) = QStringLiteral("A1");
+                *BusArgB<PM_SETTING_GET>(b) = atHeadOffice ? QString() : QStringLiteral("A1");
+        });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) {
+            *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = atHeadOffice ? 1 : 0;
         });
         station = std::make_unique<CTransferStation>(&CTestBus::BusSend);
     }
@@ -217,6 +220,7 @@ protected:
     CStationTable cardOperationRecord{QStringLiteral("tessimoroper"), &g_cardOperationFields};
     CStationTable pictureRecord{QStringLiteral("picture"), &g_pictureFields};
     std::list<TABLE_DESC> windowTables;
+    bool atHeadOffice = false;   // the fixture's database then the head office's, the second one a branch's
     std::unique_ptr<CTransferStation> station;
 };
 
@@ -638,4 +642,38 @@ TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
     EXPECT_EQ(QByteArray(added[0].constData()), "g1");
     EXPECT_EQ(added[0].mid(NET_ID_FIELD_SIZE), "p1");
     EXPECT_EQ(db.Rows("select id, Path, section from picture"), (QList<QStringList>{{"g1", "key-g1", "X"}}));
+}
+
+// The head office's station given branch B2's database (the second test
+// database here): a push of the standards and a restore of B2's receipts
+// reach it as a branch's own refresh and restore would write them; a branch
+// it is not given is told at once, with result 0.
+TEST_F(TransferStationTest, HeadOfficeStationCarriesPushesAndRestoresIntoTheBranchesItIsGiven)
+{
+    atHeadOffice = true;
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/Branch_B2"), head.ConnectionValues()));
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,''),('s1',6,'B2'),('s9',1,'B3')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',10,'B2'),('r2','P',20,'B3')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',5,'')"));
+    const struct {
+        uint32_t flags;
+        QByteArray data;
+        int result;
+    } cases[] = {
+        {NET_FLAG_ALERT | NET_SYNC_PUSH, Texts({"p1", "standard", "select * from standard", "B2"}), 1},
+        {0x4000000 | NET_FLAG_ALERT | NET_SYNC_PUSH_DATA, SyncPacket::PushData("p2", "st_receipt", 1, "B2"), 1},
+        {NET_FLAG_ALERT | NET_SYNC_PUSH, Texts({"p3", "standard", "select * from standard", "B3"}), 0},
+        {0x4000000 | NET_FLAG_ALERT | NET_SYNC_PUSH_DATA, SyncPacket::PushData("p4", "st_receipt", 1, "B3"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.constData());
+        const std::optional<QByteArray> reply = station->Answer(c.flags, c.data);
+        ASSERT_TRUE(reply) << traces.join('\n').toStdString();
+        EXPECT_EQ(*reply, QByteArray(c.data.constData()) + '\0' + LeU16Text(c.result));
+    }
+    EXPECT_EQ(head.Rows("select id, price, section from standard order by id, section"),
+              (QList<QStringList>{{"s1", "6", ""}, {"s1", "8", "总部"}, {"s9", "1", "B3"}}));
+    EXPECT_EQ(head.Rows("select id, fee, section from st_receipt"), (QList<QStringList>{{"r1", "10.00", ""}}));
+    // A branch's own requests are not the head office station's to answer.
+    EXPECT_FALSE(station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", "standard", "select * from standard", ""})));
 }
