@@ -182,6 +182,10 @@ protected:
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
                 *BusArgB<PM_SETTING_GET>(b) = atHeadOffice ? QString() : QStringLiteral("A1");
         });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) {
+            if (!directory.empty())
+                *BusArgB<PM_ORG_GET_DOMAINS>(b) = &directory;
+        });
         bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) {
             *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = atHeadOffice ? 1 : 0;
         });
@@ -220,6 +224,7 @@ protected:
     CStationTable cardOperationRecord{QStringLiteral("tessimoroper"), &g_cardOperationFields};
     CStationTable pictureRecord{QStringLiteral("picture"), &g_pictureFields};
     std::list<TABLE_DESC> windowTables;
+    DOMAIN_LIST directory;   // empty: no directory answers
     bool atHeadOffice = false;   // the fixture's database then the head office's, the second one a branch's
     std::unique_ptr<CTransferStation> station;
 };
@@ -450,6 +455,17 @@ TEST_F(TransferStationTest, RefreshKeepsTheBranchsOwnRows)
     const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_QUERY, SyncPacket::Query("P", kReceiptAdded));
     ASSERT_TRUE(reply);
     EXPECT_EQ(db.Value("select concat_ws(':',fee,section) from st_receipt where id='r1'"), "20.00:");
+}
+
+// The head office's own rows arrive under the directory's chain head office.
+TEST_F(TransferStationTest, HeadOfficesOwnRowsCarryItsDirectoryId)
+{
+    DOMAIN_ITEM clinic{QStringLiteral("B2"), QString(), QStringLiteral("西城店"), 4 << 16, 0, QString()};
+    DOMAIN_ITEM chain{QStringLiteral("HQ1"), QString(), QStringLiteral("连锁总部"), 5 << 16, 0, QString()};
+    directory = {&clinic, &chain};
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',7,''),('x1','P',30,'B2')"));
+    ASSERT_TRUE(station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", "st_receipt", "select * from st_receipt", ""})));
+    EXPECT_EQ(db.Rows("select id, section from st_receipt order by id"), (QList<QStringList>{{"h1", "HQ1"}, {"x1", "B2"}}));
 }
 
 // The head office's own standard copied to the branch is carried back by
