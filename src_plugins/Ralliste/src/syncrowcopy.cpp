@@ -185,11 +185,20 @@ Sections Sections::FromHeadOffice(const QString &branch, const QString &headOffi
     return sections;
 }
 
+Sections Sections::ToHeadOffice(const QString &branch, const QString &headOffice)
+{
+    Sections sections = FromHeadOffice(branch, headOffice, false);
+    sections.toHeadOffice = true;
+    return sections;
+}
+
 std::optional<QString> Sections::Target(const Value &section) const
 {
     if (fixed)
         return fixed;
     const QString from = section.value_or(QString());
+    if (toHeadOffice)
+        return from.isEmpty() ? branch : from == headOffice ? QString() : from;
     if (from.isEmpty())
         return headOffice;
     if (from == branch)
@@ -201,7 +210,7 @@ QString Sections::Replaceable() const
 {
     if (fixed)
         return QStringLiteral("section=%1").arg(SqlQuote(*fixed));
-    return baseData ? QString() : QStringLiteral("section<>''");
+    return baseData || toHeadOffice ? QString() : QStringLiteral("section<>''");
 }
 
 QStringList Rows::Column(const QString &column) const

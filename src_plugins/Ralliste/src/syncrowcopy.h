@@ -41,6 +41,9 @@ struct Sections {
     // skipped, or as its own ('') on a base-data refresh; the head office's
     // own ('') under `headOffice`; other branches' as they are.
     static Sections FromHeadOffice(const QString &branch, const QString &headOffice, bool baseData);
+    // Rows from `branch` to the head office, the other way round: the
+    // branch's own under its id, the head office's back as its own ('').
+    static Sections ToHeadOffice(const QString &branch, const QString &headOffice);
 
     // The section written, or nothing when the row is not written.
     std::optional<QString> Target(const Value &section) const;
@@ -51,6 +54,7 @@ struct Sections {
     QString branch;
     QString headOffice;
     bool baseData = false;
+    bool toHeadOffice = false;
 };
 
 // The rows meeting condition ("" = all), after it `tail` ("order by id limit

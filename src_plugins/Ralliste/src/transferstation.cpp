@@ -528,11 +528,17 @@ bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, 
         return false;
     if (code == desc->deleteCode)
         return SyncRowCopy::Delete(head.Get(), *desc, appId, domain);
-    // Only the branch's own row travels, never its copy of another's.
-    QString condition = QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId));
-    if (desc->record->FindField(QStringLiteral("section")))
-        condition += QStringLiteral(" and section=''");
-    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(branch.Get(), *desc->record, condition);
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
+        branch.Get(), *desc->record, QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId)));
+    // A copy of another's row changed here (a head-office member card
+    // charged here) goes back under its owner's section; where the branch
+    // holds the id under several sections, only its own travels, never a
+    // stale copy over the owner's row.
+    const qsizetype sectionAt = rows ? rows->columns.indexOf(QStringLiteral("section")) : -1;
+    if (rows && sectionAt >= 0 && rows->values.size() > 1) {
+        rows->values.removeIf([sectionAt](const QList<SyncRowCopy::Value> &row) { return !row[sectionAt].value_or(QString()).isEmpty(); });
+    }
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
-    return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::Fixed(domain));
+    return rows && details
+           && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection()));
 }

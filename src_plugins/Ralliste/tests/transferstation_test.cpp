@@ -468,17 +468,24 @@ TEST_F(TransferStationTest, HeadOfficesOwnRowsCarryItsDirectoryId)
     EXPECT_EQ(db.Rows("select id, section from st_receipt order by id"), (QList<QStringList>{{"h1", "HQ1"}, {"x1", "B2"}}));
 }
 
-// The head office's own standard copied to the branch is carried back by
-// nobody; the branch's standard of the same id stands beside the head
-// office's own there.
-TEST_F(TransferStationTest, CarryWritesOnlyTheBranchsOwnRowsUnderItsName)
+// A carry writes the branch's own rows under its id and a copy of another's
+// row changed here back under its owner: the head office's own as its own,
+// another branch's as that branch's. Where the branch holds an id under two
+// sections (a standard of its own beside its copy of the head office's),
+// only its own travels: the stale copy never overwrites the head office's.
+TEST_F(TransferStationTest, CarryWritesEachRowBackUnderItsOwner)
 {
-    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,'总部'),('s2',3,'')"));
-    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',8,''),('s2',4,'')"));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('s1',%1),('s2',%1)").arg(kStandardAdded + 1)));
-    EXPECT_EQ(station->CarryQueue(), 2);
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,'总部'),('s2',3,''),('s2',4,'总部')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',7,''),('s2',9,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',5,'总部'),('x1','P',6,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',1,''),('x1','P',2,'B2')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('s1',%1),('s2',%1),('h1',%2),('x1',%2)")
+                            .arg(kStandardAdded + 1).arg(kReceiptAdded + 1)));
+    EXPECT_EQ(station->CarryQueue(), 4);
     EXPECT_EQ(head.Rows("select id, price, section from standard order by id, section"),
-              (QList<QStringList>{{"s1", "8", ""}, {"s2", "4", ""}, {"s2", "3", "A1"}}));
+              (QList<QStringList>{{"s1", "8", ""}, {"s2", "9", ""}, {"s2", "3", "A1"}}));
+    EXPECT_EQ(head.Rows("select id, fee, section from st_receipt order by id"),
+              (QList<QStringList>{{"h1", "5.00", ""}, {"x1", "6.00", "B2"}}));
 }
 
 // The station knows no branch databases: a head office's push and its paged
