@@ -18,6 +18,10 @@ TEST_F(SyncTest, QueueingAgainKeepsOneRowWaiting)
     ASSERT_TRUE(db.Exec("update Ralliste set bOK=1"));
     EXPECT_EQ(SyncQueue::Queue(&CTestBus::BusSend, "A1", code, false), SyncQueue::kQueued);
     EXPECT_EQ(db.Rows("select bOK, changes from Ralliste"), (QList<QStringList>{{"0", "2"}}));
+    // Every carry reads the waiting rows through their key.
+    EXPECT_EQ(db.Rows("select COLUMN_NAME from information_schema.STATISTICS where TABLE_SCHEMA=database() "
+                      "and TABLE_NAME='Ralliste' and INDEX_NAME='waiting' order by SEQ_IN_INDEX"),
+              (QList<QStringList>{{"bOK"}, {"id"}}));
     EXPECT_EQ(boxes, QStringList({"已经放入传输任务列表！", "已经放入传输任务列表！", "已经放入传输任务列表！"}));
     EXPECT_EQ(SyncQueue::Queue(&CTestBus::BusSend, "A1", 0, false), SyncQueue::kFailed);
     EXPECT_EQ(boxes.size(), 3) << "code 0 does nothing";
