@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev libgl-dev qt6-image-formats-plugins
+  qt6-translations-l10n
   libmariadb-dev mariadb-server mariadb-client
   libpugixml-dev libsodium-dev libxlsxwriter-dev unzip libfreexl-dev libminizip-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev iproute2 socat

@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -214,6 +215,26 @@ void AddLines(QChart *chart, const CGraph &graph, int legendCount, int type, QAb
 
 } // namespace
 
+// Labels closer than their own height are elided to "…" by Qt Charts: a
+// tall range in a short chart labels every n-th step only.
+void CGraph::SetValueTicks(QValueAxis &axis, int height) const
+{
+    const int range = std::max(1, m_tickMax - m_tickMin);
+    const int step = m_tickStep > 0 ? m_tickStep : range;
+    const int steps = std::max(1, range / step);
+    const qreal labelHeight = QFontMetricsF(axis.labelsFont()).height() * 1.5;
+    // The plot takes about two thirds of the chart; the rest is title, axis title and margins.
+    const int fitting = std::max(1, int(height * 2 / 3 / labelHeight));
+    const int every = (steps + fitting - 1) / fitting;
+    if (every <= 1) {
+        axis.setTickCount(std::clamp(steps + 1, 2, 101));
+        return;
+    }
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(m_tickMin);
+    axis.setTickInterval(double(step) * every);
+}
+
 void CGraph::DrawGraph(QPainter &painter, const QRect &area) const
 {
     if (area.width() <= 0 || area.height() <= 0)
@@ -243,9 +264,8 @@ void CGraph::DrawGraph(QPainter &painter, const QRect &area) const
     x->setGridLineVisible(m_gridLines != 0);
     auto *y = new QValueAxis;
     y->setRange(m_tickMin, m_tickMax);
-    const int step = m_tickStep > 0 ? m_tickStep : std::max(1, m_tickMax - m_tickMin);
-    y->setTickCount(std::clamp((m_tickMax - m_tickMin) / step + 1, 2, 101));
     y->setLabelFormat(QStringLiteral("%d"));
+    SetValueTicks(*y, area.height());
     y->setTitleText(m_yLabel);
     y->setGridLineVisible(m_gridLines != 0);
     chart->addAxis(x, Qt::AlignBottom);

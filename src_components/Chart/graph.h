@@ -24,6 +24,7 @@
 #include <vector>
 
 class QPainter;
+class QValueAxis;
 
 class CGraph {
 public:
@@ -53,6 +54,8 @@ public:
     // Negative when no entry has that text.
     int GetLegendIndex(const QString &text) const;
     void SetColor(int index, const QColor &colour);
+    // Every legend entry goes, named or coloured (RemoveAllData keeps them).
+    void RemoveAllLegends() { m_legends.clear(); }
     QColor GetColor(int index) const;
 
     // The group is made at the end on its first use. A second value for one
@@ -83,6 +86,7 @@ private:
     };
     Legend &LegendAt(int index);
     CGraphSeries *FindGroup(const QString &label, int occurrence = 0) const;
+    void SetValueTicks(QValueAxis &axis, int height) const;
 
     int m_type = Bars;
     int m_gridLines = 0;

@@ -2,7 +2,7 @@
 
 #include "messagebox.h"
 
-bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt)
+bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt, const char *promptText)
 {
     if (!out)
         return false;
@@ -11,7 +11,7 @@ bool GetSelectedPatient(PFN_BUS_SEND busSend, PATIENT_ID_NAME *out, bool prompt)
     if (!out->id.isEmpty())
         return true;
     if (prompt)
-        ShowMessageBox(QStringLiteral("请选择一个患者！"), QString());
+        ShowMessageBox(QString::fromUtf8(promptText), QString());
     return false;
 }
 

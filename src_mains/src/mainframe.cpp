@@ -6,6 +6,7 @@
 #include "hostpictures.h"
 #include "hosttexts.h"
 #include "leftbar.h"
+#include "messagebox.h"
 #include "menubar.h"
 #include "messagebus.h"
 #include "positionconfig.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QUrl>
@@ -241,8 +244,12 @@ void CMainFrame::AddHotKey(HOTKEY_CODE code, MODULE_HANDLE owner)
 void CMainFrame::OnHostCommand(int command)
 {
     if (command == CommandHelp) {
+        // The help pages are installed apart; a missing page or viewer is told, not silent.
         const QString page = CHostApp::programFolder() + QStringLiteral("help/index.htm");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        if (!QFileInfo::exists(page))
+            ShowMessageBox(QStringLiteral("找不到帮助文件：") + QDir::toNativeSeparators(page), QString::fromUtf8(kHelpButton));
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+            ShowMessageBox(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(page), QString::fromUtf8(kHelpButton));
     } else if (command == CommandToggleLeftBar && m_leftBar) {
         m_leftBar->setVisible(!m_leftBar->isVisible());
     }

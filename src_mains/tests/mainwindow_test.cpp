@@ -6,10 +6,15 @@
 #include "configxml.h"
 #include "leftbar.h"
 #include "menubar.h"
+#include "messagebox.h"
+#include "qttranslation.h"
 #include "viewbar.h"
 #include "viewregistry.h"
 
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -567,3 +572,29 @@ TEST_F(MainWindowTest, HostNowServesTheDatabaseClock)
 } // namespace
 
 #include "mainwindow_test.moc"
+
+// The help pages are not installed with the program: the button says so.
+TEST_F(MainWindowTest, HelpWithoutItsPagesSaysSo)
+{
+    startHost();
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &request) {
+        boxes << request.caption + QLatin1Char('|') + request.text.left(8);
+        return QMessageBox::Ok;
+    });
+    send(PM_HOST_COMMAND, 1, 0);
+    SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("帮助|找不到帮助文件：")});
+}
+
+// Qt's standard buttons speak Chinese once the host loaded Qt's translation.
+TEST(QtTranslationTest, StandardButtonsAreChinese)
+{
+    QTranslator *translator = QtTranslation::InstallChinese(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    // The other tests of this program read Qt's own texts.
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kTimeoutSeconds = 60;
+// A server machine that is off must not hold a picture up for minutes.
+constexpr int kConnectSeconds = 5;
 
 struct SoapDeleter {
     void operator()(struct soap *soap) const
@@ -25,6 +27,7 @@ SoapContext NewContext()
     soap_set_namespaces(soap.get(), KestrovaNamespaces());
     soap->recv_timeout = kTimeoutSeconds;
     soap->send_timeout = kTimeoutSeconds;
+    soap->connect_timeout = kConnectSeconds;
     return soap;
 }
 
@@ -54,6 +57,13 @@ CAttachmentClient::CAttachmentClient(const QString &endpoint) : m_endpoint(endpo
 {
 }
 
+bool CAttachmentClient::Failed(struct soap *soap)
+{
+    m_unreachable = soap->error == SOAP_TCP_ERROR || soap->error == SOAP_EOF || soap->error == SOAP_UDP_ERROR;
+    m_error = FaultText(soap);
+    return false;
+}
+
 bool CAttachmentClient::Store(const QList<QByteArray> &files, const QString &firstName, QList<StoredAttachment> *stored)
 {
     SoapContext soap = NewContext();
@@ -66,10 +76,8 @@ bool CAttachmentClient::Store(const QList<QByteArray> &files, const QString &fir
     }
     SOAP_Att_Msg *request = NameList(soap.get(), firstName.isEmpty() ? QStringList() : QStringList{firstName});
     nsAtt__SOAP_Att_Msg reply;
-    if (soap_call_nsAtt__SetAttachment(soap.get(), m_endpoint.constData(), nullptr, request, reply) != SOAP_OK) {
-        m_error = FaultText(soap.get());
-        return false;
-    }
+    if (soap_call_nsAtt__SetAttachment(soap.get(), m_endpoint.constData(), nullptr, request, reply) != SOAP_OK)
+        return Failed(soap.get());
     stored->clear();
     if (!reply.strFullName)
         return true;
@@ -84,10 +92,8 @@ bool CAttachmentClient::Fetch(const QStringList &names, QList<QByteArray> *files
     SoapContext soap = NewContext();
     nsAtt__SOAP_Att_Msg reply;
     if (soap_call_nsAtt__GetAttachment(soap.get(), m_endpoint.constData(), nullptr, NameList(soap.get(), names), reply)
-        != SOAP_OK) {
-        m_error = FaultText(soap.get());
-        return false;
-    }
+        != SOAP_OK)
+        return Failed(soap.get());
     files->clear();
     soap_multipart::iterator part = soap->mime.begin();
     if (part == soap->mime.end())
@@ -103,10 +109,8 @@ bool CAttachmentClient::Delete(const QStringList &names, QList<bool> *results)
     SoapContext soap = NewContext();
     nsAtt__SOAP_Att_Msg reply;
     if (soap_call_nsAtt__DelAttachment(soap.get(), m_endpoint.constData(), nullptr, NameList(soap.get(), names), reply)
-        != SOAP_OK) {
-        m_error = FaultText(soap.get());
-        return false;
-    }
+        != SOAP_OK)
+        return Failed(soap.get());
     results->clear();
     if (names.isEmpty())
         return true;

@@ -24,8 +24,14 @@ public:
     bool Fetch(const QStringList &names, QList<QByteArray> *files);
     bool Delete(const QStringList &names, QList<bool> *results);
     const QString &LastError() const { return m_error; }
+    // The last call failed because the service could not be reached or
+    // broke off, not because it refused the request.
+    bool Unreachable() const { return m_unreachable; }
 
 private:
+    bool Failed(struct soap *soap);
+
     QByteArray m_endpoint;
     QString m_error;
+    bool m_unreachable = false;
 };

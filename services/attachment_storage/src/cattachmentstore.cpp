@@ -98,18 +98,62 @@ bool CAttachmentStore::WriteFile(int dayFolder, const QString &file, const char 
     return written;
 }
 
-bool CAttachmentStore::Fetch(const QString &name, QByteArray *bytes) const
+int CAttachmentStore::OpenIncoming() const
+{
+    if (!QDir().mkpath(m_root))
+        return -1;
+    return ::open(QFile::encodeName(m_root).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
+}
+
+bool CAttachmentStore::WriteIncoming(int fd, const char *data, size_t size) const
+{
+    return WriteAll(fd, data, size);
+}
+
+bool CAttachmentStore::Adopt(const QString &name, int fd) const
 {
     const QStringList parts = CStorageName::Parts(name);
     int dayFolder = -1;
-    if (parts.isEmpty() || OpenDayFolder(parts, false, &dayFolder) != Folder::Open)
+    if (parts.isEmpty() || ::fsync(fd) != 0 || OpenDayFolder(parts, true, &dayFolder) != Folder::Open)
         return false;
-    FdCloser folderCloser(dayFolder);
-    const int fd = ::openat(dayFolder, parts.last().toLatin1().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    FdCloser closer(dayFolder);
+    const QByteArray final = parts.last().toLatin1();
+    const QByteArray temporary = ".part-" + final;
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, unnamed.constData(), dayFolder, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    if (::renameat(dayFolder, temporary.constData(), dayFolder, final.constData()) == 0)
+        return true;
+    ::unlinkat(dayFolder, temporary.constData(), 0);
+    return false;
+}
+
+bool CAttachmentStore::Fetch(const QString &name, QByteArray *bytes) const
+{
+    qint64 size = 0;
+    const int fd = Open(name, &size);
     if (fd < 0)
         return false;
     FdCloser fileCloser(fd);
     return ReadAll(fd, bytes);
+}
+
+int CAttachmentStore::Open(const QString &name, qint64 *size) const
+{
+    const QStringList parts = CStorageName::Parts(name);
+    int dayFolder = -1;
+    if (parts.isEmpty() || OpenDayFolder(parts, false, &dayFolder) != Folder::Open)
+        return -1;
+    FdCloser folderCloser(dayFolder);
+    const int fd = ::openat(dayFolder, parts.last().toLatin1().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *size = qint64(info.st_size);
+    return fd;
 }
 
 bool CAttachmentStore::Delete(const QString &name) const

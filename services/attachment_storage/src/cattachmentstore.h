@@ -15,8 +15,18 @@ public:
     const QString &Root() const { return m_root; }
     // Stores the bytes under a name of CStorageName; false when nothing was stored.
     bool Store(const QString &name, const char *data, size_t size) const;
+    // An unnamed file in the store's folder for an upload streaming in, gone
+    // when closed unless adopted; -1 when it cannot be made.
+    int OpenIncoming() const;
+    // Appends to an incoming file.
+    bool WriteIncoming(int fd, const char *data, size_t size) const;
+    // Gives the uploaded file the name, as Store would; the caller still closes fd.
+    bool Adopt(const QString &name, int fd) const;
     // False for an invalid or missing name, a link on its path or a read error.
     bool Fetch(const QString &name, QByteArray *bytes) const;
+    // The stored file opened for reading (the caller closes it) and its
+    // size; -1 where Fetch would fail.
+    int Open(const QString &name, qint64 *size) const;
     // True when the file is gone afterwards, a missing one too; false for an
     // invalid name, a link on the path or a failed delete.
     bool Delete(const QString &name) const;

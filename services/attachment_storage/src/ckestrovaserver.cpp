@@ -1,16 +1,33 @@
 #include "ckestrovaserver.h"
 
+#include "kestrovaconnection.h"
 #include "kestrovanamespaces.h"
 #include "soapH.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTimeoutSeconds = 60;
 constexpr int kKeepAliveRequests = 100;
 constexpr int kBacklog = 100;
+// The HTTP status of a request announced above the cap.
+constexpr int kTooLarge = 413;
+
+int (*s_parseHeader)(struct soap *, const char *, const char *) = nullptr;
+
+// A request whose announced length is above the cap ends at its headers,
+// before any of its body is read.
+int RefuseOversizeRequest(struct soap *soap, const char *key, const char *value)
+{
+    if (key && value && !soap_tag_cmp(key, "Content-Length")
+        && std::strtoull(value, nullptr, 10) > static_cast<unsigned long long>(soap->recv_maxlength))
+        return soap->error = kTooLarge;
+    return s_parseHeader(soap, key, value);
+}
 
 } // namespace
 
@@ -29,9 +46,10 @@ int CKestrovaServer::Run()
     listener->send_timeout = kTimeoutSeconds;
     listener->max_keep_alive = kKeepAliveRequests;
     listener->bind_flags = SO_REUSEADDR;
-    listener->user = &m_store;
-    if (m_options.maxRequest > 0)
-        listener->recv_maxlength = ULONG64(m_options.maxRequest);
+    listener->user = &m_store;   // each connection wraps it in its KestrovaConnection
+    listener->recv_maxlength = ULONG64(m_options.maxRequest);
+    s_parseHeader = listener->fparsehdr;
+    listener->fparsehdr = RefuseOversizeRequest;
     const QByteArray host = m_options.listen.toUtf8();
     if (!soap_valid_socket(soap_bind(listener, host.isEmpty() ? nullptr : host.constData(), m_options.port, kBacklog))) {
         soap_print_fault(listener, stderr);
@@ -68,7 +86,14 @@ int CKestrovaServer::Run()
 
 void CKestrovaServer::Serve(struct soap *connection)
 {
+    KestrovaConnection shared{static_cast<const CAttachmentStore *>(connection->user), {}};
+    connection->user = &shared;
+    const int probe = shared.store->OpenIncoming();
+    KestrovaStreamAttachments(connection, probe >= 0);
+    if (probe >= 0)
+        ::close(probe);
     soap_serve(connection);
+    shared.CloseUploads();
     soap_destroy(connection);
     soap_end(connection);
     soap_free(connection);

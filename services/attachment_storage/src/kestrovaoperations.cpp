@@ -1,13 +1,18 @@
 // The service's three operations, called by the generated dispatcher with
-// the connection's context; soap->user is the store.
+// the connection's context; soap->user is the KestrovaConnection.
 #include "cattachmentstore.h"
 #include "cstoragename.h"
+#include "kestrovaconnection.h"
 
 #include "soapH.h"
 
 #include <QDate>
+#include <QSet>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,9 +20,14 @@ namespace {
 constexpr char kContentId[] = "<ServerResponse@kestrova>";
 constexpr char kContentType[] = "application/x-stream";
 
+KestrovaConnection &ConnectionOf(struct soap *soap)
+{
+    return *static_cast<KestrovaConnection *>(soap->user);
+}
+
 const CAttachmentStore &StoreOf(struct soap *soap)
 {
-    return *static_cast<const CAttachmentStore *>(soap->user);
+    return *ConnectionOf(soap).store;
 }
 
 char *Copy(struct soap *soap, const QString &text)
@@ -55,6 +65,61 @@ private:
     int m_count = 0;
 };
 
+// A file of the reply is read from disk while it is sent, never held whole:
+// the attachment's pointer is its name until the stream opens it.
+void *OpenStreamedFile(struct soap *soap, void *name, const char *, const char *, const char *)
+{
+    qint64 size = 0;
+    const int fd = StoreOf(soap).Open(QString::fromUtf8(static_cast<const char *>(name)), &size);
+    return fd < 0 ? nullptr : new int(fd);
+}
+
+size_t ReadStreamedFile(struct soap *, void *handle, char *buffer, size_t length)
+{
+    for (;;) {
+        const ssize_t got = ::read(*static_cast<int *>(handle), buffer, length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 ? 0 : size_t(got);
+    }
+}
+
+void CloseStreamedFile(struct soap *, void *handle)
+{
+    ::close(*static_cast<int *>(handle));
+    delete static_cast<int *>(handle);
+}
+
+// An uploaded attachment goes to an unnamed file as it arrives.
+void *OpenUpload(struct soap *soap, void *, const char *, const char *, const char *, enum soap_mime_encoding)
+{
+    const int fd = StoreOf(soap).OpenIncoming();
+    if (fd < 0)
+        return nullptr;
+    int *handle = new int(fd);
+    ConnectionOf(soap).uploads.push_back(handle);
+    return handle;
+}
+
+int WriteUpload(struct soap *soap, void *handle, const char *bytes, size_t length)
+{
+    return StoreOf(soap).WriteIncoming(*static_cast<int *>(handle), bytes, length) ? SOAP_OK : SOAP_EOF;
+}
+
+void CloseUpload(struct soap *, void *)
+{
+}
+
+// The upload's file when the part streamed to disk, else -1 (its bytes are in memory).
+int UploadOf(struct soap *soap, const soap_multipart &part)
+{
+    for (int *handle : ConnectionOf(soap).uploads) {
+        if (static_cast<const void *>(handle) == static_cast<const void *>(part.ptr))
+            return *handle;
+    }
+    return -1;
+}
+
 } // namespace
 
 // Each non-empty attachment is stored under a new name with the extension of
@@ -68,40 +133,49 @@ int nsAtt__SetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
         return SOAP_OK;
     // The first part is the envelope.
     while (++part != soap->mime.end()) {
-        if ((*part).size == 0 || !(*part).ptr)
+        const int upload = UploadOf(soap, *part);
+        struct stat info {};
+        const qint64 size = upload < 0 ? qint64((*part).size) : ::fstat(upload, &info) == 0 ? info.st_size : 0;
+        if (size == 0 || !(*part).ptr)
             continue;
         const QString name = CStorageName::New(QDate::currentDate(), ext);
-        const bool stored = StoreOf(soap).Store(name, (*part).ptr, (*part).size);
-        list.Add([&](char *&fullName, int &size, bool &result) {
+        const bool stored = upload < 0 ? StoreOf(soap).Store(name, (*part).ptr, (*part).size)
+                                       : StoreOf(soap).Adopt(name, upload);
+        list.Add([&](char *&fullName, int &fileSize, bool &result) {
             fullName = Copy(soap, name);
-            size = int((*part).size);
+            fileSize = int(size);
             result = stored;
         });
         if (!stored)
             break;
     }
+    ConnectionOf(soap).CloseUploads();
     return SOAP_OK;
 }
 
-// The files go back as attachments in list order; the first that cannot be
-// read ends the list.
+// The files go back as attachments in list order, streamed from disk; the
+// first that cannot be opened ends the list. A name asked twice is refused:
+// one small request must not make the service send a file many times.
 int nsAtt__GetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP_Att_Msg &)
 {
     if (!pFileList || !pFileList->strFullName)
         return SOAP_OK;
+    QSet<QString> asked;
+    for (const SOAP_Att_Msg *entry = pFileList; entry; entry = entry->pNext) {
+        const QString name = NameOf(entry);
+        if (asked.contains(name))
+            return soap_sender_fault(soap, "a file is named more than once", nullptr);
+        asked.insert(name);
+    }
     soap_set_mime(soap, nullptr, nullptr);
     for (const SOAP_Att_Msg *entry = pFileList; entry; entry = entry->pNext) {
-        QByteArray bytes;
-        if (!StoreOf(soap).Fetch(NameOf(entry), &bytes))
+        qint64 size = 0;
+        const int fd = StoreOf(soap).Open(NameOf(entry), &size);
+        if (fd < 0)
             break;
-        char *copy = static_cast<char *>(soap_malloc(soap, size_t(qMax<qsizetype>(bytes.size(), 1))));
-        if (!copy) {
-            soap_clr_mime(soap);
-            return soap->error;
-        }
-        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        if (soap_set_mime_attachment(soap, copy, size_t(bytes.size()), SOAP_MIME_BINARY, kContentType, kContentId,
-                                     nullptr, nullptr)) {
+        ::close(fd);
+        if (soap_set_mime_attachment(soap, soap_strdup(soap, entry->strFullName), size_t(size), SOAP_MIME_BINARY,
+                                     kContentType, kContentId, nullptr, nullptr)) {
             soap_clr_mime(soap);
             return soap->error;
         }
@@ -120,4 +194,16 @@ int nsAtt__DelAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
         list.Add([deleted](char *&, int &, bool &result) { result = deleted; });
     }
     return SOAP_OK;
+}
+
+void KestrovaStreamAttachments(struct soap *soap, bool uploads)
+{
+    soap->fmimereadopen = OpenStreamedFile;
+    soap->fmimeread = ReadStreamedFile;
+    soap->fmimereadclose = CloseStreamedFile;
+    if (!uploads)
+        return;
+    soap->fmimewriteopen = OpenUpload;
+    soap->fmimewrite = WriteUpload;
+    soap->fmimewriteclose = CloseUpload;
 }

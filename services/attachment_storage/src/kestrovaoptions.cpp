@@ -44,7 +44,7 @@ KestrovaOptions KestrovaOptions::Parse(const QStringList &args, const QString &p
         } else if (arg == QLatin1String("--max-request") && hasValue) {
             bool ok = false;
             options.maxRequest = args[++i].toLongLong(&ok);
-            if (!ok || options.maxRequest < 0)
+            if (!ok || options.maxRequest <= 0)
                 options.error = QStringLiteral("bad request limit ") + args[i];
         } else if (arg == QLatin1String("--unit-dir") && hasValue) {
             options.unitDir = args[++i];
@@ -64,7 +64,6 @@ QStringList KestrovaOptions::ServerArguments() const
                      QStringLiteral("--allow"), allow};
     if (!listen.isEmpty())
         args << QStringLiteral("--listen") << listen;
-    if (maxRequest > 0)
-        args << QStringLiteral("--max-request") << QString::number(maxRequest);
+    args << QStringLiteral("--max-request") << QString::number(maxRequest);
     return args;
 }

@@ -13,7 +13,9 @@ struct KestrovaOptions {
     int port = 8000;
     QString listen;         // empty: every address
     QString allow;          // client networks
-    qint64 maxRequest = 0;  // bytes; 0: the runtime's own limit
+    // Large enough for a CT volume; a request above it is refused unread.
+    static constexpr qint64 kDefaultMaxRequest = 512LL * 1024 * 1024;
+    qint64 maxRequest = kDefaultMaxRequest;   // bytes
     QString unitDir = QStringLiteral("/etc/systemd/system");
     QString error;          // why the line was refused; empty when it was not
 

@@ -5,6 +5,7 @@
 #include "cserviceunit.h"
 #include "cstoragename.h"
 #include "kestrovaoptions.h"
+#include "kestrovaprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,44 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Kestrova itself on loopback with a store of its own.
-class KestrovaProcess {
-public:
-    explicit KestrovaProcess(const QString &store, const QStringList &extra = {}) : m_port(FreePort())
-    {
-        m_process.setProgram(QStringLiteral(Q8_BIN_DIR "/Kestrova"));
-        m_process.setArguments(QStringList{QStringLiteral("--store"), store, QStringLiteral("--port"),
-                                           QString::number(m_port), QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
-                               + extra);
-        m_process.start();
-        QDeadlineTimer deadline(10000);
-        while (!m_output.contains("serving") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(100);
-            m_output += m_process.readAllStandardOutput();
-        }
-    }
-    ~KestrovaProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool Serving() const { return m_output.contains("serving"); }
-    QString Endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    int Port() const { return m_port; }
-
-private:
-    int m_port;
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 // A request written by hand, from the given local address; the raw answer.
 QByteArray Post(int port, const QByteArray &envelope, const QString &from = QString())
@@ -131,8 +94,8 @@ TEST_F(KestrovaTest, StoresFetchesAndDeletesInListOrder)
     EXPECT_EQ(StoredFiles(store).size(), 2);   // no temporaries left
 
     QList<QByteArray> files;
-    ASSERT_TRUE(client.Fetch({stored[1].name, stored[0].name, stored[1].name}, &files));
-    EXPECT_EQ(files, (QList<QByteArray>{twenty, ten, twenty}));
+    ASSERT_TRUE(client.Fetch({stored[1].name, stored[0].name}, &files));
+    EXPECT_EQ(files, (QList<QByteArray>{twenty, ten}));
     const QString missing = CStorageName::New(QDate::currentDate(), QStringLiteral(".jpg"));
     ASSERT_TRUE(client.Fetch({stored[0].name, missing, stored[1].name}, &files));
     EXPECT_EQ(files, QList<QByteArray>{ten});
@@ -264,6 +227,19 @@ TEST_F(KestrovaTest, ClientsOutsideTheAllowedNetworksAreClosedUnread)
     EXPECT_TRUE(Post(service.Port(), request, QStringLiteral("127.0.0.1")).contains("200 OK"));
 }
 
+// Peak resident memory of a process in kB, from /proc.
+qint64 PeakMemoryKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
 {
     KestrovaProcess service(store, {QStringLiteral("--max-request"), QStringLiteral("2000")});
@@ -273,6 +249,62 @@ TEST_F(KestrovaTest, RequestsAboveTheCapAreRefused)
     EXPECT_TRUE(client.Store({QByteArray(100, 'a')}, QString(), &stored));
     EXPECT_FALSE(client.Store({QByteArray(5000, 'a')}, QString(), &stored));
     EXPECT_EQ(StoredFiles(store).size(), 1);
+}
+
+// Without any option: a file comes in and goes out streamed to and from
+// disk, a request announcing more than the default cap is refused before it
+// is read and a file named twice is refused, so none of it raises the
+// service's memory by the file's size; it answers on afterwards.
+TEST_F(KestrovaTest, HostileRequestsLeaveTheMemoryBounded)
+{
+    const QByteArray volume(40 * 1024 * 1024, 'v');
+    KestrovaProcess service(store);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
+    QList<QByteArray> files;
+    ASSERT_TRUE(client.Fetch({}, &files));
+    const qint64 before = PeakMemoryKb(service.Pid());
+    ASSERT_GT(before, 0);
+
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(client.Store({volume}, QStringLiteral("ct.dcm"), &stored)) << client.LastError().toStdString();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].stored);
+    EXPECT_EQ(stored[0].size, volume.size());
+    const QString name = stored[0].name;
+    EXPECT_EQ(StoredFiles(store).size(), 1);
+
+    EXPECT_FALSE(client.Fetch({name, name, name, name, name, name}, &files));
+    EXPECT_TRUE(client.LastError().contains("more than once")) << client.LastError().toStdString();
+
+    QTcpSocket oversize;
+    oversize.connectToHost(QHostAddress::LocalHost, quint16(service.Port()));
+    ASSERT_TRUE(oversize.waitForConnected(5000));
+    oversize.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                   + QByteArray::number(KestrovaOptions::kDefaultMaxRequest + 1) + "\r\n\r\n" + QByteArray(4096, '<'));
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (oversize.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        oversize.waitForReadyRead(200);
+        answer += oversize.readAll();
+    }
+    EXPECT_FALSE(answer.contains("200 OK")) << answer.toStdString();
+    EXPECT_NE(oversize.state(), QAbstractSocket::ConnectedState);
+
+    ASSERT_TRUE(client.Fetch({name}, &files)) << client.LastError().toStdString();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0] == volume);
+    EXPECT_LT(PeakMemoryKb(service.Pid()) - before, 8 * 1024);
+}
+
+TEST(KestrovaOptionsTest, RequestsAreCappedUnlessToldOtherwise)
+{
+    const KestrovaOptions plain = KestrovaOptions::Parse({}, QStringLiteral("/opt/q8"));
+    EXPECT_EQ(plain.maxRequest, 512LL * 1024 * 1024);
+    EXPECT_TRUE(plain.ServerArguments().join(' ').contains("--max-request 536870912"));
+    EXPECT_EQ(KestrovaOptions::Parse({"--max-request", "1048576"}, "/opt/q8").maxRequest, 1048576);
+    for (const char *bad : {"0", "-5", "lots"})
+        EXPECT_FALSE(KestrovaOptions::Parse({"--max-request", bad}, "/opt/q8").error.isEmpty()) << bad;
 }
 
 class FakeSystemctl : public IServiceControl {

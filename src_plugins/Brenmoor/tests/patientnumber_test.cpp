@@ -59,6 +59,7 @@ TEST_F(PatientNumberTest, EachModeCountsItsPeriod)
         EXPECT_EQ(MakePatientNumber(c.mode), c.number) << c.mode << " " << c.bits;
     }
     // An empty mode reads the parameter; absent, there is no number.
+    parameters.remove("PatNumberMode");
     EXPECT_EQ(MakePatientNumber(""), "");
     parameters["PatNumberMode"] = "1";
     EXPECT_EQ(MakePatientNumber(""), "2024030513");

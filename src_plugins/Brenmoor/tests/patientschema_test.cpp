@@ -47,6 +47,8 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM information_schema.columns "
                        "WHERE table_schema=DATABASE() AND data_type='float'"),
               QString());
+    // A new clinic numbers its patients automatically from the start.
+    EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
     EXPECT_EQ(Upgrade("patient", 25), 25);

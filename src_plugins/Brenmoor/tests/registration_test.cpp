@@ -461,7 +461,7 @@ TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const QList<QStringList> rows =
         db.Rows(QStringLiteral("SELECT id,name,sex,str1,birthday,birthdaydate,card,first_doctor,start_patient,bStop,"
-                               "last_doctor FROM patient"));
+                               "last_doctor,state FROM patient"));
     ASSERT_EQ(rows.size(), 1);
     const QStringList &row = rows[0];
     EXPECT_EQ(row[0], CurrentPatient.GetId());
@@ -474,6 +474,7 @@ TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
     EXPECT_EQ(row[7], kDoctor1);
     EXPECT_EQ(row[8], "20150817");
     EXPECT_EQ(row[10], QString()) << "last doctor is written by the registration's echo";
+    EXPECT_EQ(row[11], "0") << "尚未开始, not the column's 治疗结束";
 
     const QList<SentRecord> added = Sent(NET_PATIENT_ADDED);
     ASSERT_EQ(added.size(), 1);

@@ -206,6 +206,20 @@ TEST_F(StatisticsTest, DoctorWorkAtAClinic)
     EXPECT_EQ(selected, QStringList{PatientId(1)});
 }
 
+// A registration no doctor took yet still shows the day's charge and record.
+TEST_F(StatisticsTest, DoctorWorkOfARegistrationWithoutADoctor)
+{
+    Register(1, QString(), "2024-03-01 09:00:00", true);
+    Charge(1, kD1, "20240301", 200, 200, 200);
+    ASSERT_TRUE(db.Exec("INSERT INTO treatment(doctor,patient,date) VALUES('d1','" + PatientId(1) + "','20240301')"));
+    CDlg_Statistic_Patlog window;
+    Range(window, QDate(2024, 3, 1), QDate(2024, 3, 1));
+    window.Run();
+    const QList<QStringList> rows = Rows(window);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].mid(11, 3), (QStringList{"200.00", "200.00", "1"}));
+}
+
 TEST_F(StatisticsTest, ErrorsAndTodayOnly)
 {
     Register(1, kD1, "2024-03-05 09:00:00");

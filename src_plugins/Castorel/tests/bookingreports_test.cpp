@@ -56,7 +56,8 @@ TEST_F(BookingReportTest, RatesByDoctorAndDayWithTwoAndNoDecimals)
         QList<QStringList> booking;
     } cases[] = {
         {ReportFilter::kByDoctor,
-         {Texts({"张医生", "3", "2", "66.67%"})},   // the visit without a doctor has no row by doctor
+         // the visit no doctor took yet has a row of its own
+         {Texts({"未指定医生", "1", "0", "0.00%"}), Texts({"张医生", "3", "2", "66.67%"})},
          {Texts({"张医生", "3", "2", "1", "67%"}), Texts({"王医生", "1", "1", "0", "100%"})}},
         {ReportFilter::kByDay,
          {Texts({"2015-05-02", "2", "2", "100.00%"}), Texts({"2015-05-03", "2", "0", "0.00%"})},
@@ -112,6 +113,25 @@ TEST_F(BookingReportTest, TheMissedListShowsTheBookedNameFirstAndTheStoredTimes)
     // Only the ticked doctor.
     auto one = Open<CCollectBooking>(Filter(may1, may14, ReportFilter::kByDay, {QStringLiteral("x9")}));
     EXPECT_EQ(DataRows(*one).size(), 1);
+}
+
+// At 08:00 an appointment of 10:00 not yet arrived is not missed: it counts
+// in the total, not as 未到, and the missed list leaves it out.
+TEST_F(BookingReportTest, AnAppointmentStillAheadIsNotMissed)
+{
+    bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {
+        *BusArgA<PM_HOST_NOW>(a) = QDateTime(QDate(2015, 5, 14), QTime(8, 0));
+    });
+    AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-05-14 07:00:00"), 1);   // missed
+    AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-05-14 07:30:00"), 0);   // kept
+    AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-05-14 10:00:00"), 1);   // ahead
+    for (int kind : {ReportFilter::kByDoctor, ReportFilter::kByDay}) {
+        SCOPED_TRACE(kind);
+        const QString first = kind == ReportFilter::kByDoctor ? QStringLiteral("张医生") : QStringLiteral("2015-05-14");
+        EXPECT_EQ(DataRows(*Open<CReportBooking>(Filter(may1, may14, kind))),
+                  (QList<QStringList>{QStringList{first, "3", "1", "1", "50%"}}));
+    }
+    EXPECT_EQ(DataRows(*Open<CCollectBooking>(Filter(may1, may14, ReportFilter::kByDay))).size(), 1);
 }
 
 // "预约统计表" by day as a chart, as a user sees it.

@@ -146,6 +146,21 @@ TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
     }
 }
 
+// The seeded category 洁治费 has the id "1", as the fixed column 其它 does:
+// its amounts stay in its own column.
+TEST_F(ChargeReportTest, ACategoryWithTheIdOfAFixedColumnKeepsItsAmounts)
+{
+    bus.AddHandler(PM_CHARGE_LIST_CATEGORIES, [](intptr_t, intptr_t b) {
+        BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("1"), QStringLiteral("洁治费")});
+    });
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("0,0,0,0,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("1"), 200, 200);
+    auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+    EXPECT_EQ(view->Grid()->RowTexts(0), (QStringList{QStringLiteral("医生"), QStringLiteral("检查"), QStringLiteral("治疗"),
+                                                      QStringLiteral("洁治费"), QStringLiteral("药品"), QStringLiteral("其它")}));
+    EXPECT_EQ(DataRows(*view).value(0), (QStringList{QStringLiteral("张医生"), "", "", "200.00", "", ""}));
+}
+
 // "收费统计表" by doctor as a table, as a user sees it.
 TEST_F(ChargeReportTest, Screenshot)
 {

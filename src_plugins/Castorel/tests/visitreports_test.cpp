@@ -32,12 +32,14 @@ TEST_F(VisitReportTest, FirstAndReturnVisitsByDoctor)
     AddVisit(QStringLiteral("c3"), QStringLiteral("2015-05-04 09:00:00"), 0);   // only return visits
     AddVisit(QStringLiteral("c3"), QStringLiteral("2015-05-14 23:59:59"), 0);
     AddVisit(QStringLiteral("x9"), QStringLiteral("2015-05-04 09:00:00"), 1);   // a doctor without a name
+    AddVisit(QString(), QStringLiteral("2015-05-05 09:00:00"), 1);              // registered, no doctor yet
     auto view = Open<CReportPatlog>(Filter(kVisitMay1, kVisitMay14, ReportFilter::kByDoctor));
     QList<QStringList> rows = DataRows(*view);
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (QList<QStringList>{Row({"张医生", "3", "1", "2", "33%"}), Row({"王医生", "2", "0", "2", "0%"})}));
+    EXPECT_EQ(rows, (QList<QStringList>{Row({"张医生", "3", "1", "2", "33%"}), Row({"未指定医生", "1", "1", "0", "100%"}),
+                                        Row({"王医生", "2", "0", "2", "0%"})}));
     EXPECT_EQ(view->Grid()->GetItemText(0, 0), QStringLiteral("医生"));
-    EXPECT_EQ(view->GetMaxValue(), 33);
+    EXPECT_EQ(view->GetMaxValue(), 100);
 
     // Only the ticked doctor.
     auto one = Open<CReportPatlog>(Filter(kVisitMay1, kVisitMay14, ReportFilter::kByDoctor, {QStringLiteral("c3")}));

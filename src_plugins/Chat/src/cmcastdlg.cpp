@@ -127,9 +127,8 @@ bool CMCastDlg::UpdateStatus()
     int32_t mode = 0;
     int32_t open = 0;
     BusSend<PM_NET_GET_STATUS>(m_busSend, &mode, &open);
-    // The caption has no closing parenthesis; users know it so.
     setWindowTitle(QStringLiteral("即时通(通讯方式：") + ModeText(mode)
-                   + (open ? QStringLiteral("，状态：正常") : QStringLiteral("，状态：不可通讯")));
+                   + (open ? QStringLiteral("，状态：正常)") : QStringLiteral("，状态：不可通讯)")));
     m_input->SetSendingEnabled(open != 0);
     return open != 0;
 }

@@ -309,9 +309,9 @@ TEST_F(ChatTest, CaptionFollowsTheMessagingState)
         const char *caption;
     };
     const Case cases[] = {
-        {1, 0, "即时通(通讯方式：服务器中转，状态：不可通讯"},
-        {2, 1, "即时通(通讯方式：组播，状态：正常"},
-        {3, 1, "即时通(通讯方式：广播，状态：正常"},
+        {1, 0, "即时通(通讯方式：服务器中转，状态：不可通讯)"},
+        {2, 1, "即时通(通讯方式：组播，状态：正常)"},
+        {3, 1, "即时通(通讯方式：广播，状态：正常)"},
     };
     Login();
     for (const Case &c : cases) {

@@ -193,7 +193,7 @@ Consults Search(PFN_BUS_SEND busSend, const SearchFilter &filter, int offset, in
     QString scope;
     BusSend<PM_STAFF_GET_SCOPE_CONDITION>(busSend, "doctor", &scope);
     const QString condition =
-        QStringLiteral("date>=%1 and date<=%2 and %3 and %4 and %5 and %6 limit %7,%8")
+        QStringLiteral("date>=%1 and date<=%2 and %3 and %4 and %5 and %6 order by date, id limit %7,%8")
             .arg(SqlQuote(filter.from), SqlQuote(filter.to),
                  filter.doctor.isEmpty() ? any : QStringLiteral("(doctor=%1)").arg(SqlQuote(filter.doctor)),
                  filter.consulter.isEmpty() ? any : QStringLiteral("(consulter=%1)").arg(SqlQuote(filter.consulter)),

@@ -136,6 +136,7 @@ TEST_F(LabSearchTest, TheSendDatePageNeedsADoctorAndHidesFeesWithoutTheRight)
     AddOrder(QStringLiteral("J1"), "d1", "20260301");
     AddOrder(QStringLiteral("J2"), "d1", "20260331");
     AddOrder(QStringLiteral("J3"), "d1", "20260401");
+    AddOrder(QStringLiteral("J4"), "d2", "20260315");   // another doctor's: not listed
     CSearchByTime page(&CTestBus::BusSend);
     page.From()->setDate(QDate(2026, 3, 1));
     page.To()->setDate(QDate(2026, 3, 31));

@@ -54,6 +54,7 @@ CConfigPage::CConfigPage(DeviceSettings &settings, QWidget *parent)
     AddPathRow(grid, 4, "Apixia程序路径", &DeviceSettings::APIXIA, "APIXIA", "exe", kProgramFilter);
     AddPathRow(grid, 5, "朗视仪器程序路径", &DeviceSettings::SMARTV, "SMARTV", "exe", kProgramFilter);
     AddPathRow(grid, 6, "美亚程序路径", &DeviceSettings::MEYER, "MEYER", "exe", kProgramFilter);
+    AddPathRow(grid, 7, "普兰梅卡软件目录", &DeviceSettings::Dimaxis, "Dimaxis", "", nullptr);
     layout->addWidget(programs);
     layout->addStretch();
 }
@@ -101,7 +102,7 @@ void CConfigPage::AddPathRow(QGridLayout *grid, int row, const char *label, QStr
     grid->addWidget(new QLabel(QString::fromUtf8(label), grid->parentWidget()), row, 0);
     grid->addWidget(edit, row, 1);
     grid->addWidget(browse, row, 2);
-    const PathField field{setting, edit, QString::fromLatin1(suffix), QString::fromUtf8(filter)};
+    const PathField field{setting, edit, QString::fromLatin1(suffix), filter ? QString::fromUtf8(filter) : QString()};
     m_paths << field;
     connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(); });
     connect(browse, &QPushButton::clicked, this, [this, field] { Browse(field); });
@@ -112,9 +113,14 @@ void CConfigPage::Browse(const PathField &field)
     QString &setting = m_settings.*field.setting;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(field.suffix);
-    dialog.setNameFilter(field.filter);
+    if (field.filter.isEmpty()) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(field.suffix);
+        dialog.setNameFilter(field.filter);
+    }
     if (!setting.isEmpty())
         dialog.selectFile(setting);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,5 +1,5 @@
 // The page "数字化X光机" of the local settings sheet: the device kind, the
-// SIDEXIS mailbox files and the vendor programs' paths. Applying writes the
+// SIDEXIS mailbox files, the vendor programs' paths and the Planmeca folder. Applying writes the
 // settings back when anything differs from what was loaded.
 #pragma once
 
@@ -32,7 +32,7 @@ private:
         QString DeviceSettings::*setting;
         QLineEdit *edit;
         QString suffix;
-        QString filter;
+        QString filter;   // empty: a folder is chosen
     };
     struct KindButton {
         int kind;

@@ -77,7 +77,7 @@ const char *const kPlanmecaFileSuffix[] = {"/planmeca.TIF", "/planmeca.JPG", "/p
 } // namespace
 
 CDlgPlanmeca::CDlgPlanmeca(const QHash<QString, QString> &row, const QString &receiveFolder,
-                           const std::optional<QString> &dimaxisFolder, PFN_BUS_SEND busSend, QWidget *parent)
+                           const QString &dimaxisFolder, PFN_BUS_SEND busSend, QWidget *parent)
     : QDialog(parent)
     , m_receiveFolder(receiveFolder)
     , m_patientId(row.value(QStringLiteral("str1")))

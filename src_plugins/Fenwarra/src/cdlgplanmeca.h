@@ -12,7 +12,6 @@
 #include <QMessageBox>
 
 #include <array>
-#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -28,8 +27,8 @@ public:
 
     // row: str1, name, sex, birthdaydate and first_doctor of the patient;
     // receiveFolder: where imported images are saved; dimaxisFolder: the
-    // Planmeca software's folder, none when not configured.
-    CDlgPlanmeca(const QHash<QString, QString> &row, const QString &receiveFolder, const std::optional<QString> &dimaxisFolder,
+    // Planmeca software's folder, empty when not set.
+    CDlgPlanmeca(const QHash<QString, QString> &row, const QString &receiveFolder, const QString &dimaxisFolder,
                  PFN_BUS_SEND busSend, QWidget *parent = nullptr);
 
     int ImageCount() const { return m_imageCount; }

@@ -40,7 +40,7 @@ void PmBind(void *library, const char *name, F &function)
 
 } // namespace
 
-CPmBridge::CPmBridge(const std::optional<QString> &dimaxisFolder)
+CPmBridge::CPmBridge(const QString &dimaxisFolder)
 {
     Load(dimaxisFolder);
 }
@@ -57,17 +57,20 @@ QString CPmBridge::LibraryPath(const QString &dimaxisFolder)
     return QDir(dimaxisFolder).filePath(QStringLiteral("Program/PmBridge.so"));
 }
 
-void CPmBridge::Load(const std::optional<QString> &dimaxisFolder)
+void CPmBridge::Load(const QString &dimaxisFolder)
 {
-    if (!dimaxisFolder)
-        ShowMessageBox(QStringLiteral("Dimaxis key/path not found in the registry"), QString(), QMessageBox::Ok, QMessageBox::Warning);
-    else if (dimaxisFolder->isEmpty())
-        ShowMessageBox(QStringLiteral("Dimaxis path not found in the registry"), QString(), QMessageBox::Ok, QMessageBox::Warning);
+    if (dimaxisFolder.isEmpty()) {
+        ShowMessageBox(QStringLiteral("未设置普兰梅卡软件目录：请在系统设置“数字化X光机”页填写“普兰梅卡软件目录”！"), QString(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     // Only the Planmeca folder's own library: a bare name would take whatever the loader finds first.
-    if (dimaxisFolder && !dimaxisFolder->isEmpty())
-        m_library = ::dlopen(QFile::encodeName(LibraryPath(*dimaxisFolder)).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QString path = LibraryPath(dimaxisFolder);
+    m_library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_library) {
-        ShowMessageBox(QStringLiteral("Failed to load PmBridge.DLL"), QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::Critical);
+        ShowMessageBox(QStringLiteral("不能加载普兰梅卡接口库%1：请检查系统设置“数字化X光机”页的“普兰梅卡软件目录”！")
+                           .arg(QDir::toNativeSeparators(path)),
+                       QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     Bind();

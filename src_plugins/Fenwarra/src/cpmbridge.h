@@ -8,12 +8,10 @@
 
 #include <QString>
 
-#include <optional>
-
 class CPmBridge {
 public:
-    // dimaxisFolder: none when the setting is missing.
-    explicit CPmBridge(const std::optional<QString> &dimaxisFolder);
+    // dimaxisFolder: the setting "普兰梅卡软件目录", empty when not set.
+    explicit CPmBridge(const QString &dimaxisFolder);
     ~CPmBridge();
     CPmBridge(const CPmBridge &) = delete;
     CPmBridge &operator=(const CPmBridge &) = delete;
@@ -48,7 +46,7 @@ public:
     int16_t DxSetWorklistEntry(const QString &patientId, const QStringList &texts, unsigned char *buffer);
 
 private:
-    void Load(const std::optional<QString> &dimaxisFolder);
+    void Load(const QString &dimaxisFolder);
     void Bind();
     void Unload();
 

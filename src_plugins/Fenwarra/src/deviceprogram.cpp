@@ -8,9 +8,9 @@
 
 namespace DeviceProgram {
 
-bool Start(const QString &program, const QStringList &arguments)
+bool Start(const QString &program, const QStringList &arguments, qint64 *pid)
 {
-    const bool started = QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+    const bool started = QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath(), pid);
     if (!started)
         TraceText(QStringLiteral("FENWARRA: cannot start ") + program);
     return started;

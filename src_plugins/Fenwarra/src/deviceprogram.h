@@ -8,6 +8,7 @@
 namespace DeviceProgram {
 
 // A program that cannot be started is not reported (the vendor's own concern).
-bool Start(const QString &program, const QStringList &arguments = {});
+// pid, when given, takes the started process's id.
+bool Start(const QString &program, const QStringList &arguments = {}, qint64 *pid = nullptr);
 
 } // namespace DeviceProgram

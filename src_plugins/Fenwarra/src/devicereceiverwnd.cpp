@@ -28,14 +28,14 @@ const QString kFailedFolder = QStringLiteral("failed");
 constexpr int kReceivePollMs = 500;
 constexpr int kHandOverSliceMs = 100;
 
-// Files the watcher offers: no folders, hidden or empty files.
-QFileInfoList OfferedFiles(const QString &folder)
+// Images of the folder: no folders, hidden or empty files.
+QFileInfoList ImageFiles(const QString &folder)
 {
-    QFileInfoList offered;
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (entry.size() > 0)
-            offered << entry;
-    return offered;
+    QFileInfoList images;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (entry.size() > 0 && CDeviceReceiverWnd::IsImageFile(entry.fileName()))
+            images << entry;
+    return images;
 }
 
 } // namespace
@@ -119,8 +119,11 @@ void CDeviceReceiverWnd::PollReceiveFolder()
     const QString folder = ReceiveFolder();
     if (folder.isEmpty())
         return;
-    for (const QFileInfo &entry : OfferedFiles(folder)) {
+    // A vendor program may take several polls to write an image: only
+    // files whose size and time held since the last poll are offered.
+    for (const QFileInfo &entry : m_settled.Settled(ImageFiles(folder))) {
         const QString path = entry.absoluteFilePath();
+        m_settled.Forget(path);
         if (m_stop || !RunOnUiThread([this, path] { OnXrayNewFile(path); }))
             return;
     }
@@ -155,21 +158,47 @@ bool CDeviceReceiverWnd::IsImageFile(const QString &path)
 
 void CDeviceReceiverWnd::OnXrayNewFile(const QString &path)
 {
-    if (!IsImageFile(path) || !QFileInfo::exists(path))
-        return;
-    IMAGE_IMPORT import;
-    import.path = path;
-    import.owner = QFileInfo(path).absoluteDir().dirName();
-    import.note = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
-    if (DeviceImport::ImportFile(m_busSend, *m_requester, import).isEmpty()) {
-        // Kept for the user, and out of the watcher's way.
-        MoveToFailed(path);
-        return;
-    }
-    QFile::remove(path);
+    if (IsImageFile(path))
+        ImportReceived(path, QFileInfo(path).absoluteDir().dirName(), *m_requester);
 }
 
-void CDeviceReceiverWnd::MoveToFailed(const QString &path)
+bool CDeviceReceiverWnd::ImportReceived(const QString &path, const QString &owner, MODULE_HANDLE requester)
+{
+    // Already taken, or gone (taken at a patient switch while this call was queued).
+    if (m_importing.contains(path) || m_notRemoved.contains(path) || !QFileInfo::exists(path))
+        return true;
+    m_importing.insert(path);
+    IMAGE_IMPORT import;
+    import.path = path;
+    import.owner = owner;
+    import.note = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
+    const bool imported = !owner.isEmpty() && !DeviceImport::ImportFile(m_busSend, requester, import).isEmpty();
+    if (!imported) {
+        TellNotImported(path, owner, MoveToFailed(path));   // kept for the user, out of the watcher's way
+    } else if (!QFile::remove(path)) {
+        // Left in the folder, it would be offered again at the next polls.
+        TraceText(QStringLiteral("FENWARRA: imported, cannot remove ") + path);
+        m_notRemoved.insert(path);
+    }
+    m_importing.remove(path);
+    return imported;
+}
+
+void CDeviceReceiverWnd::TellNotImported(const QString &path, const QString &owner, const QString &keptAt)
+{
+    QHash<QString, QString> row;
+    const QString name = DevicePatient::ReadRow(m_busSend, owner, "name", row) ? row.value(QStringLiteral("name")) : QString();
+    const QString patient = name.isEmpty() ? owner : QStringLiteral("%1（%2）").arg(name, owner);
+    QString text = QStringLiteral("图像文件：%1\n患者：%2\n").arg(QFileInfo(path).fileName(), patient);
+    text += keptAt.isEmpty() ? QStringLiteral("文件仍在：%1").arg(QDir::toNativeSeparators(path))
+                             : QStringLiteral("文件已保存在：%1").arg(QDir::toNativeSeparators(keptAt));
+    TraceText(QStringLiteral("FENWARRA: not imported ") + path);
+    const QByteArray title = QStringLiteral("影像未能导入").toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    BusSend<PM_UI_NOTIFY_STICKY>(m_busSend, title.constData(), bytes.constData());
+}
+
+QString CDeviceReceiverWnd::MoveToFailed(const QString &path)
 {
     const QFileInfo file(path);
     QDir folder = file.absoluteDir();
@@ -177,19 +206,28 @@ void CDeviceReceiverWnd::MoveToFailed(const QString &path)
     QString target = folder.filePath(kFailedFolder + u'/' + file.fileName());
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = folder.filePath(QStringLiteral("%1/%2-%3").arg(kFailedFolder).arg(n).arg(file.fileName()));
-    if (!QFile::rename(path, target))
-        TraceText(QStringLiteral("FENWARRA: cannot move ") + path);
+    if (QFile::rename(path, target))
+        return target;
+    TraceText(QStringLiteral("FENWARRA: cannot move ") + path);
+    return QString();
 }
 
 void CDeviceReceiverWnd::ClearReceiveFolder()
 {
-    const QString folder = ReceiveFolder();
+    QString folder;
+    QString owner;
+    {
+        QMutexLocker lock(&m_folderLock);
+        folder = m_receiveFolder;
+        owner = m_folderPatient;
+        m_receiveFolder.clear();   // the watcher leaves it from now on
+        m_folderPatient.clear();
+    }
     if (folder.isEmpty())
         return;
-    QMutexLocker lock(&m_folderLock);
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (IsImageFile(entry.fileName()) && entry.size() > 0)
-            MoveToFailed(entry.absoluteFilePath());
+            ImportReceived(entry.absoluteFilePath(), owner, *m_requester);
         else
             QFile::remove(entry.absoluteFilePath());
     }
@@ -198,8 +236,11 @@ void CDeviceReceiverWnd::ClearReceiveFolder()
 
 bool CDeviceReceiverWnd::PrepareReceiveFolder(const PATIENT_ID_NAME &patient)
 {
-    if (patient.id == m_folderPatient && !ReceiveFolder().isEmpty())
-        return true;
+    {
+        QMutexLocker lock(&m_folderLock);
+        if (patient.id == m_folderPatient && !m_receiveFolder.isEmpty())
+            return true;
+    }
     ClearReceiveFolder();
     if (m_programFolder.isEmpty()) {
         ShowMessageBox(QStringLiteral("操作不成功，请重试！"), QString());

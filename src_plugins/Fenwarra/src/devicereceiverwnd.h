@@ -12,10 +12,12 @@
 #pragma once
 
 #include "bus.h"
+#include "settledfiles.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QSemaphore>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -55,13 +57,19 @@ public:
     bool RunOnUiThread(std::function<void()> work);
 
     void HandOffToDevice();
-    // Other files deleted, images not imported moved to failed/, the folder
-    // removed when nothing is left.
+    // The folder let go: its images imported for the patient it belongs to
+    // (those refused kept in failed/ and told), other files deleted, the
+    // folder removed when nothing is left.
     void ClearReceiveFolder();
     QString ReceiveFolder() const;
 
     // One file of the receive folder, on the user-interface thread.
     void OnXrayNewFile(const QString &path);
+    // An image imported for that patient and announced to the requester,
+    // then removed; one the archive refuses is moved to failed/ beside it and
+    // a sticky notice names it and the patient. False when refused. The
+    // camera's pictures come through here too.
+    bool ImportReceived(const QString &path, const QString &owner, MODULE_HANDLE requester);
 
     static bool IsImageFile(const QString &path);
 
@@ -73,7 +81,9 @@ private:
     bool PrepareReceiveFolder(const PATIENT_ID_NAME &patient);
     void HandOffCliniview(const PATIENT_ID_NAME &patient);
     void HandOffPlanmeca(const PATIENT_ID_NAME &patient, const QString &folder);
-    void MoveToFailed(const QString &path);
+    // The path it was moved to, "" when it could not be moved.
+    QString MoveToFailed(const QString &path);
+    void TellNotImported(const QString &path, const QString &owner, const QString &keptAt);
 
     PFN_BUS_SEND m_busSend;
     const DeviceSettings &m_settings;
@@ -86,6 +96,10 @@ private:
     mutable QMutex m_folderLock;   // the two below: written here, read by the watcher
     QString m_receiveFolder;
     QString m_folderPatient;
+
+    CSettledFiles m_settled;       // the watcher's own
+    QSet<QString> m_importing;     // user-interface thread: a path never imported twice at once
+    QSet<QString> m_notRemoved;    // imported, yet the file would not go: never imported again
 
     std::atomic<bool> m_stop{false};
     QSemaphore m_handled;

@@ -39,8 +39,7 @@ void DeviceSettings::Load()
     SMARTV = ReadXRayKey("SMARTV");
     MEYER = ReadXRayKey("MEYER");
     WinDir = ReadXRayKey("WinDir");
-    QString dimaxis;
-    Dimaxis = ReadConfigValue(kXRayGroup, QStringLiteral("Dimaxis"), dimaxis) ? std::optional(dimaxis) : std::nullopt;
+    Dimaxis = ReadXRayKey("Dimaxis");
 }
 
 bool DeviceSettings::Save() const
@@ -58,6 +57,7 @@ bool DeviceSettings::Save() const
         {QStringLiteral("APIXIA"), APIXIA},
         {QStringLiteral("SMARTV"), SMARTV},
         {QStringLiteral("MEYER"), MEYER},
+        {QStringLiteral("Dimaxis"), Dimaxis},
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <optional>
 
 namespace DeviceKind {
 constexpr int kNone = -1;
@@ -40,13 +39,13 @@ struct DeviceSettings {
     // CLINIVIEW program's folder.
     QString WinDir;
     // The Planmeca software's folder (its PmBridge library is in Program/);
-    // not on the page. None when the key is missing.
-    std::optional<QString> Dimaxis;
+    // empty when not set.
+    QString Dimaxis;
 
     // Missing keys take their defaults (kind -1, the two mailbox files under
     // c:\PDATA, Receive_New false, paths empty).
     void Load();
-    // The twelve keys of the page, Device_Type first.
+    // The thirteen keys of the page, Device_Type first.
     bool Save() const;
 
     // The folder of the CLINIVIEW hand-off file.

@@ -1,6 +1,7 @@
 // See fenwarramodule.h.
 #include "fenwarramodule.h"
 
+#include "camerareceiver.h"
 #include "cconfigpage.h"
 #include "cdlgplanmeca.h"
 #include "cdrlink.h"
@@ -47,6 +48,9 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
         else
             dialog.exec();
     });
+    m_camera = std::make_unique<CCameraReceiver>(m_busSend, folder, [this](const QString &path, const QString &owner, MODULE_HANDLE requester) {
+        m_receiver->ImportReceived(path, owner, requester);
+    });
     m_acquire = std::make_unique<CDeviceAcquire>(m_busSend, m_settings, *m_receiver, m_requester);
     m_cdr = std::make_unique<CCdrLink>(m_busSend);
     m_acquire->SetVendorKind(DeviceKind::kSchick, [this](const PATIENT_ID_NAME &patient) { m_cdr->Acquire(patient); });
@@ -66,12 +70,19 @@ void CFenwarraModule::OnHostStart(int32_t *proceed)
 void CFenwarraModule::OnHostExit()
 {
     // The watcher ends before the window system does.
+    if (m_camera)
+        m_camera->Stop();
     if (m_receiver)
         m_receiver->Stop();
 }
 
 void CFenwarraModule::OnXrayAcquire(MODULE_HANDLE requester, intptr_t source)
 {
+    if (source == CCameraReceiver::kCameraSource) {
+        if (m_camera)
+            m_camera->Request(requester);
+        return;
+    }
     if (m_acquire)
         m_acquire->Request(requester, source);
 }

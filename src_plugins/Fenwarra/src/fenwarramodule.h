@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CCameraReceiver;
 class CConfigPage;
 class CDlgPlanmeca;
 class CCdrLink;
@@ -40,6 +41,7 @@ public:
     DeviceSettings &Settings() { return m_settings; }
     MODULE_HANDLE Requester() const { return m_requester; }
     CDeviceReceiverWnd *Receiver() { return m_receiver.get(); }
+    CCameraReceiver *Camera() { return m_camera.get(); }
     CConfigPage *Page() { return m_configPage.get(); }
     CSidexisExchange *Sidexis() { return m_sidexis.get(); }
     CCdrLink *Cdr() { return m_cdr.get(); }
@@ -54,6 +56,7 @@ private:
     DeviceSettings m_settings;
     MODULE_HANDLE m_requester = nullptr;   // the last X-ray request's module
     std::unique_ptr<CDeviceReceiverWnd> m_receiver;
+    std::unique_ptr<CCameraReceiver> m_camera;
     std::unique_ptr<CDeviceAcquire> m_acquire;
     std::unique_ptr<CSidexisExchange> m_sidexis;
     std::unique_ptr<CDbswinLink> m_dbswin;

@@ -114,11 +114,12 @@ PollResult TakeFirst(const QString &path, SLIDA_RECORD &record)
     const int length = SlidaFormat::RecordLength(all);
     if (length < 0)
         return PollResult::Nothing;
-    if (length >= kMinimumRecord && length > all.size()) {
+    const bool possible = length >= kMinimumRecord && length <= SlidaFormat::kMaximumRecord;
+    if (possible && length > all.size()) {
         Trace("\n文件错误！\n");
         return PollResult::Waiting;
     }
-    if (length < kMinimumRecord || (all[length - 2] != '\r' && all[length - 1] != '\n')) {
+    if (!possible || (all[length - 2] != '\r' && all[length - 1] != '\n')) {
         Trace("\nsdx文件格式有异常,该文件将被清空！\n");
         KeepBadMailbox(path, all);
         file.Replace(QByteArray());

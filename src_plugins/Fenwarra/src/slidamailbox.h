@@ -19,7 +19,7 @@ AppendResult Append(const QString &path, const QByteArray &bytes);
 enum class PollResult {
     Nothing,     // no mailbox, locked in every attempt, or empty
     Taken,       // the first record is out of the file and in record
-    Emptied,     // a first record without its terminators: the file emptied, its bytes kept in <path>.bad
+    Emptied,     // a first record without its terminators or with a length no record has: the file emptied, its bytes kept in <path>.bad
     Waiting,     // a record not complete yet: the file is left for the next poll
 };
 // Takes the first record out of the local mailbox under one lock in one

@@ -130,7 +130,7 @@ int RecordLength(const QByteArray &mailbox)
 {
     if (mailbox.size() < 2)
         return -1;
-    return static_cast<qint16>(static_cast<quint8>(mailbox[0]) | (static_cast<quint8>(mailbox[1]) << 8));
+    return static_cast<quint8>(mailbox[0]) | (static_cast<quint8>(mailbox[1]) << 8);
 }
 
 } // namespace SlidaFormat

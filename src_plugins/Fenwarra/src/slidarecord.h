@@ -37,7 +37,13 @@ QByteArray Encode(const SLIDA_RECORD &record, char kind);
 // byte within its width is cut at the width.
 SLIDA_RECORD Decode(const QByteArray &bytes);
 
-// The length field at the start of a mailbox, read as signed; -1 with fewer than 2 bytes.
+// The most bytes a record of any kind can take: fourteen fields of up to 255
+// bytes each with their zero bytes, the head and CR LF. A length field above
+// it is damage, never a record still being written.
+constexpr int kMaximumRecord = 4 + 14 * 256 + 2;
+
+// The length field at the start of a mailbox, unsigned (0 to 65535); -1 with
+// fewer than 2 bytes.
 int RecordLength(const QByteArray &mailbox);
 
 } // namespace SlidaFormat

@@ -6,7 +6,13 @@
 #include "testdatabase.h"
 #include "testfakes.h"
 
+#include "camerareceiver.h"
 #include "fenwarramodule.h"
+
+#include "devicechooser.h"
+#include "glenwickdlg.h"
+#include "sanelibrary.h"
+#include "sanesource.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -14,7 +20,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,4 +148,54 @@ TEST_F(DeviceArchiveTest, AKodakPictureInTheReceiveFolderBecomesThePatientsPictu
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT owner, ext FROM picture")), (QList<QStringList>{{QStringLiteral("pz"), QStringLiteral("jpg")}}))
         << db.LastError().toStdString();
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Camera/pz/x.JPG"))));
+}
+
+// The camera button end to end: the request starts the capture program and
+// listens; the capture window (here in this process) takes a picture from
+// SANE's own test backend and hands its path over; the picture lands in the
+// patient's archive and the file leaves Glenwick's folder.
+TEST_F(DeviceArchiveTest, APictureFromTheCameraBecomesThePatientsPicture)
+{
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", home.path().toLocal8Bit());   // the socket of this test alone
+    QTemporaryDir config;
+    for (const auto &[name, text] : {std::pair{"dll.conf", QByteArray("test\n")},
+                                     std::pair{"test.conf", QByteArray("number_of_devices 1\nmode Color\ndepth 8\nresolution 127.0\n"
+                                                                       "test-picture \"Solid black\"\ntl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\n")}}) {
+        QFile file(config.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    qputenv("SANE_CONFIG_DIR", config.path().toLocal8Bit());
+    QFile program(home.filePath(QStringLiteral("Glenwick")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nexit 0\n");   // the window the user works is the one below
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    StartBridge({{QStringLiteral("Device_Type"), QStringLiteral("9")}});
+    module->OnXrayAcquire(reinterpret_cast<MODULE_HANDLE>(0x5151), CCameraReceiver::kCameraSource);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(module->Camera()->IsListening());
+
+    CGlenwickDlg glenwick(std::make_unique<CSaneSource>(std::make_unique<CSaneLibrary>()), home.path());
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<CDeviceChooser *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_TRUE(chooser->Select(QStringLiteral("test:0")));
+        chooser->accept();
+    });
+    glenwick.ChooseButton()->click();
+    ASSERT_TRUE(glenwick.CaptureButton()->isEnabled());
+    QTest::qWait(CGlenwickDlg::kTransferGuardMs + 10);
+    glenwick.CaptureButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !acquired.isEmpty(); }, 8000));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT owner FROM picture")), (QList<QStringList>{{QStringLiteral("pz")}})) << db.LastError().toStdString();
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Camera"))).entryList(QDir::Files).isEmpty());
+    module->OnHostExit();
+    qunsetenv("SANE_CONFIG_DIR");
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }

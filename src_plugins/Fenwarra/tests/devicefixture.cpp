@@ -49,6 +49,7 @@ void DeviceTest::SetUp()
     bus.AddHandler(PM_IMAGE_IMPORT_FILE, [this](intptr_t a, intptr_t b) {
         const IMAGE_IMPORT *import = BusArgB<PM_IMAGE_IMPORT_FILE>(b);
         imports << QStringLiteral("%1 %2 %3").arg(import->owner, import->note, QFileInfo(import->path).fileName());
+        importedSizes << QFileInfo(import->path).size();
         if (QString *id = BusArgA<PM_IMAGE_IMPORT_FILE>(a))
             *id = pictureIds.isEmpty() ? nextPictureId : pictureIds.takeFirst();
     });

@@ -51,6 +51,7 @@ protected:
     QMap<QString, QString> numbers;   // patient id -> record number
     QStringList boxes;
     QStringList imports;              // "owner note path" of each import offered
+    QList<qint64> importedSizes;      // the file's size when each was offered
     QString nextPictureId = QStringLiteral("p1");   // "" answers without an id
     QStringList pictureIds;   // answered in turn before nextPictureId
     QList<QPair<MODULE_HANDLE, QString>> acquired;

@@ -49,6 +49,8 @@ protected:
     }
 };
 
+// The camera (source 0) has its own path (camera_test.cpp) and leaves the
+// X-ray requester alone.
 TEST_F(DeviceHandOffTest, OnlyXRayRequestsAreServedAndTheRequesterIsKeptFirst)
 {
     StartAs(-1);
@@ -61,7 +63,7 @@ TEST_F(DeviceHandOffTest, OnlyXRayRequestsAreServedAndTheRequesterIsKeptFirst)
         module->OnXrayAcquire(reinterpret_cast<MODULE_HANDLE>(0x77), source);
         EXPECT_EQ(module->Requester(), requester) << source;
     }
-    EXPECT_EQ(currentAsked, 0);
+    EXPECT_EQ(currentAsked, 1);   // the camera's request only
 }
 
 TEST_F(DeviceHandOffTest, WithoutAPatientTheUserIsAskedToPickOne)

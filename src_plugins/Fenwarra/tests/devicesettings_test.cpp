@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(DeviceTest, WithoutSettingsTheKindIsNoneAndTheAnswerZeroBeforeStart)
     EXPECT_EQ(kind, -1);
 }
 
-TEST_F(DeviceTest, FirstApplyWritesTheTwelveKeysKindFirst)
+TEST_F(DeviceTest, FirstApplyWritesTheThirteenKeysKindFirst)
 {
     Start();
     auto *page = static_cast<CConfigPage *>(pages.value(0));
@@ -83,11 +84,13 @@ TEST_F(DeviceTest, FirstApplyWritesTheTwelveKeysKindFirst)
     KindButton(page, 2)->click();
     page->findChild<QLineEdit *>(QStringLiteral("Kodak"))->setText(QStringLiteral("/opt/kodak/KODAK.exe"));
     page->findChild<QCheckBox *>(QStringLiteral("Receive_New"))->setChecked(true);
+    ASSERT_TRUE(page->findChild<QPushButton *>(QStringLiteral("DimaxisBrowse")));
+    page->findChild<QLineEdit *>(QStringLiteral("Dimaxis"))->setText(QStringLiteral("/opt/planmeca"));
     page->grab().save(QStringLiteral(Q8_BUILD_DIR "/xray-settings.png"));
     ASSERT_TRUE(page->OnApply());
 
     EXPECT_EQ(XRayKeysInOrder(), (QStringList{"Device_Type", "MailBoxFile_SIDEXIS", "MailBoxFile_PM", "Sirona", "Receive_New",
-                                              "Kodak", "VixWin", "CLINIVIEW", "DBSWIN", "APIXIA", "SMARTV", "MEYER"}));
+                                              "Kodak", "VixWin", "CLINIVIEW", "DBSWIN", "APIXIA", "SMARTV", "MEYER", "Dimaxis"}));
     QString value;
     ASSERT_TRUE(ReadConfigValue(QStringLiteral("XRayDevice"), QStringLiteral("Device_Type"), value));
     EXPECT_EQ(value, QStringLiteral("2"));
@@ -96,6 +99,9 @@ TEST_F(DeviceTest, FirstApplyWritesTheTwelveKeysKindFirst)
     ASSERT_TRUE(ReadConfigValue(QStringLiteral("XRayDevice"), QStringLiteral("Receive_New"), value));
     EXPECT_EQ(value, QStringLiteral("true"));
     EXPECT_EQ(module->Settings().Device_Type, 2);   // the next request uses it at once
+    EXPECT_EQ(module->Settings().Dimaxis, QStringLiteral("/opt/planmeca"));
+    ASSERT_TRUE(ReadConfigValue(QStringLiteral("XRayDevice"), QStringLiteral("Dimaxis"), value));
+    EXPECT_EQ(value, QStringLiteral("/opt/planmeca"));
 }
 
 TEST_F(DeviceTest, AKindNoButtonShowsStaysWhenApplied)

@@ -59,10 +59,9 @@ protected:
                 {QStringLiteral("sex"), sex}, {QStringLiteral("birthdaydate"), QStringLiteral("19900102")},
                 {QStringLiteral("first_doctor"), QStringLiteral("d1")}};
     }
-    std::unique_ptr<CDlgPlanmeca> Open(const QHash<QString, QString> &row, std::optional<QString> folder = {})
+    std::unique_ptr<CDlgPlanmeca> Open(const QHash<QString, QString> &row)
     {
-        auto dialog = std::make_unique<CDlgPlanmeca>(row, receive, folder ? folder : std::optional(dimaxis.path()),
-                                                     &CTestBus::BusSend);
+        auto dialog = std::make_unique<CDlgPlanmeca>(row, receive, dimaxis.path(), &CTestBus::BusSend);
         dialog->show();
         return dialog;
     }
@@ -165,13 +164,14 @@ TEST_F(PlanmecaTest, WithoutTheLibraryNothingIsSelected)
     struct Case {
         const char *name;
         const char *library;      // "" leaves the folder without one
-        std::optional<QString> folder;   // none: the setting missing; "" the folder of this test
+        bool set;                 // false: the setting empty; true: the folder of this test
         QStringList boxes;
     } cases[] = {
-        {"no library", "", QString(), {QStringLiteral("Failed to load PmBridge.DLL")}},
-        {"no setting", "", std::nullopt,
-         {QStringLiteral("Dimaxis key/path not found in the registry"), QStringLiteral("Failed to load PmBridge.DLL")}},
-        {"no DxSelectPatient", "FakePmBridgeNoSelect", QString(), {QStringLiteral("Failed to register the PmBridge functions")}},
+        {"no library", "", true,
+         {QStringLiteral("不能加载普兰梅卡接口库%1：请检查系统设置“数字化X光机”页的“普兰梅卡软件目录”！")
+              .arg(CPmBridge::LibraryPath(dimaxis.path()))}},
+        {"no setting", "", false, {QStringLiteral("未设置普兰梅卡软件目录：请在系统设置“数字化X光机”页填写“普兰梅卡软件目录”！")}},
+        {"no DxSelectPatient", "FakePmBridgeNoSelect", true, {QStringLiteral("Failed to register the PmBridge functions")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +179,7 @@ TEST_F(PlanmecaTest, WithoutTheLibraryNothingIsSelected)
         QFile::remove(CPmBridge::LibraryPath(dimaxis.path()));
         if (*c.library)
             UseLibrary(c.library);
-        const std::optional<QString> folder = c.folder ? std::optional(dimaxis.path()) : std::nullopt;
+        const QString folder = c.set ? dimaxis.path() : QString();
         auto dialog = std::make_unique<CDlgPlanmeca>(Row(QStringLiteral("A1")), receive, folder, &CTestBus::BusSend);
         dialog->show();
         EXPECT_EQ(boxes, c.boxes);

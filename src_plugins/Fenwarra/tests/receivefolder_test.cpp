@@ -1,7 +1,8 @@
 // The receive folder Camera/<patient id>: made at a hand-off, watched every
-// half second, its images offered to the picture archive one at a time on
-// the user-interface thread; what the archive refuses is kept aside, and an
-// exit never waits on a hand-over.
+// half second, its finished images offered to the picture archive one at a
+// time on the user-interface thread; what the archive refuses is kept aside
+// and told, images left at a patient switch or exit go to their own patient,
+// and an exit never waits on a hand-over.
 #include "devicefixture.h"
 
 #include "devicereceiverwnd.h"
@@ -36,10 +37,15 @@ protected:
         SelectPatient(QStringLiteral("pa"), QStringLiteral("王小明"));
         Acquire();
         folder = QDir(home.path()).filePath(QStringLiteral("Camera/pa"));
+        bus.AddHandler(PM_UI_NOTIFY_STICKY, [this](intptr_t a, intptr_t b) {
+            notices << QString::fromUtf8(BusArgA<PM_UI_NOTIFY_STICKY>(a)) + u'|' + QString::fromUtf8(BusArgB<PM_UI_NOTIFY_STICKY>(b));
+        });
     }
     QString In(const QString &name) const { return QDir(folder).filePath(name); }
 
     QString folder;
+    QStringList notices;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 };
 
 TEST_F(ReceiveFolderTest, ImagesAreImportedAndAnnouncedOtherFilesStay)
@@ -50,7 +56,6 @@ TEST_F(ReceiveFolderTest, ImagesAreImportedAndAnnouncedOtherFilesStay)
     WriteFile(In(QStringLiteral("empty.png")), QByteArray());
     WriteFile(In(QStringLiteral("x.JPG")));
     ASSERT_TRUE(WaitUntil([this] { return !acquired.isEmpty(); }));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     EXPECT_EQ(imports, QStringList{QStringLiteral("pa %1 x.JPG").arg(today)});
     EXPECT_EQ(acquired.first(), qMakePair(requester, QStringLiteral("p1")));
     EXPECT_FALSE(QFile::exists(In(QStringLiteral("x.JPG"))));
@@ -70,6 +75,32 @@ TEST_F(ReceiveFolderTest, AnImageTheArchiveRefusesIsMovedAsideOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(imports.size(), 1);
     EXPECT_TRUE(acquired.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("a.png"))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("王小明"))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("failed"))) << notices.first().toStdString();
+}
+
+TEST_F(ReceiveFolderTest, AnImageStillBeingWrittenIsImportedOnceWhole)
+{
+    QFile file(In(QStringLiteral("slow.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray chunk(1000, 'x');
+    for (int i = 0; i < 8; ++i) {   // a write every 200 ms across several polls
+        file.write(chunk);
+        file.flush();
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(imports.isEmpty()) << "offered after " << (i + 1) << " writes";
+    }
+    file.write(chunk);
+    file.close();
+    ASSERT_TRUE(WaitUntil([this] { return !imports.isEmpty(); }));
+    EXPECT_EQ(importedSizes, QList<qint64>{9000});
+    QThread::msleep(1200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imports, QStringList{QStringLiteral("pa %1 slow.jpg").arg(today)});
+    EXPECT_FALSE(QFile::exists(In(QStringLiteral("slow.jpg"))));
 }
 
 TEST_F(ReceiveFolderTest, OneFolderPerPatientAndTheOldOneClearedWithItsImagesKept)
@@ -85,23 +116,32 @@ TEST_F(ReceiveFolderTest, OneFolderPerPatientAndTheOldOneClearedWithItsImagesKep
     const QString second = QDir(home.path()).filePath(QStringLiteral("Camera/pb"));
     EXPECT_EQ(module->Receiver()->ReceiveFolder(), second);
 
-    // An image not yet imported when the patient changes is kept aside.
-    nextPictureId.clear();
+    // An image not yet imported when the patient changes goes to the
+    // patient of its folder; one the archive refuses is kept and told.
     SelectPatient(QStringLiteral("pa"), QStringLiteral("王小明"));
     WriteFile(QDir(second).filePath(QStringLiteral("late.bmp")));
+    WriteFile(QDir(second).filePath(QStringLiteral("refused.png")));
+    pictureIds = {QStringLiteral("p7"), QString()};
     Acquire();
-    EXPECT_TRUE(QFile::exists(QDir(second).filePath(QStringLiteral("failed/late.bmp"))));
+    EXPECT_EQ(imports, (QStringList{QStringLiteral("pb %1 late.bmp").arg(today), QStringLiteral("pb %1 refused.png").arg(today)}));
+    EXPECT_FALSE(QFile::exists(QDir(second).filePath(QStringLiteral("late.bmp"))));
+    EXPECT_TRUE(QFile::exists(QDir(second).filePath(QStringLiteral("failed/refused.png"))));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("refused.png"))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("李四"))) << notices.first().toStdString();
 }
 
 TEST_F(ReceiveFolderTest, ExitDuringAHandOverReturnsAtOnce)
 {
     WriteFile(In(QStringLiteral("a.jpg")));
-    QThread::msleep(800);   // the watcher has posted the file; this thread does not handle it
+    QThread::msleep(1300);   // settled over two polls, the watcher has posted the file; this thread does not handle it
     QElapsedTimer timer;
     timer.start();
     module->OnHostExit();
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_TRUE(QFile::exists(In(QStringLiteral("failed/a.jpg"))));   // cleared at exit, yet kept
+    // Imported for its patient at exit, and the queued offer finds it gone.
+    EXPECT_EQ(imports, QStringList{QStringLiteral("pa %1 a.jpg").arg(today)});
+    EXPECT_FALSE(QFile::exists(In(QStringLiteral("a.jpg"))));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(imports.isEmpty());
+    EXPECT_EQ(imports.size(), 1);
 }

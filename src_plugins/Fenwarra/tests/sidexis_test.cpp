@@ -391,6 +391,11 @@ TEST_F(SidexisTest, AFirstRecordWithoutItsEndIsEmptiedAndKept)
         {"CR then no LF", [](QByteArray r) { r[r.size() - 1] = 'x'; return r; }, true},
         {"neither", [](QByteArray r) { r[r.size() - 1] = 'x'; r[r.size() - 2] = 'x'; return r; }, false},
         {"length 4", [](QByteArray r) { r[0] = 4; r[1] = 0; return r; }, false},
+        // Negative when read as signed: must not block the mailbox for ever.
+        {"length 0x8000", [](QByteArray r) { r[0] = 0; r[1] = char(0x80); return r; }, false},
+        {"length 0xFFFF", [](QByteArray r) { r[0] = char(0xFF); r[1] = char(0xFF); return r; }, false},
+        // Longer than any record: its bytes would never come.
+        {"length 0x2000", [](QByteArray r) { r[0] = 0; r[1] = 0x20; return r; }, false},
     };
     StartSidexis();
     const QByteArray record = PatientAnnounced(QStringLiteral("丁"), QStringLiteral("M"), QStringLiteral("01.01.1980"));

@@ -1,10 +1,15 @@
 #include "filestoremodule.h"
 
 #include "configxml.h"
+#include "folderfilestore.h"
+#include "messagebox.h"
+#include "servicefilestore.h"
+#include "trace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -31,13 +36,46 @@ QString CFileStoreModule::ConfiguredFolder()
     return QDir(FileStoreProgramFolder()).absoluteFilePath(folder.trimmed());
 }
 
+QString CFileStoreModule::ConfiguredCacheFolder()
+{
+    QString folder;
+    ReadConfigValue(QStringLiteral("OFS"), QStringLiteral("CacheFolder"), folder);
+    if (folder.trimmed().isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Q8/attachments");
+    return QDir(FileStoreProgramFolder()).absoluteFilePath(folder.trimmed());
+}
+
+std::unique_ptr<CFileStore> CFileStoreModule::ConfiguredStore(std::function<void(const QString &)> unreachable)
+{
+    QString address;
+    ReadConfigValue(QStringLiteral("OFS"), QStringLiteral("IP"), address);
+    if (CServiceFileStore::EndpointOf(address).isEmpty())
+        return std::make_unique<CFolderFileStore>(ConfiguredFolder());
+    auto service = std::make_unique<CServiceFileStore>(address, ConfiguredCacheFolder(), std::move(unreachable));
+    // The connection page stores this machine's address when nobody set a
+    // file server up: only a service running here makes it one.
+    if (service->IsLocal() && !service->Answers()) {
+        Trace("FileStore: no attachment service answers at %s; files stay in the folder",
+              qPrintable(service->Endpoint()));
+        return std::make_unique<CFolderFileStore>(ConfiguredFolder());
+    }
+    return service;
+}
+
 // The folder is read before the first use, since the host's upgrade may
 // fetch before PM_HOST_INIT has reached this module; calls from several
 // threads meet a store made once on the user-interface thread at start.
-const CFolderFileStore &CFileStoreModule::Store()
+const CFileStore &CFileStoreModule::Store()
 {
-    if (!m_store)
-        m_store = std::make_unique<CFolderFileStore>(ConfiguredFolder());
+    if (!m_store) {
+        // Calls come from worker threads too: the box waits for the interface thread.
+        m_store = ConfiguredStore([](const QString &text) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [text] { ShowMessageBox(text, QString(), QMessageBox::Ok, QMessageBox::Warning); },
+                    Qt::QueuedConnection);
+        });
+    }
     return *m_store;
 }
 

@@ -72,6 +72,19 @@ QString CFolderFileStore::Store(const void *data, qint64 length, const QString &
     return QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
+bool CFolderFileStore::Keep(const QString &key, const void *data, qint64 length) const
+{
+    if (!IsWellFormedKey(key) || !data || length < 0)
+        return false;
+    QStringList parts = KeyParts(key);
+    const QString file = parts.takeLast();
+    const QString folder = parts.join(QLatin1Char('/'));
+    if (!folder.isEmpty() && !QDir(m_folder).mkpath(folder))
+        return false;
+    return WriteNew(m_folder + QLatin1Char('/') + (folder.isEmpty() ? file : folder + QLatin1Char('/') + file), data,
+                    length);
+}
+
 // Written under a hidden temporary name, flushed, made read-only, then linked
 // under its name: a reader never sees half a file and no file is replaced.
 bool CFolderFileStore::WriteNew(const QString &target, const void *data, qint64 length) const

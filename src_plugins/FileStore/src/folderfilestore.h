@@ -5,22 +5,31 @@
 // Every call may come from any thread.
 #pragma once
 
+#include "filestore.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 
-class CFolderFileStore {
+class CFolderFileStore : public CFileStore {
 public:
     explicit CFolderFileStore(const QString &folder);
 
     const QString &Folder() const { return m_folder; }
 
     // The new file's key, "" when it could not be written.
-    QString Store(const void *data, qint64 length, const QString &extension,
-                  const QDate &day = QDate::currentDate()) const;
+    QString Store(const void *data, qint64 length, const QString &extension) const override
+    {
+        return Store(data, length, extension, QDate::currentDate());
+    }
+    QString Store(const void *data, qint64 length, const QString &extension, const QDate &day) const;
+    // Writes a file under a key given elsewhere; false when the key is not
+    // well formed or the file could not be written (a file already there
+    // stays as it is).
+    bool Keep(const QString &key, const void *data, qint64 length) const;
     // The absolute path of the stored file, "" for a key that names none.
-    QString Fetch(const QString &key) const;
-    bool Delete(const QString &key) const;
+    QString Fetch(const QString &key) const override;
+    bool Delete(const QString &key) const override;
 
     // True for parts of [A-Za-z0-9._-] joined by '\' or '/', none empty, "." or "..".
     static bool IsWellFormedKey(const QString &key);

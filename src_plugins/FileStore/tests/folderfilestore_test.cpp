@@ -1,6 +1,7 @@
 // The folder store: files written whole and never replaced, and keys that
 // reach nothing outside the folder.
 #include "folderfilestore.h"
+#include "storedbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray ReadStoredFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class FolderFileStoreTest : public ::testing::Test {
 protected:
@@ -39,7 +34,7 @@ TEST_F(FolderFileStoreTest, StoresFetchesAndDeletes)
     const QString path = store.Fetch(key);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
-    EXPECT_EQ(ReadStoredFile(path), bytes);
+    EXPECT_EQ(StoredBytes(path), bytes);
     EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
     EXPECT_EQ(store.Fetch(QString(key).replace(QLatin1Char('\\'), QLatin1Char('/'))), path);
     // Nothing but the file is left in its folder (no temporary copy).
@@ -74,7 +69,7 @@ TEST_F(FolderFileStoreTest, ParallelStoresGiveDistinctWholeFiles)
         for (const auto &[key, bytes] : perThread) {
             ASSERT_FALSE(key.isEmpty());
             keys.insert(key);
-            EXPECT_EQ(ReadStoredFile(store.Fetch(key)), bytes) << key.toStdString();
+            EXPECT_EQ(StoredBytes(store.Fetch(key)), bytes) << key.toStdString();
         }
     }
     EXPECT_EQ(keys.size(), kThreads * kPerThread);

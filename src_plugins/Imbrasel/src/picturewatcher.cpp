@@ -84,8 +84,7 @@ void CPictureWatcher::Loop(Timing timing)
     }
 }
 
-// Files of the pattern, size and time unchanged since the last pass; the
-// stamps of this pass are kept for the next.
+// Files of the pattern, size and time unchanged since the last pass.
 QStringList CPictureWatcher::Candidates(const QString &autoPath)
 {
     QStringList ready;
@@ -93,18 +92,12 @@ QStringList CPictureWatcher::Candidates(const QString &autoPath)
     if (folder.isEmpty())
         return ready;
     QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList({PatternOf(autoPath)}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    QHash<QString, FileStamp> now;
-    for (const QFileInfo &info : entries) {
-        const QString path = info.absoluteFilePath();
-        if (info.size() == 0 || !IsWatchedPictureName(info.fileName()) || m_givenUp.contains(path))
-            continue;
-        const FileStamp stamp{info.size(), info.lastModified()};
-        now.insert(path, stamp);
-        if (m_seen.value(path) == stamp)
-            ready << path;
-    }
-    m_seen = now;
+    QFileInfoList watched;
+    for (const QFileInfo &info : dir.entryInfoList({PatternOf(autoPath)}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (IsWatchedPictureName(info.fileName()) && !m_givenUp.contains(info.absoluteFilePath()))
+            watched << info;
+    for (const QFileInfo &info : m_settled.Settled(watched))
+        ready << info.absoluteFilePath();
     return ready;
 }
 
@@ -129,7 +122,7 @@ bool CPictureWatcher::RunPass()
             break;
         if (!Take(path, patient.id))
             m_givenUp.insert(path);
-        m_seen.remove(path);
+        m_settled.Forget(path);
     }
     return true;
 }

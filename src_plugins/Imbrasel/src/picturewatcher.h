@@ -9,9 +9,8 @@
 #pragma once
 
 #include "bus.h"
+#include "settledfiles.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -55,12 +54,6 @@ public:
     std::function<bool(const QString &)> removeFile;
 
 private:
-    struct FileStamp {
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const FileStamp &) const = default;
-    };
-
     QStringList Candidates(const QString &autoPath);
     bool Take(const QString &path, const QString &owner);
     void Loop(Timing timing);
@@ -68,7 +61,7 @@ private:
     bool Wait(int ms);
 
     PFN_BUS_SEND m_busSend;
-    QHash<QString, FileStamp> m_seen;   // last pass's size and time
+    CSettledFiles m_settled;
     QSet<QString> m_givenUp;
     std::thread m_thread;
     std::mutex m_mutex;

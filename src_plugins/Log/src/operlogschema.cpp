@@ -1,6 +1,7 @@
 // Tables are created InnoDB/utf8mb4 like every table of the system. Step 6
 // adds the domain column that PM_LOG_WRITE fills when the sender names a
-// branch; the earlier steps never created it.
+// branch; the earlier steps never created it. Step 7 keys the entries the
+// transfer station has not yet turned into tasks, read every carry.
 #include "operlogschema.h"
 
 #include "upgradesteps.h"
@@ -24,6 +25,7 @@ const CUpgradeSteps &Steps()
             At(4, {"ALTER TABLE operlog ADD SynChecked tinyint(1) NOT NULL default 0"}),
             At(5, {"ALTER TABLE operlog ADD isDeleted tinyint(1) NOT NULL default 0"}),
             At(6, {"ALTER TABLE operlog ADD domain char(40) NOT NULL default ''"}),
+            At(7, {"ALTER TABLE operlog ADD KEY synChecked (SynChecked,id)"}),
         }},
     });
     return steps;

@@ -117,8 +117,11 @@ TEST_F(OperlogTest, UpgradeFromNothingEndsWithEveryColumn)
     ASSERT_EQ(descriptors.size(), 1u);
     EXPECT_EQ(Upgrade("OPERLOG", 0), descriptors.front()->version + 1);
     EXPECT_EQ(Columns(), kAllColumns);
+    EXPECT_EQ(db.Rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() "
+                      "AND TABLE_NAME='operlog' AND INDEX_NAME='synChecked' ORDER BY SEQ_IN_INDEX"),
+              (QList<QStringList>{{"SynChecked"}, {"id"}}));
     // Asked again after a complete run, or about another table: nothing changes.
-    EXPECT_EQ(Upgrade("operlog", 7), 7);
+    EXPECT_EQ(Upgrade("operlog", 8), 8);
     EXPECT_EQ(Upgrade("patient", 3), 3);
     bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>("operlog"), 0);
     EXPECT_EQ(Columns(), kAllColumns);
@@ -129,7 +132,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
     ASSERT_TRUE(db.Exec(kOldCreate));
     ASSERT_TRUE(db.Exec("INSERT INTO operlog(date,client,oper,obj,obj_id,note) "
                         "VALUES('2009-01-02 03:04:05','李','新增','患者',NULL,'旧')"));
-    EXPECT_EQ(Upgrade("operlog", 1), 7);
+    EXPECT_EQ(Upgrade("operlog", 1), 8);
     EXPECT_EQ(Columns(), kAllColumns);
     EXPECT_EQ(db.Rows("SELECT client,obj_id,note,token,SynChecked,isDeleted,domain FROM operlog"),
               (QList<QStringList>{{"李", "", "旧", "0", "0", "0", ""}}));
@@ -141,7 +144,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
 
 TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 7);
+    ASSERT_EQ(Upgrade("operlog", 0), 8);
     EXPECT_TRUE(Write({"新增", "患者", kPatientId, "姓名：王五", NET_PATIENT_ADDED}));
     EXPECT_TRUE(Write({"删除", "数据管理器", nullptr, "delete from x", 0}, "b7"));
     const QList<QStringList> expected = {
@@ -155,7 +158,7 @@ TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 
 TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 7);
+    ASSERT_EQ(Upgrade("operlog", 0), 8);
     ASSERT_TRUE(Write({"新增", "患者", kPatientId, "first", NET_PATIENT_ADDED}));
     const QStringList kept = ModuleSessions();
     ASSERT_EQ(kept.size(), 1) << "the log should keep the one pooled connection";
@@ -171,7 +174,7 @@ TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 
 TEST_F(OperlogTest, HostileTextsAreStoredAsText)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 7);
+    ASSERT_EQ(Upgrade("operlog", 0), 8);
     // Apostrophes become back-quotes and backslashes slashes in stored texts.
     const struct {
         const char *text;

@@ -95,13 +95,18 @@ bool CSecretMask::IsAccountId(int t) const
     return text == QLatin1String("'1'") || text == QLatin1String("\"1\"") || text == QLatin1String("1");
 }
 
-bool CSecretMask::OnAccountTable() const
+bool CSecretMask::OnTable(const char *table) const
 {
     for (int t = 0; t < m_tokens.size(); ++t) {
-        if (IsWord(t, "sms_template"))
+        if (IsWord(t, table))
             return true;
     }
     return false;
+}
+
+bool CSecretMask::OnAccountTable() const
+{
+    return OnTable("sms_template");
 }
 
 // A statement on sms_template that compares id with '1'.
@@ -122,21 +127,44 @@ bool CSecretMask::IsSecretColumn(int t, bool accountRow) const
         return false;
     static const QRegularExpression secret(QStringLiteral("^(.*_)?(pwd|psw|passwd|password)$"));
     const QString name = Column(t);
-    return secret.match(name).hasMatch() || (accountRow && name == QLatin1String("text"));
+    return secret.match(name).hasMatch() || (accountRow && name == QLatin1String("text"))
+           || (name == QLatin1String("card") && OnTable("_safe_password"));   // a login card's keyed code
 }
 
-// column = 'x', column <> 'x', column like 'x' ...
+// A wrapped column ending at the ")" of token close, as the record base
+// compares: COALESCE(CAST(col AS CHAR),'').
+bool CSecretMask::WrapsSecretColumn(int close, bool accountRow) const
+{
+    if (!IsSymbol(close, u')'))
+        return false;
+    int depth = 0;
+    for (int t = close; t >= 0; --t) {
+        if (IsSymbol(t, u')'))
+            ++depth;
+        else if (IsSymbol(t, u'(') && --depth == 0)
+            return false;
+        else if (IsSecretColumn(t, accountRow))
+            return true;
+    }
+    return false;
+}
+
+// column = 'x', column <> 'x', column like 'x', and the same with the
+// column wrapped (COALESCE(CAST(column AS CHAR),'')) or the literal BINARY.
 void CSecretMask::MaskComparisons()
 {
     for (int t = 1; t < m_tokens.size(); ++t) {
         if (!IsLiteral(t))
             continue;
-        int before = t - 1;
+        int before = IsWord(t - 1, "binary") ? t - 2 : t - 1;
+        const int operatorEnd = before;
         while (before > 0 && m_tokens[before].kind == Token::Symbol
                && QStringLiteral("=<>!").contains(m_sql[m_tokens[before].from]))
             --before;
         const bool like = IsWord(before, "like");
-        if ((before < t - 1 || like) && IsSecretColumn(like ? before - 1 : before, m_accountRow))
+        const int column = like ? before - 1 : before;
+        if ((before < operatorEnd || like)
+            && (IsSecretColumn(column, m_accountRow) || WrapsSecretColumn(column, m_accountRow)))
             m_masked.append(t);
     }
 }

@@ -1,7 +1,8 @@
 // Finds in a statement the literals a password column is given or compared
 // with, and masks them for the trace: a column named like a password (PWD,
 // Psw, password, ..._pwd) and the text-message gateway's password, column
-// text of sms_template row '1'.
+// text of sms_template row '1', and a login card's code (card of
+// _SAFE_PASSWORD).
 #pragma once
 
 #include <QList>
@@ -29,9 +30,11 @@ private:
     bool IsSymbol(int t, char16_t symbol) const;
     bool IsLiteral(int t) const;
     bool IsAccountId(int t) const;
+    bool OnTable(const char *table) const;
     bool OnAccountTable() const;
     bool KeysOnAccountRow() const;
     bool IsSecretColumn(int t, bool accountRow) const;
+    bool WrapsSecretColumn(int close, bool accountRow) const;
     void MaskComparisons();
     void MaskInsertValues();
     int MaskRow(int open, const QList<int> &columns, bool accountTable);

@@ -28,6 +28,14 @@ TEST(TraceStatementTest, PasswordsAreMaskedAndTheRestKept)
          "select * from tessimorbase where b.password <> '***' and card_pwd like '***'"},
         {"CREATE USER 'q'@'localhost' IDENTIFIED BY 'Secret''x'", "CREATE USER 'q'@'localhost' IDENTIFIED BY '***'"},
         {"select id from worker where name='password'", "select id from worker where name='password'"},
+        // the record base's changed-column condition, and a login card's code
+        {"UPDATE `_SAFE_PASSWORD` SET `PWD`='$6$new',`card`='k2' WHERE `id`='u1' AND "
+         "COALESCE(CAST(`PWD` AS CHAR),'')=BINARY '$6$old' AND COALESCE(CAST(`card` AS CHAR),'')=BINARY 'k1' AND "
+         "COALESCE(CAST(`LOGNAME` AS CHAR),'')=BINARY 'wang'",
+         "UPDATE `_SAFE_PASSWORD` SET `PWD`='***',`card`='***' WHERE `id`='u1' AND "
+         "COALESCE(CAST(`PWD` AS CHAR),'')=BINARY '***' AND COALESCE(CAST(`card` AS CHAR),'')=BINARY '***' AND "
+         "COALESCE(CAST(`LOGNAME` AS CHAR),'')=BINARY 'wang'"},
+        {"select card from patient where card='6222'", "select card from patient where card='6222'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);

@@ -1,7 +1,7 @@
 // The format designer "打印配置" on the real print module: which formats a
 // kind offers, what a save, a restore and the page setup write, the paper
-// kept in Config.xml, the guide of a border drag, and names that would
-// leave the style folder.
+// kept in Config.xml, the guide of a border drag, names that would leave
+// the style folder, and formats whose style file does not load.
 #include "designerfixture.h"
 
 #include "designer/configprintform.h"
@@ -278,6 +278,90 @@ TEST_F(Designer, ClosingWithEditsOffersToSave)
     form.reset();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"格式文件已经改变，要保存吗?"});
     EXPECT_EQ(MarginOf("示例格式-Style"), "1000,1000");
+}
+
+TEST_F(Designer, AStyleFileThatDoesNotLoadClearsThePageAndIsNeverWrittenOver)
+{
+    QFile broken(Custom("style_files/broken-Style"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<Styles><Print");
+    broken.close();
+    PutKind("示例单.xml", "示例单", {"示例格式:示例格式-Style", "坏:broken-Style", "缺:missing-Style", "空:"});
+    const struct {
+        const char *format;
+        QString told;
+        QString refused;
+    } cases[] = {
+        {"坏", "打印格式[坏]的样式文件broken-Style不能加载，不能编辑和保存该格式!", "打印格式[坏]的样式文件未能加载，不能保存!"},
+        {"缺", "打印格式[缺]的样式文件missing-Style不能加载，不能编辑和保存该格式!", "打印格式[缺]的样式文件未能加载，不能保存!"},
+        {"空", "打印格式[空]没有指定样式文件(gmlfile)，不能编辑和保存该格式!", "打印格式[空]没有指定样式文件(gmlfile)，不能编辑和保存该格式!"},
+    };
+    const QByteArray sample = [this] {
+        QFile file(Custom("style_files/示例格式-Style"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        form.reset();
+        PutControlFile("口腔管理收费收据-Style.xml", kMemoryKind);
+        Open();
+        ASSERT_GT(form->Grid()->GetRowCount(), 0);
+        asked.clear();
+        AnswerBoxes(QMessageBox::Ok);
+        ChooseFormat(QString::fromUtf8(c.format));
+        EXPECT_EQ(asked, QStringList{c.told});
+        EXPECT_EQ(form->Grid()->GetRowCount(), 0) << "the previous format's layout is not shown under this name";
+        EXPECT_FALSE(form->IsStyleLoaded());
+
+        form->SetRulerMargins(480, 480);
+        asked.clear();
+        EXPECT_FALSE(form->OnSaveFormat());
+        form.reset();   // the closing question answered OK
+        EXPECT_EQ(asked, QStringList({c.refused, "格式文件已经改变，要保存吗?", c.refused}));
+        EXPECT_EQ(QFileInfo(Custom("style_files/broken-Style")).size(), 14);
+        EXPECT_FALSE(QFileInfo::exists(Custom("style_files/missing-Style")));
+        QFile kept(Custom("style_files/示例格式-Style"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), sample);
+    }
+}
+
+TEST_F(Designer, AFailedSaveIsReported)
+{
+    Open();
+    form->SetRulerMargins(480, 480);
+    QDir().mkpath(Custom("style_files/示例格式-Style.saving/in-the-way"));
+    AnswerBoxes(QMessageBox::Ok);
+    EXPECT_FALSE(form->OnSaveFormat());
+    EXPECT_EQ(asked, QStringList{"保存样式文件示例格式-Style不成功!"});
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(MarginOf("示例格式-Style"), "2000,1500");
+}
+
+TEST_F(Designer, AKindChangeAndAPackageImportOfferToSaveFirst)
+{
+    const QByteArray kind = "第二单";
+    bus.Send(PM_PRINT_REGISTER_KIND, reinterpret_cast<intptr_t>(kind.constData()), 0);
+    const QString question = "打印格式文件的内容已经改变，是否保存?";
+    for (const bool byImport : {false, true}) {
+        SCOPED_TRACE(byImport ? "import" : "kind");
+        form.reset();
+        PutStyle("示例格式-Style", 2000, 1500);
+        Open();
+        form->SetRulerMargins(480, 720);
+        asked.clear();
+        AnswerBoxes(QMessageBox::Ok);
+        if (byImport) {
+            CConfigPrintForm::SetPackageChooser([](bool, const QString &) { return QString(); });
+            form->OnImportPackage();
+        } else {
+            form->KindList()->setCurrentIndex(1);
+            form->OnSelectKind();
+        }
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_EQ(MarginOf("示例格式-Style"), "1000,1500");
+        EXPECT_FALSE(form->IsModified());
+    }
 }
 
 } // namespace

@@ -1,11 +1,6 @@
 // The designer's ruler bars driven with the mouse at 96 dpi (15 twips a
 // pixel), and the format packages written and read back.
-#pragma push_macro("signals")
-#undef signals
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#pragma pop_macro("signals")
+#include "compoundfile.h"
 
 #include "designerfixture.h"
 
@@ -212,6 +207,37 @@ QByteArray FileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A package of one member whose "Length" stream holds the given 32 bytes,
+// as a damaged or foreign package may.
+void WriteRawPackage(const QString &path, const QString &name, const QByteArray &data, QByteArray length)
+{
+    length.resize(CompoundFile::kLengthBytes, '\0');
+    CompoundFile::Ptr<GsfOutput> file(gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr));
+    ASSERT_TRUE(file);
+    CompoundFile::Ptr<GsfOutfile> root(gsf_outfile_msole_new(file.get()));
+    const QByteArray utf8 = name.toUtf8();
+    CompoundFile::Ptr<GsfOutput> storage(gsf_outfile_new_child(root.get(), utf8.constData(), TRUE));
+    ASSERT_TRUE(CompoundFile::WriteStream(GSF_OUTFILE(storage.get()), utf8, data));
+    ASSERT_TRUE(CompoundFile::WriteStream(GSF_OUTFILE(storage.get()), CompoundFile::kLengthName, length));
+    gsf_output_close(storage.get());
+    gsf_output_close(GSF_OUTPUT(root.get()));
+    root.reset();
+    if (!gsf_output_is_closed(file.get()))
+        gsf_output_close(file.get());
+}
+
+// The format ids of a control file, in document order.
+QStringList FormatIdsOf(const QString &path)
+{
+    QStringList ids;
+    CXmlDomOpt doc;
+    if (!doc.LoadFile(path))
+        return {"unreadable"};
+    for (pugi::xml_node child : doc.GetRoot().node().children("Format"))
+        ids << QString::fromUtf8(child.attribute("id").as_string());
+    return ids;
+}
+
 class Packages : public DesignerFixture {
 protected:
     void Export(const QString &package)
@@ -301,8 +327,9 @@ TEST_F(Packages, ImportIntoTheSameInstallation)
         return QMessageBox::No;
     });
     Import(package);
-    EXPECT_EQ(asked, QStringList{"打印格式导入:示例格式-Style文件已存在，是否覆盖？"});
-    EXPECT_EQ(FileBytes(Custom("control_files/示例单.xml")), control) << "replaced without a question";
+    // The kind is here: its formats are merged in, the style asked about.
+    EXPECT_EQ(asked, QStringList({"打印格式导入:示例格式-Style文件已存在，是否覆盖？", "打印配置:格式包导入完毕!"}));
+    EXPECT_EQ(FormatIdsOf(Custom("control_files/示例单.xml")), QStringList{"示例格式"});
     EXPECT_EQ(MarginOf("示例格式-Style"), "3000,3000");
     EXPECT_FALSE(QFileInfo::exists(package + "-DIR"));
     EXPECT_EQ(form->KindList()->currentIndex(), 0) << "the first registered kind";
@@ -314,8 +341,9 @@ TEST_F(Packages, ImportIntoTheSameInstallation)
     });
     asked.clear();
     Import(package);
-    EXPECT_EQ(asked, QStringList({"示例格式-Style文件已存在，是否覆盖？", "格式包导入完毕!"}));
+    EXPECT_EQ(asked, QStringList({"格式示例格式已存在，是否覆盖？", "示例格式-Style文件已存在，是否覆盖？", "格式包导入完毕!"}));
     EXPECT_EQ(MarginOf("示例格式-Style"), "2000,1500");
+    EXPECT_EQ(FormatIdsOf(Custom("control_files/示例单.xml")), QStringList{"示例格式"});
 }
 
 TEST_F(Packages, ImportRefusals)
@@ -330,7 +358,7 @@ TEST_F(Packages, ImportRefusals)
     QDir(package + "-DIR").removeRecursively();
 
     Import(package);
-    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty()) << "no style file copied, no message";
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"格式包导入完毕!"});
     EXPECT_TRUE(QFile::exists(Custom("control_files/新.xml")));
     EXPECT_FALSE(QFile::exists(Custom("control_files/abc")));
     EXPECT_FALSE(QFile::exists(Custom("style_files/abc")));
@@ -353,6 +381,85 @@ TEST_F(Packages, ImportRefusals)
     Import(Root() + "plain.sgp");
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"不能打开要还原的文件, 还原不成功!"});
     EXPECT_FALSE(QFileInfo::exists(Root() + "plain.sgp-DIR"));
+}
+
+TEST_F(Packages, AMemberWhoseLengthIsWrongIsRefusedAndNothingIsCut)
+{
+    PutKind("收据.xml", "收据", {"A4:a4-Style", "本地格式:local-Style"});
+    const QByteArray before = FileBytes(Custom("control_files/收据.xml"));
+    const QByteArray incoming = "<?xml version=\"1.0\"?><Formats name=\"收据\"><Format id=\"新\" gmlfile=\"n\"/></Formats>";
+    const struct {
+        const char *what;
+        QByteArray length;
+    } cases[] = {
+        {"not a number", "abc"},
+        {"empty", ""},
+        {"short", QByteArray::number(incoming.size() - 10)},
+        {"long", QByteArray::number(incoming.size() + 10)},
+        {"number then text", QByteArray::number(incoming.size()) + "x"},
+    };
+    Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = Root() + "len.sgp";
+        QFile::remove(package);
+        WriteRawPackage(package, "收据.xml", incoming, c.length);
+        Import(package);
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"文件收据.xml的长度与内容不符，未导入!"});
+        EXPECT_EQ(FileBytes(Custom("control_files/收据.xml")), before);
+    }
+    // The right length with NUL and filler after it, as written elsewhere.
+    const QString package = Root() + "good.sgp";
+    WriteRawPackage(package, "收据.xml", incoming, QByteArray::number(incoming.size()) + QByteArray("\0 junk", 6));
+    Import(package);
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"格式包导入完毕!"});
+    EXPECT_EQ(FormatIdsOf(Custom("control_files/收据.xml")), QStringList({"A4", "本地格式", "新"}));
+}
+
+TEST_F(Packages, AControlFileThatDoesNotLoadOrNamesNoKindIsRefused)
+{
+    PutKind("收据.xml", "收据", {"A4:a4-Style"});
+    const QByteArray before = FileBytes(Custom("control_files/收据.xml"));
+    Open();
+    for (const QByteArray &control : {QByteArray("<Formats name=\"收据\"><Format id="), QByteArray("<Formats><Format id=\"x\"/></Formats>"),
+                                      QByteArray("")}) {
+        SCOPED_TRACE(control.constData());
+        const QString package = Root() + "c.sgp";
+        QFile::remove(package);
+        ASSERT_TRUE(CFormatPackage::Write(package, {{"收据.xml", control}}, nullptr));
+        Import(package);
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{"文件收据.xml不是有效的格式控制文件，未导入!"});
+        EXPECT_EQ(FileBytes(Custom("control_files/收据.xml")), before);
+    }
+}
+
+TEST_F(Packages, FewerFormatsThanHereAreMergedNeverShrinkTheKind)
+{
+    PutKind("收据.xml", "收据", {"A4:a4-Style", "本地格式:local-Style"});
+    Open();
+    const QString package = Root() + "a4.sgp";
+    const QByteArray incoming = "<?xml version=\"1.0\"?><Formats name=\"收据\"><Format id=\"A4\" gmlfile=\"a4-new\"/></Formats>";
+    ASSERT_TRUE(CFormatPackage::Write(package, {{"收据.xml", incoming}}, nullptr));
+    const auto gmlOfA4 = [this] {
+        CXmlDomOpt doc;
+        doc.LoadFile(Custom("control_files/收据.xml"));
+        return QString::fromUtf8(doc.GetRoot().node().find_child_by_attribute("Format", "id", "A4").attribute("gmlfile").as_string());
+    };
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        asked.clear();
+        AnswerBoxes(answer);
+        Import(package);
+        EXPECT_EQ(asked.value(0), "格式A4已存在，是否覆盖？");
+        EXPECT_EQ(FormatIdsOf(Custom("control_files/收据.xml")), QStringList({"A4", "本地格式"}));
+        EXPECT_EQ(gmlOfA4(), answer == QMessageBox::Yes ? "a4-new" : "a4-Style");
+    }
+    // A kind this installation lacks arrives under its own name.
+    ASSERT_TRUE(CFormatPackage::Write(package, {{"病历.xml", "<Formats name=\"病历\"><Format id=\"B5\"/></Formats>"}}, nullptr));
+    asked.clear();
+    Import(package);
+    EXPECT_EQ(asked, QStringList{"格式包导入完毕!"});
+    EXPECT_EQ(FormatIdsOf(Custom("control_files/病历.xml")), QStringList{"B5"});
+    EXPECT_TRUE(QDir(Custom("control_files")).entryList({"*.saving", ".*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@ TABLE_FIELD_LIST &CRallisteRecord::GetFieldList()
         {QStringLiteral("count"), QStringLiteral("重传次数"), 0},
         {QStringLiteral("bDirect"), QStringLiteral("重传类型"), 0},
         {QStringLiteral("domain"), QStringLiteral("目标域"), 0},
+        {QStringLiteral("changes"), QStringLiteral("修改次数"), 0},
     };
     return fields;
 }

@@ -13,7 +13,7 @@ namespace {
 struct RefreshForm {
     const char *table;        // null: the key's table, whichever it is
     const char *pattern;      // %1 stands for the table
-    const char *condition;    // %1, %2 ... the captured values, quoted
+    const char *condition;    // %1, %2 ... the captured values, quoted; [...] only when its values were there
 };
 
 const RefreshForm kRefreshForms[] = {
@@ -29,20 +29,45 @@ const RefreshForm kRefreshForms[] = {
      " and date<=" Q8_REFRESH_VALUE,
      "section!='' and doctor=%1 and date>=%2 and date<=%3"},
     {"purchase", "select \\* from purchase where id=" Q8_REFRESH_VALUE, "id=%1"},
+    // The quick search's remote query: name, phone and number each optional.
+    {"patient",
+     "select \\* from patient where 1=1(?: and instr\\(binary name," Q8_REFRESH_VALUE "\\) > 0)?"
+     "(?: and \\(phone like " Q8_REFRESH_VALUE " or mobile like '\\2'\\))?(?: and str1 = " Q8_REFRESH_VALUE ")?",
+     "1=1[ and instr(binary name,%1) > 0][ and (phone like %2 or mobile like %2)][ and str1 = %3]"},
+    // The member cards: a patient's, one by number or id, a card's operations.
+    {"tessimorbase", "select \\* from tessimorbase where patientid=" Q8_REFRESH_VALUE, "patientid=%1"},
+    {"tessimorbase", "select \\* from tessimorbase where code=" Q8_REFRESH_VALUE, "code=%1"},
+    {"tessimorbase", "select \\* from tessimorbase where id=" Q8_REFRESH_VALUE, "id=%1"},
+    {"tessimoroper", "select \\* from tessimoroper where cardid=" Q8_REFRESH_VALUE, "cardid=%1"},
 };
 
 #undef Q8_REFRESH_VALUE
 
-// One pass, so a value holding "%2" is never filled in again.
+// One pass, so a value holding "%2" is never filled in again. A bracketed
+// part stays out when a value it names was not in the statement.
 QString FillCondition(const char *condition, const QRegularExpressionMatch &match)
 {
     QString filled;
+    QString part;
+    bool inPart = false;
+    bool partComplete = true;
     for (const char *c = condition; *c; ++c) {
-        if (c[0] == '%' && c[1] >= '1' && c[1] <= '9') {
-            filled += SqlQuote(match.captured(c[1] - '0'));
+        QString &to = inPart ? part : filled;
+        if (c[0] == '[') {
+            inPart = true;
+            partComplete = true;
+            part.clear();
+        } else if (c[0] == ']') {
+            inPart = false;
+            if (partComplete)
+                filled += part;
+        } else if (c[0] == '%' && c[1] >= '1' && c[1] <= '9') {
+            const int n = c[1] - '0';
+            partComplete = partComplete && match.hasCaptured(n);
+            to += SqlQuote(match.captured(n));
             ++c;
         } else {
-            filled += QLatin1Char(*c);
+            to += QLatin1Char(*c);
         }
     }
     return filled;

@@ -1,6 +1,7 @@
 // The refresh statements a transfer station answers: only the forms this
-// system's senders build (the view "数据同步", the patient form, the staff
-// editor, also with no statement, the booking refresh, the purchase orders).
+// system's senders build (the view "数据同步", the patient form and the
+// quick search, the staff editor, also with no statement, the booking
+// refresh, the purchase orders, the member cards).
 // A statement is matched whole against a pattern, its values captured, and
 // the condition rebuilt from them through SqlQuote; no text of a workstation
 // record is ever run.

@@ -1,5 +1,6 @@
 #include "syncbatch.h"
 
+#include "syncrequests.h"
 #include "synctypetree.h"
 
 #include "messagebox.h"
@@ -133,9 +134,12 @@ void CSyncBatch::syncPushDone(QString key, QString, QString text, int result)
         return;
     }
     const bool ok = result == 0;
+    const bool notSetUp = result == CSyncRequests::kPushNotSetUp;
     m_status(QStringLiteral("域:%1 类型:%2 同步%3")
-                 .arg(unit->branchName, QString::fromUtf8(unit->desc->caption), ok ? QStringLiteral("成功") : QStringLiteral("出错")));
-    m_tree->ShowState(unit->leaf, unit->leaf->text(0) + (ok ? QStringLiteral("(完成)") : QStringLiteral("(出错)")));
+                 .arg(unit->branchName, QString::fromUtf8(unit->desc->caption),
+                      ok ? QStringLiteral("成功") : notSetUp ? QStringLiteral("出错：传输站未设置该门店的数据库") : QStringLiteral("出错")));
+    m_tree->ShowState(unit->leaf, unit->leaf->text(0)
+                                      + (ok ? QStringLiteral("(完成)") : notSetUp ? QStringLiteral("(未设置门店数据库)") : QStringLiteral("(出错)")));
     Push(unit->leaf);
 }
 

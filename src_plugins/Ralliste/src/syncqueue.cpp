@@ -1,6 +1,3 @@
-// A row that exists already answers from its bOK. Two desks inserting the
-// same record at once meet the table's unique key: the loser reads the
-// winner's row and answers as if it had been there first.
 #include "syncqueue.h"
 
 #include "messagebox.h"
@@ -13,14 +10,7 @@ namespace SyncQueue {
 namespace {
 
 const char *const kSyncQueueCaption = "数据同步";
-
-// -1: no row yet.
-int ExistingState(CRecordsetLease &rs, const QString &where)
-{
-    if (rs.Query(QStringLiteral("select bOK from Ralliste WHERE %1").arg(where)) <= 0)
-        return -1;
-    return rs.Field("bOK").toInt() != 0 ? kTransferred : kQueued;
-}
+constexpr int kQueuedByHand = 2;   // bDirect of a row queued through PM_SYNC_QUEUE
 
 void Tell(int result, bool silent, const char *failure)
 {
@@ -29,13 +19,19 @@ void Tell(int result, bool silent, const char *failure)
             Trace("Error:创建重传记录不成功！原因：%s", failure);
         return;
     }
-    const QString text = result == kTransferred ? QStringLiteral("已经成功上传！")
-                         : result == kQueued    ? QStringLiteral("已经放入传输任务列表！")
-                                                : QStringLiteral("操作不成功！原因：%1").arg(QString::fromUtf8(failure));
+    const QString text = result == kQueued ? QStringLiteral("已经放入传输任务列表！")
+                                           : QStringLiteral("操作不成功！原因：%1").arg(QString::fromUtf8(failure));
     ShowMessageBox(text, QString::fromUtf8(kSyncQueueCaption));
 }
 
 } // namespace
+
+bool Pend(IDbRecordset *recordset, const QString &recordId, int code, int mode)
+{
+    return Recordset::Execute(recordset, QStringLiteral("insert into Ralliste(appId,token,bDirect) VALUES(%1,%2,%3) "
+                                                        "on duplicate key update bOK=0,changes=changes+1")
+                                             .arg(SqlQuote(recordId)).arg(code).arg(mode));
+}
 
 int Queue(PFN_BUS_SEND busSend, const char *recordId, int code, bool silent)
 {
@@ -46,15 +42,7 @@ int Queue(PFN_BUS_SEND busSend, const char *recordId, int code, bool silent)
         Tell(kFailed, silent, "无法获得数据库连接。");
         return kFailed;
     }
-    const QString where = QStringLiteral("appId=%1 and token=%2").arg(SqlQuote(QString::fromUtf8(recordId))).arg(code);
-    int result = ExistingState(rs, where);
-    if (result < 0) {
-        if (rs.Execute(QStringLiteral("insert into Ralliste(appId,token,bDirect) VALUES(%1,%2,2)")
-                           .arg(SqlQuote(QString::fromUtf8(recordId))).arg(code)))
-            result = kQueued;
-        else
-            result = qMax(ExistingState(rs, where), int(kFailed));
-    }
+    const int result = Pend(rs.Get(), QString::fromUtf8(recordId), code, kQueuedByHand) ? kQueued : kFailed;
     Tell(result, silent, "插入数据库失败。");
     return result;
 }

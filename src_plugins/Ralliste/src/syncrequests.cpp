@@ -118,6 +118,13 @@ void CSyncRequests::Refresh(const SYNC_REQUEST *request, const char *text)
     Start(std::move(job), "创建无法创建线程，远程查询操作失败!");
 }
 
+// What the push's notify object hears: 0 done, -1 no answer, kPushNotSetUp
+// when the head office's station is not given that branch's database.
+int CSyncRequests::PushOutcome(int result)
+{
+    return result < 0 ? -1 : result == 0 ? kPushNotSetUp : 0;
+}
+
 void CSyncRequests::Push(const SYNC_REQUEST *request, const char *text)
 {
     if (!request || !request->key || !text)
@@ -137,7 +144,7 @@ void CSyncRequests::Push(const SYNC_REQUEST *request, const char *text)
         job.done = [notify, key, where, pushed](int result) {
             PostToNotify(notify, [key, where, pushed, result](QObject *target) {
                 QMetaObject::invokeMethod(target, "syncPushDone", Q_ARG(QString, key), Q_ARG(QString, where),
-                                          Q_ARG(QString, pushed), Q_ARG(int, result < 0 ? -1 : 0));
+                                          Q_ARG(QString, pushed), Q_ARG(int, PushOutcome(result)));
             });
         };
     }
@@ -249,7 +256,10 @@ void CSyncRequests::OnReceived(const NET_RECORD *record)
         }
         return;
     case NET_SYNC_PUSH:
-        reply = SyncPacket::ReadReply(data, record->len, false);
+        // A reply without a result is a push done.
+        reply = SyncPacket::ReadReply(data, record->len, true);
+        if (!reply && (reply = SyncPacket::ReadReply(data, record->len, false)))
+            reply->result = 1;
         break;
     case NET_SYNC_REFRESH:
     case NET_SYNC_PUSH_DATA:

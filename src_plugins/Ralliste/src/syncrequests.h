@@ -20,6 +20,8 @@
 
 class CSyncRequests {
 public:
+    static constexpr int kPushNotSetUp = -2;
+
     explicit CSyncRequests(PFN_BUS_SEND busSend);
     ~CSyncRequests();   // wakes the waiting workers and joins them
     CSyncRequests(const CSyncRequests &) = delete;
@@ -52,6 +54,7 @@ private:
         Done done;
     };
 
+    static int PushOutcome(int result);
     static void Awaits(Job &job, const QByteArray &key, uint16_t kind = 0);
     QByteArray NewId();
     void Start(Job job, const char *threadFailure);

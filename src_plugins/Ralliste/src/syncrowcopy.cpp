@@ -61,15 +61,43 @@ std::optional<QStringList> AutoIncrementColumns(IDbRecordset *to, const QString 
     return columns;
 }
 
-bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, const QList<qsizetype> &written)
+// Whether rows of one key may stand side by side under different sections.
+std::optional<bool> SectionKeyed(IDbRecordset *to, const Rows &rows)
+{
+    if (!rows.columns.contains(kSectionColumn))
+        return false;
+    const QString sql = QStringLiteral("select INDEX_NAME from information_schema.STATISTICS where TABLE_SCHEMA=DATABASE() "
+                                       "and TABLE_NAME=%1 and NON_UNIQUE=0 group by INDEX_NAME "
+                                       "having sum(COLUMN_NAME=%2)>0 and sum(COLUMN_NAME=%3)>0")
+                            .arg(SqlQuote(rows.table), SqlQuote(rows.key), SqlQuote(kSectionColumn));
+    const int count = Recordset::Query(to, sql);
+    if (count < 0)
+        return std::nullopt;
+    return count > 0;
+}
+
+bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, const QList<qsizetype> &written,
+              bool sectionKeyed)
 {
     const Value key = values.value(rows.columns.indexOf(rows.key));
     if (!key || key->isEmpty())
         return false;
-    const QString where = QStringLiteral("%1=%2").arg(Quoted(rows.key), SqlQuote(*key));
-    const int present = Recordset::Query(to, QStringLiteral("select %1 from %2 where %3 for update").arg(Quoted(rows.key), rows.table, where));
+    const qsizetype sectionAt = rows.columns.indexOf(kSectionColumn);
+    const QString section = sectionAt >= 0 ? values[sectionAt].value_or(QString()) : QString();
+    QString where = QStringLiteral("%1=%2").arg(Quoted(rows.key), SqlQuote(*key));
+    if (sectionKeyed)
+        where += QStringLiteral(" and section=%1").arg(SqlQuote(section));
+    const QString selected = sectionAt >= 0 ? QStringLiteral("section") : Quoted(rows.key);
+    const int present = Recordset::Query(to, QStringLiteral("select %1 from %2 where %3 for update").arg(selected, rows.table, where));
     if (present < 0)
         return false;
+    // The written side's own row stays as it is.
+    if (present > 0 && sectionAt >= 0 && !section.isEmpty()) {
+        for (; !to->IsEOF(); to->MoveNext()) {
+            if (Recordset::Field(to, "section").isEmpty())
+                return true;
+        }
+    }
     QStringList names;
     QStringList sqlValues;
     QStringList assignments;
@@ -84,42 +112,106 @@ bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, co
                                       .arg(rows.table, names.join(QLatin1Char(',')), sqlValues.join(QLatin1Char(','))));
 }
 
-bool Write(IDbRecordset *to, const Rows &rows, const std::optional<QString> &section)
+// The rows to write, their sections as `sections` says; with `parents`, only
+// the rows of those parents' keys.
+Rows Mapped(const Rows &rows, const Sections &sections, const std::optional<QStringList> &parents = std::nullopt)
+{
+    Rows mapped = rows;
+    mapped.values.clear();
+    const qsizetype sectionAt = rows.columns.indexOf(kSectionColumn);
+    const qsizetype linkAt = rows.columns.indexOf(rows.link);
+    for (QList<Value> values : rows.values) {
+        if (parents && !parents->contains(values.value(linkAt).value_or(QString())))
+            continue;
+        if (sectionAt >= 0) {
+            const std::optional<QString> target = sections.Target(values[sectionAt]);
+            if (!target)
+                continue;
+            values[sectionAt] = *target;
+        }
+        mapped.values << values;
+    }
+    return mapped;
+}
+
+bool Write(IDbRecordset *to, const Rows &rows)
 {
     if (rows.values.isEmpty())
         return true;
     const std::optional<QStringList> automatic = AutoIncrementColumns(to, rows.table);
-    if (!automatic || rows.key.isEmpty() || !rows.columns.contains(rows.key))
+    const std::optional<bool> sectionKeyed = SectionKeyed(to, rows);
+    if (!automatic || !sectionKeyed || rows.key.isEmpty() || !rows.columns.contains(rows.key))
         return false;
     QList<qsizetype> written;
     for (qsizetype i = 0; i < rows.columns.size(); ++i) {
         if (rows.columns[i] == rows.key || !automatic->contains(rows.columns[i], Qt::CaseInsensitive))
             written << i;
     }
-    const qsizetype sectionColumn = rows.columns.indexOf(kSectionColumn);
-    for (QList<Value> values : rows.values) {
-        if (section && sectionColumn >= 0)
-            values[sectionColumn] = *section;
-        if (!WriteRow(to, rows, values, written))
+    for (const QList<Value> &values : rows.values) {
+        if (!WriteRow(to, rows, values, written, *sectionKeyed))
             return false;
     }
     return true;
 }
 
 // Detail rows `to` holds for the rows written that the other side no longer has.
-bool DeleteStaleDetails(IDbRecordset *to, const Rows &rows, const Rows &details, const std::optional<QString> &section)
+bool DeleteStaleDetails(IDbRecordset *to, const Rows &rows, const Rows &details, const Sections &sections)
 {
     QString sql = QStringLiteral("delete from %1 where %2 IN(%3)")
                       .arg(details.table, Quoted(details.link), SqlQuoteList(rows.Column(rows.key)));
     const QStringList kept = details.Column(details.key);
     if (!kept.isEmpty())
         sql += QStringLiteral(" and %1 NOT IN(%2)").arg(Quoted(details.key), SqlQuoteList(kept));
-    if (section && details.columns.contains(kSectionColumn))
-        sql += QStringLiteral(" and section=%1").arg(SqlQuote(*section));
+    if (details.columns.contains(kSectionColumn) && !sections.Replaceable().isEmpty())
+        sql += QStringLiteral(" and ") + sections.Replaceable();
     return Recordset::Execute(to, sql);
 }
 
 } // namespace
+
+Sections Sections::Fixed(const QString &section)
+{
+    Sections sections;
+    sections.fixed = section;
+    return sections;
+}
+
+Sections Sections::FromHeadOffice(const QString &branch, const QString &headOffice, bool baseData)
+{
+    Sections sections;
+    sections.branch = branch;
+    sections.headOffice = headOffice;
+    sections.baseData = baseData;
+    return sections;
+}
+
+Sections Sections::ToHeadOffice(const QString &branch, const QString &headOffice)
+{
+    Sections sections = FromHeadOffice(branch, headOffice, false);
+    sections.toHeadOffice = true;
+    return sections;
+}
+
+std::optional<QString> Sections::Target(const Value &section) const
+{
+    if (fixed)
+        return fixed;
+    const QString from = section.value_or(QString());
+    if (toHeadOffice)
+        return from.isEmpty() ? branch : from == headOffice ? QString() : from;
+    if (from.isEmpty())
+        return headOffice;
+    if (from == branch)
+        return baseData ? std::optional<QString>(QString()) : std::nullopt;
+    return from;
+}
+
+QString Sections::Replaceable() const
+{
+    if (fixed)
+        return QStringLiteral("section=%1").arg(SqlQuote(*fixed));
+    return baseData || toHeadOffice ? QString() : QStringLiteral("section<>''");
+}
 
 QStringList Rows::Column(const QString &column) const
 {
@@ -166,14 +258,15 @@ std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, cons
     return details;
 }
 
-bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details,
-                      const std::optional<QString> &section)
+bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections)
 {
-    const bool withDetails = details && !details->table.isEmpty();
+    const Rows written = Mapped(rows, sections);
+    const bool withDetails = details && !details->table.isEmpty() && !written.values.isEmpty();
+    const Rows writtenDetails = withDetails ? Mapped(*details, sections, written.Column(written.key)) : Rows{};
     CTransactionGuard transaction(to);
-    return transaction.IsOpen() && Write(to, rows, section)
-           && (!withDetails || rows.values.isEmpty() || DeleteStaleDetails(to, rows, *details, section))
-           && (!withDetails || Write(to, *details, section)) && transaction.Commit();
+    return transaction.IsOpen() && Write(to, written)
+           && (!withDetails || (DeleteStaleDetails(to, written, writtenDetails, sections) && Write(to, writtenDetails)))
+           && transaction.Commit();
 }
 
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section)

@@ -1,9 +1,12 @@
 // Rows of a registered table carried between two databases: read by the
 // columns of the table's dictionary, NULL kept as NULL, written by the
-// table's key (an update where a row of that key is there, else an insert),
-// the section set to what the carrying side says. Auto-increment numbers are
-// each database's own and never carried. Table and column names come from
-// the registry's prototypes only, values go through SqlQuote.
+// table's key (with the section where a unique key of the table holds both;
+// an update where such a row is there, else an insert), each row's section
+// set as the carrying side says. A row of section '' is the written side's
+// own: only a row that arrives as its own ('' too) replaces it.
+// Auto-increment numbers are each database's own and never carried. Table
+// and column names come from the registry's prototypes only, values go
+// through SqlQuote.
 #pragma once
 
 #include "bus.h"
@@ -30,6 +33,30 @@ struct Rows {
     QStringList Column(const QString &column) const;
 };
 
+// What becomes of each row's section on the side written.
+struct Sections {
+    // Every row gets `section` (a carry, a restore).
+    static Sections Fixed(const QString &section);
+    // Rows from the head office into `branch`: the branch's own copies
+    // skipped, or as its own ('') on a base-data refresh; the head office's
+    // own ('') under `headOffice`; other branches' as they are.
+    static Sections FromHeadOffice(const QString &branch, const QString &headOffice, bool baseData);
+    // Rows from `branch` to the head office, the other way round: the
+    // branch's own under its id, the head office's back as its own ('').
+    static Sections ToHeadOffice(const QString &branch, const QString &headOffice);
+
+    // The section written, or nothing when the row is not written.
+    std::optional<QString> Target(const Value &section) const;
+    // A condition on the written side's rows that this copy may replace.
+    QString Replaceable() const;
+
+    std::optional<QString> fixed;
+    QString branch;
+    QString headOffice;
+    bool baseData = false;
+    bool toHeadOffice = false;
+};
+
 // The rows meeting condition ("" = all), after it `tail` ("order by id limit
 // 500 offset 0"); nothing when the statement fails.
 std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QString &condition,
@@ -37,9 +64,8 @@ std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QStr
 // The detail rows of the rows read.
 std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, const Rows &rows);
 // Rows, then their details in place of those `to` held for them, in one
-// transaction on `to`; section, when given, replaces the column.
-bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details,
-                      const std::optional<QString> &section);
+// transaction on `to`, sections as `sections` says.
+bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections);
 // A row and its details of one section, in one transaction on `to`.
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section);
 

@@ -3,6 +3,7 @@
 #include "synctasks.h"
 
 #include "rallistemodule.h"
+#include "syncqueue.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -47,12 +48,6 @@ bool BelongsToBranch(PFN_BUS_SEND busSend, CRecordsetLease &rs, const LogEntry &
     return rs.Query(sql) > 0 && !rs.Field("section").isEmpty();
 }
 
-bool QueuedAlready(CRecordsetLease &rs, const QString &appId, int token)
-{
-    return rs.Query(QStringLiteral("select id from Ralliste where token=%1 and appId=%2").arg(token).arg(SqlQuote(appId)))
-           > 0;
-}
-
 // Another desk may have checked the entry meanwhile: its mark is read under lock.
 bool CheckEntry(PFN_BUS_SEND busSend, CRecordsetLease &rs, const LogEntry &entry, bool headOffice)
 {
@@ -63,12 +58,8 @@ bool CheckEntry(PFN_BUS_SEND busSend, CRecordsetLease &rs, const LogEntry &entry
         || rs.Field("SynChecked").toInt() != 0)
         return true;
     const int mode = CRallisteModule::GetTransferMode(busSend, static_cast<uint16_t>(entry.token));
-    if (mode >= 0 && !QueuedAlready(rs, entry.objId, entry.token)
-        && (!headOffice || BelongsToBranch(busSend, rs, entry))) {
-        if (!rs.Execute(QStringLiteral("insert into Ralliste(appId,token,bDirect) VALUES(%1,%2,%3)")
-                            .arg(SqlQuote(entry.objId)).arg(entry.token).arg(mode)))
-            return false;
-    }
+    if (mode >= 0 && (!headOffice || BelongsToBranch(busSend, rs, entry)) && !SyncQueue::Pend(rs.Get(), entry.objId, entry.token, mode))
+        return false;
     return rs.Execute(QStringLiteral("update operlog set SynChecked=1 where id=%1").arg(entry.id)) && transaction.Commit();
 }
 

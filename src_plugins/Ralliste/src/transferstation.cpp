@@ -6,6 +6,7 @@
 #include "refreshforms.h"
 #include "syncpacket.h"
 #include "syncrowcopy.h"
+#include "synctasks.h"
 
 #include "configxml.h"
 #include "hostnow.h"
@@ -13,8 +14,10 @@
 #include "sqlquote.h"
 #include "tablerecord.h"
 #include "trace.h"
+#include "transactionguard.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -22,6 +25,8 @@
 namespace {
 
 constexpr uint32_t kHeadOfficeRestore = 0x4000000;
+constexpr int kChainHeadOfficeKind = 5;
+const QByteArray kClearPasswordKey = QByteArrayLiteral("tessimorbase:clearpassword");   // organisation kind of a directory entry
 
 QByteArray LeU16Bytes(uint16_t value)
 {
@@ -78,8 +83,10 @@ CTransferStation::~CTransferStation()
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    for (std::thread *thread : {&m_answerer, &m_carrier}) {
+        if (thread->joinable())
+            thread->join();
+    }
 }
 
 bool CTransferStation::IsConfigured()
@@ -88,51 +95,67 @@ bool CTransferStation::IsConfigured()
     return ReadConfigValue(QStringLiteral("Ralliste"), QStringLiteral("bTransfer"), value) && value == QLatin1String("true");
 }
 
+// Requests and carries each on a thread of their own: a long carry never
+// keeps a requester waiting into its time-out.
 void CTransferStation::Start(std::chrono::milliseconds interval)
 {
-    if (!m_worker.joinable())
-        m_worker = std::thread([this, interval] { Run(interval); });
+    if (!m_answerer.joinable())
+        m_answerer = std::thread([this] { Serve(m_requests, std::chrono::milliseconds::zero()); });
+    if (!m_carrier.joinable())
+        m_carrier = std::thread([this, interval] { Serve(m_carries, interval); });
 }
 
 void CTransferStation::Take(const NET_RECORD *record)
 {
     if (!record || (record->flags & NET_FLAG_REPLY))
         return;
+    std::deque<Job> *lane = nullptr;
     switch (NetEventCode(record->flags)) {
     case NET_SYNC_QUERY:
     case NET_SYNC_REFRESH:
     case NET_SYNC_PUSH:
     case NET_SYNC_PUSH_DATA:
+    case NET_IMAGE_REFRESH:
+        lane = &m_requests;
+        break;
     case NET_SYNC_RESEND:
     case NET_SYNC_RETRY_FAILED:
+        lane = &m_carries;
         break;
     default:
         return;
     }
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({record->flags, QByteArray(static_cast<const char *>(record->data), record->data ? record->len : 0)});
+        lane->push_back({record->flags, QByteArray(static_cast<const char *>(record->data), record->data ? record->len : 0)});
     }
     m_wake.notify_all();
 }
 
-void CTransferStation::Run(std::chrono::milliseconds interval)
+// One lane's jobs in order; with an interval, the whole queue carried each
+// time it passes without a job.
+void CTransferStation::Serve(std::deque<Job> &lane, std::chrono::milliseconds interval)
 {
+    const bool carrying = interval > std::chrono::milliseconds::zero();
     auto nextCarry = std::chrono::steady_clock::now() + interval;
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_until(lock, nextCarry, [this] { return m_stopping || !m_jobs.empty(); });
+        const auto woken = [this, &lane] { return m_stopping || !lane.empty(); };
+        if (carrying)
+            m_wake.wait_until(lock, nextCarry, woken);
+        else
+            m_wake.wait(lock, woken);
         if (m_stopping)
             break;
-        if (m_jobs.empty()) {
+        if (lane.empty()) {
             lock.unlock();
             CarryQueue();
             lock.lock();
             nextCarry = std::chrono::steady_clock::now() + interval;
             continue;
         }
-        const Job job = m_jobs.front();
-        m_jobs.pop_front();
+        const Job job = lane.front();
+        lane.pop_front();
         lock.unlock();
         Handle(job);
         lock.lock();
@@ -167,21 +190,100 @@ QString CTransferStation::LocalDomain()
     return domain;
 }
 
+// The directory's chain head office, else a plain name: never '', which is
+// the branch's own.
+QString CTransferStation::HeadOfficeSection()
+{
+    DOMAIN_LIST *domains = nullptr;
+    BusSend<PM_ORG_GET_DOMAINS>(m_busSend, 0, &domains);
+    if (domains) {
+        for (const DOMAIN_ITEM *item : *domains) {
+            if (item && (item->kind >> 16) == kChainHeadOfficeKind && !item->id.isEmpty())
+                return item->id;
+        }
+    }
+    return QStringLiteral("总部");
+}
+
+SyncRowCopy::Sections CTransferStation::FromHeadOffice(bool baseData)
+{
+    return SyncRowCopy::Sections::FromHeadOffice(LocalDomain(), HeadOfficeSection(), baseData);
+}
+
+// A branch's station answers its desks' requests from the head office; the
+// head office's station carries its desks' pushes and restores into the
+// branch databases it is given.
 std::optional<QByteArray> CTransferStation::Answer(uint32_t flags, const QByteArray &data)
 {
-    switch (NetEventCode(flags)) {
+    const uint16_t code = NetEventCode(flags);
+    const bool fromHeadOffice = code == NET_SYNC_PUSH || (code == NET_SYNC_PUSH_DATA && (flags & kHeadOfficeRestore));
+    if (fromHeadOffice != IsHeadOffice()) {
+        Refused("同步", fromHeadOffice ? QStringLiteral("总部的推送不由分店应答") : QStringLiteral("分店的请求不由总部应答"));
+        return std::nullopt;
+    }
+    switch (code) {
     case NET_SYNC_QUERY:
         return AnswerQuery(data);
     case NET_SYNC_REFRESH:
         return AnswerRefresh(data);
     case NET_SYNC_PUSH_DATA:
         return AnswerRestore(flags, data);
+    case NET_IMAGE_REFRESH:
+        return AnswerPictures(data);
     case NET_SYNC_PUSH:
-        Refused("推送", QStringLiteral("总部的推送不由分店应答"));
-        return std::nullopt;
+        return AnswerPush(data);
     default:
         return std::nullopt;
     }
+}
+
+bool CTransferStation::IsHeadOffice()
+{
+    int32_t headOffice = 0;
+    BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
+    return headOffice == 1;
+}
+
+QString CTransferStation::BranchConnection(const QString &branch)
+{
+    return QStringLiteral("Ralliste/Branch_%1").arg(branch);
+}
+
+bool CTransferStation::IsBranchSetUp(const QString &branch)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    QString database;
+    return name.match(branch).hasMatch() && ReadConfigValue(BranchConnection(branch), QStringLiteral("dbname"), database);
+}
+
+// Rows of `desc` meeting condition, with their details, from one database
+// into the other (a connection's name, or "" for this desk's own); false on
+// any failure. With `page`, that page of kRestorePage rows by id, and *more
+// set when another follows.
+bool CTransferStation::CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
+                                const SyncRowCopy::Sections &sections, int page, bool *more,
+                                std::optional<SyncRowCopy::Rows> *copied)
+{
+    const QByteArray fromName = from.toUtf8();
+    const QByteArray toName = to.toUtf8();
+    CRecordsetLease source = from.isEmpty() ? CRecordsetLease(m_busSend) : CRecordsetLease(m_busSend, fromName.constData());
+    CRecordsetLease target = to.isEmpty() ? CRecordsetLease(m_busSend) : CRecordsetLease(m_busSend, toName.constData());
+    if (!source || !target)
+        return false;
+    const QString tail = page > 0 ? QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage)
+                                  : QString();
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(source.Get(), *desc.record, condition, tail);
+    if (rows && more) {
+        *more = rows->values.size() > kRestorePage;
+        if (*more)
+            rows->values.removeLast();
+    }
+    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(source.Get(), desc, *rows) : std::nullopt;
+    if (!rows || !details || !SyncRowCopy::WriteWithDetails(target.Get(), *rows, details, sections))
+        return false;
+    if (copied)
+        *copied = std::move(rows);
+    return true;
 }
 
 // The head office's rows of the patient from other branches, with their details.
@@ -198,21 +300,59 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
         Refused("查询", QStringLiteral("未知的数据类型%1").arg(kind));
         return std::nullopt;
     }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    if (!head || !branch) {
-        Refused("查询", QStringLiteral("无法连接数据库"));
-        return std::nullopt;
-    }
     const QString condition = QStringLiteral("`%1`=%2 and section<>%3")
                                   .arg(QString::fromUtf8(desc->patientColumn), SqlQuote(key), SqlQuote(LocalDomain()));
-    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(head.Get(), *desc->record, condition);
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
-        Refused("查询", QStringLiteral("复制%1失败").arg(rows ? rows->table : QString()));
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false))) {
+        Refused("查询", QStringLiteral("复制%1失败").arg(desc->record->GetTableName()));
         return std::nullopt;
     }
     return data.left(SyncPacket::kQueryLength) + LeU16Bytes(1);
+}
+
+// The patient's pictures of other branches: their rows copied, each new one
+// announced as added, then the patient's id as the answer. The ids the
+// requester shows already follow the patient's at byte 34.
+std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &data)
+{
+    const QByteArray patient = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
+    const TABLE_DESC *desc = DescByName(m_busSend, "picture");
+    if (patient.isEmpty() || !desc) {
+        Refused("影像", QStringLiteral("记录不完整或未注册影像表"));
+        return std::nullopt;
+    }
+    QByteArray shownList = data.size() > NET_ID_FIELD_SIZE ? data.mid(NET_ID_FIELD_SIZE) : QByteArray();
+    shownList.truncate(shownList.indexOf('\0') < 0 ? shownList.size() : shownList.indexOf('\0'));
+    QStringList shown;
+    for (const QByteArray &id : shownList.split(','))
+        shown << QString::fromUtf8(id.trimmed()).remove(QLatin1Char('\''));
+    const QString condition =
+        QStringLiteral("owner=%1 and section<>%2").arg(SqlQuote(QString::fromUtf8(patient)), SqlQuote(LocalDomain()));
+    std::optional<SyncRowCopy::Rows> rows;
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false), 0, nullptr, &rows)) {
+        Refused("影像", QStringLiteral("复制影像记录失败"));
+        return std::nullopt;
+    }
+    for (const QString &id : rows->Column(rows->key)) {
+        if (shown.contains(id))
+            continue;
+        QByteArray added = id.toUtf8().left(NET_ID_FIELD_SIZE - 1);
+        added.append(QByteArray(NET_ID_FIELD_SIZE - added.size(), '\0'));
+        added.append(patient.left(NET_ID_FIELD_SIZE - 1));
+        NET_RECORD record{NET_IMAGE_ADDED, added.constData(), static_cast<uint32_t>(added.size())};
+        BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+    }
+    return patient;
+}
+
+// A statement of a known form on a registered table, or nothing (traced).
+std::optional<QString> CTransferStation::KnownCondition(const char *request, const TABLE_DESC *desc, const QByteArray &table,
+                                                        const QByteArray &where)
+{
+    const std::optional<QString> condition =
+        desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(where)) : std::nullopt;
+    if (!condition)
+        Refused(request, QStringLiteral("不认识的表或语句：%1").arg(QString::fromUtf8(table)));
+    return condition;
 }
 
 std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data)
@@ -222,33 +362,76 @@ std::optional<QByteArray> CTransferStation::AnswerRefresh(const QByteArray &data
         Refused("刷新", QStringLiteral("记录不完整"));
         return std::nullopt;
     }
+    if (texts->at(1) == kClearPasswordKey)
+        return AnswerClearPassword(texts->at(0), QString::fromUtf8(texts->at(2)));
     const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
-    const std::optional<QString> condition =
-        desc ? CRefreshForms::Condition(desc->record->GetTableName(), QString::fromUtf8(texts->at(2))) : std::nullopt;
-    if (!condition) {
-        Refused("刷新", QStringLiteral("不认识的表或语句：%1").arg(QString::fromUtf8(texts->at(1))));
+    const std::optional<QString> condition = KnownCondition("刷新", desc, texts->at(1), texts->at(2));
+    if (!condition)
         return std::nullopt;
-    }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    const std::optional<SyncRowCopy::Rows> rows =
-        head ? SyncRowCopy::Read(head.Get(), *desc->record, *condition) : std::nullopt;
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, std::nullopt)) {
+    const bool baseData = (desc->flags & TABLE_FLAG_BASIC) != 0;
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, *condition, FromHeadOffice(baseData))) {
         Refused("刷新", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
     return texts->at(0) + '\0' + LeU16Bytes(1);
 }
 
-// A page of the branch's rows kept at the head office, back into the branch
-// as its own (section ''): 2 while more follow, then 1.
-std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const QByteArray &data)
+// The head office's rows into a branch's database, as the branch's refresh
+// of base data would write them there: 1 done, 0 at once for a branch whose
+// database this station is not given.
+std::optional<QByteArray> CTransferStation::AnswerPush(const QByteArray &data)
 {
-    if (flags & kHeadOfficeRestore) {
-        Refused("数据恢复", QStringLiteral("总部的数据推送不由分店应答"));
+    const std::optional<QList<QByteArray>> texts = RequestTexts(data, 4);
+    if (!texts) {
+        Refused("推送", QStringLiteral("记录不完整"));
         return std::nullopt;
     }
+    const QString branch = QString::fromUtf8(texts->at(3));
+    if (!IsBranchSetUp(branch)) {
+        Refused("推送", QStringLiteral("未设置门店%1的数据库（%2）").arg(branch, BranchConnection(branch)));
+        return texts->at(0) + '\0' + LeU16Bytes(0);
+    }
+    const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
+    const std::optional<QString> condition = KnownCondition("推送", desc, texts->at(1), texts->at(2));
+    if (!condition)
+        return std::nullopt;
+    const SyncRowCopy::Sections sections = SyncRowCopy::Sections::FromHeadOffice(branch, HeadOfficeSection(), true);
+    if (!CopyRows(QString(), BranchConnection(branch), *desc, *condition, sections)) {
+        Refused("推送", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
+        return std::nullopt;
+    }
+    return texts->at(0) + '\0' + LeU16Bytes(1);
+}
+
+// The member card's password emptied at the head office by a statement of
+// the station's own; only the card's id travels. 0 when there is no such card.
+std::optional<QByteArray> CTransferStation::AnswerClearPassword(const QByteArray &requestId, const QString &cardId)
+{
+    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
+    if (!head || cardId.isEmpty()) {
+        Refused("密码清空", QStringLiteral("无法连接总部数据库"));
+        return std::nullopt;
+    }
+    CTransactionGuard transaction(head.Get());
+    const int found = transaction.IsOpen()
+                          ? head.Query(QStringLiteral("select id from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(cardId)))
+                          : -1;
+    const bool cleared =
+        found > 0 && head.Execute(QStringLiteral("update tessimorbase set password='' where id=%1").arg(SqlQuote(cardId)))
+        && transaction.Commit();
+    if (found < 0 || (found > 0 && !cleared)) {
+        Refused("密码清空", QStringLiteral("总部数据库语句失败"));
+        return std::nullopt;
+    }
+    return requestId + '\0' + LeU16Bytes(cleared ? 1 : 0);
+}
+
+// A page of a branch's rows kept at the head office, back into the branch as
+// its own (section ''): 2 while more follow, then 1. A branch's station
+// restores only its own branch; the head office's, a branch it is given the
+// database of, and answers 0 at once for another.
+std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const QByteArray &data)
+{
     const std::optional<QList<QByteArray>> head2 = RequestTexts(data, 2);
     if (!head2) {
         Refused("数据恢复", QStringLiteral("记录不完整"));
@@ -262,26 +445,25 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
     }
     const int page = static_cast<int32_t>(qFromLittleEndian<quint32>(data.constData() + valueAt));
     const TABLE_DESC *desc = DescByName(m_busSend, texts->at(1));
-    if (!desc || page < 1 || texts->at(2).isEmpty()) {
+    const QString branch = QString::fromUtf8(texts->at(2));
+    if (!desc || page < 1 || branch.isEmpty()) {
         Refused("数据恢复", QStringLiteral("不认识的表或页：%1").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
+    const bool atHeadOffice = (flags & kHeadOfficeRestore) != 0;
+    if (atHeadOffice && !IsBranchSetUp(branch)) {
+        Refused("数据恢复", QStringLiteral("未设置门店%1的数据库（%2）").arg(branch, BranchConnection(branch)));
+        return texts->at(0) + '\0' + LeU16Bytes(0);
+    }
     // Another branch's rows would come back as this branch's own.
-    if (QString::fromUtf8(texts->at(2)) != LocalDomain()) {
-        Refused("数据恢复", QStringLiteral("不是本门店的数据：%1").arg(QString::fromUtf8(texts->at(2))));
+    if (!atHeadOffice && branch != LocalDomain()) {
+        Refused("数据恢复", QStringLiteral("不是本门店的数据：%1").arg(branch));
         return std::nullopt;
     }
-    CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    CRecordsetLease branch(m_busSend);
-    const QString tail = QStringLiteral("order by id limit %1 offset %2").arg(kRestorePage + 1).arg(qint64(page - 1) * kRestorePage);
-    std::optional<SyncRowCopy::Rows> rows =
-        head ? SyncRowCopy::Read(head.Get(), *desc->record, QStringLiteral("section=%1").arg(SqlQuote(QString::fromUtf8(texts->at(2)))), tail)
-             : std::nullopt;
-    const bool more = rows && rows->values.size() > kRestorePage;
-    if (more)
-        rows->values.removeLast();
-    const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(head.Get(), *desc, *rows) : std::nullopt;
-    if (!branch || !rows || !details || !SyncRowCopy::WriteWithDetails(branch.Get(), *rows, details, QString())) {
+    bool more = false;
+    if (!CopyRows(atHeadOffice ? QString() : QString::fromLatin1(kHeadOfficeConnection),
+                  atHeadOffice ? BranchConnection(branch) : QString(), *desc,
+                  QStringLiteral("section=%1").arg(SqlQuote(branch)), SyncRowCopy::Sections::Fixed(QString()), page, &more)) {
         Refused("数据恢复", QStringLiteral("复制%1失败").arg(QString::fromUtf8(texts->at(1))));
         return std::nullopt;
     }
@@ -290,37 +472,50 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
 
 int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
 {
+    // The head office's station has no head office to carry to.
+    if (IsHeadOffice())
+        return 0;
+    // Changes reach the queue without anyone pressing "由日志生成传送任务".
+    SyncTasks::FromLog(m_busSend, false);
     CRecordsetLease branch(m_busSend);
     if (!branch)
         return 0;
     CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    QString sql = QStringLiteral("select id,appId,token,count from Ralliste where bOK=0");
+    QString sql = QStringLiteral("select id,appId,token,count,changes from Ralliste where bOK=0");
     if (!onlyAppId.isEmpty())
         sql += QStringLiteral(" and appId=%1 and token=%2").arg(SqlQuote(onlyAppId)).arg(onlyCode);
-    struct QueueRow {
-        QString id;
-        QString appId;
-        int token;
-        int count;
-    };
     QList<QueueRow> queue;
     if (branch.Query(sql + QStringLiteral(" order by id")) > 0) {
         for (; !branch->IsEOF(); branch->MoveNext())
-            queue << QueueRow{branch.Field("id"), branch.Field("appId"), branch.Field("token").toInt(), branch.Field("count").toInt()};
+            queue << QueueRow{branch.Field("id").toLongLong(), branch.Field("appId"), branch.Field("token").toInt(),
+                              branch.Field("count").toInt(), branch.Field("changes").toInt()};
     }
     const QString domain = LocalDomain();
     int carried = 0;
     for (const QueueRow &row : queue) {
-        const bool done = head && CarryRow(branch, head, row.appId, row.token, domain);
-        const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
-                           .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
-                           .arg(row.id.toLongLong()));
-        if (!done)
+        const bool written = head && CarryRow(branch, head, row.appId, row.token, domain);
+        const bool done = Settle(branch, row, written);
+        if (!written)
             Trace("Error:传输站未能传送%s(%d)，第%d次", row.appId.toUtf8().constData(), row.token, row.count + 1);
         carried += done ? 1 : 0;
     }
     return carried;
+}
+
+// A change queued while the row was carried raised its counter: the row
+// waits for the next carry. False when it is not marked done.
+bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, bool carried)
+{
+    CTransactionGuard transaction(branch.Get());
+    if (!transaction.IsOpen()
+        || branch.Query(QStringLiteral("select changes from Ralliste where id=%1 FOR UPDATE").arg(row.id)) <= 0)
+        return false;
+    const bool done = carried && branch.Field("changes").toInt() == row.changes;
+    const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
+                              .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
+                              .arg(row.id))
+           && transaction.Commit() && done;
 }
 
 // An add or a change writes the branch's row with its details; a delete
@@ -333,8 +528,17 @@ bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, 
         return false;
     if (code == desc->deleteCode)
         return SyncRowCopy::Delete(head.Get(), *desc, appId, domain);
-    const std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
         branch.Get(), *desc->record, QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId)));
+    // A copy of another's row changed here (a head-office member card
+    // charged here) goes back under its owner's section; where the branch
+    // holds the id under several sections, only its own travels, never a
+    // stale copy over the owner's row.
+    const qsizetype sectionAt = rows ? rows->columns.indexOf(QStringLiteral("section")) : -1;
+    if (rows && sectionAt >= 0 && rows->values.size() > 1) {
+        rows->values.removeIf([sectionAt](const QList<SyncRowCopy::Value> &row) { return !row[sectionAt].value_or(QString()).isEmpty(); });
+    }
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
-    return rows && details && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, domain);
+    return rows && details
+           && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection()));
 }

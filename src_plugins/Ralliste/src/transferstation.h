@@ -1,16 +1,21 @@
-// The transfer station: the one branch workstation (Config.xml
-// Ralliste/bTransfer "true") that answers the chain's synchronisation
-// requests from the head-office database (the named connection
-// Ralliste/HeadOffice) and carries the branch's transfer queue there.
+// The transfer station: the one workstation of a site (Config.xml
+// Ralliste/bTransfer "true") that serves the chain's synchronisation. At a
+// branch it answers the desks' requests from the head-office database (the
+// named connection Ralliste/HeadOffice) and carries the branch's transfer
+// queue there, the tasks made from the operation log first. At the head
+// office it carries the desks' pushes and restores into the branch databases
+// it is given (the named connections Ralliste/Branch_<branch id>).
 //
-// Every request record the station sees goes to a worker thread of its own;
-// a success is answered with result 1 (a restore page with 2 while more
-// follow), a refusal or failure gets no answer and a trace line, so the
-// requester shows its own time-out. The queue is carried every minute, on
-// NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND.
+// Request records go to a thread of their own, carries to another. A success
+// is answered with result 1 (a restore page with 2 while more follow); a
+// head-office push or restore for a branch the station is not given gets 0
+// at once; any other refusal or failure gets no answer and a trace line, so
+// the requester shows its own time-out. The queue is carried every minute,
+// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND.
 #pragma once
 
 #include "bus.h"
+#include "syncrowcopy.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,17 +35,17 @@ public:
     static constexpr const char *kHeadOfficeConnection = "Ralliste/HeadOffice";
 
     explicit CTransferStation(PFN_BUS_SEND busSend);
-    ~CTransferStation();   // ends the worker
+    ~CTransferStation();   // ends the threads
     CTransferStation(const CTransferStation &) = delete;
     CTransferStation &operator=(const CTransferStation &) = delete;
 
     static bool IsConfigured();
-    // Starts the worker and its minute of carrying.
+    // Starts the threads and the minute of carrying.
     void Start(std::chrono::milliseconds interval = std::chrono::minutes(1));
     // A request record seen on the bus, copied for the worker.
     void Take(const NET_RECORD *record);
 
-    // The work itself, on the calling thread (the worker's, or a test's).
+    // The work itself, on the calling thread (the station's, or a test's).
     // The reply's data, or nothing when the request is refused or failed.
     std::optional<QByteArray> Answer(uint32_t flags, const QByteArray &data);
     // Rows with bOK 0, or only that record and code; the number carried.
@@ -51,18 +56,41 @@ private:
         uint32_t flags;
         QByteArray data;
     };
-    void Run(std::chrono::milliseconds interval);
+    struct QueueRow {
+        qint64 id;
+        QString appId;
+        int token;
+        int count;
+        int changes;
+    };
+    void Serve(std::deque<Job> &lane, std::chrono::milliseconds interval);
     void Handle(const Job &job);
     std::optional<QByteArray> AnswerQuery(const QByteArray &data);
     std::optional<QByteArray> AnswerRefresh(const QByteArray &data);
+    std::optional<QByteArray> AnswerPictures(const QByteArray &data);
+    std::optional<QByteArray> AnswerPush(const QByteArray &data);
+    std::optional<QString> KnownCondition(const char *request, const TABLE_DESC *desc, const QByteArray &table,
+                                          const QByteArray &where);
+    bool CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
+                  const SyncRowCopy::Sections &sections, int page = 0, bool *more = nullptr,
+                  std::optional<SyncRowCopy::Rows> *copied = nullptr);
+    bool IsHeadOffice();
+    static QString BranchConnection(const QString &branch);
+    static bool IsBranchSetUp(const QString &branch);
+    std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
+    bool Settle(CRecordsetLease &branch, const QueueRow &row, bool carried);
     bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
     QString LocalDomain();
+    QString HeadOfficeSection();
+    SyncRowCopy::Sections FromHeadOffice(bool baseData);
 
     PFN_BUS_SEND m_busSend;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
+    std::deque<Job> m_requests;
+    std::deque<Job> m_carries;
     bool m_stopping = false;
-    std::thread m_worker;
+    std::thread m_answerer;
+    std::thread m_carrier;
 };

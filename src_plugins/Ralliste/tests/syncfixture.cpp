@@ -94,6 +94,15 @@ void SyncTest::TearDown()
     }
 }
 
+void SyncTest::CreateOperlogTable()
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE operlog (id int(11) NOT NULL auto_increment,date varchar(20) NOT NULL default '',"
+                        "client char(32) NOT NULL default '',oper varchar(10) default NULL,obj varchar(20) default NULL,"
+                        "obj_id char(32) NOT NULL default '',note text NOT NULL,token int(11) NOT NULL default 0,"
+                        "SynChecked tinyint(1) NOT NULL default 0,isDeleted tinyint(1) NOT NULL default 0,"
+                        "domain char(40) NOT NULL default '',PRIMARY KEY (id),KEY synChecked (SynChecked,id)) ENGINE=InnoDB"));
+}
+
 void SyncTest::CreateQueueTable()
 {
     CRecordsetLease rs(&CTestBus::BusSend);

@@ -38,6 +38,8 @@ protected:
     // Without the database module nobody lends a connection.
     void Start(bool withDatabase = true);
     void CreateQueueTable();
+    // The log module's table as its steps leave it.
+    void CreateOperlogTable();
     std::vector<SentRecord> Sent();
     // Spins the event loop until the probe has n calls or the time is up.
     bool WaitForCalls(int n, std::chrono::milliseconds limit = std::chrono::milliseconds(3000));

@@ -1,12 +1,12 @@
 // Queueing a changed record: one row per record and code, from one desk or
-// two at once, and what the caller hears.
+// two at once, a carried row waiting again, and what the caller hears.
 #include "syncfixture.h"
 
 #include "syncqueue.h"
 
 #include <thread>
 
-TEST_F(SyncTest, QueueingTwiceKeepsOneRow)
+TEST_F(SyncTest, QueueingAgainKeepsOneRowWaiting)
 {
     Start();
     CreateQueueTable();
@@ -16,8 +16,13 @@ TEST_F(SyncTest, QueueingTwiceKeepsOneRow)
     EXPECT_EQ(db.Value("select count(*) from Ralliste"), "1");
     EXPECT_EQ(db.Value("select bDirect from Ralliste"), "2");
     ASSERT_TRUE(db.Exec("update Ralliste set bOK=1"));
-    EXPECT_EQ(SyncQueue::Queue(&CTestBus::BusSend, "A1", code, false), SyncQueue::kTransferred);
-    EXPECT_EQ(boxes, QStringList({"已经放入传输任务列表！", "已经放入传输任务列表！", "已经成功上传！"}));
+    EXPECT_EQ(SyncQueue::Queue(&CTestBus::BusSend, "A1", code, false), SyncQueue::kQueued);
+    EXPECT_EQ(db.Rows("select bOK, changes from Ralliste"), (QList<QStringList>{{"0", "2"}}));
+    // Every carry reads the waiting rows through their key.
+    EXPECT_EQ(db.Rows("select COLUMN_NAME from information_schema.STATISTICS where TABLE_SCHEMA=database() "
+                      "and TABLE_NAME='Ralliste' and INDEX_NAME='waiting' order by SEQ_IN_INDEX"),
+              (QList<QStringList>{{"bOK"}, {"id"}}));
+    EXPECT_EQ(boxes, QStringList({"已经放入传输任务列表！", "已经放入传输任务列表！", "已经放入传输任务列表！"}));
     EXPECT_EQ(SyncQueue::Queue(&CTestBus::BusSend, "A1", 0, false), SyncQueue::kFailed);
     EXPECT_EQ(boxes.size(), 3) << "code 0 does nothing";
 }

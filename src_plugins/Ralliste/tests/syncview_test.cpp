@@ -36,12 +36,6 @@ private:
     QString m_table;
 };
 
-const char kOperlogCreate[] = "CREATE TABLE operlog (id int(11) NOT NULL auto_increment,date varchar(20) NOT NULL default '',"
-                              "client char(32) NOT NULL default '',oper varchar(10) default NULL,obj varchar(20) default NULL,"
-                              "obj_id char(32) NOT NULL default '',note text NOT NULL,token int(11) NOT NULL default 0,"
-                              "SynChecked tinyint(1) NOT NULL default 0,isDeleted tinyint(1) NOT NULL default 0,"
-                              "domain char(40) NOT NULL default '',PRIMARY KEY (id)) ENGINE=InnoDB";
-
 QByteArray RequestIdOf(const QByteArray &data)
 {
     return QByteArray(data.constData());
@@ -184,7 +178,7 @@ protected:
 TEST_F(SyncViewTest, TasksFromTheLogTakeTheModeOfTheirCodeAndMarkEveryEntry)
 {
     StartView(false);
-    ASSERT_TRUE(db.Exec(kOperlogCreate));
+    CreateOperlogTable();
     ASSERT_TRUE(db.Exec("insert into operlog(obj_id,note,token) values('p1','',20496),('p2','',20497),"
                         "('p3','',20498),('x1','',4660),('n1','',0)"));
     ASSERT_TRUE(db.Exec("insert into Ralliste(appId,token,bDirect) values('p2',20497,2)"));
@@ -199,7 +193,7 @@ TEST_F(SyncViewTest, TasksFromTheLogTakeTheModeOfTheirCodeAndMarkEveryEntry)
 TEST_F(SyncViewTest, HeadOfficeQueuesOnlyRowsThatBelongToABranch)
 {
     StartView(true);
-    ASSERT_TRUE(db.Exec(kOperlogCreate));
+    CreateOperlogTable();
     ASSERT_TRUE(db.Exec("create table patient_sync(id char(32) primary key, section char(32) not null default '')"));
     ASSERT_TRUE(db.Exec("insert into patient_sync values('own',''),('theirs','B1')"));
     ASSERT_TRUE(db.Exec("insert into operlog(obj_id,note,token) values('own','',20497),('theirs','',20497),"
@@ -212,7 +206,7 @@ TEST_F(SyncViewTest, HeadOfficeQueuesOnlyRowsThatBelongToABranch)
 TEST_F(SyncViewTest, TasksFromTheLogWithoutTheQueueTableAreRefused)
 {
     StartView(false);
-    ASSERT_TRUE(db.Exec(kOperlogCreate));
+    CreateOperlogTable();
     ASSERT_TRUE(db.Exec("insert into operlog(obj_id,note,token) values('p1','',20496)"));
     ASSERT_TRUE(db.Exec("drop table Ralliste"));
     view->OnTasksFromLog();
@@ -300,7 +294,7 @@ TEST_F(SyncViewTest, HeadOfficePushGoesOnPastATimeOut)
     headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> {
         if (RequestTexts(sent).value(2) == "B1")
             return std::nullopt;
-        return ReplyWithResult(sent, 0);
+        return ReplyWithResult(sent, 1);
     };
     registry = {&staff};
     view->Tree()->Fill(&CTestBus::BusSend, CSyncTypeTree::kBaseData, true, CSyncTypeTree::kByType);
@@ -311,6 +305,22 @@ TEST_F(SyncViewTest, HeadOfficePushGoesOnPastATimeOut)
     EXPECT_EQ(view->Status()->text(), "操作已完成！");
     for (const SentRecord &sent : Sent())
         EXPECT_EQ(sent.flags, NET_FLAG_ALERT | NET_SYNC_PUSH);
+}
+
+// The head office's station answers 0 at once for a branch whose database
+// it is not given: the leaf says so, and the batch goes on.
+TEST_F(SyncViewTest, HeadOfficePushToABranchNotSetUpSaysSo)
+{
+    StartView(true);
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> {
+        return ReplyWithResult(sent, RequestTexts(sent).value(2) == "B1" ? 0 : 1);
+    };
+    registry = {&staff};
+    view->Tree()->Fill(&CTestBus::BusSend, CSyncTypeTree::kBaseData, true, CSyncTypeTree::kByType);
+    Check(QStringLiteral("员工"));
+    view->OnStart();
+    ASSERT_TRUE(WaitForBatch());
+    EXPECT_EQ(Labels(), QStringList({"全部", "员工", "东城店(未设置门店数据库)", "西城店(完成)"}));
 }
 
 TEST_F(SyncViewTest, RestoreAsksPagesUntilTheLastIsDone)

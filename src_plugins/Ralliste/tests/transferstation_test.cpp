@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <list>
+
 namespace {
 
 class CStationReceipt : public CTableRecord {
@@ -48,7 +50,62 @@ public:
     CTableRecord *CreateNew() override { return new CStationReceiptLine(m_pRecordset); }
 };
 
+// The charge standards and the appointments as their modules key them: a
+// standard by id and section, an appointment by id alone.
+class CStationTable : public CTableRecord {
+public:
+    CStationTable(QString table, TABLE_FIELD_LIST *fields, IDbRecordset *recordset = nullptr)
+        : CTableRecord(recordset), m_table(std::move(table)), m_fields(fields)
+    {
+    }
+    QString GetTableName() override { return m_table; }
+    TABLE_FIELD_LIST &GetFieldList() override { return *m_fields; }
+    CTableRecord *CreateNew() override { return new CStationTable(m_table, m_fields, m_pRecordset); }
+
+private:
+    QString m_table;
+    TABLE_FIELD_LIST *m_fields;
+};
+
+TABLE_FIELD_LIST g_standardFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                     {QStringLiteral("price"), QStringLiteral("价格")},
+                                     {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_bookingFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("doctor"), QStringLiteral("医生")},
+                                    {QStringLiteral("date"), QStringLiteral("日期")},
+                                    {QStringLiteral("time"), QStringLiteral("时间")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+
+TABLE_FIELD_LIST g_patientFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("name"), QStringLiteral("姓名")},
+                                    {QStringLiteral("mobile"), QStringLiteral("手机")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_cardFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                 {QStringLiteral("code"), QStringLiteral("卡号")},
+                                 {QStringLiteral("patientid"), QStringLiteral("患者")},
+                                 {QStringLiteral("password"), QStringLiteral("密码")},
+                                 {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_cardOperationFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                          {QStringLiteral("cardid"), QStringLiteral("会员卡")},
+                                          {QStringLiteral("section"), QStringLiteral("门店")}};
+TABLE_FIELD_LIST g_pictureFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
+                                    {QStringLiteral("owner"), QStringLiteral("患者")},
+                                    {QStringLiteral("Path"), QStringLiteral("路径")},
+                                    {QStringLiteral("section"), QStringLiteral("门店")}};
+
 const char *const kStationTables[] = {
+    "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(20) NOT NULL default '', phone char(20) NOT NULL default '', "
+    "mobile char(20) NOT NULL default '', str1 char(20) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE tessimorbase(id char(32) NOT NULL PRIMARY KEY, code char(20) NOT NULL default '', "
+    "patientid char(32) NOT NULL default '', password char(32) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE tessimoroper(id char(32) NOT NULL PRIMARY KEY, cardid char(32) NOT NULL default '', "
+    "section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE picture(id char(32) NOT NULL PRIMARY KEY, owner char(32) NOT NULL default '', Path char(255) NOT NULL default '', "
+    "section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "CREATE TABLE standard(id char(32) NOT NULL default '', price float NOT NULL default 0, "
+    "section char(32) NOT NULL default '', PRIMARY KEY(id, section)) ENGINE=InnoDB",
+    "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, doctor char(32) NOT NULL default '', "
+    "date char(10) NOT NULL default '', time int NOT NULL default 0, section char(32) NOT NULL default '') ENGINE=InnoDB",
     // Numbered by each database, the id only a key, as the receipts are.
     "CREATE TABLE st_receipt(number int NOT NULL auto_increment PRIMARY KEY, id char(32) NOT NULL default '', "
     "patient char(32) NOT NULL default '', fee decimal(12,2) NOT NULL default 0, paid decimal(12,2) default NULL, "
@@ -59,6 +116,7 @@ const char *const kStationTables[] = {
 };
 
 constexpr uint16_t kReceiptAdded = NET_CHARGE_RECEIPT_ADDED;
+constexpr uint16_t kStandardAdded = NET_CHARGE_RECEIPT_ADDED + 0x10;
 
 QByteArray LeU16Text(uint16_t value)
 {
@@ -95,17 +153,41 @@ protected:
         receipts.addCode = kReceiptAdded;
         receipts.changeCode = kReceiptAdded + 1;
         receipts.deleteCode = kReceiptAdded + 2;
+        standards.record = &standardRecord;
+        standards.flags = TABLE_FLAG_BASIC;
+        standards.addCode = kStandardAdded;
+        standards.changeCode = kStandardAdded + 1;
+        bookings.record = &bookingRecord;
+        bookings.flags = TABLE_FLAG_BUSINESS;
         bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
-            if (a == receipts.addCode || a == receipts.changeCode || a == receipts.deleteCode)
-                *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = &receipts;
+            for (TABLE_DESC *desc : {&receipts, &standards}) {
+                if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
+                    *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
+            }
         });
+        for (CStationTable *record : {&patientRecord, &cardRecord, &cardOperationRecord, &pictureRecord}) {
+            windowTables.emplace_back();
+            windowTables.back().record = record;
+        }
         bus.AddHandler(PM_TABLE_FIND_BY_NAME, [this](intptr_t a, intptr_t b) {
-            if (QByteArray(BusArgA<PM_TABLE_FIND_BY_NAME>(a)).compare("st_receipt", Qt::CaseInsensitive) == 0)
-                *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = &receipts;
+            std::vector<TABLE_DESC *> descs{&receipts, &standards, &bookings};
+            for (TABLE_DESC &desc : windowTables)
+                descs.push_back(&desc);
+            for (TABLE_DESC *desc : descs) {
+                if (desc->record->GetTableName().compare(QString::fromUtf8(BusArgA<PM_TABLE_FIND_BY_NAME>(a)), Qt::CaseInsensitive) == 0)
+                    *BusArgB<PM_TABLE_FIND_BY_NAME>(b) = desc;
+            }
         });
-        bus.AddHandler(PM_SETTING_GET, [](intptr_t a, intptr_t b) {
+        bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
-                *BusArgB<PM_SETTING_GET>(b) = QStringLiteral("A1");
+                *BusArgB<PM_SETTING_GET>(b) = atHeadOffice ? QString() : QStringLiteral("A1");
+        });
+        bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) {
+            if (!directory.empty())
+                *BusArgB<PM_ORG_GET_DOMAINS>(b) = &directory;
+        });
+        bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) {
+            *BusArgB<PM_SETTING_IS_HEAD_OFFICE>(b) = atHeadOffice ? 1 : 0;
         });
         station = std::make_unique<CTransferStation>(&CTestBus::BusSend);
     }
@@ -132,6 +214,18 @@ protected:
     CStationReceipt receiptRecord;
     CStationReceiptLine lineRecord;
     TABLE_DESC receipts;
+    CStationTable standardRecord{QStringLiteral("standard"), &g_standardFields};
+    CStationTable bookingRecord{QStringLiteral("booking"), &g_bookingFields};
+    TABLE_DESC standards;
+    TABLE_DESC bookings;
+    // The tables the windows' requests name.
+    CStationTable patientRecord{QStringLiteral("patient"), &g_patientFields};
+    CStationTable cardRecord{QStringLiteral("tessimorbase"), &g_cardFields};
+    CStationTable cardOperationRecord{QStringLiteral("tessimoroper"), &g_cardOperationFields};
+    CStationTable pictureRecord{QStringLiteral("picture"), &g_pictureFields};
+    std::list<TABLE_DESC> windowTables;
+    DOMAIN_LIST directory;   // empty: no directory answers
+    bool atHeadOffice = false;   // the fixture's database then the head office's, the second one a branch's
     std::unique_ptr<CTransferStation> station;
 };
 
@@ -152,6 +246,14 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         {"booking", "select * from booking where section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'",
          "section!='' and doctor='d1' and date>='2026-01-01' and date<='2026-01-31'"},
         {"purchase", "select * from purchase where id='%2x'", "id='%2x'"},
+        {"patient", "select * from patient where 1=1 and instr(binary name,'张') > 0", "1=1 and instr(binary name,'张') > 0"},
+        {"patient", "select * from patient where 1=1 and (phone like '%138%' or mobile like '%138%') and str1 = 'K9'",
+         "1=1 and (phone like '%138%' or mobile like '%138%') and str1 = 'K9'"},
+        {"patient", "select * from patient where 1=1 and (phone like '%1%' or mobile like '%2%')", nullptr},
+        {"patient", "select * from patient where 1=1 or 1=1", nullptr},
+        {"tessimorbase", "select * from tessimorbase where code='C1'", "code='C1'"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1'", "cardid='c1'"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1' or 1=1", nullptr},
         {"worker", "select * from worker; drop table patient", nullptr},
         {"worker", "select * from patient", nullptr},
         {"term", "select * from term where section='B1' or '1'='1'", nullptr},
@@ -212,6 +314,55 @@ TEST_F(TransferStationTest, TwoCarriesOfOneReceiptLeaveOneRow)
     EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
 }
 
+// Add, carry, change, carry, change again, carry: each change reaches the
+// head office through the operation log alone, the station turning the
+// entries into tasks before it carries.
+TEST_F(TransferStationTest, EveryChangeFromTheLogReachesTheHeadOffice)
+{
+    CreateOperlogTable();
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    const struct {
+        const char *change;   // null: the add
+        const char *fee;
+    } steps[] = {{nullptr, "1.00"}, {"update st_receipt set fee=2", "2.00"}, {"update st_receipt set fee=3", "3.00"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.fee);
+        if (step.change)
+            ASSERT_TRUE(db.Exec(step.change));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(obj_id,note,token) values('r1','',%1)")
+                                .arg(step.change ? kReceiptAdded + 1 : kReceiptAdded)));
+        EXPECT_EQ(station->CarryQueue(), 1);
+        EXPECT_EQ(head.Rows("select fee, section from st_receipt"), (QList<QStringList>{{step.fee, "A1"}}));
+    }
+    EXPECT_EQ(db.Rows("select token, bOK from Ralliste order by id"),
+              (QList<QStringList>{{QString::number(kReceiptAdded), "1"}, {QString::number(kReceiptAdded + 1), "1"}}));
+    EXPECT_EQ(db.Value("select count(*) from operlog where SynChecked=0"), "0");
+}
+
+// A change queued on another connection while the row is being carried
+// (held here between the carry's write and its mark): the row stays waiting
+// and the next carry takes the change along.
+TEST_F(TransferStationTest, ChangeDuringTheCarryKeepsTheRowWaiting)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    ASSERT_TRUE(db.Exec("BEGIN"));
+    ASSERT_EQ(db.Value("select changes from Ralliste for update"), "0");
+    int carried = -1;
+    std::thread carry([this, &carried] { carried = station->CarryQueue(); });
+    EXPECT_TRUE(WaitFor([this] { return head.Value("select fee from st_receipt") == "1.00"; }));
+    EXPECT_TRUE(db.Exec("update st_receipt set fee=2"));
+    EXPECT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1) "
+                                       "on duplicate key update bOK=0,changes=changes+1").arg(kReceiptAdded)));
+    EXPECT_TRUE(db.Exec("COMMIT"));
+    carry.join();
+    EXPECT_EQ(carried, 0);
+    EXPECT_EQ(db.Rows("select bOK, count from Ralliste"), (QList<QStringList>{{"0", "1"}}));
+    EXPECT_EQ(station->CarryQueue(), 1);
+    EXPECT_EQ(head.Value("select fee from st_receipt"), "2.00");
+    EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
+}
+
 TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), {{QStringLiteral("dbname"), QStringLiteral("q8_no_such_db")}}));
@@ -259,7 +410,82 @@ TEST_F(TransferStationTest, RefreshRunsOnlyKnownForms)
             EXPECT_FALSE(traces.filter(QStringLiteral("传输站未应答")).isEmpty()) << traces.join('\n').toStdString();
     }
     EXPECT_EQ(head.Value("select count(*) from information_schema.tables where table_schema=database() and table_name='st_receipt_mx'"), "1");
-    EXPECT_EQ(db.Value("select group_concat(id order by id) from st_receipt"), "x1,x2");
+    EXPECT_EQ(db.Rows("select id, section from st_receipt order by id"), (QList<QStringList>{{"x1", "X"}, {"x2", "总部"}}));
+}
+
+// The branch's own rows (section '') against the head office's copies of
+// them (section A1), another branch's rows and the head office's own (''):
+// a query or a business refresh leaves the branch's own as they are, a
+// base-data refresh writes the head office's copy as the branch's own; the
+// head office's own rows arrive under its name, never as the branch's.
+TEST_F(TransferStationTest, RefreshKeepsTheBranchsOwnRows)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',20,'')"));
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',5,''),('s2',1,'')"));
+    ASSERT_TRUE(db.Exec("insert into booking(id,doctor,date,time,section) values('b1','d1','2026-03-02',900,'')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',10,'A1'),('x1','P',30,'X'),('h1','P',7,'')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',6,'A1'),('s1',8,''),('s1',9,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into booking(id,doctor,date,time,section) values('b1','d1','2026-03-02',800,'A1'),"
+                          "('b2','d1','2026-03-03',1000,'B2')"));
+    const struct {
+        const char *table;
+        const char *where;
+        const char *rows;   // id:value:section of the branch's table afterwards
+    } cases[] = {
+        {"st_receipt", "select * from st_receipt where section='A1'", "r1:20.00:"},
+        {"st_receipt", "select * from st_receipt", "h1:7.00:总部 r1:20.00: x1:30.00:X"},
+        {"booking", "select * from booking where section!='' and doctor='d1' and date>='2026-03-01' and date<='2026-03-31'",
+         "b1:900: b2:1000:B2"},
+        {"standard", "select * from standard where section='A1'", "s1:6: s2:1:"},
+        {"standard", "select * from standard", "s1:6: s1:9:B2 s1:8:总部 s2:1:"},
+    };
+    const QMap<QString, QString> read = {{"st_receipt", "select concat_ws(':',id,fee,section) from st_receipt order by id"},
+                                         {"booking", "select concat_ws(':',id,time,section) from booking order by id"},
+                                         {"standard", "select concat_ws(':',id,price,section) from standard order by id, section"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", c.table, c.where, ""}));
+        ASSERT_TRUE(reply) << traces.join('\n').toStdString();
+        QStringList rows;
+        for (const QStringList &row : db.Rows(read.value(c.table)))
+            rows << row.value(0);
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.rows);
+    }
+    // A query brings the patient's rows of other branches, never its own.
+    const std::optional<QByteArray> reply = station->Answer(NET_FLAG_REQUEST | NET_SYNC_QUERY, SyncPacket::Query("P", kReceiptAdded));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(db.Value("select concat_ws(':',fee,section) from st_receipt where id='r1'"), "20.00:");
+}
+
+// The head office's own rows arrive under the directory's chain head office.
+TEST_F(TransferStationTest, HeadOfficesOwnRowsCarryItsDirectoryId)
+{
+    DOMAIN_ITEM clinic{QStringLiteral("B2"), QString(), QStringLiteral("西城店"), 4 << 16, 0, QString()};
+    DOMAIN_ITEM chain{QStringLiteral("HQ1"), QString(), QStringLiteral("连锁总部"), 5 << 16, 0, QString()};
+    directory = {&clinic, &chain};
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',7,''),('x1','P',30,'B2')"));
+    ASSERT_TRUE(station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", "st_receipt", "select * from st_receipt", ""})));
+    EXPECT_EQ(db.Rows("select id, section from st_receipt order by id"), (QList<QStringList>{{"h1", "HQ1"}, {"x1", "B2"}}));
+}
+
+// A carry writes the branch's own rows under its id and a copy of another's
+// row changed here back under its owner: the head office's own as its own,
+// another branch's as that branch's. Where the branch holds an id under two
+// sections (a standard of its own beside its copy of the head office's),
+// only its own travels: the stale copy never overwrites the head office's.
+TEST_F(TransferStationTest, CarryWritesEachRowBackUnderItsOwner)
+{
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,'总部'),('s2',3,''),('s2',4,'总部')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',7,''),('s2',9,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',5,'总部'),('x1','P',6,'B2')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('h1','P',1,''),('x1','P',2,'B2')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('s1',%1),('s2',%1),('h1',%2),('x1',%2)")
+                            .arg(kStandardAdded + 1).arg(kReceiptAdded + 1)));
+    EXPECT_EQ(station->CarryQueue(), 4);
+    EXPECT_EQ(head.Rows("select id, price, section from standard order by id, section"),
+              (QList<QStringList>{{"s1", "8", ""}, {"s2", "9", ""}, {"s2", "3", "A1"}}));
+    EXPECT_EQ(head.Rows("select id, fee, section from st_receipt order by id"),
+              (QList<QStringList>{{"h1", "5.00", ""}, {"x1", "6.00", "B2"}}));
 }
 
 // The station knows no branch databases: a head office's push and its paged
@@ -321,6 +547,35 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
     EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
 }
 
+// A carry held on the queue's row does not hold up a request: the refresh
+// is answered while the carry waits.
+TEST_F(TransferStationTest, RequestIsAnsweredDuringALongCarry)
+{
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',1,'')"));
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('x1','P',30,'X')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    ASSERT_TRUE(db.Exec("BEGIN"));
+    ASSERT_EQ(db.Value("select changes from Ralliste for update"), "0");
+    station->Start(std::chrono::minutes(10));
+    NET_RECORD retry{NET_SYNC_RETRY_FAILED, nullptr, 0};
+    station->Take(&retry);
+    EXPECT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt where id='r1'") == "1"; }));
+    const QByteArray request = Texts({"id1", "st_receipt", "select * from st_receipt where section='X'", ""});
+    NET_RECORD refresh{NET_FLAG_REQUEST | NET_SYNC_REFRESH, request.constData(), static_cast<uint32_t>(request.size())};
+    station->Take(&refresh);
+    const auto answered = [this] {
+        for (const SentRecord &sent : Sent()) {
+            if (sent.flags == (NET_FLAG_REPLY | NET_SYNC_REFRESH))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(answered));
+    EXPECT_EQ(db.Value("select bOK from Ralliste"), "0") << "the carry is still waiting";
+    EXPECT_TRUE(db.Exec("COMMIT"));
+    EXPECT_TRUE(WaitFor([this] { return db.Value("select bOK from Ralliste") == "1"; }));
+}
+
 // The built module on a desk that Config.xml makes the station: another
 // module's refresh goes out, the station sees its echo and answers, and the
 // requester hears result 1 with the rows in place.
@@ -336,4 +591,112 @@ TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
     ASSERT_TRUE(WaitForCalls(1, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
     EXPECT_EQ(probe.calls, QStringList({"refresh st_receipt 1"}));
     EXPECT_EQ(db.Rows("select id, section from st_receipt"), (QList<QStringList>{{"x1", "X"}}));
+}
+
+// Each request as the windows send it, through the built module and the
+// station it runs: the quick search's remote patient query, the member
+// cards' refreshes and the clearing of a card's password at the head office,
+// the pictures of a patient at other branches. Every one is answered, the
+// rows in place, none of the branch's own rows touched.
+TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
+{
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
+    ASSERT_TRUE(head.Exec("insert into patient(id,name,mobile,str1,section) values('p1','张三','13800001111','K9','X'),"
+                          "('p2','李四','13900002222','K8','X'),('own','张五','','','A1')"));
+    ASSERT_TRUE(db.Exec("insert into patient(id,name,section) values('own','张五本店','')"));
+    ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,patientid,password,section) values('c1','C001','p1','secret',''),"
+                          "('c2','C002','p2','x','X')"));
+    ASSERT_TRUE(head.Exec("insert into tessimoroper(id,cardid,section) values('o1','c1',''),('o2','c2','X')"));
+    ASSERT_TRUE(head.Exec("insert into picture(id,owner,Path,section) values('g1','p1','key-g1','X'),('g2','p1','key-g2','A1'),"
+                          "('g3','p2','key-g3','X')"));
+    headOffice = [](const SentRecord &sent) -> std::optional<SentRecord> { return sent; };   // every record's echo
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
+    bus.Start();
+    const struct {
+        const char *key;
+        const char *where;
+        uint32_t flags;
+        const char *check;   // read at the branch afterwards
+        const char *rows;
+    } requests[] = {
+        {"patient", "select * from patient where 1=1 and instr(binary name,'张') > 0", 0x40000000,
+         "select group_concat(concat(id,':',name,':',section) order by id) from patient", "own:张五本店:,p1:张三:X"},
+        {"patient", "select * from patient where 1=1 and (phone like '%2222%' or mobile like '%2222%') and str1 = 'K8'", 0x40000000,
+         "select group_concat(id order by id) from patient", "own,p1,p2"},
+        {"tessimorbase", "select * from tessimorbase where patientid='p1'", 0,
+         "select group_concat(concat(id,':',section) order by id) from tessimorbase", "c1:总部"},
+        {"tessimorbase", "select * from tessimorbase where code='C002'", 0x80000,
+         "select group_concat(id order by id) from tessimorbase", "c1,c2"},
+        {"tessimorbase", "select * from tessimorbase where id='c1'", 0x80000,
+         "select password from tessimorbase where id='c1'", "secret"},
+        {"tessimoroper", "select * from tessimoroper where cardid='c1'", 0x80480000,
+         "select group_concat(id order by id) from tessimoroper", "o1"},
+        {"tessimorbase:clearpassword", "c1", 0x80000, "select 1", "1"},
+    };
+    int calls = 0;
+    for (const auto &r : requests) {
+        SCOPED_TRACE(r.where);
+        const SYNC_REQUEST request{r.key, r.where, r.flags, &probe};
+        bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
+        ASSERT_TRUE(WaitForCalls(++calls, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+        EXPECT_EQ(probe.calls.last().toStdString(), QStringLiteral("refresh %1 1").arg(QString::fromUtf8(r.key)).toStdString());
+        EXPECT_EQ(db.Value(r.check).toStdString(), r.rows);
+    }
+    EXPECT_EQ(head.Value("select password from tessimorbase where id='c1'"), "");
+
+    // The picture view asks with the ids it shows already after the patient's.
+    QByteArray picture("p1");
+    picture.append(QByteArray(NET_ID_FIELD_SIZE - picture.size(), '\0'));
+    picture.append("'g0'");
+    NET_RECORD record{NET_FLAG_REQUEST | NET_IMAGE_REFRESH, picture.constData(), static_cast<uint32_t>(picture.size())};
+    bus.Send(PM_NET_SEND, reinterpret_cast<intptr_t>(&record), 0);
+    const auto sentOf = [this](uint32_t flags) {
+        QList<QByteArray> data;
+        for (const SentRecord &sent : Sent()) {
+            if (sent.flags == flags)
+                data << sent.data;
+        }
+        return data;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH).isEmpty(); })) << traces.join('\n').toStdString();
+    EXPECT_EQ(sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH), QList<QByteArray>{"p1"});
+    const QList<QByteArray> added = sentOf(NET_IMAGE_ADDED);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(QByteArray(added[0].constData()), "g1");
+    EXPECT_EQ(added[0].mid(NET_ID_FIELD_SIZE), "p1");
+    EXPECT_EQ(db.Rows("select id, Path, section from picture"), (QList<QStringList>{{"g1", "key-g1", "X"}}));
+}
+
+// The head office's station given branch B2's database (the second test
+// database here): a push of the standards and a restore of B2's receipts
+// reach it as a branch's own refresh and restore would write them; a branch
+// it is not given is told at once, with result 0.
+TEST_F(TransferStationTest, HeadOfficeStationCarriesPushesAndRestoresIntoTheBranchesItIsGiven)
+{
+    atHeadOffice = true;
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/Branch_B2"), head.ConnectionValues()));
+    ASSERT_TRUE(db.Exec("insert into standard(id,price,section) values('s1',8,''),('s1',6,'B2'),('s9',1,'B3')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',10,'B2'),('r2','P',20,'B3')"));
+    ASSERT_TRUE(head.Exec("insert into standard(id,price,section) values('s1',5,'')"));
+    const struct {
+        uint32_t flags;
+        QByteArray data;
+        int result;
+    } cases[] = {
+        {NET_FLAG_ALERT | NET_SYNC_PUSH, Texts({"p1", "standard", "select * from standard", "B2"}), 1},
+        {0x4000000 | NET_FLAG_ALERT | NET_SYNC_PUSH_DATA, SyncPacket::PushData("p2", "st_receipt", 1, "B2"), 1},
+        {NET_FLAG_ALERT | NET_SYNC_PUSH, Texts({"p3", "standard", "select * from standard", "B3"}), 0},
+        {0x4000000 | NET_FLAG_ALERT | NET_SYNC_PUSH_DATA, SyncPacket::PushData("p4", "st_receipt", 1, "B3"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.constData());
+        const std::optional<QByteArray> reply = station->Answer(c.flags, c.data);
+        ASSERT_TRUE(reply) << traces.join('\n').toStdString();
+        EXPECT_EQ(*reply, QByteArray(c.data.constData()) + '\0' + LeU16Text(c.result));
+    }
+    EXPECT_EQ(head.Rows("select id, price, section from standard order by id, section"),
+              (QList<QStringList>{{"s1", "6", ""}, {"s1", "8", "总部"}, {"s9", "1", "B3"}}));
+    EXPECT_EQ(head.Rows("select id, fee, section from st_receipt"), (QList<QStringList>{{"r1", "10.00", ""}}));
+    // A branch's own requests are not the head office station's to answer.
+    EXPECT_FALSE(station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", "standard", "select * from standard", ""})));
 }

@@ -261,7 +261,7 @@ bool CDlgReview::LoadExisting()
 bool CDlgReview::TakeCurrentPatient()
 {
     PATIENT_ID_NAME patient;
-    if (!GetSelectedPatient(m_busSend, &patient, true))
+    if (!GetSelectedPatient(m_busSend, &patient, true, "请选择一位患者！"))
         return false;
     m_record.SetPatient(patient.id);
     m_record.SetDoctor(SelectedPatientLastDoctor(m_busSend));

@@ -202,7 +202,7 @@ TEST_F(ReviewDialogTest, MissingRevisitOrPatientKeepsTheDialogShut)
     EXPECT_FALSE(gone.Prepare());
     CDlgReview noPatient(CTestBus::BusSend, QString(), nullptr, nullptr);
     EXPECT_FALSE(noPatient.Prepare());
-    EXPECT_EQ(boxes, (QStringList{"意外: 无法找到该回访记录!", "请选择一个患者！"}));
+    EXPECT_EQ(boxes, (QStringList{"意外: 无法找到该回访记录!", "请选择一位患者！"}));
 }
 
 } // namespace

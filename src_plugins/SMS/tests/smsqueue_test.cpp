@@ -172,3 +172,24 @@ TEST_F(SmsTest, ComposedTextWithATagGivesEachRecipientARow)
         EXPECT_EQ(OutboxRows(), c.rows) << c.text;
     }
 }
+
+// A hand-over stopped part-way (a failed row or a cancel) leaves no row, so
+// sending again queues nobody twice.
+TEST_F(SmsTest, ComposedRowsAreStoredAllOrNone)
+{
+    QList<SmsRecipientRow> recipients;
+    for (int i = 0; i < 5; ++i)
+        recipients.append({QStringLiteral("p%1").arg(i), QStringLiteral("1381234567%1").arg(i), QString(), QString(), QString()});
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs);
+    const auto stopAtThird = [](qsizetype done, qsizetype total) {
+        EXPECT_EQ(total, 5);
+        return done < 3;
+    };
+    EXPECT_FALSE(SmsOutbox::WriteComposed(&CTestBus::BusSend, rs.Get(), recipients, QStringLiteral("<PatName>您好"),
+                                          QString(), QString(), QStringLiteral("2026-03-05 08:00"), stopAtThird));
+    EXPECT_TRUE(OutboxRows().isEmpty());
+    EXPECT_TRUE(SmsOutbox::WriteComposed(&CTestBus::BusSend, rs.Get(), recipients, QStringLiteral("<PatName>您好"),
+                                         QString(), QString(), QStringLiteral("2026-03-05 08:00")));
+    EXPECT_EQ(OutboxRows().size(), 5);
+}

@@ -6,6 +6,9 @@
 #include "fakegateway.h"
 
 #include "smsgateway.h"
+#include "smsoutbox.h"
+
+#include "messagebox.h"
 #include "smssender.h"
 
 namespace {
@@ -133,4 +136,76 @@ TEST_F(SmsTest, DueTaskRunsOncePerDay)
     EXPECT_EQ(db.Value(QStringLiteral("select lasttime from sms_template where id='morning1'")),
               QStringLiteral("2026-03-06 09:00"));
     EXPECT_EQ(fakes.sent.last().event, NET_SMS_TASK_CHANGED);
+}
+
+namespace {
+
+struct NameCase {
+    const char *name;
+    const char *posted;   // the fphone field posted for "name" with 13812345678 and 李 with 13912345678
+};
+
+const NameCase kNameCases[] = {
+    {"王小明(父)", "13812345678;13912345678;"},
+    {"王(妈妈) 小明", "13812345678;13912345678;"},
+    {"a;b(", "13812345678;13912345678;"},
+    {"x);y", "13812345678;13912345678;"},
+    {" ", "13812345678;13912345678;"},
+};
+
+} // namespace
+
+TEST_F(SmsTest, NamesWithBracketsAndSemicolonsPostTheirOwnNumbers)
+{
+    CFakeGateway gateway;
+    for (const NameCase &c : kNameCases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from notemsg")));
+        const QString number = SmsOutbox::Entry(QString::fromUtf8(c.name), QStringLiteral("13812345678"))
+                               + SmsOutbox::Entry(QStringLiteral("李"), QStringLiteral("13912345678"));
+        QueueRow(QStringLiteral("m1"), QStringLiteral("您好"), number, QStringLiteral("2026-03-05 07:59"));
+        gateway.SetStatus(302);
+        CSmsSender sender(&CTestBus::BusSend, gateway.Host());
+        sender.RunCycle();
+        ASSERT_FALSE(gateway.Requests().isEmpty()) << c.name;
+        EXPECT_EQ(CFakeGateway::Field(gateway.Requests().last().body, "fphone"), QString::fromUtf8(c.posted)) << c.name;
+    }
+    // Rows stored before names were kept apart: the number is still the last bracket's.
+    EXPECT_EQ(SmsOutbox::Numbers(QStringLiteral("王小明(父)(13812345678);李(13912345678);")),
+              (QStringList{"13812345678", "13912345678"}));
+}
+
+// A station task queues without the logged-in user's right; a task whose
+// messages could not be queued is not counted as run and is tried again.
+TEST_F(SmsTest, StationTaskQueuesWithoutTheUsersRightAndRetriesAFailure)
+{
+    fakes.heldRights = {};
+    InsertTask(QStringLiteral("morning1"), 101, QStringLiteral("08:00"), true);
+    // A text longer than the outbox's column is refused by the server: the queueing fails.
+    bool tooLong = true;
+    const QByteArray longText(70000, 'x');
+    bus.AddHandler(PM_SMS_RUN_TASK, [&tooLong, &longText](intptr_t, intptr_t) {
+        const SMS_RECIPIENT to{"王", "13812345678"};
+        const SMS_TEXT text{tooLong ? longText.constData() : "明天复诊", nullptr};
+        BusSend<PM_SMS_QUEUE>(&CTestBus::BusSend, &to, &text);
+    });
+    CSmsSender sender(&CTestBus::BusSend, QString());
+    now = QDateTime(QDate(2026, 3, 5), QTime(8, 0));
+    sender.RunCycle();
+    EXPECT_TRUE(OutboxRows().isEmpty());
+    EXPECT_EQ(db.Value(QStringLiteral("select lasttime from sms_template where id='morning1'")), QString());
+
+    tooLong = false;
+    now = QDateTime(QDate(2026, 3, 5), QTime(8, 1));
+    sender.RunCycle();
+    EXPECT_EQ(OutboxRows(), QStringList{QStringLiteral("明天复诊|王(13812345678);|2026-03-05 08:01|Send||")});
+    EXPECT_EQ(db.Value(QStringLiteral("select lasttime from sms_template where id='morning1'")),
+              QStringLiteral("2026-03-05 08:01"));
+
+    // Outside a station task the right still decides.
+    SetMessageBoxAnswerer([](const MessageBoxRequest &) { return QMessageBox::Ok; });
+    const SMS_RECIPIENT to{"李", "13912345678"};
+    const SMS_TEXT text{"x", nullptr};
+    BusSend<PM_SMS_QUEUE>(&CTestBus::BusSend, &to, &text);
+    SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(OutboxRows().size(), 1);
 }

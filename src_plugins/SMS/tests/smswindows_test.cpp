@@ -4,6 +4,8 @@
 // open beside them, the outbox view and the settings dialog.
 #include "smsfixture.h"
 
+#include <algorithm>
+
 #include "cdlgsend.h"
 #include "cdlgset.h"
 #include "cdlgtask.h"
@@ -368,6 +370,14 @@ TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
         boxes << request.text;
         return answer;
     });
+    // Not yet the sending station: a login here does not silence the real sender.
+    const NET_RECORD login{NET_USER_LOGIN, nullptr, 0};
+    BusSend<PM_NET_RECEIVED>(&CTestBus::BusSend, &login, 1);
+    const auto announcedOnline = [this] {
+        return std::any_of(fakes.sent.begin(), fakes.sent.end(),
+                           [](const auto &sent) { return sent.event == NET_SMS_SENDER_ONLINE; });
+    };
+    EXPECT_FALSE(announcedOnline());
     for (const bool sending : {true, false}) {
         CDlgSet dialog(*module);
         EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("gatewayUser"))->text(), QStringLiteral("clinic"));
@@ -386,6 +396,8 @@ TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
         EXPECT_TRUE(ReadConfigValue(QStringLiteral("SMS"), QStringLiteral("bSender"), written));
         EXPECT_EQ(written, sending ? QStringLiteral("true") : QStringLiteral("false"));
         EXPECT_EQ(module->IsSendingStation(), sending);
+        // Ticked here: the sender runs here and the other station's stops.
+        EXPECT_TRUE(announcedOnline());
     }
     EXPECT_EQ(db.Rows(QStringLiteral("select id, name, text from sms_template order by id")),
               (QList<QStringList>{{"1", "clinic", "secret2"}, {"2", "", "康乐口腔"}, {"3", "", "0571-1234"}}));

@@ -119,7 +119,7 @@ void CDlg_User::ListRoles()
     if (!CRoleRecord::List(m_busSend, QString(), &roles))
         return;
     for (const ROLE_ROW &role : roles) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1(%2)").arg(role.name, role.note), m_roles);
+        auto *item = new QListWidgetItem(role.Text(), m_roles);
         item->setData(kRoleIdRole, role.id);
         item->setCheckState(!m_isNew && m_roleIds.contains(role.id) ? Qt::Checked : Qt::Unchecked);
     }

@@ -49,5 +49,7 @@ void CDlgLogout::reject()
 bool CDlgLogout::StartBackupTool()
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Sorvandt");
-    return QProcess::startDetached(program, {QStringLiteral("-auto")});
+    // The tool waits for this process to end, so rows written while logging off are in the backup.
+    return QProcess::startDetached(
+        program, {QStringLiteral("-auto"), QStringLiteral("-after"), QString::number(QCoreApplication::applicationPid())});
 }

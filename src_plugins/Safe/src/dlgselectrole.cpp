@@ -47,7 +47,7 @@ void CDlgSelectRole::FillRoles()
     if (!CRoleRecord::List(m_busSend, m_user.GetUserID(), &roles))
         return;
     for (const ROLE_ROW &role : roles) {
-        m_roles->addItem(QStringLiteral("%1(%2)").arg(role.name, role.note), role.id);
+        m_roles->addItem(role.Text(), role.id);
         m_roles->setItemData(m_roles->count() - 1, role.name, kRoleNameRole);
     }
     if (m_roles->count() == 0)

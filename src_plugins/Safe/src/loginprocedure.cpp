@@ -3,6 +3,7 @@
 // the credentials.
 #include "loginprocedure.h"
 
+#include "autobackupmarker.h"
 #include "credentialcodec.h"
 #include "dlglogin.h"
 #include "dlglogincard.h"
@@ -13,6 +14,8 @@
 #include "rightslist.h"
 #include "safetexts.h"
 #include "sqlquote.h"
+
+#include <QCoreApplication>
 
 CLoginProcedure::CLoginProcedure(PFN_BUS_SEND busSend, CLoginOptions &options, CRightsList &rights)
     : m_busSend(busSend), m_options(options), m_rights(rights), m_key(busSend)
@@ -33,9 +36,19 @@ bool CLoginProcedure::RunLogin(bool forAuthoriser)
         if (ChooseRole(user))
             break;
     }
-    if (!forAuthoriser)
+    if (!forAuthoriser) {
         LoadRightsAndAnnounce();
+        ShowAutoBackupFailure();
+    }
     return true;
+}
+
+// Until an automatic backup succeeds again, every login says the last one failed.
+void CLoginProcedure::ShowAutoBackupFailure()
+{
+    const QString reason = AutoBackupMarker::Read(AutoBackupMarker::AutoFolder(QCoreApplication::applicationDirPath()));
+    if (!reason.isEmpty())
+        ShowMessageBox(SafeTexts::AutoBackupFailed(reason), QString(), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 CLoginProcedure::Pass CLoginProcedure::AskCredentials(CUserRecord &user)

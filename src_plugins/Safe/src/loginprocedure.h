@@ -30,6 +30,7 @@ private:
     bool ChooseRole(CUserRecord &user);
     void TakeRememberedRole(CUserRecord &user, const QString &remembered);
     void LoadRightsAndAnnounce();
+    void ShowAutoBackupFailure();
     enum class Found { NoDatabase, No, Yes };
     Found FindAccount(CUserRecord &user, const QString &sql, const QString *password);
     void ShowLoginFailure(const QString &retryText);

@@ -9,6 +9,8 @@
 // A role as the lists show it.
 struct ROLE_ROW {
     QString id, name, note;
+    // "name(note)", or the name alone when the role has no note.
+    QString Text() const { return note.isEmpty() ? name : QStringLiteral("%1(%2)").arg(name, note); }
 };
 
 class CRoleRecord : public CTableRecord {

@@ -24,4 +24,10 @@ inline QString NoUsableAccount()
     return QStringLiteral("没有可用的账户，请联系管理员");
 }
 
+// After the login, while the marker of a failed automatic backup is there.
+inline QString AutoBackupFailed(const QString &reason)
+{
+    return QStringLiteral("上次自动备份失败：") + reason;
+}
+
 } // namespace SafeTexts

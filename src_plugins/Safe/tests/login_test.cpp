@@ -1,6 +1,7 @@
 // The login, the role choice and the close dialog on the built modules
 // (database, users, table registry in the host's load order), with the
 // dialogs driven offscreen as a user would.
+#include "autobackupmarker.h"
 #include "checkright.h"
 #include "credentialcodec.h"
 #include "dialogscript.h"
@@ -9,6 +10,7 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "configxml.h"
 #include "xmldomopt.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -124,7 +127,7 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
                 Password(QStringLiteral("975"), QStringLiteral("976"))(d);
             },
             Password(QStringLiteral("975"), QStringLiteral("975")),
-            ChooseRole(QStringLiteral("系统管理员()")),
+            ChooseRole(QStringLiteral("系统管理员")),
         });
         proceed = bus.Start();
         EXPECT_EQ(script.titles, QStringList({QStringLiteral("登录（初始用户名：975，密码：975）"),
@@ -326,6 +329,34 @@ TEST_F(LoginTest, RoleChoiceCancelGoesBackToCredentials)
     EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/Ru1")), QStringLiteral("rb"));
     ASSERT_EQ(capture.Boxes().size(), 1);
     EXPECT_EQ(capture.Boxes()[0].text, QStringLiteral("请至少选择一个角色！"));
+}
+
+// The marker a failed automatic backup leaves is shown after each login
+// until a backup succeeds and clears it.
+TEST_F(LoginTest, FailedAutomaticBackupIsToldAfterTheLogin)
+{
+    Open("safe_login_backup");
+    QTemporaryDir backups;
+    ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", backups.path()}}));
+    ASSERT_TRUE(AutoBackupMarker::Write(backups.path(), "mysqldump: Got error: 1049: Unknown database 'zv'"));
+    Load();
+    {
+        DialogScript script({Password(QStringLiteral("975"), QStringLiteral("975")),
+                             ChooseRole(QStringLiteral("系统管理员()"))});
+        ASSERT_EQ(bus.Start(), 1);
+    }
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList({QStringLiteral("上次自动备份失败：mysqldump: Got error: 1049: Unknown database 'zv'")}));
+
+    AutoBackupMarker::Clear(backups.path());
+    EXPECT_TRUE(bus.Exit());
+    Load();
+    {
+        DialogScript script({Password(QStringLiteral("975"), QStringLiteral("975")),
+                             ChooseRole(QStringLiteral("系统管理员()"))});
+        ASSERT_EQ(bus.Start(), 1);
+    }
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
 }
 
 TEST(CardText, ReaderAndInputMethodKeysBecomeOneText)

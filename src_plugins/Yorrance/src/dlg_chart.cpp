@@ -141,6 +141,8 @@ void CDlg_Chart::Redraw()
         return;   // the last chart stays
     STAT_QUERY query{kind.kindId, kind.owner, {0, 0, 0}, int32_t(years.size())};
     m_graph.RemoveAllData();
+    // A year no longer ticked must not stay as a line of zeros.
+    m_graph.RemoveAllLegends();
     for (int i = 0; i < years.size(); ++i) {
         query.year[i] = years[i];
         m_graph.SetLegend(i, QString::number(years[i]));

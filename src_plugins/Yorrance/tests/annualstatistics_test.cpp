@@ -159,6 +159,9 @@ TEST_F(AnnualStatisticsTest, AFourthYearIsRefusedAndUntickingAllKeepsTheChart)
     for (int year : {2020, 2021, 2023})
         Tick(*window, year, false);
     EXPECT_EQ(askedYears, QList<int>{2026});
+    // Only the ticked year is drawn: no legend of zeros for the years cleared.
+    EXPECT_EQ(window->Graph().GetLegendCount(), 1);
+    EXPECT_EQ(window->Graph().GetLegend(0), QStringLiteral("2026"));
     const int asks = int(asked.size());
     Tick(*window, 2026, false);   // the last year: nothing asked, the chart stays
     EXPECT_EQ(asked.size(), asks);

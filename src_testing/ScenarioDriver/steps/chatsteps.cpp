@@ -54,7 +54,7 @@ const StepRegistrar chatServerMode("see 即时通 unable to send without a works
     s.waitFor(QStringLiteral("the caption of messaging through the server"), [](CDriver &d) {
         QWidget *window = d.findWindow(kChat);
         d.note(window ? window->windowTitle() : QString());
-        return window && window->windowTitle() == QStringLiteral("即时通(通讯方式：服务器中转，状态：不可通讯");
+        return window && window->windowTitle() == QStringLiteral("即时通(通讯方式：服务器中转，状态：不可通讯)");
     });
     s.act([](CDriver &d) {
         QWidget *window = ChatWindow(d);
@@ -75,7 +75,7 @@ const StepRegistrar chatAwaited("wait for the other workstation's 即时通",
 const StepRegistrar chatListed("see the other workstation's user in 即时通 after 刷新", [](Step &s) {
     s.act([](CDriver &d) {
         QWidget *window = ChatWindow(d);
-        if (!window->windowTitle().endsWith(QStringLiteral("，状态：正常")))
+        if (!window->windowTitle().endsWith(QStringLiteral("，状态：正常)")))
             throw StepFailed(QStringLiteral("the caption says ") + window->windowTitle());
         d.click(d.child<QAbstractButton>(window, "chatRefresh"));
     });

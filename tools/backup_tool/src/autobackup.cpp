@@ -1,6 +1,11 @@
 #include "autobackup.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -39,4 +44,32 @@ void AutoBackup::Prune(const QString &folder, const QDate &today)
 {
     for (const QString &name : Expired(folder, today))
         QFile::remove(QDir(folder).filePath(name));
+}
+
+namespace {
+
+// A process that ended but is not reaped yet counts as ended.
+bool AutoBackupProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+} // namespace
+
+bool AutoBackup::WaitForExit(qint64 pid, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (AutoBackupProcessRuns(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
 }

@@ -18,4 +18,10 @@ QStringList Expired(const QString &folder, const QDate &today);
 // Deletes them; failures are ignored.
 void Prune(const QString &folder, const QDate &today);
 
+inline constexpr int kWaitForHostMs = 120000;
+// Waits until the process has ended (the host logging off and closing its
+// connections, so that what it wrote last is in the backup); false when it
+// still runs after timeoutMs.
+bool WaitForExit(qint64 pid, int timeoutMs);
+
 } // namespace AutoBackup

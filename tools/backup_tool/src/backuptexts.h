@@ -16,6 +16,12 @@ inline constexpr char kRestoreChecking[] = "[还原]正在校验数据库%1";
 inline constexpr char kRestoreSwitching[] = "[还原]正在切换数据库%1";
 inline constexpr char kRowCountMismatch[] = "表%1的行数不符: 备份中%2行, 还原后%3行";
 inline constexpr char kTableCheckFailed[] = "表%1检查不通过: %2";
+inline constexpr char kTableListFailed[] = "不能列出数据库%1的表: %2";
+inline constexpr char kTablesDiffer[] = "数据库%1的表与备份不符: 缺少[%2], 多出[%3]";
+inline constexpr char kNothingToSwitch[] = "没有要切换的表";
+inline constexpr char kRestoreRolledBack[] = "还原后的数据库与备份不符，已恢复还原前的数据，数据库没有改变。";
+inline constexpr char kRestoreNotRolledBack[] =
+    "还原后的数据库与备份不符，且未能恢复还原前的数据！还原前的数据表保存在数据库%1中，请立即联系技术支持。";
 inline constexpr char kOtherConnections[] =
     "还有%1个其他连接正在使用数据库%2，还原将替换其中的全部数据。继续还原吗？";
 inline constexpr char kRestoreCancelled[] = "还原已取消，数据库没有改变。";

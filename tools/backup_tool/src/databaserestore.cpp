@@ -75,13 +75,21 @@ BackupJobResult CDatabaseRestore::Run(const QString &source)
         result.ok = false;
         cancelled = true;
     }
-    result.ok = result.ok && Switch(client, result.detail);
+    QString safety;
+    const Switched switched = result.ok ? Switch(client, tables, safety, result.detail) : Switched::No;
+    result.ok = switched == Switched::Yes;
     if (!client.LastError().isEmpty() && result.detail.isEmpty())
         result.detail = client.LastError();
-    client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlQuoteName(scratch)));
+    // Stranded: the scratch database may hold what the live one lacks.
+    if (switched != Switched::Stranded)
+        client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlQuoteName(scratch)));
     Progress(QString::fromUtf8(BackupTexts::kReady), 0);
     if (cancelled)
         result.message = QString::fromUtf8(BackupTexts::kRestoreCancelled);
+    else if (switched == Switched::RolledBack)
+        result.message = QString::fromUtf8(BackupTexts::kRestoreRolledBack);
+    else if (switched == Switched::Stranded)
+        result.message = QString::fromUtf8(BackupTexts::kRestoreNotRolledBack).arg(safety);
     else if (result.ok)
         result.message = QString::fromUtf8(BackupTexts::kRestoreDone);
     else
@@ -127,20 +135,41 @@ bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &deta
     return fed;
 }
 
+QString CDatabaseRestore::Mismatch(CSqlClient &client, const QString &database,
+                                   const CDumpManifest::Tables &tables, QStringList *names) const
+{
+    QStringList present;
+    if (!client.Tables(database, present))
+        return QString::fromUtf8(BackupTexts::kTableListFailed).arg(database, client.LastError());
+    if (names)
+        *names = present;
+    QStringList missing;
+    for (const auto &[table, rows] : tables) {
+        if (!present.removeOne(table))
+            missing << table;
+    }
+    if (!missing.isEmpty() || !present.isEmpty())
+        return QString::fromUtf8(BackupTexts::kTablesDiffer)
+            .arg(database, missing.join(QStringLiteral(", ")), present.join(QStringLiteral(", ")));
+    for (const auto &[table, rows] : tables) {
+        const qint64 count = client.RowCount(database, table);
+        if (count != rows)
+            return QString::fromUtf8(BackupTexts::kRowCountMismatch)
+                .arg(table, QString::number(rows), QString::number(std::max<qint64>(count, 0)));
+    }
+    return {};
+}
+
 bool CDatabaseRestore::Verify(CSqlClient &client, const CDumpManifest::Tables &tables, QString &detail)
 {
     const QString scratch = ScratchName();
     Progress(QString::fromUtf8(BackupTexts::kRestoreChecking).arg(scratch), 75);
+    detail = Mismatch(client, scratch, tables);
+    if (!detail.isEmpty())
+        return false;
     for (const auto &[table, rows] : tables) {
-        const QString name = RestoreTableName(scratch, table);
-        const QString count = client.Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name));
-        if (count != QString::number(rows)) {
-            detail = QString::fromUtf8(BackupTexts::kRowCountMismatch)
-                         .arg(table, QString::number(rows), count.isEmpty() ? QStringLiteral("0") : count);
-            return false;
-        }
         QList<QStringList> check;
-        if (!client.Exec(QStringLiteral("CHECK TABLE %1").arg(name), &check)
+        if (!client.Exec(QStringLiteral("CHECK TABLE %1").arg(RestoreTableName(scratch, table)), &check)
             || RestoreCheckStatus(check) != QLatin1String("OK")) {
             detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(table, RestoreCheckStatus(check));
             return false;
@@ -160,25 +189,57 @@ bool CDatabaseRestore::AskOtherConnections(CSqlClient &client)
     return m_ask(QString::fromUtf8(BackupTexts::kOtherConnections).arg(others).arg(m_connection.database));
 }
 
-bool CDatabaseRestore::Switch(CSqlClient &client, QString &detail)
+namespace {
+
+// "from.t TO to.t" for each table, for one RENAME TABLE.
+QStringList RestoreMoves(const QStringList &tables, const QString &from, const QString &to)
+{
+    QStringList moves;
+    for (const QString &table : tables)
+        moves << RestoreTableName(from, table) + QStringLiteral(" TO ") + RestoreTableName(to, table);
+    return moves;
+}
+
+} // namespace
+
+CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CDumpManifest::Tables &tables,
+                                                     QString &safety, QString &detail)
 {
     const QString live = m_connection.database;
     const QString scratch = ScratchName();
     Progress(QString::fromUtf8(BackupTexts::kRestoreSwitching).arg(live), 90);
-    const QString safety = SafetyName(client);
+    // Both listings are taken right before the switch: what moves is what
+    // was checked.
+    QStringList restored, previous;
+    detail = Mismatch(client, scratch, tables, &restored);
+    if (!detail.isEmpty())
+        return Switched::No;
+    safety = SafetyName(client);
     if (!client.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4; "
                                     "CREATE DATABASE %2 CHARACTER SET utf8mb4")
                          .arg(SqlQuoteName(live), SqlQuoteName(safety)))) {
         detail = client.LastError();
-        return false;
+        return Switched::No;
     }
-    QStringList moves;
-    for (const QString &table : client.Tables(live))
-        moves << RestoreTableName(live, table) + QStringLiteral(" TO ") + RestoreTableName(safety, table);
-    for (const QString &table : client.Tables(scratch))
-        moves << RestoreTableName(scratch, table) + QStringLiteral(" TO ") + RestoreTableName(live, table);
-    if (moves.isEmpty() || client.Exec(QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", "))))
-        return true;
-    detail = client.LastError();
-    return false;
+    if (!client.Tables(live, previous)) {
+        detail = QString::fromUtf8(BackupTexts::kTableListFailed).arg(live, client.LastError());
+        return Switched::No;
+    }
+    if (restored.isEmpty()) {
+        detail = QString::fromUtf8(BackupTexts::kNothingToSwitch);
+        return Switched::No;
+    }
+    const QStringList moves = RestoreMoves(previous, live, safety) + RestoreMoves(restored, scratch, live);
+    if (!client.Exec(QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")))) {
+        detail = client.LastError();
+        return Switched::No;
+    }
+    detail = Mismatch(client, live, tables);
+    if (detail.isEmpty())
+        return Switched::Yes;
+    const QStringList back = RestoreMoves(restored, live, scratch) + RestoreMoves(previous, safety, live);
+    if (client.Exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", "))))
+        return Switched::RolledBack;
+    detail += u'\n' + client.LastError();
+    return Switched::Stranded;
 }

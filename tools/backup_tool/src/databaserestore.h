@@ -1,10 +1,13 @@
 // A database restore from a ".dzp" file. The live database changes only in
 // the last step: the dump is loaded into the scratch database
-// "<db>_restore", checked (the client's exit code, every table of the
-// manifest with its row count, CHECK TABLE), and then one RENAME TABLE moves
-// the live tables into the dated safety database "<db>_backup_<time>",
-// which is kept, and the restored ones into place. The scratch database is
-// dropped in any case.
+// "<db>_restore", checked (the client's exit code, exactly the tables of the
+// manifest with their row counts, CHECK TABLE), and then one RENAME TABLE
+// moves the live tables into the dated safety database "<db>_backup_<time>",
+// which is kept, and the restored ones into place. The live tables are then
+// checked against the manifest again; on any difference one RENAME TABLE
+// puts the previous tables back. A failed listing fails the restore, never
+// counts as "no tables". The scratch database is dropped unless putting the
+// previous tables back failed.
 #pragma once
 
 #include "backupconnection.h"
@@ -33,7 +36,12 @@ private:
     bool Load(CSqlClient &client, CBackupFile &file, QString &detail);
     bool Verify(CSqlClient &client, const CDumpManifest::Tables &tables, QString &detail);
     bool AskOtherConnections(CSqlClient &client);
-    bool Switch(CSqlClient &client, QString &detail);
+    enum class Switched { Yes, No, RolledBack, Stranded };
+    Switched Switch(CSqlClient &client, const CDumpManifest::Tables &tables, QString &safety, QString &detail);
+    // Empty when the database holds exactly the manifest's tables with their
+    // row counts, else why not; names lists its tables.
+    QString Mismatch(CSqlClient &client, const QString &database, const CDumpManifest::Tables &tables,
+                     QStringList *names = nullptr) const;
     void Progress(const QString &text, int pos) const;
 
     BackupConnection m_connection;

@@ -1,5 +1,5 @@
 // Sorvandt: the backup tool. "-auto" backs the database up into the
-// automatic folder and ends; "-hide" keeps the window hidden; "-3307" works
+// automatic folder and ends, with status 1 when that failed; "-hide" keeps the window hidden; "-3307" works
 // on the second server.
 #include "sorvandtdlg.h"
 
@@ -16,13 +16,13 @@ int main(int argc, char **argv)
     const SorvandtSetup setup = SorvandtSetup::Read(options, QCoreApplication::applicationDirPath());
     CSorvandtDlg dialog(setup, std::make_unique<CDatabaseService>(setup.place, setup.connection.port, setup.serviceUnit));
     if (!dialog.Initialise())
-        return 0;
+        return dialog.ExitCode();
     if (!options.hide) {
         dialog.exec();
-        return 0;
+        return dialog.ExitCode();
     }
     QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
     app.setQuitOnLastWindowClosed(false);
     app.exec();
-    return 0;
+    return dialog.ExitCode();
 }

@@ -1,6 +1,7 @@
 #include "sorvandtdlg.h"
 
 #include "aboutdlg.h"
+#include "autobackupmarker.h"
 #include "autobackup.h"
 #include "backuptexts.h"
 #include "databasebackup.h"
@@ -31,6 +32,7 @@ constexpr char kNoConnection[] = "得到数据库路径错误，请确定你已�
 constexpr char kNoServer[] = "MYSQL数据库没有安装。";
 constexpr char kNoImageService[] = "影像服务没有安装。";
 constexpr char kAutoBackupRunning[] = "自动备份，请稍后！";
+constexpr char kNoAutoFolder[] = "不能创建自动备份目录%1";
 constexpr char kRestoreQuestion[] =
     "您选择的是【数据库还原】功能，在还原之前请先备份数据库，\n\n还原之后现有数据将被覆盖，继续还原吗？";
 constexpr char kImageRestoreQuestion[] = "您选择的是【图像还原】功能，继续操作吗？";
@@ -117,42 +119,63 @@ bool CSorvandtDlg::Initialise()
 {
     const bool silent = m_setup.options.autoBackup;
     if (!m_setup.connectionRead) {
-        if (!silent)
+        if (silent)
+            ReportAutoFailure(SorvandtText(kNoConnection));
+        else
             ShowMessageBox(SorvandtText(kNoConnection), kSorvandtCaption, QMessageBox::Ok, QMessageBox::NoIcon);
         return false;
     }
     // A server that answers but is run by someone else is backed up all the
     // same; only starting and stopping it is then out of reach.
-    if (!m_service->IsInstalled() && !CSqlClient(m_setup.connection).Exec(QStringLiteral("SELECT 1"))) {
-        if (silent)
+    CSqlClient probe(m_setup.connection);
+    if (!m_service->IsInstalled() && !probe.Exec(QStringLiteral("SELECT 1"))) {
+        if (silent) {
+            ReportAutoFailure(SorvandtText(kNoServer) + u'\n' + probe.LastError());
             return false;
+        }
         ShowMessageBox(SorvandtText(kNoServer), kSorvandtCaption, QMessageBox::Ok, QMessageBox::NoIcon);
     }
-    if (m_setup.options.autoBackup)
-        RunAutoBackup();
-    return true;
+    return !m_setup.options.autoBackup || RunAutoBackup();
 }
 
-void CSorvandtDlg::RunAutoBackup()
+bool CSorvandtDlg::RunAutoBackup()
 {
     OnProgress(SorvandtText(kAutoBackupRunning), 0);
     const QString folder = m_setup.autoFolder;
     const QDate today = m_clock().date();
     if (!m_setup.MakeAutoFolder()) {
-        Trace("Sorvandt: cannot make the automatic backup folder %s\n", qUtf8Printable(folder));
-        OnJobDone({false, SorvandtText(BackupTexts::kBackupFailed), folder});
-        return;
+        ReportAutoFailure(SorvandtText(kNoAutoFolder).arg(folder));
+        return false;
     }
     const QString target = QDir(folder).filePath(AutoBackup::TargetName(today));
     const BackupConnection connection = m_setup.connection;
-    StartJob([connection, target](const BackupProgressSink &progress) {
+    const qint64 host = m_setup.options.afterPid;
+    StartJob([connection, target, host](const BackupProgressSink &progress) {
+                 if (host > 0 && !AutoBackup::WaitForExit(host, AutoBackup::kWaitForHostMs))
+                     Trace("Sorvandt: process %lld still runs; backing up all the same\n", host);
                  return CDatabaseBackup(connection, progress).Run(target);
              },
-             [folder, today](const BackupJobResult &result) {
+             [this, folder, today](const BackupJobResult &result) {
                  // Only a good backup lets old ones go.
-                 if (result.ok)
+                 if (result.ok) {
                      AutoBackup::Prune(folder, today);
+                     AutoBackupMarker::Clear(folder);
+                 } else {
+                     ReportAutoFailure(result.detail.isEmpty() ? result.message : result.detail);
+                 }
              });
+    return true;
+}
+
+void CSorvandtDlg::ReportAutoFailure(const QString &reason)
+{
+    m_exitCode = 1;
+    Trace("Sorvandt: automatic backup failed: %s\n", qUtf8Printable(reason));
+    if (!AutoBackupMarker::Write(m_setup.autoFolder, reason))
+        Trace("Sorvandt: cannot leave the failure marker of %s\n", qUtf8Printable(m_setup.autoFolder));
+    if (!m_setup.options.hide)
+        ShowMessageBox(SorvandtText(BackupTexts::kBackupFailed) + u'\n' + reason, kSorvandtCaption, QMessageBox::Ok,
+                       QMessageBox::Warning);
 }
 
 QString CSorvandtDlg::WithEnding(const QString &path, const QString &ending)

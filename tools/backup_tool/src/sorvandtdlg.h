@@ -1,7 +1,8 @@
 // CSorvandtDlg "数据库工具(版本2.0.1)": the tool's one window. Its buttons back
 // up and restore the database and the attachment store, open the folders
 // involved and start or stop the database server; with "-auto" it makes the
-// automatic backup at once and closes when it is done. One job runs at a
+// automatic backup at once and closes when it is done; a failure of it ends
+// the program too, with a non-zero status and a marker the next login shows. One job runs at a
 // time, on a worker thread: meanwhile the job buttons are disabled and the
 // window cannot be closed.
 #pragma once
@@ -37,8 +38,10 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // The start-up checks, and with "-auto" the backup. False when the
-    // program ends at once (exit code 0).
+    // program ends at once, with ExitCode().
     bool Initialise();
+    // Non-zero once an automatic backup failed.
+    int ExitCode() const { return m_exitCode; }
 
     void OnBackupDatabase();
     void OnRestoreDatabase();
@@ -71,7 +74,9 @@ protected:
 private:
     void BuildLayout();
     QPushButton *AddButton(const char *text, void (CSorvandtDlg::*slot)(), bool job);
-    void RunAutoBackup();
+    bool RunAutoBackup();
+    // Leaves the marker for the next login and, where a window is shown, a box.
+    void ReportAutoFailure(const QString &reason);
     void StartJob(Job job, std::function<void(const BackupJobResult &)> after = {});
     void OnProgress(const QString &text, int pos);
     void OnJobDone(const BackupJobResult &result);
@@ -94,4 +99,5 @@ private:
     QList<QPushButton *> m_buttons;
     QThread *m_thread = nullptr;
     std::function<void(const BackupJobResult &)> m_after;
+    int m_exitCode = 0;
 };

@@ -1,5 +1,6 @@
 #include "sorvandtsetup.h"
 
+#include "autobackupmarker.h"
 #include "configxml.h"
 
 #include <QDir>
@@ -33,8 +34,7 @@ SorvandtSetup SorvandtSetup::Read(const SorvandtOptions &options, const QString 
         settings.port = 3307;
     setup.place = DefaultLocalDbPlace(settings.port);
     setup.connection = BackupConnection::FromSettings(settings, setup.place);
-    setup.autoFolder = SetupFolderValue(QStringLiteral("AutoFolder"), programFolder,
-                                        QDir(programFolder).filePath(QStringLiteral("backup")));
+    setup.autoFolder = AutoBackupMarker::AutoFolder(programFolder);
     const QString besideStore = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("Kestrova")))
                                     ? QDir(programFolder).filePath(QStringLiteral("ObjectStorage"))
                                     : QString();

@@ -71,17 +71,29 @@ QString CSqlClient::Value(const QString &sql)
     return rows.first().first();
 }
 
-QStringList CSqlClient::Tables(const QString &database)
+bool CSqlClient::Tables(const QString &database, QStringList &tables)
 {
+    tables.clear();
     QList<QStringList> rows;
-    Exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
-                        "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
-             .arg(SqlQuote(database)),
-         &rows);
-    QStringList tables;
+    if (!Exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+                             "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
+                  .arg(SqlQuote(database)),
+              &rows))
+        return false;
     for (const QStringList &row : rows)
         tables << row.value(0);
-    return tables;
+    return true;
+}
+
+qint64 CSqlClient::RowCount(const QString &database, const QString &table)
+{
+    QList<QStringList> rows;
+    if (!Exec(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(SqlQuoteName(database), SqlQuoteName(table)), &rows)
+        || rows.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 count = rows.first().value(0).toLongLong(&ok);
+    return ok ? count : -1;
 }
 
 bool CSqlClient::DatabaseExists(const QString &database)

@@ -23,8 +23,11 @@ public:
     bool Exec(const QString &sql, QList<QStringList> *rows = nullptr);
     // The first column of the first row, "" when there is none or on failure.
     QString Value(const QString &sql);
-    // The base tables of a database, by name.
-    QStringList Tables(const QString &database);
+    // The base tables of a database, by name; false (and LastError) when the
+    // listing failed, never an empty list in its place.
+    bool Tables(const QString &database, QStringList &tables);
+    // The row count of a table; -1 on failure.
+    qint64 RowCount(const QString &database, const QString &table);
     bool DatabaseExists(const QString &database);
 
     // Starts a client program with the option file first and utf8mb4.

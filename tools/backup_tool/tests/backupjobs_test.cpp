@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,99 @@ TEST_F(BackupJobs, OtherConnectionsAreAskedAboutAndNoKeepsTheDatabase)
     EXPECT_TRUE(asked.contains(m_db.Name())) << asked.toStdString();
     EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM charge"), "0");
     EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+}
+
+// A stand-in for the client program, first on PATH: it passes everything to
+// the real one except the statements holding match, of which it lets the
+// first skip through and then fails ("fail") or keeps only the first row
+// ("short"), as a busy server or a listing cut short would.
+class StandInClient {
+public:
+    StandInClient(const QString &folder, const QString &match, int skip, const QString &action)
+        : m_oldPath(qgetenv("PATH"))
+    {
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+        const QString script = QStringLiteral(R"(#!/bin/bash
+for a in "$@"; do last="$a"; done
+[ "$last" = "--skip-column-names" ] || exec '%1' "$@"
+sql=$(cat)
+match=$(cat '%2/match')
+if [[ "$sql" == *"$match"* ]]; then
+  n=$(cat '%2/count' 2>/dev/null || echo 0); echo $((n+1)) > '%2/count'
+  if [ "$n" -ge %3 ]; then
+    case '%4' in
+      fail) echo "ERROR 1040 (HY000): Too many connections" >&2; exit 1;;
+      short) printf '%s' "$sql" | '%1' "$@" | head -n 1; exit 0;;
+    esac
+  fi
+fi
+printf '%s' "$sql" | '%1' "$@"
+)")
+                                   .arg(real, folder, QString::number(skip), action);
+        const QString path = folder + QStringLiteral("/mariadb");
+        m_ready = !real.isEmpty() && WriteBytes(path, script.toUtf8()) && WriteBytes(folder + "/match", match.toUtf8())
+                  && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ':' + m_oldPath);
+    }
+    ~StandInClient() { qputenv("PATH", m_oldPath); }
+    bool IsReady() const { return m_ready; }
+
+private:
+    QByteArray m_oldPath;
+    bool m_ready = false;
+};
+
+// Every fault of a listing, before or after the switch, leaves the live
+// database with the tables it had.
+TEST_F(BackupJobs, RestoreWithAFailingOrShortListingKeepsTheLiveTables)
+{
+    const QString source = Path("listed.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    ASSERT_TRUE(m_db.Exec("DELETE FROM patient WHERE id > 5"));
+    const QStringList live = Fingerprint(m_db.Name());
+    const QString scratchListing = QStringLiteral("TABLE_SCHEMA = '%1_restore'").arg(m_db.Name());
+    const QString liveListing = QStringLiteral("TABLE_SCHEMA = '%1' AND").arg(m_db.Name());
+
+    const struct {
+        const char *what;
+        QString match;
+        int skip;
+        const char *action;
+        const char *message;
+        const char *detail;
+    } cases[] = {
+        {"scratch listing fails at the check", scratchListing, 0, "fail", BackupTexts::kRestoreFailed,
+         "Too many connections"},
+        {"scratch listing fails at the switch", scratchListing, 1, "fail", BackupTexts::kRestoreFailed,
+         "Too many connections"},
+        {"scratch listing short at the switch", scratchListing, 1, "short", BackupTexts::kRestoreFailed,
+         "缺少[empty_one, patient]"},
+        {"live listing fails before the switch", liveListing, 0, "fail", BackupTexts::kRestoreFailed,
+         "Too many connections"},
+        {"live listing fails after the switch", liveListing, 1, "fail", BackupTexts::kRestoreRolledBack,
+         "Too many connections"},
+        {"live listing short after the switch", liveListing, 1, "short", BackupTexts::kRestoreRolledBack,
+         "缺少[empty_one, patient]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir bin;
+        StandInClient standIn(bin.path(), c.match, c.skip, c.action);
+        ASSERT_TRUE(standIn.IsReady());
+        const BackupJobResult result = Restore(source);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(result.detail.contains(QString::fromUtf8(c.detail))) << result.detail.toStdString();
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+    }
+    // Through the same stand-in left alone, the restore goes through.
+    QTemporaryDir bin;
+    StandInClient passing(bin.path(), "no statement holds this", 0, "fail");
+    ASSERT_TRUE(passing.IsReady());
+    const BackupJobResult result = Restore(source);
+    EXPECT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM patient"), "1500");
 }
 
 class ImageArchive : public ::testing::Test {

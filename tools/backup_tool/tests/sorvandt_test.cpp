@@ -2,8 +2,12 @@
 // retention, the start-up checks, one job at a time, and the service
 // commands through a fake, offscreen against the test server.
 #include "autobackup.h"
+#include "autobackupmarker.h"
 #include "cattachmentclient.h"
+#include "kestrovaprocess.h"
+#include "backupfile.h"
 #include "backuptexts.h"
+#include "dumpmanifest.h"
 #include "sorvandtdlg.h"
 #include "sorvandtoptions.h"
 
@@ -17,7 +21,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,17 +63,19 @@ TEST(SorvandtOptionsTest, OptionsAreMatchedInAnyCase)
     const struct {
         QStringList args;
         bool autoBackup, hide, port3307;
+        qint64 afterPid;
     } cases[] = {
-        {{"-AUTO", "-Hide"}, true, true, false},
-        {{"-auto"}, true, false, false},
-        {{"-3307", "auto", "--hide"}, false, false, true},
-        {{}, false, false, false},
+        {{"-AUTO", "-Hide"}, true, true, false, 0},
+        {{"-auto", "-After", "4321"}, true, false, false, 4321},
+        {{"-3307", "auto", "--hide", "-after"}, false, false, true, 0},
+        {{}, false, false, false, 0},
     };
     for (const auto &c : cases) {
         const SorvandtOptions options = SorvandtOptions::Parse(c.args);
         EXPECT_EQ(options.autoBackup, c.autoBackup) << c.args.join(' ').toStdString();
         EXPECT_EQ(options.hide, c.hide);
         EXPECT_EQ(options.port3307, c.port3307);
+        EXPECT_EQ(options.afterPid, c.afterPid);
     }
 }
 
@@ -118,6 +123,7 @@ protected:
     }
     void TearDown() override
     {
+        AutoBackupMarker::Clear(m_setup.autoFolder);
         SetMessageBoxAnswerer({});
         m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
     }
@@ -161,7 +167,33 @@ TEST_F(SorvandtDialog, AutoBackupWritesTodaysFileThenLetsOldOnesGo)
     EXPECT_TRUE(m_capture.Boxes().isEmpty());
 }
 
-TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothing)
+// Started by the logout with the host's process: the dump waits until the
+// host has ended, so what it wrote while logging off is in the backup.
+TEST_F(SorvandtDialog, AutoBackupAfterTheHostHoldsItsLastRows)
+{
+    QProcess host;
+    host.start("sleep", {"60"});
+    ASSERT_TRUE(host.waitForStarted());
+    m_setup.options.autoBackup = true;
+    m_setup.options.afterPid = host.processId();
+    auto dialog = Dialog();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ASSERT_TRUE(dialog->Initialise());
+    EXPECT_FALSE(finished.wait(500));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO patient VALUES (2, '李四')"));   // the host's last write
+    host.kill();
+    host.waitForFinished();
+    ASSERT_TRUE(finished.wait(60000));
+
+    CBackupFile file;
+    ASSERT_EQ(file.Open(m_setup.autoFolder + "/" + AutoBackup::TargetName(kDialogToday.date())),
+              CBackupFile::OpenResult::Ok);
+    CDumpManifest::Tables tables;
+    ASSERT_TRUE(CDumpManifest::Parse(file.Manifest(), tables));
+    EXPECT_EQ(tables, (CDumpManifest::Tables{{"patient", 2}}));
+}
+
+TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothingAndIsTold)
 {
     m_setup.options.autoBackup = true;
     m_setup.connection.user = "sorvandt_nobody";
@@ -176,7 +208,29 @@ TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothing)
     m_commands.calls.clear();
     ASSERT_TRUE(dialog->Initialise());   // the fake knows the unit
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({"20100101_auto.dzp", "20100102_auto.dzp"}));
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder),
+              QStringList({"20100101_auto.dzp", "20100102_auto.dzp", AutoBackupMarker::kMarkerName}));
+    EXPECT_EQ(dialog->ExitCode(), 1);
+    const QString reason = AutoBackupMarker::Read(m_setup.autoFolder);
+    EXPECT_TRUE(reason.startsWith("mariadb-dump")) << reason.toStdString();
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupFailed) + '\n' + reason}));
+}
+
+// A folder that cannot be made ends the automatic backup at once, told
+// beside the configuration instead.
+TEST_F(SorvandtDialog, AutoBackupWithoutItsFolderEndsAtOnce)
+{
+    m_setup.options.autoBackup = true;
+    TouchFile(m_dir.filePath("plain"));
+    m_setup.autoFolder = m_dir.filePath("plain/auto");
+    auto dialog = Dialog();
+    EXPECT_FALSE(dialog->Initialise());
+    EXPECT_EQ(dialog->ExitCode(), 1);
+    EXPECT_FALSE(dialog->IsJobRunning());
+    const QString reason = AutoBackupMarker::Read(m_setup.autoFolder);
+    EXPECT_EQ(reason, "不能创建自动备份目录" + m_setup.autoFolder);
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(ConfigXmlPath()).dir().filePath(AutoBackupMarker::kMarkerName)));
+    EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupFailed) + '\n' + reason}));
 }
 
 TEST_F(SorvandtDialog, UnreadableConnectionEndsBeforeAnyFileIsTouched)
@@ -184,10 +238,16 @@ TEST_F(SorvandtDialog, UnreadableConnectionEndsBeforeAnyFileIsTouched)
     m_setup.connectionRead = false;
     for (bool autoBackup : {true, false}) {
         m_setup.options.autoBackup = autoBackup;
-        EXPECT_FALSE(Dialog()->Initialise());
+        m_setup.options.hide = autoBackup;
+        auto dialog = Dialog();
+        EXPECT_FALSE(dialog->Initialise());
+        EXPECT_EQ(dialog->ExitCode(), autoBackup ? 1 : 0);
         EXPECT_FALSE(QFileInfo::exists(m_setup.autoFolder));
+        EXPECT_EQ(AutoBackupMarker::Read(m_setup.autoFolder),
+                  autoBackup ? "得到数据库路径错误，请确定你已经安装了MySQL!" : "");
         EXPECT_EQ(m_capture.TakeBoxTexts(),
                   autoBackup ? QStringList() : QStringList({"得到数据库路径错误，请确定你已经安装了MySQL!"}));
+        AutoBackupMarker::Clear(m_setup.autoFolder);
     }
 }
 
@@ -267,15 +327,9 @@ TEST_F(SorvandtDialog, ImageButtonsStopWithoutAStore)
 TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
 {
     m_setup.imageStore = m_dir.filePath("ObjectStorage");
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
-    QProcess service;
-    service.start(QStringLiteral(Q8_BIN_DIR "/Kestrova"), {"--store", m_setup.imageStore, "--port",
-                                                           QString::number(port), "--listen", "127.0.0.1"});
-    ASSERT_TRUE(service.waitForReadyRead(10000));
-    CAttachmentClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    KestrovaProcess service(m_setup.imageStore);
+    ASSERT_TRUE(service.Serving());
+    CAttachmentClient client(service.Endpoint());
     const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3000, 'p');
     QList<StoredAttachment> stored;
     ASSERT_TRUE(client.Store({picture}, "tooth.png", &stored)) << client.LastError().toStdString();
@@ -301,22 +355,38 @@ TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
     EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kImageBackupDone),
                                                      "您选择的是【图像还原】功能，继续操作吗？",
                                                      QString::fromUtf8(BackupTexts::kImageRestoreDone)}));
-    service.kill();
-    service.waitForFinished();
 }
 
-// The program itself, as the logout dialog starts it.
+// The program itself, as the logout dialog starts it: it always ends, with
+// status 1 and the marker after a failure; a good backup clears the marker.
 TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
 {
     ASSERT_TRUE(m_db.UseForDatabaseModule());
-    ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", m_setup.autoFolder}}));
-    QProcess program;
-    program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
-    ASSERT_TRUE(program.waitForFinished(120000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}))
-        << program.readAllStandardError().toStdString();
+    TouchFile(m_dir.filePath("plain"));
+    const struct {
+        const char *what;
+        QString folder;
+        QString database;
+        int exitCode;
+        const char *reason;
+    } cases[] = {
+        {"folder cannot be made", m_dir.filePath("plain/auto"), m_db.Name(), 1, "不能创建自动备份目录"},
+        {"dump fails", m_setup.autoFolder, "sorvandt_no_such_db", 1, "sorvandt_no_such_db"},
+        {"backup succeeds", m_setup.autoFolder, m_db.Name(), 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", c.folder}}));
+        ASSERT_TRUE(WriteConfigValues("DBConnect", {{"dbname", c.database}}));
+        QProcess program;
+        program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode) << program.readAllStandardError().toStdString();
+        const QString reason = AutoBackupMarker::Read(c.folder);
+        EXPECT_TRUE(*c.reason ? reason.contains(QString::fromUtf8(c.reason)) : reason.isEmpty()) << reason.toStdString();
+    }
+    EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}));
 }
 
 } // namespace

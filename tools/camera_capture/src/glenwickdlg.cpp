@@ -4,6 +4,7 @@
 #include "capturefile.h"
 #include "devicechooser.h"
 #include "dib.h"
+#include "messagebox.h"
 #include "npipe.h"
 #include "trace.h"
 
@@ -67,7 +68,15 @@ void CGlenwickDlg::UpdateButtons()
 
 void CGlenwickDlg::OnChooseDevice()
 {
-    CDeviceChooser chooser(m_source->Devices(), this);
+    const QList<CaptureDevice> devices = m_source->Devices();
+    if (devices.isEmpty()) {
+        // An empty chooser would look like a fault of this program.
+        ShowMessageBox(QStringLiteral("没有找到图像捕获设备，请连接摄像头或内窥镜后重试！"), windowTitle(), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        UpdateButtons();
+        return;
+    }
+    CDeviceChooser chooser(devices, this);
     if (chooser.exec() == QDialog::Accepted && !chooser.ChosenName().isEmpty() && !m_source->IsOpen())
         m_source->Open(chooser.ChosenName());
     UpdateButtons();

@@ -21,7 +21,8 @@ public:
                  QWidget *parent = nullptr);
     ~CGlenwickDlg() override;
 
-    // "选择图像设备": choose a device (an open one stays in use).
+    // "选择图像设备": choose a device (an open one stays in use); without
+    // any device the user is told so.
     void OnChooseDevice();
     // "捕获图像": one transfer run, unless one started less than a second ago.
     void OnCapture();

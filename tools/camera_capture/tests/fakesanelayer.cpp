@@ -2,6 +2,8 @@
 
 QList<CaptureDevice> FakeSaneLayer::Devices()
 {
+    if (noDevices)
+        return {};
     return {{QStringLiteral("fake:0"), QStringLiteral("Fake camera")},
             {QStringLiteral("fake:1"), QStringLiteral("Fake endoscope")}};
 }

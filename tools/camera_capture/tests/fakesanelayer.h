@@ -11,6 +11,7 @@ public:
     QList<QList<SaneFrame>> images;
     bool feeder = false;
     bool failRead = false;
+    bool noDevices = false;
     QByteArrayList opened;
     int starts = 0;
     int cancels = 0;

@@ -454,6 +454,19 @@ TEST(GlenwickWindow, ChoosingAgainKeepsTheOpenDevice)
     }
 }
 
+TEST(GlenwickWindow, WithoutAnyDeviceTheChooserSaysSo)
+{
+    QTemporaryDir dir;
+    auto layer = std::make_unique<FakeSaneLayer>();
+    layer->noDevices = true;
+    CTestCapture capture;
+    CGlenwickDlg dialog(std::make_unique<CSaneSource>(std::move(layer)), dir.path());
+    dialog.ChooseButton()->click();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("没有找到图像捕获设备，请连接摄像头或内窥镜后重试！")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(dialog.CaptureButton()->isEnabled());
+}
+
 // SANE's own test backend, enabled through a configuration folder of ours.
 TEST(GlenwickSane, TestDeviceChosenAndCapturedReachesTheListener)
 {

@@ -28,6 +28,7 @@ public:
     void SetOccupation(const QString &value) { SetText("occupation", value); }
     void SetBirthdaydate(const QString &value) { SetText("birthdaydate", value); }
     void SetStr1(const QString &value) { SetText("str1", value); }
+    void SetState(int value) { SetText("state", QString::number(value)); }
     void SetBStop(const QString &value) { SetText("bStop", value); }
     void SetStartPatient(const QString &value) { SetText("start_patient", value); }
     void SetAssistDoctor(const QString &value) { SetText("assist_doctor", value); }

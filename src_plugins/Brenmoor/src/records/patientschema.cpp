@@ -95,6 +95,11 @@ bool MoveSysConfigOptions(IDbRecordset *recordset, PFN_BUS_SEND busSend)
         if (!value.isEmpty())
             value = QStringLiteral("5");
     }
+    // A new clinic (no patient yet, no older option) numbers its patients
+    // automatically instead of saving them without a record number.
+    if (value.isEmpty() && !xml.NodeExists(QStringLiteral("SysConfig/bAutoNumber"))
+        && SqlInt(recordset, "select count(*) as n from patient", "n").toInt() == 0)
+        value = QStringLiteral("5");
     BusSend<PM_SETTING_SET>(busSend, "PatNumberMode", value.toUtf8().constData());
     if (xml.NodeExists(QStringLiteral("SysConfig/bMustBirthday"))) {
         QString must;

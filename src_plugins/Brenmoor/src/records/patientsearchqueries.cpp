@@ -146,7 +146,7 @@ int ByFirstDoctor(IDbRecordset *rs, const QString &doctor, const QString &from, 
                   int offset)
 {
     return Run(rs, QStringLiteral("select id,name,first_date,address,phone,mobile from patient where %1 and %2 and %3 "
-                                  "order by first_date")
+                                  "order by first_date, id")
                            .arg(Equals("first_doctor", doctor), Between("first_date", from, to), own)
                        + Limit(offset));
 }
@@ -154,7 +154,7 @@ int ByFirstDoctor(IDbRecordset *rs, const QString &doctor, const QString &from, 
 int ByLastDate(IDbRecordset *rs, bool before, const QString &date, const QString &own, int offset)
 {
     return Run(rs, QStringLiteral("select id,name,last_date,address,phone,mobile,last_doctor from patient where "
-                                  "last_date%1%2 and %3 order by last_date")
+                                  "last_date%1%2 and %3 order by last_date, id")
                            .arg(before ? QStringLiteral("<=") : QStringLiteral(">="), SqlQuote(date), own)
                        + Limit(offset));
 }
@@ -180,7 +180,7 @@ int ByAimAndState(IDbRecordset *rs, const QString &from, const QString &to, int 
 {
     const QString stateCondition = state < 0 ? QStringLiteral("(1=1)") : QStringLiteral("(state=%1)").arg(state);
     return Run(rs, QStringLiteral("select id,name,aim,state,first_date,first_doctor,address,phone,mobile from patient "
-                                  "where %1 and %2 and (%3) and (%4) and %5 order by first_date")
+                                  "where %1 and %2 and (%3) and (%4) and %5 order by first_date, id")
                            .arg(Between("first_date", from, to), stateCondition, Equals("first_doctor", doctor),
                                 Equals("sort", category), own)
                        + Limit(offset));
@@ -193,7 +193,7 @@ int Registrations(IDbRecordset *rs, const QString &doctor, const QString &aim, c
     const QString ownCondition = own == QLatin1String("1=1")
         ? own
         : QStringLiteral("patient in (select id from patient where %1)").arg(own);
-    return Run(rs, QStringLiteral("select * from patlog where %1 and %2 and %3 and %4 and type=0 order by start_patient")
+    return Run(rs, QStringLiteral("select * from patlog where %1 and %2 and %3 and %4 and type=0 order by start_patient, id")
                            .arg(Equals("doctor", doctor), aimCondition, Between("start_patient", from, to + u'}'),
                                 ownCondition)
                        + Limit(offset));

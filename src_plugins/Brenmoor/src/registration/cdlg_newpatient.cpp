@@ -898,6 +898,8 @@ bool CDlg_NewPatient::InsertNewPatient()
         return false;
     CurrentPatient.SetStr1(number);
     CurrentPatient.SetBStop(QStringLiteral("0"));
+    // The column's default is "治疗结束"; a patient just registered has not started.
+    CurrentPatient.SetState(0);
     CurrentPatient.m_pRecordset = rs;
     CurrentPatient.SetId(NewRowId());
     CurrentPatient.SetStartPatient(HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd")));

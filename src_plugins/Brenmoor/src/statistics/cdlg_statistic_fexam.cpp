@@ -31,7 +31,7 @@ QString FirstExamKey(const QString &patient, const QString &time)
 } // namespace
 
 CDlg_Statistic_FExam::CDlg_Statistic_FExam()
-    : CStatisticFrame(QStringLiteral("首诊检查统计"), QStringLiteral("检查日期"), QString(), false)
+    : CStatisticFrame(QStringLiteral("首诊检查统计"), QStringLiteral("检查日期"), QString(), nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     SetColumns(kFirstExamColumns);

@@ -34,7 +34,7 @@ QString FirstVisitKey(const QString &patient, const QString &time)
 CDlg_Statistic_First::CDlg_Statistic_First()
     : CStatisticFrame(QStringLiteral("初诊点诊、流失分析"), QStringLiteral("挂号日期"),
                       QStringLiteral("注：如果医生与希望医生相同，则视为点诊的情况。流失：无任何医生划价收费即为流失。"),
-                      false)
+                      nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     SetColumns(kFirstVisitColumns);

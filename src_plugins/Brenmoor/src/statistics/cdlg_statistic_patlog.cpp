@@ -58,7 +58,7 @@ QString DoctorWorkAmount(double value)
 
 CDlg_Statistic_Patlog::CDlg_Statistic_Patlog()
     : CStatisticFrame(QStringLiteral("医生工作情况统计"), QStringLiteral("挂号日期从"),
-                      QStringLiteral("注：如果医生与希望医生相同，则视为点诊的情况。"), true)
+                      QStringLiteral("注：如果医生与希望医生相同，则视为点诊的情况。"), "打印")
 {
     QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.isValid() ? now.date() : QDate(2000, 1, 1);
@@ -209,6 +209,16 @@ QHash<QString, int> CDlg_Statistic_Patlog::RowKeys() const
     return rows;
 }
 
+// A registration no doctor took yet (empty doctor) takes the day's charges
+// and records of its patient by any doctor, so the visit is not shown empty.
+QHash<QString, int>::const_iterator CDlg_Statistic_Patlog::FindRow(const QHash<QString, int> &rows,
+                                                                   const QString &doctor, const QString &patient,
+                                                                   const QString &day, const QString &section) const
+{
+    const auto at = rows.constFind(RowKey(doctor, patient, day, section));
+    return at != rows.constEnd() ? at : rows.constFind(RowKey(QString(), patient, day, section));
+}
+
 void CDlg_Statistic_Patlog::FillCharges(IDbRecordset *rs)
 {
     QString doctor;
@@ -219,8 +229,8 @@ void CDlg_Statistic_Patlog::FillCharges(IDbRecordset *rs)
                                    m_runTo, branch) <= 0)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto at = rows.constFind(RowKey(Field(rs, "server"), Field(rs, "client"), DashedDate(Field(rs, "date")),
-                                              Field(rs, "section")));
+        const auto at = FindRow(rows, Field(rs, "server"), Field(rs, "client"), DashedDate(Field(rs, "date")),
+                                Field(rs, "section"));
         if (at == rows.constEnd())
             continue;
         grid()->SetItemText(*at, kDoctorWorkFeeNeed, DoctorWorkAmount(Field(rs, "fee_need").toDouble()));
@@ -240,8 +250,8 @@ void CDlg_Statistic_Patlog::FillTreatments(IDbRecordset *rs)
                                         m_runTo, scope, branch) <= 0)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto at = rows.constFind(RowKey(Field(rs, "doctor"), Field(rs, "patient"), DashedDate(Field(rs, "date")),
-                                              Field(rs, "section")));
+        const auto at = FindRow(rows, Field(rs, "doctor"), Field(rs, "patient"), DashedDate(Field(rs, "date")),
+                                Field(rs, "section"));
         if (at != rows.constEnd())
             grid()->SetItemText(*at, kDoctorWorkRecords, Field(rs, "sum"));
     }

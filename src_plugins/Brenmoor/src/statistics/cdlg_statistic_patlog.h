@@ -27,6 +27,9 @@ private:
     void AddSubtotal(const QString &section, int count);
     // Each registration row's key to the first row of it.
     QHash<QString, int> RowKeys() const;
+    QHash<QString, int>::const_iterator FindRow(const QHash<QString, int> &rows, const QString &doctor,
+                                                const QString &patient, const QString &day,
+                                                const QString &section) const;
     QString RowKey(const QString &doctor, const QString &patient, const QString &day, const QString &section) const;
     void FillCharges(IDbRecordset *rs);
     void FillTreatments(IDbRecordset *rs);

@@ -19,7 +19,7 @@ const StatisticColumn kCallerColumns[] = {{"序号", 40}, {"来电号码", 90}, 
 } // namespace
 
 CDlgCaller::CDlgCaller()
-    : CStatisticFrame(QStringLiteral("来电显示查询"), QStringLiteral("从"), QString(), false, QString(),
+    : CStatisticFrame(QStringLiteral("来电显示查询"), QStringLiteral("从"), QString(), nullptr, QString(),
                       QStringLiteral("查 询"))
 {
     const QDate today = HostNow(PatientBus()).date();

@@ -21,7 +21,7 @@ const StatisticColumn kReferralColumns[] = {{"病历号", 80},   {"患者", 60},
 } // namespace
 
 CDlgLogTrans::CDlgLogTrans()
-    : CStatisticFrame(QStringLiteral("转诊记录"), QStringLiteral("日期从"), QString(), true,
+    : CStatisticFrame(QStringLiteral("转诊记录"), QStringLiteral("日期从"), QString(), "打 印",
                       QStringLiteral("转出医生"), QStringLiteral("查 询"))
 {
     const QDate today = QDate::currentDate();

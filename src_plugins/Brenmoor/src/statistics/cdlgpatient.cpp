@@ -28,7 +28,7 @@ const CPatientWorkbook::Column kCreatedPatientSheet[] = {{"序号", 8},     {"�
 } // namespace
 
 CDlgPatient::CDlgPatient()
-    : CStatisticFrame(QStringLiteral("患者信息统计"), QStringLiteral("建档日期"), QString(), false, QString(),
+    : CStatisticFrame(QStringLiteral("患者信息统计"), QStringLiteral("建档日期"), QString(), nullptr, QString(),
                       QStringLiteral("查询"))
     , m_name(new QLineEdit(this))
     , m_number(new QLineEdit(this))

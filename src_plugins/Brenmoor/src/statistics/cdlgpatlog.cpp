@@ -35,7 +35,7 @@ std::vector<StatisticColumn> RegistrationLogColumns(bool transLog)
 } // namespace
 
 CDlgPatlog::CDlgPatlog()
-    : CStatisticFrame(QStringLiteral("挂号记录查询"), QStringLiteral("日期从"), QString(), true,
+    : CStatisticFrame(QStringLiteral("挂号记录查询"), QStringLiteral("日期从"), QString(), "打 印",
                       QStringLiteral("接诊医生"), QStringLiteral("查 询"))
     , m_transLog(PatientParameters.transLog)
 {

@@ -38,7 +38,7 @@ QDateEdit *NewStatisticDateEdit(QWidget *parent)
 } // namespace
 
 CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaption, const QString &note,
-                                 bool withPrint, const QString &doctorCaption, const QString &runCaption)
+                                 const char *printCaption, const QString &doctorCaption, const QString &runCaption)
     : QDialog(HostWindow::Main(), Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_from(NewStatisticDateEdit(this))
     , m_to(NewStatisticDateEdit(this))
@@ -73,8 +73,8 @@ CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaptio
     m_filterAt = top->count();
     top->addWidget(run);
     top->addWidget(m_export);
-    if (withPrint) {
-        auto *print = new QPushButton(QStringLiteral("打印"), this);
+    if (printCaption) {
+        auto *print = new QPushButton(QString::fromUtf8(printCaption), this);
         top->addWidget(print);
         connect(print, &QPushButton::clicked, this, [this] { Print(); });
     }
@@ -278,10 +278,11 @@ QString CStatisticFrame::PhoneText(const QString &phone) const
     return m_phones ? phone : QString::fromLatin1(kStatisticMasked);
 }
 
+// A cancelled file dialog or a failed write (told by the grid) is no success.
 void CStatisticFrame::ExportToExcel()
 {
-    m_gridMgr->ExportToExcel();
-    ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
+    if (m_gridMgr->ExportToExcel())
+        ShowMessageBox(QStringLiteral("导出完成！"), windowTitle());
 }
 
 bool CStatisticFrame::Print(QPrinter *printer)

@@ -54,7 +54,7 @@ public:
     CGridCtrl *grid() const { return m_grid; }
 
 protected:
-    CStatisticFrame(const QString &title, const QString &dateCaption, const QString &note, bool withPrint,
+    CStatisticFrame(const QString &title, const QString &dateCaption, const QString &note, const char *printCaption,
                     const QString &doctorCaption = QStringLiteral("医生"),
                     const QString &runCaption = QStringLiteral("统计"));
 

@@ -2,6 +2,8 @@
 
 #include "reportfilter.h"
 
+#include "sqlquote.h"
+
 namespace BookingQueries {
 
 QString FirstVisits(int kind, bool askedDoctorOnly, const QString &dateCondition, const QString &doctorCondition)
@@ -16,20 +18,26 @@ QString FirstVisits(int kind, bool askedDoctorOnly, const QString &dateCondition
         .arg(first, dateCondition, doctorCondition);
 }
 
-QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition)
+QString BookingStateColumn(const QString &now)
 {
-    if (kind == ReportFilter::kByDoctor)
-        return QStringLiteral("select doctor,missed,count(*) as sum from booking where patient<>'' and %1 and %2"
-                              " group by doctor,missed order by doctor,missed")
-            .arg(dateCondition, doctorCondition);
-    return QStringLiteral("select begin,missed from booking where patient<>'' and %1 and %2 order by begin")
-        .arg(dateCondition, doctorCondition);
+    return QStringLiteral("case when missed=0 then 0 when begin>%1 then 2 else 1 end").arg(SqlQuote(now));
 }
 
-QString MissedBookings(const QString &dateCondition, const QString &doctorCondition)
+QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition, const QString &now)
 {
-    return QStringLiteral("select * from booking where missed = 1 and %1 and %2 order by begin")
-        .arg(dateCondition, doctorCondition);
+    const QString state = BookingStateColumn(now);
+    if (kind == ReportFilter::kByDoctor)
+        return QStringLiteral("select doctor,%3 as missed,count(*) as sum from booking where patient<>'' and %1 and %2"
+                              " group by doctor,%3 order by doctor,%3")
+            .arg(dateCondition, doctorCondition, state);
+    return QStringLiteral("select begin,%3 as missed from booking where patient<>'' and %1 and %2 order by begin")
+        .arg(dateCondition, doctorCondition, state);
+}
+
+QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now)
+{
+    return QStringLiteral("select * from booking where missed = 1 and begin<=%3 and %1 and %2 order by begin")
+        .arg(dateCondition, doctorCondition, SqlQuote(now));
 }
 
 } // namespace BookingQueries

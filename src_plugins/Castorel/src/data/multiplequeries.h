@@ -24,6 +24,8 @@ int DateFormat(Statement statement);
 // The column of the doctor a record belongs to.
 const char *DoctorColumn(Statement statement);
 // Kind 1: the doctor's sums ("sum", and "fact" for valid receipts); other kinds one record each.
-QString Text(Statement statement, int kind, const QString &dateCondition, const QString &doctorCondition);
+// now: the host's time, which tells a missed appointment from one still ahead.
+QString Text(Statement statement, int kind, const QString &dateCondition, const QString &doctorCondition,
+             const QString &now);
 
 } // namespace MultipleQueries

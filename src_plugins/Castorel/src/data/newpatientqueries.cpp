@@ -1,6 +1,5 @@
 #include "newpatientqueries.h"
 
-#include "sqlquote.h"
 
 namespace NewPatientQueries {
 
@@ -10,18 +9,20 @@ QString NewPatients(const QString &dateCondition, const QString &doctorCondition
         .arg(dateCondition, doctorCondition);
 }
 
-QString VisitCounts(const QStringList &patientIds)
+// The new patients are joined again rather than listed by id: a year of a
+// chain has tens of thousands of them, too many for an IN list.
+QString VisitCounts(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select patient, count(*) as sum from patlog where patient IN (%1) and section=''"
-                          " group by patient")
-        .arg(SqlQuoteList(patientIds));
+    return QStringLiteral("select l.patient as patient, count(*) as sum from patient p join patlog l on l.patient=p.id"
+                          " where p.section='' and %1 and %2 and l.section='' group by l.patient")
+        .arg(dateCondition, doctorCondition);
 }
 
-QString Receivables(const QStringList &patientIds)
+QString Receivables(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select Client, sum(fee_need) as sum from receipt where iscancel = 0 and section=''"
-                          " and Client IN (%1) group by Client")
-        .arg(SqlQuoteList(patientIds));
+    return QStringLiteral("select r.Client as Client, sum(r.fee_need) as sum from patient p join receipt r on r.Client=p.id"
+                          " where p.section='' and %1 and %2 and r.iscancel = 0 and r.section='' group by r.Client")
+        .arg(dateCondition, doctorCondition);
 }
 
 QString FirstVisits(const QString &dateCondition, const QString &doctorCondition)

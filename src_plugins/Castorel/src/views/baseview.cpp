@@ -3,6 +3,7 @@
 #include "chartarea.h"
 #include "dlgtoolbar.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "reportconditions.h"
 #include "workername.h"
 
@@ -159,6 +160,11 @@ void CBaseView::FillChart(CGraph *) const {}
 QString CBaseView::BuildDateCondition(const QString &column, int format) const
 {
     return ReportConditions::DateRange(column, m_filter.begin, m_filter.end, format);
+}
+
+QString CBaseView::NowText()
+{
+    return HostNow(ModuleBus()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString CBaseView::BuildDoctorCondition(const QString &column) const

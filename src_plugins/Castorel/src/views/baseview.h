@@ -49,6 +49,8 @@ public:
     virtual void FillChart(CGraph *chart) const;
 
     QString BuildDateCondition(const QString &column, int format) const;
+    // The host's time as the booking table writes it, "yyyy-MM-dd HH:mm:ss".
+    static QString NowText();
     QString BuildDoctorCondition(const QString &column) const;
     static QColor GetSeriesColor(int index);
     static void SetTickRange(CGraph *chart, int max);

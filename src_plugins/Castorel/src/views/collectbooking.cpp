@@ -44,7 +44,7 @@ void CCollectBooking::Fill()
         return;
     Grid()->DeleteNonFixedRows();
     const int found = rs.Query(BookingQueries::MissedBookings(BuildDateCondition(QStringLiteral("begin"), 2),
-                                                              BuildDoctorCondition(QStringLiteral("doctor"))));
+                                                              BuildDoctorCondition(QStringLiteral("doctor")), NowText()));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
         AddRow(rs);
     rs = CRecordsetLease();

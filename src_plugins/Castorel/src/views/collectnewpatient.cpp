@@ -83,12 +83,13 @@ int CCollectNewPatient::AddSummaryRow(const QString &name)
 
 void CCollectNewPatient::AddHistory(CRecordsetLease &rs)
 {
-    const QStringList ids = m_rowOfPatient.keys();
-    int found = rs.Query(NewPatientQueries::VisitCounts(ids));
+    const QString dates = BuildDateCondition(QStringLiteral("p.start_patient"), 1);
+    const QString doctors = BuildDoctorCondition(QStringLiteral("p.first_doctor"));
+    int found = rs.Query(NewPatientQueries::VisitCounts(dates, doctors));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
         if (const int row = m_rowOfPatient.value(rs.Field("patient"), -1); row >= 0)
             Grid()->SetItemText(row, kNewPatientVisits, rs.Field("sum"));
-    found = rs.Query(NewPatientQueries::Receivables(ids));
+    found = rs.Query(NewPatientQueries::Receivables(dates, doctors));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
         if (const int row = m_rowOfPatient.value(rs.Field("Client"), -1); row >= 0)
             m_amountOfRow[row] = rs.Field("sum").toDouble();

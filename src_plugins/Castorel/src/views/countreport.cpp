@@ -63,7 +63,7 @@ void CCountReport::WalkStatement(MultipleQueries::Statement statement, CRecordse
     using namespace MultipleQueries;
     const int found = rs.Query(Text(statement, GetKind(),
                                     BuildDateCondition(QLatin1String(DateColumn(statement)), DateFormat(statement)),
-                                    BuildDoctorCondition(QLatin1String(DoctorColumn(statement)))));
+                                    BuildDoctorCondition(QLatin1String(DoctorColumn(statement))), NowText()));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         QString day = rs.Field(DateColumn(statement));
         if (DateFormat(statement) == 1)

@@ -3,6 +3,9 @@
 #include "bookingqueries.h"
 #include "gridctrl.h"
 #include "recordsetlease.h"
+#include "reportfilter.h"
+
+#include <QHash>
 
 namespace {
 
@@ -40,12 +43,24 @@ void CReportBooking::Fill()
     const int kind = GetKind();
     CReportRows rows = NewRows();
     const int found = rs.Query(BookingQueries::Bookings(kind, BuildDateCondition(QStringLiteral("begin"), 2),
-                                                        BuildDoctorCondition(QStringLiteral("doctor"))));
-    CountRecords(rs, found, rows, "begin",
-                 [](CRecordsetLease &r) { return r.Field("missed").toInt() == 0 ? kBookingKept : kBookingMissed; });
+                                                        BuildDoctorCondition(QStringLiteral("doctor")), NowText()));
+    // An appointment still ahead counts in the total only; the rate is of those due.
+    QHash<int, int> ahead;
+    const bool byDoctor = kind == ReportFilter::kByDoctor;
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        const int row = rows.RowOf(rs.Field("doctor"), rs.Field("begin"));
+        const int count = byDoctor ? rs.Field("sum").toInt() : 1;
+        switch (rs.Field("missed").toInt()) {
+        case BookingQueries::kKept: rows.AddCount(row, kBookingKept, count); break;
+        case BookingQueries::kMissed: rows.AddCount(row, kBookingMissed, count); break;
+        default: ahead[row] += count; break;
+        }
+    }
     rs = CRecordsetLease();
     rows.FillEmptyWithZero(kBookingKept, kBookingMissed);
     WriteRates(kBookingKept, kBookingMissed, kBookingTotal, kBookingRate, "%.0f%%");
+    for (auto it = ahead.cbegin(); it != ahead.cend(); ++it)
+        rows.AddCount(it.key(), kBookingTotal, it.value());
     FinishCounts();
 }
 

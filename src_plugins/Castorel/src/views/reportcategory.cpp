@@ -48,9 +48,15 @@ void CReportCategory::Fill()
 
 void CReportCategory::AddRecords(CReportRows &rows, CRecordsetLease &rs, const QString &sql)
 {
+    // A clinic's own category may have the id of a fixed column ("1", the
+    // seeded 洁治费): the first column of an id takes its amounts, as in the
+    // charge module's category statistics.
     QHash<QString, int> columnOf;
-    for (int col = 1; col < Grid()->GetColumnCount(); ++col)
-        columnOf.insert(Grid()->GetCellName(0, col), col);
+    for (int col = 1; col < Grid()->GetColumnCount(); ++col) {
+        const QString id = Grid()->GetCellName(0, col);
+        if (!columnOf.contains(id))
+            columnOf.insert(id, col);
+    }
     const int found = rs.Query(sql);
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const int row = RowOfRecord(rows, rs);

@@ -1,5 +1,7 @@
 #include "reportmultiple.h"
 
+#include "bookingqueries.h"
+
 #include "gridctrl.h"
 #include "recordsetlease.h"
 
@@ -67,7 +69,8 @@ void CReportMultiple::AddRecord(MultipleQueries::Statement statement, CRecordset
     case kNewPatients: rows.AddCount(row, kMultipleNew, count); break;
     case kAskedDoctor: rows.AddCount(row, kMultipleAsked, count); break;
     case kBookings:
-        rows.AddCount(row, rs.Field("missed").toInt() != 0 ? kMultipleMissed : kMultipleBookings, count);
+        rows.AddCount(row, rs.Field("missed").toInt() == BookingQueries::kMissed ? kMultipleMissed : kMultipleBookings,
+                      count);
         break;
     case kValidReceipts:
         rows.AddAmount(row, kMultipleReceivable, rs.Field(byDoctor ? "sum" : "fee_need").toDouble());

@@ -33,10 +33,14 @@ int CReportRows::RowOf(const QString &doctorId, const QString &dateTime)
     }
 }
 
+// A visit or receipt no doctor took yet is counted on a row of its own, so
+// the report's total is the day's; an id nobody knows stays out.
 int CReportRows::RowOfDoctor(const QString &doctorId)
 {
     if (const auto found = m_rowOfKey.constFind(doctorId); found != m_rowOfKey.cend())
         return *found;
+    if (doctorId.isEmpty())
+        return NewRow(doctorId, QStringLiteral("未指定医生"), true);
     const QString name = m_nameOf ? m_nameOf(doctorId) : QString();
     return name.isEmpty() ? -1 : NewRow(doctorId, name, true);
 }

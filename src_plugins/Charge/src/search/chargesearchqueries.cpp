@@ -74,7 +74,7 @@ QString StaffCondition(const char *column, const QString &id)
 
 QString BillNo(const Filters &f, int offset)
 {
-    return QStringLiteral("select client,fee_fact,ispayed,iscancel,Server from receipt where fid=%1 and %2 order by date")
+    return QStringLiteral("select client,fee_fact,ispayed,iscancel,Server from receipt where fid=%1 and %2 order by date, id")
                .arg(SqlQuote(f.text), f.scope)
            + Limit(offset);
 }
@@ -85,7 +85,7 @@ QString Balance(const Filters &f, int offset)
     if (value.isEmpty() || !std::any_of(std::begin(kBalanceOperators), std::end(kBalanceOperators),
                                         [&](const char *op) { return f.op == QLatin1String(op); }))
         return QString();
-    return QStringLiteral("select * from charge_total where balance%1%2 order by balance").arg(f.op, value) + Limit(offset);
+    return QStringLiteral("select * from charge_total where balance%1%2 order by balance, id").arg(f.op, value) + Limit(offset);
 }
 
 QString Total(const Filters &f, int offset)
@@ -93,7 +93,7 @@ QString Total(const Filters &f, int offset)
     const QString low = NumberText(f.low), high = NumberText(f.high);
     if (low.isEmpty() || high.isEmpty())
         return QString();
-    return QStringLiteral("select * from charge_total where sum >=%1 and sum <=%2 order by sum").arg(low, high) + Limit(offset);
+    return QStringLiteral("select * from charge_total where sum >=%1 and sum <=%2 order by sum, id").arg(low, high) + Limit(offset);
 }
 
 QString Fee(const Filters &f, int offset)
@@ -104,7 +104,7 @@ QString Fee(const Filters &f, int offset)
     // Ordered by day but bounded by payment time: walking the day key from
     // the first receipt to the range would read most of the table.
     return QStringLiteral("select fid,client,fee_fact,Server from receipt IGNORE INDEX (date) where fee_fact >=%1 and fee_fact <=%2"
-                          " and oper_time >=%3 and oper_time <=%4 and %5 and iscancel=0 order by date")
+                          " and oper_time >=%3 and oper_time <=%4 and %5 and iscancel=0 order by date, id")
                .arg(low, high, SqlQuote(f.from), SqlQuote(f.to + QLatin1Char('}')), f.scope)
            + Limit(offset);
 }
@@ -113,7 +113,7 @@ QString Doctor(const Filters &f, int offset)
 {
     const QString column = f.byChargeTime ? QStringLiteral("oper_time") : QStringLiteral("date");
     return QStringLiteral("select fid,client,fee_fact,server,receiver,assist_server,oper_time,date from receipt where"
-                          " %1 and %2 and %3 and %4 and %5 >=%6 and %5 <=%7 and iscancel=0 and ispayed=1 order by %5")
+                          " %1 and %2 and %3 and %4 and %5 >=%6 and %5 <=%7 and iscancel=0 and ispayed=1 order by %5, id")
                .arg(StaffCondition("Server", f.doctor), StaffCondition("Receiver", f.cashier),
                     StaffCondition("assist_server", f.assistant), f.scope, column, SqlQuote(f.from), SqlQuote(f.to))
            + Limit(offset);
@@ -124,7 +124,7 @@ QString Note(const Filters &f, int offset)
     if (f.text.isEmpty())
         return QString();
     return QStringLiteral("select fid,client,fee_fact,Server,note from receipt where note like %1 and date >=%2"
-                          " and date <=%3 and %4 and iscancel=0 order by date")
+                          " and date <=%3 and %4 and iscancel=0 order by date, id")
                .arg(SqlLikeContains(f.text), SqlQuote(f.from), SqlQuote(f.to), f.scope)
            + Limit(offset);
 }
@@ -133,7 +133,7 @@ QString Debt(const Filters &f, int offset)
 {
     const QString note = f.withNote ? QStringLiteral(" and note like ") + SqlLikeContains(f.text) : QString();
     return QStringLiteral("select fid,client,fee_fact,fee_need,date,Server,note from receipt where (fee_fact < fee_need)"
-                          " and date >=%1 and date <=%2 and %3%4 and iscancel=0 order by date")
+                          " and date >=%1 and date <=%2 and %3%4 and iscancel=0 order by date, id")
                .arg(SqlQuote(f.from), SqlQuote(f.to), f.scope, note)
            + Limit(offset);
 }

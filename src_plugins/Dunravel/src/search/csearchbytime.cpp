@@ -71,7 +71,8 @@ void CSearchByTime::Run(int32_t &pageNumber)
     QString scope;
     BusSend<PM_STAFF_GET_SCOPE_CONDITION>(m_busSend, "doctor", &scope);
     QList<LabSearchOrder> orders;
-    if (!LabSearchStore::BySendDate(m_busSend, m_from->date(), m_to->date(), scope, pageNumber, orders))
+    if (!LabSearchStore::BySendDate(m_busSend, m_from->date(), m_to->date(), m_doctors->currentData().toString(), scope,
+                                    pageNumber, orders))
         return;
     const int rows = int(orders.size());
     LabSearchGrid::SetResultRows(grid, rows, pageNumber);
@@ -79,7 +80,7 @@ void CSearchByTime::Run(int32_t &pageNumber)
     for (int row = 1; row <= rows; ++row) {
         const LabSearchOrder &order = orders[row - 1];
         LabSearchGrid::PutPatient(grid, row, order.patient);
-        const float fee = float(order.cost);
+        const double fee = order.cost;
         if (showFees)
             fees += fee;
         const QString texts[] = {order.jgsid,

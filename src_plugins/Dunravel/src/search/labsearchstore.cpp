@@ -34,7 +34,8 @@ bool LabSearchPage(PFN_BUS_SEND busSend, const QString &select, const QString &s
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    const QString sql = QStringLiteral("%1 and %2 limit %3,%4")
+    // Ordered by the unique number, so that pages never repeat or skip a row.
+    const QString sql = QStringLiteral("%1 and %2 order by number limit %3,%4")
                             .arg(select, scope.isEmpty() ? QStringLiteral("1=1") : scope)
                             .arg(page * LabSearchStore::kPageRows)
                             .arg(LabSearchStore::kPageRows);
@@ -58,12 +59,13 @@ bool ByNumber(PFN_BUS_SEND busSend, const QString &text, const QString &scope, i
                          orders);
 }
 
-bool BySendDate(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, const QString &scope, int page,
-                QList<LabSearchOrder> &orders)
+bool BySendDate(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, const QString &doctor, const QString &scope,
+                int page, QList<LabSearchOrder> &orders)
 {
     return LabSearchPage(busSend,
-                         QStringLiteral("select * from task where date_send>=%1 and date_send<=%2")
-                             .arg(SqlQuote(from.toString(QStringLiteral("yyyyMMdd"))), SqlQuote(to.toString(QStringLiteral("yyyyMMdd")))),
+                         QStringLiteral("select * from task where date_send>=%1 and date_send<=%2 and doctor=%3")
+                             .arg(SqlQuote(from.toString(QStringLiteral("yyyyMMdd"))),
+                                  SqlQuote(to.toString(QStringLiteral("yyyyMMdd"))), SqlQuote(doctor)),
                          scope, page, orders);
 }
 

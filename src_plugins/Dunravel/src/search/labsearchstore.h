@@ -32,7 +32,7 @@ constexpr int kPageRows = 100;
 // Orders whose number contains text as typed (no wildcards). scope: the
 // staff scope's condition on doctor, empty for none. False without a connection.
 bool ByNumber(PFN_BUS_SEND busSend, const QString &text, const QString &scope, int page, QList<LabSearchOrder> &orders);
-bool BySendDate(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, const QString &scope, int page,
-                QList<LabSearchOrder> &orders);
+bool BySendDate(PFN_BUS_SEND busSend, const QDate &from, const QDate &to, const QString &doctor, const QString &scope,
+                int page, QList<LabSearchOrder> &orders);
 
 } // namespace LabSearchStore

@@ -32,6 +32,10 @@ constexpr char kDesignerCaption[] = "打印配置";
 constexpr char kAskSaveOnSwitch[] = "打印格式文件的内容已经改变，是否保存?";
 constexpr char kAskSaveOnClose[] = "格式文件已经改变，要保存吗?";
 constexpr char kAskRestore[] = "确定要恢复打印格式[%1]的默认出厂设置吗?";
+constexpr char kStyleNotLoaded[] = "打印格式[%1]的样式文件%2不能加载，不能编辑和保存该格式!";
+constexpr char kNoStyleFile[] = "打印格式[%1]没有指定样式文件(gmlfile)，不能编辑和保存该格式!";
+constexpr char kSaveRefused[] = "打印格式[%1]的样式文件未能加载，不能保存!";
+constexpr char kSaveFailed[] = "保存样式文件%1不成功!";
 constexpr int kPageLeft = 100;
 constexpr int kPageTop = 92;
 
@@ -128,9 +132,10 @@ void CConfigPrintForm::OnExportPackage()
     PackageTransfer::Export(package, m_controlFile, m_styleFile);
 }
 
-// Unsaved edits are dropped: the designer starts again at the first kind.
+// The designer starts again at the first kind, unsaved edits offered first.
 void CConfigPrintForm::OnImportPackage()
 {
+    OfferSave();
     const QString package = ChoosePackage(false, QString());
     if (package.isEmpty() || !PackageTransfer::Import(package))
         return;
@@ -281,12 +286,24 @@ void CConfigPrintForm::FillKindList()
     if (m_kinds->count() == 0)
         return;
     m_kinds->setCurrentIndex(0);
-    OnSelectKind();
+    LoadKindFormats(m_kinds->currentText());
 }
 
 void CConfigPrintForm::OnSelectKind()
 {
+    OfferSave();
     LoadKindFormats(m_kinds->currentText());
+}
+
+void CConfigPrintForm::OfferSave()
+{
+    if (m_modified && AskOkCancel(QString::fromUtf8(kAskSaveOnSwitch)) && OnSaveFormat())
+        m_modified = false;
+}
+
+void CConfigPrintForm::TellDesigner(const QString &text) const
+{
+    ShowMessageBox(text, QString::fromUtf8(kDesignerCaption), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 QList<DesignerFormat> CConfigPrintForm::ListKindFormats(const QString &kind) const
@@ -294,7 +311,6 @@ QList<DesignerFormat> CConfigPrintForm::ListKindFormats(const QString &kind) con
     return DesignerFormats::ListKindFormats(kind);
 }
 
-// Unsaved edits of the format shown are dropped without a question.
 void CConfigPrintForm::LoadKindFormats(const QString &kind)
 {
     if (kind.isEmpty())
@@ -325,10 +341,7 @@ void CConfigPrintForm::LoadKindFormats(const QString &kind)
 
 void CConfigPrintForm::OnSelectFormat()
 {
-    if (m_modified && AskOkCancel(QString::fromUtf8(kAskSaveOnSwitch))) {
-        OnSaveFormat();
-        m_modified = false;
-    }
+    OfferSave();
     const QString chosen = m_formats->currentText();
     if (chosen.isEmpty() || chosen == m_formatId)
         return;
@@ -367,15 +380,22 @@ void CConfigPrintForm::MarginsToRulers()
     UpdateRulers();
 }
 
-// A format whose style file does not load keeps the page as it was, but
-// takes the file's name, as a later save writes under it.
+// A format whose style file does not load shows an empty page, never the
+// previous format's layout under its name, and cannot be saved.
 void CConfigPrintForm::LoadFormat()
 {
     QString firstName;
     const QString loadable = DesignerFormats::StyleFileOf(m_controlFile, m_formatId, &firstName);
     m_styleFile = loadable.isEmpty() ? firstName : loadable;
-    if (loadable.isEmpty())
+    m_styleLoaded = !loadable.isEmpty();
+    if (!m_styleLoaded) {
+        m_grid->DeleteAllItems();
+        m_marginLeft = 0;
+        m_marginTop = 0;
+        TellDesigner(m_styleFile.isEmpty() ? QString::fromUtf8(kNoStyleFile).arg(m_formatId)
+                                           : QString::fromUtf8(kStyleNotLoaded).arg(m_formatId, m_styleFile));
         return;
+    }
     DesignerFormats::ReadMargins(PrintFolders::CustomStyles() + m_styleFile, m_marginLeft, m_marginTop);
     LoadGridFromStyle();
     SetModified(false);
@@ -390,14 +410,25 @@ void CConfigPrintForm::LoadGridFromStyle()
     m_grid->SetGridChanged(false);
 }
 
-void CConfigPrintForm::OnSaveFormat()
+bool CConfigPrintForm::OnSaveFormat()
 {
-    WaitCursor wait;
-    if (PrintFolders::IsPlainFileName(m_styleFile)
-        && DesignerFormats::WriteStyle(*m_gridMgr, PrintFolders::CustomStyles() + m_styleFile, m_marginLeft,
-                                       m_marginTop))
-        SetModified(false);
+    if (!m_styleLoaded || !PrintFolders::IsPlainFileName(m_styleFile)) {
+        TellDesigner(m_styleFile.isEmpty() ? QString::fromUtf8(kNoStyleFile).arg(m_formatId)
+                                           : QString::fromUtf8(kSaveRefused).arg(m_formatId));
+        return false;
+    }
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = DesignerFormats::WriteStyle(*m_gridMgr, PrintFolders::CustomStyles() + m_styleFile, m_marginLeft, m_marginTop);
+    }
+    if (!written) {
+        TellDesigner(QString::fromUtf8(kSaveFailed).arg(m_styleFile));
+        return false;
+    }
+    SetModified(false);
     DesignerFormats::RememberFormat(m_formatId);
+    return true;
 }
 
 // Only the style file comes back; the control file stays as it is.

@@ -41,7 +41,8 @@ public:
     // Operations the lists and buttons run.
     void OnSelectKind();
     void OnSelectFormat();
-    void OnSaveFormat();
+    // False after telling the user why nothing was written.
+    bool OnSaveFormat();
     void OnRestoreDefault();
     void OnPageSetup();
     void OnImportPackage();
@@ -67,6 +68,9 @@ public:
     const QString &FormatId() const { return m_formatId; }
     const QString &ControlFile() const { return m_controlFile; }
     const QString &StyleFile() const { return m_styleFile; }
+    // False when the shown format's style file did not load: the page is
+    // empty and nothing is saved under its name.
+    bool IsStyleLoaded() const { return m_styleLoaded; }
     const PaperChoice &Paper() const { return m_paper; }
     // The page in tenths of a millimetre, and the form's scroll size.
     QSize PageSize() const { return m_pageSize; }
@@ -107,6 +111,9 @@ private:
     void SetPageSize(const QSize &tenths);
     void SetScrollSize(const QSize &tenths);
     void Closing();
+    // Unsaved edits offered for saving before the page shows something else.
+    void OfferSave();
+    void TellDesigner(const QString &text) const;
     int PixelsX(int tenths) const;
     int PixelsY(int tenths) const;
 
@@ -116,6 +123,7 @@ private:
     QString m_controlFile;
     QString m_styleFile;
     bool m_modified = false;
+    bool m_styleLoaded = false;
     CMyEdit *m_pageWnd = nullptr;
     PaperChoice m_paper;
     int m_marginLeft = 0;

@@ -21,6 +21,21 @@ bool WriteMember(GsfOutfile *root, const CFormatPackage::Member &member)
     return gsf_output_close(storage.get()) && written;
 }
 
+// The number of a "Length" stream: decimal digits up to the first NUL,
+// blanks around them allowed; -1 when it holds anything else.
+qint64 StrictLength(GsfInfile *storage)
+{
+    GsfPtr<GsfInput> length(gsf_infile_child_by_name(storage, CompoundFile::kLengthName));
+    if (!length)
+        return -1;
+    const QByteArray bytes = CompoundFile::ReadSmall(length.get(), CompoundFile::kLengthBytes);
+    const QByteArray text = bytes.left(bytes.indexOf('\0')).trimmed();
+    bool number = !text.isEmpty();
+    for (char c : text)
+        number = number && c >= '0' && c <= '9';
+    return number ? text.toLongLong(&number) : -1;
+}
+
 } // namespace
 
 struct CFormatPackage::Handle {
@@ -112,6 +127,12 @@ CFormatPackage::ReadResult CFormatPackage::Read(const QString &name, QByteArray 
     GsfPtr<GsfInput> stream(gsf_infile_child_by_name(storage, utf8.constData()));
     if (!stream)
         return ReadResult::NoData;
+    // A length that is no number or differs from the stream would cut or
+    // empty the file it carries.
+    if (StrictLength(storage) != size || gsf_input_size(stream.get()) != size)
+        return ReadResult::BadLength;
     data = CompoundFile::ReadSmall(stream.get(), size);
+    if (data.size() != size)
+        return ReadResult::BadLength;
     return ReadResult::Done;
 }

@@ -19,7 +19,8 @@ public:
         QString name;
         QByteArray data;
     };
-    enum class ReadResult { Done, NotStorage, NoLength, NoData };
+    // BadLength: "Length" is no number or not the stream's byte count.
+    enum class ReadResult { Done, NotStorage, NoLength, NoData, BadLength };
 
     CFormatPackage();
     ~CFormatPackage();
@@ -38,7 +39,7 @@ public:
     bool Open(const QString &path);
     // The root's elements in the order the storage gives them.
     QStringList Names() const;
-    // A member's bytes, as many as its "Length" says.
+    // A member's bytes, only when its "Length" gives their count exactly.
     ReadResult Read(const QString &name, QByteArray &data) const;
 
 private:

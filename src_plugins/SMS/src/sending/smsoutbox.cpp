@@ -3,11 +3,32 @@
 
 #include "notemsgrecord.h"
 
+#include "transactionguard.h"
+
 namespace SmsOutbox {
 
+// Brackets and semicolons in a name ("王小明(父)") would be read as the
+// entry's own; the stored form keeps them as their full-width signs.
 QString Entry(const QString &name, const QString &mobile)
 {
-    return QStringLiteral("%1(%2);").arg(name, mobile);
+    QString shown = name;
+    shown.replace(QLatin1Char('('), QChar(0xFF08)).replace(QLatin1Char(')'), QChar(0xFF09));
+    shown.replace(QLatin1Char(';'), QChar(0xFF1B));
+    return QStringLiteral("%1(%2);").arg(shown, mobile);
+}
+
+QStringList Numbers(const QString &number)
+{
+    QStringList numbers;
+    const QLatin1String end(");");
+    qsizetype from = 0;
+    for (qsizetype close = number.indexOf(end); close >= 0; close = number.indexOf(end, from)) {
+        const qsizetype open = number.lastIndexOf(QLatin1Char('('), close);
+        if (open >= from)
+            numbers.append(number.mid(open + 1, close - open - 1));
+        from = close + end.size();
+    }
+    return numbers;
 }
 
 bool Insert(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &text, const QString &number,
@@ -44,7 +65,8 @@ bool HasTag(const QString &text)
 } // namespace
 
 bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<SmsRecipientRow> &recipients,
-                   const QString &text, const QString &hospital, const QString &phone, const QString &date)
+                   const QString &text, const QString &hospital, const QString &phone, const QString &date,
+                   const Progress &progress)
 {
     if (!HasTag(text)) {
         QString number;
@@ -52,7 +74,14 @@ bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<Sm
             number += Entry(row.name, row.mobile);
         return Insert(busSend, recordset, text, number, date);
     }
+    // All rows or none, so that "确定" again after a failure queues nobody twice.
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return false;
+    qsizetype done = 0;
     for (const SmsRecipientRow &row : recipients) {
+        if (progress && !progress(done++, recipients.size()))
+            return false;
         QString message = text;
         message.replace(QStringLiteral("<PatName>"), row.name);
         message.replace(QStringLiteral("<Hospital>"), hospital);
@@ -63,7 +92,7 @@ bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<Sm
         if (!Insert(busSend, recordset, message, Entry(row.name, row.mobile), date))
             return false;
     }
-    return true;
+    return transaction.Commit();
 }
 
 } // namespace SmsOutbox

@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace SmsOutbox {
 
@@ -13,6 +16,10 @@ constexpr const char *kDateFormat = "yyyy-MM-dd HH:mm";
 
 // One recipient entry of the Number column: "name(mobile);".
 QString Entry(const QString &name, const QString &mobile);
+
+// The mobiles of a Number column in order: each read between the last "("
+// before an entry's ");" and that ");" (older rows may hold brackets in names).
+QStringList Numbers(const QString &number);
 
 // Inserts one queued row (Box "Send") with a new id; false when the insert failed.
 bool Insert(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &text, const QString &number,
@@ -31,10 +38,14 @@ struct SmsRecipientRow {
 
 namespace SmsOutbox {
 
+// Told before each recipient's row (rows done, rows in all); false cancels.
+using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+
 // A text with a recipient tag becomes one row per recipient with the tags
-// replaced; otherwise one row names every recipient. Stops at the first
-// failed insert (rows written before it stay); false then.
+// replaced; otherwise one row names every recipient. One transaction: a
+// failed insert or a cancel stores nothing; false then.
 bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<SmsRecipientRow> &recipients,
-                   const QString &text, const QString &hospital, const QString &phone, const QString &date);
+                   const QString &text, const QString &hospital, const QString &phone, const QString &date,
+                   const Progress &progress = nullptr);
 
 } // namespace SmsOutbox

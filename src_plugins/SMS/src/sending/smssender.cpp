@@ -4,6 +4,7 @@
 #include "smsgateway.h"
 #include "smslists.h"
 #include "smsoutbox.h"
+#include "stationtask.h"
 
 #include "hostnow.h"
 #include "recordsetlease.h"
@@ -52,19 +53,18 @@ QStringList Batches(const QString &number)
     QStringList batches;
     QString batch;
     int count = 0;
-    qsizetype open = number.indexOf(QLatin1Char('('));
-    while (open >= 0) {
-        if (number.size() - open < kMobileLength + 1)
+    for (const QString &mobile : SmsOutbox::Numbers(number)) {
+        if (mobile.size() < kMobileLength)
             return batches;
-        batch += number.mid(open + 1, kMobileLength) + QLatin1Char(';');
-        ++count;
-        open = number.indexOf(QLatin1Char('('), open + 1 + kMobileLength);
-        if (count == kBatchSize || open < 0) {
+        batch += mobile.left(kMobileLength) + QLatin1Char(';');
+        if (++count == kBatchSize) {
             batches.append(batch);
             batch.clear();
             count = 0;
         }
     }
+    if (count > 0)
+        batches.append(batch);
     return batches;
 }
 
@@ -137,8 +137,9 @@ void CSmsSender::RunCycle()
     PostDueMessages(rs.Get(), now);
 }
 
-// A task runs at the first cycle at or after its time, once per date: its
-// lasttime is stored first, and a failed store still counts as run here.
+// A task runs at the first cycle at or after its time, once per date. It
+// counts as run only once every message it queued is in the outbox; then its
+// lasttime is stored, and a failed store still counts as run here.
 void CSmsSender::RunDueTasks(IDbRecordset *recordset, const QString &now)
 {
     const QString clock = now.mid(11, 5), today = now.left(10);
@@ -157,13 +158,20 @@ void CSmsSender::RunDueTasks(IDbRecordset *recordset, const QString &now)
         if (m_stop)
             return;
         task.lasttime = now;
+        {
+            CStationTask running;
+            BusSend<PM_SMS_RUN_TASK>(m_busSend, &task, 0);
+            if (!running.Queued()) {
+                Trace("TOLV SMS: task %s not queued, tried again", task.id.toUtf8().constData());
+                continue;
+            }
+        }
         m_ranOn.insert(task.id, today);
         if (!Recordset::Execute(recordset, QStringLiteral("update sms_template set lasttime=%1 where id=%2")
                                                .arg(SqlQuote(now), SqlQuote(task.id))))
             continue;
         if (m_taskRan)
             m_taskRan(task.id, now);
-        BusSend<PM_SMS_RUN_TASK>(m_busSend, &task, 0);
         AnnounceTaskChanged(m_busSend, task.id);
     }
 }

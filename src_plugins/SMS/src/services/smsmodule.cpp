@@ -11,6 +11,7 @@
 #include "smsoutbox.h"
 #include "smsschema.h"
 #include "smssender.h"
+#include "stationtask.h"
 #include "smstemplaterecord.h"
 
 #include "checkright.h"
@@ -84,19 +85,8 @@ void CSmsModule::OnHostInit(uint8_t *)
                        && sender != QLatin1String("false");
     const RIGHT_ITEM right{kRightSms, "短信功能", 6, "管理功能"};
     ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
-    if (m_sendingStation) {
-        m_lists.LoadSmsList(true);
-        // The sender's thread reports a run; the list is changed on this thread.
-        m_sender = std::make_unique<CSmsSender>(m_busSend, CSmsGateway::ConfiguredHost(),
-                                                [this](const QString &id, const QString &lasttime) {
-                                                    QMetaObject::invokeMethod(m_uiContext.get(), [this, id, lasttime] {
-                                                        if (SMS_TASK *task = m_lists.FindSmsTask(id))
-                                                            task->lasttime = lasttime;
-                                                    }, Qt::QueuedConnection);
-                                                });
-        m_sender->SetSending(true);
-        m_sender->Start();
-    }
+    if (m_sendingStation)
+        StartSender();
     for (TABLE_DESC *desc : SmsSchema::NewTableDescs())
         ::BusSend<PM_TABLE_REGISTER>(m_busSend, desc, 0);
 }
@@ -137,16 +127,39 @@ void CSmsModule::SetTaskManager(CDlgTask *dialog)
     m_taskManager = dialog;
 }
 
+void CSmsModule::StartSender()
+{
+    m_sender.reset();
+    m_lists.LoadSmsList(true);
+    // The sender's thread reports a run; the list is changed on this thread.
+    m_sender = std::make_unique<CSmsSender>(m_busSend, CSmsGateway::ConfiguredHost(),
+                                            [this](const QString &id, const QString &lasttime) {
+                                                QMetaObject::invokeMethod(m_uiContext.get(), [this, id, lasttime] {
+                                                    if (SMS_TASK *task = m_lists.FindSmsTask(id))
+                                                        task->lasttime = lasttime;
+                                                }, Qt::QueuedConnection);
+                                            });
+    m_sender->SetSending(true);
+    m_sender->Start();
+}
+
+// Only a station whose sender runs says so: a box ticked elsewhere must not
+// silence the real sender before this one sends.
 bool CSmsModule::IsSendingStation() const
 {
-    return m_sender ? m_sender->IsSending() : m_sendingStation;
+    return m_sender && m_sender->IsSending();
 }
 
 void CSmsModule::SetSendingStation(bool sending)
 {
     m_sendingStation = sending;
-    if (m_sender)
-        m_sender->SetSending(sending);
+    if (sending && !IsSendingStation()) {
+        StartSender();
+        // Two senders would post the same outbox twice: the other one stops.
+        NET_RECORD online{NET_SMS_SENDER_ONLINE, nullptr, 0};
+        ::BusSend<PM_NET_SEND>(m_busSend, &online, 0);
+    } else if (!sending && m_sender)
+        m_sender->SetSending(false);
 }
 
 void CSmsModule::AnnounceTask(uint16_t code, const QString &id)
@@ -210,9 +223,10 @@ void CSmsModule::OnTableUpgrade(const char *table, int32_t *version)
         *version = SmsSchema::Upgrade(rs.Get(), table, *version);
 }
 
+// The sending station's own tasks queue whoever is logged in, or nobody.
 bool CSmsModule::MayCompose(const SMS_RECIPIENT *recipient, QString &mobile)
 {
-    if (!CheckRight(m_busSend, kRightSms, OnUserInterfaceThread()))
+    if (!CStationTask::Active() && !CheckRight(m_busSend, kRightSms, OnUserInterfaceThread()))
         return false;
     mobile = recipient && recipient->mobile ? QString::fromUtf8(recipient->mobile) : QString();
     return mobile.isEmpty() || MobileNumber::Check(mobile, false);
@@ -270,12 +284,11 @@ void CSmsModule::Queue(const SMS_RECIPIENT *recipient, const SMS_TEXT *text)
     if (message.isEmpty())
         return;
     CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
     const QString date = text->sendTime ? QString::fromUtf8(text->sendTime)
                                         : HostNow(m_busSend).toString(QLatin1String(SmsOutbox::kDateFormat));
-    SmsOutbox::Insert(m_busSend, rs.Get(), m_lists.ReplaceClinicTags(message),
-                      SmsOutbox::Entry(QString::fromUtf8(recipient->name), mobile), date);
+    if (!rs || !SmsOutbox::Insert(m_busSend, rs.Get(), m_lists.ReplaceClinicTags(message),
+                                  SmsOutbox::Entry(QString::fromUtf8(recipient->name), mobile), date))
+        CStationTask::NoteFailure();
 }
 
 void CSmsModule::RegisterKind(const SMS_TASK_KIND *kind)

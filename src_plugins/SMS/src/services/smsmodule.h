@@ -61,6 +61,8 @@ private:
     // The right, and a given mobile that passes the check (made normal in place).
     bool MayCompose(const SMS_RECIPIENT *recipient, QString &mobile);
     CDlgSend *ShowComposeDialog();
+    // A new sender thread, sending; the one before it (stopped by another station) goes.
+    void StartSender();
     // A task added, changed or deleted: read again unless it is this station's own, shown in an open task list.
     void OnTaskEvent(const QString &id, bool echo);
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -309,8 +310,24 @@ void CDlgSend::accept()
         ShowMessageBox(QStringLiteral("无法连接数据库！"), windowTitle());
         return;
     }
-    if (!SmsOutbox::WriteComposed(m_module.BusSend(), rs.Get(), recipients, text, settings.hospital, settings.phone,
-                                  time.toString(QLatin1String(SmsOutbox::kDateFormat)))) {
+    // A long list shows its progress; a modal progress dialog paints and takes its
+    // cancel while the rows are written.
+    QProgressDialog progress(QStringLiteral("正在保存发送请求..."), QStringLiteral("取消"), 0, int(recipients.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const auto tell = [&progress](qsizetype done, qsizetype) {
+        if (done % 50 == 0)
+            progress.setValue(int(done));
+        return !progress.wasCanceled();
+    };
+    const bool written = SmsOutbox::WriteComposed(m_module.BusSend(), rs.Get(), recipients, text, settings.hospital,
+                                                  settings.phone, time.toString(QLatin1String(SmsOutbox::kDateFormat)),
+                                                  tell);
+    const bool cancelled = progress.wasCanceled();
+    progress.reset();
+    if (!written) {
+        if (cancelled)
+            return;
         ShowMessageBox(QStringLiteral("发送请求保存失败！"), windowTitle());
         return;
     }
