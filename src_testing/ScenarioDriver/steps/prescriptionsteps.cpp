@@ -251,7 +251,8 @@ const StepRegistrar print("print the prescription from 处方管理 and cancel i
         d.note(data.left(400));
         return !data.isEmpty() && OffersPrintFormat(shown, QStringLiteral("处方打印-标准"))
                && data.contains(QStringLiteral("<BillNo>000001</BillNo>"))
-               && data.contains(QStringLiteral("<PatientNo>S0001</PatientNo>"))
+               && data.contains(QStringLiteral("<PatientNo>%1</PatientNo>")
+                                    .arg(d.recall(QStringLiteral("record number of ") + Text(kPatients[0].name))))
                && data.contains(kDrug + QStringLiteral(" 0.25g X 10.0盒")) && data.contains(QStringLiteral("<Fee>35.00</Fee>"));
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });

@@ -112,6 +112,7 @@ const StepRegistrar designerRuler("drag 收费收据's left margin to 20 mm on t
     AnswerBox(s, QStringLiteral("格式包导出完毕!"), QMessageBox::Ok);
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kDesigner), QStringLiteral("导入格式包"))); });
     AnswerFileDialog(s, QStringLiteral("the open dialog of the package"));
+    AnswerBox(s, QStringLiteral("格式收费收据-标准已存在，是否覆盖？"), QMessageBox::Yes);
     AnswerBox(s, QStringLiteral("收费收据-标准-Style文件已存在，是否覆盖？"), QMessageBox::Yes);
     AnswerBox(s, QStringLiteral("格式包导入完毕!"), QMessageBox::Ok);
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("print-designer-rulers"), d.findView(kDesigner)); });
