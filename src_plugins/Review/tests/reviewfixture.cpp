@@ -87,7 +87,7 @@ void ReviewTest::Start()
     bus.RunHostInit();
     started = true;
     ASSERT_EQ(Upgrade("operlog", 0), 7);
-    ASSERT_EQ(Upgrade("review", 0), 9);
+    ASSERT_EQ(Upgrade("review", 0), 10);
     ASSERT_EQ(Upgrade("review_config", 0), 5);
 }
 
