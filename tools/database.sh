@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Starts or stops a private MariaDB server on a folder of its own:
-#   database.sh start DIR [PORT]   initialise DIR/data on first use, start the
+#   database.sh start DIR [PORT [POOL]]
+#                                  initialise DIR/data on first use, start the
 #                                  server on DIR/mysqld.sock and a loopback port
 #                                  (DIR/port), wait until it answers
 #   database.sh fresh DIR          stop it, wipe DIR/data and start anew
 #   database.sh stop DIR           stop it and wait until it is gone
 # Used by the test fixture (throwaway folder) and by run.sh (kept folder).
+# POOL (or Q8_DB_BUFFER_POOL) is the InnoDB buffer pool, e.g. 4096M: the
+# database module gives a clinic's own server a share of the machine; test
+# servers keep the small default of 64M.
 # Nothing here touches a system-wide server.
 #
 # The server is private to the user who runs this: DIR (which holds the
@@ -16,8 +20,12 @@
 set -euo pipefail
 umask 077
 
-cmd=${1:?usage: database.sh start|stop DIR [PORT]}
-dir=$(mkdir -p "${2:?usage: database.sh start|stop DIR [PORT]}" && cd "$2" && pwd)
+cmd=${1:?usage: database.sh start|stop DIR [PORT [POOL]]}
+dir=$(mkdir -p "${2:?usage: database.sh start|stop DIR [PORT [POOL]]}" && cd "$2" && pwd)
+# A size given once is kept in DIR/pool, so a restart without one (the backup
+# tool's) keeps it.
+pool=${4:-${Q8_DB_BUFFER_POOL:-$(cat "$dir/pool" 2>/dev/null || echo 64M)}}
+[[ $pool =~ ^[0-9]+[KMG]?$ ]] || { echo "buffer pool size not understood: $pool" >&2; exit 2; }
 chmod 700 "$dir"
 sock=$dir/mysqld.sock
 pidfile=$dir/mysqld.pid
@@ -28,7 +36,7 @@ server_options() {
        --port="$1" --bind-address=127.0.0.1 --lower-case-table-names=1 \
        --sql-mode=NO_ENGINE_SUBSTITUTION --character-set-server=utf8mb4 \
        --collation-server=utf8mb4_general_ci --skip-name-resolve \
-       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+       --innodb-buffer-pool-size="$pool" --innodb-log-file-size=16M \
        --tmpdir="$dir/tmp" --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root )
 }
 
@@ -79,6 +87,7 @@ start() {
   for attempt in 1 2 3; do
     port=${3:-$(free_port)}
     echo "$port" >"$dir/port"
+    echo "$pool" >"$dir/pool"
     rm -f "$sock"
     # shellcheck disable=SC2046
     nohup mariadbd $(server_options "$port") >/dev/null 2>&1 &
@@ -113,5 +122,5 @@ case "$cmd" in
   start) start "$@" ;;
   stop) stop ;;
   fresh) stop; rm -rf "$dir/data"; start "$@" ;;
-  *) echo "usage: database.sh start|fresh|stop DIR [PORT]" >&2; exit 2 ;;
+  *) echo "usage: database.sh start|fresh|stop DIR [PORT [POOL]]" >&2; exit 2 ;;
 esac

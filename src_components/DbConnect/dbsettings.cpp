@@ -17,15 +17,15 @@ void ReadText(const QString &group, const char *key, QString &value)
         value = text;
 }
 
-// Seconds; anything but a positive number keeps the default.
-void ReadSeconds(const QString &group, const char *key, int &value)
+// Seconds or megabytes; anything but a positive number keeps the default.
+void ReadPositive(const QString &group, const char *key, int &value)
 {
     QString text;
     if (!ReadConfigValue(group, QString::fromLatin1(key), text))
         return;
-    const int seconds = text.trimmed().toInt();
-    if (seconds > 0)
-        value = seconds;
+    const int number = text.trimmed().toInt();
+    if (number > 0)
+        value = number;
 }
 
 void ReadFlag(const QString &group, const char *key, bool &value)
@@ -59,9 +59,10 @@ DbSettings ReadDbSettings(const QString &group)
         settings.port = port.trimmed().toInt();
     ReadFlag(group, "bAutoStart", settings.autoStart);
     ReadFlag(group, "bKeepAlive", settings.keepAlive);
-    ReadSeconds(group, "connectTimeout", settings.connectTimeout);
-    ReadSeconds(group, "readTimeout", settings.readTimeout);
-    ReadSeconds(group, "writeTimeout", settings.writeTimeout);
+    ReadPositive(group, "connectTimeout", settings.connectTimeout);
+    ReadPositive(group, "readTimeout", settings.readTimeout);
+    ReadPositive(group, "writeTimeout", settings.writeTimeout);
+    ReadPositive(group, "bufferPoolMB", settings.bufferPoolMb);
     if (settings.password != QLatin1String(kDefaultDbPassword))
         settings.password = UnscrambleDbPassword(settings.password);
     return settings;

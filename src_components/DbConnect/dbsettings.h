@@ -20,6 +20,9 @@ struct DbSettings {
     int connectTimeout = 10;
     int readTimeout = 60;
     int writeTimeout = 60;
+    // Megabytes of buffer pool for this workstation's private server; 0 = a
+    // quarter of the machine's memory. Read only, never written.
+    int bufferPoolMb = 0;
     bool noUserInterface = false;   // not stored: the host's answer at start-up
     QString socketPath;             // not stored: a local socket instead of TCP (tests)
 };

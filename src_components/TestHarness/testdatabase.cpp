@@ -124,6 +124,14 @@ bool CTestDatabase::TableExists(const QString &table)
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
 }
 
+QString CTestDatabase::KeyColumns(const QString &table, const QString &key)
+{
+    return Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(column_name, IF(sub_part IS NULL, '', CONCAT('(', sub_part, ')'))) "
+                                "ORDER BY seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() "
+                                "AND table_name='%1' AND index_name='%2'")
+                     .arg(table, key));
+}
+
 QStringList CTestDatabase::TableChecksums(const QString &database)
 {
     QStringList lines;

@@ -38,6 +38,9 @@ public:
     // The first column of the first row, "" when there is none.
     QString Value(const QString &sql);
     bool TableExists(const QString &table);
+    // The columns of a table's key in key order, comma-separated, a prefix key's
+    // column as "Path(191)"; "" when the table has no key of that name.
+    QString KeyColumns(const QString &table, const QString &key);
     // One "table rows checksum" line per table of a database, by name: two
     // databases with equal lists hold the same tables and rows.
     QStringList TableChecksums(const QString &database);

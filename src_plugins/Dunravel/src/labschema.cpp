@@ -69,7 +69,7 @@ bool ConvertQuadrants(IDbRecordset *rs)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"task", 22, {
+        {"task", 23, {
             Create(3, 3, {"CREATE TABLE task (id char(20) NOT NULL default '',number int(11) NOT NULL auto_increment,patient char(20) NOT NULL default '',doctor char(20) NOT NULL default '',plant char(20) NOT NULL default '',contact char(20) default '',phone char(40) default '',type char(40) default '',color char(10) default '',date_send char(8) default '',date_try char(8) default '',date_finish char(8) default '',cost float default '0',note text,PRIMARY KEY (number),KEY id (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE task ADD pos1 char(50) default '',ADD pos2 char(50) default '',ADD pos3 char(50) default '',ADD pos4 char(50) default ''"}),
             At(4, {"ALTER TABLE task ADD mobile char(20) default ''"}),
@@ -90,8 +90,10 @@ const CUpgradeSteps &Steps()
             At(19, {"ALTER TABLE task CHANGE dtFinish section char(32) NOT NULL default ''", "update task set section=''"}),
             At(20, {"ALTER TABLE task ADD column otherItems text NOT NULL default ''"}),
             At(21, {"ALTER TABLE task ENGINE=InnoDB, MODIFY cost decimal(12,2) default '0', MODIFY quantity double default '0', MODIFY TimeSpan_Fact double default '0', MODIFY piece double default '0'"}),
+            // A patient's orders in order of their numbers; the search by date sent.
+            At(22, {"ALTER TABLE task ADD KEY IF NOT EXISTS patient (patient,number),ADD KEY IF NOT EXISTS date_send (date_send)"}),
         }},
-        {"task_work", 11, {
+        {"task_work", 12, {
             Create(1, 1, {"CREATE TABLE task_work (id char(20) NOT NULL PRIMARY KEY,task char(20) NOT NULL default '',Date char(10) default '',Worker char(20) NOT NULL default '',TimeSpan_Std float default '0',TimeSpan_Fact float default '0',Stage char(20) default '',Time_begin char(20) default '',Time_end char(20) default '',IsTimeout tinyint(1) default '0',Reason char(100) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"alter table task_work add column sort char(20) default '',add column quantity float default 0.0"}),
             At(2, {"alter table task_work add column score char(40) default '',add column category char(20) default ''"}),
@@ -103,6 +105,8 @@ const CUpgradeSteps &Steps()
             At(8, {"alter table task_work add column patName char(20) NOT NULL default ''"}),
             At(9, {"ALTER TABLE task_work CHANGE TimeSpan_Std section char(32) NOT NULL default ''", "update task_work set section=''"}),
             At(10, {"ALTER TABLE task_work ENGINE=InnoDB, MODIFY quantity double default '0', MODIFY TimeSpan_Fact double default '0', MODIFY piece double default '0'"}),
+            // An order's steps in the order they began; the stage statistics by date.
+            At(11, {"ALTER TABLE task_work ADD KEY IF NOT EXISTS task (task,Time_begin),ADD KEY IF NOT EXISTS Date (Date)"}),
         }},
         {"task_term", 7, {
             Create(1, 1, {"CREATE TABLE task_term (id char(20) NOT NULL PRIMARY KEY,code int(11) default NULL,class int(11) default 0,name char(255) default '',TimeSpan_Std float default '0',parent char(20) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

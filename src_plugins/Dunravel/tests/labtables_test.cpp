@@ -7,6 +7,7 @@
 #include "labsettings.h"
 #include "configxml.h"
 #include "tablerecord.h"
+#include "upgradekeys.h"
 
 #include <QFile>
 
@@ -58,7 +59,7 @@ TEST_F(LabTablesTest, EmptyDatabaseGetsAllThreeTablesAtTheLastVersion)
     StartModule();
     ASSERT_EQ(descriptors.size(), 3u);
     const char *tables[] = {"task", "task_work", "task_term"};
-    const int versions[] = {22, 11, 7};
+    const int versions[] = {23, 12, 7};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(descriptors[i]->record->GetTableName(), QString::fromUtf8(tables[i]));
         EXPECT_EQ(descriptors[i]->version, versions[i]);
@@ -78,7 +79,7 @@ TEST_F(LabTablesTest, EmptyDatabaseGetsAllThreeTablesAtTheLastVersion)
     EXPECT_EQ(ColumnType("task", "quantity"), QStringLiteral("double"));
     EXPECT_EQ(ColumnType("task_work", "quantity"), QStringLiteral("double"));
     EXPECT_EQ(ColumnType("task", "section"), QStringLiteral("char(32)"));
-    EXPECT_EQ(Upgrade("task", 22), 22);
+    EXPECT_EQ(Upgrade("task", 23), 23);
     EXPECT_EQ(Upgrade("term", 3), 3);
 }
 
@@ -99,10 +100,23 @@ TEST_F(LabTablesTest, AnOldTableGetsItsPicturesAndTeethGatheredOnTheWay)
     ASSERT_TRUE(db.Exec("INSERT INTO picture VALUES('P1','o1'),('P2','o1'),('P3','')"));
     StartModule();
     // Version 6 changes nothing and goes on in the same call.
-    EXPECT_EQ(Upgrade("task", 6), 22);
+    EXPECT_EQ(Upgrade("task", 6), 23);
     EXPECT_FALSE(ColumnType("task", "jgsid").isEmpty());
     EXPECT_EQ(db.Rows("select id, images, pos, cost from task order by id"),
               (QList<QStringList>{{"o1", "A;P1;P2;", "*23*24*25*41*42*31", "123.45"}, {"o2", "", "", "0.00"}}));
+}
+
+// A patient's orders, an order's steps and the searches by date go through keys.
+TEST_F(LabTablesTest, LookupColumnsAreKeyed)
+{
+    StartModule();
+    const UpgradeKey keys[] = {
+        {"task", 22, "patient", "patient,number"},
+        {"task", 22, "date_send", "date_send"},
+        {"task_work", 11, "task", "task,Time_begin"},
+        {"task_work", 11, "Date", "Date"},
+    };
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
 TEST(LabQuadrantTokens, DigitsOneToEightOfEachQuadrantBecomeTokens)

@@ -4,6 +4,7 @@
 #include "tablerecord.h"
 #include "testbus.h"
 #include "testdatabase.h"
+#include "upgradekeys.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,9 @@ TEST_F(PictureSchemaTest, NewDatabaseGetsTheWholeTable)
     ASSERT_EQ(descriptors.size(), 1u);
     EXPECT_EQ(descriptors[0]->record->GetTableName(), QStringLiteral("picture"));
     EXPECT_STREQ(descriptors[0]->caption, "影像资料记录");
-    EXPECT_EQ(descriptors[0]->version, 10);
+    EXPECT_EQ(descriptors[0]->version, 11);
 
-    EXPECT_EQ(Upgrade("picture", 0), 10);
+    EXPECT_EQ(Upgrade("picture", 0), 11);
     EXPECT_EQ(Columns(), kPictureColumns);
     EXPECT_EQ(db.Value("select engine from information_schema.tables where table_schema=database() and table_name='picture'"),
               QStringLiteral("InnoDB"));
@@ -79,7 +80,7 @@ TEST_F(PictureSchemaTest, NewDatabaseGetsTheWholeTable)
         EXPECT_TRUE(Columns().split(QLatin1Char(',')).contains(field.name)) << field.name.toStdString();
 
     // Current: nothing runs; another module's table keeps its version.
-    EXPECT_EQ(Upgrade("PICTURE", 10), 10);
+    EXPECT_EQ(Upgrade("PICTURE", 11), 11);
     EXPECT_EQ(Upgrade("disinfection", 4), 4);
 }
 
@@ -92,12 +93,31 @@ TEST_F(PictureSchemaTest, OlderTableIsBroughtAlong)
                         "reference char(32) NOT NULL default '',graph char(255) default '',ref_sort int(11) default '2')"
                         " ENGINE=MyISAM DEFAULT CHARSET=latin1"));
     ASSERT_TRUE(db.Exec("insert into picture(id,owner,ext,Path,param2) values('p1','o1','jpg','2024\\\\01\\\\02\\\\a.jpg','old')"));
-    EXPECT_EQ(Upgrade("picture", 8), 10);
+    EXPECT_EQ(Upgrade("picture", 8), 11);
     EXPECT_EQ(Columns(), kPictureColumns);
     EXPECT_EQ(db.Value("select concat(owner,'|',section,'|',Path) from picture"), QStringLiteral("o1||2024\\01\\02\\a.jpg"));
     EXPECT_EQ(db.Value("select count(*) from information_schema.statistics where table_schema=database() "
                        "and table_name='picture' and column_name='owner'"),
               QStringLiteral("1"));
+}
+
+// Whether another row still names a file is asked through prefix keys, which
+// also fit an older MyISAM table's limit.
+TEST_F(PictureSchemaTest, FileNamesAreKeyed)
+{
+    const UpgradeKey keys[] = {
+        {"picture", 10, "picture_path", "Path(191)"},
+        {"picture", 10, "picture_graph", "graph(191)"},
+    };
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
+    ASSERT_TRUE(db.Exec("DROP TABLE picture"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE picture (id char(32) NOT NULL default '' PRIMARY KEY, owner char(32) NOT NULL default '',"
+                        "date char(8) default '',type char(10) default '',note text,ext char(5) NOT NULL default '',"
+                        "Path char(255) default '',param1 char(60) default '',section char(32) NOT NULL default '',"
+                        "reference char(32) NOT NULL default '',graph char(255) default '',ref_sort int(11) default '2',"
+                        "KEY picture_owner (owner)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4"));
+    EXPECT_EQ(Upgrade("picture", 10), 11);
+    EXPECT_EQ(db.KeyColumns("picture", "picture_path"), QStringLiteral("Path(191)"));
 }
 
 TEST_F(PictureSchemaTest, FailingStepStopsTheChain)

@@ -4,6 +4,7 @@
 // server's administrator, the user who runs the program.
 #include "localdb.h"
 
+#include "bufferpool.h"
 #include "sqlmode.h"
 
 #include "sqlquote.h"
@@ -143,7 +144,9 @@ LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace 
         return LocalDbStart::NotInstalled;
     if (!QDir().mkpath(place.dataDir))
         return LocalDbStart::Failed;
-    const QStringList arguments{QStringLiteral("start"), place.dataDir, QString::number(settings.port)};
+    const int pool = BufferPool::Megabytes(BufferPool::MachineBytes(), settings.bufferPoolMb);
+    const QStringList arguments{QStringLiteral("start"), place.dataDir, QString::number(settings.port),
+                                BufferPool::ScriptArgument(pool)};
     if (!RunScript(place, arguments, timeoutMs) || !EnsureLocalDbAccount(settings, socketPath))
         return LocalDbStart::Failed;
     return LocalDbStart::Started;

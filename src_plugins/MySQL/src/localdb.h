@@ -17,8 +17,9 @@ enum class LocalDbStart {
     Failed,         // the server did not come up in time, or the script failed
 };
 
-// Starts the server unless something already answers on the port, waits up
-// to timeoutMs for it, then makes sure the configured account exists.
+// Starts the server unless something already answers on the port, with the
+// buffer pool of BufferPool::Megabytes, waits up to timeoutMs for it, then
+// makes sure the configured account exists.
 LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace &place,
                                  int timeoutMs = 120000);
 

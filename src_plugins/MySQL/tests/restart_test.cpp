@@ -57,6 +57,7 @@ protected:
         settings.dbName = "q8_restart";
         settings.userName = "q8_restart";
         settings.password = "r'1\\";
+        settings.bufferPoolMb = 256;   // the server's chunk is 128 MB: taken as it is
         started = StartLocalDbService(settings, place) == LocalDbStart::Started;
     }
     static void TearDownTestSuite()
@@ -117,6 +118,30 @@ TEST_F(PrivateServer, OnlyTheConfiguredAccountLogsInOverTcp)
     admin.userName = "root";
     EXPECT_FALSE(EnsureLocalDbAccount(admin, place.dataDir + "/mysqld.sock"));
     EXPECT_FALSE(TcpLogin("root", settings.password));
+}
+
+// The pool of the settings reaches the server the module starts, and stays
+// when the server is started again without a size (as the backup tool does).
+TEST_F(PrivateServer, ServerTakesTheBufferPoolOfTheSettings)
+{
+    const auto pool = [] {
+        QString bytes;
+        MYSQL *handle = mysql_init(nullptr);
+        if (mysql_real_connect(handle, "127.0.0.1", "q8_restart", settings.password.toUtf8().constData(), nullptr,
+                               static_cast<unsigned int>(settings.port), nullptr, 0)
+            && mysql_query(handle, "SELECT @@innodb_buffer_pool_size") == 0) {
+            MYSQL_RES *result = mysql_store_result(handle);
+            MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
+            bytes = QString::fromLatin1(row ? row[0] : "");
+            mysql_free_result(result);
+        }
+        mysql_close(handle);
+        return bytes;
+    };
+    EXPECT_EQ(pool(), QStringLiteral("268435456"));
+    ASSERT_TRUE(StopServer(place.dataDir));
+    ASSERT_EQ(QProcess::execute("bash", {kScript, "start", place.dataDir, QString::number(settings.port)}), 0);
+    EXPECT_EQ(pool(), QStringLiteral("268435456"));
 }
 
 TEST_F(PrivateServer, DeadConnectionIsDetectedAndReplaced)

@@ -1,5 +1,7 @@
 // Connection settings: the stored password form, Config.xml keys and
-// defaults, the connection dialog, the settings page and the branch chooser.
+// defaults, the private server's buffer pool, the connection dialog, the
+// settings page and the branch chooser.
+#include "bufferpool.h"
 #include "configpage.h"
 #include "databasedlg.h"
 #include "dbpassword.h"
@@ -73,6 +75,31 @@ TEST(DbSettingsFile, TimeoutsHaveDefaultsAndTakePositiveSeconds)
     EXPECT_EQ(read.connectTimeout, 3);
     EXPECT_EQ(read.readTimeout, 60);
     EXPECT_EQ(read.writeTimeout, 60);
+}
+
+// A quarter of the machine unless Config.xml names a size; never below the
+// server's own default.
+TEST(DbSettingsFile, BufferPoolFollowsTheMachineUnlessSet)
+{
+    constexpr int64_t kMb = 1024 * 1024;
+    const struct {
+        int64_t machineMb;
+        const char *stored;   // DBConnect/bufferPoolMB, nullptr: absent
+        int expectedMb;
+    } cases[] = {
+        {24 * 1024, nullptr, 6 * 1024}, {16 * 1024, nullptr, 4096}, {2 * 1024 + 3, nullptr, 512},
+        {256, nullptr, 128},            {0, nullptr, 128},          {16 * 1024, "2048", 2048},
+        {1024, "4096", 4096},           {16 * 1024, "64", 128},     {16 * 1024, "x", 4096},
+        {16 * 1024, "0", 4096},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.machineMb << " MB, " << (c.stored ? c.stored : "not set"));
+        TestConfigFile config(c.stored ? "<Root><DBConnect><bufferPoolMB>" + QByteArray(c.stored) + "</bufferPoolMB></DBConnect></Root>"
+                                       : QByteArray("<Root/>"));
+        EXPECT_EQ(BufferPool::Megabytes(c.machineMb * kMb, ReadDbSettings().bufferPoolMb), c.expectedMb);
+    }
+    EXPECT_GT(BufferPool::MachineBytes(), 0);
+    EXPECT_EQ(BufferPool::ScriptArgument(6144), QStringLiteral("6144M"));
 }
 
 TEST(DbSettingsFile, DefaultsKeysAndStoredPassword)

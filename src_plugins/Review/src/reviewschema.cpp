@@ -20,13 +20,16 @@ using namespace UpgradeStep;
 const CUpgradeSteps &ReviewSteps()
 {
     static const CUpgradeSteps steps({
-        {"review", 9, {
+        {"review", 10, {
             Create(4, 4, {"CREATE TABLE review (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  reviewer char(20)  default '' ,  review_date char(10) default '' ,  patient char(20)  default '' ,  treatment_date char(10)  default '' ,  doctor char(20)  default '' ,  contentment int  default '-1' ,  reason text  default '' ,  treatment_id char(20)  default '' ,  revname int  default 0 ,  firstvisit bool  default 0 ,  note text  default ''  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE review ADD visitcon char(50) default ''"}),
             At(5, {"ALTER TABLE review MODIFY id char(32) default ''"}),
             At(6, {"ALTER TABLE review MODIFY reviewer char(32) NOT NULL default '',MODIFY patient char(32) NOT NULL default '',MODIFY doctor char(32) NOT NULL default '',MODIFY treatment_id char(32) NOT NULL default ''"}),
             At(7, {"ALTER TABLE review ADD section char(32) NOT NULL default ''"}),
             At(8, {"ALTER TABLE review MODIFY revname char(32) NOT NULL default ''", "update review set firstvisit = 3"}),
+            // Revisits planned from a source, a patient's list, a day's or a span's.
+            At(9, {"ALTER TABLE review ADD KEY IF NOT EXISTS treatment_id (treatment_id),ADD KEY IF NOT EXISTS patient (patient),"
+                   "ADD KEY IF NOT EXISTS review_date (review_date)"}),
         }},
         {"review_config", 5, {
             Create(4, 4, {"CREATE TABLE review_config (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  revname char(20)  default '' ,  revcheck bool default 0 ,  revhalf bool default 0 ,  revspantime int  default 0  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

@@ -5,6 +5,7 @@
 
 #include "reviewrules.h"
 #include "reviewsections.h"
+#include "upgradekeys.h"
 
 #include "gridctrl.h"
 #include "nettleby.h"
@@ -34,7 +35,7 @@ TEST_F(ReviewTest, UpgradeRunsOnlyTheStepsDueAndStopsAtAFailure)
                         "char(32) NOT NULL default '', revname int default 0, firstvisit bool default 0, note text, "
                         "visitcon char(50) default '', section char(32) NOT NULL default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,firstvisit) VALUES('r1','p1',0),('r2','p1',1)"));
-    EXPECT_EQ(Upgrade("review", 8), 9);
+    EXPECT_EQ(Upgrade("review", 8), 10);
     EXPECT_EQ(db.Rows("SELECT DISTINCT firstvisit FROM review"), (QList<QStringList>{{"3"}}));
     EXPECT_TRUE(db.Exec("INSERT INTO review(id,revname) VALUES('r3','0123456789abcdef0123456789abcdef')"));
 
@@ -44,6 +45,19 @@ TEST_F(ReviewTest, UpgradeRunsOnlyTheStepsDueAndStopsAtAFailure)
     int32_t other = 3;
     bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>("patient"), reinterpret_cast<intptr_t>(&other));
     EXPECT_EQ(other, 3);
+}
+
+// Revisits of a source, of a patient and of a span of days are read through keys.
+TEST_F(ReviewTest, LookupColumnsAreKeyed)
+{
+    Start();
+    ASSERT_TRUE(db.Exec("DROP TABLE review"));
+    const UpgradeKey keys[] = {
+        {"review", 9, "treatment_id", "treatment_id"},
+        {"review", 9, "patient", "patient"},
+        {"review", 9, "review_date", "review_date"},
+    };
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
 TEST_F(ReviewTest, DeletingAPatientRemovesAllHisRevisitsAnnouncingOnlyLocalOnes)

@@ -35,7 +35,7 @@ void SmsTest::SetUp()
     bus.AddHandler(PM_HOST_NOW, [this](intptr_t a, intptr_t) { *BusArgA<PM_HOST_NOW>(a) = now; });
     bus.RunHostInit();
     started = true;
-    ASSERT_EQ(Upgrade("notemsg", 0), 3);
+    ASSERT_EQ(Upgrade("notemsg", 0), 4);
     ASSERT_EQ(Upgrade("sms_template", 0), 4);
 }
 

@@ -6,6 +6,7 @@
 
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "upgradekeys.h"
 
 namespace {
 
@@ -48,8 +49,16 @@ TEST_F(SmsTest, FreshTablesReachTheirLastVersions)
 {
     EXPECT_TRUE(db.TableExists(QStringLiteral("notemsg")));
     EXPECT_TRUE(db.TableExists(QStringLiteral("sms_template")));
-    EXPECT_EQ(Upgrade("notemsg", 3), 3);
+    EXPECT_EQ(Upgrade("notemsg", 4), 4);
     EXPECT_EQ(Upgrade("sms_template", 4), 4);
+}
+
+// The sending station and the outbox's folders read by box and date.
+TEST_F(SmsTest, OutboxIsKeyedByBoxAndDate)
+{
+    ASSERT_TRUE(db.Exec("DROP TABLE notemsg"));
+    const UpgradeKey keys[] = {{"notemsg", 3, "box_date", "Box,Date"}};
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
 TEST_F(SmsTest, OlderAccountTemplatesAndTaskTimeAreTakenOver)

@@ -115,7 +115,7 @@ const CUpgradeSteps &Steps()
             // Room for a password hash; every swipe reads the card by its number.
             At(10, {"ALTER TABLE tessimorbase MODIFY password varchar(128) NOT NULL default '',ADD KEY code (code)"}),
         }},
-        {"tessimoroper", 14, {
+        {"tessimoroper", 15, {
             Create(3, 3, {"CREATE TABLE tessimoroper (id char(20) NOT NULL,cardid char(32) NOT NULL,code char(20) DEFAULT '',subagen char(20) DEFAULT '',operdate char(20) DEFAULT '',patientid char(32) DEFAULT '',opertype int(11) DEFAULT 0,operfee double DEFAULT 0,PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             Always(3, {}, [](IDbRecordset *rs) { return NormaliseRows(rs, "tessimoroper", "operdate"); }),
             At(4, {"ALTER TABLE tessimoroper ADD points int(11) NOT NULL default 0,ADD consumefee float NOT NULL default 0.0"}),
@@ -129,6 +129,8 @@ const CUpgradeSteps &Steps()
             At(12, {"ALTER TABLE tessimoroper MODIFY operfee double NOT NULL default 0,MODIFY operbonus double NOT NULL default 0,MODIFY cash double NOT NULL default 0,MODIFY bank double NOT NULL default 0,MODIFY fact_ybcard double NOT NULL default 0,MODIFY fact_gift double NOT NULL default 0,MODIFY other1 double NOT NULL default 0,MODIFY other2 double NOT NULL default 0,MODIFY other3 double NOT NULL default 0,MODIFY other4 double NOT NULL default 0,MODIFY other5 double NOT NULL default 0,MODIFY consumefee double NOT NULL default 0"}),
             // The operation log reads a span of dates.
             At(13, {"ALTER TABLE tessimoroper ADD KEY operdate (operdate)"}),
+            // Voiding, reopening and repairing a receipt find its card operations by receipt.
+            At(14, {"ALTER TABLE tessimoroper ADD KEY IF NOT EXISTS receipt (receipt)"}),
         }},
         {"membercat", 6, {
             Create(1, 1, {"CREATE TABLE `membercat` (`id` char(20) NOT NULL default '',`catname` char(20) NOT NULL default '',`cardfee` double default '0',`validdate` char(20) default '',`fee` double default '0',`npoints` int(11) default '0',`feeratio` double default '0',`btimelim` tinyint(1) default '0',`timelimfrom` char(20) default '',`timelimto` char(20) default '',`btimeslim` tinyint(1) default '0',`timeslimcat` char(20) default '',`timeslim` int(11) default '0',`bfeelim` tinyint(1) default '0',`feelimcat` char(20) default '',`feelim` double default '0',PRIMARY KEY  (`id`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -144,9 +146,13 @@ const CUpgradeSteps &Steps()
             At(1, {"update discount_item set sum=radio, radio=1 where sum < 0.001", "ALTER TABLE discount_item MODIFY radio SMALLINT default 0"}),
             ToDouble(2, "discount_item", {"sum"}),
         }},
-        {"item_times", 2, {
+        {"item_times", 3, {
             Create(1, 1, {"CREATE TABLE item_times (id char(32) NOT NULL PRIMARY KEY,plan char(32) NOT NULL DEFAULT '',item char(32) NOT NULL DEFAULT '',card char(32) NOT NULL DEFAULT '',cardcode char(32) NOT NULL DEFAULT '',receipt char(32) NOT NULL DEFAULT '',times SMALLINT NOT NULL DEFAULT 0,span char(32) NOT NULL DEFAULT '', operdate char(19) NOT NULL DEFAULT '' ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE item_times ADD section char(32) NOT NULL default ''"}),
+            // A receipt's uses are read on every save, reopen and void; a limited
+            // line sums the uses of one item on one card in one span.
+            At(2, {"ALTER TABLE item_times ADD KEY IF NOT EXISTS receipt (receipt),"
+                   "ADD KEY IF NOT EXISTS item_card_span (item,card,span)"}),
         }},
     });
     return steps;

@@ -6,6 +6,7 @@
 #include "tablerecord.h"
 #include "tessimorbaserecord.h"
 #include "tessimoroperrecord.h"
+#include "upgradekeys.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     const struct {
         const char *table;
         int version;
-    } cases[] = {{"tessimorbase", 11}, {"TESSIMOROPER", 14}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 2}};
+    } cases[] = {{"tessimorbase", 11}, {"TESSIMOROPER", 15}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 3}};
     for (const auto &c : cases) {
         EXPECT_EQ(Upgrade(c.table, 0), c.version) << c.table;
         const QString name = QString::fromUtf8(c.table).toLower();
@@ -52,13 +53,27 @@ TEST_F(CardTablesTest, OperationDatesAreKeyed)
     const QString keyed = QStringLiteral("select group_concat(column_name) from information_schema.statistics where "
                                          "table_schema=database() and table_name='tessimoroper' and index_name='operdate'");
     ASSERT_EQ(Upgrade("tessimorbase", 0), 11);
-    ASSERT_EQ(Upgrade("tessimoroper", 0), 14);
+    ASSERT_EQ(Upgrade("tessimoroper", 0), 15);
     EXPECT_EQ(db.Value(keyed), QStringLiteral("operdate"));
     ASSERT_TRUE(db.Exec("ALTER TABLE tessimoroper DROP KEY operdate"));
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,operdate) values('o1','c1','2026-03-01 09:00:00')"));
-    EXPECT_EQ(Upgrade("tessimoroper", 13), 14);
+    EXPECT_EQ(Upgrade("tessimoroper", 13), 15);
     EXPECT_EQ(db.Value(keyed), QStringLiteral("operdate"));
     EXPECT_EQ(db.Value("select operdate from tessimoroper where id='o1'"), QStringLiteral("2026-03-01 09:00:00"));
+}
+
+// A receipt's card operations and discount uses, and one card's uses of an
+// item in a span, are found through keys.
+TEST_F(CardTablesTest, ReceiptLookupsAreKeyed)
+{
+    ASSERT_EQ(Upgrade("tessimorbase", 0), 11);
+    const UpgradeKey keys[] = {
+        {"tessimoroper", 14, "receipt", "receipt"},
+        {"item_times", 2, "receipt", "receipt"},
+        {"item_times", 2, "item_card_span", "item,card,span"},
+    };
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }),
+              QStringList());
 }
 
 TEST_F(CardTablesTest, OlderSinglePrecisionAmountsGetTheirCentsBack)

@@ -523,7 +523,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM picture WHERE id = '%1'").arg(deleted[0][0])), QStringLiteral("0"));
     const QString deletedKey = deleted[0][1].section(QStringLiteral("图像："), 1);
     EXPECT_FALSE(deletedKey.isEmpty() || QFile::exists(storedFile(deletedKey))) << deleted[0][1].toStdString();
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("10"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("11"));
     // 王小明's consultation with a visit planned two days ahead, logged when added.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT c.result, c.consult_question, d.name, c.section, "
                                      "c.nextDate = DATE_FORMAT(STR_TO_DATE(c.date, '%Y%m%d') + INTERVAL 2 DAY, '%Y-%m-%d') "

@@ -185,6 +185,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                [busSend](IDbRecordset *rs) { return AddRemindTerms(rs, busSend); }),
             At(23, {"ALTER TABLE patient ADD bStop char(1) NOT NULL default '0'"}),
             ToDouble(24, "patient", {"sum"}),
+            // The imaging bridge finds a patient by record number.
+            At(25, {"ALTER TABLE patient ADD KEY IF NOT EXISTS str1 (str1)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -197,6 +199,10 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                    "float NOT NULL default '0'",
                    "UPDATE patlog set end_patient=start_doctor"}),
             ToDouble(5, "patlog", {}, {"time_wait", "time_cure", "time_waitcure"}),
+            // A day's registrations (the work list, the doctors' picker, the
+            // statistics) and one patient's visits in date order.
+            At(6, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS start_patient (start_patient),"
+                   "ADD KEY IF NOT EXISTS patient_start (patient,start_patient)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -52,10 +52,12 @@ bool MoveTaskTime(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"notemsg", 2, {
+        {"notemsg", 3, {
             Create(1, 1, {"CREATE TABLE notemsg (ID char(32) NOT NULL PRIMARY KEY,Text char(255) default '',Number char(255) default '',Box char(100) default '',Date datetime default '0000-00-00 00:00:00') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"ALTER TABLE notemsg MODIFY Text text NOT NULL default '',MODIFY Number text NOT NULL default '',MODIFY Box char(4) NOT NULL default '',MODIFY Date char(19) NOT NULL default '',Add Reason char(40) NOT NULL default ''"}),
             At(2, {"ALTER TABLE notemsg Add sendTime char(19) NOT NULL default ''"}),
+            // The sending station's due messages and the outbox's folders by date.
+            At(3, {"ALTER TABLE notemsg ADD KEY IF NOT EXISTS box_date (Box,Date)"}),
         }},
         {"sms_template", 3, {
             Create(1, 1, {"CREATE TABLE sms_template (id char(32) NOT NULL PRIMARY KEY,name char(60) NOT NULL default '',text char(200) NOT NULL default '',active tinyint(1) NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"},

@@ -15,7 +15,13 @@
 
 namespace ClientBaseline {
 
-inline double TimeIntoFile(const CTestDatabase &db, const char *name, const QStringList &statements)
+struct ClientRun {
+    double ms = 0;
+    double megabytes = 0;   // what the client wrote
+    bool ran = false;
+};
+
+inline ClientRun RunIntoFile(const CTestDatabase &db, const QStringList &statements)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rows.tsv"));
@@ -27,11 +33,19 @@ inline double TimeIntoFile(const CTestDatabase &db, const char *name, const QStr
                  {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + CTestDatabase::FixtureSocket(),
                   QStringLiteral("-u") + CTestDatabase::AdminUser(), QStringLiteral("--batch"), db.Name(),
                   QStringLiteral("-e"), statements.join(QStringLiteral(";\n"))});
-    const bool ran = client.waitForFinished(-1) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%-22s mariadb client into a file %8.1f ms, %.1f MB%s\n", name, ms,
-                QFileInfo(path).size() / 1048576.0, ran ? "" : " FAILED");
-    return ms;
+    ClientRun run;
+    run.ran = client.waitForFinished(-1) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.megabytes = QFileInfo(path).size() / 1048576.0;
+    return run;
+}
+
+inline double TimeIntoFile(const CTestDatabase &db, const char *name, const QStringList &statements)
+{
+    const ClientRun run = RunIntoFile(db, statements);
+    std::printf("%-22s mariadb client into a file %8.1f ms, %.1f MB%s\n", name, run.ms, run.megabytes,
+                run.ran ? "" : " FAILED");
+    return run.ms;
 }
 
 } // namespace ClientBaseline
