@@ -30,6 +30,9 @@ protected:
         BookingViewsTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A save looks for its patient in the save's transaction.
+        ASSERT_TRUE(db.Exec("CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY) ENGINE=InnoDB"));
+        ASSERT_TRUE(db.Exec("insert into patient values('p1'),('p2'),('p9'),('pNew')"));
         fakes.heldRights = {801, 802};
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = current; });
         bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
