@@ -184,7 +184,7 @@ TEST_F(ChargeStatisticsTest, TakingsPerBranch)
     auto *window = CChargeStatWindow::OpenModeless<CDlgChargeSection>(Module());
     QPointer<CChargeStatWindow> alive(window);
     window->Run();
-    EXPECT_EQ(Rows(window->Grid()), QStringList({"1|一店|3|2|1|79.00|59.00|50.00|20.00",
+    EXPECT_EQ(Rows(window->Grid()), QStringList({"1|一店|3|2|1|178.00|59.00|50.00|119.00",
                                                   "2|二店|0|0|0|0.00|0.00|0.00|0.00"}));
     EXPECT_EQ(window->Grid()->GetCellName(1, 0), "B1");
 

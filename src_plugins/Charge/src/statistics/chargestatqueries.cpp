@@ -1,5 +1,7 @@
 #include "chargestatqueries.h"
 
+#include "receiptfigures.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -45,7 +47,7 @@ bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSum
 {
     QString select = request.byBranch ? QStringLiteral("section,") : QString();
     for (const QString &column : request.sumColumns)
-        select += QStringLiteral("sum(%1) as %1,").arg(column);
+        select += QStringLiteral("%1 as %2,").arg(ReceiptFigures::Sum(column), column);
     const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
     // One branch (or none) leaves the grouping in the order of the cashier key,
     // which the server would then walk whole, row by row: the range goes first.
@@ -88,19 +90,21 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                                  .arg(created)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
-    const QString paid = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0 and ispayed=1");
-    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as fee_fact, sum(fee_need) as fee_need, "
-                                            "sum(payBefore) as payBefore from receipt where %1 group by section")
-                                 .arg(paid)) > 0)
+    const QString kept = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0");
+    if (Recordset::Query(rs, QStringLiteral("select section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
+                                            "from receipt IGNORE INDEX (paid) where %4 group by section")
+                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
+                                      ReceiptFigures::Sum(QStringLiteral("fee_need")),
+                                      ReceiptFigures::Sum(QStringLiteral("payBefore")), kept)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
             branch.received = StatNumber(rs, "fee_fact");
         }
     // First-visit patients as a sub-select: no list of ids of unbounded length.
-    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as sum from receipt where %1 and Client IN "
-                                            "(select patient from patlog where bOrigin=1 and %2) group by section")
-                                 .arg(paid, visitRange)) > 0)
+    if (Recordset::Query(rs, QStringLiteral("select section, %1 as sum from receipt IGNORE INDEX (paid) where %2 and Client IN "
+                                            "(select patient from patlog where bOrigin=1 and %3) group by section")
+                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")), kept, visitRange)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "sum");
     return byBranch;
@@ -116,8 +120,8 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
     for (const auto &[name, column] : {std::pair{"现金", "fact_cash"}, std::pair{"会员卡", "fact_card"}}) {
         PaymentRow row {QString::fromUtf8(name), QString(), 0};
-        if (Recordset::Query(rs, QStringLiteral("select sum(%1) as sum from receipt where %2")
-                                     .arg(QLatin1String(column), where)) > 0)
+        if (Recordset::Query(rs, QStringLiteral("select %1 as sum from receipt where %2")
+                                     .arg(ReceiptFigures::Sum(QLatin1String(column)), where)) > 0)
             row.amount = StatNumber(rs, "sum");
         rows.append(row);
     }
@@ -132,9 +136,9 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     for (const PAY_METHOD &method : byNote) {
         if (!method.enabled)
             continue;
-        const QString sql = QStringLiteral("select sum(%1) as sum, %2 as note from receipt where %3 group by %2 "
+        const QString sql = QStringLiteral("select %1 as sum, %2 as note from receipt where %3 group by %2 "
                                            "order by %2")
-                                .arg(method.column, method.noteColumn, where);
+                                .arg(ReceiptFigures::Sum(method.column), method.noteColumn, where);
         if (Recordset::Query(rs, sql) <= 0)
             continue;
         for (; !rs->IsEOF(); rs->MoveNext()) {
