@@ -180,6 +180,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                [busSend](IDbRecordset *rs) { return AddRemindTerms(rs, busSend); }),
             At(23, {"ALTER TABLE patient ADD bStop char(1) NOT NULL default '0'"}),
             ToDouble(24, "patient", {"sum"}),
+            // The branches' day book counts each branch's new patients of a range of days on this key alone.
+            At(25, {"ALTER TABLE patient ADD KEY created_section (start_patient, section)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -192,6 +194,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                    "float NOT NULL default '0'",
                    "UPDATE patlog set end_patient=start_doctor"}),
             ToDouble(5, "patlog", {}, {"time_wait", "time_cure", "time_waitcure"}),
+            // The branches' day book counts the visits of a range of days, and finds first visits, on this key alone.
+            At(6, {"ALTER TABLE patlog ADD KEY visit_figures (start_patient, bOrigin, section, patient, type)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -7,8 +7,8 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 24;
-constexpr int kPatlogVersion = 5;
+constexpr int kPatientVersion = 25;
+constexpr int kPatlogVersion = 6;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;
 constexpr int kCallinVersion = 0;
