@@ -5,8 +5,7 @@
 // grid (the window's run less its statements) and of the whole run, beside
 // the plainest baseline: one grouped sum over the same days read row by row
 // through a bare recordset; 每日门店收费 beside its old statements run by the
-// mariadb client. Twice: the tables as upgraded, then with covering keys on
-// the registrations and the patients too.
+// mariadb client; the tables as upgraded.
 // Targets: the year under 3 s, a month under 1 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
@@ -240,10 +239,6 @@ static int MeasureChargeStatistics()
     if (!PrepareTheYear(world))
         return BenchDatabase::NoDatabase();
     TimeAll(world, "the tables as upgraded");
-    // The registrations' keys: how much the day book's visit counts gain.
-    world.db->Exec("ALTER TABLE patlog ADD KEY bench_visits (start_patient, bOrigin, section, patient, type)");
-    world.db->Exec("ALTER TABLE patient ADD KEY bench_created (start_patient, section)");
-    TimeAll(world, "and covering keys on patlog(start_patient, ...) and patient(start_patient, section)");
     return 0;
 }
 
