@@ -3,8 +3,8 @@
 // detail log for a day, a month and the year (rows, the statements read
 // row by row, filling the grid, the whole run, the peak memory so far, and
 // the same statements by the mariadb client into a file), the debt list for
-// the year and the workbook of a month. Twice: without the keys on
-// receipt(oper_time) and patlog(start_patient), then with both.
+// a day, a month and the year beside its old statement run by the client,
+// and the workbook of a month; the tables as upgraded.
 // Targets: a day under 0.5 s, a month under 5 s; the year under 60 s and 1 GB.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeDetailLogBench
 #include "benchdatabase.h"
@@ -65,19 +65,32 @@ void TimeDetailLog(ChargeYear::World &w, const DetailRange &range)
     ClientBaseline::TimeIntoFile(*w.db, range.name, ChargeDetailQueries::DetailLogStatements(filter));
 }
 
-void TimeDebts(ChargeYear::World &w)
+// The debt list's statement as it was: receipts first, the owing test on
+// each line's row.
+QString OldDebtStatement(const DetailRange &range)
+{
+    return QStringLiteral("select a.section,a.receiver,a.oper_time,a.fid,a.Server,a.Business,a.assist_server,a.Client,"
+                          "c.name as detailname,c.discount_fee,c.fact_pay,c.debt from receipt as a, detail as c "
+                          "where a.id=c.receipt and a.oper_time>='%1' and a.oper_time<='%2}' and a.type<>3 and "
+                          "a.ispayed=1 and a.iscancel=0 and c.discount_fee-c.fact_pay-c.debt>0.00001 and 1=1 and 1=1 "
+                          "order by a.fid")
+        .arg(range.begin.toString(QStringLiteral("yyyy-MM-dd")), range.end.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TimeDebts(ChargeYear::World &w, const DetailRange &range)
 {
     CDlgDebtLog window(*w.module);
-    SetDetailRange(window, QDate(2026, 1, 1), QDate(2026, 12, 31));
-    const double totalMs = BenchDatabase::MedianMs(1, [&] { window.Query(); });
+    SetDetailRange(window, range.begin, range.end);
+    const double totalMs = BenchDatabase::MedianMs(range.repeats, [&] { window.Query(); });
     CRecordsetLease rs(&CTestBus::BusSend);
-    const double queryMs = BenchDatabase::MedianMs(1, [&] {
+    const double queryMs = BenchDatabase::MedianMs(range.repeats, [&] {
         QList<ChargeDetailQueries::DebtRow> read;
-        ChargeDetailQueries::ReadDebts(rs.Get(), QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("1=1"),
-                                       QStringLiteral("1=1"), read);
+        ChargeDetailQueries::ReadDebts(rs.Get(), range.begin, range.end, QStringLiteral("1=1"), QStringLiteral("1=1"),
+                                       read);
     });
-    std::printf("欠费统计 year   %7d rows  query %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n",
+    std::printf("欠费统计 %-6s %7d rows  query %8.1f  fill %8.1f  total %8.1f ms  peak %6.0f MB\n", range.name,
                 window.Grid()->GetRowCount() - 1, queryMs, totalMs - queryMs, totalMs, ChargeYear::PeakMb());
+    ClientBaseline::TimeIntoFile(*w.db, "  the old statement", {OldDebtStatement(range)});
 }
 
 void TimeDetailExport(ChargeYear::World &w)
@@ -92,7 +105,9 @@ void TimeAllDetails(ChargeYear::World &w, const char *caption)
     std::printf("\n%s\n", caption);
     for (const DetailRange &range : kDetailRanges)
         TimeDetailLog(w, range);
-    TimeDebts(w);
+    for (const DetailRange &range : kDetailRanges)
+        TimeDebts(w, range);
+    TimeDebts(w, kDetailYear);
     TimeDetailExport(w);
 }
 
@@ -111,13 +126,8 @@ static int MeasureDetailLog()
     }
     world.db->Exec("UPDATE detail SET fee=price*quantity, discount_fee=price*quantity, "
                    "fact_pay=price*quantity-IF(conv(id,16,10)%10=0,20,0)");
-    // As upgraded, receipt(oper_time) has its key and patlog(start_patient) none.
-    world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
-    TimeAllDetails(world, "without keys on receipt(oper_time) and patlog(start_patient)");
-    world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
-    world.db->Exec("ALTER TABLE patlog ADD KEY bench_start (start_patient)");
-    TimeAllDetails(world, "with keys on receipt(oper_time) and patlog(start_patient)");
-    std::printf("\nthe year, with the keys\n");
+    TimeAllDetails(world, "the tables as upgraded");
+    std::printf("\nthe year\n");
     TimeDetailLog(world, kDetailYear);
     return 0;
 }

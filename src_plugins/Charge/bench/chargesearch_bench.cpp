@@ -120,6 +120,10 @@ void TimeTracking(SearchWorld &w, const char *name, const QString &from, const Q
         withItem = int(TrackQueries::FindReceipts(&CTestBus::BusSend, conditions).size());
     });
     std::printf("收费追踪 %-11s holding 项目7 %6d %8.1f ms\n", name, withItem, itemMs);
+    // Before, every line of the range was read and the ticked items kept here.
+    ClientBaseline::TimeIntoFile(*w.db, "  items: old statement", {statement});
+    ClientBaseline::TimeIntoFile(*w.db, "  items: statement now",
+                                 {TrackQueries::ReceiptLinesStatement(&CTestBus::BusSend, conditions)});
 }
 
 void TimeSearch(SearchWorld &w, const char *caption, bool tracking = true)
@@ -147,6 +151,7 @@ void TimeSearch(SearchWorld &w, const char *caption, bool tracking = true)
     TimePage(w, "单次欠费查询", debt);
     if (!tracking)
         return;
+    TimeTracking(w, "day", QStringLiteral("2026-06-15"), QStringLiteral("2026-06-15"), kSearchRepeats);
     TimeTracking(w, "month", QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), kSearchRepeats);
     TimeTracking(w, "year", QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), 1);
 }

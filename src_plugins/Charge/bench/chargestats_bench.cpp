@@ -4,15 +4,15 @@
 // each: the rows shown, the time of the statements alone, of filling the
 // grid (the window's run less its statements) and of the whole run, beside
 // the plainest baseline: one grouped sum over the same days read row by row
-// through a bare recordset. Everything three times: without the key on
-// receipt(oper_time), with it (the tables as upgraded), and with a key on
-// patlog(start_patient) too.
+// through a bare recordset; 每日门店收费 beside its old statements run by the
+// mariadb client; the tables as upgraded.
 // Targets: the year under 3 s, a month under 1 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
 #include "benchdatabase.h"
 #include "chargeyear.h"
+#include "clientbaseline.h"
 
 #include "cdlg_statistic_fee.h"
 #include "cdlgchargesection.h"
@@ -165,6 +165,25 @@ void TimeFee(StatsWorld &w, int kindIndex, int branchIndex, const StatsRange &ra
            window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
 }
 
+// The day book's statements as they were before the covering key: every
+// paid receipt's figures read through the paid key.
+QStringList OldSectionStatements(const StatsRange &range)
+{
+    const QString visits = StatsDayBounds("start_patient", range);
+    const QString paid = StatsDayBounds("oper_time", range) + QStringLiteral(" and iscancel=0 and ispayed=1");
+    return {QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 group by section, bOrigin")
+                .arg(visits),
+            QStringLiteral("select section, count(*) as number from patient where start_patient>='%1' and "
+                           "start_patient<='%2}' group by section")
+                .arg(range.begin.toString(QStringLiteral("yyyyMMdd")), range.end.toString(QStringLiteral("yyyyMMdd"))),
+            QStringLiteral("select section, sum(fee_fact) as fee_fact, sum(fee_need) as fee_need, sum(payBefore) as "
+                           "payBefore from receipt where %1 group by section")
+                .arg(paid),
+            QStringLiteral("select section, sum(fee_fact) as sum from receipt where %1 and Client IN (select patient "
+                           "from patlog where bOrigin=1 and %2) group by section")
+                .arg(paid, visits)};
+}
+
 void TimeSection(StatsWorld &w, const StatsRange &range)
 {
     CDlgChargeSection window(*w.module);
@@ -177,6 +196,7 @@ void TimeSection(StatsWorld &w, const StatsRange &range)
                                                 "iscancel=0 and ispayed=1 group by section")
                                      .arg(StatsDayBounds("oper_time", range)));
     Report(QStringLiteral("每日门店收费"), range, window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
+    ClientBaseline::TimeIntoFile(*w.db, "  the old statements", OldSectionStatements(range));
 }
 
 void TimePayment(StatsWorld &w, const StatsRange &range)
@@ -218,12 +238,7 @@ static int MeasureChargeStatistics()
     auto &world = *new StatsWorld;
     if (!PrepareTheYear(world))
         return BenchDatabase::NoDatabase();
-    world.db->Exec("ALTER TABLE receipt DROP KEY oper_time");
-    TimeAll(world, "without the key on receipt(oper_time)");
-    world.db->Exec("ALTER TABLE receipt ADD KEY oper_time (oper_time)");
-    TimeAll(world, "the tables as upgraded: with the key on receipt(oper_time)");
-    world.db->Exec("ALTER TABLE patlog ADD KEY bench_start_patient (start_patient)");
-    TimeAll(world, "and a key on patlog(start_patient)");
+    TimeAll(world, "the tables as upgraded");
     return 0;
 }
 

@@ -252,7 +252,7 @@ TEST_F(ChargeCategoryTest, HeadOfficeBlocksPerBranch)
     AddLine("A1", "补牙", "K1", "诊疗费", 1, 50, 50);
     AddReceipt("A2", "2026-03-15 10:00:00", "D1", "B2");
     AddLine("A2", "洗牙", "K2", "诊疗费", 1, 30, 30);
-    // Refunds: whatever their original's id starts with, left out.
+    // Refunds subtract at the head office as at the branch, whatever their original's id starts with.
     AddReceipt("F1", "2026-03-15 10:00:00", "D2", "B1", "original='a0000000000000000000000000000001';type=3");
     AddLine("F1", "补牙", "K1", "诊疗费", 1, -40, -40);
     AddReceipt("F2", "2026-03-15 10:00:00", "D2", "B1", "original='30000000000000000000000000000001';type=3");
@@ -268,11 +268,12 @@ TEST_F(ChargeCategoryTest, HeadOfficeBlocksPerBranch)
     view.OnStatistics();
     const QString header = "域|医生|合计|治疗|预防|空类|药品|其它";
     EXPECT_EQ(Rows(view.Grid()), Lines(QStringList({header, "总店|李医生|100.00|100.00||||", "总店|小计|100.00|100.00|0.00|0.00|0.00|0.00",
-                           "一店|李医生|70.00|70.00||||", "一店|小计|70.00|70.00|0.00|0.00|0.00|0.00",
+                           "一店|李医生|70.00|70.00||||", "一店|张医生|-80.00|-80.00||||",
+                           "一店|小计|-10.00|-10.00|0.00|0.00|0.00|0.00",
                            "二店|李医生|35.00||35.00|||", "二店|小计|35.00|0.00|35.00|0.00|0.00|0.00",
-                           "|合计|205.00|170.00|35.00|0.00|0.00|0.00"})));
+                           "|合计|125.00|90.00|35.00|0.00|0.00|0.00"})));
     EXPECT_EQ(view.Grid()->GetItemBkColour(2, 4), QColor(254, 250, 201));
-    EXPECT_EQ(view.Grid()->GetItemBkColour(7, 0), QColor(253, 245, 151));
+    EXPECT_EQ(view.Grid()->GetItemBkColour(8, 0), QColor(253, 245, 151));
 
     // One branch chosen.
     Choose(view, 2041, 2);
@@ -384,10 +385,10 @@ TEST_F(ChargeCategoryTest, ItemFiguresPerDoctor)
     };
     const Case cases[] = {
         // A repayment of a shown item joins its cell and its subtotal; medicine not chosen is not
-        // counted; an unpaid receipt counts, a refund does not.
+        // counted; an unpaid receipt does not count, a refund subtracts (80 + 20 - 40).
         {"('s1','补牙',2,1),('s3','洗牙',2,1)",
-         {"医生|合计|治疗||预防|", "||小计|补牙|小计|洗牙", "李医生|650.00|600.00|600.00|50.00|50.00",
-          "张医生|7.00|||7.00|7.00", "王医生|0.00||||", "合计|657.00|600.00|600.00|57.00|57.00"}},
+         {"医生|合计|治疗||预防|", "||小计|补牙|小计|洗牙", "李医生|110.00|60.00|60.00|50.00|50.00",
+          "张医生|7.00|||7.00|7.00", "王医生|0.00||||", "合计|117.00|60.00|60.00|57.00|57.00"}},
         {"('s2','根管治疗',2,1),('0','药品',2,1)",
          {"医生|合计|治疗||", "||小计|根管治疗|药品", "李医生|0.00|||", "张医生|230.00|200.00|200.00|30.00",
           "王医生|0.00|||", "合计|230.00|200.00|200.00|30.00"}},

@@ -157,8 +157,9 @@ TEST_F(ChargeCommissionTest, MonthFiguresOfADoctor)
                         "('R1','2026-03-02 10:00:00','D1',1000,1,0,0),"
                         "('V1','2026-03-03 10:00:00','D1',200,1,1,0),('V2','2026-03-03 10:05:00','D1',-200,1,1,0),"
                         "('F1','2026-03-04 10:00:00','D1',-100,0,1,3),('N1','2026-04-01 00:00:00','D1',500,1,0,0)"));
-    ASSERT_TRUE(db.Exec("INSERT INTO detail(id,receipt,name,price,quantity) VALUES('d1','R1','拍片',50,3),"
-                        "('d2','R1','补牙',100,1),('d3','V1','拍片',50,1),('d4','V2','拍片',50,1),('d5','F1','拍片',50,1)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail(id,receipt,name,price,quantity,fact_pay) VALUES('d1','R1','拍片',50,3,150),"
+                        "('d2','R1','补牙',100,1,100),('d3','V1','拍片',50,1,50),('d4','V2','拍片',50,1,-50),"
+                        "('d5','F1','拍片',50,1,-50)"));
     ASSERT_TRUE(db.Exec("INSERT INTO task VALUES('t1',80,'D1','20260310',2),('t2',70,'D1','20260311',1),"
                         "('t3',60,'D1','20260401',2)"));
     ASSERT_TRUE(db.Exec("INSERT INTO resInfo VALUES('m1','20260305','D1',2,10,2),('m2','20260306','D1',3,10,1),"
@@ -166,7 +167,7 @@ TEST_F(ChargeCommissionTest, MonthFiguresOfADoctor)
     CCashInCenterForm sheet;
     sheet.MonthPicker()->setDate(QDate(2026, 3, 20));
     sheet.OnSettle();
-    // 1000 less the ticked item's 3 × 50, counted once though two branches list it.
+    // 1000 less the 150 paid for the ticked item, counted once though two branches list it.
     EXPECT_EQ(Row(sheet.Grid(), 3, 6), "李医生|850.00|80.00|10.00|11.50|3000.00");
     EXPECT_EQ(sheet.Grid()->GetItemText(4, 2), "0.00");
 }

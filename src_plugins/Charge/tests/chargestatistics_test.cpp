@@ -2,6 +2,7 @@
 // staff member, takings per branch and the payment split, with the shared
 // date, branch and staff rules.
 #include "chargefixture.h"
+#include "chargemoneyfixture.h"
 #include "cdlg_statistic_fee.h"
 #include "cdlgchargesection.h"
 #include "cdlgpayment.h"
@@ -184,7 +185,7 @@ TEST_F(ChargeStatisticsTest, TakingsPerBranch)
     auto *window = CChargeStatWindow::OpenModeless<CDlgChargeSection>(Module());
     QPointer<CChargeStatWindow> alive(window);
     window->Run();
-    EXPECT_EQ(Rows(window->Grid()), QStringList({"1|一店|3|2|1|79.00|59.00|50.00|20.00",
+    EXPECT_EQ(Rows(window->Grid()), QStringList({"1|一店|3|2|1|178.00|59.00|50.00|119.00",
                                                   "2|二店|0|0|0|0.00|0.00|0.00|0.00"}));
     EXPECT_EQ(window->Grid()->GetCellName(1, 0), "B1");
 
@@ -229,6 +230,23 @@ TEST_F(ChargeStatisticsTest, PaymentSplit)
     CGridMgr::SetExportFileChooser(nullptr);
     EXPECT_EQ(boxes, QStringList({"导出完成！"}));
     EXPECT_TRUE(QFile::exists(dir.filePath("split.xlsx")));
+}
+
+// The shared month of receipts (chargemoneyfixture.h): the charge statistics'
+// 实收 is the payment split's 合计, the pending refund request's -100 owed but
+// not yet given back, the priced-only 300 owed.
+TEST_F(ChargeStatisticsTest, PaymentSplitAndChargeStatisticsFindTheSameMoney)
+{
+    ASSERT_TRUE(ChargeMoney::AddReceipts(db, "", ""));
+    CDlg_Statistic_Fee fee(Module());
+    SetRange(fee, 1273, 1274, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    fee.Run();
+    EXPECT_EQ(Rows(fee.Grid()).last(), "合计|1220.00|1120.00|50.00|920.00|400.00|450.00|70.00|0.00|0.00|100.00|250.00");
+    CDlgPayment payment(Module());
+    SetRange(payment, 1185, 1186, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    payment.Run();
+    EXPECT_EQ(Rows(payment.Grid(), 2), QStringList({"现金||400.00", "会员卡||70.00", "银行卡|工行|400.00",
+                                                    "银行卡|建行|50.00", "合计||920.00"}));
 }
 
 } // namespace

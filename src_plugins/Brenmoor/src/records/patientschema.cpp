@@ -187,6 +187,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             ToDouble(24, "patient", {"sum"}),
             // The imaging bridge finds a patient by record number.
             At(25, {"ALTER TABLE patient ADD KEY IF NOT EXISTS str1 (str1)"}),
+            // The branches' day book counts each branch's new patients of a range of days on this key alone.
+            At(26, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_section (start_patient, section)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -199,10 +201,12 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                    "float NOT NULL default '0'",
                    "UPDATE patlog set end_patient=start_doctor"}),
             ToDouble(5, "patlog", {}, {"time_wait", "time_cure", "time_waitcure"}),
-            // A day's registrations (the work list, the doctors' picker, the
-            // statistics) and one patient's visits in date order.
-            At(6, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS start_patient (start_patient),"
-                   "ADD KEY IF NOT EXISTS patient_start (patient,start_patient)"}),
+            // One patient's visits in date order.
+            At(6, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS patient_start (patient,start_patient)"}),
+            // A day's registrations (the work list, the doctors' picker, the statistics) and the
+            // branches' day book, which counts the visits of a range of days and finds first visits
+            // on this key alone.
+            At(7, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS visit_figures (start_patient, bOrigin, section, patient, type)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

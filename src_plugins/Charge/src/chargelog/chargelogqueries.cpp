@@ -1,5 +1,7 @@
 #include "chargelogqueries.h"
 
+#include "receiptfigures.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -70,17 +72,20 @@ bool ReadReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> 
         receipt.business = Recordset::Field(rs, "Business");
         receipt.paid = ChargeLogNumber(rs, "ispayed") != 0;
         receipt.refund = int(ChargeLogNumber(rs, "type")) == kChargeLogRefundType;
-        receipt.total = ChargeLogNumber(rs, "fee_total");
-        receipt.need = ChargeLogNumber(rs, "fee_need");
-        receipt.payBefore = ChargeLogNumber(rs, "payBefore");
-        receipt.fact = ChargeLogNumber(rs, "fee_fact");
-        receipt.cash = ChargeLogNumber(rs, "fact_cash");
-        receipt.creditCard = ChargeLogNumber(rs, "fact_creditcard");
-        receipt.card = ChargeLogNumber(rs, "fact_card");
-        receipt.bonus = ChargeLogNumber(rs, "fact_bonus");
+        const auto figure = [rs, &receipt](const QString &column) {
+            return ReceiptFigures::Counted(column, receipt.paid, ChargeLogNumber(rs, column.toLatin1().constData()));
+        };
+        receipt.total = figure(QStringLiteral("fee_total"));
+        receipt.need = figure(QStringLiteral("fee_need"));
+        receipt.payBefore = figure(QStringLiteral("payBefore"));
+        receipt.fact = figure(QStringLiteral("fee_fact"));
+        receipt.cash = figure(QStringLiteral("fact_cash"));
+        receipt.creditCard = figure(QStringLiteral("fact_creditcard"));
+        receipt.card = figure(QStringLiteral("fact_card"));
+        receipt.bonus = figure(QStringLiteral("fact_bonus"));
         for (const PAY_METHOD &method : methods)
             if (method.enabled)
-                receipt.methods.push_back(ChargeLogNumber(rs, method.column.toLatin1().constData()));
+                receipt.methods.push_back(figure(method.column));
         receipts.append(receipt);
     }
     return true;

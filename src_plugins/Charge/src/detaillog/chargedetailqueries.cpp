@@ -138,6 +138,17 @@ void ReadDetailRepayment(IDbRecordset *rs, bool showPhones, DetailRow &row)
     row.repay = Recordset::Field(rs, "repay");
 }
 
+// Over a long range the lines still owing are found on the owing key alone,
+// each then joined to its receipt; a short one starts from the receipts of
+// its days. The paid key is never walked row by row.
+QString DebtJoin(const QDate &begin, const QDate &end)
+{
+    constexpr qint64 kDebtLongRangeDays = 31;
+    if (begin.daysTo(end) < kDebtLongRangeDays)
+        return QStringLiteral("receipt as a IGNORE INDEX (paid) STRAIGHT_JOIN detail as c");
+    return QStringLiteral("detail as c FORCE INDEX (owing) STRAIGHT_JOIN receipt as a IGNORE INDEX (paid)");
+}
+
 } // namespace
 
 bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, QList<DetailRow> &rows)
@@ -153,13 +164,15 @@ QStringList DetailLogStatements(const DetailFilter &filter)
     return {VisitsStatement(filter),
             QString::fromLatin1(kDetailReceiptColumns)
                 + QStringLiteral("c.name as detailname,c.category,c.finance2,c.quantity,c.fee,"
-                                 "c.discount_fee,c.fact_pay,c.description from receipt as a, patient as b, "
-                                 "detail as c where a.id=c.receipt and a.client=b.id and %1 order by a.fid")
+                                 "c.discount_fee,c.fact_pay,c.description from receipt as a IGNORE INDEX (paid) "
+                                 "STRAIGHT_JOIN detail as c STRAIGHT_JOIN patient as b where a.id=c.receipt and "
+                                 "a.client=b.id and %1 order by a.fid")
                       .arg(where),
             QString::fromLatin1(kDetailReceiptColumns)
                 + QStringLiteral("d.name as repayname,d.category as recate,d.finance2 as refinan,"
-                                 "d.fact_pay as refact,d.repay from receipt as a, patient as b, "
-                                 "repayment as d where a.id=d.receipt and a.client=b.id and %1 order by a.fid")
+                                 "d.fact_pay as refact,d.repay from receipt as a IGNORE INDEX (paid) "
+                                 "STRAIGHT_JOIN repayment as d STRAIGHT_JOIN patient as b where a.id=d.receipt and "
+                                 "a.client=b.id and %1 order by a.fid")
                       .arg(where)};
 }
 
@@ -198,13 +211,13 @@ bool ReadDebts(IDbRecordset *rs, const QDate &begin, const QDate &end, const QSt
 {
     const QString sql =
         QStringLiteral("select a.section,a.receiver,a.oper_time,a.fid,a.Server,a.Business,a.assist_server,a.Client,"
-                       "c.name as detailname,c.discount_fee,c.fact_pay,c.debt from receipt as a, detail as c "
+                       "c.name as detailname,c.discount_fee,c.fact_pay,c.debt from %6 "
                        "where a.id=c.receipt and a.oper_time>=%1 and a.oper_time<=%2 and a.type<>%3 and a.ispayed=1 "
                        "and a.iscancel=0 and c.discount_fee-c.fact_pay-c.debt>0.00001 and %4 and %5 order by a.fid")
             .arg(SqlQuote(begin.toString(QStringLiteral("yyyy-MM-dd"))),
                  SqlQuote(end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')))
             .arg(kDetailRefundType)
-            .arg(staffCondition, branchCondition);
+            .arg(staffCondition, branchCondition, DebtJoin(begin, end));
     if (Recordset::Query(rs, sql) < 0)
         return false;
     for (; !rs->IsEOF(); rs->MoveNext()) {

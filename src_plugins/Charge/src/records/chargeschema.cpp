@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 40, {
+        {"receipt", 41, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -100,8 +100,10 @@ const CUpgradeSteps &Steps()
             At(39, {"ALTER TABLE receipt ADD KEY server_time (Server, oper_time)"}),
             // The statistics over a range of days read their receipts' figures from this key alone.
             At(40, {"ALTER TABLE receipt ADD KEY time_staff (oper_time, Server, section, iscancel, ispayed, original, fee_fact)"}),
+            // The branches' day book (每日门店收费) reads its figures from this key alone.
+            At(41, {"ALTER TABLE receipt ADD KEY day_takings (oper_time, section, iscancel, ispayed, fee_fact, fee_need, payBefore, Client)"}),
         }},
-        {"detail", 22, {
+        {"detail", 24, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -125,6 +127,10 @@ const CUpgradeSteps &Steps()
             At(21, {"ALTER TABLE detail DROP KEY IF EXISTS rec, ADD KEY rec (receipt, name)"}),
             // The statistics read a receipt's line figures from this key alone.
             At(22, {"ALTER TABLE detail ADD KEY figures (receipt, category, name, finance2, quantity, fact_pay, discount_fee, price)"}),
+            // The debt list tests what a line still owes on this key alone.
+            At(23, {"ALTER TABLE detail ADD KEY owing (receipt, discount_fee, fact_pay, debt, name)"}),
+            // The tracking view finds the receipts holding the ticked items.
+            At(24, {"ALTER TABLE detail ADD KEY item_receipt (name, receipt)"}),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

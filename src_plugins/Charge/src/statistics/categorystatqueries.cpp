@@ -1,5 +1,6 @@
 #include "categorystatqueries.h"
 
+#include "receiptfigures.h"
 #include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -64,11 +65,11 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
             break;
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
-                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where receipt.iscancel=0 "
-                                   "and receipt.ispayed=1 and receipt.section='' and %5 and %6 group by %2,%1")
+                    QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where %5 "
+                                   "and receipt.section='' and %6 and %7 group by %2,%1")
                         .arg(category, staff, CategoryStatAggregate(request, table),
-                             ReceiptLines::Join(table, request.begin, request.end), CategoryStatRange(request),
-                             request.condition),
+                             ReceiptLines::Join(table, request.begin, request.end), ReceiptFigures::LinesCounted(),
+                             CategoryStatRange(request), request.condition),
                     entries);
     }
     return entries;
@@ -83,11 +84,11 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
         const QString category = CategoryColumn(request, table);
         ReadEntries(rs,
                     QStringLiteral("select receipt.section as section,%1 as category,receipt.Server as staff,"
-                                   "%2 as sum from %3 where receipt.iscancel=0 and receipt.original='' and %4 and %5 "
+                                   "%2 as sum from %3 where %4 and %5 and %6 "
                                    "group by receipt.section,receipt.Server,%1")
                         .arg(category, CategoryStatAggregate(request, table),
-                             ReceiptLines::Join(table, request.begin, request.end), request.condition,
-                             CategoryStatRange(request)),
+                             ReceiptLines::Join(table, request.begin, request.end), ReceiptFigures::LinesCounted(),
+                             request.condition, CategoryStatRange(request)),
                     entries);
     }
     // One block per branch: its repayments join its lines.
@@ -103,11 +104,11 @@ QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &r
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
         const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
-                                           "%2 as sum from %3 where %4 and %5 and receipt.iscancel=0 and "
-                                           "receipt.original='' group by receipt.Server,%1.category,%1.name")
+                                           "%2 as sum from %3 where %4 and %5 and %6 "
+                                           "group by receipt.Server,%1.category,%1.name")
                                 .arg(table, CategoryStatAggregate(request, table),
                                      ReceiptLines::Join(table, request.begin, request.end), request.condition,
-                                     CategoryStatRange(request));
+                                     CategoryStatRange(request), ReceiptFigures::LinesCounted());
         if (Recordset::Query(rs, sql) <= 0)
             continue;
         for (; !rs->IsEOF(); rs->MoveNext())

@@ -35,8 +35,8 @@ struct Entry {
 // Paid, not voided receipts of this branch database, per staff member and
 // category: the lines, then (amounts received) the repayments.
 QList<Entry> ByStaff(IDbRecordset *rs, const Request &request);
-// Not voided receipts that refund nothing, per branch, doctor and category,
-// in branch order; a branch's repayments follow its lines.
+// The same receipts of every branch, per branch, doctor and category, in
+// branch order; a branch's repayments follow its lines.
 QList<Entry> ByBranch(IDbRecordset *rs, const Request &request);
 
 struct ItemFigure {

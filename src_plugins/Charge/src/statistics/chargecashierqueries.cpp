@@ -1,7 +1,13 @@
 #include "chargecashierqueries.h"
 
+#include "receiptfigures.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
+
+#include <QStringList>
+
+#include <iterator>
 
 namespace ChargeCashierQueries {
 
@@ -31,6 +37,21 @@ QString CashierCondition(const QString &cashierId)
 const char *const kReceiptFigures[] = {"charge_fee",    "charge_cash",        "charge_card",   "charge_fact_ybcard",
                                        "charge_bonus",  "charge_bank",        "charge_fact_gift", "charge_other1",
                                        "charge_other2", "charge_other3",      "charge_other4", "charge_other5"};
+// Each figure of kReceiptFigures from its receipt column.
+const char *const kReceiptColumns[] = {"fee_fact", "fact_cash", "fact_card", "fact_ybcard", "fact_bonus",
+                                       "fact_creditcard", "fact_gift", "other1", "other2", "other3",
+                                       "other4", "other5"};
+static_assert(std::size(kReceiptColumns) == std::size(kReceiptFigures));
+
+QString ReceiptDayFigures()
+{
+    QStringList sums;
+    for (size_t i = 0; i < std::size(kReceiptColumns); ++i)
+        sums << QStringLiteral("%1 as %2").arg(ReceiptFigures::Sum(QString::fromLatin1(kReceiptColumns[i])),
+                                              QString::fromLatin1(kReceiptFigures[i]));
+    return sums.join(QStringLiteral(", "));
+}
+
 const char *const kCardFigures[] = {"fill_fee",    "fill_cash",   "fill_bank",   "fill_fact_ybcard",
                                     "fill_fact_gift", "fill_other1", "fill_other2", "fill_other3",
                                     "fill_other4", "fill_other5"};
@@ -55,8 +76,8 @@ bool ReadCashierDays(IDbRecordset *rs, const QString &sql, const char *const (&f
 
 double OwnSum(IDbRecordset *rs, const char *sum, const char *column, const QDate &day, const QString &userId)
 {
-    const QString sql = QStringLiteral("select sum(%1) as sum from receipt where %2 and %3=%4 and iscancel=0")
-                            .arg(QString::fromLatin1(sum), CashierRange("oper_time", day, day),
+    const QString sql = QStringLiteral("select %1 as sum from receipt where %2 and %3=%4 and iscancel=0")
+                            .arg(ReceiptFigures::Sum(QString::fromLatin1(sum)), CashierRange("oper_time", day, day),
                                  QString::fromLatin1(column), SqlQuote(userId));
     return Recordset::Query(rs, sql) > 0 ? CashierNumber(rs, "sum") : 0.0;
 }
@@ -86,14 +107,10 @@ bool ReceiptDays(IDbRecordset *rs, const QDate &begin, const QDate &end, const Q
                  QList<CashierDay> &rows)
 {
     const QString sql =
-        QStringLiteral("select Receiver as receiver, left(oper_time,10) as date, sum(fee_fact) as charge_fee, "
-                       "sum(fact_cash) as charge_cash, sum(fact_card) as charge_card, sum(fact_ybcard) as "
-                       "charge_fact_ybcard, sum(fact_bonus) as charge_bonus, sum(fact_creditcard) as charge_bank, "
-                       "sum(fact_gift) as charge_fact_gift, sum(other1) as charge_other1, sum(other2) as "
-                       "charge_other2, sum(other3) as charge_other3, sum(other4) as charge_other4, sum(other5) as "
-                       "charge_other5 from receipt where %1 and %2 and iscancel=0 and section='' "
-                       "group by Receiver, left(oper_time,10) order by Receiver, left(oper_time,10)")
-            .arg(CashierRange("oper_time", begin, end), CashierCondition(cashierId));
+        QStringLiteral("select Receiver as receiver, left(oper_time,10) as date, %1 from receipt where %2 and %3 "
+                       "and iscancel=0 and section='' group by Receiver, left(oper_time,10) "
+                       "order by Receiver, left(oper_time,10)")
+            .arg(ReceiptDayFigures(), CashierRange("oper_time", begin, end), CashierCondition(cashierId));
     return ReadCashierDays(rs, sql, kReceiptFigures, false, rows);
 }
 

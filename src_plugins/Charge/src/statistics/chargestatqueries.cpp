@@ -1,9 +1,14 @@
 #include "chargestatqueries.h"
 
+#include "receiptfigures.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
+#include <QMap>
+
 #include <cmath>
+#include <vector>
 
 namespace ChargeStatQueries {
 
@@ -45,12 +50,13 @@ bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSum
 {
     QString select = request.byBranch ? QStringLiteral("section,") : QString();
     for (const QString &column : request.sumColumns)
-        select += QStringLiteral("sum(%1) as %1,").arg(column);
+        select += QStringLiteral("%1 as %2,").arg(ReceiptFigures::Sum(column), column);
     const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
-    // One branch (or none) leaves the grouping in the order of the cashier key,
-    // which the server would then walk whole, row by row: the range goes first.
-    const QString sql = QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver) "
-                                       "IGNORE INDEX FOR ORDER BY (receiver) where %3 and %4 and iscancel=0 and %5 "
+    // One branch (or none) leaves the grouping in the order of the cashier's or
+    // the doctor's key, which the server would then walk whole, row by row
+    // (a year of one branch: 35 s instead of 2.5): the range goes first.
+    const QString sql = QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver, server_time) "
+                                       "IGNORE INDEX FOR ORDER BY (receiver, server_time) where %3 and %4 and iscancel=0 and %5 "
                                        "group by %6 order by %6")
                             .arg(select, request.staffColumn,
                                  StatRange("oper_time", request.begin, request.end), request.branchCondition,
@@ -88,39 +94,36 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                                  .arg(created)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
-    const QString paid = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0 and ispayed=1");
-    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as fee_fact, sum(fee_need) as fee_need, "
-                                            "sum(payBefore) as payBefore from receipt where %1 group by section")
-                                 .arg(paid)) > 0)
+    const QString kept = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0");
+    if (Recordset::Query(rs, QStringLiteral("select section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
+                                            "from receipt IGNORE INDEX (paid) where %4 group by section")
+                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
+                                      ReceiptFigures::Sum(QStringLiteral("fee_need")),
+                                      ReceiptFigures::Sum(QStringLiteral("payBefore")), kept)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
             branch.received = StatNumber(rs, "fee_fact");
         }
     // First-visit patients as a sub-select: no list of ids of unbounded length.
-    if (Recordset::Query(rs, QStringLiteral("select section, sum(fee_fact) as sum from receipt where %1 and Client IN "
-                                            "(select patient from patlog where bOrigin=1 and %2) group by section")
-                                 .arg(paid, visitRange)) > 0)
+    if (Recordset::Query(rs, QStringLiteral("select section, %1 as sum from receipt IGNORE INDEX (paid) where %2 and Client IN "
+                                            "(select patient from patlog where bOrigin=1 and %3) group by section")
+                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")), kept, visitRange)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "sum");
     return byBranch;
 }
 
+// Every figure in one pass over the range, grouped by the notes of all the
+// methods together (few combinations); each method's notes are summed here.
+// A statement per method read the year's receipts once each.
 QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
                                  const QList<PAY_METHOD> &methods)
 {
-    QList<PaymentRow> rows;
     QString where = StatRange("oper_time", begin, end);
     if (!cashierId.isEmpty())
         where += QStringLiteral(" and receiver=") + SqlQuote(cashierId);
     where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
-    for (const auto &[name, column] : {std::pair{"现金", "fact_cash"}, std::pair{"会员卡", "fact_card"}}) {
-        PaymentRow row {QString::fromUtf8(name), QString(), 0};
-        if (Recordset::Query(rs, QStringLiteral("select sum(%1) as sum from receipt where %2")
-                                     .arg(QLatin1String(column), where)) > 0)
-            row.amount = StatNumber(rs, "sum");
-        rows.append(row);
-    }
     QList<PAY_METHOD> byNote;
     PAY_METHOD bank;
     bank.name = QStringLiteral("银行卡");
@@ -128,21 +131,35 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     bank.noteColumn = QStringLiteral("banknote");
     bank.enabled = true;
     byNote << bank;
-    byNote << methods;
-    for (const PAY_METHOD &method : byNote) {
-        if (!method.enabled)
-            continue;
-        const QString sql = QStringLiteral("select sum(%1) as sum, %2 as note from receipt where %3 group by %2 "
-                                           "order by %2")
-                                .arg(method.column, method.noteColumn, where);
-        if (Recordset::Query(rs, sql) <= 0)
-            continue;
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const double sum = StatNumber(rs, "sum");
-            if (std::fabs(sum) >= 0.0001)
-                rows.append({method.name, Recordset::Field(rs, "note"), sum});
-        }
+    for (const PAY_METHOD &method : methods)
+        if (method.enabled)
+            byNote << method;
+    QStringList select = {ReceiptFigures::Sum(QStringLiteral("fact_cash")) + QStringLiteral(" as cash"),
+                          ReceiptFigures::Sum(QStringLiteral("fact_card")) + QStringLiteral(" as card")};
+    QStringList noteColumns;
+    for (qsizetype i = 0; i < byNote.size(); ++i) {
+        select << QStringLiteral("%1 as s%2").arg(ReceiptFigures::Sum(byNote[i].column)).arg(i);
+        if (!noteColumns.contains(byNote[i].noteColumn))
+            noteColumns << byNote[i].noteColumn;
     }
+    select << noteColumns;
+    double cash = 0, card = 0;
+    std::vector<QMap<QString, double>> byMethod(size_t(byNote.size()));
+    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt where %2 group by %3")
+                                 .arg(select.join(QLatin1Char(',')), where, noteColumns.join(QLatin1Char(','))))
+        > 0)
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            cash += StatNumber(rs, "cash");
+            card += StatNumber(rs, "card");
+            for (qsizetype i = 0; i < byNote.size(); ++i)
+                byMethod[size_t(i)][Recordset::Field(rs, byNote[i].noteColumn.toLatin1().constData())] +=
+                    StatNumber(rs, QStringLiteral("s%1").arg(i).toLatin1().constData());
+        }
+    QList<PaymentRow> rows = {{QStringLiteral("现金"), QString(), cash}, {QStringLiteral("会员卡"), QString(), card}};
+    for (qsizetype i = 0; i < byNote.size(); ++i)
+        for (auto it = byMethod[size_t(i)].cbegin(); it != byMethod[size_t(i)].cend(); ++it)
+            if (std::fabs(it.value()) >= 0.0001)
+                rows.append({byNote[i].name, it.key(), it.value()});
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "commissionqueries.h"
 
 #include "feestatoptions.h"
+#include "receiptfigures.h"
 #include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -52,25 +53,28 @@ QStringList DeductedNames(IDbRecordset *rs)
 
 } // namespace
 
+// What each doctor's paid receipts took in the month, less what was paid
+// in them for the ticked items (lines, and debts on them repaid that month).
 QHash<QString, double> Achievements(IDbRecordset *rs, const QDate &month)
 {
     const QDate first(month.year(), month.month(), 1);
-    const QString receipts = QStringLiteral("receipt.iscancel=0 and %1")
-                                 .arg(MonthRange(QStringLiteral("receipt.oper_time"),
-                                                 month.toString(QStringLiteral("yyyy-MM"))));
+    const QString range =
+        MonthRange(QStringLiteral("receipt.oper_time"), month.toString(QStringLiteral("yyyy-MM")));
     QHash<QString, double> achievements;
     AddStaffValues(rs,
-                   QStringLiteral("SELECT receipt.Server AS staff,SUM(receipt.fee_fact) AS value FROM receipt WHERE %1 "
-                                  "GROUP BY receipt.Server")
-                       .arg(receipts),
+                   QStringLiteral("SELECT receipt.Server AS staff,%1 AS value FROM receipt WHERE receipt.iscancel=0 "
+                                  "AND %2 GROUP BY receipt.Server")
+                       .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact"), QStringLiteral("receipt.")), range),
                    1, achievements);
     const QStringList deducted = DeductedNames(rs);
-    if (!deducted.isEmpty())
+    if (deducted.isEmpty())
+        return achievements;
+    for (const QString &lines : {QStringLiteral("detail"), QStringLiteral("repayment")})
         AddStaffValues(rs,
-                       QStringLiteral("SELECT receipt.Server AS staff,SUM(detail.price*detail.quantity) AS value FROM "
-                                      "%1 WHERE %2 AND detail.name IN (%3) GROUP BY receipt.Server")
-                           .arg(ReceiptLines::Join(QStringLiteral("detail"), first, first.addMonths(1).addDays(-1)),
-                                receipts, SqlQuoteList(deducted)),
+                       QStringLiteral("SELECT receipt.Server AS staff,SUM(%1.fact_pay) AS value FROM %2 WHERE %3 "
+                                      "AND %4 AND %1.name IN (%5) GROUP BY receipt.Server")
+                           .arg(lines, ReceiptLines::Join(lines, first, first.addMonths(1).addDays(-1)),
+                                ReceiptFigures::LinesCounted(), range, SqlQuoteList(deducted)),
                        -1, achievements);
     return achievements;
 }

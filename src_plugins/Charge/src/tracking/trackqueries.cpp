@@ -18,6 +18,16 @@ QString TrackStaffCondition(const char *column, const QStringList &ids)
     return QStringLiteral(" and a.%1 IN(%2)").arg(QString::fromLatin1(column), SqlQuoteList(ids));
 }
 
+// Only receipts with a ticked item, found through the item key; every line
+// of such a receipt is still read for its list of items.
+QString TrackItemCondition(const QStringList &items)
+{
+    const QStringList names = (items.join(QLatin1Char(';')) + QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral(" and a.id IN (select receipt from detail where name IN (%1))").arg(SqlQuoteList(names));
+}
+
 QString TrackScope(PFN_BUS_SEND busSend)
 {
     QString condition;
@@ -30,11 +40,11 @@ QString TrackScope(PFN_BUS_SEND busSend)
 QString ReceiptLinesStatement(PFN_BUS_SEND busSend, const Conditions &c)
 {
     return QStringLiteral("select a.id, b.name, a.date, a.fid, a.Client, a.Server, a.Receiver, a.oper_time, a.fee_fact"
-                          " from receipt as a, detail as b where a.id=b.receipt and a.iscancel=0%1%2%3"
-                          " and a.oper_time >=%4 and a.oper_time <=%5 and %6")
+                          " from receipt as a, detail as b where a.id=b.receipt and a.iscancel=0%1%2%3%4"
+                          " and a.oper_time >=%5 and a.oper_time <=%6 and %7")
         .arg(TrackStaffCondition("Server", c.doctors), TrackStaffCondition("Business", c.nurses),
-             TrackStaffCondition("Receiver", c.cashiers), SqlQuote(c.from), SqlQuote(c.to + QLatin1Char('}')),
-             TrackScope(busSend));
+             TrackStaffCondition("Receiver", c.cashiers), TrackItemCondition(c.items), SqlQuote(c.from),
+             SqlQuote(c.to + QLatin1Char('}')), TrackScope(busSend));
 }
 
 // The server hands the lines unsorted: sorting a year of lines there costs

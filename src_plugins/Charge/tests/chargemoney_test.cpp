@@ -1,0 +1,189 @@
+// Every charge statistics statement on one fixture of receipts whose sums are
+// written here by hand: a branch's own database and the head office (the
+// same branch's receipts beside another's) must find the same money, and the
+// payment split the same as the charge statistics.
+#include "chargefixture.h"
+#include "chargemoneyfixture.h"
+
+#include "categorystatqueries.h"
+#include "chargecashierqueries.h"
+#include "chargelogqueries.h"
+#include "chargestatqueries.h"
+#include "commissionqueries.h"
+#include "recordsetlease.h"
+
+#include <algorithm>
+
+namespace {
+
+const QDate kMoneyBegin(2026, 3, 1);
+const QDate kMoneyEnd(2026, 3, 31);
+
+QString MoneyAmount(double value) { return QString::number(value, 'f', 2); }
+
+// "key=amount" pairs in key order, zero amounts left out.
+template <typename Map>
+QString MoneyPairs(const Map &sums)
+{
+    QStringList keys = sums.keys();
+    keys.sort();
+    QStringList pairs;
+    for (const QString &key : keys) {
+        const QString amount = MoneyAmount(sums.value(key));
+        if (amount != QLatin1String("0.00") && amount != QLatin1String("-0.00"))
+            pairs << key + QLatin1Char('=') + amount;
+    }
+    return pairs.join(QLatin1Char(' '));
+}
+
+class ChargeMoneyTest : public ChargeTablesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool HeadOffice() const { return GetParam(); }
+    // This branch's receipts: section '' at its own database, B1 at the head office.
+    QString Section() const { return HeadOffice() ? QStringLiteral("B1") : QString(); }
+    QString BranchCondition() const { return QStringLiteral("section=") + (HeadOffice() ? "'B1'" : "''"); }
+
+    void SetUp() override
+    {
+        ChargeTablesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(ChargeMoney::AddReceipts(db, Section(), HeadOffice() ? "a" : ""));
+        if (HeadOffice())
+            ASSERT_TRUE(ChargeMoney::AddReceipts(db, "B2", "b"));
+        ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section) VALUES"
+                            "('s1','补牙','T',1,0,''),('s2','冠','P',2,0,''),('s3','洁牙','T',3,0,'')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO account_stand(id,name,type,checked) VALUES('s1','补牙',1,1),('s2','冠',1,1),"
+                            "('s3','洁牙',1,0)"));
+        Module();
+    }
+
+    // The figures of each window as "staff: key=amount ..." lines.
+    QMap<QString, QString> Figures(IDbRecordset *rs)
+    {
+        QMap<QString, QString> windows;
+        ChargeStatQueries::StaffSumRequest staff;
+        staff.begin = kMoneyBegin;
+        staff.end = kMoneyEnd;
+        staff.staffColumn = "Server";
+        staff.branchCondition = BranchCondition();
+        staff.staffCondition = "1=1";
+        staff.byBranch = HeadOffice();
+        staff.sumColumns = {"fee_total", "fee_need", "payBefore", "fee_fact", "fact_cash", "fact_creditcard", "fact_card"};
+        QList<ChargeStatQueries::StaffSumRow> staffRows;
+        EXPECT_TRUE(ChargeStatQueries::SumByStaff(rs, staff, staffRows));
+        QStringList lines;
+        for (const ChargeStatQueries::StaffSumRow &row : staffRows)
+            lines << row.staffId + ": " + MoneyPairs(row.sums);
+        windows["收费统计"] = lines.join(" | ");
+
+        const ChargeStatQueries::BranchTakings takings =
+            ChargeStatQueries::TakingsByBranch(rs, kMoneyBegin, kMoneyEnd).value(Section());
+        windows["每日门店收费"] = MoneyPairs(QMap<QString, double>{{"due", takings.due}, {"received", takings.received}});
+
+        ChargeLogQueries::ChargeLogFilter filter;
+        filter.begin = kMoneyBegin;
+        filter.end = kMoneyEnd;
+        filter.staffColumn = "Server";
+        filter.branchCondition = BranchCondition();
+        ChargeLogQueries::ChargeLogRun run;
+        EXPECT_TRUE(ChargeLogQueries::ReadChargeLog(rs, filter, {}, run));
+        std::vector<double> log(11, 0.0);
+        for (const ChargeLogQueries::ChargeLogReceipt &receipt : run.receipts) {
+            const std::vector<double> amounts = ChargeLogQueries::Amounts(receipt);
+            std::transform(log.begin(), log.end(), amounts.begin(), log.begin(), std::plus<>());
+        }
+        windows["收费日志"] = MoneyPairs(QMap<QString, double>{{"total", log[0]}, {"debt", log[2]}, {"due", log[3]}, {"fact", log[6]},
+                                          {"cash", log[7]}, {"bank", log[8]}, {"card", log[9]}});
+
+        for (const bool received : {true, false}) {
+            CategoryStatQueries::Request request;
+            request.begin = kMoneyBegin;
+            request.end = kMoneyEnd;
+            request.received = received;
+            request.staffColumn = "Server";
+            request.condition = HeadOffice() ? "receipt.section='B1'" : "1=1";
+            const QList<CategoryStatQueries::Entry> entries = HeadOffice()
+                                                                  ? CategoryStatQueries::ByBranch(rs, request)
+                                                                  : CategoryStatQueries::ByStaff(rs, request);
+            QMap<QString, double> sums;
+            for (const CategoryStatQueries::Entry &entry : entries)
+                sums[entry.staff + '/' + entry.category] += entry.sum;
+            windows[received ? "大类统计 实收" : "大类统计 应收"] = MoneyPairs(sums);
+            QMap<QString, double> items;
+            for (const auto &[doctor, figures] : CategoryStatQueries::DoctorItems(rs, request).asKeyValueRange())
+                for (const CategoryStatQueries::ItemFigure &figure : figures)
+                    items[doctor + '/' + figure.name] += figure.sum;
+            windows[received ? "分类统计 实收" : "分类统计 应收"] = MoneyPairs(items);
+        }
+        if (!HeadOffice())
+            AddOwnWindows(rs, windows);
+        return windows;
+    }
+
+    // The windows that read only a branch database's own receipts.
+    static void AddOwnWindows(IDbRecordset *rs, QMap<QString, QString> &windows)
+    {
+        QMap<QString, double> payments;
+        for (const ChargeStatQueries::PaymentRow &row :
+             ChargeStatQueries::SplitByPayment(rs, kMoneyBegin, kMoneyEnd, QString(), {}))
+            payments[row.method + row.note] += row.amount;
+        windows["缴费方式统计"] = MoneyPairs(payments);
+
+        QList<ChargeCashierQueries::CashierDay> days;
+        EXPECT_TRUE(ChargeCashierQueries::ReceiptDays(rs, kMoneyBegin, kMoneyEnd, "C1", days));
+        QMap<QString, double> cashier;
+        for (const ChargeCashierQueries::CashierDay &day : days)
+            for (auto it = day.figures.cbegin(); it != day.figures.cend(); ++it)
+                cashier[it.key()] += it.value();
+        windows["收款员统计"] = MoneyPairs(cashier);
+
+        const ChargeCashierQueries::OwnDay own = ChargeCashierQueries::OwnTakings(
+            rs, QDate(2026, 3, 9), "D1", WORKER_SORT_DOCTOR);
+        windows["快速统计 D1 03-09"] = MoneyPairs(QMap<QString, double>{{"doctor", own.doctor}});
+
+        QMap<QString, double> achievements;
+        for (const auto &[doctor, value] : CommissionQueries::Achievements(rs, kMoneyBegin).asKeyValueRange())
+            achievements[doctor] = value;
+        windows["提成业绩"] = MoneyPairs(achievements);
+    }
+};
+
+// D1: R1 100 + R2 400 + R5 150 - F5 150 + R6 100 paid; the pending Q6
+// owes -100 but gives nothing back yet. D2: R3 150 + R4 50 + R7 120 paid;
+// P1 owes 300 and paid nothing.
+TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
+{
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs);
+    const QMap<QString, QString> expected = {
+        {"收费统计", "D1: fact_cash=200.00 fact_creditcard=400.00 fee_fact=600.00 fee_need=500.00 "
+                     "fee_total=600.00 | D2: fact_card=70.00 fact_cash=200.00 fact_creditcard=50.00 fee_fact=320.00 "
+                     "fee_need=620.00 fee_total=620.00 payBefore=50.00"},
+        {"每日门店收费", "due=1170.00 received=920.00"},
+        {"收款员统计", "charge_bank=450.00 charge_card=70.00 charge_cash=400.00 charge_fee=920.00"},
+        {"快速统计 D1 03-09", "doctor=100.00"},
+        // Less what was paid for the ticked 补牙 (100 + 150 - 150 + 100) and 冠 (400); P1 paid nothing.
+        {"提成业绩", "D2=320.00"},
+        // The split of the charge statistics' 920.00 paid: refunds and their refunded receipts left out.
+        {"缴费方式统计", "会员卡=70.00 现金=400.00 银行卡工行=400.00 银行卡建行=50.00"},
+        {"收费日志", "bank=450.00 card=70.00 cash=400.00 debt=50.00 due=1170.00 fact=920.00 total=1220.00"},
+        {"大类统计 实收", "D1/P=400.00 D1/T=200.00 D2/T=320.00"},
+        {"大类统计 应收", "D1/P=400.00 D1/T=200.00 D2/T=320.00"},
+        {"分类统计 实收", "D1/冠=400.00 D1/补牙=200.00 D2/洁牙=320.00"},
+        {"分类统计 应收", "D1/冠=400.00 D1/补牙=200.00 D2/洁牙=320.00"},
+    };
+    const QMap<QString, QString> found = Figures(rs.Get());
+    // A branch's own windows (cashiers, payments, commission) exist only at its database.
+    const QStringList ownOnly = {"收款员统计", "快速统计 D1 03-09", "提成业绩", "缴费方式统计"};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!HeadOffice() || !ownOnly.contains(it.key()))
+            EXPECT_EQ(found.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BranchAndHeadOffice, ChargeMoneyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("HeadOffice") : std::string("Branch");
+                         });
+
+} // namespace
