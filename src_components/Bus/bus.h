@@ -834,6 +834,7 @@ struct CHARGE_REQUEST_ITEM {
     QString alias;
     QString stdid;           // standard id, replaces alias and category when found
     QString finance2;
+    QString planItem;        // the treatment-plan item charged (its tp_detail id), "" otherwise
 };
 using CHARGE_REQUEST_LIST = std::list<CHARGE_REQUEST_ITEM>;
 

@@ -229,6 +229,14 @@ void CDlg_Charge::OnSave()
         }
     }
     input.receipt = m_receipt;
+    if (m_bNew && m_pRequest && m_pRequestItems) {
+        for (const CHARGE_REQUEST_ITEM &item : *m_pRequestItems) {
+            if (!item.planItem.isEmpty())
+                input.planItems << item.planItem;
+        }
+        if (!input.planItems.isEmpty())
+            input.planId = QString::fromUtf8(m_pRequest->sourceId ? m_pRequest->sourceId : "");
+    }
 
     const uint16_t token = m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED;
     CChargeSave save(m_module);
