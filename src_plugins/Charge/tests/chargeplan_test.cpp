@@ -149,22 +149,13 @@ protected:
         StoreItem(QStringLiteral("I2"), QStringLiteral("PL1"), QStringLiteral("B"), 50, 1, 2);
     }
     // A new receipt of the patient charging items of PL1, as the charge dialog's save writes it.
-    CChargeSave::Failure Charge(const QString &receiptId, const QString &date, const QStringList &planItems,
-                                const QString &planId = QStringLiteral("PL1"))
+    CChargeSave::Failure Charge(const QString &receiptId, const QString &date, const QStringList &planItems)
     {
-        ChargeSaveInput input;
-        input.isNew = true;
-        input.receipt.SetId(receiptId);
-        input.receipt.SetFid(receiptId);
-        input.receipt.SetClient(kPatient);
+        ChargeSaveInput input = NewReceiptInput(receiptId, kPatient, false);
         input.receipt.SetDate(date);
-        input.receipt.SetFeeNeed(10);
-        input.receipt.SetFeeFact(10);
-        input.planId = planId;
+        input.planId = QStringLiteral("PL1");
         input.planItems = planItems;
-        input.now = QStringLiteral("2026-03-10 15:00:00");
-        CChargeSave save(Module());
-        return save.Run(input, [] { return true; });
+        return RunSave(input, [] { return true; });
     }
     QList<uint16_t> SentCodes() const
     {
