@@ -92,6 +92,9 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     if (failure == Failure::None && m_cardAfterCommit)
         m_cardAfterCommit();
     m_cardAfterCommit = nullptr;
+    if (failure == Failure::None && m_usesAfterCommit)
+        m_usesAfterCommit();
+    m_usesAfterCommit = nullptr;
     if (failure == Failure::None && m_linkedPlan)
         PlanQueries::AnnounceLinked(m_busSend, *m_linkedPlan);
     m_linkedPlan.reset();
@@ -114,6 +117,9 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
     }
     if (!PayByCard(rs, input))
         return Failure::Card;
+    const Failure uses = StoreCardUses(rs, input);
+    if (uses != Failure::None)
+        return uses;
     if (!SaveDetails(rs, input))
         return Failure::Details;
     if (input.strict && !SaveRepayments(rs, input))
@@ -188,6 +194,24 @@ bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
     input.receipt.SetScore(input.receipt.GetScore() + payment.points);
     input.receipt.SetFactBonus(input.receipt.GetFactBonus() + payment.bonus);
     return true;
+}
+
+// The promotion's use and the limited items' uses, counted again under
+// their locks: a use another desk took since the pricing refuses the save.
+CChargeSave::Failure CChargeSave::StoreCardUses(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (!input.card)
+        return Failure::None;
+    CARD_CONTEXT card = *input.card;
+    card.receipt = input.receipt.GetId();
+    CARD_USAGE_STORE store;
+    store.connection = rs;
+    BusSend<PM_CARD_COMMIT_PLAN_USAGE>(m_busSend, &card, &store);
+    input.refusal = store.refusal;
+    if (!store.refusal.isEmpty())
+        return Failure::UsesSpent;
+    m_usesAfterCommit = std::move(store.afterCommit);
+    return Failure::None;
 }
 
 bool CChargeSave::SaveDetails(IDbRecordset *rs, ChargeSaveInput &input)

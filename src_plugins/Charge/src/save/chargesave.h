@@ -56,6 +56,8 @@ struct ChargeSaveInput {
     QList<ChargeSaveRepayment> repayments;
     QString planId;             // the treatment plan whose items are charged
     QStringList planItems;      // its items this receipt charges, linked in the save
+    const CARD_CONTEXT *card = nullptr;   // the card and promotion priced: their uses stored in the save
+    QString refusal;            // out: the promotion or item whose uses ran out
     double cardPay = 0;         // taken from the card now
     QString cardId;
     QString now;                // "%Y-%m-%d %H:%M:%S"
@@ -64,7 +66,7 @@ struct ChargeSaveInput {
 class CChargeSave {
 public:
     enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
-                         PlanItemCharged, PlanChanged };
+                         PlanItemCharged, PlanChanged, UsesSpent };
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();
@@ -76,13 +78,14 @@ public:
     // number one, and its failure fails the save; a change is logged after
     // the commit.
     Failure Run(ChargeSaveInput &input, const std::function<bool()> &writeLog);
-    // The text shown for a failure.
+    // The text shown for a failure (UsesSpent: the input's refusal).
     static QString Message(Failure failure);
 
 private:
     Failure Write(IDbRecordset *rs, ChargeSaveInput &input);
     Failure CheckStored(IDbRecordset *rs, ChargeSaveInput &input);
     bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure StoreCardUses(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
     Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
@@ -100,6 +103,7 @@ private:
     bool ChooseCard(ChargeSaveInput &input);
     std::unique_ptr<CardChoice> m_cardChoice;
     std::function<void()> m_cardAfterCommit;      // the card module's, once committed
+    std::function<void()> m_usesAfterCommit;      // the card module's uses, once committed
     std::unique_ptr<PlanQueries::LinkedPlan> m_linkedPlan;   // announced once committed
 };
 
