@@ -834,6 +834,7 @@ struct CHARGE_REQUEST_ITEM {
     QString alias;
     QString stdid;           // standard id, replaces alias and category when found
     QString finance2;
+    QString planItem;        // the treatment-plan item charged (its tp_detail id), "" otherwise
 };
 using CHARGE_REQUEST_LIST = std::list<CHARGE_REQUEST_ITEM>;
 
@@ -894,6 +895,18 @@ struct CARD_PAYMENT {
     // the card cannot pay any more (another desk spent the money).
     bool chooseOnly = false;
     std::function<bool(IDbRecordset *)> store;
+};
+
+// b of PM_CARD_COMMIT_PLAN_USAGE: the charge save's connection inside its
+// open transaction. The card module counts the promotion's use and writes
+// the item uses there without committing; when the promotion or a limited
+// item has no use left it writes nothing and names it in refusal, and the
+// caller rolls back. afterCommit: its caches and announcements, run by the
+// caller once committed and dropped otherwise.
+struct CARD_USAGE_STORE {
+    IDbRecordset *connection = nullptr;
+    QString refusal;
+    std::function<void()> afterCommit;
 };
 
 // a of PM_CARD_VOID_RECEIPT (b = int32_t* out, preset 0, non-zero when the
@@ -1184,7 +1197,7 @@ Q8_BUS_MESSAGE(PM_USER_GET_AUTHORIZER_ID, intptr_t, QString *);   // b out: the 
 // member cards (CARD_CONTEXT, CARD_DISCOUNT_QUERY and CARD_PAYMENT say who owns what)
 Q8_BUS_MESSAGE(PM_CARD_FIND_FOR_PATIENT, const QString *, CARD_CONTEXT *);   // a: patient id, used when b's cardCode is empty; b in and out
 Q8_BUS_MESSAGE(PM_CARD_REOPEN_RECEIPT, CARD_CONTEXT *, intptr_t);   // a: receipt set, the rest filled
-Q8_BUS_MESSAGE(PM_CARD_COMMIT_PLAN_USAGE, const CARD_CONTEXT *, intptr_t);
+Q8_BUS_MESSAGE(PM_CARD_COMMIT_PLAN_USAGE, const CARD_CONTEXT *, CARD_USAGE_STORE *);   // b: null, the card module commits alone
 Q8_BUS_MESSAGE(PM_CARD_SHOW_DISCOUNTS, int32_t *, const CARD_CONTEXT *);   // a out: 1 when shown
 Q8_BUS_MESSAGE(PM_CARD_LIST_PROMOTIONS, intptr_t, CARD_CONTEXT_LIST *);   // a: promotion type, b: new'd entries appended, the sender deletes them
 Q8_BUS_MESSAGE(PM_CARD_RESET_PLAN_CACHE, intptr_t, intptr_t);     // a: 1 also forgets a reopened receipt's usage (the dialog closes)

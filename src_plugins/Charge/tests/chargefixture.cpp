@@ -1,6 +1,8 @@
 // The shared fixture of the charge database tests.
 #include "chargefixture.h"
 
+#include "chargeevents.h"
+
 #include "chargemodule.h"
 #include "tablerecord.h"
 
@@ -85,6 +87,32 @@ void ChargeDatabaseTest::CreateOperlog()
 void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));
+}
+
+ChargeSaveInput ChargeDatabaseTest::NewReceiptInput(const QString &id, const QString &client, bool makeNumber)
+{
+    ChargeSaveInput input;
+    input.isNew = true;
+    input.makeNumber = makeNumber;
+    input.receipt.SetId(id);
+    if (!makeNumber)
+        input.receipt.SetFid(id);
+    input.receipt.SetClient(client);
+    input.receipt.SetDate(QStringLiteral("20260310"));
+    input.receipt.SetFeeNeed(10);
+    input.receipt.SetFeeFact(10);
+    input.receipt.SetIspayed(1);
+    input.now = QStringLiteral("2026-03-10 15:00:00");
+    return input;
+}
+
+CChargeSave::Failure ChargeDatabaseTest::RunSave(ChargeSaveInput &input, const std::function<bool()> &writeLog)
+{
+    CChargeSave save(Module());
+    const QString id = input.receipt.GetId();
+    return save.Run(input, writeLog ? writeLog : [id] {
+        return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", id, QStringLiteral("x"), NET_CHARGE_RECEIPT_ADDED);
+    });
 }
 
 void ChargeDatabaseTest::AnswerBranches(const int32_t *headOffice)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chargemodule.h"
+#include "chargesave.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
@@ -45,6 +46,11 @@ protected:
     // A card module that takes the payment the cashier confirms: write runs
     // when the save stores it on its connection (false: the card refuses).
     void AnswerCardPayments(std::function<bool(CARD_PAYMENT &, IDbRecordset *)> write);
+    // A new paid receipt of 10 of the client on 2026-03-10 as a desk's save
+    // gets it (makeNumber: numbered automatically), saved with its log line
+    // when writeLog is not given.
+    static ChargeSaveInput NewReceiptInput(const QString &id, const QString &client, bool makeNumber);
+    CChargeSave::Failure RunSave(ChargeSaveInput &input, const std::function<bool()> &writeLog = {});
     // The module's code in this process (its windows run here), started
     // with the parameters set so far; reset() starts it again.
     CChargeModule &Module();

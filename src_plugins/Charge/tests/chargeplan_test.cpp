@@ -9,6 +9,7 @@
 #include "cdlgprintset.h"
 #include "configxml.h"
 #include "cformtptrack.h"
+#include "chargesave.h"
 #include "plannoticeprinter.h"
 #include "nettleby.h"
 #include "gridcellcheck.h"
@@ -30,7 +31,12 @@
 #include <QStandardItem>
 #include <QTreeWidget>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -98,9 +104,9 @@ protected:
         ChargeDatabaseTest::TearDown();
     }
 
-    std::unique_ptr<CDlgPlan> Editor(CTreatPlanRecord *plan = nullptr)
+    std::unique_ptr<CDlgPlan> Editor(const QString &planId = QString())
     {
-        auto editor = std::make_unique<CDlgPlan>(Module(), plan);
+        auto editor = std::make_unique<CDlgPlan>(Module(), planId);
         EXPECT_TRUE(editor->OnInitDialog());
         return editor;
     }
@@ -133,6 +139,24 @@ protected:
                                 .arg(state, receipt.isEmpty() ? QStringLiteral("NULL") : "'" + receipt + "'")));
     }
     QString Value(const QString &sql) { return db.Value(sql); }
+    // Only PL1 of the patient, with the uncharged items I1 (A) and I2 (B).
+    void FreshPlan()
+    {
+        ASSERT_TRUE(db.Exec("DELETE FROM treat_plan"));
+        ASSERT_TRUE(db.Exec("DELETE FROM tp_detail"));
+        StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+        StoreItem(QStringLiteral("I1"), QStringLiteral("PL1"), QStringLiteral("A"), 100, 1, 1);
+        StoreItem(QStringLiteral("I2"), QStringLiteral("PL1"), QStringLiteral("B"), 50, 1, 2);
+    }
+    // A new receipt of the patient charging items of PL1, as the charge dialog's save writes it.
+    CChargeSave::Failure Charge(const QString &receiptId, const QString &date, const QStringList &planItems)
+    {
+        ChargeSaveInput input = NewReceiptInput(receiptId, kPatient, false);
+        input.receipt.SetDate(date);
+        input.planId = QStringLiteral("PL1");
+        input.planItems = planItems;
+        return RunSave(input, [] { return true; });
+    }
     QList<uint16_t> SentCodes() const
     {
         QList<uint16_t> codes;
@@ -247,12 +271,7 @@ TEST_F(ChargePlanTest, SaveRefusesWhatIsMissingOrTaken)
                   message.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     // A plan saved under its own name again is no duplicate.
-    std::unique_ptr<CTreatPlanRecord> stored(new CTreatPlanRecord);
-    stored->SetId(QStringLiteral("PL1"));
-    stored->SetName(QStringLiteral("甲方案"));
-    stored->SetType(QStringLiteral("种植"));
-    stored->SetState(0);
-    auto editor = Editor(stored.get());
+    auto editor = Editor(QStringLiteral("PL1"));
     capture.Clear();
     editor->OnSave();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("治疗计划保存成功!")});
@@ -261,7 +280,7 @@ TEST_F(ChargePlanTest, SaveRefusesWhatIsMissingOrTaken)
 TEST_F(ChargePlanTest, SealedPatientGetsNoNewPlan)
 {
     active = false;
-    CDlgPlan editor(Module(), nullptr);
+    CDlgPlan editor(Module(), QString());
     EXPECT_FALSE(editor.OnInitDialog());
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("该患者档案已封存，不允许新增治疗计划！")});
     EXPECT_EQ(editor.DoModal(), 0);
@@ -305,13 +324,7 @@ TEST_F(ChargePlanTest, ExistingPlanChangesRemovesAndKeepsChargedItems)
     StoreItem(QStringLiteral("I2"), QStringLiteral("PL1"), QStringLiteral("B"), 50, 1, 2, QStringLiteral("R1"),
               QStringLiteral("20260301"));
     StoreItem(QStringLiteral("I3"), QStringLiteral("PL1"), QStringLiteral("GONE"), 10, 1, 3);
-    std::unique_ptr<CTreatPlanRecord> plan(new CTreatPlanRecord);
-    plan->SetId(QStringLiteral("PL1"));
-    plan->SetName(QStringLiteral("甲方案"));
-    plan->SetType(QStringLiteral("种植"));
-    plan->SetDoctor(QStringLiteral("D1"));
-    plan->SetState(1);
-    auto editor = Editor(plan.get());
+    auto editor = Editor(QStringLiteral("PL1"));
     CGridCtrl *grid = editor->ItemsGrid();
     ASSERT_EQ(grid->GetRowCount(), 4);
     EXPECT_EQ(static_cast<QComboBox *>(editor->Control(2023))->currentText(), QStringLiteral("李医生"));
@@ -338,6 +351,165 @@ TEST_F(ChargePlanTest, ExistingPlanChangesRemovesAndKeepsChargedItems)
     ASSERT_EQ(SentCodes(), (QList<uint16_t>{NET_CHARGE_PLAN_ITEM_CHANGED, NET_CHARGE_PLAN_ITEM_DELETED,
                                             NET_CHARGE_PLAN_CHANGED}));
     EXPECT_EQ(fakes.sent[0].data, QByteArray("I1").leftJustified(34, '\0') + "PL1");
+}
+
+// The editor works on a copy of its own: the view rereads (and frees) its
+// record on the save's own echo and on another desk's change meanwhile.
+TEST_F(ChargePlanTest, EditorOutlivesTheViewsRecord)
+{
+    StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    StoreItem(QStringLiteral("I1"), QStringLiteral("PL1"), QStringLiteral("A"), 100, 1, 1);
+    Open();
+    Select(QStringLiteral("甲方案"));
+    // The host hands each sent record straight back, as its local echo does.
+    bus.AddHandler(PM_NET_SEND, [this](intptr_t a, intptr_t) {
+        if (form)
+            form->OnNetRecord(reinterpret_cast<const NET_RECORD *>(a), 1);
+    });
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<CDlgPlan *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        Announce(NET_CHARGE_PLAN_CHANGED, QStringLiteral("PL1"), kPatient);
+        static_cast<QLineEdit *>(editor->Control(3024))->setText(QStringLiteral("乙方案"));
+        editor->OnSave();
+        saved = editor->result() == QDialog::Accepted;
+        if (editor->isVisible())
+            editor->reject();
+    });
+    form->OnChangePlan();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("治疗计划保存成功!")});
+    EXPECT_EQ(Value("select concat_ws('|',name,state) from treat_plan where id='PL1'"), QStringLiteral("乙方案|0"));
+    ASSERT_NE(form->ShownPlan(), nullptr);
+    EXPECT_EQ(form->ShownPlan()->GetName(), QStringLiteral("乙方案"));
+    EXPECT_EQ(Labels(), QStringList{"[2026-03-01]乙方案"});
+}
+
+// The editor read the plan, another desk changed it, the editor saves: what
+// the other desk stored stays, and a row it changed is told, not overwritten.
+TEST_F(ChargePlanTest, StaleEditKeepsCharges)
+{
+    enum Edit { Quantity, RemoveSecond, Rename };
+    const struct {
+        const char *what;
+        const char *otherDesk;   // statements ';'-separated, on the test's own connection
+        Edit edit;
+        bool saved;
+        const char *items;       // id|quantity|receipt|state after, in order
+        const char *plan;        // name|state after
+    } cases[] = {
+        {"edited item charged meanwhile",
+         "UPDATE tp_detail SET receipt='R9', state='20260310' WHERE id='I1';UPDATE treat_plan SET state=1 WHERE id='PL1'",
+         Quantity, false, "I1|1|R9|20260310;I2|1||", "甲方案|1"},
+        {"removed item charged meanwhile", "UPDATE tp_detail SET receipt='R9', state='20260310' WHERE id='I2'",
+         RemoveSecond, false, "I1|1||;I2|1|R9|20260310", "甲方案|0"},
+        {"another item charged meanwhile",
+         "UPDATE tp_detail SET receipt='R9', state='20260310' WHERE id='I2';UPDATE treat_plan SET state=1 WHERE id='PL1'",
+         Quantity, true, "I1|4||;I2|1|R9|20260310", "甲方案|1"},
+        {"edited item deleted meanwhile", "DELETE FROM tp_detail WHERE id='I1'", Quantity, false, "I2|1||", "甲方案|0"},
+        {"plan renamed meanwhile", "UPDATE treat_plan SET name='丙方案' WHERE id='PL1'", Rename, false,
+         "I1|1||;I2|1||", "丙方案|0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshPlan();
+        auto editor = Editor(QStringLiteral("PL1"));
+        for (const QString &statement : QString::fromUtf8(c.otherDesk).split(QLatin1Char(';')))
+            ASSERT_TRUE(db.Exec(statement));
+        CGridCtrl *grid = editor->ItemsGrid();
+        if (c.edit == Quantity) {
+            grid->SetItemText(1, CDlgPlan::kQuantity, QStringLiteral("4"));
+            editor->OnGridEndEdit(1, CDlgPlan::kQuantity);
+        } else if (c.edit == RemoveSecond) {
+            grid->SetFocusCell(2, 1);
+            editor->OnDeleteItem();
+        } else {
+            Name(*editor, QStringLiteral("丁方案"));
+        }
+        capture.Clear();
+        editor->OnSave();
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  QStringList{c.saved ? QStringLiteral("治疗计划保存成功!")
+                                      : QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
+        EXPECT_EQ(Value("select group_concat(concat_ws('|',id,quantity,ifnull(receipt,''),state) order by code "
+                        "separator ';') from tp_detail"),
+                  QString::fromUtf8(c.items));
+        EXPECT_EQ(Value("select concat_ws('|',name,state) from treat_plan"), QString::fromUtf8(c.plan));
+        if (!c.saved) {
+            // The editor shows the rows as stored now, ready for another try.
+            EXPECT_NE(editor->result(), QDialog::Accepted);
+            EXPECT_TRUE(editor->Removals().isEmpty());
+            EXPECT_EQ(grid->GetRowCount(), QString::fromUtf8(c.items).split(QLatin1Char(';')).size() + 1);
+            EXPECT_EQ(static_cast<QLineEdit *>(editor->Control(3024))->text(), QString::fromUtf8(c.plan).section('|', 0, 0));
+        }
+    }
+}
+
+TEST_F(ChargePlanTest, FailedItemStoresNoPlan)
+{
+    auto editor = Editor();
+    editor->AddItem(Standard("A"), QStringLiteral("1"));
+    editor->AddItem(Standard("B"), QStringLiteral("1"));
+    CGridCtrl *grid = editor->ItemsGrid();
+    grid->SetCellName(2, CDlgPlan::kTooth, QString(120, QLatin1Char('1')));   // more than the column holds
+    Name(*editor, QStringLiteral("全口修复"));
+    editor->OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("方案保存失败!")});
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(Value("select count(*) from treat_plan"), QStringLiteral("0"));
+    EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("0"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_EQ(grid->GetRowCount(), 3);
+
+    grid->SetCellName(2, CDlgPlan::kTooth, QStringLiteral("*11"));
+    editor->OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("治疗计划保存成功!")});
+    EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("2"));
+}
+
+// A plan item is charged by one receipt: the save locks the plan and its
+// items and refuses, storing nothing, when another desk got there first.
+TEST_F(ChargePlanTest, ItemChargedOnce)
+{
+    const struct {
+        const char *what;
+        const char *otherDesk;
+        CChargeSave::Failure failure;
+    } cases[] = {
+        {"linked to another receipt", "UPDATE tp_detail SET receipt='R9', state='20260301' WHERE id='I1'",
+         CChargeSave::Failure::PlanItemCharged},
+        {"removed from the plan", "DELETE FROM tp_detail WHERE id='I1'", CChargeSave::Failure::PlanChanged},
+        {"plan deleted", "DELETE FROM treat_plan WHERE id='PL1'", CChargeSave::Failure::PlanChanged},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshPlan();
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.otherDesk)));
+        fakes.sent.clear();
+        EXPECT_EQ(Charge(QStringLiteral("R2"), QStringLiteral("20260310"), {"I1", "I2"}), c.failure);
+        EXPECT_EQ(Value("select count(*) from receipt"), QStringLiteral("0"));
+        EXPECT_EQ(Value("select count(*) from tp_detail where receipt='R2'"), QStringLiteral("0"));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
+    EXPECT_EQ(CChargeSave::Message(CChargeSave::Failure::PlanItemCharged), QStringLiteral("该治疗明细已收费，请刷新后重试！"));
+
+    // Two desks charging the same item at once, each on its own connection.
+    FreshPlan();
+    Module();
+    std::atomic<int> saved = 0, refused = 0;
+    auto desk = [&](const QString &receipt) {
+        const CChargeSave::Failure failure = Charge(receipt, QStringLiteral("20260310"), {"I1"});
+        ++(failure == CChargeSave::Failure::None ? saved : refused);
+    };
+    std::thread first(desk, QStringLiteral("RA")), second(desk, QStringLiteral("RB"));
+    first.join();
+    second.join();
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(Value("select count(*) from receipt"), QStringLiteral("1"));
+    EXPECT_EQ(Value("select receipt from tp_detail where id='I1'"), Value("select id from receipt"));
 }
 
 TEST_F(ChargePlanTest, TabListsThePatientsPlansAndShowsOne)
@@ -393,8 +565,6 @@ TEST_F(ChargePlanTest, ChargingTickedItemsLinksThemAndMovesThePlanState)
     StoreItem(QStringLiteral("I1"), QStringLiteral("PL1"), QStringLiteral("A"), 100, 2, 1);
     StoreItem(QStringLiteral("I2"), QStringLiteral("PL1"), QStringLiteral("B"), 50, 1, 2);
     StoreItem(QStringLiteral("I3"), QStringLiteral("PL1"), QStringLiteral("C"), 900, 1, 3);
-    ASSERT_TRUE(db.Exec("INSERT INTO receipt SET id='R1', Client='P0000000000000000001', date='20260310', section=''"));
-    ASSERT_TRUE(db.Exec("INSERT INTO receipt SET id='R2', Client='P0000000000000000001', date='20260311', section=''"));
     Open();
     Select(QStringLiteral("甲方案"));
     form->OnCharge();
@@ -416,13 +586,12 @@ TEST_F(ChargePlanTest, ChargingTickedItemsLinksThemAndMovesThePlanState)
     EXPECT_DOUBLE_EQ(first.quantity, 2);
     EXPECT_DOUBLE_EQ(first.amount, 200);
 
-    // Another plan's receipt, or someone else's echo, links nothing.
-    Announce(NET_CHARGE_PRESCRIPTION_BILLED, QStringLiteral("R1"), QStringLiteral("OTHERPLAN"), 1);
-    Announce(NET_CHARGE_PRESCRIPTION_BILLED, QStringLiteral("R1"), QStringLiteral("PL1"), 0);
-    EXPECT_EQ(Value("select count(receipt) from tp_detail where tplan='PL1'"), QStringLiteral("0"));
+    EXPECT_EQ(first.planItem, QStringLiteral("I1"));
+    EXPECT_EQ(requested.back().planItem, QStringLiteral("I2"));
 
+    // The receipt's save links the requested items in its transaction.
     fakes.sent.clear();
-    Announce(NET_CHARGE_PRESCRIPTION_BILLED, QStringLiteral("R1"), QStringLiteral("PL1"), 1);
+    ASSERT_EQ(Charge(QStringLiteral("R1"), QStringLiteral("20260310"), {"I1", "I2"}), CChargeSave::Failure::None);
     EXPECT_EQ(Value("select group_concat(concat_ws('|',id,receipt,state) order by code separator ';') from tp_detail"),
               QStringLiteral("I1|R1|20260310;I2|R1|20260310;I3|"));
     EXPECT_EQ(Value("select state from treat_plan where id='PL1'"), QStringLiteral("1"));
@@ -442,7 +611,7 @@ TEST_F(ChargePlanTest, ChargingTickedItemsLinksThemAndMovesThePlanState)
     form->SetTicked(3, true);
     form->OnCharge();
     EXPECT_EQ(requested.size(), 1u);   // charged items are never sent again
-    Announce(NET_CHARGE_PRESCRIPTION_BILLED, QStringLiteral("R2"), QStringLiteral("PL1"), 1);
+    ASSERT_EQ(Charge(QStringLiteral("R2"), QStringLiteral("20260311"), {"I3"}), CChargeSave::Failure::None);
     EXPECT_EQ(Value("select state from treat_plan where id='PL1'"), QStringLiteral("2"));
 
     // Voiding the first receipt frees its items and the plan is under way again.

@@ -97,6 +97,12 @@ protected:
         .toInt();
   }
 
+  // A new numbered receipt of the patient, with its counted log line.
+  CChargeSave::Failure Save(const QString &id) {
+    ChargeSaveInput input = NewReceiptInput(id, kSavePatient, true);
+    return RunSave(input);
+  }
+
   CTestCapture capture;
   QStringList logs;
   // Each announcement as "code:length", the code in hex.
@@ -246,33 +252,15 @@ TEST_F(ChargeSaveTest, ReceiptChargedFromThePickerLeavesIt) {
   EXPECT_EQ(picker.Grid()->GetRowCount(), 1);
 }
 
-// A new numbered receipt as a desk's save writes it, with its counted log line.
-CChargeSave::Failure SaveNew(CChargeModule &module, const QString &id) {
-  ChargeSaveInput input;
-  input.isNew = true;
-  input.makeNumber = true;
-  input.receipt.SetId(id);
-  input.receipt.SetClient(kSavePatient);
-  input.receipt.SetDate(QStringLiteral("20260310"));
-  input.receipt.SetFeeNeed(10);
-  input.receipt.SetFeeFact(10);
-  input.receipt.SetIspayed(1);
-  input.now = QStringLiteral("2026-03-10 15:00:00");
-  CChargeSave save(module);
-  return save.Run(input, [&] {
-    return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", id, QStringLiteral("x"), NET_CHARGE_RECEIPT_ADDED);
-  });
-}
-
 // Two desks numbering at once, each on a connection of its own: every
 // receipt gets a number of its own, and the patient's total counts them all.
 TEST_F(ChargeSaveTest, DesksSavingAtOnceGetNumbersOfTheirOwn) {
   params["ChargeCode"] = "2";   // one series a day
-  CChargeModule &charge = Module();
+  Module();
   std::atomic<int> failures = 0;
   auto desk = [&](int desk) {
     for (int i = 0; i < 10; ++i) {
-      if (SaveNew(charge, QStringLiteral("D%1-%2").arg(desk).arg(i)) != CChargeSave::Failure::None)
+      if (Save(QStringLiteral("D%1-%2").arg(desk).arg(i)) != CChargeSave::Failure::None)
         ++failures;
     }
   };
@@ -292,7 +280,7 @@ TEST_F(ChargeSaveTest, UnwrittenLogLineStoresNoReceipt) {
   bus.AddHandler(PM_LOG_WRITE, [](intptr_t a, intptr_t) {
     reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr;
   });
-  EXPECT_EQ(SaveNew(Module(), "A"), CChargeSave::Failure::Log);
+  EXPECT_EQ(Save("A"), CChargeSave::Failure::Log);
   EXPECT_EQ(Count("receipt"), 0);
   EXPECT_EQ(Count("charge_total"), 0);
   EXPECT_EQ(CChargeSave::Message(CChargeSave::Failure::Log), "收费日志生成失败，收费失败，请重新收费！");

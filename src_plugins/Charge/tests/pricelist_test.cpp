@@ -572,6 +572,25 @@ TEST_F(HeadOfficePriceListTest, OneIdOncePerBranch)
     EXPECT_FALSE(db.Exec("INSERT INTO standard(id,section,name) VALUES('k','B','y')"));
 }
 
+// The head office's own list may have nothing under a category that a
+// branch still charges from: the table is asked for every branch.
+TEST_F(HeadOfficePriceListTest, CategoryOfABranchsActiveStandardStays)
+{
+    ASSERT_TRUE(db.Exec("DELETE FROM standard WHERE id='s3'"));
+    auto dialog = OpenPriceList();
+    Select(*dialog, "预防");
+    dialog->RunCategoryCommand(CDlgStandard::kDeleteCategory);
+    EXPECT_EQ(boxes.last(), QStringLiteral("该分类下存在收费标准，不能被删除！"));
+    EXPECT_EQ(Value("select count(*) from category where id='K2'"), QStringLiteral("1"));
+    ASSERT_NE(Item(*dialog, "预防"), nullptr);
+
+    ASSERT_TRUE(db.Exec("UPDATE standard SET bStop=1 WHERE category='K2'"));
+    Select(*dialog, "预防");
+    dialog->RunCategoryCommand(CDlgStandard::kDeleteCategory);
+    EXPECT_EQ(Value("select count(*) from category where id='K2'"), QStringLiteral("0"));
+    EXPECT_EQ(Item(*dialog, "预防"), nullptr);
+}
+
 TEST_F(HeadOfficePriceListTest, BranchChoiceListsThatBranchsPriceList)
 {
     auto dialog = OpenPriceList();

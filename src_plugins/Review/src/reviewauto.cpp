@@ -117,10 +117,11 @@ void OnReceiptAdded(PFN_BUS_SEND busSend, const QString &receiptId)
     QStringList items;
     {
         CRecordsetLease rs(busSend);
-        if (!rs || rs.Query(QStringLiteral("select id, client, server, date, iscancel from receipt where id=%1")
+        if (!rs || rs.Query(QStringLiteral("select id, client, server, date, iscancel, original from receipt where id=%1")
                                 .arg(SqlQuote(receiptId))) <= 0)
             return;
-        if (rs.Field("iscancel").toInt() != 0)
+        // A void's counter-receipt or a refund reverses a receipt that planned its own.
+        if (rs.Field("iscancel").toInt() != 0 || !rs.Field("original").isEmpty())
             return;
         source = {receiptId, rs.Field("client"), rs.Field("server"), rs.Field("date"), StoredDay(rs.Field("date"))};
         const int found = rs.Query(QStringLiteral("select name as a1 from detail where receipt=%1").arg(SqlQuote(receiptId)));

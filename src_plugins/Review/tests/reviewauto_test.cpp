@@ -21,7 +21,7 @@ protected:
         ReviewTest::SetUp();
         Start();
         ASSERT_TRUE(db.Exec("CREATE TABLE receipt(id char(32), client char(32), server char(32), date char(8), "
-                            "iscancel int NOT NULL default 0)"));
+                            "iscancel int NOT NULL default 0, original char(32) NOT NULL default '')"));
         // varchar keeps an item name's trailing blank, which must not match.
         ASSERT_TRUE(db.Exec("CREATE TABLE detail(id char(32), receipt char(32), name varchar(30))"));
         ASSERT_TRUE(db.Exec("CREATE TABLE treat_plan(id char(32), patient char(32), doctor char(32), state int)"));
@@ -37,9 +37,13 @@ protected:
                                 .arg(days)
                                 .arg(detail)));
     }
-    void AddReceipt(const QString &id, const QString &date, const QStringList &items, int cancelled = 0)
+    void AddReceipt(const QString &id, const QString &date, const QStringList &items, int cancelled = 0,
+                    const QString &original = QString())
     {
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt VALUES('%1','p1','d1','%2',%3)").arg(id, date).arg(cancelled)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt VALUES('%1','p1','d1','%2',%3,'%4')")
+                                .arg(id, date)
+                                .arg(cancelled)
+                                .arg(original)));
         for (const QString &item : items)
             ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO detail VALUES(replace(uuid(),'-',''),'%1','%2')").arg(id, item)));
     }
@@ -95,10 +99,13 @@ TEST_F(ReviewAutoTest, ReceiptsThatGetNoRevisitOrNoDate)
     AddReceipt("none", "20090105", {});
     AddReceipt("void", "20090105", {"补牙"}, 1);
     AddReceipt("short", "2009015", {"补牙"});
-    for (const char *id : {"none", "void", "short"})
+    // A refund request repeats the refunded receipt's lines; that receipt planned the revisits.
+    AddReceipt("refund", "20090106", {"补牙"}, 0, "short");
+    for (const char *id : {"none", "void", "short", "refund"})
         Hear(NET_CHARGE_RECEIPT_ADDED, id);
     EXPECT_TRUE(Revisits("none").isEmpty());
     EXPECT_TRUE(Revisits("void").isEmpty());
+    EXPECT_TRUE(Revisits("refund").isEmpty());
     EXPECT_EQ(Revisits("short"), (QList<QStringList>{{"", "4", "2", "收费后回访", "r2", "d1", "p1", "2009015"}}));
 }
 

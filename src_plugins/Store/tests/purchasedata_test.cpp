@@ -6,6 +6,9 @@
 
 #include "purchasedata.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace PurchaseData;
@@ -47,6 +50,29 @@ TEST_F(PurchaseDataTest, NewOrdersAreNumberedAfterTheLargestOfThisBranchAndSumTh
     ASSERT_EQ(SaveNew(second, {}), Saved::Saved);
     EXPECT_EQ(second.GetNumber(), QStringLiteral("000002"));
     EXPECT_EQ(db.Value(QStringLiteral("select sum from purchase where id='%1'").arg(second.GetId())), QStringLiteral("0"));
+}
+
+// Two desks saving new orders at once, each on a connection of its own:
+// every order is stored, each with a number of its own.
+TEST_F(PurchaseDataTest, DesksSavingNewOrdersAtOnceGetNumbersOfTheirOwn)
+{
+    constexpr int kOrdersPerDesk = 5;
+    std::atomic<int> saved = 0;
+    auto desk = [&] {
+        for (int i = 0; i < kOrdersPerDesk; ++i) {
+            CPurchaseRecord order;
+            order.SetClaimant(QStringLiteral("u1"));
+            order.SetDate(QStringLiteral("2026-03-02 09:00:00"));
+            QList<Line> lines{NewLine("i1", 1, 1)};
+            if (Save(&CTestBus::BusSend, order, lines) == Saved::Saved)
+                ++saved;
+        }
+    };
+    std::thread first(desk), second(desk);
+    first.join();
+    second.join();
+    EXPECT_EQ(saved, 2 * kOrdersPerDesk);
+    EXPECT_EQ(db.Value("select count(distinct number) from purchase"), QString::number(2 * kOrdersPerDesk));
 }
 
 TEST_F(PurchaseDataTest, SavingAStoredOrderWritesItsLinesAndKeepsTheDecisionColumns)

@@ -5,6 +5,9 @@
 
 #include "requisitiondata.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace RequisitionData;
@@ -39,6 +42,26 @@ TEST_F(RequisitionDataTest, NewRequisitionsAreNumberedAfterTheLargestOfThisBranc
     // The line carries the item id, so the stock issue can book it.
     EXPECT_EQ(db.Rows(QStringLiteral("select codeid,name,size,unit,quantity from requisition_detail where requisition='%1'").arg(first.GetId())),
               (QList<QStringList>{{"i1", "纱布", "10cm", "包", "2"}}));
+}
+
+// Two desks saving new requisitions at once, each on a connection of its own.
+TEST_F(RequisitionDataTest, DesksSavingNewOnesAtOnceGetNumbersOfTheirOwn)
+{
+    constexpr int kPerDesk = 5;
+    const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QStringLiteral("10cm"), QStringLiteral("包"), 1}};
+    std::atomic<int> saved = 0;
+    auto desk = [&] {
+        for (int i = 0; i < kPerDesk; ++i) {
+            CRequisitionRecord record = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QString());
+            if (Save(&CTestBus::BusSend, record, lines, {}) == Saved::Saved)
+                ++saved;
+        }
+    };
+    std::thread first(desk), second(desk);
+    first.join();
+    second.join();
+    EXPECT_EQ(saved, 2 * kPerDesk);
+    EXPECT_EQ(db.Value("select count(distinct number) from requisition"), QString::number(2 * kPerDesk));
 }
 
 TEST_F(RequisitionDataTest, SavingAStoredRequisitionWritesOnlyWhatChangedAndKeepsTheReview)

@@ -120,7 +120,7 @@ void CCardServices::CalcDiscount(const CARD_DISCOUNT_QUERY *query, double *payab
             } else {
                 used = qty;
             }
-            m_usage.AddPendingUse(item->GetId(), card, spanKey, used);
+            m_usage.AddPendingUse(item->GetId(), card, spanKey, used, item->GetTimes(), item->GetItem());
         }
         remaining -= base;
         *payable += ItemPayable(*item, base, used);

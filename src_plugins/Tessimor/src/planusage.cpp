@@ -55,8 +55,10 @@ int CPlanUsage::GetRemainingUses(const QString &card, const QString &spanKey, co
     return avail;
 }
 
-void CPlanUsage::AddPendingUse(const QString &itemId, const QString &card, const QString &spanKey, int uses)
+void CPlanUsage::AddPendingUse(const QString &itemId, const QString &card, const QString &spanKey, int uses, int limit,
+                               const QString &name)
 {
+    m_limits.insert(itemId, {limit, name});
     for (const auto &use : m_pending) {
         if (use->GetItem() == itemId && use->GetCard() == card && use->GetSpan() == spanKey) {
             use->SetTimes(use->GetTimes() + uses);
@@ -88,18 +90,10 @@ bool CPlanUsage::LimitedPlan(const QString &planId)
     return plan && plan->GetTimes() > 0;
 }
 
-// The database counter moves relatively and is announced only when it moved.
-void CPlanUsage::CountPlanUse(IDbRecordset *rs, const QString &planId, int delta)
-{
-    const QString sql = QStringLiteral("update membercat set used_times=used_times%1 where id=%2")
-                            .arg(delta > 0 ? QStringLiteral("+1") : QStringLiteral("-1"), SqlQuote(planId));
-    if (Recordset::Execute(rs, sql))
-        AnnouncePlanChanged(m_busSend, planId);
-}
-
 void CPlanUsage::Reset(bool all)
 {
     m_pending.clear();
+    m_limits.clear();
     if (!all) {
         m_priced = true;
         return;
@@ -158,36 +152,37 @@ void CPlanUsage::Reopen(CARD_CONTEXT *context)
     }
 }
 
-void CPlanUsage::WritePlanRow(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
+bool CPlanUsage::WritePlanRow(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
 {
     if (Recordset::Query(rs, QStringLiteral("select id from item_times where receipt=%1 and times=0")
                                  .arg(SqlQuote(context.receipt))) > 0) {
         const QString id = Recordset::Field(rs, "id");
-        Recordset::Execute(rs, QStringLiteral("update item_times set plan=%1, card=%2, cardcode=%3, receipt=%4, "
-                                              "operdate=%5 where id=%6")
-                                   .arg(SqlQuote(context.plan), SqlQuote(context.card), SqlQuote(context.cardCode),
-                                        SqlQuote(context.receipt), SqlQuote(now), SqlQuote(id)));
-        return;
+        return Recordset::Execute(rs, QStringLiteral("update item_times set plan=%1, card=%2, cardcode=%3, receipt=%4, "
+                                                     "operdate=%5 where id=%6")
+                                          .arg(SqlQuote(context.plan), SqlQuote(context.card), SqlQuote(context.cardCode),
+                                               SqlQuote(context.receipt), SqlQuote(now), SqlQuote(id)));
     }
-    Recordset::Execute(rs, QStringLiteral("insert into item_times (id, plan, item, card,cardcode, receipt, times, span, "
-                                          "operdate) values (%1,%2,'',%3,%4,%5, 0, '0', %6)")
-                               .arg(SqlQuote(NewId()), SqlQuote(context.plan), SqlQuote(context.card),
-                                    SqlQuote(context.cardCode), SqlQuote(context.receipt), SqlQuote(now)));
+    return Recordset::Execute(rs, QStringLiteral("insert into item_times (id, plan, item, card,cardcode, receipt, times, span, "
+                                                 "operdate) values (%1,%2,'',%3,%4,%5, 0, '0', %6)")
+                                      .arg(SqlQuote(NewId()), SqlQuote(context.plan), SqlQuote(context.card),
+                                           SqlQuote(context.cardCode), SqlQuote(context.receipt), SqlQuote(now)));
 }
 
-void CPlanUsage::WriteItemRows(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
+// Writes what the pricing granted; the lists are cleared only once committed.
+bool CPlanUsage::WriteItemRows(IDbRecordset *rs, const CARD_CONTEXT &context, const QString &now)
 {
+    QStringList kept;
     for (auto &use : m_pending) {
         auto stored = std::find_if(m_reopened.begin(), m_reopened.end(), [&](const auto &row) {
             return row->GetItem() == use->GetItem() && row->GetCard() == context.card;
         });
         if (stored != m_reopened.end()) {
-            if (use->GetTimes() != (*stored)->GetTimes()) {
-                Recordset::Execute(rs, QStringLiteral("update item_times set times=%1, operdate=%2 where id=%3")
-                                           .arg(use->GetTimes())
-                                           .arg(SqlQuote(now), SqlQuote((*stored)->GetId())));
-            }
-            m_reopened.erase(stored);
+            kept << (*stored)->GetId();
+            if (use->GetTimes() != (*stored)->GetTimes()
+                && !Recordset::Execute(rs, QStringLiteral("update item_times set times=%1, operdate=%2 where id=%3")
+                                               .arg(use->GetTimes())
+                                               .arg(SqlQuote(now), SqlQuote((*stored)->GetId()))))
+                return false;
             continue;
         }
         use->SetId(NewId());
@@ -196,37 +191,104 @@ void CPlanUsage::WriteItemRows(IDbRecordset *rs, const CARD_CONTEXT &context, co
         use->SetCard(context.card);
         use->SetCardCode(context.cardCode);
         use->SetOperDate(now);
-        InsertDetached(*use, rs);
+        if (!InsertDetached(*use, rs))
+            return false;
     }
-    m_pending.clear();
     // Rows of uses the receipt no longer has; kept when it was not priced again.
     if (m_priced) {
-        for (const auto &left : m_reopened)
-            Recordset::Execute(rs, QStringLiteral("delete from item_times where id=%1").arg(SqlQuote(left->GetId())));
+        for (const auto &left : m_reopened) {
+            if (!kept.contains(left->GetId())
+                && !Recordset::Execute(rs, QStringLiteral("delete from item_times where id=%1").arg(SqlQuote(left->GetId()))))
+                return false;
+        }
     }
-    m_reopened.clear();
+    return true;
 }
 
-void CPlanUsage::Commit(const CARD_CONTEXT *context)
+// Each limited item's uses counted again under lock, other receipts' only:
+// a desk that saved a use since this pricing is seen here.
+QString CPlanUsage::CheckItemLimits(IDbRecordset *rs, const CARD_CONTEXT &context)
+{
+    for (const auto &use : m_pending) {
+        const Limit limit = m_limits.value(use->GetItem());
+        if (limit.times <= 0)
+            continue;
+        int used = 0;
+        if (Recordset::Query(rs, QStringLiteral("select sum(times) as a from item_times where item=%1 and card=%2 and span=%3 "
+                                                "and receipt<>%4 FOR UPDATE")
+                                     .arg(SqlQuote(use->GetItem()), SqlQuote(context.card), SqlQuote(use->GetSpan()),
+                                          SqlQuote(context.receipt)))
+            > 0)
+            used = Recordset::Field(rs, "a").toInt();
+        if (used + use->GetTimes() > limit.times)
+            return QStringLiteral("折扣项目【%1】的使用次数已用完，请重新计价！").arg(limit.name);
+    }
+    return {};
+}
+
+QString CPlanUsage::Store(IDbRecordset *rs, const CARD_CONTEXT &context, QStringList *moved)
+{
+    const QString failed = QStringLiteral("会员折扣使用记录保存失败！");
+    // The promotion's count rises only while a use is left.
+    if (LimitedPlan(context.plan) && context.plan != m_reopenedPlanId) {
+        if (!Recordset::Execute(rs, QStringLiteral("update membercat set used_times=used_times+1 where id=%1 "
+                                                   "and (times<=0 or used_times<times)")
+                                        .arg(SqlQuote(context.plan))))
+            return failed;
+        if (rs->GetAffectedRows() == 0) {
+            PlanEntry plan = m_cache.FindPlan(context.plan);
+            return QStringLiteral("折扣方案【%1】的使用次数已用完，请选择其他方案！").arg(plan ? plan->GetCatName() : context.plan);
+        }
+        moved->append(context.plan);
+    }
+    if (!m_reopenedPlanId.isEmpty() && m_reopenedPlanId != context.plan && LimitedPlan(m_reopenedPlanId)) {
+        if (!Recordset::Execute(rs, QStringLiteral("update membercat set used_times=used_times-1 where id=%1 and used_times>0")
+                                        .arg(SqlQuote(m_reopenedPlanId))))
+            return failed;
+        moved->append(m_reopenedPlanId);
+    }
+    const QString refusal = CheckItemLimits(rs, context);
+    if (!refusal.isEmpty())
+        return refusal;
+    const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!WritePlanRow(rs, context, now) || !WriteItemRows(rs, context, now))
+        return failed;
+    return {};
+}
+
+void CPlanUsage::Committed(const CARD_CONTEXT &context, const QStringList &moved)
+{
+    if (LimitedPlan(context.plan))
+        m_cache.AddUsedTimes(context.plan, 1);
+    // The saved receipt holds its plan's use now: closing the dialog must not count it again.
+    m_reopenedPlanId.clear();
+    m_pending.clear();
+    m_limits.clear();
+    m_reopened.clear();
+    m_priced = false;
+    for (const QString &plan : moved)
+        AnnouncePlanChanged(m_busSend, plan);
+}
+
+void CPlanUsage::Commit(const CARD_CONTEXT *context, CARD_USAGE_STORE *store)
 {
     if (!context)
         return;
+    const CARD_CONTEXT copy = *context;
+    QStringList moved;
+    if (store && store->connection) {
+        store->refusal = Store(store->connection, copy, &moved);
+        if (store->refusal.isEmpty())
+            store->afterCommit = [this, copy, moved] { Committed(copy, moved); };
+        return;
+    }
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    if (LimitedPlan(context->plan)) {
-        m_cache.AddUsedTimes(context->plan, 1);
-        if (context->plan != m_reopenedPlanId)
-            CountPlanUse(rs.Get(), context->plan, 1);
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !Store(rs.Get(), copy, &moved).isEmpty() || !transaction.Commit())
+            return;
     }
-    if (!m_reopenedPlanId.isEmpty() && m_reopenedPlanId != context->plan && LimitedPlan(m_reopenedPlanId))
-        CountPlanUse(rs.Get(), m_reopenedPlanId, -1);
-    // The saved receipt holds its plan's use now: closing the dialog must not count it again.
-    m_reopenedPlanId.clear();
-    const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    CTransactionGuard transaction(rs.Get());
-    WritePlanRow(rs.Get(), *context, now);
-    WriteItemRows(rs.Get(), *context, now);
-    transaction.Commit();
-    m_priced = false;
+    Committed(copy, moved);
 }

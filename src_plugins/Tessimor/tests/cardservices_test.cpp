@@ -5,6 +5,12 @@
 
 #include <QDateTime>
 
+#include "recordsetlease.h"
+#include "transactionguard.h"
+
+#include <functional>
+#include <thread>
+
 namespace {
 
 class CardServicesTest : public CardTest {
@@ -41,14 +47,42 @@ protected:
             Payable(plan, card, line.first, QStringLiteral("0"), 100.0 * line.second, line.second);
     }
 
-    void Save(const QString &receipt, const QString &plan = QStringLiteral("promo"))
+    static CARD_CONTEXT Receipt(const QString &receipt, const QString &plan)
     {
         CARD_CONTEXT context;
         context.plan = plan;
         context.card = QStringLiteral("c1");
         context.cardCode = QStringLiteral("001");
         context.receipt = receipt;
+        return context;
+    }
+
+    void Save(const QString &receipt, const QString &plan = QStringLiteral("promo"))
+    {
+        const CARD_CONTEXT context = Receipt(receipt, plan);
         BusSend<PM_CARD_COMMIT_PLAN_USAGE>(&CTestBus::BusSend, &context, 0);
+    }
+
+    // The receipt save's way, on a connection of its own: the uses written
+    // inside its transaction, committed unless refused. The refusal, empty
+    // when stored; *after gets the card module's after-commit part, else it runs here.
+    static QString SaveInTransaction(const QString &receipt, const char *plan, std::function<void()> *after = nullptr)
+    {
+        const CARD_CONTEXT context = Receipt(receipt, QString::fromUtf8(plan));
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CARD_USAGE_STORE store;
+        store.connection = rs.Get();
+        {
+            CTransactionGuard transaction(rs.Get());
+            BusSend<PM_CARD_COMMIT_PLAN_USAGE>(&CTestBus::BusSend, &context, &store);
+            if (!store.refusal.isEmpty() || !transaction.Commit())
+                return store.refusal.isEmpty() ? QStringLiteral("not committed") : store.refusal;
+        }
+        if (after)
+            *after = store.afterCommit;
+        else if (store.afterCommit)
+            store.afterCommit();
+        return {};
     }
 
     CARD_CONTEXT Reopen(const QString &receipt)
@@ -234,6 +268,58 @@ TEST_F(CardServicesTest, ReopenedReceiptKeepsItsPromotionUseAcrossSaves)
     EXPECT_EQ(fakes.sent.size(), 3);
     EXPECT_EQ(UseRows(QStringLiteral("r1")), QStringList{QStringLiteral(":0:0:other")});
     EXPECT_TRUE(Promotions().contains(QStringLiteral("促销")));
+}
+
+// Another desk took the last use after this desk priced the receipt: the
+// save is refused naming what ran out, and nothing of it is stored.
+TEST_F(CardServicesTest, LastUseTakenElsewhereRefusesTheSave)
+{
+    AddPlan("once", "促销", 11, 100, 1, 0);
+    AddPlan("items", "限次项目", 11, 100);
+    AddItem("limited", "items", 1, QStringLiteral("补牙"), QString(), 1, 0, 0, 10);
+    AddCard("c1", "001", "p1", "", 0);
+    const struct {
+        const char *plan;
+        const char *otherDesk;
+        const char *refusal;
+        const char *usedAfter;
+    } cases[] = {
+        {"once", "update membercat set used_times=1 where id='once'", "折扣方案【促销】的使用次数已用完，请选择其他方案！", "1"},
+        {"items",
+         "insert into item_times(id,plan,item,card,cardcode,receipt,times,span) "
+         "values('x','items','limited','c1','001','r9',1,'0')",
+         "折扣项目【补牙】的使用次数已用完，请重新计价！", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plan);
+        Price({{QStringLiteral("补牙"), 1}}, c.plan);
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.otherDesk)));
+        EXPECT_EQ(SaveInTransaction(QStringLiteral("r1"), c.plan), QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(UseRows(QStringLiteral("r1")).isEmpty());
+        EXPECT_EQ(UsedTimes(c.plan), QString::fromUtf8(c.usedAfter));
+        Close();
+    }
+}
+
+// Two desks saving receipts with a promotion's last use at once: one gets it.
+TEST_F(CardServicesTest, LastPromotionUseGoesToOneOfTwoDesks)
+{
+    AddPlan("promo", "促销", 11, 100, 1, 0);
+    AddCard("c1", "001", "p1", "", 0);
+    BusSend<PM_CARD_RESET_PLAN_CACHE>(&CTestBus::BusSend, 0, 0);
+    QString refusals[2];
+    std::function<void()> after[2];
+    std::thread first([&] { refusals[0] = SaveInTransaction(QStringLiteral("rA"), "promo", &after[0]); });
+    std::thread second([&] { refusals[1] = SaveInTransaction(QStringLiteral("rB"), "promo", &after[1]); });
+    first.join();
+    second.join();
+    for (auto &run : after) {
+        if (run)
+            run();
+    }
+    EXPECT_EQ(refusals[0].isEmpty() + refusals[1].isEmpty(), 1) << refusals[0].toStdString() << refusals[1].toStdString();
+    EXPECT_EQ(UsedTimes("promo"), QStringLiteral("1"));
+    EXPECT_EQ(db.Value("select count(*) from item_times where plan='promo'"), QStringLiteral("1"));
 }
 
 TEST_F(CardServicesTest, PlansFollowTheRecordsOfOtherWorkstations)

@@ -229,6 +229,15 @@ void CDlg_Charge::OnSave()
         }
     }
     input.receipt = m_receipt;
+    input.card = &m_card;
+    if (m_bNew && m_pRequest && m_pRequestItems) {
+        for (const CHARGE_REQUEST_ITEM &item : *m_pRequestItems) {
+            if (!item.planItem.isEmpty())
+                input.planItems << item.planItem;
+        }
+        if (!input.planItems.isEmpty())
+            input.planId = QString::fromUtf8(m_pRequest->sourceId ? m_pRequest->sourceId : "");
+    }
 
     const uint16_t token = m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED;
     CChargeSave save(m_module);
@@ -241,7 +250,8 @@ void CDlg_Charge::OnSave()
     if (failure == CChargeSave::Failure::NoConnection)
         return;
     if (failure != CChargeSave::Failure::None) {
-        ShowMessageBox(CChargeSave::Message(failure), windowTitle());
+        ShowMessageBox(failure == CChargeSave::Failure::UsesSpent ? input.refusal : CChargeSave::Message(failure),
+                       windowTitle());
         return;
     }
     AfterCommit(input);
@@ -295,7 +305,6 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
         AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
     m_card.receipt = receiptId;
-    BusSend<PM_CARD_COMMIT_PLAN_USAGE>(m_busSend, &m_card, 0);
     AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
                          ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;

@@ -85,6 +85,9 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
     ReceiptCopy::WrittenLines lines;
     QString patientName;
     QString failure = [&]() -> QString {
+        // The numbering lock before any row, the order of every money path.
+        if (!numberLock.Acquire())
+            return QStringLiteral("保存退费单据出错!");
         CTransactionGuard transaction(rs);
         if (!transaction.IsOpen())
             return QStringLiteral("保存退费单据出错!");
@@ -114,8 +117,6 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.SetOperTime(Now("yyyy-MM-dd HH:mm:ss"));
         refund.SetDate(Now("yyyyMMdd"));
         refund.SetType(kRefundsRefund);
-        if (!numberLock.Acquire())
-            return QStringLiteral("保存退费单据出错!");
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
             return QStringLiteral("保存退费单据出错!");

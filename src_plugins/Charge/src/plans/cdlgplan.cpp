@@ -55,15 +55,16 @@ double Number(const QString &text) { return text.trimmed().toDouble(); }
 
 } // namespace
 
-CDlgPlan::CDlgPlan(CChargeModule &module, CTreatPlanRecord *plan, QWidget *parent)
+CDlgPlan::CDlgPlan(CChargeModule &module, const QString &planId, QWidget *parent)
     : QDialog(parent)
     , m_module(module)
     , m_busSend(module.BusSend())
-    , m_plan(plan)
-    , m_isNew(plan == nullptr)
+    , m_isNew(planId.isEmpty())
 {
+    if (!m_isNew)
+        m_plan.reset(PlanQueries::LoadPlan(m_busSend, planId));
     if (m_isNew) {
-        m_plan = new CTreatPlanRecord;
+        m_plan = std::make_unique<CTreatPlanRecord>();
         QString id;
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_plan->SetId(id);
@@ -76,8 +77,6 @@ CDlgPlan::CDlgPlan(CChargeModule &module, CTreatPlanRecord *plan, QWidget *paren
 
 CDlgPlan::~CDlgPlan()
 {
-    if (m_isNew)
-        delete m_plan;
     delete m_standardsMgr;
     delete m_itemsMgr;
 }
@@ -161,6 +160,10 @@ int CDlgPlan::DoModal()
 
 bool CDlgPlan::OnInitDialog()
 {
+    if (!m_plan) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString::fromUtf8(kPlanDlgCaption));
+        return false;
+    }
     PATIENT_ID_NAME patient;
     GetSelectedPatient(m_busSend, &patient, true);
     if (m_isNew) {
@@ -485,13 +488,39 @@ void CDlgPlan::AddSavedItemRow(const PlanQueries::PlanItem &item)
 
 void CDlgPlan::LoadItems()
 {
-    QList<PlanQueries::PlanItem> items;
-    if (!PlanQueries::LoadItems(m_busSend, m_plan->GetId(), &items))
+    m_loadedItems.clear();
+    if (!PlanQueries::LoadItems(m_busSend, m_plan->GetId(), &m_loadedItems))
         return;
-    for (const PlanQueries::PlanItem &item : items)
+    for (const PlanQueries::PlanItem &item : m_loadedItems)
         AddSavedItemRow(item);
     m_items->Refresh();
     RecalcTotal();
+}
+
+bool CDlgPlan::Reload()
+{
+    m_removals.clear();
+    m_items->DeleteNonFixedRows();
+    if (m_isNew) {
+        m_items->Refresh();
+        RecalcTotal();
+        return true;
+    }
+    std::unique_ptr<CTreatPlanRecord> stored(PlanQueries::LoadPlan(m_busSend, m_plan->GetId()));
+    if (!stored)
+        return false;
+    m_plan = std::move(stored);
+    SetControlText(Control(3024), m_plan->GetName());
+    static_cast<QPlainTextEdit *>(Control(2018))->setPlainText(m_plan->GetRemark());
+    FillStaff(2023, m_doctors, m_plan->GetDoctor());
+    FillStaff(12011, m_counsellors, m_plan->GetCounselor());
+    auto *types = static_cast<QComboBox *>(Control(1107));
+    types->setCurrentIndex(types->findText(m_plan->GetType()));
+    const QDate date = QDate::fromString(m_plan->GetDate().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        static_cast<QDateEdit *>(Control(12013))->setDate(date);
+    LoadItems();
+    return true;
 }
 
 void CDlgPlan::OnItemsNotify(const NM_GRIDVIEW &nm)
@@ -570,9 +599,9 @@ void CDlgPlan::OnSave()
         ShowMessageBox(QStringLiteral("请计划分类！"), caption);
         return;
     }
-    // The record keeps its old values until the save gets that far.
-    CTreatPlanRecord draft;
-    draft.CopyValues(m_plan);
+    // The record keeps its old values until the save gets that far; the
+    // copy keeps what was read, so only the columns changed here are written.
+    CTreatPlanRecord draft(*m_plan);
     draft.SetName(name);
     draft.SetType(types->currentText());
     draft.SetRemark(Text(2018));
@@ -598,7 +627,6 @@ void CDlgPlan::OnSave()
         item.price = Number(m_items->GetItemText(row, kPrice));
         item.quantity = m_items->GetItemText(row, kQuantity).trimmed().toInt();
         item.sum = Number(m_items->GetItemText(row, kAmount));
-        item.state = m_items->GetItemText(row, kChargeDate);
         item.tooth = m_items->GetCellName(row, kHidTooth);
         item.finance2 = m_items->GetCellName(row, kHidFinance);
         item.stdid = m_items->GetCellName(row, kHidStdId);
@@ -607,21 +635,26 @@ void CDlgPlan::OnSave()
         changed << item;
         changedRows << row;
     }
-    bool removalFailed = false;
-    const auto result = PlanQueries::SavePlan(m_busSend, draft, m_isNew, changed, m_removals, &removalFailed);
+    const auto result = PlanQueries::SavePlan(m_busSend, draft, m_isNew, changed, m_loadedItems, m_removals);
     switch (result) {
     case PlanQueries::SaveResult::NoConnection:
         return;
     case PlanQueries::SaveResult::DuplicateName:
         ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);
         return;
-    case PlanQueries::SaveResult::PlanNotWritten:
+    case PlanQueries::SaveResult::Failed:
+        // Nothing was stored; the user's lines stay for another try.
         ShowMessageBox(QStringLiteral("方案保存失败!"), caption);
+        return;
+    case PlanQueries::SaveResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), caption);
+        if (!Reload())
+            reject();
         return;
     case PlanQueries::SaveResult::Saved:
         break;
     }
-    m_plan->CopyValues(&draft);
+    *m_plan = draft;
     for (int i = 0; i < changedRows.size(); ++i) {
         if (!changed[i].id.isEmpty()) {
             m_items->SetCellName(changedRows[i], kHidItemId, changed[i].id);
@@ -629,8 +662,6 @@ void CDlgPlan::OnSave()
         }
     }
     m_removals.clear();
-    if (removalFailed)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), caption);
     ShowMessageBox(QStringLiteral("治疗计划保存成功!"), caption);
     accept();
 }

@@ -7,10 +7,13 @@
 #pragma once
 
 #include "bus.h"
+#include "planqueries.h"
 
 #include <QDialog>
 #include <QMap>
 #include <QStringList>
+
+#include <memory>
 
 class CChargeModule;
 class CChargePackageRecord;
@@ -22,9 +25,6 @@ class CTreatPlanRecord;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct NM_GRIDVIEW;
-namespace PlanQueries {
-struct PlanItem;
-}
 
 class CDlgPlan : public QDialog
 {
@@ -33,14 +33,16 @@ public:
     // Item grid columns.
     enum Column { kNo, kTooth, kName, kUnit, kPrice, kQuantity, kAmount, kPlanDate, kChargeDate };
 
-    // Without a plan the editor makes a new one, owned here; with one it
-    // changes the caller's record.
-    CDlgPlan(CChargeModule &module, CTreatPlanRecord *plan, QWidget *parent = nullptr);
+    // Without a plan id the editor makes a new plan; with one it reads that
+    // plan and its items itself: the editor's records are its own, whatever
+    // the caller's list does meanwhile.
+    CDlgPlan(CChargeModule &module, const QString &planId, QWidget *parent = nullptr);
     ~CDlgPlan() override;
 
     // QDialog::Accepted after a save, Rejected for "取  消", 0 for a sealed patient.
     int DoModal();
-    // Fills the controls; false when the patient is sealed (the editor then ends).
+    // Fills the controls; false when the patient is sealed or the plan is
+    // gone (the editor then ends).
     bool OnInitDialog();
 
     void FillStandards(const QString &categoryId);   // "" every standard
@@ -76,12 +78,15 @@ private:
     void ProtectRow(int row);
     bool MayUseStandard(CStandardRecord *standard);
     void LoadItems();
+    // The plan and its items again as stored, the user's edits dropped.
+    bool Reload();
     QString Text(int id) const;
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
-    CTreatPlanRecord *m_plan;
+    std::unique_ptr<CTreatPlanRecord> m_plan;
     bool m_isNew;
+    QList<PlanQueries::PlanItem> m_loadedItems;   // as read, for the save's comparison
     int m_priceLevel = 0;
     QStringList m_removals;
     WORKER_LIST m_doctors;

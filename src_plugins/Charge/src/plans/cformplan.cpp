@@ -397,20 +397,11 @@ void CFormPlan::SetTicked(int row, bool ticked)
         box->SetCheck(ticked);
 }
 
-QStringList CFormPlan::TickedItemIds() const
+// The editor reads and keeps its own copy of the plan: the list's record
+// may be replaced by an announced change while the editor is open.
+void CFormPlan::RunEditor(const QString &planId)
 {
-    QStringList ids;
-    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
-        if (box && box->GetCheck())
-            ids << m_grid->GetCellName(row, kPlanHidItemId);
-    }
-    return ids;
-}
-
-void CFormPlan::RunEditor(CTreatPlanRecord *plan)
-{
-    CDlgPlan editor(m_module, plan, this);
+    CDlgPlan editor(m_module, planId, this);
     editor.DoModal();
 }
 
@@ -419,7 +410,7 @@ void CFormPlan::OnNewPlan()
     PATIENT_ID_NAME patient;
     if (!CheckRight(m_busSend, kRightNewPlan, true) || !GetSelectedPatient(m_busSend, &patient, true))
         return;
-    RunEditor(nullptr);
+    RunEditor(QString());
 }
 
 void CFormPlan::OnChangePlan()
@@ -437,7 +428,7 @@ void CFormPlan::OnChangePlan()
         ShowMessageBox(QStringLiteral("不能修改非本诊所开出的治疗计划!"), windowTitle());
         return;
     }
-    RunEditor(plan);
+    RunEditor(plan->GetId());
 }
 
 void CFormPlan::OnDeletePlan()
@@ -487,6 +478,7 @@ void CFormPlan::OnCharge()
         item.alias = m_grid->GetCellName(row, kPlanHidAlias);
         item.stdid = m_grid->GetCellName(row, kPlanHidStdId);
         item.finance2 = m_grid->GetCellName(row, kPlanHidFinance2);
+        item.planItem = m_grid->GetCellName(row, kPlanHidItemId);
         items.push_back(item);
     }
     if (items.empty()) {
@@ -494,13 +486,6 @@ void CFormPlan::OnCharge()
         return;
     }
     BusSend<PM_CHARGE_OPEN_REQUEST>(m_busSend, &request, &items);
-}
-
-void CFormPlan::OnChargeDone(const QString &receiptId)
-{
-    const int state = PlanQueries::LinkItemsToReceipt(m_busSend, m_plan->GetId(), m_plan->GetPatient(), receiptId,
-                                                      TickedItemIds(), m_plan->GetState());
-    m_plan->SetState(state);
 }
 
 void CFormPlan::OnPrint()
@@ -609,7 +594,7 @@ void CFormPlan::RereadPlan(const QString &planId)
     delete old;
 }
 
-void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
+void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t)
 {
     if (!record || !m_initialised)
         return;
@@ -640,10 +625,6 @@ void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
         break;
     case NET_CHARGE_PLAN_STATE_CHANGED:
         RereadPlan(first);
-        break;
-    case NET_CHARGE_PRESCRIPTION_BILLED:
-        if (localEcho == 1 && m_plan && second == m_plan->GetId())
-            OnChargeDone(first);
         break;
     case NET_CHARGE_PLAN_ITEM_CHANGED: {
         if (m_plan && second != m_plan->GetId())

@@ -1,7 +1,7 @@
 // The "治疗计划" tab: the current patient's treatment plans, one plan with
 // its items and totals, and what can be done with it: write a new plan or
 // change one in the plan editor, delete one, charge ticked items (the
-// charge dialog's save links them to the receipt here), print the plan
+// charge dialog's save links them to its receipt), print the plan
 // notice, plan a follow-up call. In a chain the plans other clinics made
 // for the patient can be shown and fetched from the head office. The tab
 // follows every plan record announced, its own included.
@@ -85,12 +85,10 @@ private:
     void SetPlanRow(QListWidgetItem *row, CTreatPlanRecord *plan);
     void AddItemRow(const PlanQueries::PlanItem &item, int row);
     void RecalcTotals();
-    QStringList TickedItemIds() const;
-    void OnChargeDone(const QString &receiptId);
     void RereadPlan(const QString &planId);
     void ForgetPlan(const QString &planId);
-    // The plan editor on the plan (nullptr: a new one).
-    void RunEditor(CTreatPlanRecord *plan);
+    // The plan editor on the plan (empty: a new one).
+    void RunEditor(const QString &planId);
     QString CurrentPatientId() const;
 
     CChargeModule &m_module;

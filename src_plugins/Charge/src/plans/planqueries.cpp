@@ -3,11 +3,15 @@
 
 #include "chargeevents.h"
 #include "chargenotices.h"
+#include "namedlock.h"
 #include "tpdetailrecord.h"
 #include "treatplanrecord.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
+
+#include <algorithm>
 
 namespace PlanQueries {
 
@@ -47,11 +51,9 @@ PlanItem ItemOf(CTpDetailRecord &row)
     return item;
 }
 
-// The written columns of an item; receipt is never the editor's.
-void Fill(CTpDetailRecord &record, const PlanItem &item, const QString &planId)
+// The columns the editor writes; never the charge date (state) or receipt.
+void SetEdited(CTpDetailRecord &record, const PlanItem &item, const QString &planId)
 {
-    record.Clear();
-    record.SetId(item.id);
     record.SetStandard(item.standard);
     record.SetAlias(item.alias);
     record.SetCateid(item.cateid);
@@ -60,13 +62,20 @@ void Fill(CTpDetailRecord &record, const PlanItem &item, const QString &planId)
     record.SetPrice(item.price);
     record.SetQuantity(item.quantity);
     record.SetSum(item.sum);
-    record.SetState(item.state);
     record.SetTooth(item.tooth);
     record.SetFinance2(item.finance2);
     record.SetStdid(item.stdid);
     record.SetDate(item.date);
     record.SetTplan(planId);
     record.SetCode(item.code);
+}
+
+bool SameItem(const PlanItem &a, const PlanItem &b)
+{
+    return a.id == b.id && a.stdid == b.stdid && a.standard == b.standard && a.alias == b.alias
+           && a.cateid == b.cateid && a.finance == b.finance && a.finance2 == b.finance2 && a.unit == b.unit
+           && a.tooth == b.tooth && a.date == b.date && a.state == b.state && a.receipt == b.receipt
+           && a.price == b.price && a.sum == b.sum && a.quantity == b.quantity && a.code == b.code;
 }
 
 QByteArray TwoIds(const QString &first, const QString &second)
@@ -133,77 +142,200 @@ bool LoadItem(PFN_BUS_SEND busSend, const QString &itemId, PlanItem *item)
     return true;
 }
 
+namespace {
+
+struct Notice {
+    uint16_t code;
+    QByteArray data;
+};
+
+// One editor save on one connection; its records wait for the commit.
+class PlanSave {
+public:
+    PlanSave(IDbRecordset *rs, PFN_BUS_SEND busSend)
+        : m_rs(rs)
+        , m_busSend(busSend)
+    {
+    }
+
+    SaveResult Run(CTreatPlanRecord &plan, bool isNew, QList<PlanItem> &changed, const QList<PlanItem> &loaded,
+                   const QStringList &removals)
+    {
+        // Names are compared in the form the record writers store them.
+        if (Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where name=%1 and id <>%2 and patient=%3")
+                                       .arg(SqlQuote(CTableRecord::StoredForm(plan.GetName())), SqlQuote(plan.GetId()),
+                                            SqlQuote(plan.GetPatient())))
+            > 0)
+            return SaveResult::DuplicateName;
+        if (!isNew
+            && Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(plan.GetId())))
+                   <= 0)
+            return SaveResult::ChangedElsewhere;
+        plan.m_pRecordset = m_rs;
+        const CTableRecord::WriteResult written = plan.Write(isNew);
+        plan.m_pRecordset = nullptr;
+        if (written != CTableRecord::WriteResult::Done)
+            return written == CTableRecord::WriteResult::ChangedElsewhere ? SaveResult::ChangedElsewhere
+                                                                          : SaveResult::Failed;
+        const QString planId = plan.GetId();
+        for (PlanItem &item : changed) {
+            const SaveResult result = item.id.isEmpty() ? AddItem(item, planId) : ChangeItem(item, loaded, planId);
+            if (result != SaveResult::Saved)
+                return result;
+        }
+        for (const QString &id : removals) {
+            CTpDetailRecord row(m_rs);
+            const SaveResult locked = LockAsLoaded(row, id, loaded);
+            if (locked != SaveResult::Saved)
+                return locked;
+            if (row.Delete() != CTableRecord::WriteResult::Done)
+                return SaveResult::Failed;
+            m_notices.push_back({NET_CHARGE_PLAN_ITEM_DELETED, id.toUtf8()});
+        }
+        m_notices.push_back({isNew ? NET_CHARGE_PLAN_ADDED : NET_CHARGE_PLAN_CHANGED, TwoIds(planId, plan.GetPatient())});
+        return SaveResult::Saved;
+    }
+
+    void Announce() const
+    {
+        for (const Notice &notice : m_notices)
+            AnnounceChargeChange(m_busSend, notice.code, notice.data);
+    }
+
+private:
+    SaveResult AddItem(PlanItem &item, const QString &planId)
+    {
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &item.id);
+        CTpDetailRecord record(m_rs);
+        record.SetId(item.id);
+        SetEdited(record, item, planId);
+        if (!record.Insert())
+            return SaveResult::Failed;
+        m_notices.push_back({NET_CHARGE_PLAN_ITEM_ADDED, item.id.toUtf8()});
+        return SaveResult::Saved;
+    }
+
+    SaveResult ChangeItem(const PlanItem &item, const QList<PlanItem> &loaded, const QString &planId)
+    {
+        CTpDetailRecord row(m_rs);
+        const SaveResult locked = LockAsLoaded(row, item.id, loaded);
+        if (locked != SaveResult::Saved)
+            return locked;
+        SetEdited(row, item, planId);
+        const CTableRecord::WriteResult written = row.Update();
+        if (written != CTableRecord::WriteResult::Done)
+            return written == CTableRecord::WriteResult::ChangedElsewhere ? SaveResult::ChangedElsewhere
+                                                                          : SaveResult::Failed;
+        m_notices.push_back({NET_CHARGE_PLAN_ITEM_CHANGED, TwoIds(item.id, planId)});
+        return SaveResult::Saved;
+    }
+
+    // The item's row under lock, still as the editor read it and uncharged.
+    SaveResult LockAsLoaded(CTpDetailRecord &row, const QString &id, const QList<PlanItem> &loaded)
+    {
+        if (Recordset::Query(m_rs, QStringLiteral("select * from tp_detail where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0)
+            return SaveResult::ChangedElsewhere;
+        row.CopyRow();
+        const PlanItem stored = ItemOf(row);
+        const auto read = std::find_if(loaded.cbegin(), loaded.cend(), [&id](const PlanItem &item) { return item.id == id; });
+        if (read == loaded.cend() || !SameItem(stored, *read) || !stored.receipt.isEmpty())
+            return SaveResult::ChangedElsewhere;
+        return SaveResult::Saved;
+    }
+
+    IDbRecordset *m_rs;
+    PFN_BUS_SEND m_busSend;
+    QList<Notice> m_notices;
+};
+
+} // namespace
+
 SaveResult SavePlan(PFN_BUS_SEND busSend, CTreatPlanRecord &plan, bool isNew, QList<PlanItem> &changed,
-                    const QStringList &removals, bool *removalFailed)
+                    const QList<PlanItem> &loaded, const QStringList &removals)
 {
-    *removalFailed = false;
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveResult::NoConnection;
-    // Names are compared in the form the record writers store them.
-    if (rs.Query(QStringLiteral("select id from treat_plan where name=%1 and id <>%2 and patient=%3")
-                     .arg(SqlQuote(CTableRecord::StoredForm(plan.GetName())), SqlQuote(plan.GetId()),
-                          SqlQuote(plan.GetPatient())))
-        > 0)
-        return SaveResult::DuplicateName;
-    plan.m_pRecordset = rs.Get();
-    const bool written = plan.Write(isNew) == CTableRecord::WriteResult::Done;
-    plan.m_pRecordset = nullptr;
-    if (!written)
-        return SaveResult::PlanNotWritten;
-    const QString planId = plan.GetId();
-    CTpDetailRecord record(rs.Get());
-    for (PlanItem &item : changed) {
-        const bool added = item.id.isEmpty();
-        if (added)
-            BusSend<PM_DB_NEW_ID>(busSend, 0, &item.id);
-        Fill(record, item, planId);
-        if (record.Write(added) != CTableRecord::WriteResult::Done) {
-            if (added)
-                item.id.clear();
-            continue;
-        }
-        if (added)
-            AnnounceChargeChange(busSend, NET_CHARGE_PLAN_ITEM_ADDED, item.id.toUtf8());
-        else
-            AnnounceChargeChange(busSend, NET_CHARGE_PLAN_ITEM_CHANGED, TwoIds(item.id, planId));
+    // One save of the patient's plans at a time: the name check holds until the commit.
+    CNamedLock patientPlans(rs.Get(), QStringLiteral("CONCAT('q8_plan_', MD5(CONCAT(DATABASE(), '/', %1)))")
+                                          .arg(SqlQuote(plan.GetPatient())));
+    if (!patientPlans.Acquire())
+        return SaveResult::Failed;
+    PlanSave save(rs.Get(), busSend);
+    const QList<PlanItem> before = changed;
+    SaveResult result = SaveResult::Failed;
+    {
+        CTransactionGuard transaction(rs.Get());
+        if (transaction.IsOpen())
+            result = save.Run(plan, isNew, changed, loaded, removals);
+        if (result == SaveResult::Saved && !transaction.Commit())
+            result = SaveResult::Failed;
     }
-    for (const QString &id : removals) {
-        if (!rs.Execute(QStringLiteral("delete from tp_detail where id=%1").arg(SqlQuote(id)))) {
-            *removalFailed = true;
-            break;
-        }
-        AnnounceChargeChange(busSend, NET_CHARGE_PLAN_ITEM_DELETED, id.toUtf8());
+    patientPlans.Release();
+    if (result != SaveResult::Saved) {
+        changed = before;   // no new ids for rows that were not stored
+        return result;
     }
-    AnnounceChargeChange(busSend, isNew ? NET_CHARGE_PLAN_ADDED : NET_CHARGE_PLAN_CHANGED,
-                         TwoIds(planId, plan.GetPatient()));
+    save.Announce();
     return SaveResult::Saved;
 }
 
-int LinkItemsToReceipt(PFN_BUS_SEND busSend, const QString &planId, const QString &patientId,
-                       const QString &receiptId, const QStringList &itemIds, int currentState)
+bool RecomputePlanState(IDbRecordset *rs, const QString &planId, bool *changed)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return currentState;
-    const QString receipt = SqlQuote(receiptId);
-    for (const QString &id : itemIds) {
-        if (rs.Execute(QStringLiteral("update tp_detail as a , receipt as b  set a.receipt=%1, a.state=b.date "
-                                      "where a.id=%2 and b.id=%1")
-                           .arg(receipt, SqlQuote(id))))
-            AnnounceChargeChange(busSend, NET_CHARGE_PLAN_ITEM_CHANGED, TwoIds(id, planId));
+    *changed = false;
+    const QString id = SqlQuote(planId);
+    if (Recordset::Query(rs, QStringLiteral("select state from treat_plan where id=%1 FOR UPDATE").arg(id)) <= 0)
+        return true;   // a plan deleted meanwhile has no state to keep
+    const int state = Recordset::Field(rs, "state").toInt();
+    if (Recordset::Query(rs, QStringLiteral("select count(id) as a,count(receipt) as b from tp_detail where tplan=%1").arg(id)) <= 0)
+        return false;
+    const int newState = PlanStateFor(Recordset::Field(rs, "a").toInt(), Recordset::Field(rs, "b").toInt(), state);
+    if (newState == state)
+        return true;
+    if (!Recordset::Execute(rs, QStringLiteral("update treat_plan set state=%1 where id=%2").arg(newState).arg(id)))
+        return false;
+    *changed = true;
+    return true;
+}
+
+LinkResult LinkItemsToReceipt(IDbRecordset *rs, const QString &planId, const QString &receiptId,
+                              const QStringList &itemIds, LinkedPlan *linked)
+{
+    *linked = LinkedPlan{planId, QString(), itemIds, false};
+    if (itemIds.isEmpty())
+        return LinkResult::Linked;
+    if (Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(planId))) <= 0)
+        return LinkResult::ChangedElsewhere;
+    linked->patient = Recordset::Field(rs, "patient");
+    const QString ids = SqlQuoteList(itemIds);
+    const int found = Recordset::Query(rs, QStringLiteral("select id, receipt from tp_detail where tplan=%1 and id IN(%2) FOR UPDATE")
+                                               .arg(SqlQuote(planId), ids));
+    if (found < 0)
+        return LinkResult::Failed;
+    int free = 0;
+    for (int row = 0; row < found; ++row, rs->MoveNext()) {
+        if (Recordset::Field(rs, "receipt").isEmpty())
+            ++free;
     }
-    if (rs.Query(QStringLiteral("select count(id) as a,count(receipt) as b from tp_detail where tplan=%1")
-                     .arg(SqlQuote(planId)))
-        <= 0)
-        return currentState;
-    const int state = PlanStateFor(rs.Field("a").toInt(), rs.Field("b").toInt(), currentState);
-    if (state == currentState)
-        return state;
-    if (!rs.Execute(QStringLiteral("update treat_plan set state=%1 where id=%2").arg(state).arg(SqlQuote(planId))))
-        return currentState;
-    AnnounceChargeChange(busSend, NET_CHARGE_PLAN_STATE_CHANGED, TwoIds(planId, patientId));
-    return state;
+    if (free < found)
+        return LinkResult::AlreadyCharged;
+    if (found < int(itemIds.size()))
+        return LinkResult::ChangedElsewhere;
+    if (!Recordset::Execute(rs, QStringLiteral("update tp_detail as a, receipt as b set a.receipt=%1, a.state=b.date "
+                                               "where a.tplan=%2 and a.id IN(%3) and (a.receipt is null or a.receipt='') and b.id=%1")
+                                    .arg(SqlQuote(receiptId), SqlQuote(planId), ids)))
+        return LinkResult::Failed;
+    if (int(rs->GetAffectedRows()) != found)
+        return LinkResult::AlreadyCharged;
+    return RecomputePlanState(rs, planId, &linked->stateChanged) ? LinkResult::Linked : LinkResult::Failed;
+}
+
+void AnnounceLinked(PFN_BUS_SEND busSend, const LinkedPlan &linked)
+{
+    for (const QString &id : linked.items)
+        AnnounceChargeChange(busSend, NET_CHARGE_PLAN_ITEM_CHANGED, TwoIds(id, linked.plan));
+    if (linked.stateChanged)
+        AnnounceChargeChange(busSend, NET_CHARGE_PLAN_STATE_CHANGED, TwoIds(linked.plan, linked.patient));
 }
 
 namespace {

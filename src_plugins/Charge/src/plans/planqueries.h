@@ -33,22 +33,37 @@ CTreatPlanRecord *LoadPlan(PFN_BUS_SEND busSend, const QString &planId);
 bool LoadItems(PFN_BUS_SEND busSend, const QString &planId, QList<PlanItem> *items);
 bool LoadItem(PFN_BUS_SEND busSend, const QString &itemId, PlanItem *item);
 
-enum class SaveResult { Saved, NoConnection, DuplicateName, PlanNotWritten };
-// The editor's save: the plan row, then the changed items in order (a new
-// one gets its id and the code given), then the removed items. Items whose
-// write fails are passed over; *removalFailed tells whether a removal
-// failed (the later ones are then skipped).
+enum class SaveResult { Saved, NoConnection, DuplicateName, ChangedElsewhere, Failed };
+// The editor's save, all or nothing in one transaction: the plan row, the
+// changed items in order (a new one gets its id and the code given), the
+// removed items. loaded holds the items as the editor read them: a changed
+// or removed item whose row no longer holds that (charged, changed or
+// deleted at another desk) fails the save with ChangedElsewhere. Only the
+// columns the editor changed are written; never an item's charge date or
+// receipt, nor the plan's state.
 SaveResult SavePlan(PFN_BUS_SEND busSend, CTreatPlanRecord &plan, bool isNew, QList<PlanItem> &changed,
-                    const QStringList &removals, bool *removalFailed);
+                    const QList<PlanItem> &loaded, const QStringList &removals);
 
 // The plan's state from its items: a = items, b = charged ones.
 int PlanStateFor(int items, int charged, int current);
 
-// After a receipt charged the items: links each to the receipt and sets
-// the plan's state from the table. Returns the plan's state afterwards;
-// currentState when nothing could be read.
-int LinkItemsToReceipt(PFN_BUS_SEND busSend, const QString &planId, const QString &patientId,
-                       const QString &receiptId, const QStringList &itemIds, int currentState);
+// Inside a transaction on rs, the plan row locked (FOR UPDATE) by the
+// caller: the state again from the items. *changed tells whether it moved.
+bool RecomputePlanState(IDbRecordset *rs, const QString &planId, bool *changed);
+
+// Plan items a receipt charged, linked inside the receipt save's
+// transaction (the receipt row already written on rs). Locks the plan, then
+// its items: the order every plan path takes.
+struct LinkedPlan {
+    QString plan, patient;
+    QStringList items;
+    bool stateChanged = false;
+};
+enum class LinkResult { Linked, AlreadyCharged, ChangedElsewhere, Failed };
+LinkResult LinkItemsToReceipt(IDbRecordset *rs, const QString &planId, const QString &receiptId,
+                              const QStringList &itemIds, LinkedPlan *linked);
+// The link's records, after the commit.
+void AnnounceLinked(PFN_BUS_SEND busSend, const LinkedPlan &linked);
 
 // The tracking view's conditions; empty lists and texts, state -1: no condition.
 struct TrackQuery {

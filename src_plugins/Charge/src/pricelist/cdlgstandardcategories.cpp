@@ -192,8 +192,9 @@ void CDlgStandard::DeleteFinanceCategory()
     m_finance->Refresh();
 }
 
-// A category with an active standard anywhere below it stays; otherwise it
-// goes with its whole subtree. Stopped standards keep their category id.
+// A category with an active standard anywhere below it, of any branch,
+// stays; otherwise it goes with its whole subtree. Stopped standards keep
+// their category id.
 void CDlgStandard::DeleteTreeCategory(bool fromMenu)
 {
     QTreeWidgetItem *item = m_tree->currentItem();
@@ -204,32 +205,37 @@ void CDlgStandard::DeleteTreeCategory(bool fromMenu)
                                       : QStringLiteral("确定要删除选中的收费大类吗?");
     if (!CategoriesAskYes(question))
         return;
-    CChargeCache &cache = m_module.Cache();
-    for (CStandardRecord *standard : m_module.Standards().GetStandards()) {
-        if (cache.IsCategoryUnder(standard->GetCategory(), category->GetId())) {
-            ShowMessageBox(QStringLiteral("该分类下存在收费标准，不能被删除！"), windowTitle());
-            return;
-        }
-    }
     QList<CCategoryRecord *> removed;
+    QStringList ids;
     QList<QTreeWidgetItem *> pending{item};
     while (!pending.isEmpty()) {
         QTreeWidgetItem *next = pending.takeFirst();
-        if (CCategoryRecord *record = CategoryOf(next))
+        if (CCategoryRecord *record = CategoryOf(next)) {
             removed.append(record);
+            ids << record->GetId();
+        }
         for (int i = 0; i < next->childCount(); ++i)
             pending.append(next->child(i));
+    }
+    CRecordsetLease recordset(m_module.BusSend());
+    switch (PriceListData::DeleteCategories(recordset.Get(), ids)) {
+    case PriceListData::CategoryDeletion::InUse:
+        ShowMessageBox(QStringLiteral("该分类下存在收费标准，不能被删除！"), windowTitle());
+        return;
+    case PriceListData::CategoryDeletion::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        return;
+    case PriceListData::CategoryDeletion::Deleted:
+        break;
     }
     {
         const QSignalBlocker quiet(m_tree);
         delete item;
     }
-    CRecordsetLease recordset(m_module.BusSend());
+    CChargeCache &cache = m_module.Cache();
     for (CCategoryRecord *record : removed) {
-        if (PriceListData::Delete(recordset.Get(), *record)) {
-            cache.GetCategories(true).removeOne(record);
-            delete record;
-        }
+        cache.GetCategories(true).removeOne(record);
+        delete record;
     }
     LoadStandards();
 }

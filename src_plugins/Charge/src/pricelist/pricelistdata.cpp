@@ -281,4 +281,23 @@ bool FinanceInUse(IDbRecordset *recordset, const QString &name)
                                            .arg(SqlQuote(name))) > 0;
 }
 
+CategoryDeletion DeleteCategories(IDbRecordset *recordset, const QStringList &categoryIds)
+{
+    if (!recordset || categoryIds.isEmpty())
+        return CategoryDeletion::Failed;
+    const QString ids = SqlQuoteList(categoryIds);
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return CategoryDeletion::Failed;
+    const int active = Recordset::Query(
+        recordset, QStringLiteral("select id from standard where bStop=0 and category IN(%1) limit 1 FOR UPDATE").arg(ids));
+    if (active < 0)
+        return CategoryDeletion::Failed;
+    if (active > 0)
+        return CategoryDeletion::InUse;
+    if (!Recordset::Execute(recordset, QStringLiteral("delete from category where id IN(%1)").arg(ids)))
+        return CategoryDeletion::Failed;
+    return transaction.Commit() ? CategoryDeletion::Deleted : CategoryDeletion::Failed;
+}
+
 } // namespace PriceListData

@@ -76,6 +76,10 @@ bool MoveCategory(IDbRecordset *recordset, const QString &id, const QString &par
 bool SetCategoryType(IDbRecordset *recordset, const QString &id, int type);
 // True when a standard of any branch names the finance category.
 bool FinanceInUse(IDbRecordset *recordset, const QString &name);
+// Category rows with their subtree, in one transaction, unless an active
+// standard of any branch is filed under one of them (checked under lock).
+enum class CategoryDeletion { Deleted, InUse, Failed };
+CategoryDeletion DeleteCategories(IDbRecordset *recordset, const QStringList &categoryIds);
 
 } // namespace PriceListData
 

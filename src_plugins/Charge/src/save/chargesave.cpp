@@ -5,11 +5,13 @@
 #include "chargetotalrecord.h"
 #include "detailrecord.h"
 #include "historyqueries.h"
+#include "planqueries.h"
 #include "receiptnumberlock.h"
 #include "receiptqueries.h"
 #include "repaymentrecord.h"
 
 #include "recordsetlease.h"
+#include "systemtexts.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 
@@ -26,6 +28,8 @@ CChargeSave::CChargeSave(CChargeModule &module)
     , m_busSend(module.BusSend())
 {
 }
+
+CChargeSave::~CChargeSave() = default;
 
 QString CChargeSave::Message(Failure failure)
 {
@@ -44,6 +48,10 @@ QString CChargeSave::Message(Failure failure)
         return QStringLiteral("收费单保存失败！！！请将现在的界面截图并联系软件技术支持！！");
     case Failure::Log:
         return QStringLiteral("收费日志生成失败，收费失败，请重新收费！");
+    case Failure::PlanItemCharged:
+        return QStringLiteral("该治疗明细已收费，请刷新后重试！");
+    case Failure::PlanChanged:
+        return QString::fromUtf8(SystemText::kChangedElsewhere);
     default:
         return QString();
     }
@@ -65,8 +73,11 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     // The card dialog waits for the cashier while nothing is locked.
     if (!ChooseCard(input))
         return Failure::Card;
+    // The numbering lock comes first, before any row: the order of save/README.md.
     CReceiptNumberLock numberLock(rs);
-    m_numberLock = &numberLock;
+    if (input.makeNumber && !numberLock.Acquire())
+        return Failure::Receipt;
+    m_linkedPlan.reset();
     Failure failure = Failure::None;
     {
         CTransactionGuard transaction(rs);
@@ -81,8 +92,13 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     if (failure == Failure::None && m_cardAfterCommit)
         m_cardAfterCommit();
     m_cardAfterCommit = nullptr;
+    if (failure == Failure::None && m_usesAfterCommit)
+        m_usesAfterCommit();
+    m_usesAfterCommit = nullptr;
+    if (failure == Failure::None && m_linkedPlan)
+        PlanQueries::AnnounceLinked(m_busSend, *m_linkedPlan);
+    m_linkedPlan.reset();
     numberLock.Release();
-    m_numberLock = nullptr;
     if (failure != Failure::None) {
         for (ChargeSaveLine &line : input.lines)
             line.newId.clear();
@@ -101,6 +117,9 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
     }
     if (!PayByCard(rs, input))
         return Failure::Card;
+    const Failure uses = StoreCardUses(rs, input);
+    if (uses != Failure::None)
+        return uses;
     if (!SaveDetails(rs, input))
         return Failure::Details;
     if (input.strict && !SaveRepayments(rs, input))
@@ -108,6 +127,9 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
     const Failure receipt = SaveReceipt(rs, input);
     if (receipt != Failure::None)
         return receipt;
+    const Failure plan = LinkPlanItems(rs, input);
+    if (plan != Failure::None)
+        return plan;
     if (!UpdateChargeTotal(rs, input.receipt.GetClient(), m_busSend))
         return Failure::Receipt;
     return Failure::None;
@@ -172,6 +194,24 @@ bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
     input.receipt.SetScore(input.receipt.GetScore() + payment.points);
     input.receipt.SetFactBonus(input.receipt.GetFactBonus() + payment.bonus);
     return true;
+}
+
+// The promotion's use and the limited items' uses, counted again under
+// their locks: a use another desk took since the pricing refuses the save.
+CChargeSave::Failure CChargeSave::StoreCardUses(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (!input.card)
+        return Failure::None;
+    CARD_CONTEXT card = *input.card;
+    card.receipt = input.receipt.GetId();
+    CARD_USAGE_STORE store;
+    store.connection = rs;
+    BusSend<PM_CARD_COMMIT_PLAN_USAGE>(m_busSend, &card, &store);
+    input.refusal = store.refusal;
+    if (!store.refusal.isEmpty())
+        return Failure::UsesSpent;
+    m_usesAfterCommit = std::move(store.afterCommit);
+    return Failure::None;
 }
 
 bool CChargeSave::SaveDetails(IDbRecordset *rs, ChargeSaveInput &input)
@@ -266,13 +306,11 @@ bool CChargeSave::SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input)
     return true;
 }
 
-// A new number is made while a named lock keeps other desks from making
-// one; Run releases it after the log entry that counts the number.
+// A new number is made under the named lock Run took first; Run releases
+// it after the log entry that counts the number.
 CChargeSave::Failure CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (input.makeNumber) {
-        if (!m_numberLock->Acquire())
-            return Failure::Receipt;
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
             return Failure::Receipt;
@@ -287,6 +325,27 @@ CChargeSave::Failure CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput 
         return Failure::Receipt;
     // The row as stored is what a later save of the same dialog compares.
     return ReceiptQueries::LoadReceipt(rs, input.receipt.GetId(), input.receipt) ? Failure::None : Failure::Receipt;
+}
+
+// The plan items the receipt charges, linked under their locks: an item
+// another desk charged meanwhile refuses the whole save.
+CChargeSave::Failure CChargeSave::LinkPlanItems(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    if (input.planItems.isEmpty())
+        return Failure::None;
+    auto linked = std::make_unique<PlanQueries::LinkedPlan>();
+    switch (PlanQueries::LinkItemsToReceipt(rs, input.planId, input.receipt.GetId(), input.planItems, linked.get())) {
+    case PlanQueries::LinkResult::Linked:
+        m_linkedPlan = std::move(linked);
+        return Failure::None;
+    case PlanQueries::LinkResult::AlreadyCharged:
+        return Failure::PlanItemCharged;
+    case PlanQueries::LinkResult::ChangedElsewhere:
+        return Failure::PlanChanged;
+    case PlanQueries::LinkResult::Failed:
+        break;
+    }
+    return Failure::Receipt;
 }
 
 // The sum reads the receipts as committed (a locking read), so a desk that

@@ -18,7 +18,9 @@
 #include <optional>
 
 class CChargeModule;
-class CReceiptNumberLock;
+namespace PlanQueries {
+struct LinkedPlan;
+}
 
 // A line of the items grid as it is written.
 struct ChargeSaveLine {
@@ -52,6 +54,10 @@ struct ChargeSaveInput {
     QStringList deletedDetails;
     QStringList deletedRepayments;
     QList<ChargeSaveRepayment> repayments;
+    QString planId;             // the treatment plan whose items are charged
+    QStringList planItems;      // its items this receipt charges, linked in the save
+    const CARD_CONTEXT *card = nullptr;   // the card and promotion priced: their uses stored in the save
+    QString refusal;            // out: the promotion or item whose uses ran out
     double cardPay = 0;         // taken from the card now
     QString cardId;
     QString now;                // "%Y-%m-%d %H:%M:%S"
@@ -59,9 +65,11 @@ struct ChargeSaveInput {
 
 class CChargeSave {
 public:
-    enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log };
+    enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
+                         PlanItemCharged, PlanChanged, UsesSpent };
 
     explicit CChargeSave(CChargeModule &module);
+    ~CChargeSave();
 
     // Writes everything or nothing. On success the input holds the new ids,
     // the receipt's number and the card's points and bonus. writeLog writes
@@ -70,21 +78,22 @@ public:
     // number one, and its failure fails the save; a change is logged after
     // the commit.
     Failure Run(ChargeSaveInput &input, const std::function<bool()> &writeLog);
-    // The text shown for a failure.
+    // The text shown for a failure (UsesSpent: the input's refusal).
     static QString Message(Failure failure);
 
 private:
     Failure Write(IDbRecordset *rs, ChargeSaveInput &input);
     Failure CheckStored(IDbRecordset *rs, ChargeSaveInput &input);
     bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure StoreCardUses(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
     Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure LinkPlanItems(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
-    CReceiptNumberLock *m_numberLock = nullptr;   // Run's, while it runs
     // The card payment the user confirmed before the transaction opened; its
     // texts live as long as the payment.
     struct CardChoice {
@@ -94,6 +103,8 @@ private:
     bool ChooseCard(ChargeSaveInput &input);
     std::unique_ptr<CardChoice> m_cardChoice;
     std::function<void()> m_cardAfterCommit;      // the card module's, once committed
+    std::function<void()> m_usesAfterCommit;      // the card module's uses, once committed
+    std::unique_ptr<PlanQueries::LinkedPlan> m_linkedPlan;   // announced once committed
 };
 
 // Recomputes the patient's charge_total row from his local receipts on the

@@ -11,16 +11,6 @@
 
 #include <QStringList>
 
-namespace {
-
-bool ReleaseExec(IDbRecordset *rs, const QString &sql) { return rs->Execute(sql.toUtf8().constData()); }
-
-int Query(IDbRecordset *rs, const QString &sql) { return rs->Query(sql.toUtf8().constData()); }
-
-QString Field(IDbRecordset *rs, const char *column) { return QString::fromUtf8(rs->GetField(column)); }
-
-} // namespace
-
 CPlanRelease::CPlanRelease(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
 {
@@ -49,40 +39,34 @@ bool CPlanRelease::Run(const QString &receiptId)
     return true;
 }
 
+// Plans before their items, as every plan path locks them.
 bool CPlanRelease::Store(IDbRecordset *rs, const QString &receiptId)
 {
-    if (Query(rs, QStringLiteral("select id,tplan from tp_detail where receipt=%1 FOR UPDATE").arg(SqlQuote(receiptId))) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext())
-            m_items.push_back({Field(rs, "id"), Field(rs, "tplan")});
-    }
     QStringList plans;
-    for (const Item &item : m_items) {
-        if (!ReleaseExec(rs, QStringLiteral("update tp_detail set receipt=NULL, state='' where id=%1").arg(SqlQuote(item.id))))
-            return false;
-        if (!plans.contains(item.plan))
-            plans << item.plan;
+    if (Recordset::Query(rs, QStringLiteral("select distinct tplan from tp_detail where receipt=%1 order by tplan").arg(SqlQuote(receiptId))) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            plans << Recordset::Field(rs, "tplan");
     }
     for (const QString &plan : plans) {
-        if (!RecomputePlan(rs, plan))
+        if (Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(plan))) > 0)
+            m_plans.push_back({plan, Recordset::Field(rs, "patient")});
+    }
+    if (Recordset::Query(rs, QStringLiteral("select id,tplan from tp_detail where receipt=%1 FOR UPDATE").arg(SqlQuote(receiptId))) > 0) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            m_items.push_back({Recordset::Field(rs, "id"), Recordset::Field(rs, "tplan")});
+    }
+    for (const Item &item : m_items) {
+        if (!Recordset::Execute(rs, QStringLiteral("update tp_detail set receipt=NULL, state='' where id=%1").arg(SqlQuote(item.id))))
             return false;
     }
-    return true;
-}
-
-bool CPlanRelease::RecomputePlan(IDbRecordset *rs, const QString &plan)
-{
-    const QString id = SqlQuote(plan);
-    if (Query(rs, QStringLiteral("select state, patient from treat_plan where id=%1 FOR UPDATE").arg(id)) <= 0)
-        return true;   // a plan deleted meanwhile has no state to keep
-    const int state = Field(rs, "state").toInt();
-    const QString patient = Field(rs, "patient");
-    if (Query(rs, QStringLiteral("select count(id) as a,count(receipt) as b from tp_detail where tplan=%1").arg(id)) <= 0)
-        return false;
-    const int newState = PlanQueries::PlanStateFor(Field(rs, "a").toInt(), Field(rs, "b").toInt(), state);
-    if (newState == state)
-        return true;
-    if (!ReleaseExec(rs, QStringLiteral("update treat_plan set state=%1 where id=%2").arg(newState).arg(id)))
-        return false;
-    m_plans.push_back({plan, patient});
+    QList<PlanChange> moved;
+    for (const PlanChange &change : m_plans) {
+        bool changed = false;
+        if (!PlanQueries::RecomputePlanState(rs, change.plan, &changed))
+            return false;
+        if (changed)
+            moved.push_back(change);
+    }
+    m_plans = moved;
     return true;
 }

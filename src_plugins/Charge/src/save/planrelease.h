@@ -24,7 +24,6 @@ private:
         QString plan, patient;
     };
     bool Store(IDbRecordset *rs, const QString &receiptId);
-    bool RecomputePlan(IDbRecordset *rs, const QString &plan);
 
     PFN_BUS_SEND m_busSend;
     QList<Item> m_items;

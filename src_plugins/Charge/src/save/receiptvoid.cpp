@@ -1,5 +1,6 @@
 // A void: the counter-receipt, the reopened debts and the patient's totals
-// in one transaction on one connection, numbered under the numbering lock.
+// in one transaction on one connection, numbered under the numbering lock,
+// which is taken before the transaction locks any row.
 #include "receiptvoid.h"
 
 #include "chargeevents.h"
@@ -14,6 +15,8 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+
+#include <functional>
 
 namespace {
 
@@ -80,6 +83,9 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
     // The failure's message, or nullptr once committed; the transaction is
     // rolled back before the user sees the message.
     const char *failure = [&]() -> const char * {
+        // The numbering lock before any row, as a new receipt's save takes them.
+        if (!numberLock.Acquire())
+            return "保存作废单据出错!";
         CTransactionGuard transaction(rs);
         if (!transaction.IsOpen()
             || lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
@@ -109,8 +115,6 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         counter.SetId(counterId);
         counter.SetIscancel(1);
         counter.SetNote(QStringLiteral("原票据号：%1").arg(voided.GetFid()));
-        if (!numberLock.Acquire())
-            return "保存作废单据出错!";
         ChargeParameters parameters;
         parameters.LoadNumbering(busSend);
         const std::optional<QString> number = CReceiptNumbering(busSend).MakeReceiptNo(parameters.code);
@@ -146,10 +150,29 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_ADDED, counter.GetId(), counter.GetClient());
     numberLock.Release();
     AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_VOIDED, receiptId.toUtf8());
-    const QByteArray voidedId = receiptId.toUtf8();
-    const QByteArray counterId = counter.GetId().toUtf8();
-    const CARD_VOID cardVoid{voidedId.constData(), counterId.constData()};
+    return ReverseCardSide(busSend, receiptId, counter.GetId());
+}
+
+bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return false;
+    std::function<void()> afterCommit;
     int32_t handled = 0;
-    BusSend<PM_CARD_VOID_RECEIPT>(busSend, &cardVoid, &handled);
-    return handled != 0;
+    {
+        CTransactionGuard transaction(lease.Get());
+        if (!transaction.IsOpen()
+            || lease.Query(QStringLiteral("select id from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
+            return false;
+        const QByteArray receipt = receiptId.toUtf8();
+        const QByteArray reverse = reverseId.toUtf8();
+        const CARD_VOID cardVoid{receipt.constData(), reverse.constData(), lease.Get(), &afterCommit};
+        BusSend<PM_CARD_VOID_RECEIPT>(busSend, &cardVoid, &handled);
+        if (handled == 0 || !transaction.Commit())
+            return false;
+    }
+    if (afterCommit)
+        afterCommit();
+    return true;
 }

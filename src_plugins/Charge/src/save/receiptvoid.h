@@ -24,6 +24,13 @@ struct VoidRules {
 // committed and held until the commit.
 const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRules &rules, bool locking);
 
+// The card module gives back the card side of a voided or refunded receipt
+// (receiptId) under the reversing receipt (reverseId), in one transaction
+// that first locks the receipt's row: the void and the repair pass may ask
+// at once, and the card module's check for a reversal already made then
+// reads what the other committed. True when the card module handled it.
+bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId);
+
 // True when everything was stored and the card module handled the receipt.
 // Safe on the repair thread with showMessages false. With rules, the
 // refusals are checked again on the locked row.

@@ -121,10 +121,7 @@ void CChargeMaintenance::CheckVoids(CRecordsetLease &rs, CRecordsetLease &second
         const QString id = row.value(QStringLiteral("id"));
         int32_t result = 0;
         if (second.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(id))) > 0) {
-            const QByteArray voidedId = id.toUtf8();
-            const QByteArray counterId = second.Field("id").toUtf8();
-            const CARD_VOID cardVoid{voidedId.constData(), counterId.constData()};
-            BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &result);
+            result = ReverseCardSide(m_busSend, id, second.Field("id")) ? 1 : 0;
             if (result != 0)
                 result = CPlanRelease(m_busSend).Run(id) ? 1 : 0;
         } else {
@@ -145,12 +142,7 @@ void CChargeMaintenance::CheckRefunds(CRecordsetLease &rs, const QString &patien
                                   .arg(onePatient),
                               {QStringLiteral("id"), QStringLiteral("original")});
     for (const auto &row : refunds) {
-        const QByteArray refunded = row.value(QStringLiteral("original")).toUtf8();
-        const QByteArray refundId = row.value(QStringLiteral("id")).toUtf8();
-        const CARD_VOID cardVoid{refunded.constData(), refundId.constData()};
-        int32_t handled = 0;
-        BusSend<PM_CARD_VOID_RECEIPT>(m_busSend, &cardVoid, &handled);
-        if (handled != 0)
+        if (ReverseCardSide(m_busSend, row.value(QStringLiteral("original")), row.value(QStringLiteral("id"))))
             rs.Execute(QStringLiteral("update receipt set bCheck=1 where id=%1").arg(SqlQuote(row.value(QStringLiteral("id")))));
     }
 }

@@ -3,10 +3,12 @@
 
 #include "purchasedetailrecord.h"
 #include "recordsetlease.h"
+#include "storesavelock.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 
 #include <cmath>
+#include <optional>
 
 namespace PurchaseData {
 
@@ -110,10 +112,15 @@ Saved Save(PFN_BUS_SEND busSend, CPurchaseRecord &record, QList<Line> &lines)
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::NoConnection;
+    const bool isNew = record.GetId().isEmpty();
+    // A new one is numbered under the stock module's named lock, taken
+    // before any row: two desks never read the same largest number.
+    std::optional<CStoreSaveLock> numbering;
+    if (isNew && !numbering.emplace(rs.Get()).IsHeld())
+        return Saved::Failed;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return Saved::Failed;
-    const bool isNew = record.GetId().isEmpty();
     QString id = record.GetId();
     CPurchaseRecord header(rs.Get());
     if (isNew) {

@@ -2,9 +2,12 @@
 #include "requisitiondata.h"
 
 #include "recordsetlease.h"
+#include "storesavelock.h"
 #include "requisitiondetailrecord.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+
+#include <optional>
 
 namespace RequisitionData {
 
@@ -104,10 +107,15 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::NoConnection;
+    const bool isNew = record.GetId().isEmpty();
+    // A new one is numbered under the stock module's named lock, taken
+    // before any row: two desks never read the same largest number.
+    std::optional<CStoreSaveLock> numbering;
+    if (isNew && !numbering.emplace(rs.Get()).IsHeld())
+        return Saved::Failed;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return Saved::Failed;
-    const bool isNew = record.GetId().isEmpty();
     QString id = record.GetId();
     QString number;
     if (isNew) {

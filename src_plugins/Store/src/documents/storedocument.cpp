@@ -61,9 +61,10 @@ QString ListStatement(const char *table, const QString &from, const QString &to,
 QString NextNumber(IDbRecordset *recordset, const char *table)
 {
     int last = 0;
-    // Inside a save's transaction the read holds back another workstation's
-    // new document until this one is stored, so no number is given twice.
-    const QString sql = QStringLiteral("select max(number) as max from %1 where section='' for update").arg(QLatin1String(table));
+    // Read under the stock module's named lock, which the saves of new
+    // documents hold until their commit: no number is given twice, and no
+    // range of rows is locked for two desks to deadlock on.
+    const QString sql = QStringLiteral("select max(number) as max from %1 where section=''").arg(QLatin1String(table));
     if (Recordset::Query(recordset, sql) > 0)
         last = Recordset::Field(recordset, "max").toInt();
     return QString::asprintf("%06d", last + 1);

@@ -42,7 +42,8 @@ Read LoadRecord(CRecordsetLease &rs, const char *table, const QString &id, CTabl
 QString ListStatement(const char *table, const QString &from, const QString &to, int state, const QString &scope);
 
 // The next number after the largest of this branch's rows of the table,
-// six digits; locks the rows it reads when called inside a transaction.
+// six digits; the caller holds the stock module's named lock (CStoreSaveLock)
+// until the new row is committed.
 QString NextNumber(IDbRecordset *recordset, const char *table);
 
 // The stored state, locked until the transaction ends; -1 when gone, -2 on failure.

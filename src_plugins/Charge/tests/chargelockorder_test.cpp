@@ -1,0 +1,114 @@
+// Money paths of two desks at once, each on a connection of its own: a
+// void and a new receipt of one patient take their locks in one order, and
+// the card side of a void is given back once however many ask for it.
+#include "chargefixture.h"
+
+#include "chargeevents.h"
+#include "receiptvoid.h"
+#include "recordsetlease.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class ChargeLockOrderTest : public ChargeTablesTest {
+protected:
+    void SetUp() override
+    {
+        ChargeTablesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(db.Exec("CREATE TABLE card_back (receipt char(32))"));
+        CreateOperlog();
+        now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        // Both desks log on this one test connection: one at a time.
+        bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
+            if (reinterpret_cast<const LOG_RECORD *>(a)->token != NET_CHARGE_RECEIPT_ADDED)
+                return;
+            const std::lock_guard<std::mutex> hold(logMutex);
+            LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"));
+        });
+        // A card module that checks for a reversal made before, then takes
+        // its time: a second desk not held back would reverse again.
+        bus.AddHandler(PM_CARD_VOID_RECEIPT, [](intptr_t a, intptr_t b) {
+            const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
+            IDbRecordset *rs = cardVoid->connection;
+            if (!rs)
+                return;
+            const QString reverse = QStringLiteral("'%1'").arg(QString::fromUtf8(cardVoid->voidId));
+            if (Recordset::Query(rs, QStringLiteral("select receipt from card_back where receipt=%1").arg(reverse)) > 0) {
+                *reinterpret_cast<int32_t *>(b) = 1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (Recordset::Execute(rs, QStringLiteral("insert into card_back values(%1)").arg(reverse)))
+                *reinterpret_cast<int32_t *>(b) = 1;
+        });
+        Module();
+    }
+
+    void AddPaidReceipt(const QString &id)
+    {
+        InsertRow(QStringLiteral("receipt"),
+                  {{"id", "'" + id + "'"}, {"fid", "'F" + id + "'"}, {"Client", "'P1'"}, {"date", "'20260310'"},
+                   {"fee_total", "10"}, {"fee_need", "10"}, {"fee_fact", "10"}, {"ispayed", "1"}, {"section", "''"}},
+                  QString());
+    }
+
+    std::mutex logMutex;
+};
+
+TEST_F(ChargeLockOrderTest, CardSideGivenBackOnce)
+{
+    AddPaidReceipt(QStringLiteral("V"));
+    AddPaidReceipt(QStringLiteral("C"));
+    std::atomic<int> handled = 0;
+    auto desk = [&] {
+        if (ReverseCardSide(&CTestBus::BusSend, QStringLiteral("V"), QStringLiteral("C")))
+            ++handled;
+    };
+    std::thread voiding(desk), repairing(desk);
+    voiding.join();
+    repairing.join();
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(db.Value("select count(*) from card_back"), "1");
+}
+
+// Each desk waits at most for the other's commit: nothing runs into a lock's
+// time-out, and every void and save is stored.
+TEST_F(ChargeLockOrderTest, VoidAndSaveFinishTogether)
+{
+    constexpr int kRounds = 4;
+    for (int i = 0; i < kRounds; ++i)
+        AddPaidReceipt(QStringLiteral("V%1").arg(i));
+    std::atomic<int> voided = 0, saved = 0;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread voiding([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (CancelReceipt(&CTestBus::BusSend, QStringLiteral("V%1").arg(i), false))
+                ++voided;
+        }
+    });
+    std::thread saving([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            ChargeSaveInput input = NewReceiptInput(QStringLiteral("N%1").arg(i), QStringLiteral("P1"), true);
+            if (RunSave(input) == CChargeSave::Failure::None)
+                ++saved;
+        }
+    });
+    voiding.join();
+    saving.join();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(voided, kRounds);
+    EXPECT_EQ(saved, kRounds);
+    EXPECT_EQ(db.Value("select count(*) from receipt where iscancel=1 and original<>''"), QString::number(kRounds));
+    EXPECT_EQ(db.Value("select count(distinct fid) from receipt where fid not like 'F%'"), QString::number(2 * kRounds));
+}
+
+} // namespace
