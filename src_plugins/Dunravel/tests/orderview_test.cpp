@@ -391,3 +391,27 @@ TEST_F(OrderViewTest, AnotherWorkersStepIsReadOnlyAndCannotBeDeleted)
     EXPECT_EQ(view->StepGrid()->GetRowCount(), 1);
     EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
 }
+
+// A step or an order another desk deleted a moment before leaves this view
+// without being announced or logged a second time.
+TEST_F(OrderViewTest, AStepOrOrderDeletedElsewhereIsNotAnnouncedAgain)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','取模','u2','2026-03-02 10:00:00')"));
+    fakes.heldRights << 998 << 944;
+    OpenView();
+    view->ShowOrders(QString());
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    ASSERT_TRUE(db.Exec("DELETE FROM task_work"));
+    ASSERT_TRUE(db.Exec("DELETE FROM task"));
+    fakes.sent.clear();
+    answer = QMessageBox::Yes;
+    view->StepGrid()->SetFocusCell(1, 1);
+    view->DeleteStep();
+    EXPECT_EQ(view->StepGrid()->GetRowCount(), 1);
+    view->DeleteOrder();
+    for (const CTestFakes::SentRecord &sent : fakes.sent) {
+        EXPECT_NE(sent.event, NET_LABORDER_STEP_DELETED);
+        EXPECT_NE(sent.event, NET_LABORDER_DELETED);
+    }
+}

@@ -174,26 +174,27 @@ TEST_F(ReviewAutoTest, VoidingRemovesEveryRevisitOfTheReceiptUnlessTheDeleteFail
     EXPECT_EQ(LogRows("oper='删除'"), 2);
 }
 
+// A revisit already made keeps its grade and date; the open one is planned again.
 TEST_F(ReviewAutoTest, RegistrationChangedTwiceKeepsOneRevisitPerRuleReplanned)
 {
     AddRule("g1", "挂号后回访", 1, 1);
     AddRule("g2", "挂号一周回访", 1, 7);
     Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "2009-01-05 09:30:00"));
-    ASSERT_TRUE(db.Exec("UPDATE review SET contentment=0"));
+    ASSERT_TRUE(db.Exec("UPDATE review SET contentment=0, note='很满意' WHERE revname='g1'"));
     Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "2009-02-10 10:00:00"));
     QList<QStringList> rows = Revisits("reg1");
     std::sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) { return a[4] < b[4]; });
-    EXPECT_EQ(rows, (QList<QStringList>{{"20090211", "4", "1", "挂号后回访", "g1", "d2", "p1", "20090210"},
-                                        {"20090217", "4", "1", "挂号一周回访", "g2", "d2", "p1", "20090210"}}));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].mid(0, 5), (QStringList{"20090106", "0", "1", "挂号后回访", "g1"}));
+    EXPECT_EQ(rows[1], (QStringList{"20090217", "4", "1", "挂号一周回访", "g2", "d2", "p1", "20090210"}));
+    EXPECT_EQ(db.Value("SELECT note FROM review WHERE revname='g1'"), "很满意");
     EXPECT_EQ(SentCodes(), (QStringList{QString::number(NET_REVIEW_ADDED), QString::number(NET_REVIEW_ADDED),
-                                        QString::number(NET_REVIEW_CHANGED), QString::number(NET_REVIEW_CHANGED)}));
+                                        QString::number(NET_REVIEW_CHANGED)}));
 
-    // A start time that does not parse leaves both dates empty.
+    // A start time that does not parse leaves the open revisit's dates empty.
     Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "soon"));
-    for (const QStringList &row : Revisits("reg1")) {
-        EXPECT_EQ(row[0], "");
-        EXPECT_EQ(row[7], "");
-    }
+    EXPECT_EQ(db.Rows("SELECT review_date, treatment_date FROM review WHERE revname='g2'"),
+              (QList<QStringList>{{"", ""}}));
     Hear(NET_PATIENT_REGISTRATION_DELETED, "reg1");
     EXPECT_TRUE(Revisits("reg1").isEmpty());
 }

@@ -113,8 +113,15 @@ void CFormTaskInfo::DeleteStep()
         return;
     }
     const QString stepId = m_steps->GetCellName(row, kStepTime);
-    if (!OrderStepStore::DeleteStep(m_busSend, stepId)) {
+    const OrderStepStore::StepWrite deleted = OrderStepStore::DeleteStep(m_busSend, stepId);
+    if (deleted == OrderStepStore::StepWrite::Failed) {
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        return;
+    }
+    if (deleted == OrderStepStore::StepWrite::Gone) {
+        // Deleted at another desk: only this view is behind.
+        m_steps->DeleteRow(row);
+        m_steps->Refresh();
         return;
     }
     OrderNotice::Announce(m_busSend, NET_LABORDER_STEP_DELETED,
@@ -173,7 +180,7 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
 {
     const QString stepId = m_steps->GetCellName(row, kStepTime);
     const QString text = m_steps->GetItemText(row, col);
-    bool written = false;
+    auto written = OrderStepStore::StepWrite::Failed;
     switch (col) {
     case kStepTime: {
         const QString time = text.trimmed();
@@ -201,7 +208,9 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
         written = OrderStepStore::WriteStepText(m_busSend, stepId, StepTextColumn(col), text);
         break;
     }
-    if (!written)
+    if (written == OrderStepStore::StepWrite::Gone)
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+    else if (written == OrderStepStore::StepWrite::Failed)
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
-    return written;
+    return written == OrderStepStore::StepWrite::Done;
 }

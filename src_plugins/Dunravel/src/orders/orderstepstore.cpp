@@ -63,35 +63,44 @@ bool WriteOrderStage(PFN_BUS_SEND busSend, CTaskWorkRecord &step)
                                   SqlQuote(step.GetWorker()), SqlQuote(step.GetTask())));
 }
 
+namespace {
+
+// A step's row written by id: gone when another desk deleted it (rows found, not changed, are counted).
+StepWrite ExecuteOnStep(CRecordsetLease &rs, const QString &sql)
+{
+    if (!rs || !rs.Execute(sql))
+        return StepWrite::Failed;
+    return rs->GetAffectedRows() > 0 ? StepWrite::Done : StepWrite::Gone;
+}
+
+} // namespace
+
 // Column names come only from the view's own table of columns.
-bool WriteStepText(PFN_BUS_SEND busSend, const QString &stepId, const char *column, const QString &text)
+StepWrite WriteStepText(PFN_BUS_SEND busSend, const QString &stepId, const char *column, const QString &text)
 {
     CRecordsetLease rs(busSend);
-    return rs
-           && rs.Execute(QStringLiteral("update task_work set %1=%2 where id=%3")
-                             .arg(QLatin1String(column), SqlQuote(text), SqlQuote(stepId)));
+    return ExecuteOnStep(rs, QStringLiteral("update task_work set %1=%2 where id=%3")
+                                 .arg(QLatin1String(column), SqlQuote(text), SqlQuote(stepId)));
 }
 
-bool WriteStepTeeth(PFN_BUS_SEND busSend, const QString &stepId, const QString &pos, double quantity)
+StepWrite WriteStepTeeth(PFN_BUS_SEND busSend, const QString &stepId, const QString &pos, double quantity)
 {
     CRecordsetLease rs(busSend);
-    return rs
-           && rs.Execute(QStringLiteral("update task_work set pos=%1,quantity=%2 where id=%3")
-                             .arg(SqlQuote(pos), QString::asprintf("%.2f", quantity), SqlQuote(stepId)));
+    return ExecuteOnStep(rs, QStringLiteral("update task_work set pos=%1,quantity=%2 where id=%3")
+                                 .arg(SqlQuote(pos), QString::asprintf("%.2f", quantity), SqlQuote(stepId)));
 }
 
-bool WriteStepQuantity(PFN_BUS_SEND busSend, const QString &stepId, double quantity)
+StepWrite WriteStepQuantity(PFN_BUS_SEND busSend, const QString &stepId, double quantity)
 {
     CRecordsetLease rs(busSend);
-    return rs
-           && rs.Execute(QStringLiteral("update task_work set quantity=%1 where id=%2")
-                             .arg(QString::asprintf("%f", quantity), SqlQuote(stepId)));
+    return ExecuteOnStep(rs, QStringLiteral("update task_work set quantity=%1 where id=%2")
+                                 .arg(QString::asprintf("%f", quantity), SqlQuote(stepId)));
 }
 
-bool DeleteStep(PFN_BUS_SEND busSend, const QString &stepId)
+StepWrite DeleteStep(PFN_BUS_SEND busSend, const QString &stepId)
 {
     CRecordsetLease rs(busSend);
-    return rs && rs.Execute(QStringLiteral("delete from task_work where id=%1").arg(SqlQuote(stepId)));
+    return ExecuteOnStep(rs, QStringLiteral("delete from task_work where id=%1").arg(SqlQuote(stepId)));
 }
 
 } // namespace OrderStepStore

@@ -28,9 +28,12 @@ bool WriteOrderStage(PFN_BUS_SEND busSend, CTaskWorkRecord &step);
 
 // One edited cell of a step: the column's value, already checked. Texts are
 // quoted, numbers written from numbers.
-bool WriteStepText(PFN_BUS_SEND busSend, const QString &stepId, const char *column, const QString &text);
-bool WriteStepTeeth(PFN_BUS_SEND busSend, const QString &stepId, const QString &pos, double quantity);
-bool WriteStepQuantity(PFN_BUS_SEND busSend, const QString &stepId, double quantity);
-bool DeleteStep(PFN_BUS_SEND busSend, const QString &stepId);
+// A write or deletion of one step: done, the step already gone (another desk
+// deleted it: nothing to announce), or failed.
+enum class StepWrite { Done, Gone, Failed };
+StepWrite WriteStepText(PFN_BUS_SEND busSend, const QString &stepId, const char *column, const QString &text);
+StepWrite WriteStepTeeth(PFN_BUS_SEND busSend, const QString &stepId, const QString &pos, double quantity);
+StepWrite WriteStepQuantity(PFN_BUS_SEND busSend, const QString &stepId, double quantity);
+StepWrite DeleteStep(PFN_BUS_SEND busSend, const QString &stepId);
 
 } // namespace OrderStepStore

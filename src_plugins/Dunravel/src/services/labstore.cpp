@@ -27,10 +27,16 @@ void AnnounceDeletedOrder(PFN_BUS_SEND busSend, const DoomedOrder &order)
     BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
 }
 
+// True only when this call deleted the order: one another desk deleted a
+// moment before is neither announced nor logged again.
 bool DeleteOrderWithSteps(CRecordsetLease &rs, const QString &orderId)
 {
-    return CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from task where id=%1").arg(SqlQuote(orderId)),
-                                                QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(orderId))});
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(orderId))))
+        return false;
+    if (rs->GetAffectedRows() == 0)
+        return false;
+    return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(orderId))) && transaction.Commit();
 }
 
 } // namespace

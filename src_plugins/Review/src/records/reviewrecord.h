@@ -11,6 +11,11 @@ class CReviewRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
 
+    // The state of a revisit planned and not yet made.
+    static constexpr int kOpenState = 4;
+    // Not yet made (4 or -1): its plan may still change.
+    bool IsOpen() { return GetContentment() == kOpenState || GetContentment() == -1; }
+
     QString GetTableName() override { return QStringLiteral("review"); }
     TABLE_FIELD_LIST &GetFieldList() override;
     CTableRecord *CreateNew() override { return new CReviewRecord(m_pRecordset); }

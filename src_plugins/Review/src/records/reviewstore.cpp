@@ -60,6 +60,11 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
     } else {
         revisit.m_pRecordset = rs;
         revisit.CopyRow();
+        // A revisit already made keeps its grade and notes; only an open one is planned again.
+        if (!revisit.IsOpen()) {
+            revisit.m_pRecordset = nullptr;
+            return Planned::Kept;
+        }
     }
     revisit.m_pRecordset = nullptr;
     fill(revisit);

@@ -21,7 +21,6 @@ using ReviewRules::Rule;
 
 constexpr int kRuleByItems = 0, kRuleRegistration = 1, kRuleReceipt = 2, kRuleTreatment = 3, kRulePlan = 4;
 constexpr int kPlanCompleted = 2;
-constexpr int kOpenState = 4;
 
 // The NUL-terminated text from byte offset on; empty at or past the end.
 QString EventField(const NET_RECORD &record, uint32_t offset)
@@ -64,7 +63,7 @@ void FillRevisit(CReviewRecord &revisit, const Rule &rule, const RevisitSource &
             revisit.SetReviewDate(planned.toString(QStringLiteral("yyyyMMdd")));
     }
     revisit.SetFirstvisit(rule.value(QStringLiteral("revhalf")).toInt());
-    revisit.SetContentment(kOpenState);
+    revisit.SetContentment(CReviewRecord::kOpenState);
     revisit.SetVisitcon(rule.value(QStringLiteral("revname")));
     revisit.SetRevname(rule.value(QStringLiteral("id")));
 }

@@ -287,6 +287,11 @@ void CReviewStatFrame::AddUp()
         m_grid->SetItemBkColour(total, col, kTotalColour);
     for (int row = 1; row < m_grid->GetRowCount(); ++row)
         FinishRow(row);
+    // Columns fit their texts; a hidden column (width 0) stays hidden.
+    for (int col = 0; col < m_grid->GetColumnCount(); ++col) {
+        if (m_grid->GetColumnWidth(col) > 0)
+            m_grid->AutoSizeColumn(col);
+    }
     m_grid->Refresh();
 }
 
