@@ -52,7 +52,7 @@ inline MODULE_HANDLE ModuleHandleOf(const void *addressInModule)
 
 // One pooled database connection with its current result and an unsigned
 // 64-bit row cursor, lent by PM_DB_GET_RECORDSET and given back with Release.
-// The order of the nine operations is part of the contract between
+// The order of the ten operations is part of the contract between
 // separately built modules. Statements and texts are UTF-8; a borrower uses
 // it from one thread at a time. Values from outside go into statements only
 // through SqlQuote (TableRecord library).
@@ -73,6 +73,10 @@ public:
     virtual void MoveFirst() = 0;
     virtual void Release() = 0;     // back to the pool; do not use the pointer afterwards
     virtual uint32_t GetAffectedRows() = 0;
+    // A column of the current result holds a number (integer, decimal or
+    // floating point): its text compares by value ("2.5" is "2.500000"),
+    // other columns' texts as written. False when unknown.
+    virtual bool IsNumberField(const char *column) { (void)column; return false; }
 protected:
     ~IDbRecordset() = default;   // a borrower never deletes it
 };

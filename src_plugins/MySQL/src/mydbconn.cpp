@@ -101,6 +101,33 @@ const char *CMyDBConn::GetField(const char *column)
     return kEmpty;
 }
 
+bool CMyDBConn::IsNumberField(const char *column)
+{
+    if (!m_result || !column)
+        return false;
+    const unsigned int count = mysql_num_fields(m_result);
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD *field = mysql_fetch_field_direct(m_result, i);
+        if (!field || !field->name || strcasecmp(field->name, column) != 0)
+            continue;
+        switch (field->type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 bool CMyDBConn::IsEOF()
 {
     return !m_result || m_cursor >= mysql_num_rows(m_result);

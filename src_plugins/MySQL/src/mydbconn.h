@@ -24,6 +24,7 @@ public:
     void MoveFirst() override;
     void Release() override;
     uint32_t GetAffectedRows() override;
+    bool IsNumberField(const char *column) override;
     virtual ~CMyDBConn();   // frees the result, closes the connection
 
     MYSQL *m_connection = nullptr;
