@@ -1,6 +1,7 @@
 // Controls, checks and saving of the card opening and change dialog.
 #include "cdlgstart.h"
 
+#include "amountvalidator.h"
 #include "asktext.h"
 #include "cardcode.h"
 #include "cardonlinerefresh.h"
@@ -181,6 +182,7 @@ void CDlgStart::BuildControls()
     }
     for (int id : {kStartPassword, kNewPassword, kConfirm})
         Edit(id)->setEchoMode(QLineEdit::Password);
+    CAmountValidator::Attach(Edit(kStartBonus), AmountRule::Payment());
     Edit(kConfirm)->hide();
     findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->hide();
     Edit(kCode)->installEventFilter(this);
@@ -411,8 +413,14 @@ void CDlgStart::SaveNew()
         ShowMessageBox(StartText("卡号不能为空!"), QString());
         return;
     }
-    card.amount = Edit(kStartAmount)->text().toDouble();
-    card.bonus = Edit(kStartBonus)->text().toDouble();
+    const std::optional<double> amount = ParseAmount(Edit(kStartAmount)->text(), AmountRule::Signed());
+    const std::optional<double> bonus = ParseAmount(Edit(kStartBonus)->text(), AmountRule::Signed());
+    if (!amount || !bonus || m_payments->HasWrongAmount()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QString());
+        return;
+    }
+    card.amount = *amount;
+    card.bonus = *bonus;
     if (card.amount < 0 || m_payments->HasNegative()) {
         ShowMessageBox(StartText("充值金额不能为负数!"), QString());
         return;
