@@ -275,6 +275,8 @@ void CAccountCashForm::OnSave()
 {
     QList<CashJournal::Change> changes;
     QList<int> rows;
+    if (!AmountsValid())
+        return;
     if (!CollectChanges(changes, rows)) {
         MarkUnchanged();
         return;
@@ -291,6 +293,22 @@ void CAccountCashForm::OnSave()
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         break;
     }
+}
+
+// Income and expense are amounts of their own, never below zero: a cell that
+// is none ("50元", "1,234") is told and selected, and nothing is written.
+bool CAccountCashForm::AmountsValid() const
+{
+    for (int row = kFirstEntryRow; row < m_grid->GetRowCount() - 1; ++row) {
+        for (int col : {kCashInput, kCashOutput}) {
+            if (ParseAmount(m_grid->GetItemText(row, col)))
+                continue;
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            m_grid->SetFocusCell(row, col);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows to write, each with its grid row; false when there is nothing.
@@ -344,8 +362,8 @@ void CAccountCashForm::TakeSaved(const QList<CashJournal::Change> &changes, cons
         CashJournal::Entry stored = change.wanted;
         if (change.kind == CashJournal::Change::Update)
             stored.id = change.loaded.id;
-        stored.input = QString::number(stored.input.toDouble(), 'f', 6);
-        stored.output = QString::number(stored.output.toDouble(), 'f', 6);
+        stored.input = QString::number(ParseAmount(stored.input).value_or(0), 'f', 6);
+        stored.output = QString::number(ParseAmount(stored.output).value_or(0), 'f', 6);
         SetTag(row, stored);
     }
 }
