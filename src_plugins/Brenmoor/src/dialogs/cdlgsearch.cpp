@@ -5,6 +5,7 @@
 #include "patientquerygrid.h"
 #include "patientworkbook.h"
 
+#include "amountvalidator.h"
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -205,6 +205,7 @@ QWidget *CDlgSearch::BuildConditions()
         if (!part[1])
             continue;
         auto *edit = new QLineEdit(this);
+        CAmountValidator::Attach(edit, AmountRule::Payment());
         money->addWidget(edit);
         m_edits.insert(QString::fromUtf8(part[1]), edit);
     }
@@ -340,9 +341,8 @@ bool CDlgSearch::GatherAmount(const QString &caption, std::optional<double> *val
     const QString text = edit(caption)->text().trimmed();
     if (text.isEmpty())
         return true;
-    bool ok = false;
-    const double amount = QLocale::c().toDouble(text, &ok);
-    if (!ok || amount < 0) {
+    const std::optional<double> amount = ParseAmount(text, AmountRule::Payment());
+    if (!amount) {
         ShowMessageBox(QStringLiteral("请填写有效的金额！"), windowTitle());
         return false;
     }
