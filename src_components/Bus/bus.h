@@ -136,6 +136,7 @@ enum : int {
     PM_DB_GET_SERVER_ADDRESS = 257,
     PM_DB_NEW_ID = 258,
     PM_DB_GET_NAMED_RECORDSET = 259,
+    PM_DB_TAKE_REFUSED_COLUMN = 260,
     // asked of a host without user interface; nothing here serves them
     PM_HOST_REPORT_ERROR = 498,
     PM_HOST_GET_SERVER_MODE = 517,
@@ -1023,6 +1024,9 @@ Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local ti
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
 Q8_BUS_MESSAGE(PM_DB_GET_NAMED_RECORDSET, const char *, IDbRecordset **);   // a: a connection's Config.xml group; b out: nullptr when none
+// b out: the column of a value the server refused on this thread since it
+// last lent a recordset (too long, out of range), "" when none; emptied
+Q8_BUS_MESSAGE(PM_DB_TAKE_REFUSED_COLUMN, intptr_t, QString *);
 Q8_BUS_MESSAGE(PM_TABLE_REGISTER, TABLE_DESC *, intptr_t);       // a: kept and deleted by the registry
 Q8_BUS_MESSAGE(PM_TABLE_UPGRADE, const char *, int32_t *);       // a: table, b: version in and out
 // settings

@@ -33,6 +33,12 @@ public:
 
     unsigned long long Identity() const;   // as the debug lines show it
 
+    // The column whose value the server last refused on this thread because
+    // it did not fit (too long, out of range); "" when none. Emptied by the
+    // taking and whenever the thread borrows a connection.
+    static QString TakeRefusedColumn();
+    static void ForgetRefusedColumn();
+
 private:
     void FreeResult();
     void SeekCurrent();
