@@ -13,6 +13,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "savefailure.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -499,7 +500,7 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
         ShowMessageBox(StartText(SystemText::kChangedElsewhere), QString());
         return false;
     case CardOpening::Result::Failed:
-        ShowMessageBox(StartText(SystemText::kOperationFailed), QString());
+        ShowMessageBox(SaveFailureText(m_busSend), QString());
         return false;
     case CardOpening::Result::NoConnection:
         return false;

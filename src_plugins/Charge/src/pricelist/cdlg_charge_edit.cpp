@@ -15,6 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -360,8 +361,8 @@ bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
     record->SetBStop(0);
     StoreInto(*record);
     if (!PriceListData::InsertIntoBranches(recordset, *record, TickedBranches(), m_shownSection)) {
+        ShowMessageBox(SaveFailureText(m_module.BusSend(), record), windowTitle());
         delete record;
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return false;
     }
     m_record = record;
@@ -387,9 +388,8 @@ bool CDlg_Charge_Edit::SaveEdit(IDbRecordset *recordset)
     const CTableRecord::WriteResult written = everyBranch ? PriceListData::UpdateEveryBranch(recordset, *m_record)
                                                           : PriceListData::Write(recordset, *m_record);
     if (written != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QString::fromUtf8(written == CTableRecord::WriteResult::ChangedElsewhere
-                                             ? SystemText::kChangedElsewhere
-                                             : SystemText::kOperationFailed),
+        ShowMessageBox(written == CTableRecord::WriteResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
+                                                                              : SaveFailureText(m_module.BusSend(), m_record),
                        windowTitle());
         return false;
     }

@@ -15,6 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
+#include "savefailure.h"
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
@@ -594,7 +595,7 @@ bool CDlg_Store_Code::OnSave()
             != QMessageBox::Yes)
         return false;
     if (!SaveItem()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
         return false;
     }
     ShowItem();   // as stored, with its totals; Save is off again
