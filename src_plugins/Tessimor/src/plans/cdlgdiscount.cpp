@@ -76,7 +76,7 @@ void Say(const char *text)
 constexpr AmountRule kPlanRatio = AmountRule::Quantity(4);
 
 // The typed value of the edit, or the refusal told at it.
-std::optional<double> TypedNumber(QLineEdit *edit, AmountRule rule)
+std::optional<double> TypedPlanNumber(QLineEdit *edit, AmountRule rule)
 {
     const std::optional<double> value = ParseAmount(edit->text(), rule);
     if (!value) {
@@ -550,14 +550,14 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
     plan.SetCatName(m_name->text());
     if (m_feeRatio->text().isEmpty())
         return Say("请填写整单折扣率！"), false;
-    const std::optional<double> feeRatio = TypedNumber(m_feeRatio, kPlanRatio);
+    const std::optional<double> feeRatio = TypedPlanNumber(m_feeRatio, kPlanRatio);
     if (!feeRatio)
         return false;
     plan.SetFeeRatio(*feeRatio);
     if (m_card->isChecked()) {
         if (m_pointRatio->text().isEmpty())
             return Say("请填写积分系数！"), false;
-        const std::optional<double> pointRatio = TypedNumber(m_pointRatio, kPlanRatio);
+        const std::optional<double> pointRatio = TypedPlanNumber(m_pointRatio, kPlanRatio);
         if (!pointRatio)
             return false;
         plan.SetPointRatio(*pointRatio);
@@ -575,7 +575,7 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
         plan.SetTimes(m_times->text().toInt());
         plan.SetPointRatio(0);
     }
-    const std::optional<double> max = TypedNumber(m_max, AmountRule::Payment());
+    const std::optional<double> max = TypedPlanNumber(m_max, AmountRule::Payment());
     if (!max)
         return false;
     plan.SetValue(QStringLiteral("max"), QString::number(*max, 'f', 6));
