@@ -52,7 +52,7 @@ inline MODULE_HANDLE ModuleHandleOf(const void *addressInModule)
 
 // One pooled database connection with its current result and an unsigned
 // 64-bit row cursor, lent by PM_DB_GET_RECORDSET and given back with Release.
-// The order of the nine operations is part of the contract between
+// The order of the ten operations is part of the contract between
 // separately built modules. Statements and texts are UTF-8; a borrower uses
 // it from one thread at a time. Values from outside go into statements only
 // through SqlQuote (TableRecord library).
@@ -73,6 +73,10 @@ public:
     virtual void MoveFirst() = 0;
     virtual void Release() = 0;     // back to the pool; do not use the pointer afterwards
     virtual uint32_t GetAffectedRows() = 0;
+    // A column of the current result holds a number (integer, decimal or
+    // floating point): its text compares by value ("2.5" is "2.500000"),
+    // other columns' texts as written. False when unknown.
+    virtual bool IsNumberField(const char *column) { (void)column; return false; }
 protected:
     ~IDbRecordset() = default;   // a borrower never deletes it
 };
@@ -132,6 +136,7 @@ enum : int {
     PM_DB_GET_SERVER_ADDRESS = 257,
     PM_DB_NEW_ID = 258,
     PM_DB_GET_NAMED_RECORDSET = 259,
+    PM_DB_TAKE_REFUSED_COLUMN = 260,
     // asked of a host without user interface; nothing here serves them
     PM_HOST_REPORT_ERROR = 498,
     PM_HOST_GET_SERVER_MODE = 517,
@@ -1032,6 +1037,9 @@ Q8_BUS_MESSAGE(PM_HOST_NOW, QDateTime *, char *);          // a: in the local ti
 Q8_BUS_MESSAGE(PM_DB_GET_RECORDSET, intptr_t, IDbRecordset **);   // b out: nullptr when none; borrow with CRecordsetLease
 Q8_BUS_MESSAGE(PM_DB_NEW_ID, intptr_t, QString *);               // b out: a new row id
 Q8_BUS_MESSAGE(PM_DB_GET_NAMED_RECORDSET, const char *, IDbRecordset **);   // a: a connection's Config.xml group; b out: nullptr when none
+// b out: the column of a value the server refused on this thread since it
+// last lent a recordset (too long, out of range), "" when none; emptied
+Q8_BUS_MESSAGE(PM_DB_TAKE_REFUSED_COLUMN, intptr_t, QString *);
 Q8_BUS_MESSAGE(PM_TABLE_REGISTER, TABLE_DESC *, intptr_t);       // a: kept and deleted by the registry
 Q8_BUS_MESSAGE(PM_TABLE_UPGRADE, const char *, int32_t *);       // a: table, b: version in and out
 // settings

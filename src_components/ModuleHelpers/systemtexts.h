@@ -12,4 +12,11 @@ constexpr char kChangedElsewhere[] = "该记录已被其他工作站修改或删
 // A patient looked for by number or name is not there.
 constexpr char kPatientNotFound[] = "没有找到患者！请重新输入!";
 
+// A typed amount the shared parser refused (a unit, a separator, a sign the
+// field does not take, too many decimals).
+constexpr char kWrongAmount[] = "请输入正确的金额！";
+// The server refused a value that does not fit its column; the field's
+// caption follows.
+constexpr char kTooLong[] = "内容过长：";
+
 } // namespace SystemText

@@ -86,6 +86,21 @@ QString COlbrecht::C2E(const QString &text)
     return C2EDict(text);
 }
 
+QString COlbrecht::SearchKey(const QString &text, int maxLength)
+{
+    return CutToColumn(C2E(text), maxLength);
+}
+
+QString COlbrecht::CutToColumn(const QString &text, int maxLength)
+{
+    if (maxLength <= 0)
+        return text;
+    qsizetype end = 0;
+    for (int count = 0; end < text.size() && count < maxLength; ++count)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
 QString COlbrecht::C2EDict(const QString &text)
 {
     const InitialsDictionary *dictionary = LoadedDictionary();

@@ -18,6 +18,13 @@ public:
 
     // The form the modules call; same as C2EDict.
     static QString C2E(const QString &text);
+    // The initials of a name as a search-key column of maxLength characters
+    // stores them (0: no limit): cut whole characters at the column's end,
+    // so a long name is still saved; the name itself keeps every character.
+    static QString SearchKey(const QString &text, int maxLength);
+    // The first maxLength characters (code points, as the server counts
+    // them) of a text; all of it when maxLength is 0.
+    static QString CutToColumn(const QString &text, int maxLength);
     // Letters from dict.txt; '*' for a character no line lists. Only the
     // first 99 bytes count, a Chinese character being two: a character cut
     // by that limit gives '*'.

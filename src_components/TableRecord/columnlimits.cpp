@@ -2,6 +2,7 @@
 // thread of the process.
 #include "columnlimits.h"
 
+#include "recordsetlease.h"
 #include "sqlquote.h"
 
 #include <QHash>
@@ -57,6 +58,18 @@ int CColumnLimits::MaxLength(IDbRecordset *recordset, const QString &table, cons
     QMutexLocker lock(&LimitsMutex());
     Tables().insert(key, lengths);
     return lengths.value(column.toLower());
+}
+
+int CColumnLimits::MaxLengthOnBus(PFN_BUS_SEND busSend, const QString &table, const QString &column)
+{
+    {
+        QMutexLocker lock(&LimitsMutex());
+        const auto found = Tables().constFind(table.toLower());
+        if (found != Tables().cend())
+            return found->value(column.toLower());
+    }
+    CRecordsetLease lease(busSend);
+    return lease ? MaxLength(lease.Get(), table, column) : 0;
 }
 
 void CColumnLimits::Reset()

@@ -28,6 +28,39 @@ T ParseLeading(const QString &text)
     return result.ec == std::errc() ? value : T{};
 }
 
+// A plain decimal text ("+007.50", "-0") in one spelling ("7.5", "0"),
+// digit by digit, so no precision is lost; empty for any other text.
+QString CanonicalDecimal(const QString &text)
+{
+    QString digits = text.trimmed();
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) {
+        negative = digits.front() == QLatin1Char('-');
+        digits.remove(0, 1);
+    }
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return {};
+    for (const QString &part : {whole, fraction}) {
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+        }
+    }
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
+    QString canonical = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    if (negative && canonical != QLatin1String("0"))
+        canonical.prepend(QLatin1Char('-'));
+    return canonical;
+}
+
 // Column names are written in back-quotes: some are reserved words in
 // MariaDB (`period`), and a bare one fails the whole statement.
 QString QuotedColumn(const QString &column)
@@ -102,10 +135,14 @@ void CTableRecord::CopyRow()
     if (!m_pRecordset)
         return;
     m_loaded.clear();
+    m_numberColumns.clear();
     for (const TABLE_FIELD &field : GetFieldList()) {
-        const QString value = QString::fromUtf8(m_pRecordset->GetField(field.name.toUtf8().constData()));
+        const QByteArray name = field.name.toUtf8();
+        const QString value = QString::fromUtf8(m_pRecordset->GetField(name.constData()));
         m_valueMap.insert(field.name, value);
         m_loaded.insert(field.name, value);
+        if (m_pRecordset->IsNumberField(name.constData()))
+            m_numberColumns.insert(field.name);
     }
 }
 
@@ -113,6 +150,7 @@ void CTableRecord::Clear()
 {
     m_valueMap.clear();
     m_loaded.clear();
+    m_numberColumns.clear();
 }
 
 void CTableRecord::MarkLoaded()
@@ -187,8 +225,9 @@ QStringList CTableRecord::ChangedColumns()
     return columns;
 }
 
-// A value equal to the loaded one, also as a number ("2.500000" against the
-// server's "2.5"), is not a change.
+// A value equal to the loaded one is no change. Texts compare as written
+// ("007" is not "7" in a text column); only a column the server sent as a
+// number compares by its decimal value ("2.500000" against "2.5").
 bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) const
 {
     const auto loaded = m_loaded.constFind(column);
@@ -196,11 +235,10 @@ bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) 
         return true;
     if (*loaded == storedValue)
         return false;
-    bool loadedIsNumber = false;
-    bool valueIsNumber = false;
-    const double loadedNumber = loaded->toDouble(&loadedIsNumber);
-    const double number = storedValue.toDouble(&valueIsNumber);
-    return !(loadedIsNumber && valueIsNumber && loadedNumber == number);
+    if (!m_numberColumns.contains(column))
+        return true;
+    const QString loadedNumber = CanonicalDecimal(*loaded);
+    return loadedNumber.isEmpty() || loadedNumber != CanonicalDecimal(storedValue);
 }
 
 // The column still holds the text it was loaded with. Compared as the text

@@ -43,6 +43,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -158,4 +159,6 @@ private:
     // Column -> value as stored when loaded. A column the statement did not
     // select reads "" and so is compared with "" once written.
     QMap<QString, QString> m_loaded;
+    // Columns the last CopyRow read as numbers: they compare by value.
+    QSet<QString> m_numberColumns;
 };

@@ -51,6 +51,27 @@ TEST(Olbrecht, InitialsOfNames)
     EXPECT_EQ(COlbrecht::C2EDictWord(QStringLiteral("A")), '*');
 }
 
+// A key stored in a column of its own length never makes the save fail:
+// whole characters up to the column's end, a character outside the basic
+// plane counted once and never split.
+TEST(Olbrecht, SearchKeyIsCutToItsColumn)
+{
+    struct Case {
+        const char *text;
+        int length;
+        const char *key;
+    } const cases[] = {
+        {"x'); drop table term; -- \\ \"q\" 中文😀", 20, "x'); drop table term"},
+        {"张三", 20, "zs"},
+        {"张三", 0, "zs"},
+        {"张三李四", 3, "zsl"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(COlbrecht::SearchKey(QString::fromUtf8(c.text), c.length), QString::fromUtf8(c.key)) << c.text;
+    EXPECT_EQ(COlbrecht::CutToColumn(QString::fromUtf8("ab😀c"), 3), QString::fromUtf8("ab😀"));
+    EXPECT_EQ(COlbrecht::CutToColumn(QString::fromUtf8("ab😀c"), 2), QStringLiteral("ab"));
+}
+
 TEST(Olbrecht, OnlyTheFirst99BytesAreConverted)
 {
     EXPECT_EQ(COlbrecht::C2E(QString(60, QChar(0x5F20))), QString(49, QLatin1Char('z')) + QLatin1Char('*'));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,7 @@ public:
     void MoveFirst() override {}
     void Release() override { ++releases; }
     uint32_t GetAffectedRows() override { return affectedRows; }
+    bool IsNumberField(const char *column) override { return numberColumns.contains(QString::fromUtf8(column)); }
 
     QStringList statements;
     QStringList failing;      // statements Execute refuses
@@ -36,6 +38,7 @@ public:
     uint32_t affectedRows = 1;   // rows a write matched
     int releases = 0;
     QMap<QString, QString> row;
+    QSet<QString> numberColumns;   // columns the result sends as numbers
 
 private:
     QByteArray m_text;

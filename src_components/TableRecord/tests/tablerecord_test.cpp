@@ -184,6 +184,7 @@ TEST(TableRecord, UpdateOfALoadedRowWritesOnlyChangedColumnsGuarded)
 {
     FakeRecordset rs;
     rs.row = {{"id", "1"}, {"name", "O`Brien"}, {"note", "n"}, {"count", "3"}, {"price", "2.5"}};
+    rs.numberColumns = {"count", "price"};
     CNoteRecord record(&rs);
     record.CopyRow();
     record.SetName("O'Brien");   // the stored form is what was loaded
@@ -207,6 +208,43 @@ TEST(TableRecord, UpdateOfALoadedRowWritesOnlyChangedColumnsGuarded)
         if (c.failing)
             rs.failing << "UPDATE note SET `note`='m' WHERE `id`='1'and COALESCE(CAST(`note` AS CHAR),'')=BINARY 'n'";
         EXPECT_EQ(record.Update(), c.expected);
+    }
+}
+
+// Texts differ when their characters differ, whatever numbers they spell;
+// a number column compares digit by digit, never through a double.
+TEST(TableRecord, ChangeIsAnyDifferenceOfTextAndOfDecimalValueInNumberColumns)
+{
+    struct Case {
+        const char *column;
+        const char *loaded;
+        const char *typed;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"name", "110101199001011234", "110101199001011235", true},
+        {"name", "007", "7", true},
+        {"name", "1.50", "1.5", true},
+        {"name", "+86", "86", true},
+        {"name", "abc", "abc", false},
+        {"price", "2.5", "2.500000", false},
+        {"price", "-0", "0.000", false},
+        {"price", "0.1", "+00.10", false},
+        {"price", "9007199254740993", "9007199254740992", true},
+        {"price", "2.5", "2.51", true},
+        {"price", "", "0", true},
+        {"count", "7", "007", false},
+        {"count", "3", "3a", true},
+    };
+    for (const Case &c : cases) {
+        FakeRecordset rs;
+        rs.row = {{"id", "1"}, {"name", "n"}, {"price", "0"}, {"count", "0"}};
+        rs.row.insert(c.column, c.loaded);
+        rs.numberColumns = {"count", "price"};
+        CNoteRecord record(&rs);
+        record.CopyRow();
+        record.SetValue(c.column, c.typed);
+        EXPECT_EQ(record.ChangedColumns().contains(c.column), c.changed) << c.column << " " << c.loaded << " -> " << c.typed;
     }
 }
 

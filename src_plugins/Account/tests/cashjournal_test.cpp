@@ -61,8 +61,8 @@ protected:
         grid->GetCellAs<CGridCellDateTime>(row, 1)->SetTime(date.startOfDay());
         grid->SetItemText(row, 1, date.toString(Qt::ISODate));
         grid->SetItemText(row, 2, QString::fromUtf8(remark));
-        grid->SetItemText(row, 3, QLatin1String(input));
-        grid->SetItemText(row, 4, QLatin1String(output));
+        grid->SetItemText(row, 3, QString::fromUtf8(input));
+        grid->SetItemText(row, 4, QString::fromUtf8(output));
         Edited(form, row, 3);
     }
 
@@ -148,6 +148,30 @@ TEST_F(CashJournalTest, FailedSaveStoresNothingAndTheRetryStoresEachRowOnce)
     form->OnSave();
     EXPECT_EQ(db.Rows("select Remark, Input, Output from account_cash order by Date"),
               (QList<QStringList>{{"第一笔", "100", "0"}, {"第二笔", "0", "30"}}));
+}
+
+// An income or expense that is no amount of its own is told, and no row of
+// the journal is written until it is mended.
+TEST_F(CashJournalTest, AmountThatIsNoAmountStoresNoRow)
+{
+    const struct {
+        const char *input;
+        const char *output;
+    } cases[] = {{"50元", ""}, {"12,345.67", ""}, {"", "3千"}, {"-5", ""}, {"nan", ""}};
+    for (const auto &c : cases) {
+        auto form = Open();
+        Enter(*form, 3, QDate(2023, 1, 3), "第一笔", "100");
+        Enter(*form, 4, QDate(2023, 1, 4), "第二笔", c.input, c.output);
+        boxes.clear();
+        form->OnSave();
+        EXPECT_EQ(boxes, QStringList{"请输入正确的金额！"}) << c.input << c.output;
+        EXPECT_EQ(db.Value("select count(*) from account_cash"), QStringLiteral("0"));
+        EXPECT_TRUE(form->SaveButton()->isEnabled());
+    }
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 3), "第一笔", "1032.5", "");
+    form->OnSave();
+    EXPECT_EQ(db.Rows("select Input, Output from account_cash"), (QList<QStringList>{{"1032.5", "0"}}));
 }
 
 // Two desks: the other desk's change of a row this desk shows is neither

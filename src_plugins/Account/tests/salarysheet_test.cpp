@@ -54,7 +54,7 @@ protected:
         nm.iColumn = col;
         nm.code = GVN_BEGINLABELEDIT;
         emit form.Grid()->notify(nm);
-        form.Grid()->SetItemText(row, col, QLatin1String(amount));
+        form.Grid()->SetItemText(row, col, QString::fromUtf8(amount));
         nm.code = GVN_ENDLABELEDIT;
         emit form.Grid()->notify(nm);
     }
@@ -110,6 +110,27 @@ TEST_F(SalarySheetTest, WorkersAreGroupedAndEditsRunIntoTheTotals)
     ASSERT_TRUE(form->OnSave());
     EXPECT_EQ(db.Value("select value from salary where id='a4'"), QStringLiteral("260"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// A salary item typed with a unit, a separator or a minus is refused at its
+// cell: the cell and the totals keep what they showed, nothing is stored.
+TEST_F(SalarySheetTest, CellThatHoldsNoAmountIsRefusedAndKeepsItsValue)
+{
+    ASSERT_TRUE(db.Exec("insert into salary(id,worker,date,salary,value) values('a1','d1','202301','1',3000)"));
+    auto form = QueryJanuary();
+    CGridCtrl *grid = form->Grid();
+    for (const char *typed : {"50元", "12,345.67", "3千", "-50", "0.001"}) {
+        boxes.clear();
+        Edit(*form, 1, kOvertime, typed);
+        EXPECT_EQ(boxes, QStringList{"请输入正确的金额！"}) << typed;
+        EXPECT_EQ(Cells(grid, kOvertime, {1}), (QStringList{"0.00"})) << typed;
+        EXPECT_EQ(Cells(grid, kGross, {1}), (QStringList{"3000.00"})) << typed;
+    }
+    ASSERT_TRUE(form->OnSave());
+    EXPECT_EQ(db.Value("select count(*) from salary"), QStringLiteral("1"));
+    Edit(*form, 1, kOvertime, "12.34");
+    ASSERT_TRUE(form->OnSave());
+    EXPECT_EQ(db.Value("select value from salary where salary='4'"), QStringLiteral("12.34"));
 }
 
 TEST_F(SalarySheetTest, GroupWithoutWorkersHasNoSubtotal)

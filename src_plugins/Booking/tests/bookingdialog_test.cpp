@@ -195,6 +195,26 @@ TEST_F(BookingDialogTest, FailedSaveLeavesTheDialogOpenWithoutPacketOrLog)
     EXPECT_EQ(db.Value("select name from booking"), QStringLiteral("O`Neil"));
 }
 
+// The name and mobile take no more than their columns hold; a note the
+// server refuses as too long is told as such, not as a connection failure.
+TEST_F(BookingDialogTest, TextsTakeTheirColumnsAndTooLongIsToldAsSuch)
+{
+    CDlgBooking dialog(*module);
+    ASSERT_TRUE(dialog.Init());
+    auto *name = Field<QLineEdit>(&dialog, "name");
+    EXPECT_EQ(name->maxLength(), 20);
+    EXPECT_EQ(Field<QLineEdit>(&dialog, "mobile")->maxLength(), 20);
+    name->setText(QString(21, QChar(0x5F20)));
+    EXPECT_EQ(name->text(), QString(20, QChar(0x5F20)));
+    Field<QComboBox>(&dialog, "doctor")->setCurrentIndex(0);
+    Times(&dialog, QTime(10, 0), QTime(10, 30));
+    Field<QPlainTextEdit>(&dialog, "note")->setPlainText(QString(70000, QLatin1Char('x')));
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：备注")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+}
+
 // Desk A's dialog is open on a1 while desk B moves or deletes it: A's save
 // of a note is told and closes the dialog; a1 stays as B left it, and A
 // writes, logs and announces nothing.

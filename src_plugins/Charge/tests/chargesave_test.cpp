@@ -286,4 +286,33 @@ TEST_F(ChargeSaveTest, UnwrittenLogLineStoresNoReceipt) {
   EXPECT_EQ(CChargeSave::Message(CChargeSave::Failure::Log), "收费日志生成失败，收费失败，请重新收费！");
 }
 
+// A payment part that is no amount of its field is told at the field and
+// nothing is stored; a valid one is stored to the cent.
+TEST_F(ChargeSaveTest, WrongPaymentAmountIsRefusedAtItsField) {
+  const struct {
+    int field;
+    const char *typed;
+  } cases[] = {{3005, "-50"}, {3005, "50元"}, {3005, "abc"}, {3005, "12,345.67"},
+               {3007, "-10"}, {3068, "nan"}, {3005, "149.999"}};
+  for (const auto &c : cases) {
+    auto dialog = Open(items);
+    ASSERT_EQ(dialog->ChargeMode(), 1);
+    dialog->SetText(c.field, QString::fromUtf8(c.typed));
+    capture.Clear();
+    dialog->OnSave();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList("请输入正确的金额！")) << c.typed;
+    EXPECT_NE(dialog->result(), QDialog::Accepted) << c.typed;
+  }
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("charge_total"), 0);
+
+  auto dialog = Open(items);
+  dialog->SetText(3007, "49.75");
+  dialog->SetText(3005, "100.25");
+  dialog->OnSave();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(db.Rows("select ispayed, fee_fact, fact_cash, fact_creditcard from receipt"),
+            QList<QStringList>({{"1", "150", "100.25", "49.75"}}));
+}
+
 } // namespace

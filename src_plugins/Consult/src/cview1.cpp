@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -547,7 +548,7 @@ bool CView1::OnSave()
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return false;
     default:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend, &m_record), windowTitle());
         return false;
     }
     m_save->setEnabled(false);

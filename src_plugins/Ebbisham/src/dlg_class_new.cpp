@@ -2,8 +2,11 @@
 // then holds (apostrophes become back-quotes there) is what the cache keeps.
 #include "dlg_class_new.h"
 
+#include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
+#include "savefailure.h"
+#include "termrecord.h"
 #include "termmodule.h"
 
 #include <QComboBox>
@@ -55,6 +58,7 @@ CDlg_Class_New::CDlg_Class_New(CTermModule &module, PFN_BUS_SEND busSend, TERM_I
             break;
         }
     }
+    CColumnLimits::Apply(busSend, QStringLiteral("term"), {std::pair{m_spell, "spell"}});
     connect(m_name, &QTextEdit::textChanged, this, &CDlg_Class_New::OnNameChanged);
     if (m_term) {
         m_class->setEnabled(false);   // a term keeps its class
@@ -65,7 +69,7 @@ CDlg_Class_New::CDlg_Class_New(CTermModule &module, PFN_BUS_SEND busSend, TERM_I
 
 void CDlg_Class_New::OnNameChanged()
 {
-    m_spell->setText(COlbrecht::C2E(m_name->toPlainText()));
+    m_spell->setText(COlbrecht::SearchKey(m_name->toPlainText(), m_spell->maxLength()));
 }
 
 void CDlg_Class_New::accept()
@@ -79,8 +83,9 @@ void CDlg_Class_New::accept()
     if (saved == TermWrites::SaveResult::NoConnection)
         return;
     if (saved != TermWrites::SaveResult::Saved) {
-        ShowMessageBox(QString::fromUtf8(saved == TermWrites::SaveResult::ChangedElsewhere ? SystemText::kChangedElsewhere
-                                                                                         : SystemText::kOperationFailed),
+        CTermRecord captions;
+        ShowMessageBox(saved == TermWrites::SaveResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
+                                                                         : SaveFailureText(m_busSend, &captions),
                        windowTitle());
         return;
     }

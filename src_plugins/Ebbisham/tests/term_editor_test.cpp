@@ -5,6 +5,7 @@
 #include "dlg_class.h"
 #include "dlg_class_new.h"
 #include "termmodule.h"
+#include "tablerecord.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
@@ -161,6 +162,23 @@ TEST_F(TermEditorTest, AddEditDeleteAndMoveKeepTableListAndCacheTogether)
     terms->OnList(16, &seeds);
     EXPECT_EQ(seeds.front()->name, QStringLiteral("治疗费"));
     EXPECT_EQ(seeds.front()->code, 1);
+}
+
+// A long name is saved with every character; only its initials are cut to
+// their column, and a name the server refuses is told as too long.
+TEST_F(TermEditorTest, LongNameIsSavedWithInitialsCutToTheirColumn)
+{
+    CDlg_Class dialog(*terms, &CTestBus::BusSend);
+    dialog.List()->SetCurSel(0);
+    const QString typed = QString::fromUtf8("x'); drop table term; -- \\ \"q\" 中文😀");
+    WithTermDialog(typed, [&] { dialog.OnAdd(); });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(db->Rows("select name, spell from term where class=45"),
+              (QList<QStringList>{{CTableRecord::StoredForm(typed), QStringLiteral("x`); drop table term")}}));
+
+    WithTermDialog(QString(300, QLatin1Char('n')), [&] { dialog.OnAdd(); });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：名称")});
+    EXPECT_EQ(db->Value("select count(*) from term where class=45"), QStringLiteral("1"));
 }
 
 TEST_F(TermEditorTest, NoClassNoTermAndAFailedMoveChangesNothing)

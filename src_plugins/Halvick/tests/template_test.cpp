@@ -59,6 +59,20 @@ TEST_F(TemplateFormTest, MakesATemplateFromACard)
     EXPECT_EQ(form.savedRow()->GetP1(), db.Rows("select p1 from template where id='tnew'").value(0).value(0));
 }
 
+// A name longer than the initials' column is saved whole; its initials are
+// cut to their column as they are made.
+TEST_F(TemplateFormTest, LongNameIsSavedWhole)
+{
+    CDlg_Template form(cache, _DATA_ROW());
+    form.majorClass()->setCurrentIndex(1);
+    const QString name = QString(30, QChar(0x6839));   // 根
+    form.name()->insert(name);   // as typed
+    EXPECT_EQ(form.spell()->text(), QString(20, QLatin1Char('g')));
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(db.Rows("select name,spell from template where id='tnew'"),
+              QList<QStringList>({{name, QString(20, QLatin1Char('g'))}}));
+}
+
 TEST_F(TemplateFormTest, ARefusedChangeLeavesTheCachedRow)
 {
     CTemplateRecord *row = cache.GetTemplateCache(true).value(0);

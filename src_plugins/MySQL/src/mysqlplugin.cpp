@@ -7,6 +7,7 @@
 //   PM_DB_GET_SERVER_ADDRESS (257) a = QString* out
 //   PM_DB_NEW_ID (258)            b = QString* out
 //   PM_DB_GET_NAMED_RECORDSET (259) a = connection name (a Config.xml group), b = IDbRecordset** out
+//   PM_DB_TAKE_REFUSED_COLUMN (260) b = QString* out, the column of a value that did not fit
 #include "busentry.h"
 #include "dbmodule.h"
 
@@ -27,6 +28,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_DB_NEW_ID, &M::OnNewId>(),
     BusOn<PM_HOST_START, &M::OnHostStart>(),
     BusOn<PM_DB_GET_NAMED_RECORDSET, &M::OnGetNamedRecordset>(),
+    BusOn<PM_DB_TAKE_REFUSED_COLUMN, &M::OnTakeRefusedColumn>(),
 };
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     ASSERT_NE(module, nullptr) << bus.LastError().toStdString();
     EXPECT_EQ(bus.Registrations(module), (std::vector<int>{PM_HOST_INIT, PM_HOST_EXIT, PM_DB_GET_RECORDSET,
                                                            PM_DB_GET_SERVER_ADDRESS, PM_DB_NEW_ID, PM_HOST_START,
-                                                           PM_DB_GET_NAMED_RECORDSET}));
+                                                           PM_DB_GET_NAMED_RECORDSET, PM_DB_TAKE_REFUSED_COLUMN}));
     EXPECT_TRUE(trace.HasLine("MYSQL.DLL Initializing!"));
 
     bus.RunHostInit();
@@ -51,6 +51,24 @@ TEST(DbPlugin, LoadedModuleLendsUtf8mb4Connections)
     EXPECT_STREQ(rs->GetField("m"), "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION");
     EXPECT_STREQ(rs->GetField("c"), "utf8mb4");
     EXPECT_EQ(QString::fromUtf8(rs->GetField("d")), db.Name());
+    // A value that does not fit is told by its column, once; other failures by none.
+    ASSERT_TRUE(rs->Execute("CREATE TABLE fit(id int PRIMARY KEY, name char(3), n tinyint)"));
+    ASSERT_TRUE(rs->Execute("INSERT INTO fit VALUES(1,'abc',0)"));
+    QString refused;
+    const struct {
+        const char *statement;
+        const char *column;
+    } refusals[] = {{"INSERT INTO fit VALUES(2,'abcd',0)", "name"}, {"UPDATE fit SET n=300", "n"},
+                    {"INSERT INTO nowhere VALUES(1)", ""}};
+    for (const auto &r : refusals) {
+        EXPECT_FALSE(rs->Execute(r.statement));
+        bus.Send(PM_DB_TAKE_REFUSED_COLUMN, 0, reinterpret_cast<intptr_t>(&refused));
+        EXPECT_EQ(refused, QString::fromUtf8(r.column)) << r.statement;
+    }
+    EXPECT_FALSE(rs->Execute("UPDATE fit SET name='abcd'"));
+    bus.Send(PM_DB_TAKE_REFUSED_COLUMN, 0, reinterpret_cast<intptr_t>(&refused));
+    bus.Send(PM_DB_TAKE_REFUSED_COLUMN, 0, reinterpret_cast<intptr_t>(&refused));
+    EXPECT_EQ(refused, QString()) << "taken once";
     rs->Release();
     bus.Send(PM_DB_GET_RECORDSET, 0, 0);   // no out pointer: nothing happens
 

@@ -172,4 +172,31 @@ TEST_F(CardHolderTest, ChangeMeetsAnotherDesk)
     }
 }
 
+// "修改卡" to a number that differs only in spelling as a number is a new
+// number: the card and its history move together, in one transaction.
+TEST_F(CardHolderTest, RenumberedCardTakesItsHistory)
+{
+    const struct {
+        const char *stored;
+        const char *typed;
+    } cases[] = {{"00123", "123"}, {"62220202001122334", "62220202001122335"}, {"1.50", "1.5"}};
+    for (const auto &c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        const QString typed = QString::fromUtf8(c.typed);
+        ASSERT_TRUE(db.Exec("delete from tessimorbase"));
+        ASSERT_TRUE(db.Exec("delete from tessimoroper"));
+        AddCard("c1", stored, "p1", "gold", 100);
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into tessimoroper (id,code,cardid,opertype,operfee) values ('o1','%1','c1',1,100)").arg(stored)));
+        boxes.clear();
+        CDlgStart dialog(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+        dialog.Edit(1013)->setText(typed);
+        dialog.Save();
+        EXPECT_EQ(boxes, QStringList{"修改成功！"}) << c.typed;
+        EXPECT_EQ(db.Value("select code from tessimorbase where id='c1'"), typed);
+        // The earlier operation follows the card; the change's own row keeps the old number.
+        EXPECT_EQ(db.Value("select code from tessimoroper where id='o1'"), typed);
+        EXPECT_EQ(db.Value("select code from tessimoroper where opertype=11"), stored);
+    }
+}
+
 } // namespace

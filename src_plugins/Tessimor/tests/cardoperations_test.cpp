@@ -125,6 +125,68 @@ TEST_F(CardOperationsTest, ConsumptionChecksTheStoredBalance)
     EXPECT_EQ(Balances("c1"), QStringLiteral("10.00|20.00|0.00|10|1"));
 }
 
+// What is typed in the card dialog is an amount of the field or refused at
+// it: no minus, no unit, and a payment's card part and bonus meet the charge.
+TEST_F(CardOperationsTest, DialogRefusesWrongAmounts)
+{
+    const QString wrong = QStringLiteral("请输入正确的金额！");
+    CARD_PAYMENT payment;
+    payment.amount = 10;
+    payment.receiptId = "r1";
+    payment.patientId = "p1";
+    for (const char *typed : {"-50", "30", "50元"}) {
+        boxes.clear();
+        EXPECT_EQ(Pay(payment, QStringLiteral("88"), QString::fromUtf8(typed)), 0) << typed;
+        EXPECT_TRUE(boxes.contains(wrong)) << typed;
+    }
+    const struct {
+        int opType;
+        int edit;   // 2045 amount, 2047 bonus, 2998 cash of the recharge
+        const char *typed;
+    } cases[] = {{CARD_OP_CONSUME, 2045, "-50"}, {CARD_OP_CONSUME, 2047, "-5"}, {CARD_OP_CONSUME, 2045, "1,234"},
+                 {CARD_OP_RECHARGE, 2047, "-5"}, {CARD_OP_RECHARGE, 2998, "50元"}, {CARD_OP_RECHARGE, 2998, "nan"}};
+    CPlanCache planCache(&CTestBus::BusSend);
+    for (const auto &c : cases) {
+        boxes.clear();
+        CDlgOper dialog(&CTestBus::BusSend, planCache, c.opType, QStringLiteral("c1"));
+        dialog.Edit(1017)->setText(QStringLiteral("88"));
+        if (c.opType == CARD_OP_RECHARGE)
+            dialog.Edit(2998)->setText(QStringLiteral("50"));
+        dialog.Edit(c.edit)->setText(QString::fromUtf8(c.typed));
+        dialog.Operate();
+        EXPECT_TRUE(boxes.contains(wrong)) << c.opType << " " << c.typed;
+    }
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+
+    // To the cent: 7.50 from the balance, 2.50 from the bonus money.
+    boxes.clear();
+    EXPECT_EQ(Pay(payment, QStringLiteral("88"), QStringLiteral("7.5")), 1);
+    EXPECT_DOUBLE_EQ(payment.bonus, 2.5);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("92.50|17.50|7.50|13|1"));
+}
+
+// The locked re-check refuses what a caller passes by the dialog.
+TEST_F(CardOperationsTest, LockedCheckRefusesWrongAmounts)
+{
+    for (int opType : {CARD_OP_RECHARGE, CARD_OP_REFUND, CARD_OP_CONSUME, CARD_OP_POINTS_EXCHANGE}) {
+        EXPECT_EQ(Carry(opType, -50).result, CardOperation::Result::WrongAmount) << opType;
+        EXPECT_EQ(Carry(opType, 50, -5).result, CardOperation::Result::WrongAmount) << opType;
+    }
+    CardOperation::Request request;
+    request.opType = CARD_OP_CONSUME;
+    request.cardId = QStringLiteral("c1");
+    request.code = QStringLiteral("001");
+    request.amount = 30;
+    request.bonus = 0;
+    request.charge = 10;
+    EXPECT_EQ(CardOperation::Carry(&CTestBus::BusSend, request).result, CardOperation::Result::WrongAmount);
+    request.amount = 7.5;
+    request.bonus = 2.5;
+    EXPECT_EQ(CardOperation::Carry(&CTestBus::BusSend, request).result, CardOperation::Result::Done);
+    EXPECT_EQ(OperationRows(), 1);
+}
+
 TEST_F(CardOperationsTest, PaymentFromTheCardNeedsItsPassword)
 {
     CARD_PAYMENT payment;

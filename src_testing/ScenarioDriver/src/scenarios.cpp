@@ -37,6 +37,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("accept and finish 王小明 from the work list"),
              QStringLiteral("find 欧'阳娜 in 综合查询 by 姓名查询 and make her current"),
              QStringLiteral("find 欧'阳娜 in 高级查询 by a part of her name"),
+             QStringLiteral("type 50元 as 欠费 in 高级查询 and see the unit refused"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("fill and save the oral-examination page"),
              QStringLiteral("book the current patient into a slot of 预约编排"),

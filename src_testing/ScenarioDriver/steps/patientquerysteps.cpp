@@ -61,6 +61,20 @@ const StepRegistrar advanced("find 欧'阳娜 in 高级查询 by a part of her n
     CloseQuery(s, kAdvancedQuery);
 });
 
+// An amount typed with its unit: the edit takes the digits and refuses the
+// unit at the key, so the query never reads "50元" as 0.
+const StepRegistrar advancedAmount("type 50元 as 欠费 in 高级查询 and see the unit refused", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("高级查询"));
+    s.waitFor(QStringLiteral("the window ") + kAdvancedQuery, [](CDriver &d) { return d.findWindow(kAdvancedQuery); });
+    s.act([](CDriver &d) { d.type(d.child<QLineEdit>(d.window(kAdvancedQuery), "debt"), QStringLiteral("50元")); });
+    s.waitFor(QStringLiteral("欠费 showing 50 without the unit"), [](CDriver &d) {
+        const QString shown = d.child<QLineEdit>(d.window(kAdvancedQuery), "debt")->text();
+        d.note(shown);
+        return shown == QStringLiteral("50");
+    });
+    CloseQuery(s, kAdvancedQuery);
+});
+
 const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search bar by mobile digits", [](Step &s) {
     s.act([](CDriver &d) {
         for (QWidget *bar : d.mainWindow()->findChildren<QWidget *>()) {

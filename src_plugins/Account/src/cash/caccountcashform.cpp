@@ -275,6 +275,8 @@ void CAccountCashForm::OnSave()
 {
     QList<CashJournal::Change> changes;
     QList<int> rows;
+    if (!AmountsValid())
+        return;
     if (!CollectChanges(changes, rows)) {
         MarkUnchanged();
         return;
@@ -291,6 +293,22 @@ void CAccountCashForm::OnSave()
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         break;
     }
+}
+
+// Income and expense are amounts of their own, never below zero: a cell that
+// is none ("50元", "1,234") is told and selected, and nothing is written.
+bool CAccountCashForm::AmountsValid() const
+{
+    for (int row = kFirstEntryRow; row < m_grid->GetRowCount() - 1; ++row) {
+        for (int col : {kCashInput, kCashOutput}) {
+            if (ParseAmount(m_grid->GetItemText(row, col)))
+                continue;
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            m_grid->SetFocusCell(row, col);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows to write, each with its grid row; false when there is nothing.

@@ -58,6 +58,7 @@ private:
     void ShowEntry(int row, const CashJournal::Entry &entry);
     void FinishTotals();
     void SetBalanceFormula(int row);
+    bool AmountsValid() const;
     bool CollectChanges(QList<CashJournal::Change> &changes, QList<int> &rows) const;
     void TakeSaved(const QList<CashJournal::Change> &changes, const QList<int> &rows);
     bool AskToSave();

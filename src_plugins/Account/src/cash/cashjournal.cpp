@@ -2,6 +2,7 @@
 
 #include "accountcashrecord.h"
 
+#include "formatamount.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -38,8 +39,8 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, IDbRecordset *recordset, C
         return record.DeleteUnchanged();
     record.SetDate(change.wanted.date);
     record.SetRemark(change.wanted.remark);
-    record.SetInput(change.wanted.input.toDouble());
-    record.SetOutput(change.wanted.output.toDouble());
+    record.SetInput(ParseAmount(change.wanted.input).value_or(0));
+    record.SetOutput(ParseAmount(change.wanted.output).value_or(0));
     if (change.kind == Change::Insert)
         return record.Insert() ? CTableRecord::WriteResult::Done : CTableRecord::WriteResult::Failed;
     return record.Update();

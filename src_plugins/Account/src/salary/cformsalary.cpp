@@ -59,6 +59,13 @@ void MarkReadOnly(CGridCtrl *grid, int row, int col, const QColor &colour)
     grid->SetItemBkColour(row, col, colour);
 }
 
+// A sheet's cell as the shared parser reads it; sums and nets may be
+// negative, and a cell that holds no amount counts 0 until it is refused.
+double SheetAmount(const QString &text)
+{
+    return ParseAmount(text, AmountRule::Signed()).value_or(0);
+}
+
 } // namespace
 
 void CFormSalary::SetModuleBus(PFN_BUS_SEND busSend)
@@ -355,7 +362,7 @@ void CFormSalary::FillSubtotals(int first, int subtotal)
     for (int row = first; row < subtotal; ++row) {
         double sum = 0;
         for (int col = 1; col < m_grid->GetColumnCount(); ++col) {
-            const double amount = m_grid->GetItemText(row, col).toDouble();
+            const double amount = SheetAmount(m_grid->GetItemText(row, col));
             switch (Kind(col)) {
             case COL_ADD_ITEM: sum += amount; break;
             case COL_DEDUCT_ITEM: sum -= amount; break;
@@ -366,7 +373,7 @@ void CFormSalary::FillSubtotals(int first, int subtotal)
     for (int col = 1; col < m_grid->GetColumnCount(); ++col) {
         double sum = 0;
         for (int row = first; row < subtotal; ++row)
-            sum += m_grid->GetItemText(row, col).toDouble();
+            sum += SheetAmount(m_grid->GetItemText(row, col));
         m_grid->SetItemText(subtotal, col, FormatAmount(sum));
         MarkReadOnly(m_grid, subtotal, col, kSalarySubtotalColour);
     }
@@ -379,7 +386,7 @@ void CFormSalary::AppendTotals()
         double sum = 0;
         for (int row = 1; row < total; ++row)
             if (m_grid->GetItemData(row, 0) == kSubtotalMark)
-                sum += m_grid->GetItemText(row, col).toDouble();
+                sum += SheetAmount(m_grid->GetItemText(row, col));
         m_grid->SetItemText(total, col, FormatAmount(sum));
         MarkReadOnly(m_grid, total, col, kSalaryTotalColour);
     }
@@ -396,23 +403,31 @@ void CFormSalary::OnGridNotice(const NM_GRIDVIEW &nm)
     if (nm.idFrom != kSalaryGridId || nm.iRow < 1)
         return;
     if (nm.code == GVN_BEGINLABELEDIT)
-        m_oldAmount = m_grid->GetItemText(nm.iRow, nm.iColumn).toDouble();
+        m_oldAmount = SheetAmount(m_grid->GetItemText(nm.iRow, nm.iColumn));
     else if (nm.code == GVN_ENDLABELEDIT)
         OnEndEdit(nm.iRow, nm.iColumn);
 }
 
 void CFormSalary::AddToCell(int row, int col, double delta)
 {
-    m_grid->SetItemText(row, col, FormatAmount(m_grid->GetItemText(row, col).toDouble() + delta));
+    m_grid->SetItemText(row, col, FormatAmount(SheetAmount(m_grid->GetItemText(row, col)) + delta));
 }
 
 // The change runs into the row's gross and net, its group's subtotal and
 // the total, all in double.
 void CFormSalary::OnEndEdit(int row, int col)
 {
+    // A salary item is an amount of its own, never below zero; a refused
+    // text goes back to what the cell held, and nothing is marked to save.
+    if (!ParseAmount(m_grid->GetItemText(row, col), AmountRule::Payment())) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        m_grid->SetItemText(row, col, FormatAmount(m_oldAmount));
+        m_grid->Refresh();
+        return;
+    }
     m_save->setEnabled(true);
     m_grid->SetItemData(row, col, 1);
-    const double delta = m_grid->GetItemText(row, col).toDouble() - m_oldAmount;
+    const double delta = SheetAmount(m_grid->GetItemText(row, col)) - m_oldAmount;
     const int total = m_grid->GetRowCount() - 1;
     int subtotal = total;
     for (int r = row + 1; r < total; ++r) {
@@ -450,7 +465,7 @@ bool CFormSalary::OnSave()
             if (col == m_grossColumn || m_grid->GetItemData(row, col) != 1)
                 continue;
             edits.append({m_grid->GetCellName(row, col), m_grid->GetCellName(row, 0), m_grid->GetCellName(0, col),
-                          m_grid->GetItemText(row, col).toDouble()});
+                          SheetAmount(m_grid->GetItemText(row, col))});
             edits.last().loaded = m_storedValues.value(edits.last().id);
             cells.append({row, col});
         }

@@ -10,11 +10,13 @@
 #include "bookingtimes.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -39,7 +41,6 @@ constexpr int kPhraseClass = 25;
 constexpr int kBranchType = 4;
 constexpr int kHiddenBit = 1;
 constexpr int kMovedToBranch = 4;   // state of a row the head office wrote
-constexpr auto &kFailed = SystemText::kOperationFailed;
 const char kDateTime[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace
@@ -115,6 +116,7 @@ void CDlgBooking::BuildControls()
     named(m_name, "name");
     m_mobile = new QLineEdit;
     named(m_mobile, "mobile");
+    CColumnLimits::Apply(m_busSend, QStringLiteral("booking"), {std::pair{m_name, "name"}, std::pair{m_mobile, "mobile"}});
     m_doctor = new QComboBox;
     named(m_doctor, "doctor");
     m_branchLabel = new QLabel(QStringLiteral("预约门店"));
@@ -497,7 +499,7 @@ void CDlgBooking::accept()
 
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_record, m_new);
     if (saved == BookingStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend, &m_record), windowTitle());
     if (saved == BookingStore::Result::PatientGone)
         ShowMessageBox(QString::fromUtf8(BookingStore::kPatientGone), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere) {

@@ -3,6 +3,8 @@
 
 #include "bookingbus.h"
 
+#include "columnlimits.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@ CDlgTmpPatient::CDlgTmpPatient(PFN_BUS_SEND busSend, QWidget *parent)
     setWindowTitle(QStringLiteral("临时患者预约"));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("name"));
+    CColumnLimits::Apply(busSend, QStringLiteral("booking"), {std::pair{m_name, "name"}});
     m_phrases = new QComboBox;
     m_phrases->setObjectName(QStringLiteral("phrases"));
     m_note = new QPlainTextEdit;

@@ -5,6 +5,7 @@
 #include "patientquerygrid.h"
 #include "patientworkbook.h"
 
+#include "amountvalidator.h"
 #include "checkright.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -198,13 +198,18 @@ QWidget *CDlgSearch::BuildConditions()
         connect(pick, &QPushButton::clicked, this, [box] { BusSend<PM_STAFF_PICK_IN_COMBO>(PatientBus(), 1, box); });
     }
     auto *money = new QHBoxLayout;
-    const char *const moneyParts[][2] = {
-        {"欠费在", "欠费"}, {"元以上", nullptr}, {"总消费额在", "总消费从"}, {"元到", "总消费到"}, {"元之间(上限可不填)", nullptr}};
+    const char *const moneyParts[][3] = {{"欠费在", "欠费", "debt"},
+                                         {"元以上", nullptr, nullptr},
+                                         {"总消费额在", "总消费从", "spentFrom"},
+                                         {"元到", "总消费到", "spentTo"},
+                                         {"元之间(上限可不填)", nullptr, nullptr}};
     for (const auto &part : moneyParts) {
         money->addWidget(new QLabel(QString::fromUtf8(part[0]), this));
         if (!part[1])
             continue;
         auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromUtf8(part[2]));
+        CAmountValidator::Attach(edit, AmountRule::Payment());
         money->addWidget(edit);
         m_edits.insert(QString::fromUtf8(part[1]), edit);
     }
@@ -340,9 +345,8 @@ bool CDlgSearch::GatherAmount(const QString &caption, std::optional<double> *val
     const QString text = edit(caption)->text().trimmed();
     if (text.isEmpty())
         return true;
-    bool ok = false;
-    const double amount = QLocale::c().toDouble(text, &ok);
-    if (!ok || amount < 0) {
+    const std::optional<double> amount = ParseAmount(text, AmountRule::Payment());
+    if (!amount) {
         ShowMessageBox(QStringLiteral("请填写有效的金额！"), windowTitle());
         return false;
     }

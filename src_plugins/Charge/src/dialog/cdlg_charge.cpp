@@ -409,6 +409,7 @@ bool CDlg_Charge::Initialise()
         }
         m_nType = m_receipt.GetType();
     }
+    AttachAmountRules();
 
     auto *priced = static_cast<QDateEdit *>(Control(3042));
     priced->setDate(pricingDate);

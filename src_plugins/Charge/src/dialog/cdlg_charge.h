@@ -170,6 +170,8 @@ private:
     void Refuse(const QString &text);
     void SetLineFactEditable(bool editable);
     bool CheckBeforeSave();
+    void AttachAmountRules();
+    bool TypedAmountsValid();
     void ReadReceipt();
     void AfterCommit(ChargeSaveInput &input);
 

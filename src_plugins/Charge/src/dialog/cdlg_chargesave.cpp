@@ -50,6 +50,8 @@ bool CDlg_Charge::CheckBeforeSave()
         ShowMessageBox(text, windowTitle());
         return false;
     };
+    if (!TypedAmountsValid())
+        return false;
     if (static_cast<QComboBox *>(Control(3043))->currentIndex() < 0 && m_nType != kSaveDialogQuick)
         return refuse(QStringLiteral("请选择就诊医生！"));
     const WORKER_ITEM *doctor = Worker(Control(3043));

@@ -1,25 +1,27 @@
 // The charge dialog's arithmetic: totals of the items, card discounts per
 // line, the payment fields that follow each other, and the edits of the
-// items and debts grids. Amounts read back from controls and cells are
-// parsed in the C locale; text that is not a number reads as 0.
+// items and debts grids. The running totals read a text that is not an
+// amount as 0; the save refuses it at its field (TypedAmountsValid).
 #include "cdlg_charge.h"
 
 #include "chargemodule.h"
 
+#include "amountvalidator.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTabBar>
 
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -28,6 +30,14 @@ constexpr double kZero = 0.0001;
 constexpr double kMaxChange = 100.00;
 constexpr int kRightNegativeQuantity = 256;
 constexpr int kTotalsRefund = 3;
+
+// The fields the user types an amount into. Only the due (a refund with its
+// right) and the repaid debt take a minus; the payment parts do so only on a
+// refund receipt.
+constexpr int kSignedAmountEdits[] = {3002, 3003};
+constexpr int kPaymentPartEdits[] = {3005, 3004, 3055, 3007, 3068, 3069, 3070, 3048};
+// Texts shown and computed in the dialog keep up to six places.
+constexpr AmountRule kShownAmount{6, true};
 
 // Keeps the payment recomputation from running inside itself.
 int g_paymentGuard = 0;
@@ -41,9 +51,34 @@ QString Money(double value) { return QString::number(value, 'f', 2); }
 
 double CDlg_Charge::ParseAmount(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? value : 0;
+    return ::ParseAmount(text, kShownAmount).value_or(0);
+}
+
+void CDlg_Charge::AttachAmountRules()
+{
+    for (int id : kSignedAmountEdits)
+        CAmountValidator::Attach(static_cast<QLineEdit *>(Control(id)), AmountRule::Signed());
+    const AmountRule parts = m_nType == kTotalsRefund ? AmountRule::Signed() : AmountRule::Payment();
+    for (int id : kPaymentPartEdits)
+        CAmountValidator::Attach(static_cast<QLineEdit *>(Control(id)), parts);
+}
+
+// Every typed amount as its edit's rule reads it; the first refused one is
+// told at its field and nothing is saved.
+bool CDlg_Charge::TypedAmountsValid()
+{
+    for (const auto &ids : {std::span<const int>(kSignedAmountEdits), std::span<const int>(kPaymentPartEdits)}) {
+        for (int id : ids) {
+            auto *edit = static_cast<QLineEdit *>(Control(id));
+            if (!edit || ::ParseAmount(edit->text(), CAmountValidator::RuleOf(edit)))
+                continue;
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), windowTitle());
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
 }
 
 double CDlg_Charge::Amount(int id) const { return ParseAmount(Text(id)); }

@@ -7,12 +7,15 @@
 #include "pricelistdata.h"
 #include "standardrecord.h"
 
+#include "amountvalidator.h"
 #include "chainbranches.h"
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -135,9 +138,16 @@ void CDlg_Charge_Edit::BuildControls()
     });
     connect(save, &QPushButton::clicked, this, &CDlg_Charge_Edit::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto edit = [this](int id) { return static_cast<QLineEdit *>(Control(id)); };
+    // A price may be negative (a deduction), but never carries a unit or separator.
+    for (int id : {1108, 1109, 1110, 1111})
+        CAmountValidator::Attach(edit(id), AmountRule::Signed());
+    CColumnLimits::Apply(m_module.BusSend(), QStringLiteral("standard"),
+                         {std::pair{edit(1063), "name"}, std::pair{edit(1064), "alias"}, std::pair{edit(1065), "no"},
+                          std::pair{edit(1107), "spell"}, std::pair{edit(1008), "unit"}});
     // The pinyin follows every change of the name.
-    connect(static_cast<QLineEdit *>(Control(1063)), &QLineEdit::textChanged, this,
-            [this](const QString &name) { SetText(1107, COlbrecht::C2E(name)); });
+    connect(edit(1063), &QLineEdit::textChanged, this,
+            [this, edit](const QString &name) { SetText(1107, COlbrecht::SearchKey(name, edit(1107)->maxLength())); });
 }
 
 int CDlg_Charge_Edit::DoModal()
@@ -276,7 +286,7 @@ void CDlg_Charge_Edit::MakeReadOnly()
 
 bool CDlg_Charge_Edit::Checked(int id) const { return static_cast<QCheckBox *>(Control(id))->isChecked(); }
 
-double CDlg_Charge_Edit::Number(int id) const { return Text(id).trimmed().toDouble(); }
+double CDlg_Charge_Edit::Number(int id) const { return ParseAmount(Text(id), AmountRule::Signed()).value_or(0); }
 
 QString CDlg_Charge_Edit::Text(int id) const
 {
@@ -322,6 +332,13 @@ void CDlg_Charge_Edit::OnOK()
         ShowMessageBox(QStringLiteral("请选择收费分类！"), windowTitle());
         return;
     }
+    for (int id : {1108, 1109, 1110, 1111}) {
+        if (!ParseAmount(Text(id), AmountRule::Signed())) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), windowTitle());
+            Control(id)->setFocus();
+            return;
+        }
+    }
     CRecordsetLease recordset(m_module.BusSend());
     if (!recordset)
         return;
@@ -344,8 +361,8 @@ bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
     record->SetBStop(0);
     StoreInto(*record);
     if (!PriceListData::InsertIntoBranches(recordset, *record, TickedBranches(), m_shownSection)) {
+        ShowMessageBox(SaveFailureText(m_module.BusSend(), record), windowTitle());
         delete record;
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
         return false;
     }
     m_record = record;
@@ -371,9 +388,8 @@ bool CDlg_Charge_Edit::SaveEdit(IDbRecordset *recordset)
     const CTableRecord::WriteResult written = everyBranch ? PriceListData::UpdateEveryBranch(recordset, *m_record)
                                                           : PriceListData::Write(recordset, *m_record);
     if (written != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QString::fromUtf8(written == CTableRecord::WriteResult::ChangedElsewhere
-                                             ? SystemText::kChangedElsewhere
-                                             : SystemText::kOperationFailed),
+        ShowMessageBox(written == CTableRecord::WriteResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
+                                                                              : SaveFailureText(m_module.BusSend(), m_record),
                        windowTitle());
         return false;
     }

@@ -6,6 +6,7 @@
 #include "standardcache.h"
 #include "standardrecord.h"
 
+#include "columnlimits.h"
 #include "olbrecht.h"
 #include "qzndatabase.h"
 #include "recordsetlease.h"
@@ -63,7 +64,7 @@ int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
         record->SetId(id);
         record->SetName(name);
-        record->SetSpell(COlbrecht::C2E(name));
+        record->SetSpell(COlbrecht::SearchKey(name, CColumnLimits::MaxLengthOnBus(busSend, QStringLiteral("standard"), QStringLiteral("spell"))));
         record->SetUnit(Cell(book, "单位"));
         record->SetPrice(Number(book, "单价"));
         record->SetPrice2(Number(book, "单价2"));

@@ -4,6 +4,7 @@
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 
+#include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
 
@@ -89,7 +90,9 @@ CDlg_Class_New::CDlg_Class_New(CTreatmentCache &cache, CTreatTermRecord *row, co
         m_spell->setText(m_row->GetSpell());
     }
     connect(m_major, &QComboBox::currentIndexChanged, this, [this] { FillMinor(); });
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_spell->setText(COlbrecht::C2E(text)); });
+    CColumnLimits::Apply(TreatmentBus(), QStringLiteral("treat_term"), {std::pair{m_name, "name"}, std::pair{m_spell, "spell"}});
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_spell->setText(COlbrecht::SearchKey(text, m_spell->maxLength())); });
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

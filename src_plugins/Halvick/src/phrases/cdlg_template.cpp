@@ -5,6 +5,7 @@
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 
+#include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
 
@@ -89,7 +90,9 @@ void CDlg_Template::Build(const QString &parentId)
     }
     if (parentId.isEmpty() || m_class->currentIndex() < 0)
         m_class->setCurrentIndex(-1);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_spell->setText(COlbrecht::C2E(text)); });
+    CColumnLimits::Apply(TreatmentBus(), QStringLiteral("template"), {std::pair{m_name, "name"}, std::pair{m_spell, "spell"}});
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_spell->setText(COlbrecht::SearchKey(text, m_spell->maxLength())); });
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(560, 720);

@@ -2,8 +2,9 @@
 
 #include "treatmentsettings.h"
 
+#include "amountvalidator.h"
+
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,13 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Line spacing in lines: one digit, one decimal.
+constexpr AmountRule kLineTimesRule{1, false, false, 1};
+
+} // namespace
 
 CConfig::CConfig(TreatmentSettings &settings, QWidget *parent)
     : CSettingsPage(parent)
@@ -66,7 +74,7 @@ CConfig::CConfig(TreatmentSettings &settings, QWidget *parent)
         printLayout->addWidget(AddFlag(std::get<0>(flag), std::get<1>(flag), std::get<2>(flag)));
     printLayout->addWidget(m_note);
     auto *spacing = new QFormLayout;
-    m_lineTimes->setValidator(new QDoubleValidator(0.5, 5.0, 1, m_lineTimes));
+    CAmountValidator::Attach(m_lineTimes, kLineTimesRule);
     spacing->addRow(QStringLiteral("行距"), m_lineTimes);
     spacing->addRow(QStringLiteral("间距"), AddNumber(&TreatmentSettings::nBlockSpace));
     printLayout->addLayout(spacing);
@@ -132,7 +140,10 @@ bool CConfig::OnApply()
         m_settings.*number.value = number.edit->text().toInt();
     m_settings.strTitle = m_title->text();
     m_settings.strNote = m_note->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    m_settings.fPrintLineTimes = m_lineTimes->text().toDouble();
+    // Line spacing between half and five lines; anything else keeps the last.
+    const std::optional<double> lineTimes = ParseAmount(m_lineTimes->text(), kLineTimesRule);
+    if (lineTimes && *lineTimes >= 0.5 && *lineTimes <= 5.0)
+        m_settings.fPrintLineTimes = *lineTimes;
     m_settings.Save();
     SetModified(false);
     return true;

@@ -8,6 +8,7 @@
 #include "databasedlg.h"
 #include "dbidentity.h"
 #include "dbtexts.h"
+#include "mydbconn.h"
 #include "dlgselectserver.h"
 #include "localdb.h"
 
@@ -175,6 +176,7 @@ void CDbModule::OnHostExit()
 
 void CDbModule::OnGetRecordset(IDbRecordset **recordset)
 {
+    CMyDBConn::ForgetRefusedColumn();
     if (recordset)
         *recordset = m_pool.Acquire();
 }
@@ -189,6 +191,12 @@ void CDbModule::OnGetServerAddress(QString *address)
 {
     if (address)
         *address = ServerAddressAnswer(m_settings.Get().serverIP);
+}
+
+void CDbModule::OnTakeRefusedColumn(QString *column)
+{
+    if (column)
+        *column = CMyDBConn::TakeRefusedColumn();
 }
 
 void CDbModule::OnNewId(QString *id)

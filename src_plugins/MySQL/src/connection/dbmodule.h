@@ -36,6 +36,7 @@ public:
     void OnGetNamedRecordset(const char *name, IDbRecordset **recordset);
     void OnGetServerAddress(QString *address);
     void OnNewId(QString *id);
+    void OnTakeRefusedColumn(QString *column);
 
     CDbSettingsStore &Settings() { return m_settings; }
     CDbPool &Pool() { return m_pool; }

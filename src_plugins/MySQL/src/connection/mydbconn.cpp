@@ -7,7 +7,10 @@
 
 #include "trace.h"
 
+#include <QRegularExpression>
+
 #include <strings.h>
+
 
 namespace {
 const char *const kNoConnection = "_DB_:mysql数据库连接不正确!\n";
@@ -40,6 +43,41 @@ void CMyDBConn::CheckAlive()
         m_valid = false;
 }
 
+namespace {
+
+// Plain bytes: a thread_local with a destructor would keep the module from
+// being unloaded. Column names are at most 64 characters.
+thread_local char t_refusedColumn[256];
+
+// "Data too long for column 'spell' at row 1": a save the user can mend by
+// shortening a text, told apart from a failure of the server or network.
+void NoteRefusal(MYSQL *connection)
+{
+    const unsigned int code = mysql_errno(connection);
+    constexpr unsigned int kDataTooLong = 1406;
+    constexpr unsigned int kOutOfRange = 1264;
+    if (code != kDataTooLong && code != kOutOfRange)
+        return;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("column '([^']+)'")).match(QString::fromUtf8(mysql_error(connection)));
+    if (match.hasMatch())
+        qstrncpy(t_refusedColumn, match.captured(1).toUtf8().constData(), sizeof t_refusedColumn);
+}
+
+} // namespace
+
+QString CMyDBConn::TakeRefusedColumn()
+{
+    const QString column = QString::fromUtf8(t_refusedColumn);
+    t_refusedColumn[0] = '\0';
+    return column;
+}
+
+void CMyDBConn::ForgetRefusedColumn()
+{
+    t_refusedColumn[0] = '\0';
+}
+
 int32_t CMyDBConn::Query(const char *sql)
 {
     if (!m_connection) {
@@ -51,6 +89,7 @@ int32_t CMyDBConn::Query(const char *sql)
     if (mysql_query(m_connection, sql) != 0) {
         Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
               mysql_error(m_connection), static_cast<int>(mysql_errno(m_connection)));
+        NoteRefusal(m_connection);
         CheckAlive();
         return -1;
     }
@@ -75,6 +114,7 @@ bool CMyDBConn::Execute(const char *sql)
     if (mysql_query(m_connection, sql) != 0) {
         Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
               mysql_error(m_connection));
+        NoteRefusal(m_connection);
         CheckAlive();
         return false;
     }
@@ -99,6 +139,33 @@ const char *CMyDBConn::GetField(const char *column)
             return m_row[i] ? m_row[i] : kEmpty;
     }
     return kEmpty;
+}
+
+bool CMyDBConn::IsNumberField(const char *column)
+{
+    if (!m_result || !column)
+        return false;
+    const unsigned int count = mysql_num_fields(m_result);
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD *field = mysql_fetch_field_direct(m_result, i);
+        if (!field || !field->name || strcasecmp(field->name, column) != 0)
+            continue;
+        switch (field->type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
 }
 
 bool CMyDBConn::IsEOF()

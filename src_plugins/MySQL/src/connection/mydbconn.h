@@ -24,6 +24,7 @@ public:
     void MoveFirst() override;
     void Release() override;
     uint32_t GetAffectedRows() override;
+    bool IsNumberField(const char *column) override;
     virtual ~CMyDBConn();   // frees the result, closes the connection
 
     MYSQL *m_connection = nullptr;
@@ -31,6 +32,12 @@ public:
     std::atomic<bool> m_valid{false};   // cleared when a statement and a ping after it failed
 
     unsigned long long Identity() const;   // as the debug lines show it
+
+    // The column whose value the server last refused on this thread because
+    // it did not fit (too long, out of range); "" when none. Emptied by the
+    // taking and whenever the thread borrows a connection.
+    static QString TakeRefusedColumn();
+    static void ForgetRefusedColumn();
 
 private:
     void FreeResult();

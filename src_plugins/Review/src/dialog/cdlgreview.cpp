@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "tarrow.h"
@@ -412,7 +413,7 @@ void CDlgReview::OnSave()
         ShowWarning(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return;
     case CTableRecord::WriteResult::Failed:
-        ShowWarning(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowWarning(SaveFailureText(m_busSend, &m_record), windowTitle());
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "cdlgbatchview.h"
 #include "cdlgcheck.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "configxml.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -14,6 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
+#include "savefailure.h"
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
@@ -106,6 +108,9 @@ void CDlg_Store_Code::BuildLayout()
     m_plant = new QLineEdit(this);
     for (QLineEdit *edit : {m_min, m_priceIn, m_priceOut})
         StoreFormat::AcceptNumbers(edit, 0);
+    CColumnLimits::Apply(m_context.busSend, QStringLiteral("rescode"),
+                         {std::pair{m_name, "name"}, std::pair{m_spell, "spell"}, std::pair{m_number, "sNumber"},
+                          std::pair{m_size, "size"}, std::pair{m_unit, "unit"}, std::pair{m_plant, "plant"}});
     m_note = new QPlainTextEdit(this);
     m_note->setFixedHeight(50);
     m_howuse = new QComboBox(this);
@@ -409,7 +414,7 @@ void CDlg_Store_Code::OnFieldChanged()
 
 void CDlg_Store_Code::OnNameChanged()
 {
-    m_spell->setText(COlbrecht::C2E(m_name->text()));
+    m_spell->setText(COlbrecht::SearchKey(m_name->text(), m_spell->maxLength()));
     OnFieldChanged();
 }
 
@@ -590,7 +595,7 @@ bool CDlg_Store_Code::OnSave()
             != QMessageBox::Yes)
         return false;
     if (!SaveItem()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
         return false;
     }
     ShowItem();   // as stored, with its totals; Save is off again

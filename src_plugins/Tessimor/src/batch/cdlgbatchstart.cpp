@@ -1,11 +1,13 @@
 // Layout, checks and the run of the batch opening.
 #include "cdlgbatchstart.h"
 
+#include "amountvalidator.h"
 #include "batchnumbers.h"
 #include "cardopening.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "plancache.h"
+#include "systemtexts.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -109,6 +111,8 @@ void CDlgBatchStart::BuildControls()
     grid->addWidget(m_salesman, 1, 3);
     edit(kBatchAmount, "卡内本金", 2, 0)->setText(QStringLiteral("0.00"));
     edit(kBatchBonus, "卡内赠金", 2, 2)->setText(QStringLiteral("0.00"));
+    for (int id : {kBatchAmount, kBatchBonus})
+        CAmountValidator::Attach(Field(id), AmountRule::Payment());
     QLineEdit *openedAt = edit(kBatchOpenedAt, "开卡时间", 3, 0);
     openedAt->setReadOnly(true);
     openedAt->setText(HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -153,11 +157,18 @@ bool CDlgBatchStart::Validate()
         BatchTell("结束序号必须大于开始序号！");
         return false;
     }
-    if (Field(kBatchAmount)->text().toDouble() < 0) {
+    for (int id : {kBatchAmount, kBatchBonus}) {
+        if (!ParseAmount(Field(id)->text(), AmountRule::Signed())) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            Field(id)->setFocus();
+            return false;
+        }
+    }
+    if (ParseAmount(Field(kBatchAmount)->text(), AmountRule::Signed()) < 0) {
         BatchTell("卡内本金不能为负数!");
         return false;
     }
-    if (Field(kBatchBonus)->text().toDouble() < 0) {
+    if (ParseAmount(Field(kBatchBonus)->text(), AmountRule::Signed()) < 0) {
         BatchTell("赠送金额不能为负数!");
         return false;
     }
@@ -190,8 +201,8 @@ void CDlgBatchStart::OpenRange(qint64 first, qint64 last)
     CardOpening::Card card;
     card.planId = m_types->currentData().toString();
     card.planName = m_types->currentText();
-    card.amount = Field(kBatchAmount)->text().toDouble();
-    card.bonus = Field(kBatchBonus)->text().toDouble();
+    card.amount = ParseAmount(Field(kBatchAmount)->text(), AmountRule::Signed()).value_or(0);
+    card.bonus = ParseAmount(Field(kBatchBonus)->text(), AmountRule::Signed()).value_or(0);
     card.note = Field(kBatchNote)->text();
     card.saleman = m_salesman->currentData().toString();
     if (m_hasEnd->isChecked())

@@ -173,7 +173,9 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
     const QString oldCode = record.LoadedValue(QStringLiteral("code"));
     record.SetCode(card.code);
     const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
-        const bool renumbered = card.code != oldCode;
+        // Renumbered exactly when the card row's number is written: "00123"
+        // to "123" is a new number, and the history never moves without it.
+        const bool renumbered = record.ChangedColumns().contains(QStringLiteral("code"));
         if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
             return Result::CodeTaken;
         // Only the columns the user changed, and only while they still hold what the dialog read.

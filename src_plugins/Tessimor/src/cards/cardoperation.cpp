@@ -1,5 +1,7 @@
 #include "cardoperation.h"
 
+#include <cmath>
+
 #include "detachedrecord.h"
 #include "hostnow.h"
 #include "recordsetlease.h"
@@ -100,6 +102,11 @@ Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord
         return Result::Cancelled;
     if (request.checkPassword && Recordset::Field(rs, "password") != request.checkedPassword)
         return Result::WrongPassword;
+    // No mode moves money the other way by a minus, and a payment meets its charge exactly.
+    if (request.amount < 0 || request.bonus < 0)
+        return Result::WrongAmount;
+    if (request.charge && std::llround((request.amount + request.bonus) * 100) != std::llround(*request.charge * 100))
+        return Result::WrongAmount;
     const double money = Recordset::Field(rs, "curcurrency").toDouble();
     const double bonus = Recordset::Field(rs, "bonus").toDouble();
     const int points = Recordset::Field(rs, "npoints").toInt();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 enum CardOpType : int {
     CARD_OP_OPEN = 1,
@@ -39,6 +40,8 @@ struct Request {
     QString receipt;
     QString saleman;
     std::array<double, 9> payments{};   // recharge and refund
+    // A consumption paying a receipt: amount plus bonus must be this, to the cent.
+    std::optional<double> charge;
     // Modes that ask the password: the stored value the typed one was
     // checked against; another value under the lock refuses the operation.
     bool checkPassword = false;
@@ -46,7 +49,7 @@ struct Request {
     QString rehashedPassword;   // written with the operation: an old clear text matched
 };
 
-enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, Failed };
+enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, WrongAmount, Failed };
 
 struct Outcome {
     Result result = Result::Failed;

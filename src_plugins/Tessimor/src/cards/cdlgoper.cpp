@@ -1,6 +1,7 @@
 // Controls, checks and the carrying out of a card operation.
 #include "cdlgoper.h"
 
+#include "amountvalidator.h"
 #include "cardcode.h"
 #include "cardonlinerefresh.h"
 #include "cardoperation.h"
@@ -102,6 +103,8 @@ QString RefusalText(CardOperation::Result result)
         return Text("填写积分超过已有积分！");
     case CardOperation::Result::WrongPassword:
         return Text(kWrongPassword);
+    case CardOperation::Result::WrongAmount:
+        return Text(SystemText::kWrongAmount);
     default:
         return Text(SystemText::kOperationFailed);
     }
@@ -157,7 +160,7 @@ QPushButton *CDlgOper::Button(int id) const
 
 double CDlgOper::Number(int id) const
 {
-    return Edit(id)->text().trimmed().toDouble();
+    return ParseAmount(Edit(id)->text(), CAmountValidator::RuleOf(Edit(id))).value_or(0);
 }
 
 QLineEdit *CDlgOper::AddEdit(int id, const QString &label, int row, int column, bool readOnly)
@@ -257,6 +260,8 @@ void CDlgOper::BuildControls()
     connect(Button(kPrint), &QPushButton::clicked, this,
             [this] { CardVoucher::PrintCardOperation(m_busSend, m_cache, m_lastOperId); });
     connect(Button(2), &QPushButton::clicked, this, &CDlgOper::reject);
+    CAmountValidator::Attach(Edit(kAmount), AmountRule::Payment());
+    CAmountValidator::Attach(Edit(kBonus), AmountRule::Payment());
     connect(Edit(kAmount), &QLineEdit::textEdited, this, &CDlgOper::OnAmountChanged);
     connect(Edit(kBonus), &QLineEdit::textEdited, this, &CDlgOper::OnBonusChanged);
     QString user;
@@ -448,6 +453,10 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         ShowMessageBox(Text("找不到会员卡类型！"), QString());
         return false;
     }
+    if (SplitsPayment(m_opType) && m_paymentBox->HasWrongAmount()) {
+        ShowMessageBox(Text(SystemText::kWrongAmount), Text(kNotice));
+        return false;
+    }
     if (SplitsPayment(m_opType) && m_paymentBox->HasNegative()) {
         ShowMessageBox(m_opType == CARD_OP_RECHARGE
                            ? Text("充值方式中不能填写负数，填写负数表示【退款】，如果需要【退款】，请点击【退款】按钮！")
@@ -465,8 +474,19 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         ShowMessageBox(Text(kWrongPassword), QString());
         return false;
     }
+    for (int id : {kAmount, kBonus}) {
+        if (Edit(id)->isEnabled() && !ParseAmount(Edit(id)->text(), CAmountValidator::RuleOf(Edit(id)))) {
+            ShowMessageBox(Text(SystemText::kWrongAmount), Text(kNotice));
+            Edit(id)->setFocus();
+            return false;
+        }
+    }
     amount = Number(kAmount);
     bonus = Number(kBonus);
+    if (m_opType == CARD_OP_CONSUME && m_pay && std::llround((amount + bonus) * 100) != std::llround(m_pay->amount * 100)) {
+        ShowMessageBox(Text("会员卡支付金额与赠金之和须等于本次支付金额！"), Text(kNotice));
+        return false;
+    }
     const int typedPoints = Edit(kBonus)->text().trimmed().toInt();
     if (m_opType == CARD_OP_CONSUME) {
         if (m_card->GetCurcurrency() < amount) {
@@ -522,6 +542,8 @@ void CDlgOper::Operate()
     }
     request.payments = m_paymentBox->Values();
     request.saleman = m_paymentBox->SalesmanId();
+    if (m_opType == CARD_OP_CONSUME && m_pay)
+        request.charge = m_pay->amount;
     request.checkPassword = AsksPassword(m_opType);
     request.checkedPassword = m_card->GetPassword();
     if (request.checkPassword && CCardPassword::IsClearText(request.checkedPassword))

@@ -1,6 +1,7 @@
 // Controls, checks and saving of the card opening and change dialog.
 #include "cdlgstart.h"
 
+#include "amountvalidator.h"
 #include "asktext.h"
 #include "cardcode.h"
 #include "cardonlinerefresh.h"
@@ -12,6 +13,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "savefailure.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -181,6 +183,7 @@ void CDlgStart::BuildControls()
     }
     for (int id : {kStartPassword, kNewPassword, kConfirm})
         Edit(id)->setEchoMode(QLineEdit::Password);
+    CAmountValidator::Attach(Edit(kStartBonus), AmountRule::Payment());
     Edit(kConfirm)->hide();
     findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->hide();
     Edit(kCode)->installEventFilter(this);
@@ -411,8 +414,14 @@ void CDlgStart::SaveNew()
         ShowMessageBox(StartText("卡号不能为空!"), QString());
         return;
     }
-    card.amount = Edit(kStartAmount)->text().toDouble();
-    card.bonus = Edit(kStartBonus)->text().toDouble();
+    const std::optional<double> amount = ParseAmount(Edit(kStartAmount)->text(), AmountRule::Signed());
+    const std::optional<double> bonus = ParseAmount(Edit(kStartBonus)->text(), AmountRule::Signed());
+    if (!amount || !bonus || m_payments->HasWrongAmount()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QString());
+        return;
+    }
+    card.amount = *amount;
+    card.bonus = *bonus;
     if (card.amount < 0 || m_payments->HasNegative()) {
         ShowMessageBox(StartText("充值金额不能为负数!"), QString());
         return;
@@ -491,7 +500,7 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
         ShowMessageBox(StartText(SystemText::kChangedElsewhere), QString());
         return false;
     case CardOpening::Result::Failed:
-        ShowMessageBox(StartText(SystemText::kOperationFailed), QString());
+        ShowMessageBox(SaveFailureText(m_busSend), QString());
         return false;
     case CardOpening::Result::NoConnection:
         return false;

@@ -1,5 +1,7 @@
 #include "paymentsplit.h"
 
+#include "amountvalidator.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@ CPaymentSplit::CPaymentSplit(PFN_BUS_SEND busSend, const QString &title, QWidget
         m_edits[i] = new QLineEdit(this);
         m_edits[i]->setObjectName(QStringLiteral("edit%1").arg(id));
         m_edits[i]->setEnabled(i < 2);
+        CAmountValidator::Attach(m_edits[i], AmountRule::Payment());
         grid->addWidget(caption, i / 3, (i % 3) * 2);
         grid->addWidget(m_edits[i], i / 3, (i % 3) * 2 + 1);
         connect(m_edits[i], &QLineEdit::textChanged, this, [this] { emit SumChanged(Sum()); });
@@ -60,7 +63,7 @@ std::array<double, CPaymentSplit::kFields> CPaymentSplit::Values() const
 {
     std::array<double, kFields> values{};
     for (int i = 0; i < kFields; ++i)
-        values[i] = m_edits[i]->text().trimmed().toDouble();
+        values[i] = ParseAmount(m_edits[i]->text(), AmountRule::Signed()).value_or(0);
     return values;
 }
 
@@ -76,6 +79,15 @@ bool CPaymentSplit::HasNegative() const
 {
     for (double value : Values()) {
         if (value < 0)
+            return true;
+    }
+    return false;
+}
+
+bool CPaymentSplit::HasWrongAmount() const
+{
+    for (const QLineEdit *edit : m_edits) {
+        if (!ParseAmount(edit->text(), AmountRule::Signed()))
             return true;
     }
     return false;

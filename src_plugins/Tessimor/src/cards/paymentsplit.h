@@ -25,6 +25,7 @@ public:
     double Sum() const;
     std::array<double, kFields> Values() const;
     bool HasNegative() const;
+    bool HasWrongAmount() const;   // a text that is no amount ("50元", "1,234")
     QString SalesmanId() const;   // empty when none chosen
 
 signals:

@@ -1,5 +1,6 @@
 #include "cdlgdiscount.h"
 
+#include "amountvalidator.h"
 #include "cdlgitem.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -69,6 +70,20 @@ int PlanImage(CMembercatRecord &plan)
 void Say(const char *text)
 {
     ShowMessageBox(QString::fromUtf8(text), QString());
+}
+
+// Discount and point ratios keep four places.
+constexpr AmountRule kPlanRatio = AmountRule::Quantity(4);
+
+// The typed value of the edit, or the refusal told at it.
+std::optional<double> TypedPlanNumber(QLineEdit *edit, AmountRule rule)
+{
+    const std::optional<double> value = ParseAmount(edit->text(), rule);
+    if (!value) {
+        Say(SystemText::kWrongAmount);
+        edit->setFocus();
+    }
+    return value;
 }
 
 } // namespace
@@ -220,6 +235,9 @@ void CDlgDiscount::BuildForm(QGridLayout *form)
     m_usedTimes = edit(2045);
     m_usedTimes->setReadOnly(true);
     m_max = edit(2044);
+    CAmountValidator::Attach(m_feeRatio, kPlanRatio);
+    CAmountValidator::Attach(m_pointRatio, kPlanRatio);
+    CAmountValidator::Attach(m_max, AmountRule::Payment());
     m_round = new QCheckBox(QStringLiteral("折后金额保留整数"), this);
     m_round->setObjectName(QStringLiteral("check2107"));
 
@@ -532,11 +550,17 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
     plan.SetCatName(m_name->text());
     if (m_feeRatio->text().isEmpty())
         return Say("请填写整单折扣率！"), false;
-    plan.SetFeeRatio(m_feeRatio->text().toDouble());
+    const std::optional<double> feeRatio = TypedPlanNumber(m_feeRatio, kPlanRatio);
+    if (!feeRatio)
+        return false;
+    plan.SetFeeRatio(*feeRatio);
     if (m_card->isChecked()) {
         if (m_pointRatio->text().isEmpty())
             return Say("请填写积分系数！"), false;
-        plan.SetPointRatio(m_pointRatio->text().toDouble());
+        const std::optional<double> pointRatio = TypedPlanNumber(m_pointRatio, kPlanRatio);
+        if (!pointRatio)
+            return false;
+        plan.SetPointRatio(*pointRatio);
         plan.SetType(kEditorPlanTypeCard);
     } else {
         QString start = m_start->date().toString(QString::fromUtf8(kPlanDateForm));
@@ -551,7 +575,10 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
         plan.SetTimes(m_times->text().toInt());
         plan.SetPointRatio(0);
     }
-    plan.SetValue(QStringLiteral("max"), QString::number(m_max->text().toDouble(), 'f', 6));
+    const std::optional<double> max = TypedPlanNumber(m_max, AmountRule::Payment());
+    if (!max)
+        return false;
+    plan.SetValue(QStringLiteral("max"), QString::number(*max, 'f', 6));
     plan.SetValue(QStringLiteral("bRound"), m_round->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     plan.SetBActive(m_active->isChecked() ? 1 : 0);
     if (isNew)

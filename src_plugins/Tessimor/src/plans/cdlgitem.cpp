@@ -1,7 +1,9 @@
 #include "cdlgitem.h"
 
+#include "amountvalidator.h"
 #include "discountitemrecord.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -126,6 +128,9 @@ void CDlgItem::BuildControls()
     connect(m_charge, &QComboBox::currentIndexChanged, this, &CDlgItem::Changed);
     for (QLineEdit *edit : {m_year, m_total, m_rate, m_price, m_off})
         connect(edit, &QLineEdit::textChanged, this, &CDlgItem::Changed);
+    CAmountValidator::Attach(m_rate, AmountRule::Quantity(4));
+    CAmountValidator::Attach(m_price, AmountRule::Payment());
+    CAmountValidator::Attach(m_off, AmountRule::Payment());
     // The amount kinds only switch their edits; a change is a typed value.
     const std::pair<QRadioButton *, QLineEdit *> kinds[] = {{m_rateRadio, m_rate}, {m_priceRadio, m_price}, {m_offRadio, m_off}};
     for (const auto &kind : kinds) {
@@ -274,7 +279,10 @@ bool CDlgItem::ReadAmount()
             continue;
         if (amount.edit->text().isEmpty())
             return Refuse(amount.missing);
-        m_item.SetValue(QStringLiteral("sum"), QString::number(amount.edit->text().toDouble(), 'f', 6));
+        const std::optional<double> sum = ParseAmount(amount.edit->text(), CAmountValidator::RuleOf(amount.edit));
+        if (!sum)
+            return Refuse(SystemText::kWrongAmount);
+        m_item.SetValue(QStringLiteral("sum"), QString::number(*sum, 'f', 6));
         m_item.SetValue(QStringLiteral("radio"), QString::number(amount.kind));
     }
     return true;
