@@ -5,8 +5,10 @@
 
 #include "labcatalogue.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
 {
@@ -52,6 +54,51 @@ TEST_F(OrderViewTest, TheFeeFollowsTheTeethOnlyForWhoMaySeeIt)
             view->ToothPicker()->ConvertPos(2, tooth);
         EXPECT_EQ(Edit(2194)->text(), QStringLiteral("3"));
         EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee)) << c.feeRight;
+        view.reset();
+    }
+}
+
+// A fee clicked into is typed over; typed by hand it stands against later
+// teeth, until another product is chosen.
+TEST_F(OrderViewTest, ATypedFeeReplacesTheShownOneAndOutlivesTheQuantity)
+{
+    OpenView();
+    QApplication::setActiveWindow(view.get());
+    EnterNewOrder();
+    view->ToothPicker()->ConvertPos(1, 1);
+    QLineEdit *fee = Edit(2192);
+    ASSERT_EQ(fee->text(), QStringLiteral("300.00"));
+    QTest::mouseClick(fee, Qt::LeftButton, Qt::NoModifier, QPoint(fee->width() - 4, fee->height() / 2));
+    QTest::keyClicks(fee, QStringLiteral("450"));
+    EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    view->ToothPicker()->ConvertPos(1, 2);
+    EXPECT_EQ(Edit(2194)->text(), QStringLiteral("2"));
+    EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select concat_ws(' ',quantity,cost) from task"), QStringLiteral("2 450.00"));
+    view->NewOrder();
+    Choose(2042, QString());
+    Choose(1066, QStringLiteral("t1"));
+    Choose(1065, QStringLiteral("p1"));
+    view->ToothPicker()->ConvertPos(1, 1);
+    Edit(2194)->setFocus();
+    QTest::mouseClick(fee, Qt::LeftButton, Qt::NoModifier, QPoint(4, fee->height() / 2));
+    QTest::keyClicks(fee, QStringLiteral("99"));
+    Choose(1065, QStringLiteral("p2"));
+    EXPECT_EQ(fee->text(), QStringLiteral("100.00")) << "another product prices anew";
+}
+
+// Closing the view's tab with a filled order asks first; yes saves it.
+TEST_F(OrderViewTest, ClosingWithAFilledOrderAsksToSave)
+{
+    for (const QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        OpenView();
+        EnterNewOrder();
+        boxes.clear();
+        answer = reply;
+        EXPECT_TRUE(view->close());
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("加工单内容已被修改，需要保存吗？")});
+        EXPECT_EQ(db.Value("select count(*) from task"), reply == QMessageBox::Yes ? QStringLiteral("1") : QStringLiteral("0"));
         view.reset();
     }
 }

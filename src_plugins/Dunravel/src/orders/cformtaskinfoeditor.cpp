@@ -64,6 +64,7 @@ void CFormTaskInfo::NewOrder()
     m_order.SetPatient(patient.id);
     m_order.SetPatName(patient.name);
     m_editable = true;
+    m_feeTyped = false;
     EnableEditor(true);
     m_steps->SetRowCount(1);
     m_steps->Refresh();
@@ -100,7 +101,7 @@ void CFormTaskInfo::OnFieldChanged(int controlId)
     if (m_loading || !m_mayEdit)
         return;
     const int state = m_order.GetClearState();
-    if ((controlId == 2194 || controlId == 1065) && state != 1 && state != 2
+    if ((controlId == 1065 || (controlId == 2194 && !m_feeTyped)) && state != 1 && state != 2
         && CheckRight(m_busSend, kEditorRightFee, false))
         RecalcFee();
     SetModified(true);
@@ -138,6 +139,7 @@ void CFormTaskInfo::FillProducts()
 
 void CFormTaskInfo::OnProductChanged()
 {
+    m_feeTyped = false;
     if (CTaskTermRecord *product = LabCatalogue::FindTaskTerm(ChosenId(1065)))
         static_cast<QLineEdit *>(Control(2198))->setText(product->GetPeriod());
     OnFieldChanged(1065);
@@ -285,7 +287,7 @@ void CFormTaskInfo::DeleteOrder()
 void CFormTaskInfo::RecalcFeeWhileOpen()
 {
     const int state = m_order.GetClearState();
-    if (state != 1 && state != 2 && CheckRight(m_busSend, kEditorRightFee, false))
+    if (state != 1 && state != 2 && !m_feeTyped && CheckRight(m_busSend, kEditorRightFee, false))
         RecalcFee();
 }
 
