@@ -133,12 +133,36 @@ TEST_F(OrderViewTest, EachMissingChoiceIsAskedForInTurnAndNothingIsStored)
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("请选择加工厂！"), QStringLiteral("请选择医生！"),
                                   QStringLiteral("请选择订单类型！"), QStringLiteral("请选择修复体！")}));
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
-    // Another lab empties type and product again.
+    // Another lab keeps the public type and its product.
     Choose(2042, QString());
-    EXPECT_EQ(Box(1065)->currentIndex(), -1);
+    EXPECT_EQ(Box(1065)->currentData().toString(), QStringLiteral("p1"));
+}
+
+// As a user fills the form: 加工厂 left at 待定, the type picked with the
+// keyboard, then the lab, then the lab's own type whose product is named
+// unlike it. The products always follow the type shown.
+TEST_F(OrderViewTest, ProductsFollowTheTypeShownWhicheverWayItWasChosen)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t3',5,0,'烤瓷冠','','lab1',1,0),('p3',6,1,'钴铬烤瓷冠','t3','lab1',1,450)"));
+    OpenView();
+    view->NewOrder();
+    QTest::keyClick(Box(1066), Qt::Key_Down);
+    EXPECT_EQ(Box(1066)->currentData().toString(), QStringLiteral("t1"));
+    EXPECT_EQ(Box(1065)->count(), 2);
+    Choose(2042, QStringLiteral("lab1"));
+    EXPECT_EQ(Box(1066)->currentData().toString(), QStringLiteral("t1")) << "still offered by the lab";
+    EXPECT_EQ(Box(1065)->count(), 2);
+    QTest::keyClick(Box(1066), Qt::Key_Home);
+    EXPECT_EQ(Box(1066)->currentText(), QStringLiteral("*烤瓷冠"));
+    ASSERT_EQ(Box(1065)->count(), 1);
+    EXPECT_EQ(Box(1065)->itemText(0), QStringLiteral("钴铬烤瓷冠"));
+    QTest::keyClick(Box(1065), Qt::Key_Down);
+    view->ToothPicker()->ConvertPos(1, 1);
+    Choose(1105, QStringLiteral("d1"));
     view->SaveOrder();
-    EXPECT_EQ(boxes.last(), QStringLiteral("请选择订单类型！"));
-    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.Value("select concat_ws(' ',plant,category,type,cost) from task"), QStringLiteral("lab1 t3 p3 450.00"));
 }
 
 TEST_F(OrderViewTest, ASettledOrderKeepsProductAndQuantityAsStored)

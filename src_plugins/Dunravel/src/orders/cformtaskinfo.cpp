@@ -203,7 +203,8 @@ void CFormTaskInfo::Connect()
     connect(m_images, &CQZNImageBox::notify, this, &CFormTaskInfo::OnImageNotify);
     connect(m_teeth, &CTrevassa::trevassaNotify, this, &CFormTaskInfo::OnTeethChanged);
     connect(Combo(2042), qOverload<int>(&QComboBox::activated), this, [this] { OnLabChanged(); });
-    connect(Combo(1066), qOverload<int>(&QComboBox::activated), this, [this] { FillProducts(); });
+    // The products follow the type shown however it came to be shown.
+    connect(Combo(1066), &QComboBox::currentIndexChanged, this, [this] { FillProducts(); });
     connect(Combo(1065), qOverload<int>(&QComboBox::activated), this, [this] { OnProductChanged(); });
     for (int id : {1105, 1106, 1111, 1112}) {
         connect(Combo(id), qOverload<int>(&QComboBox::activated), this, [this, id] { OnFieldChanged(id); });

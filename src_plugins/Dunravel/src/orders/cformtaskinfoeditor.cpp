@@ -118,12 +118,18 @@ void CFormTaskInfo::RecalcFee()
     box->setText(FormatAmount(fee));
 }
 
+// The type and product chosen stay while the lab chosen still offers them.
 void CFormTaskInfo::OnLabChanged()
 {
     OnFieldChanged(0);
     if (Combo(2042)->currentIndex() < 0)
         return;
+    const QString type = ChosenId(1066), product = ChosenId(1065);
     FillOrderTypes();
+    if (type.isEmpty() || Combo(1066)->findData(type) < 0)
+        return;
+    SelectById(1066, type);
+    SelectById(1065, product);
 }
 
 void CFormTaskInfo::FillOrderTypes()
