@@ -459,11 +459,22 @@ void CmEdit::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
+// A click into the part not yet typed starts at its first cell, so that
+// digits typed next fill the field from there instead of landing mid-way.
 void CmEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !hasSelectedText())
-        m_caret = PositionOfCursor(cursorPosition());
     QLineEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || hasSelectedText())
+        return;
+    m_caret = PositionOfCursor(cursorPosition());
+    const std::u32string cells = ToCells(text());
+    for (int i = 0; i < m_caret && i < PositionCount(); ++i) {
+        if (!m_positions[size_t(i)].literal && (size_t(i) >= cells.size() || cells[size_t(i)] == m_prompt)) {
+            m_caret = i;
+            setCursorPosition(CursorOf(m_caret));
+            break;
+        }
+    }
 }
 
 void CmEdit::mouseDoubleClickEvent(QMouseEvent *)

@@ -146,6 +146,10 @@ void CViewRegistry::Close(QWidget *view)
     QMdiSubWindow *frame = frameOf(view);
     if (!frame)
         return;
+    // The view's close event asks about unsaved edits and may keep it open.
+    const QPointer<QMdiSubWindow> held(frame);
+    if (!view->close() || !held)
+        return;
     delete frame;   // takes the view and, through forgetFrame, its tab
     if (!m_area->activeSubWindow()) {
         const QList<QMdiSubWindow *> recent = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);

@@ -11,6 +11,7 @@
 #include "viewbar.h"
 #include "viewregistry.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,22 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
+};
+
+// Asked on closing; keeps itself open while closing is refused.
+class AskingView : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit AskingView(QWidget *parent = nullptr) : QWidget(parent) {}
+    static inline int asked = 0;
+    static inline bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        event->setAccepted(!refuse);
+    }
 };
 
 class NotBuildableView : public QWidget {   // no invokable constructor
@@ -212,6 +229,20 @@ TEST_F(MainWindowTest, ViewClosedAnyWayLosesItsTab)
     frame->views()->frameOf(frame->viewBar()->tabs().at(0).view)->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // as the event loop does
     EXPECT_TRUE(tabTitles().isEmpty());
+    EXPECT_EQ(frame->views()->count(), 0);
+}
+
+TEST_F(MainWindowTest, TheCloseMarkAsksTheViewWhichMayStayOpen)
+{
+    startHost();
+    send(PM_VIEW_OPEN_NEW, &AskingView::staticMetaObject, "加工单");
+    AskingView::asked = 0;
+    for (const bool refuse : {true, false}) {
+        AskingView::refuse = refuse;
+        click(frame->viewBar(), CViewBar::closeMarkOf(frame->viewBar()->tabs().at(0).rect).center());
+        EXPECT_EQ(tabTitles(), refuse ? QStringList{"加工单"} : QStringList()) << refuse;
+    }
+    EXPECT_EQ(AskingView::asked, 2);
     EXPECT_EQ(frame->views()->count(), 0);
 }
 

@@ -110,6 +110,32 @@ TEST_F(MaskedEditTest, ADigitTypedOverAnEarlierOneIsCheckedToo)
     EXPECT_NE(edit->GetData(), QStringLiteral("20240231"));
 }
 
+// A click into the untyped part starts at its first cell; a click among typed
+// digits stays where it fell. The date typed then is taken whole.
+TEST_F(MaskedEditTest, AClickIntoTheEmptyPartStartsAtItsFirstCell)
+{
+    struct Case {
+        const char *data;
+        int clickedCell;   // where the mouse falls
+        const char *typed;
+        const char *back;
+    } const cases[] = {
+        {"", 6, "19850312", "19850312"},
+        {"", 10, "19850312", "19850312"},
+        {"1985", 8, "0312", "19850312"},
+        {"19850312", 0, "2001", "20010312"},
+    };
+    for (const Case &c : cases) {
+        Init(CEditDate::DateMask, c.data);
+        const QFontMetrics metrics(edit->font());
+        const int x = 4 + metrics.horizontalAdvance(edit->text().left(c.clickedCell));   // frame and margin
+        edit->setCursorPosition(0);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, edit->height() / 2));
+        Type(c.typed);
+        EXPECT_EQ(edit->GetData(), QString::fromUtf8(c.back)) << c.data << " clicked at " << c.clickedCell;
+    }
+}
+
 TEST_F(MaskedEditTest, EditingKeys)
 {
     Init();

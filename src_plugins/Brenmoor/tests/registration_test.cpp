@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <cstring>
 
@@ -443,6 +444,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AgeCase{nullptr, "19850825", "30", "19850825", false},
                       AgeCase{nullptr, "19841001", "31", "19841001", false},
                       AgeCase{nullptr, "20990101", "", "", true}));   // a future birthday: negative age
+
+// Typed digit by digit where the user clicked, over an empty birthday or one
+// the age filled in: the passing dates on the way are not judged, the date
+// left behind is.
+TEST_F(NewPatientTest, ABirthdayTypedWholeIsKeptAndJudgedOnLeaving)
+{
+    const struct {
+        const char *age;      // typed first, or nullptr
+        bool clickAtStart;
+        const char *typed;
+        const char *shownBirthday;
+        const char *shownAge;
+        bool refused;
+    } cases[] = {{nullptr, false, "19900512", "19900512", "25", false},
+                 {"30", true, "20010603", "20010603", "14", false},
+                 {nullptr, true, "20990101", "", "", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDlg_NewPatient dialog(true, true, nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *birthday = dialog.findChild<CEditDate *>("birthday");
+        if (c.age)
+            QTest::keyClicks(Edit(dialog, "age"), QString::fromUtf8(c.age));
+        const QPoint at = c.clickAtStart ? QPoint(3, birthday->height() / 2) : birthday->rect().center();
+        QTest::mouseClick(birthday, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::keyClicks(birthday, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(capture.TakeBoxTexts().isEmpty()) << "nothing asked while typing";
+        Edit(dialog, "name")->setFocus();
+        EXPECT_EQ(birthday->GetData(), QString::fromUtf8(c.shownBirthday));
+        EXPECT_EQ(Edit(dialog, "age")->text(), QString::fromUtf8(c.shownAge));
+        EXPECT_EQ(capture.TakeBoxTexts(), c.refused ? QStringList{kAgeRange} : QStringList());
+    }
+}
 
 TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
 {

@@ -5,9 +5,11 @@
 
 #include "labcatalogue.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
 {
@@ -53,6 +55,51 @@ TEST_F(OrderViewTest, TheFeeFollowsTheTeethOnlyForWhoMaySeeIt)
             view->ToothPicker()->ConvertPos(2, tooth);
         EXPECT_EQ(Edit(2194)->text(), QStringLiteral("3"));
         EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee)) << c.feeRight;
+        view.reset();
+    }
+}
+
+// A fee clicked into is typed over; typed by hand it stands against later
+// teeth, until another product is chosen.
+TEST_F(OrderViewTest, ATypedFeeReplacesTheShownOneAndOutlivesTheQuantity)
+{
+    OpenView();
+    QApplication::setActiveWindow(view.get());
+    EnterNewOrder();
+    view->ToothPicker()->ConvertPos(1, 1);
+    QLineEdit *fee = Edit(2192);
+    ASSERT_EQ(fee->text(), QStringLiteral("300.00"));
+    QTest::mouseClick(fee, Qt::LeftButton, Qt::NoModifier, QPoint(fee->width() - 4, fee->height() / 2));
+    QTest::keyClicks(fee, QStringLiteral("450"));
+    EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    view->ToothPicker()->ConvertPos(1, 2);
+    EXPECT_EQ(Edit(2194)->text(), QStringLiteral("2"));
+    EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    view->SaveOrder();
+    EXPECT_EQ(db.Value("select concat_ws(' ',quantity,cost) from task"), QStringLiteral("2 450.00"));
+    view->NewOrder();
+    Choose(2042, QString());
+    Choose(1066, QStringLiteral("t1"));
+    Choose(1065, QStringLiteral("p1"));
+    view->ToothPicker()->ConvertPos(1, 1);
+    Edit(2194)->setFocus();
+    QTest::mouseClick(fee, Qt::LeftButton, Qt::NoModifier, QPoint(4, fee->height() / 2));
+    QTest::keyClicks(fee, QStringLiteral("99"));
+    Choose(1065, QStringLiteral("p2"));
+    EXPECT_EQ(fee->text(), QStringLiteral("100.00")) << "another product prices anew";
+}
+
+// Closing the view's tab with a filled order asks first; yes saves it.
+TEST_F(OrderViewTest, ClosingWithAFilledOrderAsksToSave)
+{
+    for (const QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        OpenView();
+        EnterNewOrder();
+        boxes.clear();
+        answer = reply;
+        EXPECT_TRUE(view->close());
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("加工单内容已被修改，需要保存吗？")});
+        EXPECT_EQ(db.Value("select count(*) from task"), reply == QMessageBox::Yes ? QStringLiteral("1") : QStringLiteral("0"));
         view.reset();
     }
 }
@@ -123,12 +170,36 @@ TEST_F(OrderViewTest, EachMissingChoiceIsAskedForInTurnAndNothingIsStored)
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("请选择加工厂！"), QStringLiteral("请选择医生！"),
                                   QStringLiteral("请选择订单类型！"), QStringLiteral("请选择修复体！")}));
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
-    // Another lab empties type and product again.
+    // Another lab keeps the public type and its product.
     Choose(2042, QString());
-    EXPECT_EQ(Box(1065)->currentIndex(), -1);
+    EXPECT_EQ(Box(1065)->currentData().toString(), QStringLiteral("p1"));
+}
+
+// As a user fills the form: 加工厂 left at 待定, the type picked with the
+// keyboard, then the lab, then the lab's own type whose product is named
+// unlike it. The products always follow the type shown.
+TEST_F(OrderViewTest, ProductsFollowTheTypeShownWhicheverWayItWasChosen)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task_term(id,code,class,name,parent,domain,bShow,price) VALUES"
+                        "('t3',5,0,'烤瓷冠','','lab1',1,0),('p3',6,1,'钴铬烤瓷冠','t3','lab1',1,450)"));
+    OpenView();
+    view->NewOrder();
+    QTest::keyClick(Box(1066), Qt::Key_Down);
+    EXPECT_EQ(Box(1066)->currentData().toString(), QStringLiteral("t1"));
+    EXPECT_EQ(Box(1065)->count(), 2);
+    Choose(2042, QStringLiteral("lab1"));
+    EXPECT_EQ(Box(1066)->currentData().toString(), QStringLiteral("t1")) << "still offered by the lab";
+    EXPECT_EQ(Box(1065)->count(), 2);
+    QTest::keyClick(Box(1066), Qt::Key_Home);
+    EXPECT_EQ(Box(1066)->currentText(), QStringLiteral("*烤瓷冠"));
+    ASSERT_EQ(Box(1065)->count(), 1);
+    EXPECT_EQ(Box(1065)->itemText(0), QStringLiteral("钴铬烤瓷冠"));
+    QTest::keyClick(Box(1065), Qt::Key_Down);
+    view->ToothPicker()->ConvertPos(1, 1);
+    Choose(1105, QStringLiteral("d1"));
     view->SaveOrder();
-    EXPECT_EQ(boxes.last(), QStringLiteral("请选择订单类型！"));
-    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.Value("select concat_ws(' ',plant,category,type,cost) from task"), QStringLiteral("lab1 t3 p3 450.00"));
 }
 
 TEST_F(OrderViewTest, ASettledOrderKeepsProductAndQuantityAsStored)

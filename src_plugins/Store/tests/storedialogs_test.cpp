@@ -458,3 +458,40 @@ TEST_F(StoreDialogTest, AStockInStoresTheQuantityAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+// A stock-in refused for its missing supplier keeps its typed lines unless
+// the user agrees to lose them; lines of a document are not asked about.
+TEST_F(StoreDialogTest, ClosingWithUnsavedTypedLinesAsksFirst)
+{
+    const QString question = QStringLiteral("物品明细尚未保存，关闭后将丢失。确定要关闭吗？");
+    AnswerForms([](CDlgStoreDetail &form) {
+        form.Edit("quantity")->setText(QStringLiteral("2"));
+        form.Edit("inPrice")->setText(QStringLiteral("2"));
+    });
+    for (const bool agree : {false, true}) {
+        auto dialog = Open(STOCK_OP_IN);
+        ASSERT_TRUE(opened);
+        dialog->OnItemPicked(QStringLiteral("i1"));
+        AnswerBoxes(agree);
+        EXPECT_EQ(dialog->OnOK(), QStringLiteral("请选择供应商！"));
+        boxes.clear();
+        dialog->reject();
+        EXPECT_EQ(boxes, QStringList{question}) << agree;
+        EXPECT_EQ(open == nullptr, agree) << "closed only when the user agrees";
+        EXPECT_EQ(dialog->Lines().size(), 1);
+        if (!agree) {
+            dialog->Supplier()->setCurrentIndex(0);
+            EXPECT_EQ(dialog->OnOK(), QString()) << "the kept lines are saved";
+            EXPECT_EQ(db.Value(QStringLiteral("select count(*) from store_sheet")), QStringLiteral("1"));
+        }
+    }
+    boxes.clear();
+    auto empty = Open(STOCK_OP_IN);
+    empty->reject();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(open, nullptr);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "formatamount.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "workername.h"
 
 namespace {
@@ -134,7 +135,8 @@ void CFormMaintenance::ShowRecord(int row, CTableRecord &record)
     }
 }
 
-// Empty optional dates are left out, so the stored ones stay.
+// Empty optional dates are left out, so the stored ones stay; an entry date
+// never typed is the day the row is saved.
 void CFormMaintenance::TakeRow(int row, CTableRecord &record)
 {
     auto &repair = static_cast<CDeviceMaintenanceRecord &>(record);
@@ -151,5 +153,7 @@ void CFormMaintenance::TakeRow(int row, CTableRecord &record)
         repair.SetDateFinish(finished);
     if (const QString registered = CellDate(row, kMaintenanceDateRegist); !registered.isEmpty())
         repair.SetDateRegist(registered);
+    else if (repair.GetDateRegist().isEmpty())
+        repair.SetDateRegist(HostNow(m_busSend).date().toString(Qt::ISODate));
     repair.SetCost(grid->GetItemText(row, kMaintenanceCost).toDouble());
 }

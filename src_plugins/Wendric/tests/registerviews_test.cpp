@@ -238,3 +238,22 @@ TEST_F(RegisterViewsTest, RepairCostKeepsItsCentsWhenQueriedAgain)
         EXPECT_EQ(db.Value(QStringLiteral("SELECT cost FROM device_maintenance")), QString::fromUtf8(c.stored)) << c.typed;
     }
 }
+
+// A repair saved without its entry date gets the day of the save; a typed one
+// is stored as typed.
+TEST_F(RegisterViewsTest, RepairEntryDateIsTodayUnlessTyped)
+{
+    CFormMaintenance view(&CTestBus::BusSend, nullptr);
+    Edit(view, 1, 1, QStringLiteral("牙椅"));
+    Edit(view, 1, 5, kToday);
+    Edit(view, 2, 1, QStringLiteral("灯"));
+    Edit(view, 2, 5, kToday);
+    Edit(view, 2, 11, QStringLiteral("2026-01-05"));
+    view.OnSave();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(Rows("select title,date_regist from device_maintenance order by title"),
+              (QStringList{"灯|2026-01-05", "牙椅|" + kToday}));
+    view.OnQuery();
+    const int chair = view.Grid()->GetItemText(1, 1) == QStringLiteral("牙椅") ? 1 : 2;
+    EXPECT_EQ(view.Grid()->GetItemText(chair, 11), kToday);
+}

@@ -258,6 +258,7 @@ QWidget *CDlg_NewPatient::BuildPatientBox()
     connect(nameEdit, &QLineEdit::textChanged, this, &CDlg_NewPatient::OnNameChanged);
     connect(ageEdit, &QLineEdit::textChanged, this, &CDlg_NewPatient::OnAgeChanged);
     connect(birthdayEdit, &QLineEdit::textChanged, this, &CDlg_NewPatient::OnBirthdayChanged);
+    birthdayEdit->installEventFilter(this);
     return box;
 }
 
@@ -658,7 +659,25 @@ void CDlg_NewPatient::OnAgeChanged()
     ageGuard = false;
 }
 
+// While the user types, digits typed over a date pass through dates out of
+// range (1985 becomes 2985 on the way to 2001): those are judged only when the
+// user leaves the field.
 void CDlg_NewPatient::OnBirthdayChanged()
+{
+    TakeBirthday(!birthdayEdit->hasFocus());
+}
+
+bool CDlg_NewPatient::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == birthdayEdit && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            TakeBirthday(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDlg_NewPatient::TakeBirthday(bool judge)
 {
     if (!newPatient || ageGuard)
         return;
@@ -673,9 +692,11 @@ void CDlg_NewPatient::OnBirthdayChanged()
         const double days = QDateTime(date, QTime(0, 0)).msecsTo(HostNow(PatientBus())) / 86400000.0;
         const QString age = QString::asprintf("%.0f", days / 365);
         if (LeadingNumber(age) < 0 || LeadingNumber(age) > 120) {
-            ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
-            birthdayEdit->SetData(QString());
             ageEdit->clear();
+            if (judge) {
+                ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
+                birthdayEdit->SetData(QString());
+            }
         } else {
             ageEdit->setText(age);
         }

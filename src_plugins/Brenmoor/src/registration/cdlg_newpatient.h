@@ -68,9 +68,13 @@ public slots:
     void OnNameChanged();
     void OnAgeChanged();
     void OnBirthdayChanged();
+    // The age of the birthday shown; out of range it is refused when judged,
+    // else only the age is cleared (a date still being typed).
+    void TakeBirthday(bool judge);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct PURPOSE_ITEM {

@@ -203,7 +203,8 @@ void CFormTaskInfo::Connect()
     connect(m_images, &CQZNImageBox::notify, this, &CFormTaskInfo::OnImageNotify);
     connect(m_teeth, &CTrevassa::trevassaNotify, this, &CFormTaskInfo::OnTeethChanged);
     connect(Combo(2042), qOverload<int>(&QComboBox::activated), this, [this] { OnLabChanged(); });
-    connect(Combo(1066), qOverload<int>(&QComboBox::activated), this, [this] { FillProducts(); });
+    // The products follow the type shown however it came to be shown.
+    connect(Combo(1066), &QComboBox::currentIndexChanged, this, [this] { FillProducts(); });
     connect(Combo(1065), qOverload<int>(&QComboBox::activated), this, [this] { OnProductChanged(); });
     for (int id : {1105, 1106, 1111, 1112}) {
         connect(Combo(id), qOverload<int>(&QComboBox::activated), this, [this, id] { OnFieldChanged(id); });
@@ -222,6 +223,8 @@ void CFormTaskInfo::Connect()
     }
     for (int id : {2194, 2198, 2196, 2192})
         connect(static_cast<QLineEdit *>(Control(id)), &QLineEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
+    connect(static_cast<QLineEdit *>(Control(2192)), &QLineEdit::textEdited, this, [this] { m_feeTyped = true; });
+    Control(2192)->installEventFilter(this);
     for (int id : {2193, 2197})
         connect(static_cast<QPlainTextEdit *>(Control(id)), &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     for (int id : {2003, 2005, 2004})
@@ -240,6 +243,21 @@ void CFormTaskInfo::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     OnInitialUpdate();
+}
+
+// The fee is typed over, not after, the amount shown. A click that brings the
+// focus places the cursor on its press, so the release selects again.
+bool CFormTaskInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *fee = static_cast<QLineEdit *>(Control(2192));
+    if (watched == fee && event->type() == QEvent::FocusIn) {
+        fee->selectAll();
+        m_feeClicked = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+    } else if (watched == fee && event->type() == QEvent::MouseButtonRelease && m_feeClicked) {
+        m_feeClicked = false;
+        fee->selectAll();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CFormTaskInfo::resizeEvent(QResizeEvent *event)
@@ -452,6 +470,7 @@ void CFormTaskInfo::OnOrderTabChanged(int index)
 
 void CFormTaskInfo::LoadOrder(const QString &orderId)
 {
+    m_feeTyped = false;
     m_steps->SetRowCount(1);
     if (orderId.isEmpty()) {
         EnableEditor(false);

@@ -95,6 +95,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateChildren();
@@ -158,4 +159,7 @@ private:
     bool m_editable = false;
     bool m_loading = false;
     bool m_mayEdit = false;
+    // A fee typed by hand stands until another product is chosen.
+    bool m_feeTyped = false;
+    bool m_feeClicked = false;
 };

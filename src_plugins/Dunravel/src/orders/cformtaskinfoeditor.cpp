@@ -64,6 +64,7 @@ void CFormTaskInfo::NewOrder()
     m_order.SetPatient(patient.id);
     m_order.SetPatName(patient.name);
     m_editable = true;
+    m_feeTyped = false;
     EnableEditor(true);
     m_steps->SetRowCount(1);
     m_steps->Refresh();
@@ -99,7 +100,7 @@ void CFormTaskInfo::OnFieldChanged(int controlId)
     if (m_loading || !m_mayEdit)
         return;
     const int state = m_order.GetClearState();
-    if ((controlId == 2194 || controlId == 1065) && state != 1 && state != 2
+    if ((controlId == 1065 || (controlId == 2194 && !m_feeTyped)) && state != 1 && state != 2
         && CheckRight(m_busSend, kEditorRightFee, false))
         RecalcFee();
     SetModified(true);
@@ -116,12 +117,18 @@ void CFormTaskInfo::RecalcFee()
     box->setText(FormatAmount(fee));
 }
 
+// The type and product chosen stay while the lab chosen still offers them.
 void CFormTaskInfo::OnLabChanged()
 {
     OnFieldChanged(0);
     if (Combo(2042)->currentIndex() < 0)
         return;
+    const QString type = ChosenId(1066), product = ChosenId(1065);
     FillOrderTypes();
+    if (type.isEmpty() || Combo(1066)->findData(type) < 0)
+        return;
+    SelectById(1066, type);
+    SelectById(1065, product);
 }
 
 void CFormTaskInfo::FillOrderTypes()
@@ -137,6 +144,7 @@ void CFormTaskInfo::FillProducts()
 
 void CFormTaskInfo::OnProductChanged()
 {
+    m_feeTyped = false;
     if (CTaskTermRecord *product = LabCatalogue::FindTaskTerm(ChosenId(1065)))
         static_cast<QLineEdit *>(Control(2198))->setText(product->GetPeriod());
     OnFieldChanged(1065);
@@ -302,7 +310,7 @@ void CFormTaskInfo::DeleteOrder()
 void CFormTaskInfo::RecalcFeeWhileOpen()
 {
     const int state = m_order.GetClearState();
-    if (state != 1 && state != 2 && CheckRight(m_busSend, kEditorRightFee, false))
+    if (state != 1 && state != 2 && !m_feeTyped && CheckRight(m_busSend, kEditorRightFee, false))
         RecalcFee();
 }
 

@@ -96,6 +96,18 @@ void CDlg_Store_Operate::done(int result)
     QDialog::done(result);
 }
 
+// Lines taken from a prescription or document come back when it is opened
+// again; only the lines typed here would be lost.
+void CDlg_Store_Operate::reject()
+{
+    const bool ownLines = m_type != STOCK_OP_PRESCRIPTION && m_prescriptionId.isEmpty() && m_requisitionId.isEmpty()
+                          && m_purchaseId.isEmpty();
+    if (ownLines && !m_lines.isEmpty()
+        && !AskYesNo(QStringLiteral("物品明细尚未保存，关闭后将丢失。确定要关闭吗？"), windowTitle()))
+        return;
+    QDialog::reject();
+}
+
 void CDlg_Store_Operate::BuildLayout()
 {
     resize(1000, 640);

@@ -111,6 +111,10 @@ public:
     const QList<SHEET_LINE> &Lines() const { return m_lines; }
     bool IsEditable() const { return m_editable; }
 
+    // Closing: a sheet whose lines the user entered and did not save is
+    // closed only when the user says so.
+    void reject() override;
+
 protected:
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
