@@ -467,6 +467,36 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("bookingdesks: see the appointment deleted at the other desk"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A second desk's change met by a save in each module's window: the
+        // save is told, and what the other desk stored stays.
+        {QStringLiteral("desk-changes"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 欧'阳娜 through 初诊挂号"),
+             QStringLiteral("add the order type 烤瓷冠 with the product 全瓷冠 at 300 in 加工产品管理"),
+             QStringLiteral("enter and save 欧'阳娜's lab order in 加工单 of 常用功能"),
+             QStringLiteral("change the note of 欧'阳娜's order in 加工单 after another desk did and see it told"),
+             QStringLiteral("set 李医生's salary standard in 员工薪资"),
+             QStringLiteral("pay this month's salaries in 工资管理 and see 李医生 under 医生小计"),
+             QStringLiteral("correct 李医生's pay in 工资管理 after another desk did and see it told"),
+             QStringLiteral("book 钱已删 in 患者预约 while another desk deletes him and see it refused"),
+             QStringLiteral("add a supplier under 本地 in 区域/机构"),
+             QStringLiteral("change 华美义齿's phone in 区域/机构 after another desk did and see it told"),
+             QStringLiteral("enter a disinfection in 消毒登记 and read it back"),
+             QStringLiteral("rename the entry in 消毒登记 after another desk did and see it told"),
+             QStringLiteral("close through the close dialog"),
+         }},
+        // A picture taken through the camera program on SANE's test device.
+        {QStringLiteral("camera"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("take a picture of 王小明 through 摄像头 in 患者信息 and see it in 患者影像"),
+             QStringLiteral("turn 王小明's picture in 患者影像 after another desk changed it and keep the turn as a new picture"),
+             QStringLiteral("close through the close dialog"),
+         }},
         // A start with an upgrade copy published that lists nothing newer,
         // then the start after it.
         {QStringLiteral("upgrade-from-store"), {QStringLiteral("accept the finished upgrade")}},
