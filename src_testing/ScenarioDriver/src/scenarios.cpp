@@ -485,6 +485,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("change 华美义齿's phone in 区域/机构 after another desk did and see it told"),
              QStringLiteral("enter a disinfection in 消毒登记 and read it back"),
              QStringLiteral("rename the entry in 消毒登记 after another desk did and see it told"),
+             QStringLiteral("register an urgent repair costing 12345.67 in 器械维修 and read it back"),
+             QStringLiteral("change the repair's cost in 器械维修 after another desk did and see it told"),
              QStringLiteral("close through the close dialog"),
          }},
         // A picture taken through the camera program on SANE's test device.

@@ -219,29 +219,37 @@ const StepRegistrar directory("change 华美义齿's phone in 区域/机构 afte
     s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kEditor); });
 });
 
-// The disinfection register: this desk renames the entry while the other
-// desk stored another name; 查询 then shows the other desk's.
-const QString kRegister = QStringLiteral("消毒登记");
-const QString kOtherTitle = QStringLiteral("超声清洗器械盘");
+// The daily registers: this desk changes a cell of the first entry while the
+// other desk stored another value; 查询 then shows the other desk's.
+struct RegisterChange {
+    QString view;
+    int column;
+    QString before, typed, otherDesk, after;
+};
 
-QWidget *RegisterGrid(CDriver &d)
+void ChangeRegisterOverOtherDesk(Step &s, const RegisterChange &change)
 {
-    return ViewGrid(d, kRegister);
+    OpenFromMenu(s, QStringLiteral("门诊管理"), change.view);
+    s.waitFor(change.before + QStringLiteral(" in the first row"), [change](CDriver &d) {
+        return d.findView(change.view) && CDriver::rowTexts(ViewGrid(d, change.view), 1).value(change.column) == change.before;
+    });
+    TypeCellOverOtherDesk(s, change.view, [](CDriver &) { return 1; }, change.column, change.typed, change.otherDesk);
+    s.act([change](CDriver &d) { d.clickLater(d.button(OpenView(d, change.view), QStringLiteral("查询"))); });
+    s.waitFor(QStringLiteral("the other desk's ") + change.after + QStringLiteral(" after 查询, nothing left to save"), [change](CDriver &d) {
+        const QStringList row = CDriver::rowTexts(ViewGrid(d, change.view), 1);
+        d.note(row.join(u' '));
+        return row.value(change.column) == change.after && !d.button(OpenView(d, change.view), QStringLiteral("保存"))->isEnabled();
+    });
 }
 
 const StepRegistrar disinfection("rename the entry in 消毒登记 after another desk did and see it told", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("门诊管理"), kRegister);
-    s.waitFor(QStringLiteral("the entry 高压灭菌器械盘 in the first row"), [](CDriver &d) {
-        return d.findView(kRegister) && CDriver::rowTexts(RegisterGrid(d), 1).value(3) == QStringLiteral("高压灭菌器械盘");
-    });
-    TypeCellOverOtherDesk(s, kRegister, [](CDriver &) { return 1; }, 3, QStringLiteral("低温消毒器械盘"),
-                          QStringLiteral("UPDATE disinfection SET title = %1").arg(SqlQuote(kOtherTitle)));
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRegister), QStringLiteral("查询"))); });
-    s.waitFor(QStringLiteral("the other desk's title after 查询, nothing left to save"), [](CDriver &d) {
-        d.note(CDriver::rowTexts(RegisterGrid(d), 1).join(u' '));
-        return CDriver::rowTexts(RegisterGrid(d), 1).value(3) == kOtherTitle
-               && !d.button(d.findView(kRegister), QStringLiteral("保存"))->isEnabled();
-    });
+    ChangeRegisterOverOtherDesk(s, {QStringLiteral("消毒登记"), 3, QStringLiteral("高压灭菌器械盘"), QStringLiteral("低温消毒器械盘"),
+                                    QStringLiteral("UPDATE disinfection SET title = '超声清洗器械盘'"), QStringLiteral("超声清洗器械盘")});
+});
+
+const StepRegistrar repair("change the repair's cost in 器械维修 after another desk did and see it told", [](Step &s) {
+    ChangeRegisterOverOtherDesk(s, {QStringLiteral("器械维修"), 10, QStringLiteral("12345.67"), QStringLiteral("12000"),
+                                    QStringLiteral("UPDATE device_maintenance SET cost = 11111.11"), QStringLiteral("11111.11")});
 });
 
 // Pictures: this desk turns 王小明's only picture while the other desk

@@ -695,7 +695,9 @@ TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM salary GROUP BY worker, date, salary HAVING COUNT(*) > 1")), QString());
     // The supplier keeps the other desk's phone.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT phone FROM plant WHERE name = '华美义齿'")), QStringLiteral("0571-7777"));
+    // The registers keep the other desk's title and cost.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(title) FROM disinfection")), QStringLiteral("超声清洗器械盘"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(cost = 11111.11) FROM device_maintenance")), QStringLiteral("1"));
     // No appointment of the patient deleted while his booking was open.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking WHERE patient NOT IN (SELECT id FROM patient)")),
               QStringLiteral("0"));
