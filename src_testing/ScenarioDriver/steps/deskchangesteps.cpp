@@ -51,10 +51,13 @@ void TypeCellOverOtherDesk(Step &s, const QString &title, std::function<int(CDri
 {
     s.act([title, row, column](CDriver &d) { EditRegisterCell(ViewGrid(d, title), row(d), column); });
     s.waitFor(QStringLiteral("the cell's editor"), [title](CDriver &d) { return OpenRegisterEditor<QLineEdit>(ViewGrid(d, title)); });
-    s.act([title, text, otherDesk](CDriver &d) {
+    s.act([title, text](CDriver &d) {
         QLineEdit *edit = OpenRegisterEditor<QLineEdit>(ViewGrid(d, title));
         d.type(edit, text);
         d.key(edit, Qt::Key_Return);
+    });
+    s.waitFor(QStringLiteral("保存 offered"), [title](CDriver &d) { return d.button(OpenView(d, title), QStringLiteral("保存"))->isEnabled(); });
+    s.act([title, otherDesk](CDriver &d) {
         d.sql(otherDesk);
         d.clickLater(d.button(OpenView(d, title), QStringLiteral("保存")));
     });
