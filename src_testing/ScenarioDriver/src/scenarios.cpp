@@ -480,6 +480,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("set 李医生's salary standard in 员工薪资"),
              QStringLiteral("pay this month's salaries in 工资管理 and see 李医生 under 医生小计"),
              QStringLiteral("correct 李医生's pay in 工资管理 after another desk did and see it told"),
+             QStringLiteral("enter today's takings in 现金日记帐"),
+             QStringLiteral("rename the expense in 现金日记帐 after another desk did and see it told"),
              QStringLiteral("book 钱已删 in 患者预约 while another desk deletes him and see it refused"),
              QStringLiteral("add a supplier under 本地 in 区域/机构"),
              QStringLiteral("change 华美义齿's phone in 区域/机构 after another desk did and see it told"),

@@ -150,6 +150,28 @@ const StepRegistrar salary("correct 李医生's pay in 工资管理 after anothe
     });
 });
 
+// The cash journal: this desk renames the expense while the other desk
+// corrected it; 查询, its edit dropped, shows the other desk's.
+const QString kCashView = QStringLiteral("现金日记");
+constexpr int kCashRemarkColumn = 2;
+
+int CashRow(CDriver &d, const QString &remark)
+{
+    return GridRow(ViewGrid(d, kCashView), kCashRemarkColumn, remark);
+}
+
+const StepRegistrar cash("rename the expense in 现金日记帐 after another desk did and see it told", [](Step &s) {
+    OpenFromMenu(s, QStringLiteral("财务中心"), QStringLiteral("现金日记帐"));
+    s.waitFor(QStringLiteral("the expense 材料费"), [](CDriver &d) { return d.findView(kCashView) && CashRow(d, QStringLiteral("材料费")) > 0; });
+    TypeCellOverOtherDesk(s, kCashView, [](CDriver &d) { return CashRow(d, QStringLiteral("材料费")); }, kCashRemarkColumn,
+                          QStringLiteral("材料与耗材"), QStringLiteral("UPDATE account_cash SET Remark = '牙科材料费' WHERE Remark = '材料费'"));
+    s.act([](CDriver &d) { d.clickLater(d.button(OpenView(d, kCashView), QStringLiteral("查询"))); });
+    AnswerBox(s, QStringLiteral("表格内容被改变"), QMessageBox::Cancel);
+    s.waitFor(QStringLiteral("the other desk's 牙科材料费 after 查询"), [](CDriver &d) {
+        return CashRow(d, QStringLiteral("牙科材料费")) > 0 && CashRow(d, QStringLiteral("材料与耗材")) < 0;
+    });
+});
+
 // Bookings: the patient is deleted at the other desk while this desk's
 // "患者预约" is open for him.
 const QString kGoneName = QStringLiteral("钱已删");

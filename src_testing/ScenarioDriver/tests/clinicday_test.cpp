@@ -693,6 +693,9 @@ TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
                                      "WHERE w.name = '李医生' AND s.value IN (3000, 3100, 3500) GROUP BY s.value")),
               (QList<QStringList>{{"1", "1"}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM salary GROUP BY worker, date, salary HAVING COUNT(*) > 1")), QString());
+    // The cash journal's expense as the other desk corrected it.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Remark FROM account_cash ORDER BY Remark")),
+              (QList<QStringList>{{"今日收入"}, {"牙科材料费"}}));
     // The supplier keeps the other desk's phone.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT phone FROM plant WHERE name = '华美义齿'")), QStringLiteral("0571-7777"));
     // The registers keep the other desk's title and cost.
