@@ -14,7 +14,7 @@ packages=(
   poppler-utils
   gsoap libgsoap-dev
   libgsf-1-dev p7zip-full
-  libsane-dev
+  libsane-dev libsane1   # libsane1 holds the backends, among them "test" the camera tests use
 )
 
 missing=()

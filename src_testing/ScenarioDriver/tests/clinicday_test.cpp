@@ -16,7 +16,10 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <functional>
@@ -29,13 +32,15 @@ struct ScenarioRun {
     CQ8Run q8;
     CQ8Run::Result result;
 
-    // prepare writes what the day needs before Q8 starts (settings read once at start).
+    // prepare writes what the day needs before Q8 starts (settings read once
+    // at start); environment is added to Q8's (and what it starts).
     ScenarioRun(const char *database, const QString &scenario, int limitSeconds,
-                const std::function<bool(CTestDatabase &)> &prepare = {})
+                const std::function<bool(CTestDatabase &)> &prepare = {},
+                const QList<QPair<QString, QString>> &environment = {})
         : db(QString::fromLatin1(database)), q8(db)
     {
-        if (db.IsReady() && q8.Error().isEmpty() && (!prepare || prepare(db)))
-            result = q8.Run(scenario, limitSeconds);
+        if (db.IsReady() && q8.Error().isEmpty() && (!prepare || prepare(db)) && q8.Start(scenario, QString(), environment))
+            result = q8.Wait(limitSeconds);
         std::cout << result.output.toStdString() << std::flush;
     }
 };
@@ -667,6 +672,88 @@ TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT no, quantity FROM rescode_mx WHERE resid = 'rx-walk-drug' ORDER BY no")),
               (QList<QStringList>{{"RX01", "4"}, {"RX02", "6"}}));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT quantity FROM resCode WHERE id = 'rx-walk-drug'")), QStringLiteral("10"));
+}
+
+// A second desk's change met by a save in each module's window: every save
+// was told, and the other desk's values are what is stored.
+TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
+{
+    const QString scenario = QStringLiteral("desk-changes");
+    ScenarioRun run("scenario_desk_changes", scenario, 240);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    CTestDatabase &db = run.db;
+    // The lab order keeps the other desk's note and its fee.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT note, cost FROM task")),
+              (QList<QStringList>{{"技工室来电：改为全瓷", "600.00"}}))
+        << db.LastError().toStdString();
+    // 李医生's month: the other desk's 3500 in place of 3000, no cell twice.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT s.value = 3500, COUNT(*) FROM salary s JOIN worker w ON w.id = s.worker "
+                                     "WHERE w.name = '李医生' AND s.value IN (3000, 3100, 3500) GROUP BY s.value")),
+              (QList<QStringList>{{"1", "1"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM salary GROUP BY worker, date, salary HAVING COUNT(*) > 1")), QString());
+    // The cash journal's expense as the other desk corrected it.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT Remark FROM account_cash ORDER BY Remark")),
+              (QList<QStringList>{{"今日收入"}, {"牙科材料费"}}));
+    // The supplier keeps the other desk's phone.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT phone FROM plant WHERE name = '华美义齿'")), QStringLiteral("0571-7777"));
+    // The registers keep the other desk's title and cost.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(title) FROM disinfection")), QStringLiteral("超声清洗器械盘"));
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(cost = 11111.11) FROM device_maintenance")), QStringLiteral("1"));
+    // No appointment of the patient deleted while his booking was open.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking WHERE patient NOT IN (SELECT id FROM patient)")),
+              QStringLiteral("0"));
+}
+
+// SANE's test backend alone, through a configuration folder of the test's:
+// one device "test:0" giving a small black picture.
+QString SaneTestConfig(const QTemporaryDir &folder)
+{
+    QFile dll(folder.filePath(QStringLiteral("dll.conf")));
+    QFile test(folder.filePath(QStringLiteral("test.conf")));
+    if (!dll.open(QIODevice::WriteOnly) || !test.open(QIODevice::WriteOnly))
+        return {};
+    dll.write("test\n");
+    test.write("number_of_devices 1\nmode Color\ndepth 8\nhand-scanner false\nthree-pass false\n"
+               "resolution 127.0\ntest-picture \"Solid black\"\ntl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\n");
+    return folder.path();
+}
+
+// The processes running the program at path.
+int RunningCopies(const QString &path)
+{
+    const QString program = QFileInfo(path).canonicalFilePath();
+    int copies = 0;
+    if (program.isEmpty())
+        return 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        copies += QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program ? 1 : 0;
+    return copies;
+}
+
+// "摄像头" starts Glenwick, told to take one picture from the test device
+// and end; the picture is the patient's, its file left the capture folder,
+// and no Glenwick outlives Q8.
+TEST(ClinicDayTest, CameraPictureReachesThePatientsArchive)
+{
+    const QString scenario = QStringLiteral("camera");
+    QTemporaryDir sane;
+    const QString config = SaneTestConfig(sane);
+    ASSERT_FALSE(config.isEmpty());
+    ScenarioRun run("scenario_camera", scenario, 180, {},
+                    {{QStringLiteral("SANE_CONFIG_DIR"), config}, {QStringLiteral("GLENWICK_CAPTURE_ONCE"), QStringLiteral("test:0")}});
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 180).toStdString();
+    // The camera's picture, named by the other desk's edit, and this desk's
+    // turn of it kept as a second picture of his.
+    EXPECT_EQ(run.db.Rows(QStringLiteral("SELECT p.Path LIKE '%other-desk-edit%' FROM picture p JOIN patient t ON t.id = p.owner "
+                                         "WHERE t.name = '王小明' ORDER BY 1")),
+              (QList<QStringList>{{"0"}, {"1"}}))
+        << run.db.LastError().toStdString();
+    EXPECT_EQ(QDir(run.q8.Bin() + QStringLiteral("/Camera")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(RunningCopies(QDir(run.q8.Bin()).filePath(QStringLiteral("Glenwick"))), 0);
 }
 
 // A chain's branch: the reported order waits in the transfer queue, the

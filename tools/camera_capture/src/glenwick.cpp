@@ -1,5 +1,7 @@
 // Glenwick: the camera capture program. No command line, no settings: the
-// window runs until the user closes it.
+// window runs until the user closes it. Only where GLENWICK_CAPTURE_ONCE
+// names a device (set by the tests that drive Q8, never by an installation)
+// it takes one picture from that device, hands it over and ends.
 #include "glenwickdlg.h"
 #include "sanelibrary.h"
 #include "sanesource.h"
@@ -11,6 +13,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     CGlenwickDlg dialog(std::make_unique<CSaneSource>(std::make_unique<CSaneLibrary>()),
                         QCoreApplication::applicationDirPath());
+    const QString once = qEnvironmentVariable("GLENWICK_CAPTURE_ONCE");
+    if (!once.isEmpty())
+        return dialog.CaptureFrom(once) ? 0 : 1;
     dialog.exec();
     return 0;
 }

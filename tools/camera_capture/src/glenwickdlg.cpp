@@ -91,6 +91,14 @@ void CGlenwickDlg::OnCapture()
     m_source->Acquire([this](const QByteArray &packedDib) { OnImage(packedDib); });
 }
 
+bool CGlenwickDlg::CaptureFrom(const QString &device)
+{
+    if (!m_source->IsOpen() && !m_source->Open(device))
+        return false;
+    m_source->Acquire([this](const QByteArray &packedDib) { OnImage(packedDib); });
+    return true;
+}
+
 void CGlenwickDlg::OnImage(const QByteArray &packedDib)
 {
     CDIB dib;

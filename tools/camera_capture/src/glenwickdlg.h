@@ -28,6 +28,9 @@ public:
     void OnCapture();
     // Saves one picture and hands its path over.
     void OnImage(const QByteArray &packedDib);
+    // One transfer run from the named device without the window; false when
+    // it cannot be opened.
+    bool CaptureFrom(const QString &device);
 
     QPushButton *ChooseButton() const { return m_chooseButton; }
     QPushButton *CaptureButton() const { return m_captureButton; }

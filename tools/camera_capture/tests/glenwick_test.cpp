@@ -467,21 +467,30 @@ TEST(GlenwickWindow, WithoutAnyDeviceTheChooserSaysSo)
     EXPECT_FALSE(dialog.CaptureButton()->isEnabled());
 }
 
-// SANE's own test backend, enabled through a configuration folder of ours.
+namespace {
+
+// SANE's own test backend alone, enabled through a configuration folder of
+// ours: one device "test:0" giving a black picture of 20 mm at 127 dpi,
+// 100 pixels each way.
+bool WriteSaneTestConfig(const QTemporaryDir &config)
+{
+    QFile dll(config.filePath(QStringLiteral("dll.conf")));
+    QFile test(config.filePath(QStringLiteral("test.conf")));
+    if (!dll.open(QIODevice::WriteOnly) || !test.open(QIODevice::WriteOnly))
+        return false;
+    dll.write("test\n");
+    test.write("number_of_devices 1\nmode Color\ndepth 8\nhand-scanner false\nthree-pass false\n"
+               "resolution 127.0\ntest-picture \"Solid black\"\ntl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\n");
+    return true;
+}
+
+} // namespace
+
 TEST(GlenwickSane, TestDeviceChosenAndCapturedReachesTheListener)
 {
     QTemporaryDir config;
     QTemporaryDir program;
-    QFile dll(config.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-    dll.write("test\n");
-    dll.close();
-    QFile test(config.filePath(QStringLiteral("test.conf")));
-    ASSERT_TRUE(test.open(QIODevice::WriteOnly));
-    // 20 mm at 127 dpi: 100 pixels each way.
-    test.write("number_of_devices 1\nmode Color\ndepth 8\nhand-scanner false\nthree-pass false\n"
-               "resolution 127.0\ntest-picture \"Solid black\"\ntl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\n");
-    test.close();
+    ASSERT_TRUE(WriteSaneTestConfig(config));
     qputenv("SANE_CONFIG_DIR", config.path().toLocal8Bit());
 
     PhotoListener listener;
@@ -533,4 +542,48 @@ TEST(GlenwickProgram, StartsAndMakesItsFolder)
     if (!process.waitForFinished(3000))
         process.kill();
     process.waitForFinished(3000);
+}
+
+// Told a device in GLENWICK_CAPTURE_ONCE, the program takes one picture from
+// it, hands it over and ends without its window; a device that does not
+// open ends it with a failure and nothing handed over.
+TEST(GlenwickProgram, CapturesOnceAndEndsWhenTold)
+{
+    struct Case {
+        const char *device;
+        int exitCode;
+        qsizetype pictures;
+    };
+    for (const Case &c : {Case{"test:0", 0, 1}, Case{"test:9", 1, 0}}) {
+        SCOPED_TRACE(c.device);
+        QTemporaryDir program;
+        QTemporaryDir config;
+        ASSERT_TRUE(WriteSaneTestConfig(config));
+        const QString binary = QDir(program.path()).filePath(QStringLiteral("Glenwick"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(Q8_BIN_DIR "/Glenwick"), binary));
+        PhotoListener listener;
+        ASSERT_TRUE(listener.Listen());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(Q8_BIN_DIR));
+        env.insert(QStringLiteral("SANE_CONFIG_DIR"), config.path());
+        env.insert(QStringLiteral("GLENWICK_CAPTURE_ONCE"), QString::fromLatin1(c.device));
+        process.setProcessEnvironment(env);
+        process.start(binary, {});
+        // The listener answers from this event loop while the program runs.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000));
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        const QStringList files = QDir(CaptureFolder(program.path())).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+        EXPECT_EQ(files.size(), c.pictures);
+        if (c.pictures > 0) {
+            ASSERT_TRUE(listener.WaitForMessages(1));
+            ExpectMessageNames(listener.messages.front(), QDir(CaptureFolder(program.path())).filePath(files.front()));
+        } else {
+            EXPECT_TRUE(listener.messages.isEmpty());
+        }
+        if (process.state() != QProcess::NotRunning)
+            process.kill();
+        process.waitForFinished(3000);
+    }
 }
