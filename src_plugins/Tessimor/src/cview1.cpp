@@ -263,8 +263,10 @@ void CView1::OnEditCard()
     if (!CheckRight(m_busSend, TessimorMenu::kRightEdit, true))
         return;
     const QString card = SelectedCard();
-    if (card.isEmpty())
+    if (card.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选中要修改的会员卡！"), QString());
         return;
+    }
     CDlgStart dialog(m_busSend, m_cache, card, this);
     dialog.Run();
 }
