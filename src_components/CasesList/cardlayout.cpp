@@ -39,9 +39,15 @@ CCardLayout::CCardLayout(const CardStyle &style, int width)
 {
 }
 
-QString CCardLayout::HeaderText(const _DATA_ROW &row)
+QString CCardLayout::HeaderText(const _DATA_ROW &row, bool withPatient)
 {
-    QStringList parts{row.date, row.origin ? QStringLiteral("初诊") : QStringLiteral("复诊")};
+    QStringList parts{row.date};
+    if (withPatient) {
+        parts << QStringLiteral("患者：%1").arg(row.patientName);
+        if (!row.recordNumber.isEmpty())
+            parts << QStringLiteral("病历号：%1").arg(row.recordNumber);
+    }
+    parts << (row.origin ? QStringLiteral("初诊") : QStringLiteral("复诊"));
     if (!row.type.isEmpty())
         parts << row.type;
     parts << QStringLiteral("医生：%1").arg(row.doctorName);
@@ -139,7 +145,7 @@ void CCardLayout::AddText(QList<Line> &lines, const QString &caption, const QStr
 QList<CCardLayout::Line> CCardLayout::Lay(_DATA_ROW &row, bool folded)
 {
     QList<Line> lines;
-    const QString header = HeaderText(row);
+    const QString header = HeaderText(row, m_style.patientHeader);
     lines.append({m_lineHeight + 4, {{Piece::Header, 0, m_metrics.horizontalAdvance(header), header, {}, {}}}});
     if (folded)
         return lines;

@@ -27,6 +27,7 @@ struct CardStyle {
     bool images = false;        // the record's pictures under its texts
     bool signature = false;     // the patient's and doctor's signature line
     int imageHeight = 120;      // pixels of the picture row
+    bool patientHeader = false; // cards of many patients: each header names its patient
 };
 
 class CCardLayout {
@@ -54,7 +55,7 @@ public:
     // Draws one line with its top at y; x0 is the card's left edge.
     void Paint(QPainter &painter, const Line &line, int x0, int y) const;
 
-    static QString HeaderText(const _DATA_ROW &row);
+    static QString HeaderText(const _DATA_ROW &row, bool withPatient = false);
     int LineHeight() const { return m_lineHeight; }
 
 private:

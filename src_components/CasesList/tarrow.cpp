@@ -55,6 +55,7 @@ CardStyle CTarrow::ScreenStyle() const
     style.font.setPixelSize((m_options & BigFont) ? 15 : 12);
     style.hideEmpty = (m_options & HideEmpty) != 0;
     style.roman = (m_options & Roman) != 0;
+    style.patientHeader = (m_options & PatientHeader) != 0;
     return style;
 }
 
@@ -66,6 +67,7 @@ CardStyle CTarrow::PrintStyle(double) const
     style.lineSpacing = lineSpacing;
     style.hideEmpty = (m_options & HideEmpty) != 0;
     style.roman = (m_options & Roman) != 0;
+    style.patientHeader = (m_options & PatientHeader) != 0;
     style.printing = true;
     style.doctorRemark = (m_options & DoctorRemark) != 0;
     style.images = (m_options & PrintImage) != 0;

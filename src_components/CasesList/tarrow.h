@@ -37,6 +37,7 @@ public:
         MorePatient = 256,    // sex and age on the printed patient line
         DoctorRemark = 512,   // the doctor's remark in print
         Contact = 1024,       // phone and address on the printed patient line
+        PatientHeader = 2048, // each card's header names its patient (lists of many patients)
     };
     static constexpr int kClicked = 5;
     static constexpr int kDoubleClicked = 4;

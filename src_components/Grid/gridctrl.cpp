@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -130,6 +131,62 @@ QStringList CGridCtrl::RowTexts(int row) const
     for (int col = 0; col < GetColumnCount(); ++col)
         texts.append(GetItemText(row, col));
     return texts;
+}
+
+namespace {
+
+// What the first screens of a list show: enough to judge its columns.
+constexpr int kGridFirstScreens = 200;
+
+} // namespace
+
+int CGridCtrl::RoomBesideColumns() const
+{
+    int used = 0;
+    for (int col = 0; col < m_model->cols(); ++col)
+        used += ColumnPixels(col);
+    return contentsRect().width() - (m_vbar && m_vbar->isVisible() ? m_vbar->width() : 0) - used;
+}
+
+// The width column col's texts need on the first screens; 0 when they fit.
+int CGridCtrl::CutColumnNeeds(int col) const
+{
+    const int width = ColumnPixels(col);
+    if (width <= 0)
+        return 0;
+    const QFontMetrics metrics(font());
+    int needs = 0;
+    for (int row = 0; row < std::min(m_model->rows(), kGridFirstScreens); ++row) {
+        const CGridCell *cell = m_model->cell(row, col);
+        if (cell && m_model->spanAt(row, col).GetColSpan() == 1 && RowPixels(row) > 0)
+            needs = std::max(needs, cell->GetContentSize(metrics).width());
+    }
+    return needs > width + 2 ? needs : 0;
+}
+
+QStringList CGridCtrl::CutColumns() const
+{
+    QStringList cut;
+    if (RoomBesideColumns() <= 8)
+        return cut;   // the columns fill the grid: the user widens one by scrolling
+    for (int col = 0; col < m_model->cols(); ++col)
+        if (CutColumnNeeds(col) > 0)
+            cut.append(GetItemText(0, col).isEmpty() ? QString::number(col) : GetItemText(0, col));
+    return cut;
+}
+
+void CGridCtrl::WidenCutColumns()
+{
+    int room = RoomBesideColumns();
+    for (int col = 0; col < m_model->cols() && room > 0; ++col) {
+        const int needs = CutColumnNeeds(col);
+        if (needs <= 0)
+            continue;
+        const int wider = std::min(needs - ColumnPixels(col), room);
+        m_model->setColWidth(col, ColumnPixels(col) + wider);
+        ApplyColumnSize(col);
+        room -= wider;
+    }
 }
 
 bool CGridCtrl::SetRowCount(int count)
@@ -552,7 +609,16 @@ void CGridCtrl::ScheduleRepaint() const
 
 void CGridCtrl::Refresh()
 {
+    if (m_widenCut)
+        WidenCutColumns();
     ScheduleRepaint();
+}
+
+void CGridCtrl::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (m_widenCut)
+        WidenCutColumns();
 }
 
 // ---- look and behaviour ----

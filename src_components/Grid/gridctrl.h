@@ -56,6 +56,14 @@ public:
     int GetFixedRowCount() const;
     // The texts of a row's cells (empty past the last row), and the focus cell's row.
     Q_INVOKABLE QStringList RowTexts(int row) const;
+    // The headings of the columns whose texts are cut although the columns
+    // leave room at the grid's right: a layout fault a test driver reports.
+    Q_INVOKABLE QStringList CutColumns() const;
+    // Widens the columns whose texts are cut to their content, as far as the
+    // room at the grid's right goes (a list called after it is filled).
+    void WidenCutColumns();
+    // A list whose cut columns are widened so each time it is refreshed or resized.
+    void SetWidenCutColumns(bool widen = true) { m_widenCut = widen; }
     int FocusRow() const { return GetFocusCell().row; }
     int GetFixedColumnCount() const;
     // The heading goes into column 0; -1 appends. Returns the new row or -1.
@@ -209,6 +217,12 @@ public:
     // Sizes in pixels, as drawn.
     int RowPixels(int row) const;
     int ColumnPixels(int col) const;
+    // Pixels left at the right of the last column; what a cut column's texts need (0: they fit).
+    int RoomBesideColumns() const;
+    int CutColumnNeeds(int col) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     void notify(const NM_GRIDVIEW &nm);
@@ -264,6 +278,7 @@ private:
     bool m_headerSort = false;
     bool m_selectable = true;
     bool m_titleTips = true;
+    bool m_widenCut = false;
     bool m_fixedColumnSelection = false;
     bool m_dragEverywhere = false;
     bool m_changed = false;

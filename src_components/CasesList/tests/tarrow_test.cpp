@@ -92,6 +92,12 @@ TEST(CasesList, FoldingHidesSectionsAndEmptySectionsHideByOption)
     row.assistName = QStringLiteral("王");
     row.remote = 1;
     EXPECT_EQ(CCardLayout::HeaderText(row), QStringLiteral("2024-01-05  初诊  根管  医生：李医生  助理：王  [远程]"));
+    row.patientName = QStringLiteral("王小明");
+    row.recordNumber = QStringLiteral("0007");
+    EXPECT_EQ(CCardLayout::HeaderText(row, true),
+              QStringLiteral("2024-01-05  患者：王小明  病历号：0007  初诊  根管  医生：李医生  助理：王  [远程]"));
+    style.patientHeader = true;   // a list of many patients' records
+    EXPECT_EQ(CCardLayout(style, 600).Lay(row, true).first().pieces.first().text, CCardLayout::HeaderText(row, true));
 
     CTarrow list;
     list.resize(500, 400);

@@ -83,3 +83,38 @@ TEST(ListGrid, SetHeaderKeepsTheRowsBelow)
         EXPECT_EQ(grid.GetColumnWidth(int(c.columns.size()) - 1), c.columns.back().width);
     }
 }
+
+// A list narrower than its window: a cut column is reported while room is
+// left at the right, and widened into that room as far as it goes; a list
+// whose columns fill it reports nothing.
+TEST(ListGrid, CutColumnsWidenIntoTheRoomBesideThem)
+{
+    CGridCtrl grid(1, 3, 1, 0);
+    ListGrid::Setup(&grid, nullptr, kColumns);
+    const int row = grid.InsertRow(QString());
+    grid.SetItemText(row, 0, QStringLiteral("欧阳娜娜欧阳娜娜欧阳娜娜"));
+    grid.SetItemText(row, 2, QStringLiteral("12.00"));
+    const struct {
+        int width;
+        QStringList cut;
+        bool widened;
+    } cases[] = {
+        {800, {QStringLiteral("患者")}, true},
+        {200, {}, false},   // the columns fill the grid: nothing to widen into
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        grid.SetColumnWidth(0, 80);
+        grid.resize(c.width, 200);
+        EXPECT_EQ(grid.CutColumns(), c.cut);
+        grid.WidenCutColumns();
+        EXPECT_EQ(grid.GetColumnWidth(0) > 80, c.widened);
+        EXPECT_TRUE(grid.CutColumns().isEmpty());
+        EXPECT_EQ(grid.GetColumnWidth(2), 60);
+    }
+    grid.SetColumnWidth(0, 80);
+    grid.SetWidenCutColumns();
+    grid.show();
+    grid.resize(900, 200);   // a shown list widens by itself as it is resized
+    EXPECT_GT(grid.GetColumnWidth(0), 80);
+}

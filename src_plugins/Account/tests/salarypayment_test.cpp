@@ -83,6 +83,13 @@ TEST_F(SalaryPaymentTest, RefusalsKeepTheDialogOpenAndWriteNothing)
     root->child(1)->setCheckState(0, Qt::Checked);   // the last worker ticked: the root follows
     EXPECT_EQ(root->checkState(0), Qt::Checked);
     EXPECT_TRUE(Paid().isEmpty());
+
+    boxes.clear();
+    root->child(0)->setCheckState(0, Qt::Unchecked);   // 王护士 alone has no standard to pay
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("所选员工都没有设置薪资标准，请先在“员工薪资”中设置！")});
+    EXPECT_TRUE(Paid().isEmpty());
 }
 
 TEST_F(SalaryPaymentTest, FailingInsertStoresNothing)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 class ToolbarTest : public ReportTest {
@@ -72,6 +74,26 @@ TEST_F(ToolbarTest, AllTicksEveryDoctorAndFollowsThem)
     EXPECT_FALSE(filter.allDoctors);
     ASSERT_EQ(filter.doctors.size(), 2);
     EXPECT_EQ(filter.doctors[0].id, QStringLiteral("b'2"));
+}
+
+// A doctor who left, or who is not of the doctor category, still has his
+// visits and receipts in the reports: the tree offers him after the active
+// ones, once, and leaves out an id the staff register cannot name.
+TEST_F(ToolbarTest, DoctorsOfVisitsAndReceiptsAreOfferedBesideTheActiveOnes)
+{
+    fakes.staffNames[QStringLiteral("x9")] = QStringLiteral("离职医生");
+    fakes.staffNames[QStringLiteral("r7")] = QStringLiteral("收费医生");
+    AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-01 09:00:00"), 1);
+    AddVisit(QStringLiteral("x9"), QStringLiteral("2015-05-01 10:00:00"), 1);
+    AddVisit(QStringLiteral("gone"), QStringLiteral("2015-05-01 11:00:00"), 0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server) VALUES ('f1','r7'),('f2','x9')")));
+    CDlgToolbar fresh(&CTestBus::BusSend);
+    QTreeWidgetItem *root = fresh.DoctorTree()->topLevelItem(0);
+    QStringList offered;
+    for (int i = 0; i < root->childCount(); ++i)
+        offered << root->child(i)->data(0, Qt::UserRole).toString() + QLatin1Char('=') + root->child(i)->text(0);
+    std::sort(offered.begin() + 3, offered.end());
+    EXPECT_EQ(offered, (QStringList{"a1=医生a1", "b'2=医生b'2", "c3=医生c3", "r7=收费医生", "x9=离职医生"}));
 }
 
 TEST_F(ToolbarTest, AReportOpensOnlyWithARangeAndADoctor)

@@ -186,7 +186,8 @@ TEST_F(ChargeStatisticsTest, TakingsPerBranch)
     QPointer<CChargeStatWindow> alive(window);
     window->Run();
     EXPECT_EQ(Rows(window->Grid()), QStringList({"1|一店|3|2|1|178.00|59.00|50.00|119.00",
-                                                  "2|二店|0|0|0|0.00|0.00|0.00|0.00"}));
+                                                  "2|二店|0|0|0|0.00|0.00|0.00|0.00",
+                                                  "3|本店|1|1|0|77.00|77.00|77.00|0.00"}));
     EXPECT_EQ(window->Grid()->GetCellName(1, 0), "B1");
 
     // Right 1880: the pickers stay on the day the window was opened.

@@ -146,7 +146,7 @@ int CDlgStatistic::PersonRow(const QString &man)
 // Rates truncated to whole percents.
 void CDlgStatistic::AddUp()
 {
-    int allTreated = 0, allLost = 0, all = 0;
+    int allTreated = 0, allAttention = 0, allLost = 0, all = 0;
     for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
         const int treated = m_grid->GetItemText(row, kColTreated).toInt();
         const int attention = m_grid->GetItemText(row, kColAttention).toInt();
@@ -158,6 +158,7 @@ void CDlgStatistic::AddUp()
             m_grid->SetItemText(row, kColLostRate, QString::number(lost * 100 / total));
         }
         allTreated += treated;
+        allAttention += attention;
         allLost += lost;
         all += total;
     }
@@ -166,6 +167,9 @@ void CDlgStatistic::AddUp()
     const int row = m_grid->InsertRow(QString());
     m_grid->SetItemText(row, 0, QStringLiteral("合计"));
     m_grid->SetItemText(row, kColConsults, QString::number(all));
+    m_grid->SetItemText(row, kColTreated, QString::number(allTreated));
+    m_grid->SetItemText(row, kColAttention, QString::number(allAttention));
+    m_grid->SetItemText(row, kColLost, QString::number(allLost));
     m_grid->SetItemText(row, kColTreatedRate, QString::number(allTreated * 100 / all));
     m_grid->SetItemText(row, kColLostRate, QString::number(allLost * 100 / all));
 }

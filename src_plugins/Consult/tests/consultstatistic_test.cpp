@@ -50,7 +50,7 @@ TEST_F(ConsultStatisticTest, CountsPerDoctorOrConsulterWithTruncatedRates)
         {"主诊医师", "咨询量", "治疗量", "成功率(%)", "关注中", "流失量", "流失率(%)"},
         {"李医生", "3", "1", "33", "1", "1", "33"},
         {"王医生", "1", "", "0", "1", "", "0"},
-        {"合计", "4", "", "25", "", "", "25"},
+        {"合计", "4", "1", "25", "2", "1", "25"},
     };
     EXPECT_EQ(Rows(dialog), byDoctor);
     // A second run counts afresh.
@@ -63,7 +63,7 @@ TEST_F(ConsultStatisticTest, CountsPerDoctorOrConsulterWithTruncatedRates)
         {"咨询师", "咨询量", "治疗量", "成功率(%)", "关注中", "流失量", "流失率(%)"},
         {"", "2", "", "0", "2", "", "0"},
         {"赵咨询", "2", "1", "50", "", "1", "50"},
-        {"合计", "4", "", "25", "", "", "25"},
+        {"合计", "4", "1", "25", "2", "1", "25"},
     };
     QList<QStringList> rows = Rows(dialog);
     std::sort(rows.begin() + 1, rows.end() - 1);

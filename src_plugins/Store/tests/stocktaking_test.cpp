@@ -203,7 +203,7 @@ TEST_F(StockTakingTest, ItemModeGainsLossesAndEqualCounts)
     for (QStandardItem *node = tree->GetNextItem(nullptr); node; node = tree->GetNextItem(node))
         offered << node->text();
     EXPECT_EQ(offered, (QStringList{"全部", "药品", "耗材"}));   // with the schema's top category
-    EXPECT_EQ(window->Grid()->GetRowCount(), 1);   // nothing until a choice
+    EXPECT_EQ(window->Grid()->GetRowCount(), 4);   // the stock on hand, listed at once
 
     for (int condition : {1, 2}) {
         window->Condition()->setCurrentIndex(condition);

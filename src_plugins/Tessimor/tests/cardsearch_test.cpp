@@ -159,4 +159,22 @@ TEST_F(CardSearchTest, ViewListsWhatTheSearchFound)
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("static2071"))->text(), QStringLiteral("根据【高级查询】所得结果："));
 }
 
+TEST_F(CardSearchTest, CommandsWithoutACardSayWhichActionNeedsOne)
+{
+    CView1 view(&CTestBus::BusSend, cache);
+    ASSERT_EQ(view.Grid()->GetRowCount(), 1) << "no card yet";
+    const struct {
+        void (CView1::*command)();
+        const char *box;
+    } cases[] = {
+        {&CView1::OnEditCard, "请选中要修改的会员卡！"},
+        {&CView1::OnDelete, "请选中要删除的会员卡！"},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        (view.*c.command)();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
+    }
+}
+
 } // namespace

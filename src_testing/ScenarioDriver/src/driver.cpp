@@ -1,6 +1,8 @@
 // The user's hands and eyes for the scenario steps.
 #include "driver.h"
 
+#include "layoutcheck.h"
+
 #include "recordsetlease.h"
 
 #include <QAbstractButton>
@@ -424,6 +426,15 @@ void CDriver::screenshot(const QString &name, QWidget *widget)
     const QString file = QDir(m_shotFolder).filePath(name + QStringLiteral(".png"));
     if (!shown->grab().save(file))
         throw StepFailed(QStringLiteral("cannot save %1").arg(file));
+    // A dialog at the size it opens with; the main window and its views are
+    // looked at by the layout step at the screen sizes that count.
+    if (shown->isWindow() && !qobject_cast<QMainWindow *>(shown)) {
+        for (const QString &fault : LayoutCheck::Faults(shown)) {
+            const QString line = QStringLiteral("[%1] %2").arg(title(shown), fault);
+            if (!m_layoutFaults.contains(line))
+                m_layoutFaults.append(line);
+        }
+    }
 }
 
 QString CDriver::recall(const QString &key) const

@@ -93,8 +93,11 @@ public:
     // false while no box shows, any other box fails the step.
     bool confirmBox(const QString &expected);
 
-    // Saves the main window (or widget) as <name>.png in the shot folder.
+    // Saves the main window (or widget) as <name>.png in the shot folder; of
+    // a dialog it keeps the layout faults (LayoutCheck) for the layout step.
     void screenshot(const QString &name, QWidget *widget = nullptr);
+    // The layout faults of the screenshots so far, each once, with the shot's name.
+    QStringList takeLayoutFaults() { return std::exchange(m_layoutFaults, QStringList()); }
 
     // What one step learned (a record number) for a later one.
     void remember(const QString &key, const QString &value) { m_memory.insert(key, value); }
@@ -119,4 +122,5 @@ private:
     QString m_shotFolder;
     QHash<QString, QString> m_memory;
     QString m_seen;
+    QStringList m_layoutFaults;
 };

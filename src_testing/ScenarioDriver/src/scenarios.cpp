@@ -180,6 +180,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see 即时通 unable to send without a workstation socket"),
              QStringLiteral("create the patient SIDEXIS announces through its mailbox on 数字化X光机"),
              QStringLiteral("give 李医生 a login whose role holds no stock right"),
+             QStringLiteral("look at every open view at 1366x768 and 1920x1080 for cut or overlapping controls"),
              QStringLiteral("log in as 李医生 and see no 库存/药品 button"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("read the day's entries in the operation log"),

@@ -1,6 +1,6 @@
 // The charge statistics windows on the day's receipts: "收费统计" shows 李医生's
 // takings as the receipt table sums them, "缴费方式统计" splits the day's cash,
-// and "每日门店收费" lists the directory's branches.
+// and "每日门店收费" lists the directory's branches and the clinic's own day.
 #include "statwindowparts.h"
 
 #include "sqlquote.h"
@@ -55,14 +55,30 @@ const StepRegistrar paymentSplit("split the day's takings in 缴费方式统计"
 
 const StepRegistrar branchTakings("run 每日门店收费", [](Step &s) {
     RunStatistic(s, QStringLiteral("每日门店收费"), kBranchTakings, QStringLiteral("查 询"));
-    s.waitFor(QStringLiteral("a row per branch of the directory"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("a row per branch of the directory, then the clinic's own day"), [](CDriver &d) {
         QWidget *grid = d.child<QWidget>(d.window(kBranchTakings), "2121");
         const int branches = d.sqlValue(QStringLiteral("SELECT COUNT(*) AS n FROM domain WHERE (class >> 16) = 4 "
                                                        "AND (attribute & 1) = 0"),
                                         "n")
                                  .toInt();
-        d.note(QStringLiteral("%1 rows, %2 branches").arg(CDriver::rowCount(grid) - 1).arg(branches));
-        return CDriver::rowCount(grid) - 1 == branches;
+        const int rows = CDriver::rowCount(grid) - 1;
+        d.note(QStringLiteral("%1 rows, %2 branches").arg(rows).arg(branches));
+        return rows == branches + 1;
+    });
+    s.act([](CDriver &d) {
+        QWidget *window = d.window(kBranchTakings);
+        QWidget *grid = d.child<QWidget>(window, "2121");
+        const QStringList own = CDriver::rowTexts(grid, CDriver::rowCount(grid) - 1);
+        const QString day = d.child<QDateEdit>(window, "1185")->date().toString(QStringLiteral("yyyy-MM-dd"));
+        const double received = d.sqlValue(QStringLiteral("SELECT COALESCE(SUM(fee_fact),0) AS paid FROM receipt WHERE "
+                                                          "section='' AND iscancel=0 AND ispayed=1 AND oper_time>=%1 "
+                                                          "AND oper_time<=%2")
+                                               .arg(SqlQuote(day), SqlQuote(day + QLatin1Char('}'))),
+                                           "paid")
+                                    .toDouble();
+        if (own.value(1) != QStringLiteral("本店") || own.value(6) != QString::asprintf("%.2f", received) || received <= 0)
+            throw StepFailed(QStringLiteral("the clinic's own row shows %1, its receipts of %2 hold %3")
+                                 .arg(own.join(QLatin1Char('|')), day).arg(received, 0, 'f', 2));
     });
     CloseStatistic(s, kBranchTakings, QStringLiteral("clinic-day-branch-takings"));
 });

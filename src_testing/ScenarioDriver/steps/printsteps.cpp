@@ -9,8 +9,11 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -112,9 +115,32 @@ const StepRegistrar designerRuler("drag 收费收据's left margin to 20 mm on t
     AnswerBox(s, QStringLiteral("格式包导出完毕!"), QMessageBox::Ok);
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kDesigner), QStringLiteral("导入格式包"))); });
     AnswerFileDialog(s, QStringLiteral("the open dialog of the package"));
+    // The format of that id is here already, and may be its style file too:
+    // each question whether to replace one is answered yes.
     AnswerBox(s, QStringLiteral("格式收费收据-标准已存在，是否覆盖？"), QMessageBox::Yes);
-    AnswerBox(s, QStringLiteral("收费收据-标准-Style文件已存在，是否覆盖？"), QMessageBox::Yes);
-    AnswerBox(s, QStringLiteral("格式包导入完毕!"), QMessageBox::Ok);
+    auto imported = std::make_shared<bool>(false);
+    s.waitFor(QStringLiteral("the style file's question or \"格式包导入完毕!\""), [imported](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (!box)
+            return false;
+        const QString text = CDriver::boxText(box);
+        *imported = text.contains(QStringLiteral("格式包导入完毕!"));
+        if (!*imported && !text.contains(QStringLiteral("收费收据-标准-Style文件已存在，是否覆盖？")))
+            throw StepFailed(QStringLiteral("the message instead: ") + text);
+        d.clickLater(box->button(*imported ? QMessageBox::Ok : QMessageBox::Yes));
+        return true;
+    });
+    s.waitFor(QStringLiteral("the message \"格式包导入完毕!\""), [imported](CDriver &d) {
+        if (*imported)
+            return true;
+        QMessageBox *box = d.messageBox();
+        if (!box)
+            return false;
+        if (!CDriver::boxText(box).contains(QStringLiteral("格式包导入完毕!")))
+            throw StepFailed(QStringLiteral("the message instead: ") + CDriver::boxText(box));
+        d.clickLater(box->button(QMessageBox::Ok));
+        return true;
+    });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("print-designer-rulers"), d.findView(kDesigner)); });
     CloseView(s, kDesigner);
 });

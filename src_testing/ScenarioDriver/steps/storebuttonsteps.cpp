@@ -116,7 +116,9 @@ const StepRegistrar storeButtonLogin("give 李医生 a login whose role holds no
         d.type(d.child<QLineEdit>(dialog, "password"), kStoreButtonPassword);
         d.type(d.child<QLineEdit>(dialog, "repeat"), kStoreButtonPassword);
         auto *list = d.child<QListWidget>(dialog, "roles");
-        const QList<QListWidgetItem *> found = list->findItems(kRole + QLatin1Char('('), Qt::MatchStartsWith);
+        // The role's name, with its note in brackets when it has one.
+        QList<QListWidgetItem *> found = list->findItems(kRole, Qt::MatchStartsWith);
+        found.removeIf([](QListWidgetItem *item) { return item->text() != kRole && !item->text().startsWith(kRole + QLatin1Char('(')); });
         if (found.isEmpty())
             throw StepFailed(QStringLiteral("the account offers no role ") + kRole);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.first()).center());

@@ -130,6 +130,10 @@ void CPaySalary::accept()
         ShowMessageBox(QStringLiteral("请选择员工！"), QStringLiteral("提示"));
         return;
     }
+    if (!SalaryPayment::AnyStandard(m_busSend, chosen.keys())) {
+        ShowMessageBox(QStringLiteral("所选员工都没有设置薪资标准，请先在“员工薪资”中设置！"), QStringLiteral("提示"));
+        return;
+    }
     if (!ConfirmUpdates(chosen))
         return;
     QString paidElsewhere;

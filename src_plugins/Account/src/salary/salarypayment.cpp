@@ -93,6 +93,14 @@ bool PayWorker(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &wor
 
 } // namespace
 
+bool AnyStandard(PFN_BUS_SEND busSend, const QStringList &workers)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || workers.isEmpty())
+        return false;
+    return rs.Query(QStringLiteral("SELECT worker FROM salaryinit WHERE worker IN(%1) LIMIT 1").arg(SqlQuoteList(workers))) > 0;
+}
+
 QStringList WorkersPaid(PFN_BUS_SEND busSend, const QStringList &workers, const QString &month)
 {
     QStringList paid;

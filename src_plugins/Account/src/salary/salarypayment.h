@@ -14,6 +14,9 @@ namespace SalaryPayment {
 // The workers among those asked who have rows in the month (YYYYMM).
 QStringList WorkersPaid(PFN_BUS_SEND busSend, const QStringList &workers, const QString &month);
 
+// True when at least one of the workers has a salary standard to pay.
+bool AnyStandard(PFN_BUS_SEND busSend, const QStringList &workers);
+
 enum class Result { Done, PaidElsewhere, Failed };
 // chosen: worker id -> true when the worker is paid fresh, false when the
 // rows of the month are updated. A worker to be paid fresh who has rows by

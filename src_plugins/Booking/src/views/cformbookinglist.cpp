@@ -188,6 +188,7 @@ void CFormBookingList::BuildGrid()
                                        {"最后修改时间", 130}, {"域", 80}},
                                       m_chainMode ? 12 : 11);
     m_grid->setObjectName(QStringLiteral("bookings"));
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)
             OnGridDblClk(nm.iRow);

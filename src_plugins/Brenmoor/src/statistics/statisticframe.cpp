@@ -88,6 +88,7 @@ CStatisticFrame::CStatisticFrame(const QString &title, const QString &dateCaptio
 
     ListGrid::SetLook(m_grid, m_gridMgr.get());
     m_grid->SetHeaderSort(true);
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     m_grid->SetDefCellHeight(kStatisticRowHeight);
     m_branchLabel->setVisible(m_headOffice);
     m_branches->setVisible(m_headOffice);

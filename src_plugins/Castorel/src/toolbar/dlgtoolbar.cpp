@@ -4,8 +4,12 @@
 #include "dlgchart.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "reportdoctors.h"
+#include "workername.h"
 
 #include <QDateEdit>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,8 +104,15 @@ void CDlgToolbar::BuildControls()
 void CDlgToolbar::FillDoctors()
 {
     WORKER_LIST doctors;
-    if (m_busSend)
+    if (m_busSend) {
         ::BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
+        for (const QString &id : ReportDoctors::Seen(m_busSend)) {
+            const bool listed = std::any_of(doctors.begin(), doctors.end(), [&id](const WORKER_ITEM &d) { return d.id == id; });
+            const QString name = listed ? QString() : GetWorkerName(m_busSend, id);
+            if (!name.isEmpty())
+                doctors.push_back({id, name});
+        }
+    }
     m_syncingTicks = true;
     auto *root = new QTreeWidgetItem(m_tree, {QStringLiteral("全部")});
     root->setCheckState(0, Qt::Unchecked);

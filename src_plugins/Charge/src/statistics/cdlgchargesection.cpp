@@ -46,7 +46,10 @@ void CDlgChargeSection::Run()
         rs && begin.isValid() && end.isValid() ? ChargeStatQueries::TakingsByBranch(rs.Get(), begin, end)
                                                : QHash<QString, ChargeStatQueries::BranchTakings>();
     int number = 0;
-    for (const StatisticScope::Branch &branch : StatisticScope::Branches(m_busSend)) {
+    // The clinic's own rows carry no branch: a single clinic has no other row.
+    QList<StatisticScope::Branch> branches = StatisticScope::Branches(m_busSend);
+    branches.append({QString(), QStringLiteral("本店")});
+    for (const StatisticScope::Branch &branch : branches) {
         const ChargeStatQueries::BranchTakings figures = takings.value(branch.id);
         const int row = m_grid->InsertRow(QString());
         m_grid->SetItemText(row, 0, QString::number(++number));

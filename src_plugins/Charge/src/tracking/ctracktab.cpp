@@ -55,6 +55,7 @@ void CTrackTab::OnInitialUpdate()
     m_grid = new CGridCtrl(1, int(m_columns.size()), 1, 0);
     m_gridMgr = new CGridMgr;
     m_grid->Create(QRect(), this, 2121);
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
     ListGrid::Setup(m_grid, m_gridMgr, m_columns);

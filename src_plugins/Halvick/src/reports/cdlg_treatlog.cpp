@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +81,11 @@ CDlg_TreatLog::CDlg_TreatLog(TreatmentSettings &settings, QWidget *parent)
         ++index;
     }
     layout->addLayout(boxes);
-    m_title->setFrameShape(QFrame::HLine);
+    // The rule above the caption, not through it.
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
     layout->addWidget(m_title);
     layout->addWidget(m_grid, 1);
     resize(1000, 640);

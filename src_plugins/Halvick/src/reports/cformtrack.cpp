@@ -64,7 +64,7 @@ void CFormTrack::Build(CTreatmentCache *cache)
     m_origin = new QComboBox(this);
     m_cases = new CTarrow(this);
     m_cases->Create(this, 6004);
-    m_cases->SetOptions(CTarrow::HideEmpty);
+    m_cases->SetOptions(CTarrow::HideEmpty | CTarrow::PatientHeader);
     static const char *const kCaptions[] = {"主诉", "现病史", "既往史", "检查", "辅助检查", "诊断", "治疗", "医嘱"};
     for (int i = 0; i < 8; ++i)
         m_row.caption[i] = QString::fromUtf8(kCaptions[i]);

@@ -119,6 +119,7 @@ void CDlgSend::BuildControls()
     m_timed->setObjectName(QStringLiteral("sendTimed"));
     m_date = new QDateEdit(QDate::currentDate());
     m_date->setObjectName(QStringLiteral("sendDate"));
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_time = new QTimeEdit(QTime::currentTime());
     m_time->setObjectName(QStringLiteral("sendClock"));

@@ -83,6 +83,7 @@ CFormMain::CFormMain(QWidget *parent)
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(0, 0, 800, 400), this, 2001);
     m_grid->setObjectName(QStringLiteral("outbox"));
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     ListGrid::SetLook(m_grid, &m_gridMgr);
     m_grid->SetHeaderSort(true);
     layout->addWidget(m_grid, 1);

@@ -163,7 +163,8 @@ void CDlg_Store_Code::BuildLayout()
     for (QPushButton *button : {m_new, m_delete, m_save, m_check, m_bulk, close})
         buttons->addWidget(button);
     auto *formPanel = new QWidget(this);
-    formPanel->setFixedWidth(470);
+    // As wide as its captions, hints and buttons need: a fixed width put "元" over its field.
+    formPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *right = new QVBoxLayout(formPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->addLayout(form);

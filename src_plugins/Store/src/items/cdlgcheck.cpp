@@ -177,6 +177,7 @@ void CDlgCheck::Setup()
         ListItem(m_item);
     } else {
         m_condition->setCurrentIndex(1);
+        Refill();   // the stock on hand at once, not an empty list
     }
     m_details->setVisible(m_batchMode);
     FillSearch();

@@ -122,6 +122,7 @@ void CDlg_Store_Operate::BuildLayout()
     m_patientLabel = new QLabel(QStringLiteral("患  者"), this);
     m_receiverLabel = new QLabel(QStringLiteral("领用人"), this);
     m_date = new QDateEdit(this);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_note = new QLineEdit(this);
     m_total = new QLineEdit(this);

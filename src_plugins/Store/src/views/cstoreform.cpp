@@ -150,6 +150,7 @@ void CStoreForm::BuildControls()
     m_mgr = new CGridMgr;
     m_grid->Create(QRect(10, 80, 510, 320), this, kGridId);
     m_grid->setObjectName(QString::number(kGridId));
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     // Each tab fills in its own header.
     ListGrid::SetLook(m_grid, m_mgr);
     m_grid->SetHeaderSort(true);

@@ -34,6 +34,7 @@ CGridCtrl *Create(QWidget *parent, int id, const QList<Column> &columns, bool he
     auto *grid = new ManagedGrid;
     grid->setParent(parent);
     grid->setObjectName(QStringLiteral("grid%1").arg(id));
+    grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     ListGrid::Setup(grid, grid->Mgr(), columns);
     grid->SetHeaderSort(headerSort);
     return grid;

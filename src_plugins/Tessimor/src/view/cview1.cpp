@@ -113,6 +113,7 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
     m_grid = new CGridCtrl;
     m_grid->setParent(this);
     m_grid->setObjectName(QStringLiteral("grid3100"));
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     ListGrid::Setup(m_grid, m_mgr.get(), kColumns);
     m_grid->SetDefCellHeight(21);
     m_grid->SetHeaderSort(true);
@@ -263,8 +264,10 @@ void CView1::OnEditCard()
     if (!CheckRight(m_busSend, TessimorMenu::kRightEdit, true))
         return;
     const QString card = SelectedCard();
-    if (card.isEmpty())
+    if (card.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选中要修改的会员卡！"), QString());
         return;
+    }
     CDlgStart dialog(m_busSend, m_cache, card, this);
     dialog.Run();
 }
