@@ -521,6 +521,8 @@ void CDlg_Machinner::ShowItem(QTreeWidgetItem *item)
 
 void CDlg_Machinner::ClearFields(bool enable)
 {
+    // The plant row as read belongs to the entry shown; a new or other entry starts without one.
+    m_plant.Clear();
     for (QLineEdit *edit : {m_name, m_code, m_contact, m_phone, m_mobile, m_address, m_zip, m_bank, m_account, m_email,
                             m_website}) {
         edit->clear();

@@ -215,6 +215,27 @@ TEST_F(DirectoryEditorTest, OrganisationFieldsAreCheckedAndSavedWithQuotes)
     EXPECT_EQ(dialog->FindItem("O1")->text(0), stored);
 }
 
+// An organisation made after another was shown saves its own fields: the row
+// read for the one shown before is not taken as the new one's.
+TEST_F(DirectoryEditorTest, ANewOrganisationAfterAnotherShownSaves)
+{
+    Select("O1");
+    Select("R1");
+    dialog->OnNewOrganisation();
+    const QString name = QStringLiteral("西店");
+    EndLabel(&name);
+    const DOMAIN_ITEM *node = CDlg_Machinner::NodeOf(dialog->Tree()->currentItem());
+    ASSERT_NE(node, nullptr);
+    Field<QComboBox>("class")->setCurrentIndex(0);
+    Field<QLineEdit>("phone")->setText(QStringLiteral("021-9"));
+    boxes.clear();
+    ASSERT_TRUE(dialog->OnSave()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(db.Value(QStringLiteral("select concat(name,'|',phone) from plant where id='%1'").arg(node->id)),
+              QStringLiteral("西店|021-9"));
+    EXPECT_EQ(db.Value("select phone from plant where id='O1'"), QStringLiteral("021-1"));
+}
+
 // Two desks on O1: the other desk's statement runs after this desk showed
 // it, then this desk saves a new phone (and the name 新名 where asked).
 TEST_F(DirectoryEditorTest, AnotherDesksChangeOfAnOrganisationIsTold)
