@@ -102,7 +102,7 @@ const char *const kStationTables[] = {
     "section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE picture(id char(32) NOT NULL PRIMARY KEY, owner char(32) NOT NULL default '', Path char(255) NOT NULL default '', "
     "section char(32) NOT NULL default '') ENGINE=InnoDB",
-    "CREATE TABLE standard(id char(32) NOT NULL default '', price float NOT NULL default 0, "
+    "CREATE TABLE standard(id char(32) NOT NULL default '', price double NOT NULL default 0, "
     "section char(32) NOT NULL default '', PRIMARY KEY(id, section)) ENGINE=InnoDB",
     "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, doctor char(32) NOT NULL default '', "
     "date char(10) NOT NULL default '', time int NOT NULL default 0, section char(32) NOT NULL default '') ENGINE=InnoDB",
