@@ -67,6 +67,16 @@ const TABLE_DESC *DescByCode(PFN_BUS_SEND busSend, uint16_t code)
     return desc && desc->record ? desc : nullptr;
 }
 
+// A member card's operation changes the card's figures, which the card
+// module announces as the operation alone: the card travels with it, or the
+// head office would hand its old figures back at the next refresh.
+struct CarriedAlong {
+    const char *table;
+    const char *ownerTable;
+    const char *ownerColumn;
+};
+const CarriedAlong kCarriedAlong[] = {{"tessimoroper", "tessimorbase", "cardid"}};
+
 void Refused(const char *request, const QString &why)
 {
     Trace("Error:传输站未应答%s请求：%s", request, why.toUtf8().constData());
@@ -539,6 +549,17 @@ bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, 
         rows->values.removeIf([sectionAt](const QList<SyncRowCopy::Value> &row) { return !row[sectionAt].value_or(QString()).isEmpty(); });
     }
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
-    return rows && details
-           && SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection()));
+    if (!rows || !details
+        || !SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection())))
+        return false;
+    for (const CarriedAlong &along : kCarriedAlong) {
+        if (desc->record->GetTableName().compare(QLatin1String(along.table), Qt::CaseInsensitive) != 0)
+            continue;
+        const TABLE_DESC *owner = DescByName(m_busSend, along.ownerTable);
+        for (const QString &ownerId : rows->Column(QString::fromLatin1(along.ownerColumn))) {
+            if (!owner || (!ownerId.isEmpty() && !CarryRow(branch, head, ownerId, owner->changeCode, domain)))
+                return false;
+        }
+    }
+    return true;
 }

@@ -14,7 +14,7 @@
 
 #include <QElapsedTimer>
 
-#include <list>
+#include <deque>
 
 namespace {
 
@@ -159,16 +159,18 @@ protected:
         standards.changeCode = kStandardAdded + 1;
         bookings.record = &bookingRecord;
         bookings.flags = TABLE_FLAG_BUSINESS;
-        bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
-            for (TABLE_DESC *desc : {&receipts, &standards}) {
-                if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
-                    *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
-            }
-        });
         for (CStationTable *record : {&patientRecord, &cardRecord, &cardOperationRecord, &pictureRecord}) {
             windowTables.emplace_back();
             windowTables.back().record = record;
         }
+        windowTables[1].changeCode = NET_CARD_CHANGED;
+        windowTables[2].addCode = NET_CARD_OPERATION_ADDED;
+        bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
+            for (TABLE_DESC *desc : {&receipts, &standards, &windowTables[1], &windowTables[2]}) {
+                if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
+                    *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
+            }
+        });
         bus.AddHandler(PM_TABLE_FIND_BY_NAME, [this](intptr_t a, intptr_t b) {
             std::vector<TABLE_DESC *> descs{&receipts, &standards, &bookings};
             for (TABLE_DESC &desc : windowTables)
@@ -223,7 +225,7 @@ protected:
     CStationTable cardRecord{QStringLiteral("tessimorbase"), &g_cardFields};
     CStationTable cardOperationRecord{QStringLiteral("tessimoroper"), &g_cardOperationFields};
     CStationTable pictureRecord{QStringLiteral("picture"), &g_pictureFields};
-    std::list<TABLE_DESC> windowTables;
+    std::deque<TABLE_DESC> windowTables;   // stable addresses as it grows
     DOMAIN_LIST directory;   // empty: no directory answers
     bool atHeadOffice = false;   // the fixture's database then the head office's, the second one a branch's
     std::unique_ptr<CTransferStation> station;
@@ -257,7 +259,18 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         {"worker", "select * from worker; drop table patient", nullptr},
         {"worker", "select * from patient", nullptr},
         {"term", "select * from term where section='B1' or '1'='1'", nullptr},
-        {"term", "select * from term where section='B1\\' or 1=1 -- '", nullptr},
+        // A quote inside a value stays inside it, as written again here.
+        {"term", "select * from term where section='B1\\' or 1=1 -- '", "section='B1\\' or 1=1 -- '"},
+        {"patient", "select * from patient where 1=1 and instr(binary name,'O\\'B\\\\r') > 0",
+         "1=1 and instr(binary name,'O\\'B\\\\r') > 0"},
+        {"term", "select * from term where section='B1\\x'", nullptr},
+        // Typed % and _ arrive escaped and stay text; a wildcard of the sender's own is refused.
+        {"patient", "select * from patient where 1=1 and (phone like '%\\\\_0\\\\%%' or mobile like '%\\\\_0\\\\%%')",
+         "1=1 and (phone like '%\\\\_0\\\\%%' or mobile like '%\\\\_0\\\\%%')"},
+        {"patient", "select * from patient where 1=1 and (phone like '%1_3%' or mobile like '%1_3%')", nullptr},
+        {"patient", "select * from patient where 1=1 and (phone like '%1%3%' or mobile like '%1%3%')", nullptr},
+        {"patient", "select * from patient where 1=1 and (phone like '138%' or mobile like '138%')", nullptr},
+        {"patient", "select * from patient where 1=1 and (phone like '%1\\\\%' or mobile like '%1\\\\%')", nullptr},
         {"purchase", "select * from worker where section='' or instr(binary section,'B1') > 0", nullptr},
         {"x;drop", "select * from x;drop", nullptr},
     };
@@ -292,6 +305,20 @@ TEST_F(TransferStationTest, QueuedAddChangeAndDeleteReachTheHeadOffice)
               (QList<QStringList>{{"m1", "洗牙", "A1"}, {"m2", "补牙", "A1"}}));
     EXPECT_EQ(db.Rows("select appId, bOK, count, time <> '' from Ralliste order by id"),
               (QList<QStringList>{{"r1", "1", "1", "1"}, {"r1", "1", "1", "1"}, {"r9", "1", "1", "1"}, {"r9b", "1", "1", "1"}}));
+}
+
+// A card's operation is queued alone; its card goes along, so the head
+// office keeps the figures the operation left (password stands in for them
+// here): the head office's card as its own again, the operation under A1.
+TEST_F(TransferStationTest, CardOperationTakesItsCardAlong)
+{
+    ASSERT_TRUE(db.Exec("insert into tessimorbase(id,code,password,section) values('c1','C001','after','总部')"));
+    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,section) values('o1','c1','')"));
+    ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,password,section) values('c1','C001','before','')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('o1',%1)").arg(NET_CARD_OPERATION_ADDED)));
+    EXPECT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
+    EXPECT_EQ(head.Rows("select id, password, section from tessimorbase"), (QList<QStringList>{{"c1", "after", ""}}));
+    EXPECT_EQ(head.Rows("select id, cardid, section from tessimoroper"), (QList<QStringList>{{"o1", "c1", "A1"}}));
 }
 
 // Two carries of one new receipt at once (a head-office desk holding the
@@ -602,7 +629,8 @@ TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}}));
     ASSERT_TRUE(head.Exec("insert into patient(id,name,mobile,str1,section) values('p1','张三','13800001111','K9','X'),"
-                          "('p2','李四','13900002222','K8','X'),('own','张五','','','A1')"));
+                          "('p2','李四','13900002222','K8','X'),('own','张五','','','A1'),"
+                          "('p3','王六','8_0%1','','X'),('p4','赵七','18001','','X')"));
     ASSERT_TRUE(db.Exec("insert into patient(id,name,section) values('own','张五本店','')"));
     ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,patientid,password,section) values('c1','C001','p1','secret',''),"
                           "('c2','C002','p2','x','X')"));
@@ -623,6 +651,9 @@ TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
          "select group_concat(concat(id,':',name,':',section) order by id) from patient", "own:张五本店:,p1:张三:X"},
         {"patient", "select * from patient where 1=1 and (phone like '%2222%' or mobile like '%2222%') and str1 = 'K8'", 0x40000000,
          "select group_concat(id order by id) from patient", "own,p1,p2"},
+        // "_0%" typed: the escaped pattern finds 8_0%1, never 18001 by wildcards.
+        {"patient", "select * from patient where 1=1 and (phone like '%\\\\_0\\\\%%' or mobile like '%\\\\_0\\\\%%')",
+         0x40000000, "select group_concat(id order by id) from patient", "own,p1,p2,p3"},
         {"tessimorbase", "select * from tessimorbase where patientid='p1'", 0,
          "select group_concat(concat(id,':',section) order by id) from tessimorbase", "c1:总部"},
         {"tessimorbase", "select * from tessimorbase where code='C002'", 0x80000,
