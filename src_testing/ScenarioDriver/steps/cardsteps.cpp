@@ -244,4 +244,38 @@ const StepRegistrar cancelledAfterRepair("see M0002 stay at 0.00 after the repai
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-cards-after-repair"), View(d)); });
 });
 
+// At a branch served by a transfer station: a card of a head-office type
+// holds 100.00 here, the head office knows 500.00; the recharge dialog
+// fetches the card first and recharges what the head office knows.
+const StepRegistrar headOfficeCard("recharge 王小明's head-office card H0001 by 100 in 会员管理 after its refresh", [](Step &s) {
+    const QString code = QStringLiteral("H0001");
+    OpenView(s);
+    ExpectCardRow(s, code, QStringLiteral("王小明"), QStringLiteral("100.00"), QStringLiteral("0.00"));
+    s.act([code](CDriver &d) {
+        ClickCell(Cards(d), GridRow(Cards(d), kCodeColumn, code), kCodeColumn);
+        d.clickLater(d.button(View(d), kRecharge));
+    });
+    s.within(60).waitFor(QStringLiteral("the dialog ") + kRecharge + QStringLiteral(" showing the head office's 500.00, ready"),
+                         [code](CDriver &d) {
+                             if (QMessageBox *box = d.messageBox())
+                                 throw StepFailed(QStringLiteral("the dialog said: ") + CDriver::boxText(box));
+                             QWidget *dialog = d.findWindow(kRecharge);
+                             if (!dialog)
+                                 return false;
+                             const QString balance = d.child<QLineEdit>(dialog, "edit2044")->text();
+                             d.note(balance);
+                             return d.child<QLineEdit>(dialog, "edit2042")->text() == code
+                                    && balance == QStringLiteral("500.00") && d.shows(dialog, QStringLiteral("会员卡联网更新成功！"))
+                                    && d.child<QWidget>(dialog, "button2069")->isEnabled();
+                         });
+    s.act([](CDriver &d) {
+        QWidget *dialog = d.window(kRecharge);
+        TypeInto(d, dialog, "edit3000", QStringLiteral("100"));
+        d.clickLater(d.child<QWidget>(dialog, "button2069"));
+    });
+    AnswerBox(s, QStringLiteral("操作成功！"), QMessageBox::Ok);
+    CloseDialog(s, kRecharge);
+    ExpectCardRow(s, code, QStringLiteral("王小明"), QStringLiteral("600.00"), QStringLiteral("0.00"));
+});
+
 } // namespace

@@ -75,7 +75,8 @@ const StepRegistrar advancedAmount("type 50元 as 欠费 in 高级查询 and see
     CloseQuery(s, kAdvancedQuery);
 });
 
-const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search bar by mobile digits", [](Step &s) {
+void OpenQuickQuery(Step &s)
+{
     s.act([](CDriver &d) {
         for (QWidget *bar : d.mainWindow()->findChildren<QWidget *>()) {
             if (bar->inherits("CQuickSearchWnd") && bar->isVisible()) {
@@ -86,6 +87,10 @@ const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search ba
         throw StepFailed(QStringLiteral("the quick search bar is not shown"));
     });
     s.waitFor(QStringLiteral("the dialog ") + kPatientQuery, [](CDriver &d) { return d.findWindow(kPatientQuery); });
+}
+
+const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search bar by mobile digits", [](Step &s) {
+    OpenQuickQuery(s);
     s.act([](CDriver &d) {
         d.type(d.child<QLineEdit>(d.window(kPatientQuery), "phone"), Text(kPatients[0].mobile).right(8));
         d.click(d.button(d.window(kPatientQuery), QStringLiteral("查 询")));
@@ -96,6 +101,30 @@ const StepRegistrar quick("find 王小明 in 患者查询 of the quick-search ba
         ClickCell(QueryGrid(d, kPatientQuery), 1, 2);
     });
     SeeCurrent(s, kPatients[0].name);
+    CloseQuery(s, kPatientQuery);
+});
+
+// At a branch served by a transfer station: a patient of another branch is
+// not found here, and "远程查询" brings him from the head office.
+const StepRegistrar remoteQuick("find 张远方 of another branch through 远程查询 in 患者查询", [](Step &s) {
+    const QString name = QStringLiteral("张远方");
+    OpenQuickQuery(s);
+    s.act([](CDriver &d) {
+        d.type(d.child<QLineEdit>(d.window(kPatientQuery), "phone"), QStringLiteral("13900001111"));
+        d.click(d.button(d.window(kPatientQuery), QStringLiteral("查 询")));
+        if (CDriver::rowCount(QueryGrid(d, kPatientQuery)) != 1)
+            throw StepFailed(QStringLiteral("found here before the remote query"));
+        d.click(d.button(d.window(kPatientQuery), QStringLiteral("远程查询")));
+    });
+    s.within(60).waitFor(QStringLiteral("\"远程查询完成！\" and 张远方 alone"), [name](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the query said: ") + CDriver::boxText(box));
+        QWidget *grid = QueryGrid(d, kPatientQuery);
+        d.note(CDriver::rowTexts(grid, 1).join(u' '));
+        return d.shows(d.window(kPatientQuery), QStringLiteral("远程查询完成！")) && CDriver::rowCount(grid) == 2
+               && CDriver::rowTexts(grid, 1).contains(name);
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("patient-query-remote"), d.window(kPatientQuery)); });
     CloseQuery(s, kPatientQuery);
 });
 

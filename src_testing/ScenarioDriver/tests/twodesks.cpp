@@ -17,8 +17,23 @@
 #include <iostream>
 
 namespace {
+
 constexpr int kBroadcastMode = 3;
+
+// The empty tables of `from` made in `to`.
+bool CopyTables(CTestDatabase &from, CTestDatabase &to)
+{
+    const QList<QStringList> tables =
+        from.Rows(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1' "
+                                 "AND table_type = 'BASE TABLE'").arg(from.Name()));
+    for (const QStringList &table : tables) {
+        if (!to.Exec(QStringLiteral("CREATE TABLE `%1` LIKE `%2`.`%1`").arg(table.value(0), from.Name())))
+            return false;
+    }
+    return !tables.isEmpty();
 }
+
+} // namespace
 
 bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QString &secondScenario)
 {
@@ -73,4 +88,13 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
     }
     EXPECT_TRUE(secondResult.Passed(secondScenario)) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
     return true;
+}
+
+void CTwoDesks::ServeFromHeadOffice(CTestDatabase &branch, CTestDatabase &head, std::function<bool()> headData)
+{
+    prepareSecond = [&head](CQ8Run &station) {
+        return station.SetConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}})
+               && station.SetConfigValues(QStringLiteral("Ralliste/HeadOffice"), head.ConnectionValues());
+    };
+    secondReady = [&branch, &head, headData] { return CopyTables(branch, head) && headData(); };
 }

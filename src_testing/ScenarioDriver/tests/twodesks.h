@@ -24,6 +24,11 @@ public:
     // fails the test.
     std::function<bool()> secondReady;
 
+    // Makes the second desk the branch's transfer station on the head
+    // office's database: once it is ready, the branch's tables (as its
+    // upgrades made them) are made there empty and headData fills them.
+    void ServeFromHeadOffice(CTestDatabase &branch, CTestDatabase &head, std::function<bool()> headData);
+
     // Empty when both desks could be run; otherwise why the test skips.
     QString SkipReason() const { return m_skip; }
 

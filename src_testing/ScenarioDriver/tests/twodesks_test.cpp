@@ -153,19 +153,6 @@ TEST(TwoDesksTest, ChatLinesTravelBothWays)
         GTEST_SKIP() << desks.SkipReason().toStdString();
 }
 
-// The head office's tables as the branch's upgrades made them.
-bool CopyTables(CTestDatabase &from, CTestDatabase &to)
-{
-    const QList<QStringList> tables =
-        from.Rows(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1' "
-                                 "AND table_type = 'BASE TABLE'").arg(from.Name()));
-    for (const QStringList &table : tables) {
-        if (!to.Exec(QStringLiteral("CREATE TABLE `%1` LIKE `%2`.`%1`").arg(table.value(0), from.Name())))
-            return false;
-    }
-    return !tables.isEmpty();
-}
-
 // Another branch's receipt of 王小明, with its line, kept at the head office.
 bool StoreOtherBranchesReceipt(CTestDatabase &branch, CTestDatabase &head)
 {
@@ -191,11 +178,7 @@ TEST(TwoDesksTest, TransferStationServesTheBranchFromTheHeadOffice)
     ASSERT_TRUE(head.IsReady()) << head.LastError().toStdString();
     ASSERT_TRUE(SwitchChainModeOn(db)) << db.LastError().toStdString();
     CTwoDesks desks;
-    desks.prepareSecond = [&head](CQ8Run &station) {
-        return station.SetConfigValues(QStringLiteral("Ralliste"), {{QStringLiteral("bTransfer"), QStringLiteral("true")}})
-               && station.SetConfigValues(QStringLiteral("Ralliste/HeadOffice"), head.ConnectionValues());
-    };
-    desks.secondReady = [&db, &head] { return CopyTables(db, head) && StoreOtherBranchesReceipt(db, head); };
+    desks.ServeFromHeadOffice(db, head, [&db, &head] { return StoreOtherBranchesReceipt(db, head); });
     if (!desks.Run(db, QStringLiteral("transfer-branch-desk"), QStringLiteral("transfer-station-desk")))
         GTEST_SKIP() << desks.SkipReason().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.id, r.section, d.id, d.section FROM receipt r JOIN detail d ON d.receipt = r.id")),
