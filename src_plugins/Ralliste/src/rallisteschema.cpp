@@ -1,10 +1,12 @@
 // The steps of table Ralliste. Step 4 makes a record and its event code
 // unique, so that two desks queueing the same change keep one row; step 5
 // counts the changes of a row, so a carry marks done only what it carried,
-// and keys the waiting rows every carry reads.
+// and keys the waiting rows every carry reads. RallisteStation lists the
+// running transfer stations.
 #include "rallisteschema.h"
 
 #include "rallisterecord.h"
+#include "rallistestationrecord.h"
 
 #include "tabledescs.h"
 #include "upgradesteps.h"
@@ -25,12 +27,16 @@ const CUpgradeSteps &RallisteSteps()
             At(3, {"ALTER IGNORE TABLE Ralliste ENGINE=InnoDB, ADD UNIQUE KEY appToken (appId,token)"}),
             At(4, {"ALTER TABLE Ralliste ADD changes int(11) NOT NULL default 0, ADD KEY waiting (bOK,id)"}),
         }},
+        {"RallisteStation", 1, {
+            Create(1, 1, {"CREATE TABLE RallisteStation(id char(32) NOT NULL PRIMARY KEY,host varchar(64) NOT NULL default '',seen datetime NOT NULL)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+        }},
     });
     return steps;
 }
 
 const TABLE_DESC_ROW kRallisteTableRows[] = {
     {"Ralliste", &MakeRecord<CRallisteRecord>, "数据同步记录", TABLE_FLAG_HIDDEN},
+    {"RallisteStation", &MakeRecord<CRallisteStationRecord>, "传输站", TABLE_FLAG_HIDDEN},
 };
 
 } // namespace

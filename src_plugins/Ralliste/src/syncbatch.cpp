@@ -1,5 +1,6 @@
 #include "syncbatch.h"
 
+#include "stationregistry.h"
 #include "syncrequests.h"
 #include "synctypetree.h"
 
@@ -12,6 +13,7 @@ constexpr int32_t kBySectionFlag = 0x20;
 constexpr uint32_t kHeadOfficeRestoreFlag = 0x4000000;
 const QString kNoLocalDomain = QStringLiteral("无法得到本地的域!");
 const QString kNoBaseType = QStringLiteral("请选择要同步的基础数据类型！");
+const QString kNoStation = QStringLiteral("总部没有运行中的传输站，无法向门店推送或恢复数据！");
 
 } // namespace
 
@@ -23,6 +25,12 @@ CSyncBatch::CSyncBatch(PFN_BUS_SEND busSend, CSyncTypeTree *tree, bool headOffic
 bool CSyncBatch::Start(Kind kind)
 {
     m_running = true;
+    // At the head office only a station carries into the branches: without
+    // one every request would wait out its time-out.
+    if (m_headOffice && kind != kRefresh && !StationRegistry::AnyRunning(m_busSend)) {
+        Refuse(kNoStation);
+        return false;
+    }
     switch (kind) {
     case kRefresh:
         Refresh(nullptr);

@@ -4,6 +4,7 @@
 #include "transferstation.h"
 
 #include "refreshforms.h"
+#include "stationregistry.h"
 #include "syncpacket.h"
 #include "syncrowcopy.h"
 #include "synctasks.h"
@@ -97,6 +98,8 @@ CTransferStation::~CTransferStation()
         if (thread->joinable())
             thread->join();
     }
+    if (!m_id.isEmpty())
+        StationRegistry::Withdraw(m_busSend, m_id);
 }
 
 bool CTransferStation::IsConfigured()
@@ -109,6 +112,10 @@ bool CTransferStation::IsConfigured()
 // keeps a requester waiting into its time-out.
 void CTransferStation::Start(std::chrono::milliseconds interval)
 {
+    if (m_id.isEmpty())
+        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &m_id);
+    if (!StationRegistry::Announce(m_busSend, m_id))
+        Trace("Error:传输站无法登记（RallisteStation）");
     if (!m_answerer.joinable())
         m_answerer = std::thread([this] { Serve(m_requests, std::chrono::milliseconds::zero()); });
     if (!m_carrier.joinable())
@@ -159,6 +166,7 @@ void CTransferStation::Serve(std::deque<Job> &lane, std::chrono::milliseconds in
             break;
         if (lane.empty()) {
             lock.unlock();
+            StationRegistry::Announce(m_busSend, m_id);
             CarryQueue();
             lock.lock();
             nextCarry = std::chrono::steady_clock::now() + interval;

@@ -11,7 +11,8 @@
 // head-office push or restore for a branch the station is not given gets 0
 // at once; any other refusal or failure gets no answer and a trace line, so
 // the requester shows its own time-out. The queue is carried every minute,
-// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND.
+// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND. From its start
+// to its end the station keeps its row in the station registry fresh.
 #pragma once
 
 #include "bus.h"
@@ -86,6 +87,7 @@ private:
     SyncRowCopy::Sections FromHeadOffice(bool baseData);
 
     PFN_BUS_SEND m_busSend;
+    QString m_id;   // this run's row in the station registry
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_requests;

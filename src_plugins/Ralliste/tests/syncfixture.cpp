@@ -107,7 +107,8 @@ void SyncTest::CreateQueueTable()
 {
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs);
-    ASSERT_EQ(RallisteSchema::Upgrade(rs.Get(), "Ralliste", 0), RallisteSchema::RegisteredVersion("Ralliste"));
+    for (const char *table : {"Ralliste", "RallisteStation"})
+        ASSERT_EQ(RallisteSchema::Upgrade(rs.Get(), table, 0), RallisteSchema::RegisteredVersion(table));
 }
 
 std::vector<SentRecord> SyncTest::Sent()

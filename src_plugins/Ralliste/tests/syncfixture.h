@@ -37,6 +37,7 @@ protected:
 
     // Without the database module nobody lends a connection.
     void Start(bool withDatabase = true);
+    // The queue and the station registry, as the module's steps make them.
     void CreateQueueTable();
     // The log module's table as its steps leave it.
     void CreateOperlogTable();

@@ -4,6 +4,7 @@
 #include "syncfixture.h"
 
 #include "cformquery.h"
+#include "stationregistry.h"
 #include "syncrequests.h"
 #include "synctasks.h"
 #include "synctypetree.h"
@@ -66,6 +67,9 @@ protected:
         Start();
         CreateQueueTable();
         headOfficeHere = isHeadOffice;
+        // The head office's pushes go through a station running there.
+        if (isHeadOffice)
+            ASSERT_TRUE(StationRegistry::Announce(&CTestBus::BusSend, QStringLiteral("hq-station")));
         patients = Desc("患者", 0x5010);
         patients.record = &patientRecord;
         patients.flags = TABLE_FLAG_BUSINESS;
@@ -321,6 +325,30 @@ TEST_F(SyncViewTest, HeadOfficePushToABranchNotSetUpSaysSo)
     view->OnStart();
     ASSERT_TRUE(WaitForBatch());
     EXPECT_EQ(Labels(), QStringList({"全部", "员工", "东城店(未设置门店数据库)", "西城店(完成)"}));
+}
+
+// No station at the head office has said within minutes that it runs (it
+// ended, or ended without removing its row): a push or a restore there is
+// refused at once and nothing is sent.
+TEST_F(SyncViewTest, HeadOfficeWithoutARunningStationSaysSoAtOnce)
+{
+    StartView(true);
+    for (const char *gone : {"update RallisteStation set seen = NOW() - INTERVAL 10 MINUTE", "delete from RallisteStation"}) {
+        SCOPED_TRACE(gone);
+        ASSERT_TRUE(db.Exec(gone));
+        for (int tab : {0, 1}) {
+            boxes.clear();
+            view->findChild<QTabBar *>(QStringLiteral("tab2030"))->setCurrentIndex(tab);
+            view->Tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            QElapsedTimer timer;
+            timer.start();
+            view->OnStart();
+            ASSERT_TRUE(WaitForBatch());
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_EQ(boxes, QStringList({"总部没有运行中的传输站，无法向门店推送或恢复数据！"}));
+        }
+    }
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(SyncViewTest, RestoreAsksPagesUntilTheLastIsDone)

@@ -5,6 +5,7 @@
 #include "syncfixture.h"
 
 #include "refreshforms.h"
+#include "stationregistry.h"
 #include "syncpacket.h"
 #include "syncrequests.h"
 #include "transferstation.h"
@@ -319,6 +320,22 @@ TEST_F(TransferStationTest, CardOperationTakesItsCardAlong)
     EXPECT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
     EXPECT_EQ(head.Rows("select id, password, section from tessimorbase"), (QList<QStringList>{{"c1", "after", ""}}));
     EXPECT_EQ(head.Rows("select id, cardid, section from tessimoroper"), (QList<QStringList>{{"o1", "c1", "A1"}}));
+}
+
+// The station's row in the registry: there from its start, refreshed by
+// its rounds, gone when it ends; a row left behind goes stale.
+TEST_F(TransferStationTest, RunningStationIsListedUntilItEnds)
+{
+    const auto running = [] { return StationRegistry::AnyRunning(&CTestBus::BusSend); };
+    EXPECT_FALSE(running());
+    station->Start(std::chrono::milliseconds(100));
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(db.Exec("update RallisteStation set seen = NOW() - INTERVAL 10 MINUTE"));
+    EXPECT_TRUE(WaitFor(running)) << "the next round refreshes the row";
+    station.reset();
+    EXPECT_FALSE(running());
+    ASSERT_TRUE(db.Exec("insert into RallisteStation(id,seen) values('crashed', NOW() - INTERVAL 4 MINUTE)"));
+    EXPECT_FALSE(running());
 }
 
 // Two carries of one new receipt at once (a head-office desk holding the
