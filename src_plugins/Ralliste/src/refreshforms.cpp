@@ -67,10 +67,11 @@ QString Unquoted(const QString &quoted)
 }
 
 // The text of a pattern SqlLikeContains wrote: '%', the text with \, % and _
-// escaped, '%'. Nothing for any other pattern, so a wildcard never travels.
+// escaped, '%'. Nothing for any other pattern (an empty text too), so a
+// wildcard never travels.
 std::optional<QString> ContainedText(const QString &pattern)
 {
-    if (pattern.size() < 2 || !pattern.startsWith(QLatin1Char('%')) || !pattern.endsWith(QLatin1Char('%')))
+    if (pattern.size() < 3 || !pattern.startsWith(QLatin1Char('%')) || !pattern.endsWith(QLatin1Char('%')))
         return std::nullopt;
     QString text;
     const QString inner = pattern.mid(1, pattern.size() - 2);

@@ -2,9 +2,10 @@
 // system's senders build (the view "数据同步", the patient form and the
 // quick search, the staff editor, also with no statement, the booking
 // refresh, the purchase orders, the member cards).
-// A statement is matched whole against a pattern, its values captured, and
-// the condition rebuilt from them through SqlQuote; no text of a workstation
-// record is ever run.
+// A statement is matched whole against a pattern, its values captured with
+// SqlQuote's escapes, read and quoted again here (a LIKE pattern only as the
+// quick search's "contains this text", its % and _ escaped), and the
+// condition rebuilt from them; no text of a workstation record is ever run.
 #pragma once
 
 #include <QString>

@@ -271,6 +271,7 @@ TEST(RefreshFormsTest, OnlyTheSendersFormsAreRebuilt)
         {"patient", "select * from patient where 1=1 and (phone like '%1_3%' or mobile like '%1_3%')", nullptr},
         {"patient", "select * from patient where 1=1 and (phone like '%1%3%' or mobile like '%1%3%')", nullptr},
         {"patient", "select * from patient where 1=1 and (phone like '138%' or mobile like '138%')", nullptr},
+        {"patient", "select * from patient where 1=1 and (phone like '%%' or mobile like '%%')", nullptr},
         {"patient", "select * from patient where 1=1 and (phone like '%1\\\\%' or mobile like '%1\\\\%')", nullptr},
         {"purchase", "select * from worker where section='' or instr(binary section,'B1') > 0", nullptr},
         {"x;drop", "select * from x;drop", nullptr},
