@@ -3,6 +3,7 @@
 // copied page and each queue row is one transaction on the side written.
 #include "transferstation.h"
 
+#include "headofficefiles.h"
 #include "refreshforms.h"
 #include "stationregistry.h"
 #include "syncpacket.h"
@@ -77,6 +78,9 @@ struct CarriedAlong {
     const char *ownerColumn;
 };
 const CarriedAlong kCarriedAlong[] = {{"tessimoroper", "tessimorbase", "cardid"}};
+
+// The picture's file and its drawing, keys of the head office's file store.
+const QStringList kPictureFiles{QStringLiteral("Path"), QStringLiteral("graph")};
 
 void Refused(const char *request, const QString &why)
 {
@@ -280,7 +284,7 @@ bool CTransferStation::IsBranchSetUp(const QString &branch)
 // set when another follows.
 bool CTransferStation::CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
                                 const SyncRowCopy::Sections &sections, int page, bool *more,
-                                std::optional<SyncRowCopy::Rows> *copied)
+                                std::optional<SyncRowCopy::Rows> *copied, const Localise &localise)
 {
     const QByteArray fromName = from.toUtf8();
     const QByteArray toName = to.toUtf8();
@@ -296,6 +300,8 @@ bool CTransferStation::CopyRows(const QString &from, const QString &to, const TA
         if (*more)
             rows->values.removeLast();
     }
+    if (rows && localise)
+        localise(target.Get(), *rows);
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(source.Get(), desc, *rows) : std::nullopt;
     if (!rows || !details || !SyncRowCopy::WriteWithDetails(target.Get(), *rows, details, sections))
         return false;
@@ -327,7 +333,8 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
     return data.left(SyncPacket::kQueryLength) + LeU16Bytes(1);
 }
 
-// The patient's pictures of other branches: their rows copied, each new one
+// The patient's pictures of other branches: their rows copied (with their
+// files where the head office's service is set), each new one
 // announced as added, then the patient's id as the answer. The ids the
 // requester shows already follow the patient's at byte 34.
 std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &data)
@@ -345,8 +352,19 @@ std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &dat
         shown << QString::fromUtf8(id.trimmed()).remove(QLatin1Char('\''));
     const QString condition =
         QStringLiteral("owner=%1 and section<>%2").arg(SqlQuote(QString::fromUtf8(patient)), SqlQuote(LocalDomain()));
+    // Where the head office keeps its files in a service of its own, each
+    // row comes with its files or not at all.
+    Localise localise;
+    if (const std::optional<CHeadOfficeFiles> files = CHeadOfficeFiles::Configured(m_busSend)) {
+        localise = [files, desc](IDbRecordset *target, SyncRowCopy::Rows &rows) {
+            const QStringList leftOut = files->Localise(target, *desc->record, rows, kPictureFiles);
+            if (!leftOut.isEmpty())
+                Refused("影像", QStringLiteral("未能取得文件的影像：%1").arg(leftOut.join(QLatin1Char(','))));
+        };
+    }
     std::optional<SyncRowCopy::Rows> rows;
-    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false), 0, nullptr, &rows)) {
+    if (!CopyRows(QString::fromLatin1(kHeadOfficeConnection), QString(), *desc, condition, FromHeadOffice(false), 0, nullptr,
+                  &rows, localise)) {
         Refused("影像", QStringLiteral("复制影像记录失败"));
         return std::nullopt;
     }

@@ -2,9 +2,11 @@
 // Ralliste/bTransfer "true") that serves the chain's synchronisation. At a
 // branch it answers the desks' requests from the head-office database (the
 // named connection Ralliste/HeadOffice) and carries the branch's transfer
-// queue there, the tasks made from the operation log first. At the head
-// office it carries the desks' pushes and restores into the branch databases
-// it is given (the named connections Ralliste/Branch_<branch id>).
+// queue there, the tasks made from the operation log first; pictures come
+// with their files where the head office's attachment service is set
+// (CHeadOfficeFiles). At the head office it carries the desks' pushes and
+// restores into the branch databases it is given (the named connections
+// Ralliste/Branch_<branch id>).
 //
 // Request records go to a thread of their own, carries to another. A success
 // is answered with result 1 (a restore page with 2 while more follow); a
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -53,6 +56,8 @@ public:
     int CarryQueue(const QString &onlyAppId = QString(), int onlyCode = 0);
 
 private:
+    // Rows read, rewritten before they are written (the pictures' files).
+    using Localise = std::function<void(IDbRecordset *target, SyncRowCopy::Rows &rows)>;
     struct Job {
         uint32_t flags;
         QByteArray data;
@@ -74,7 +79,7 @@ private:
                                           const QByteArray &where);
     bool CopyRows(const QString &from, const QString &to, const TABLE_DESC &desc, const QString &condition,
                   const SyncRowCopy::Sections &sections, int page = 0, bool *more = nullptr,
-                  std::optional<SyncRowCopy::Rows> *copied = nullptr);
+                  std::optional<SyncRowCopy::Rows> *copied = nullptr, const Localise &localise = {});
     bool IsHeadOffice();
     static QString BranchConnection(const QString &branch);
     static bool IsBranchSetUp(const QString &branch);

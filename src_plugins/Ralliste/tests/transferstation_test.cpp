@@ -10,10 +10,15 @@
 #include "syncrequests.h"
 #include "transferstation.h"
 
+#include "cattachmentclient.h"
 #include "configxml.h"
+#include "kestrovaprocess.h"
+#include "sqlquote.h"
 #include "tablerecord.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <deque>
 
@@ -92,6 +97,7 @@ TABLE_FIELD_LIST g_cardOperationFields = {{QStringLiteral("id"), QStringLiteral(
 TABLE_FIELD_LIST g_pictureFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
                                     {QStringLiteral("owner"), QStringLiteral("患者")},
                                     {QStringLiteral("Path"), QStringLiteral("路径")},
+                                    {QStringLiteral("graph"), QStringLiteral("图形")},
                                     {QStringLiteral("section"), QStringLiteral("门店")}};
 
 const char *const kStationTables[] = {
@@ -102,7 +108,7 @@ const char *const kStationTables[] = {
     "CREATE TABLE tessimoroper(id char(32) NOT NULL PRIMARY KEY, cardid char(32) NOT NULL default '', "
     "section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE picture(id char(32) NOT NULL PRIMARY KEY, owner char(32) NOT NULL default '', Path char(255) NOT NULL default '', "
-    "section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "graph char(255) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE standard(id char(32) NOT NULL default '', price double NOT NULL default 0, "
     "section char(32) NOT NULL default '', PRIMARY KEY(id, section)) ENGINE=InnoDB",
     "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, doctor char(32) NOT NULL default '', "
@@ -748,4 +754,90 @@ TEST_F(TransferStationTest, HeadOfficeStationCarriesPushesAndRestoresIntoTheBran
     EXPECT_EQ(head.Rows("select id, fee, section from st_receipt"), (QList<QStringList>{{"r1", "10.00", ""}}));
     // A branch's own requests are not the head office station's to answer.
     EXPECT_FALSE(station->Answer(NET_FLAG_REQUEST | NET_SYNC_REFRESH, Texts({"k", "standard", "select * from standard", ""})));
+}
+
+// The head office keeps its files in an attachment service of its own, the
+// branch in another, both running on loopback: a remote picture arrives
+// with its file and drawing stored in the branch's service under keys the
+// branch's store picked. A copy the branch holds keeps its key while the
+// file is the same and gets a new one when it changed; a row whose file the
+// head office's service does not give (missing, a key leaving its store,
+// the service stopped) is left out and tried again at the next refresh.
+TEST_F(TransferStationTest, RemotePicturesBringTheirFilesIntoTheBranchsStore)
+{
+    QTemporaryDir stores;
+    ASSERT_TRUE(stores.isValid());
+    auto headService = std::make_unique<KestrovaProcess>(stores.filePath("head"));
+    KestrovaProcess branchService(stores.filePath("branch"));
+    ASSERT_TRUE(headService->Serving() && branchService.Serving());
+    // Beside the head office's store: a key climbing out of it must not reach this.
+    QFile outside(stores.filePath("secret.jpg"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly) && outside.write("not for branches") > 0);
+    outside.close();
+
+    const auto storeIn = [](const QString &endpoint, const QByteArray &bytes, const QString &name) {
+        CAttachmentClient client(endpoint);
+        QList<StoredAttachment> stored;
+        return client.Store({bytes}, name, &stored) && stored.size() == 1 ? stored[0].name : QString();
+    };
+    const auto bytesIn = [](const QString &endpoint, const QString &key) {
+        CAttachmentClient client(endpoint);
+        QList<QByteArray> files;
+        return client.Fetch({key}, &files) && files.size() == 1 ? files[0] : QByteArray();
+    };
+    const QByteArray photo("\xff\xd8\xff\xe0 a photo", 13), drawing("a drawing"), kept("\xff\xd8 kept"),
+        rotated("\xff\xd8 rotated"), before("\xff\xd8 before");
+    const QString photoKey = storeIn(headService->Endpoint(), photo, "x.jpg");
+    const QString drawingKey = storeIn(headService->Endpoint(), drawing, "x.gph");
+    const QString keptKey = storeIn(headService->Endpoint(), kept, "x.jpg");
+    const QString rotatedKey = storeIn(headService->Endpoint(), rotated, "x.png");
+    const QString heldKeptKey = storeIn(branchService.Endpoint(), kept, "x.jpg");
+    const QString heldBeforeKey = storeIn(branchService.Endpoint(), before, "x.png");
+    for (const QString &key : {photoKey, drawingKey, keptKey, rotatedKey, heldKeptKey, heldBeforeKey})
+        ASSERT_FALSE(key.isEmpty());
+
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"),
+                                  {{QStringLiteral("HeadOfficeOFS"), QStringLiteral("127.0.0.1:%1").arg(headService->Port())}}));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("IP"), QStringLiteral("127.0.0.1:%1").arg(branchService.Port())},
+                                                          {QStringLiteral("CacheFolder"), stores.filePath("cache")}}));
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("FileStore"))) << bus.LastError().toStdString();
+
+    const auto row = [](const QString &id, const QString &path, const QString &graph) {
+        return QStringLiteral("(%1,'p1',%2,%3,'X')").arg(SqlQuote(id), SqlQuote(path), SqlQuote(graph));
+    };
+    ASSERT_TRUE(head.Exec(QStringLiteral("insert into picture(id,owner,Path,graph,section) values %1")
+                              .arg(QStringList{row("g1", photoKey, drawingKey),
+                                               row("missing", "2026\\12\\16\\0123456789ABCDEF0123456789ABCDEF.jpg", ""),
+                                               row("climbing", "..\\secret.jpg", ""), row("kept", keptKey, ""),
+                                               row("rotated", rotatedKey, ""), row("nofile", "", "")}
+                                       .join(','))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into picture(id,owner,Path,graph,section) values %1")
+                            .arg(QStringList{row("kept", heldKeptKey, ""), row("rotated", heldBeforeKey, "")}.join(','))));
+
+    QByteArray request("p1");
+    request.append(QByteArray(NET_ID_FIELD_SIZE - request.size(), '\0'));
+    EXPECT_EQ(station->Answer(NET_FLAG_REQUEST | NET_IMAGE_REFRESH, request), QByteArray("p1"));
+
+    const QList<QStringList> rows = db.Rows("select id, Path, graph from picture order by id");
+    ASSERT_EQ(rows.size(), 4) << traces.join('\n').toStdString();
+    const QStringList ids{rows[0][0], rows[1][0], rows[2][0], rows[3][0]};
+    EXPECT_EQ(ids, (QStringList{"g1", "kept", "nofile", "rotated"}));
+    const QStringList &g1 = rows[0];
+    EXPECT_NE(g1[1].toStdString(), photoKey.toStdString());
+    EXPECT_NE(g1[2].toStdString(), drawingKey.toStdString());
+    EXPECT_EQ(bytesIn(branchService.Endpoint(), g1[1]), photo);
+    EXPECT_EQ(bytesIn(branchService.Endpoint(), g1[2]), drawing);
+    EXPECT_TRUE(g1[1].endsWith(".jpg") && g1[2].endsWith(".gph")) << g1.join(' ').toStdString();
+    EXPECT_EQ(rows[1][1].toStdString(), heldKeptKey.toStdString());
+    EXPECT_EQ(rows[2][1].toStdString(), "");
+    EXPECT_NE(rows[3][1].toStdString(), heldBeforeKey.toStdString());
+    EXPECT_EQ(bytesIn(branchService.Endpoint(), rows[3][1]), rotated);
+    for (const char *leftOut : {"missing", "climbing"})
+        EXPECT_TRUE(traces.join('\n').contains(leftOut)) << traces.join('\n').toStdString();
+
+    // The head office's service stopped: what the branch has stays, the new row waits.
+    headService.reset();
+    ASSERT_TRUE(head.Exec("insert into picture(id,owner,Path,section) values('later','p1','2026\\\\12\\\\16\\\\later.jpg','X')"));
+    EXPECT_EQ(station->Answer(NET_FLAG_REQUEST | NET_IMAGE_REFRESH, request), QByteArray("p1"));
+    EXPECT_EQ(db.Rows("select id, Path, graph from picture order by id"), rows);
 }
