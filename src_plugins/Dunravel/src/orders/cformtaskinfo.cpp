@@ -35,6 +35,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 PFN_BUS_SEND taskInfoBus = nullptr;
@@ -632,11 +634,17 @@ void CFormTaskInfo::ShowFee()
     const bool settled = state == 1 || state == 2;
     fee->setReadOnly(settled || !m_editable);
     if (settled) {
-        const QSignalBlocker quiet(fee);
-        fee->setText(FormatAmount(m_order.GetCost()));
+        ShowFeeAmount(m_order.GetCost());
         return;
     }
+    // A fee typed when the order was saved is shown as stored and stands
+    // as typed; otherwise the catalogue's prices make it.
     RecalcFee();
+    const double stored = m_order.GetCost();
+    if (stored != 0 && std::abs(stored - fee->text().toDouble()) >= 0.005) {
+        ShowFeeAmount(stored);
+        m_feeTyped = true;
+    }
 }
 
 void CFormTaskInfo::EnableEditor(bool enable)

@@ -53,6 +53,7 @@ public:
     void DeleteOrder();
     void OnFieldChanged(int controlId);
     void RecalcFee();
+    void ShowFeeAmount(double fee);
     // The further restorations: "添加修复体", "删除修复体" and the grid's edits.
     void AddRestoration();
     // What "确定" in the dialog leads to: a new last row, the fee, modified.
@@ -161,5 +162,7 @@ private:
     bool m_mayEdit = false;
     // A fee typed by hand stands until another product is chosen.
     bool m_feeTyped = false;
+    // What the further restorations make of the fee shown.
+    double m_restorationsFee = 0;
     bool m_feeClicked = false;
 };
