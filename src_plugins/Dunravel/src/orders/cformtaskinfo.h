@@ -94,7 +94,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -130,7 +129,6 @@ private:
     void RemoveOrderTab(const QString &orderId, bool localEcho);
     void SelectOrderTab(const QString &orderId);
     void SetModified(bool modified);
-    void Layout();
     void ShowPane(int index);
     bool ShowPicture(const QString &pictureId);
     QString CurrentPatientId() const;

@@ -84,6 +84,7 @@ void CLabStatForm::CreateGrid(int columns, int fixedColumns)
     ListGrid::SetHeaderSize(m_grid, columns);
     m_grid->SetDefCellHeight(27);
     m_grid->SetHeaderSort(true);
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     m_grid->SetRowCount(1);
 }
 
