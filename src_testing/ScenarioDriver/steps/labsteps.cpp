@@ -33,9 +33,9 @@ namespace {
 
 const QString kCatalogue = QStringLiteral("加工产品管理、价格设置");
 const QString kOrderView = QStringLiteral("加工单");
-const QString kLab = QStringLiteral("精工义齿");
-const QString kOrderType = QStringLiteral("烤瓷冠");
-const QString kProduct = QStringLiteral("钴铬烤瓷冠");
+const QString kOrderLab = QStringLiteral("精工义齿");
+const QString kLabOrderType = QStringLiteral("烤瓷冠");
+const QString kLabProduct = QStringLiteral("钴铬烤瓷冠");
 
 QWidget *OrderView(CDriver &d)
 {
@@ -125,19 +125,19 @@ void TypeCatalogueCell(Step &s, int column, const QString &text)
 
 const StepRegistrar addLab("add the lab 精工义齿 under 本地 in 区域/机构", [](Step &s) {
     DirectoryHands::OpenEditor(s);
-    DirectoryHands::AddEntry(s, kLab, QStringLiteral("加工所"));
+    DirectoryHands::AddEntry(s, kOrderLab, QStringLiteral("加工所"));
     DirectoryHands::CloseEditor(s);
 });
 
 const StepRegistrar addProduct("add the order type 烤瓷冠 with the product 钴铬烤瓷冠 at 300 in 加工产品管理", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("加工管理"), QStringLiteral("加工产品管理"));
-    s.waitFor(QStringLiteral("the catalogue dialog with the lab ") + kLab, [](CDriver &d) {
-        return d.findWindow(kCatalogue) && !CatalogueTree(d)->findItems(kLab, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    s.waitFor(QStringLiteral("the catalogue dialog with the lab ") + kOrderLab, [](CDriver &d) {
+        return d.findWindow(kCatalogue) && !CatalogueTree(d)->findItems(kOrderLab, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
     });
-    AddCatalogueEntry(s, QStringLiteral("加工产品(公共)"), QStringLiteral("新增订单类型"), kOrderType);
-    AddCatalogueEntry(s, kOrderType, QStringLiteral("新增修复体"), kProduct);
+    AddCatalogueEntry(s, QStringLiteral("加工产品(公共)"), QStringLiteral("新增订单类型"), kLabOrderType);
+    AddCatalogueEntry(s, kLabOrderType, QStringLiteral("新增修复体"), kLabProduct);
     s.waitFor(QStringLiteral("the product's row in the grid"), [](CDriver &d) {
-        return CDriver::rowTexts(CatalogueGrid(d), 1).value(0) == kProduct;
+        return CDriver::rowTexts(CatalogueGrid(d), 1).value(0) == kLabProduct;
     });
     TypeCatalogueCell(s, 1, QStringLiteral("5年"));
     TypeCatalogueCell(s, 2, QStringLiteral("300"));
@@ -156,7 +156,7 @@ QComboBox *OrderChoice(CDriver &d, const char *id)
     return d.child<QComboBox>(OrderView(d), id);
 }
 
-QStringList Offered(QComboBox *box)
+QStringList LabComboItems(QComboBox *box)
 {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -165,17 +165,17 @@ QStringList Offered(QComboBox *box)
 }
 
 // What the order's choices show and offer, and a box in front, for the log.
-QString ChoicesSeen(CDriver &d)
+QString LabChoicesSeen(CDriver &d)
 {
     QWidget *modal = QApplication::activeModalWidget();
     return QStringLiteral("加工厂 %1, 订单类型 %2 [%3], 修复体 %4 [%5]%6")
         .arg(OrderChoice(d, "2042")->currentText(), OrderChoice(d, "1066")->currentText(),
-             Offered(OrderChoice(d, "1066")).join(u','), OrderChoice(d, "1065")->currentText(),
-             Offered(OrderChoice(d, "1065")).join(u','), modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString());
+             LabComboItems(OrderChoice(d, "1066")).join(u','), OrderChoice(d, "1065")->currentText(),
+             LabComboItems(OrderChoice(d, "1065")).join(u','), modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString());
 }
 
 // The title of the view in front of the main window.
-QString FrontView(CDriver &d)
+QString LabFrontView(CDriver &d)
 {
     auto *area = d.mainWindow()->findChild<QMdiArea *>();
     QMdiSubWindow *front = area ? area->activeSubWindow() : nullptr;
@@ -189,36 +189,36 @@ const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工�
     s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit, its lab 待定"), [](CDriver &d) {
         const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
         const QString patient = d.child<QLabel>(OrderView(d), "1107")->text();
-        d.note(QStringLiteral("patient \"%1\", editor %2; ").arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked")) + ChoicesSeen(d));
+        d.note(QStringLiteral("patient \"%1\", editor %2; ").arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked")) + LabChoicesSeen(d));
         return open && patient.contains(QStringLiteral("阳娜")) && OrderChoice(d, "2042")->currentText() == QStringLiteral("待定");
     });
     // The type first, while the lab is still 待定.
     s.act([](CDriver &d) {
-        d.choose(OrderChoice(d, "1066"), kOrderType);
+        d.choose(OrderChoice(d, "1066"), kLabOrderType);
         d.choose(OrderChoice(d, "1105"), QStringLiteral("李医生"));
     });
-    s.waitFor(kProduct + QStringLiteral(" offered for ") + kOrderType, [](CDriver &d) {
-        d.note(ChoicesSeen(d));
-        return OrderChoice(d, "1065")->findText(kProduct) >= 0;
+    s.waitFor(kLabProduct + QStringLiteral(" offered for ") + kLabOrderType, [](CDriver &d) {
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
     });
-    s.act([](CDriver &d) { d.choose(OrderChoice(d, "2042"), kLab); });
+    s.act([](CDriver &d) { d.choose(OrderChoice(d, "2042"), kOrderLab); });
     s.waitFor(QStringLiteral("the lab chosen, the type kept with its products"), [](CDriver &d) {
-        d.note(ChoicesSeen(d));
-        return OrderChoice(d, "2042")->currentText() == kLab && OrderChoice(d, "1066")->currentText() == kOrderType
-               && OrderChoice(d, "1065")->findText(kProduct) >= 0;
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "2042")->currentText() == kOrderLab && OrderChoice(d, "1066")->currentText() == kLabOrderType
+               && OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
     });
     // Another view in front, then the order view again from its menu.
     OpenFromMenu(s, QStringLiteral("加工管理"), QStringLiteral("加工费结算"));
-    s.waitFor(QStringLiteral("the view 加工费结算 in front"), [](CDriver &d) { return FrontView(d).startsWith(QStringLiteral("加工费结算")); });
+    s.waitFor(QStringLiteral("the view 加工费结算 in front"), [](CDriver &d) { return LabFrontView(d).startsWith(QStringLiteral("加工费结算")); });
     OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
     s.waitFor(QStringLiteral("the new order back with its lab, type and products"), [](CDriver &d) {
-        if (FrontView(d) != kOrderView)
+        if (LabFrontView(d) != kOrderView)
             return false;
-        d.note(ChoicesSeen(d));
-        return OrderChoice(d, "2042")->currentText() == kLab && OrderChoice(d, "1066")->currentText() == kOrderType
-               && OrderChoice(d, "1065")->findText(kProduct) >= 0;
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "2042")->currentText() == kOrderLab && OrderChoice(d, "1066")->currentText() == kLabOrderType
+               && OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
     });
-    s.act([](CDriver &d) { d.choose(OrderChoice(d, "1065"), kProduct); });
+    s.act([](CDriver &d) { d.choose(OrderChoice(d, "1065"), kLabProduct); });
     s.waitFor(QStringLiteral("加工费 0.00 before any tooth"), [](CDriver &d) {
         d.note(OrderField(d, "2192"));
         return OrderField(d, "2192") == QStringLiteral("0.00");
@@ -240,7 +240,7 @@ const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工�
         QWidget *modal = QApplication::activeModalWidget();
         QMessageBox *box = d.messageBox();
         d.note(modal ? CDriver::title(modal) + (box ? QStringLiteral(": ") + CDriver::boxText(box) : QString()) : QString());
-        return tabs->count() == 1 && tabs->tabText(0) == kOrderType && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
+        return tabs->count() == 1 && tabs->tabText(0) == kLabOrderType && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
 });
@@ -252,8 +252,8 @@ const StepRegistrar addRestoration("add 钴铬烤瓷冠 on tooth 21 with 添加�
     s.waitFor(QStringLiteral("the dialog ") + kRestorationDialog, [](CDriver &d) { return d.findWindow(kRestorationDialog); });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kRestorationDialog);
-        d.choose(d.child<QComboBox>(dialog, "1066"), kOrderType);
-        d.choose(d.child<QComboBox>(dialog, "1065"), kProduct);
+        d.choose(d.child<QComboBox>(dialog, "1066"), kLabOrderType);
+        d.choose(d.child<QComboBox>(dialog, "1065"), kLabProduct);
         TickTeeth(d, {1}, dialog, 2);
         if (d.child<QLineEdit>(dialog, "2194")->text() != QStringLiteral("1"))
             throw StepFailed(QStringLiteral("tooth 21 gives no quantity 1"));
@@ -293,7 +293,7 @@ const StepRegistrar printCard("print the warranty card of 欧'阳娜's order wit
         const QString data = shown ? PrintDataWith(QStringLiteral("<Pos>")) : QString();
         d.note(data.left(400));
         return OffersPrintFormat(shown, QStringLiteral("加工质保卡-标准")) && data.contains(QStringLiteral("<Pos> 11 12</Pos>"))
-               && data.contains(QStringLiteral("<Sort>") + kProduct + QStringLiteral("</Sort>"));
+               && data.contains(QStringLiteral("<Sort>") + kLabProduct + QStringLiteral("</Sort>"));
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the dialog gone with its data file"),
@@ -313,7 +313,7 @@ const StepRegistrar seeWorkSpace("see 欧'阳娜's order of the day with its sta
         const QStringList row = grid && CDriver::rowCount(grid) > 1 ? CDriver::rowTexts(grid, 1) : QStringList();
         d.note(row.join(u' '));
         return row.value(1).contains(QStringLiteral("阳娜")) && row.value(2) == QStringLiteral("取模")
-               && row.value(4) == kProduct;
+               && row.value(4) == kLabProduct;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-workspace"), d.mainWindow()); });
 });
