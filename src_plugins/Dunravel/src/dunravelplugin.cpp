@@ -9,7 +9,8 @@
 //   PM_STAFF_REPLACED (8234)    a = 1, b = STAFF_REPLACEMENT*
 //   PM_TABLE_MAINTAIN (552)     missing patient names, on the data manager's thread
 //   PM_PATIENT_CHANGED (82)     the open order view follows the current patient
-//   PM_NET_RECEIVED (515)       a = const NET_RECORD*, b = 1 for the own echo: order changes to the open view
+//   PM_NET_RECEIVED (515)       a = const NET_RECORD*, b = 1 for the own echo: order changes to the open view,
+//                               another desk's catalogue change reloads the catalogue
 //   PM_SEARCH_RUN_PAGE (660)    a = one of its search pages, b = int32_t* page number in and out
 //   PM_SEARCH_PAGE_SHOWN (661)  b = the send-date page: its doctors again
 //   PM_IMAGE_ACQUIRED (8241)    a = the module that asked, b = picture id: attached to the open order

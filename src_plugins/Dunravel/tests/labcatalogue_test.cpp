@@ -246,3 +246,37 @@ TEST_F(LabCatalogueTest, ACellChangedAtAnotherDeskIsKeptAndTold)
     EXPECT_EQ(db.Value("select count(*) from task_term where id='p4'"), QStringLiteral("0"));
     EXPECT_EQ(boxes, QStringList{tell});
 }
+
+// Each stored change is announced to the other desks, which read their
+// catalogue again: entries still stored are refilled in place, so the open
+// dialog's grid keeps its records; a removed one stays readable.
+TEST_F(LabCatalogueTest, ChangesAreAnnouncedAndAnotherDesksAreReadInPlace)
+{
+    Select({"加工产品(公共)", "烤瓷冠"});
+    CGridCtrl *grid = dialog->Grid();
+    grid->SetItemText(1, 2, QStringLiteral("320"));
+    emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, 2});
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent[0].event, NET_LABCATALOGUE_CHANGED);
+    EXPECT_EQ(fakes.sent[0].data, QByteArray("p1"));
+
+    auto *shown = reinterpret_cast<CTaskTermRecord *>(grid->GetItemData(1, 0));
+    CTaskTermRecord *removed = LabCatalogue::FindTaskTerm(QStringLiteral("p3"));
+    ASSERT_TRUE(db.Exec("update task_term set name='镍铬烤瓷冠', price=330 where id='p1'"));
+    ASSERT_TRUE(db.Exec("delete from task_term where id='p3'"));
+    ASSERT_TRUE(db.Exec("insert into task_term(id,code,class,name,parent,domain,bShow,price) values('p5',9,1,'钴铬烤瓷冠','t1','',1,500)"));
+    LabCatalogue::Reload();
+    EXPECT_EQ(LabCatalogue::FindTaskTerm(QStringLiteral("p1")), shown);
+    EXPECT_EQ(shown->GetName(), QStringLiteral("镍铬烤瓷冠"));
+    EXPECT_EQ(LabCatalogue::GetTaskTermFee(QStringLiteral("p1"), 2), 660.0);
+    EXPECT_EQ(LabCatalogue::FindTaskTerm(QStringLiteral("p3")), nullptr);
+    EXPECT_EQ(removed->GetName(), QStringLiteral("贵金属烤瓷"));
+    EXPECT_EQ(LabCatalogue::GetTaskTermName(QStringLiteral("p5"), 1), QStringLiteral("钴铬烤瓷冠"));
+    EXPECT_EQ(Cached(), 8);
+
+    // The dialog's next edit of the refilled entry is written, not told as changed elsewhere.
+    grid->SetItemText(1, 2, QStringLiteral("340"));
+    emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, 2});
+    EXPECT_EQ(db.Value("select price from task_term where id='p1'"), QStringLiteral("340.00"));
+    EXPECT_TRUE(boxes.isEmpty());
+}

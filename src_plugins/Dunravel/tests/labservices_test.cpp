@@ -2,6 +2,10 @@
 // yearly lab fees, replaced staff, missing patient names.
 #include "labfixture.h"
 
+#include <QTabBar>
+
+#include <memory>
+
 namespace {
 
 class LabServicesTest : public LabTest {
@@ -98,4 +102,37 @@ TEST_F(LabServicesTest, MissingPatientNamesAreFilledOutsideTheHeadOffice)
     headOffice = 0;
     bus.Send(PM_TABLE_MAINTAIN);
     EXPECT_EQ(db.Rows("select id,patName from task order by id"), (QList<QStringList>{{"o1", "王晓梅"}, {"o2", ""}, {"o3", ""}}));
+}
+
+// The module reads the catalogue again when another desk announces a change,
+// not on its own echo: the open order view's tabs name the types as now stored.
+TEST_F(LabServicesTest, AnotherDesksCatalogueChangeIsReadInWithoutARestart)
+{
+    AddCatalogue();
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,patName,category,type) VALUES('o1','pat1','欧阳娜','t1','p1')"));
+    fakes.heldRights = {941};
+    const PATIENT_ID_NAME patient{QStringLiteral("pat1"), QStringLiteral("欧阳娜")};
+    bus.AddHandler(PM_PATIENT_GET_CURRENT, [&patient](intptr_t, intptr_t b) { *BusArgB<PM_PATIENT_GET_CURRENT>(b) = patient; });
+    std::unique_ptr<QWidget> view;
+    bus.AddHandler(PM_VIEW_OPEN, [&view](intptr_t a, intptr_t) {
+        view.reset(qobject_cast<QWidget *>(BusArgA<PM_VIEW_OPEN>(a)->newInstance(Q_ARG(QWidget *, nullptr))));
+        view->show();
+    });
+    bus.AddHandler(PM_VIEW_FIND, [&view](intptr_t, intptr_t b) { *BusArgB<PM_VIEW_FIND>(b) = view.get(); });
+    bus.Send(PM_HOST_COMMAND, 1, reinterpret_cast<intptr_t>(dunravel));
+    ASSERT_TRUE(view);
+    auto *tabs = view->findChild<QTabBar *>(QStringLiteral("2035"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("烤瓷冠"));
+
+    ASSERT_TRUE(db.Exec("UPDATE task_term SET name='烤瓷冠（新）' WHERE id='t1'"));
+    const NET_RECORD change{NET_LABCATALOGUE_CHANGED, "t1", 2};
+    for (const auto &[echo, name] : {std::pair{1, "烤瓷冠"}, std::pair{0, "烤瓷冠（新）"}}) {
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&change), echo);
+        bus.Send(PM_PATIENT_CHANGED);
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), QString::fromUtf8(name)) << echo;
+    }
+    view.reset();
 }

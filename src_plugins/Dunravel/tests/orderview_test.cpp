@@ -89,6 +89,34 @@ TEST_F(OrderViewTest, ATypedFeeReplacesTheShownOneAndOutlivesTheQuantity)
     EXPECT_EQ(fee->text(), QStringLiteral("100.00")) << "another product prices anew";
 }
 
+// A stored fee that the prices do not make was typed: the order shows it as
+// stored, keeps it against new teeth and puts a restoration's price on top.
+// A fee the prices make follows them.
+TEST_F(OrderViewTest, AStoredFeeShowsAsStoredAndATypedOneTakesRestorationsOnTop)
+{
+    struct Case {
+        double stored;
+        const char *shown;
+        const char *afterTooth;
+        const char *afterRestoration;
+        const char *saved;
+    };
+    for (const Case &c : {Case{550, "550.00", "550.00", "650.00", "650.00"},
+                          Case{600, "600.00", "300.00", "400.00", "400.00"}}) {
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        AddOrder("o1", "pat1", "p1", 2, 0, c.stored);
+        OpenView();
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.shown)) << c.stored;
+        view->ToothPicker()->ConvertPos(1, 3);
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.afterTooth)) << c.stored;
+        AddRestoration({"p2", {1}, nullptr, ""});
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.afterRestoration)) << c.stored;
+        view->SaveOrder();
+        EXPECT_EQ(db.Value("select cost from task"), QString::fromUtf8(c.saved)) << c.stored;
+        view.reset();
+    }
+}
+
 // Closing the view's tab with a filled order asks first; yes saves it.
 TEST_F(OrderViewTest, ClosingWithAFilledOrderAsksToSave)
 {
@@ -349,7 +377,7 @@ TEST_F(OrderViewTest, RestorationsAddToTheFeeShownAndAreStoredWithoutLineBreaks)
 
 TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)
 {
-    AddOrder("o1", "pat1", "p1", 2, 0, 600);
+    AddOrder("o1", "pat1", "p1", 2, 0);
     ASSERT_TRUE(db.Exec("UPDATE task SET otherItems='p2\r*21\r1\rA1\r1年\r\nbroken\r\n\r\r\n' WHERE id='o1'"));
     OpenView();
     ASSERT_EQ(view->Restorations()->GetRowCount(), 2);

@@ -1,10 +1,14 @@
-// The lab catalogue "加工产品管理、价格设置": the order type 烤瓷冠 under the
-// public catalogue, its product 全瓷冠 with a warranty and a price typed
-// into the grid. The order view "加工单": a new order of 欧'阳娜 for the
-// undecided lab, teeth 11 and 12 ticked in the picker, saved as a new tab;
-// the phrases 取模 and 试戴 of 加工流程, the order's first step 取模, and a
-// further restoration on tooth 21 that raises the fee; its warranty card.
-// The order in 加工单区, settled in 加工费结算; its step counted in 流程统计.
+// The lab 精工义齿 added in 区域/机构. The lab catalogue "加工产品管理、价格设置":
+// the order type 烤瓷冠 under the public catalogue, its product 钴铬烤瓷冠 (named
+// otherwise than its type) with a warranty and a price typed into the grid.
+// The order view "加工单" as a user meets it: a new order of 欧'阳娜 whose type
+// is chosen while the lab is 待定, then the lab, the view brought back from
+// its menu, the product, a fee typed over the 0.00 shown and teeth 11 and 12
+// ticked in the picker, saved as a new tab; the phrases 取模 and 试戴 of
+// 加工流程, the order's first step 取模, and a further restoration on tooth 21
+// that raises the fee; its warranty card. The order in 加工单区, settled in
+// 加工费结算; its step counted in 流程统计.
+#include "directoryhands.h"
 #include "driver.h"
 #include "registerhands.h"
 #include "stepparts.h"
@@ -18,7 +22,10 @@
 #include <QTest>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -26,6 +33,9 @@ namespace {
 
 const QString kCatalogue = QStringLiteral("加工产品管理、价格设置");
 const QString kOrderView = QStringLiteral("加工单");
+const QString kOrderLab = QStringLiteral("精工义齿");
+const QString kLabOrderType = QStringLiteral("烤瓷冠");
+const QString kLabProduct = QStringLiteral("钴铬烤瓷冠");
 
 QWidget *OrderView(CDriver &d)
 {
@@ -113,13 +123,21 @@ void TypeCatalogueCell(Step &s, int column, const QString &text)
     });
 }
 
-const StepRegistrar addProduct("add the order type 烤瓷冠 with the product 全瓷冠 at 300 in 加工产品管理", [](Step &s) {
+const StepRegistrar addLab("add the lab 精工义齿 under 本地 in 区域/机构", [](Step &s) {
+    DirectoryHands::OpenEditor(s);
+    DirectoryHands::AddEntry(s, kOrderLab, QStringLiteral("加工所"));
+    DirectoryHands::CloseEditor(s);
+});
+
+const StepRegistrar addProduct("add the order type 烤瓷冠 with the product 钴铬烤瓷冠 at 300 in 加工产品管理", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("加工管理"), QStringLiteral("加工产品管理"));
-    s.waitFor(QStringLiteral("the catalogue dialog"), [](CDriver &d) { return d.findWindow(kCatalogue); });
-    AddCatalogueEntry(s, QStringLiteral("加工产品(公共)"), QStringLiteral("新增订单类型"), QStringLiteral("烤瓷冠"));
-    AddCatalogueEntry(s, QStringLiteral("烤瓷冠"), QStringLiteral("新增修复体"), QStringLiteral("全瓷冠"));
+    s.waitFor(QStringLiteral("the catalogue dialog with the lab ") + kOrderLab, [](CDriver &d) {
+        return d.findWindow(kCatalogue) && !CatalogueTree(d)->findItems(kOrderLab, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    });
+    AddCatalogueEntry(s, QStringLiteral("加工产品(公共)"), QStringLiteral("新增订单类型"), kLabOrderType);
+    AddCatalogueEntry(s, kLabOrderType, QStringLiteral("新增修复体"), kLabProduct);
     s.waitFor(QStringLiteral("the product's row in the grid"), [](CDriver &d) {
-        return CDriver::rowTexts(CatalogueGrid(d), 1).value(0) == QStringLiteral("全瓷冠");
+        return CDriver::rowTexts(CatalogueGrid(d), 1).value(0) == kLabProduct;
     });
     TypeCatalogueCell(s, 1, QStringLiteral("5年"));
     TypeCatalogueCell(s, 2, QStringLiteral("300"));
@@ -133,49 +151,109 @@ const StepRegistrar addProduct("add the order type 烤瓷冠 with the product �
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCatalogue); });
 });
 
+QComboBox *OrderChoice(CDriver &d, const char *id)
+{
+    return d.child<QComboBox>(OrderView(d), id);
+}
+
+QStringList LabComboItems(QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// What the order's choices show and offer, and a box in front, for the log.
+QString LabChoicesSeen(CDriver &d)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return QStringLiteral("加工厂 %1, 订单类型 %2 [%3], 修复体 %4 [%5]%6")
+        .arg(OrderChoice(d, "2042")->currentText(), OrderChoice(d, "1066")->currentText(),
+             LabComboItems(OrderChoice(d, "1066")).join(u','), OrderChoice(d, "1065")->currentText(),
+             LabComboItems(OrderChoice(d, "1065")).join(u','), modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString());
+}
+
+// The title of the view in front of the main window.
+QString LabFrontView(CDriver &d)
+{
+    auto *area = d.mainWindow()->findChild<QMdiArea *>();
+    QMdiSubWindow *front = area ? area->activeSubWindow() : nullptr;
+    return front && front->widget() ? front->widget()->windowTitle() : QString();
+}
+
 const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
     s.waitFor(QStringLiteral("the view ") + kOrderView, [](CDriver &d) { return OrderView(d); });
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
-    s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit, its lab 待定"), [](CDriver &d) {
         const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
         const QString patient = d.child<QLabel>(OrderView(d), "1107")->text();
-        QWidget *modal = QApplication::activeModalWidget();
-        d.note(QStringLiteral("patient \"%1\", editor %2%3")
-                   .arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked"),
-                        modal ? QStringLiteral(", box: ") + CDriver::title(modal) : QString()));
-        return open && patient.contains(QStringLiteral("阳娜"));
+        d.note(QStringLiteral("patient \"%1\", editor %2; ").arg(patient, open ? QStringLiteral("open") : QStringLiteral("locked")) + LabChoicesSeen(d));
+        return open && patient.contains(QStringLiteral("阳娜")) && OrderChoice(d, "2042")->currentText() == QStringLiteral("待定");
     });
+    // The type first, while the lab is still 待定.
     s.act([](CDriver &d) {
-        QWidget *view = OrderView(d);
-        d.choose(d.child<QComboBox>(view, "2042"), QStringLiteral("待定"));
-        d.choose(d.child<QComboBox>(view, "1066"), QStringLiteral("烤瓷冠"));
-        d.choose(d.child<QComboBox>(view, "1065"), QStringLiteral("全瓷冠"));
-        d.choose(d.child<QComboBox>(view, "1105"), QStringLiteral("李医生"));
+        d.choose(OrderChoice(d, "1066"), kLabOrderType);
+        d.choose(OrderChoice(d, "1105"), QStringLiteral("李医生"));
+    });
+    s.waitFor(kLabProduct + QStringLiteral(" offered for ") + kLabOrderType, [](CDriver &d) {
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
+    });
+    s.act([](CDriver &d) { d.choose(OrderChoice(d, "2042"), kOrderLab); });
+    s.waitFor(QStringLiteral("the lab chosen, the type kept with its products"), [](CDriver &d) {
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "2042")->currentText() == kOrderLab && OrderChoice(d, "1066")->currentText() == kLabOrderType
+               && OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
+    });
+    // Another view in front, then the order view again from its menu.
+    OpenFromMenu(s, QStringLiteral("加工管理"), QStringLiteral("加工费结算"));
+    s.waitFor(QStringLiteral("the view 加工费结算 in front"), [](CDriver &d) { return LabFrontView(d).startsWith(QStringLiteral("加工费结算")); });
+    OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
+    s.waitFor(QStringLiteral("the new order back with its lab, type and products"), [](CDriver &d) {
+        if (LabFrontView(d) != kOrderView)
+            return false;
+        d.note(LabChoicesSeen(d));
+        return OrderChoice(d, "2042")->currentText() == kOrderLab && OrderChoice(d, "1066")->currentText() == kLabOrderType
+               && OrderChoice(d, "1065")->findText(kLabProduct) >= 0;
+    });
+    s.act([](CDriver &d) { d.choose(OrderChoice(d, "1065"), kLabProduct); });
+    s.waitFor(QStringLiteral("加工费 0.00 before any tooth"), [](CDriver &d) {
+        d.note(OrderField(d, "2192"));
+        return OrderField(d, "2192") == QStringLiteral("0.00");
+    });
+    // A click into the fee and the amount typed: it replaces what was shown.
+    s.act([](CDriver &d) {
+        auto *fee = d.child<QLineEdit>(OrderView(d), "2192");
+        d.click(fee);
+        d.typeKeys(fee, QStringLiteral("600"));
         TickTeeth(d, {1, 2});
     });
-    s.waitFor(QStringLiteral("数量 2 and 加工费 600.00"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("数量 2 and the typed 加工费 600 kept"), [](CDriver &d) {
         d.note(OrderField(d, "2194") + u' ' + OrderField(d, "2192"));
-        return OrderField(d, "2194") == QStringLiteral("2") && OrderField(d, "2192") == QStringLiteral("600.00");
+        return OrderField(d, "2194") == QStringLiteral("2") && OrderField(d, "2192") == QStringLiteral("600");
     });
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("保存"))); });
     s.waitFor(QStringLiteral("the order's tab 烤瓷冠"), [](CDriver &d) {
         auto *tabs = d.child<QTabBar>(OrderView(d), "2035");
-        return tabs->count() == 1 && tabs->tabText(0) == QStringLiteral("烤瓷冠")
-               && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
+        QWidget *modal = QApplication::activeModalWidget();
+        QMessageBox *box = d.messageBox();
+        d.note(modal ? CDriver::title(modal) + (box ? QStringLiteral(": ") + CDriver::boxText(box) : QString()) : QString());
+        return tabs->count() == 1 && tabs->tabText(0) == kLabOrderType && !d.child<QWidget>(OrderView(d), "1181")->isEnabled();
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order"), OrderView(d)); });
 });
 
 const QString kRestorationDialog = QStringLiteral("添加其他修复体");
 
-const StepRegistrar addRestoration("add 全瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it", [](Step &s) {
+const StepRegistrar addRestoration("add 钴铬烤瓷冠 on tooth 21 with 添加修复体 to 欧'阳娜's order and save it", [](Step &s) {
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("添加修复体"))); });
     s.waitFor(QStringLiteral("the dialog ") + kRestorationDialog, [](CDriver &d) { return d.findWindow(kRestorationDialog); });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kRestorationDialog);
-        d.choose(d.child<QComboBox>(dialog, "1066"), QStringLiteral("烤瓷冠"));
-        d.choose(d.child<QComboBox>(dialog, "1065"), QStringLiteral("全瓷冠"));
+        d.choose(d.child<QComboBox>(dialog, "1066"), kLabOrderType);
+        d.choose(d.child<QComboBox>(dialog, "1065"), kLabProduct);
         TickTeeth(d, {1}, dialog, 2);
         if (d.child<QLineEdit>(dialog, "2194")->text() != QStringLiteral("1"))
             throw StepFailed(QStringLiteral("tooth 21 gives no quantity 1"));
@@ -215,7 +293,7 @@ const StepRegistrar printCard("print the warranty card of 欧'阳娜's order wit
         const QString data = shown ? PrintDataWith(QStringLiteral("<Pos>")) : QString();
         d.note(data.left(400));
         return OffersPrintFormat(shown, QStringLiteral("加工质保卡-标准")) && data.contains(QStringLiteral("<Pos> 11 12</Pos>"))
-               && data.contains(QStringLiteral("<Sort>全瓷冠</Sort>"));
+               && data.contains(QStringLiteral("<Sort>") + kLabProduct + QStringLiteral("</Sort>"));
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(dialog), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the dialog gone with its data file"),
@@ -230,12 +308,12 @@ QWidget *WorkSpaceGrid(CDriver &d)
 
 const StepRegistrar seeWorkSpace("see 欧'阳娜's order of the day with its stage in 加工单区 of the left bar", [](Step &s) {
     s.act([](CDriver &d) { d.barClickLater(QStringLiteral("加工单区")); });
-    s.waitFor(QStringLiteral("the order's row: 患者 欧'阳娜, 当前流程 取模, 修复体 全瓷冠"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("the order's row: 患者 欧'阳娜, 当前流程 取模, 修复体 钴铬烤瓷冠"), [](CDriver &d) {
         QWidget *grid = WorkSpaceGrid(d);
         const QStringList row = grid && CDriver::rowCount(grid) > 1 ? CDriver::rowTexts(grid, 1) : QStringList();
         d.note(row.join(u' '));
         return row.value(1).contains(QStringLiteral("阳娜")) && row.value(2) == QStringLiteral("取模")
-               && row.value(4) == QStringLiteral("全瓷冠");
+               && row.value(4) == kLabProduct;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-workspace"), d.mainWindow()); });
 });

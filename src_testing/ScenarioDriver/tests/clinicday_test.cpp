@@ -555,7 +555,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.class, t.name, t.domain, p.class, p.name, p.period, p.price FROM task_term t "
                                      "JOIN task_term p ON p.parent = t.id")),
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("烤瓷冠"), QString(), QStringLiteral("1"),
-                                   QStringLiteral("全瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
+                                   QStringLiteral("钴铬烤瓷冠"), QStringLiteral("5年"), QStringLiteral("300.00")}}))
         << db.LastError().toStdString();
     // 打印配置: the receipt format's working copy saved with the left margin,
     // remembered, and the paper written into Config.xml when the view closed.
@@ -608,18 +608,21 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_GE(detailSheet.count(QStringLiteral("<row ")), 2);
     // Strict charging, switched on near the end of the day.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT strValue FROM parameter WHERE name = 'ChargeCompact'")), QStringLiteral("1"));
-    // 欧'阳娜's lab order of teeth 11 and 12 at 300 each (its fee, 600.00 when
+    // 欧'阳娜's lab order of teeth 11 and 12 (its fee, typed as 600 when
     // entered, grows by the restoration below), and its log row.
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, c.name, t.quantity, t.pos FROM task t JOIN patient p ON p.id = t.patient "
-                                     "JOIN task_term c ON c.id = t.type")),
-              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("全瓷冠"), QStringLiteral("2"), QStringLiteral("*11*12")}}))
+    // Its lab, the order type and the product chosen in that order of 精工义齿, 烤瓷冠 and 钴铬烤瓷冠.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, l.name, k.name, c.name, t.quantity, t.pos FROM task t "
+                                     "JOIN patient p ON p.id = t.patient JOIN domain l ON l.id = t.plant "
+                                     "JOIN task_term k ON k.id = t.category JOIN task_term c ON c.id = t.type")),
+              (QList<QStringList>{{QStringLiteral("欧`阳娜"), QStringLiteral("精工义齿"), QStringLiteral("烤瓷冠"),
+                                   QStringLiteral("钴铬烤瓷冠"), QStringLiteral("2"), QStringLiteral("*11*12")}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog l JOIN task t ON t.id = l.obj_id WHERE l.token = 20528")),
               QStringLiteral("1"))
         << db.LastError().toStdString();
     // The further restoration on tooth 21, and the fee it raised: 600.00 + 300.00.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.cost, t.otherItems = CONCAT(p.id, '\\r*21\\r1\\r\\r5年\\r\\n') FROM task t "
-                                     "JOIN task_term p ON p.name = '全瓷冠'")),
+                                     "JOIN task_term p ON p.name = '钴铬烤瓷冠'")),
               (QList<QStringList>{{QStringLiteral("900.00"), QStringLiteral("1")}}))
         << db.LastError().toStdString();
     // Its first step 取模, which the order took as its stage.

@@ -2,6 +2,7 @@
 #include "cataloguestore.h"
 
 #include "labcatalogue.h"
+#include "ordernotice.h"
 #include "tasktermrecord.h"
 
 #include "gridcellname.h"
@@ -78,6 +79,12 @@ void Refresh(IDbRecordset *rs, CTaskTermRecord *record)
     record->m_pRecordset = nullptr;
 }
 
+// The other desks read their catalogue again.
+void Announce(PFN_BUS_SEND busSend, CTaskTermRecord *entry)
+{
+    OrderNotice::Announce(busSend, NET_LABCATALOGUE_CHANGED, entry->GetId().toUtf8());
+}
+
 // One column of a cached entry, written only while it still holds what the
 // entry was loaded with; a change made at another desk is kept and read in.
 CTableRecord::WriteResult WriteColumn(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &column,
@@ -95,6 +102,8 @@ CTableRecord::WriteResult WriteColumn(PFN_BUS_SEND busSend, CTaskTermRecord *rec
         record->SetValue(column, before);
     else
         Refresh(rs.Get(), record);
+    if (result == CTableRecord::WriteResult::Done)
+        Announce(busSend, record);
     return result;
 }
 
@@ -128,6 +137,7 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
     Refresh(rs.Get(), record.get());
     CTaskTermRecord *stored = record.release();
     LabCatalogue::Append(stored);
+    Announce(busSend, stored);
     return stored;
 }
 
@@ -156,6 +166,7 @@ bool Remove(PFN_BUS_SEND busSend, CTaskTermRecord *record)
     CRecordsetLease rs(busSend);
     if (!rs || !CTransactionGuard::RunAll(rs.Get(), RemoveStatements(record)))
         return false;
+    Announce(busSend, record);
     ForgetRemoved(record);
     return true;
 }
@@ -195,6 +206,7 @@ PasteResult Paste(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &
         result.created.push_back(copy.get());
         LabCatalogue::Append(copy.release());
     }
+    Announce(busSend, result.created.front());
     result.done = true;
     return result;
 }

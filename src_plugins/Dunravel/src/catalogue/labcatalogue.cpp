@@ -5,6 +5,8 @@
 
 #include "recordsetlease.h"
 
+#include <algorithm>
+
 namespace LabCatalogue {
 
 namespace {
@@ -20,20 +22,43 @@ TermList &CatalogueTerms()
     return *terms;
 }
 
-void LoadCatalogue()
+// Entries another desk removed, kept for the windows that may hold them.
+TermList &RetiredTerms()
+{
+    static auto *terms = new TermList;
+    return *terms;
+}
+
+constexpr int kNoRecordset = -2;
+
+// The stored catalogue in code order, each row into the held entry of its id
+// (taken out of held) or a new one. The rows read, -1 when the query failed,
+// kNoRecordset without a connection.
+int ReadCatalogue(TermList &held, TermList &read)
 {
     CRecordsetLease rs(catalogueBus);
     if (!rs)
-        return;
-    if (rs.Query(QStringLiteral("select * from task_term where class!=2 order by code")) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            auto *record = new CTaskTermRecord(rs.Get());
-            record->CopyRow();
-            record->m_pRecordset = nullptr;
-            CatalogueTerms().push_back(record);
-        }
+        return kNoRecordset;
+    const int rows = rs.Query(QStringLiteral("select * from task_term where class!=2 order by code"));
+    for (int row = 0; row < rows && !rs->IsEOF(); ++row, rs->MoveNext()) {
+        const QString id = rs.Field("id");
+        const auto found = std::find_if(held.begin(), held.end(), [&id](CTaskTermRecord *record) { return record->GetId() == id; });
+        CTaskTermRecord *record = found == held.end() ? new CTaskTermRecord : *found;
+        if (found != held.end())
+            held.erase(found);
+        record->m_pRecordset = rs.Get();
+        record->CopyRow();
+        record->m_pRecordset = nullptr;
+        read.push_back(record);
     }
-    catalogueLoaded = true;
+    return rows;
+}
+
+void LoadCatalogue()
+{
+    TermList none;
+    if (ReadCatalogue(none, CatalogueTerms()) != kNoRecordset)
+        catalogueLoaded = true;
 }
 
 } // namespace
@@ -52,10 +77,23 @@ TermList &GetTaskTermList(bool load)
 
 void Clear()
 {
-    for (CTaskTermRecord *record : CatalogueTerms())
-        delete record;
-    CatalogueTerms().clear();
+    for (TermList *terms : {&CatalogueTerms(), &RetiredTerms()}) {
+        for (CTaskTermRecord *record : *terms)
+            delete record;
+        terms->clear();
+    }
     catalogueLoaded = false;
+}
+
+void Reload()
+{
+    if (!catalogueLoaded)
+        return;
+    TermList held = CatalogueTerms(), read;
+    if (ReadCatalogue(held, read) < 0)
+        return;   // nothing was read, nothing changed
+    CatalogueTerms().swap(read);
+    RetiredTerms().splice(RetiredTerms().end(), held);
 }
 
 void Append(CTaskTermRecord *record)

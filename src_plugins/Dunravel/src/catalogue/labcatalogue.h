@@ -1,6 +1,7 @@
 // The module's copy of the lab catalogue (task_term without class 2), loaded
-// once on first use; the catalogue dialog adds and removes entries itself, so
-// every window sees its edits at once. Records are detached and owned here.
+// on first use; the catalogue dialog adds and removes entries itself, so
+// every window sees its edits at once, and another desk's edits are read in
+// again (Reload). Records are detached and owned here.
 #pragma once
 
 #include "bus.h"
@@ -21,6 +22,10 @@ void SetBus(PFN_BUS_SEND busSend);
 TermList &GetTaskTermList(bool load = true);
 // Frees every record without loading (module unload, tests).
 void Clear();
+// Reads a loaded catalogue again. An entry still stored takes its row in
+// place; one gone leaves the list but is freed only by Clear, since an open
+// window may still hold it.
+void Reload();
 void Append(CTaskTermRecord *record);   // takes it
 void Remove(CTaskTermRecord *record);   // deletes it
 

@@ -35,6 +35,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 PFN_BUS_SEND taskInfoBus = nullptr;
@@ -165,16 +167,15 @@ void CFormTaskInfo::CreateChildren()
     m_images->setObjectName(QStringLiteral("2001"));
     m_images->hide();
     m_teeth = new CTrevassa(this);
-    const QRect tabs = m_controls[2035]->geometry();
-    QRect place(tabs.left() + 4, tabs.bottom() + 30, 137, 39);
+    const QRect place(0, 0, 137, 39);
     m_teeth->Create(place, this, 2000, 110, true, false);
     m_teeth->setObjectName(QStringLiteral("2000"));
-    const QSize wanted = m_teeth->GetAutoSize();
-    if (wanted.width() > place.width() || wanted.height() > place.height())
-        m_teeth->resize(wanted);
+    m_teeth->setFixedSize(m_teeth->GetAutoSize().expandedTo(place.size()));
+    m_restorations->setMinimumHeight(90);
     auto *pane = Tabs(2070);
     pane->addTab(QStringLiteral("  其他修复体 "));
     pane->addTab(QStringLiteral("  影像 "));
+    TaskInfoForm::Arrange(this, m_controls, m_teeth, m_images);
 }
 
 void CFormTaskInfo::Connect()
@@ -260,36 +261,11 @@ bool CFormTaskInfo::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CFormTaskInfo::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
 // The closing cannot be stopped; the user only gets the chance to save.
 void CFormTaskInfo::closeEvent(QCloseEvent *event)
 {
     ConfirmSave();
     QWidget::closeEvent(event);
-}
-
-void CFormTaskInfo::Layout()
-{
-    if (!m_images)
-        return;
-    const int cx = qMax(width(), TaskInfoForm::kDesignWidth), cy = qMax(height(), TaskInfoForm::kDesignHeight);
-    for (int id : {2035, 2070}) {
-        QRect r = Control(id)->geometry();
-        r.setRight(cx - 10);
-        Control(id)->setGeometry(r);
-    }
-    const QRect group = Control(2018)->geometry();
-    const int top = Control(2070)->geometry().bottom() + 1;
-    const QRect pane(group.left(), top, cx - 10 - group.left(), group.top() - 5 - top);
-    m_images->setGeometry(pane);
-    m_restorations->setGeometry(pane.adjusted(0, 0, 0, 10));
-    const QRect caption = Control(2065)->geometry();
-    m_steps->setGeometry(QRect(QPoint(caption.left() - 180, caption.bottom() + 6), QPoint(cx - 10, cy - 10)));
 }
 
 void CFormTaskInfo::OnInitialUpdate()
@@ -323,7 +299,6 @@ void CFormTaskInfo::OnInitialUpdate()
             Control(id)->setEnabled(false);
     }
     SetModified(false);
-    Layout();
     ShowOrders(QString());
 }
 
@@ -632,11 +607,17 @@ void CFormTaskInfo::ShowFee()
     const bool settled = state == 1 || state == 2;
     fee->setReadOnly(settled || !m_editable);
     if (settled) {
-        const QSignalBlocker quiet(fee);
-        fee->setText(FormatAmount(m_order.GetCost()));
+        ShowFeeAmount(m_order.GetCost());
         return;
     }
+    // A fee typed when the order was saved is shown as stored and stands
+    // as typed; otherwise the catalogue's prices make it.
     RecalcFee();
+    const double stored = m_order.GetCost();
+    if (stored != 0 && std::abs(stored - fee->text().toDouble()) >= 0.005) {
+        ShowFeeAmount(stored);
+        m_feeTyped = true;
+    }
 }
 
 void CFormTaskInfo::EnableEditor(bool enable)

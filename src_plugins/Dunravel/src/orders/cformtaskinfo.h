@@ -53,6 +53,7 @@ public:
     void DeleteOrder();
     void OnFieldChanged(int controlId);
     void RecalcFee();
+    void ShowFeeAmount(double fee);
     // The further restorations: "添加修复体", "删除修复体" and the grid's edits.
     void AddRestoration();
     // What "确定" in the dialog leads to: a new last row, the fee, modified.
@@ -93,7 +94,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -129,7 +129,6 @@ private:
     void RemoveOrderTab(const QString &orderId, bool localEcho);
     void SelectOrderTab(const QString &orderId);
     void SetModified(bool modified);
-    void Layout();
     void ShowPane(int index);
     bool ShowPicture(const QString &pictureId);
     QString CurrentPatientId() const;
@@ -161,5 +160,7 @@ private:
     bool m_mayEdit = false;
     // A fee typed by hand stands until another product is chosen.
     bool m_feeTyped = false;
+    // What the further restorations make of the fee shown.
+    double m_restorationsFee = 0;
     bool m_feeClicked = false;
 };

@@ -111,7 +111,13 @@ void CFormTaskInfo::OnFieldChanged(int controlId)
 void CFormTaskInfo::RecalcFee()
 {
     const double quantity = EditorText(Control(2194)).trimmed().toDouble();
-    const double fee = OrderFee::Compute(ChosenId(1065), quantity, RestorationGrid::FeeParts(m_restorations));
+    const auto parts = RestorationGrid::FeeParts(m_restorations);
+    m_restorationsFee = OrderFee::Compute(QString(), 0, parts);
+    ShowFeeAmount(OrderFee::Compute(ChosenId(1065), quantity, parts));
+}
+
+void CFormTaskInfo::ShowFeeAmount(double fee)
+{
     auto *box = static_cast<QLineEdit *>(Control(2192));
     const QSignalBlocker quiet(box);
     box->setText(FormatAmount(fee));
@@ -307,11 +313,19 @@ void CFormTaskInfo::DeleteOrder()
 }
 
 // A settled or reconciled order keeps its fee; restorations still come and go.
+// A fee typed by hand takes the restorations' prices on top of it.
 void CFormTaskInfo::RecalcFeeWhileOpen()
 {
     const int state = m_order.GetClearState();
-    if (state != 1 && state != 2 && !m_feeTyped && CheckRight(m_busSend, kEditorRightFee, false))
+    if (state == 1 || state == 2 || !CheckRight(m_busSend, kEditorRightFee, false))
+        return;
+    if (!m_feeTyped) {
         RecalcFee();
+        return;
+    }
+    const double restorations = OrderFee::Compute(QString(), 0, RestorationGrid::FeeParts(m_restorations));
+    ShowFeeAmount(EditorText(Control(2192)).trimmed().toDouble() + restorations - m_restorationsFee);
+    m_restorationsFee = restorations;
 }
 
 void CFormTaskInfo::AddRestoration()

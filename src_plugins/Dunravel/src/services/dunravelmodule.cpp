@@ -307,6 +307,11 @@ void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho
     if (!record)
         return;
     const uint16_t event = NetEventCode(record->flags);
+    if (event == NET_LABCATALOGUE_CHANGED) {
+        if (!localEcho)
+            DeliverOnUiThread(QCoreApplication::instance(), *record, [](const NET_RECORD &) { LabCatalogue::Reload(); });
+        return;
+    }
     if (event < NET_LABORDER_ADDED || event > NET_LABORDER_STEP_DELETED)
         return;
     if (CWorkSpace *workSpace = m_workSpace) {

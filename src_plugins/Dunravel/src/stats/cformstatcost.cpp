@@ -33,7 +33,6 @@ constexpr int kCostRightChangeSettled = 972;
 constexpr int kCostRightFee = 947;
 constexpr int kCostAnyState = 0xFFFF;
 constexpr int kCostSettledState = 2;
-constexpr int kCostFormWidth = 900;
 
 const ListGridColumn kCostColumns[] = {
     {"加工单", 70}, {"医生", 55},     {"患者", 55},   {"牙位", 101},     {"修复体", 70},   {"数量", 40},
@@ -64,7 +63,7 @@ double CostNumber(const QString &text)
 } // namespace
 
 CFormStatCost::CFormStatCost(QWidget *parent)
-    : CLabStatForm("加工费结算", "CFormStatCost", kCostFormWidth, parent)
+    : CLabStatForm("加工费结算", "CFormStatCost", parent)
 {
     int32_t head = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &head);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kWorkRightRegister = 991;
 constexpr int kWorkStageTermClass = 40;
-constexpr int kWorkFormWidth = 800;
 
 const ListGridColumn kWorkColumns[] = {{"登记人", 70}, {"日期", 75}, {"患者", 75},   {"修复体", 110},   {"流程", 70},
                                        {"牙位", 101},  {"数量", 40}, {"备注", 100}, {"开始时间", 140}};
@@ -37,7 +36,7 @@ const WorkPlace kWorkLabels[] = {
 } // namespace
 
 CFormStatWork::CFormStatWork(QWidget *parent)
-    : CLabStatForm("流程统计", "CFormStatWork", kWorkFormWidth, parent)
+    : CLabStatForm("流程统计", "CFormStatWork", parent)
 {
     AddLabels(kWorkLabels);
     const WorkPlace dates[] = {{1142, nullptr, {56, 8, 108, 24}}, {1148, nullptr, {188, 8, 108, 24}}};

@@ -10,14 +10,17 @@
 #include "viewlook.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-CLabStatForm::CLabStatForm(const char *title, const char *objectName, int formWidth, QWidget *parent)
+#include <algorithm>
+
+CLabStatForm::CLabStatForm(const char *title, const char *objectName, QWidget *parent)
     : QWidget(parent)
     , m_busSend(LabViewBus())
-    , m_formWidth(formWidth)
 {
     setWindowTitle(QString::fromUtf8(title));
     setObjectName(QString::fromLatin1(objectName));
@@ -84,6 +87,7 @@ void CLabStatForm::CreateGrid(int columns, int fixedColumns)
     ListGrid::SetHeaderSize(m_grid, columns);
     m_grid->SetDefCellHeight(27);
     m_grid->SetHeaderSort(true);
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     m_grid->SetRowCount(1);
 }
 
@@ -108,15 +112,48 @@ void CLabStatForm::showEvent(QShowEvent *event)
     if (m_initialised)
         return;
     m_initialised = true;
+    Arrange();
     OnInitialUpdate();
 }
 
-void CLabStatForm::resizeEvent(QResizeEvent *event)
+// The filters in rows of the controls whose drawn tops lie close together,
+// each row left to right; then the title and the grid, which takes the rest.
+void CLabStatForm::Arrange()
 {
-    QWidget::resizeEvent(event);
-    if (!m_grid)
-        return;
-    const QRect title = Control(2025)->geometry();
-    const int right = qMax(width(), m_formWidth) - 10;
-    m_grid->setGeometry(QRect(QPoint(title.left(), title.bottom() + 5), QPoint(right, height() - 10)));
+    constexpr int kRowSpread = 14;
+    QList<QWidget *> filters;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != m_grid && child != Control(2025))
+            filters.append(child);
+    std::stable_sort(filters.begin(), filters.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(10, 6, 10, 10);
+    QHBoxLayout *row = nullptr;
+    QList<QWidget *> inRow;
+    const auto closeRow = [&] {
+        std::stable_sort(inRow.begin(), inRow.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        for (QWidget *widget : inRow) {
+            if (!qobject_cast<QLabel *>(widget))
+                widget->setMinimumWidth(widget->width());
+            row->addWidget(widget);
+        }
+        row->addStretch(1);
+        inRow.clear();
+    };
+    int rowTop = 0;
+    for (QWidget *widget : filters) {
+        if (!row || widget->y() - rowTop > kRowSpread) {
+            if (row)
+                closeRow();
+            row = new QHBoxLayout;
+            page->addLayout(row);
+            rowTop = widget->y();
+        }
+        inRow.append(widget);
+    }
+    if (row)
+        closeRow();
+    page->addWidget(Control(2025));
+    if (m_grid)
+        page->addWidget(m_grid, 1);
 }

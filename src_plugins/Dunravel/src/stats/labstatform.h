@@ -1,6 +1,7 @@
-// What the lab statistics views share: the white page of filters placed as
-// the form was drawn, the title 2025 that names the last query, the result
-// grid 1194 below it, and the filter lists filled once when first shown.
+// What the lab statistics views share: the white page of filters in the rows
+// and order the form was drawn in, the title 2025 that names the last query,
+// the result grid 1194 below it, and the filter lists filled once when first
+// shown.
 #pragma once
 
 #include "bus.h"
@@ -30,7 +31,8 @@ public:
     // The row after the last data row.
     int TotalRow() const;
 
-    // A control placed as the form was drawn.
+    // A control as the form was drawn: its row and order come from the place,
+    // and a list, date or button is at least as wide.
     struct Place {
         int id;                // 0: a label nobody needs again
         const char *caption;   // a label's or button's text
@@ -38,8 +40,7 @@ public:
     };
 
 protected:
-    // formWidth: the grid reaches at least that far.
-    CLabStatForm(const char *title, const char *objectName, int formWidth, QWidget *parent);
+    CLabStatForm(const char *title, const char *objectName, QWidget *parent);
 
     void AddLabels(std::span<const Place> places);
     void AddLists(std::span<const Place> places);
@@ -52,14 +53,14 @@ protected:
     void SetTitle(const QString &title);
 
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
     PFN_BUS_SEND m_busSend;
     CGridCtrl *m_grid = nullptr;
     CGridMgr *m_mgr = nullptr;
 
 private:
+    void Arrange();
+
     QMap<int, QWidget *> m_controls;
-    int m_formWidth;
     bool m_initialised = false;
 };
