@@ -70,13 +70,16 @@ struct EditDef {
     int x;
     int y;
 };
+// Five to a row within the items grid's width (510 to 1310).
 const EditDef kAmountEdits[] = {
-    {3017, "本次总额", 510, 330}, {3018, "本次优惠", 680, 330}, {3019, "以往欠费", 850, 330},
-    {3002, "本次应收", 1020, 330}, {3003, "补交欠费", 1190, 330}, {3027, "合计费用", 510, 360},
-    {3005, "现金", 680, 360},     {3004, "会员卡", 850, 360},   {3055, "└赠金", 1020, 360},
-    {3007, "银行卡", 510, 390},   {3006, "找零", 510, 510},     {3028, "本次实收", 680, 510},
-    {3029, "累计余额", 850, 510},
+    {3017, "本次总额", 510, 330}, {3018, "本次优惠", 670, 330}, {3019, "以往欠费", 830, 330},
+    {3002, "本次应收", 990, 330}, {3003, "补交欠费", 1150, 330}, {3027, "合计费用", 510, 360},
+    {3005, "现金", 670, 360},     {3004, "会员卡", 830, 360},   {3055, "└赠金", 990, 360},
+    {3007, "银行卡", 510, 390},   {3006, "找零", 510, 510},     {3028, "本次实收", 670, 510},
+    {3029, "累计余额", 830, 510},
 };
+constexpr int kAmountCaption = 58;
+constexpr int kAmountEdit = 96;
 
 QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
@@ -206,13 +209,14 @@ void CDlg_Charge::BuildControls()
 
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
-    Place(m_tree, 2122, QRect(10, 40, 240, 270));
+    Place(m_tree, 2122, QRect(10, 40, 240, 244));   // 详细信息 below it, above the receipt's fields
     label(QStringLiteral("查询"), QRect(260, 45, 30, 22), 3125);
-    label(QStringLiteral("收费项目说明："), QRect(260, 290, 240, 22), 2091);
+    const QString remarkCaption = QStringLiteral("收费项目说明：");
+    label(remarkCaption, QRect(260, 290, fontMetrics().horizontalAdvance(remarkCaption) + 4, 22), 2091);
 
     for (const EditDef &def : kAmountEdits) {
-        label(QString::fromUtf8(def.label), QRect(def.x, def.y, 60, 24));
-        AddEdit(def.id)->setGeometry(def.x + 62, def.y, 100, 24);
+        label(QString::fromUtf8(def.label), QRect(def.x, def.y, kAmountCaption, 24));
+        AddEdit(def.id)->setGeometry(def.x + kAmountCaption + 2, def.y, kAmountEdit, 24);
     }
     for (int id : {3017, 3018, 3019, 3027, 3006, 3028, 3029})
         static_cast<QLineEdit *>(m_controls.value(id))->setReadOnly(true);
@@ -596,6 +600,7 @@ void CDlg_Charge::CreateItemsGrid()
     }
     m_gridItems->SetRowHeight(0, 40);
     m_gridItems->SetDefCellHeight(27);
+    m_gridItems->SetWidenCutColumns();
     connect(m_gridItems, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnItemsNotify(nm); });
 }
 
@@ -786,7 +791,8 @@ void CDlg_Charge::FillSearchBox()
 {
     const QRect query = Control(3125)->geometry();
     m_search = new CPindlow(this);
-    m_search->Create(QRect(query.right() + 1, query.top() - 5, 250, 24), this, 2000);
+    // As wide as the room left of the items grid.
+    m_search->Create(QRect(query.right() + 1, query.top() - 5, m_gridItems->x() - query.right() - 6, 24), this, 2000);
     m_search->setObjectName(QStringLiteral("2000"));
     m_controls.insert(2000, m_search);
     m_search->SetNumOfReturn(6);
