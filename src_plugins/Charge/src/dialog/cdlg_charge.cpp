@@ -484,7 +484,7 @@ void CDlg_Charge::LoadReceipt()
                             20005);
     m_gridStandards->setObjectName(QStringLiteral("20005"));
     m_controls.insert(20005, m_gridStandards);
-    const ListGridColumn standards[] = {{"项目名称", 190}, {"单价(元)", 70}};
+    const ListGridColumn standards[] = {{"项目名称", 165}, {"单价(元)", 70}};   // within the grid's 245
     ListGrid::Setup(m_gridStandards, nullptr, standards);
     m_gridStandards->SetDefCellHeight(18);
     m_gridStandards->SetHeaderSort(true);
