@@ -246,7 +246,7 @@ void CDlg_Charge::BuildControls()
         panel->setGeometry(rect);
         auto *grid = new QGridLayout(panel);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(2);
+        grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(4);
         grid->setColumnStretch(1, 1);
         return grid;
@@ -291,7 +291,9 @@ void CDlg_Charge::BuildControls()
     QGridLayout *terms = column(QRect(260, 330, 242, 190));
     row(terms, QStringLiteral("备注"), AddCombo(3046, true));
     row(terms, QStringLiteral("提成"), AddEdit(3048));
-    row(terms, QStringLiteral("会员卡号"), AddEdit(3010), ChargeButton(2060, "读取", &CDlg_Charge::OnReadCard));
+    QPushButton *readCard = ChargeButton(2060, "读取", &CDlg_Charge::OnReadCard);
+    readCard->setFixedWidth(44);
+    row(terms, QStringLiteral("会员卡号"), AddEdit(3010), readCard);
     row(terms, QStringLiteral("优惠活动"), AddCombo(3021));
     row(terms, QStringLiteral("当前折扣"), AddEdit(3024, true));
     auto *note = new QLabel(this);
@@ -302,6 +304,11 @@ void CDlg_Charge::BuildControls()
     discounts->addWidget(ChargeButton(3025, "查看折扣详情", &CDlg_Charge::OnShowDiscounts));
     discounts->addWidget(ChargeButton(3026, "取消当前折扣", &CDlg_Charge::OnCancelDiscount));
     terms->addLayout(discounts, terms->rowCount(), 0, 1, 3);
+    // Nothing lies below the two columns: a taller font makes them taller, never squeezed.
+    for (QGridLayout *grid : {receipt, terms}) {
+        QWidget *panel = grid->parentWidget();
+        panel->resize(panel->width(), std::max(panel->height(), grid->sizeHint().height()));
+    }
     label(QString(), QRect(1190, 360, 130, 24), 3052);
     label(QString(), QRect(510, 545, 500, 24), 3053)->setStyleSheet(QStringLiteral("color: red"));
 
