@@ -121,15 +121,18 @@ TEST_F(ChargeDetailLogTest, LinesThenRepaymentsWithVisitKindAndRepaidNumber)
     const CGridCtrl *grid = window.Grid();
     ASSERT_EQ(grid->GetColumnCount(), 35);
     ASSERT_EQ(grid->GetRowCount(), 6);
-    // No., 收费票据号, 患者id, 收费项目, 初复诊, 数量, 欠费金额, 实收金额, 补交备注, 退费原单id, 补交原单id
+    // No., 收费票据号, 患者id, 收费项目, 初复诊, 数量, 欠费金额, 实收金额, 补交备注, 退费原单id, 补交原单id:
+    // the key columns stay hidden and empty, the patient's key kept behind its cell.
     const std::initializer_list<int> shown = {0, 4, 11, 20, 23, 24, 27, 28, 32, 33, 34};
     const QStringList expected[] = {
-        {"1", "000011", "P1", "洗牙", "复", "2.5", "0.00", "45.00", "", "", ""},
-        {"2", "000011", "P1", "拔牙", "复", "1", "0.00", "90.00", "", "", ""},
-        {"3", "000012", "P1", "补牙", "复", "1", "40.00", "60.00", "", "", ""},
-        {"4", "000016", "P1", "拔牙", "复", "-1", "0.00", "-90.00", "", "R1", ""},
-        {"5", "000013", "P2", "补牙", "", "", "", "40.00", "补交欠费原票据号：000012", "", "R2"},
+        {"1", "000011", "", "洗牙", "复", "2.5", "0.00", "45.00", "", "", ""},
+        {"2", "000011", "", "拔牙", "复", "1", "0.00", "90.00", "", "", ""},
+        {"3", "000012", "", "补牙", "复", "1", "40.00", "60.00", "", "", ""},
+        {"4", "000016", "", "拔牙", "复", "-1", "0.00", "-90.00", "", "", ""},
+        {"5", "000013", "", "补牙", "", "", "", "40.00", "补交欠费原票据号：000012", "", ""},
     };
+    for (int col : {3, 5, 7, 9, 11, 33, 34})
+        EXPECT_EQ(grid->GetColumnWidth(col), 0) << col;
     // The lines of one receipt come together, in no set order among themselves.
     const bool swapped = grid->GetItemText(1, 20) != "洗牙";
     for (int row = 1; row <= 5; ++row) {

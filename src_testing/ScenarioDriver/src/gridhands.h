@@ -5,6 +5,8 @@
 
 #include "driver.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -92,4 +94,20 @@ inline void ClickShownCell(QWidget *grid, int row, int column)
     QPoint at;
     QAbstractItemView *view = ShownCellView(grid, row, column, at);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Types into a cell as a user does: a double click opens the cell's editor,
+// the text replaces what it shows, Enter ends it.
+inline void TypeIntoCell(CDriver &d, QWidget *grid, int row, int column, const QString &text)
+{
+    QTableView *cells = GridCells(grid, row, column);
+    const QPoint at = CellPoint(cells, row, column);
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!editor)
+        throw StepFailed(QStringLiteral("the cell %1,%2 opened no editor").arg(row).arg(column));
+    editor->selectAll();
+    d.type(editor, text);
+    d.key(editor, Qt::Key_Return);
 }

@@ -32,24 +32,14 @@ QWidget *PurchaseList(CDriver &d)
 
 QWidget *ItemGrid(CDriver &d) { return d.child<QWidget>(d.window(kPurchaseEditor), "grid3000"); }
 
-// Types into a cell of the item's row as a user does: a double click opens
-// the cell's editor, Enter ends it.
-void TypeIntoCell(CDriver &d, int column, const QString &text)
+// Types into a cell of the item's row.
+void TypeIntoItemCell(CDriver &d, int column, const QString &text)
 {
     QWidget *grid = ItemGrid(d);
     const int row = GridRow(grid, kPurchaseNameColumn, kPurchaseItem);
     if (row < 0)
         throw StepFailed(kPurchaseItem + QStringLiteral(" is not in the item list"));
-    QTableView *cells = GridCells(grid, row, column);
-    const QPoint at = CellPoint(cells, row, column);
-    QTest::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!editor)
-        throw StepFailed(QStringLiteral("the cell %1,%2 opened no editor").arg(row).arg(column));
-    editor->selectAll();
-    d.type(editor, text);
-    d.key(editor, Qt::Key_Return);
+    TypeIntoCell(d, grid, row, column, text);
 }
 
 void ExpectListed(Step &s, const QString &state)
@@ -70,8 +60,8 @@ const StepRegistrar purchaseWrite("write a purchase order of 3 纱布 in 采购�
         return d.findWindow(kPurchaseEditor) && GridRow(ItemGrid(d), kPurchaseNameColumn, kPurchaseItem) > 0;
     });
     s.act([](CDriver &d) {
-        TypeIntoCell(d, kPriceColumn, QStringLiteral("2.5"));
-        TypeIntoCell(d, kQuantityColumn, QStringLiteral("3"));
+        TypeIntoItemCell(d, kPriceColumn, QStringLiteral("2.5"));
+        TypeIntoItemCell(d, kQuantityColumn, QStringLiteral("3"));
         d.type(d.child<QLineEdit>(d.window(kPurchaseEditor), "edit1003"), QStringLiteral("月初补货"));
     });
     s.waitFor(QStringLiteral("the amount 7.50 in the row of ") + kPurchaseItem, [](CDriver &d) {

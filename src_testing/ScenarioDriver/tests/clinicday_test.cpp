@@ -704,6 +704,13 @@ TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
     // The registers keep the other desk's title and cost.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(title) FROM disinfection")), QStringLiteral("超声清洗器械盘"));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(cost = 11111.11) FROM device_maintenance")), QStringLiteral("1"));
+    // 欧'阳娜's plan, edited after 洗牙 was charged: 洗牙 keeps its receipt and
+    // charge date, 拆线 is planned twice and still uncharged, the plan under way.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.standard, d.quantity, IFNULL(d.receipt = r.id, 0), "
+                                     "IFNULL(d.state = r.date AND d.state <> '', 0), d.receipt IS NULL, p.state FROM treat_plan p JOIN tp_detail d ON d.tplan = p.id "
+                                     "LEFT JOIN receipt r ON r.id = d.receipt ORDER BY d.standard")),
+              (QList<QStringList>{{"拆线", "2", "0", "0", "1", "1"}, {"洗牙", "1", "1", "1", "0", "1"}}))
+        << db.LastError().toStdString();
     // No appointment of the patient deleted while his booking was open.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM booking WHERE patient NOT IN (SELECT id FROM patient)")),
               QStringLiteral("0"));

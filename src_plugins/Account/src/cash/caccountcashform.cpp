@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -156,6 +157,10 @@ void CAccountCashForm::CreateGrid()
     for (int row = kFirstEntryRow; row < kCashFormattedRows; ++row)
         PrepareEntryRow(row);
     m_grid->SetCellFont(kFirstEntryRow, kCashDate, 11, false, QStringLiteral("Tahoma"));
+    // The first entry's larger date decides that row's height.
+    const QFontMetrics firstDate(m_grid->GetItemFont(kFirstEntryRow, kCashDate));
+    m_grid->SetRowHeight(kFirstEntryRow, std::max(m_grid->GetDefCellHeight(), firstDate.height() + 6));
+    m_grid->SetWidenCutColumns();   // dates and sums widen into the room at the right
     connect(m_grid, &CGridCtrl::notify, this, &CAccountCashForm::OnGridNotice);
     m_mgr.UpdateRowIndex();
     m_mgr.SetAllCellName();

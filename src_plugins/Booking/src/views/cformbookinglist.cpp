@@ -23,6 +23,7 @@
 #include "lurovin.h"
 #include "workername.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -40,9 +41,7 @@ constexpr int kBookingListBranchType = 4;
 constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
-constexpr int kTopRoom = 30;       // the branch and doctor row at the head office
 constexpr int kButtonRow = 5;      // below the bar
-constexpr int kGridTop = 35;
 const char kDay[] = "yyyy-MM-dd";
 
 } // namespace
@@ -69,13 +68,13 @@ CFormBookingList::~CFormBookingList()
     m_module.SetSelectedBranch(QString());
 }
 
-QPushButton *CFormBookingList::AddButton(const char *name, const char *text, void (CFormBookingList::*handler)())
+QPushButton *CFormBookingList::AddButton(QBoxLayout *row, const char *name, const char *text,
+                                         void (CFormBookingList::*handler)())
 {
-    auto *button = new QPushButton(QString::fromUtf8(text), this);
+    auto *button = new QPushButton(QString::fromUtf8(text), m_commandBar);
     button->setObjectName(QString::fromUtf8(name));
-    button->resize(button->sizeHint().width(), 24);
     connect(button, &QPushButton::clicked, this, handler);
-    m_buttons << button;
+    row->addWidget(button);
     return button;
 }
 
@@ -85,28 +84,42 @@ void CFormBookingList::Build()
     BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chainMode);
     m_chainMode = chainMode.toInt() != 0;
 
-    m_picker = new QDateEdit(QDate::currentDate(), this);
+    // The commands under the splitter bar: the day and its appointments on
+    // the first row, the lists and settings on the second, so both fit a
+    // narrow left pane.
+    m_commandBar = new QWidget(this);
+    m_commandBar->setObjectName(QStringLiteral("commands"));
+    auto *rows = new QVBoxLayout(m_commandBar);
+    rows->setContentsMargins(5, 0, 5, 0);
+    rows->setSpacing(3);
+    auto *dayRow = new QHBoxLayout;
+    auto *listRow = new QHBoxLayout;
+    rows->addLayout(dayRow);
+    rows->addLayout(listRow);
+    m_picker = new QDateEdit(QDate::currentDate(), m_commandBar);
     m_picker->setObjectName(QStringLiteral("day"));
     m_picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_picker->setCalendarPopup(true);
-    m_picker->resize(110, 24);
-    m_buttons << m_picker;
+    m_picker->setMinimumWidth(110);
+    dayRow->addWidget(m_picker);
     connect(m_picker, &QDateEdit::dateChanged, this, &CFormBookingList::ShowDay);
-    AddButton("prevDay", "上一天", &CFormBookingList::OnPrevDay);
-    AddButton("nextDay", "下一天", &CFormBookingList::OnNextDay);
-    AddButton("newBooking", "新增预约", &CFormBookingList::OnNewBooking);
-    AddButton("deleteBooking", "删除预约", &CFormBookingList::OnDeleteBooking);
-    AddButton("register", "挂号", &CFormBookingList::OnRegister);
-    AddButton("sendSms", "发短信", &CFormBookingList::OnSendSms);
-    AddButton("search", "查询", &CFormBookingList::OnSearch);
-    m_count = new QLabel(this);
+    AddButton(dayRow, "prevDay", "上一天", &CFormBookingList::OnPrevDay);
+    AddButton(dayRow, "nextDay", "下一天", &CFormBookingList::OnNextDay);
+    AddButton(dayRow, "newBooking", "新增预约", &CFormBookingList::OnNewBooking);
+    AddButton(dayRow, "deleteBooking", "删除预约", &CFormBookingList::OnDeleteBooking);
+    AddButton(dayRow, "register", "挂号", &CFormBookingList::OnRegister);
+    AddButton(dayRow, "sendSms", "发短信", &CFormBookingList::OnSendSms);
+    dayRow->addStretch(1);
+    AddButton(listRow, "search", "查询", &CFormBookingList::OnSearch);
+    m_count = new QLabel(m_commandBar);
     m_count->setObjectName(QStringLiteral("count"));
-    m_count->resize(40, 24);
-    m_buttons << m_count;
-    AddButton("itemTypes", "预约事项", &CFormBookingList::OnItemTypes);
-    AddButton("schedule", "排班管理", &CFormBookingList::OnSchedule);
-    QPushButton *remote = AddButton("remoteRefresh", "远程刷新", &CFormBookingList::OnRemoteRefresh);
+    m_count->setMinimumWidth(40);
+    listRow->addWidget(m_count);
+    AddButton(listRow, "itemTypes", "预约事项", &CFormBookingList::OnItemTypes);
+    AddButton(listRow, "schedule", "排班管理", &CFormBookingList::OnSchedule);
+    QPushButton *remote = AddButton(listRow, "remoteRefresh", "远程刷新", &CFormBookingList::OnRemoteRefresh);
     remote->setVisible(m_chainMode);
+    listRow->addStretch(1);
 
     BuildGrid();
     ShowDay();
@@ -126,19 +139,23 @@ void CFormBookingList::Build()
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     m_headOffice = headOffice != 0;
     if (m_headOffice) {
-        auto *branchLabel = new QLabel(QStringLiteral("门店"), this);
-        m_branch = new QComboBox(this);
+        m_headOfficeBar = new QWidget(this);
+        auto *row = new QHBoxLayout(m_headOfficeBar);
+        row->setContentsMargins(5, 3, 5, 3);
+        m_branch = new QComboBox(m_headOfficeBar);
         m_branch->setObjectName(QStringLiteral("branch"));
-        auto *doctorLabel = new QLabel(QStringLiteral("医生"), this);
-        m_doctor = new QComboBox(this);
+        m_branch->setMinimumWidth(150);
+        m_doctor = new QComboBox(m_headOfficeBar);
         m_doctor->setObjectName(QStringLiteral("doctor"));
-        auto *pick = new QPushButton(QStringLiteral("选"), this);
-        branchLabel->setGeometry(5, 5, 30, 20);
-        m_branch->setGeometry(35, 3, 150, 24);
-        doctorLabel->setGeometry(195, 5, 30, 20);
-        m_doctor->setGeometry(225, 3, 120, 24);
-        pick->setGeometry(350, 3, 24, 24);
-        m_headOfficeControls = {branchLabel, m_branch, doctorLabel, m_doctor, pick};
+        m_doctor->setMinimumWidth(120);
+        auto *pick = new QPushButton(QStringLiteral("选"), m_headOfficeBar);
+        pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(pick->text()) + 16);
+        row->addWidget(new QLabel(QStringLiteral("门店"), m_headOfficeBar));
+        row->addWidget(m_branch);
+        row->addWidget(new QLabel(QStringLiteral("医生"), m_headOfficeBar));
+        row->addWidget(m_doctor);
+        row->addWidget(pick);
+        row->addStretch(1);
         connect(m_branch, &QComboBox::activated, this, &CFormBookingList::OnBranchChanged);
         connect(m_doctor, &QComboBox::activated, this, &CFormBookingList::OnDoctorChanged);
         connect(pick, &QPushButton::clicked, this, &CFormBookingList::OnPickDoctor);
@@ -365,16 +382,16 @@ void CFormBookingList::RecalcLayout()
     if (m_split.top() < 0)
         return;
     const QRect client = rect();
-    m_chart->setGeometry(QRect(QPoint(0, m_headOffice ? kTopRoom : 0), QPoint(client.right(), m_split.top() - 1)));
-    int x = 5;
-    const int buttonsTop = m_split.bottom() + 1 + kButtonRow;
-    for (QWidget *button : std::as_const(m_buttons)) {
-        if (button->isHidden() && button->objectName() == QLatin1String("remoteRefresh"))
-            continue;
-        button->move(x, buttonsTop);
-        x += button->width() + 5;
+    int chartTop = 0;
+    if (m_headOfficeBar) {
+        chartTop = m_headOfficeBar->sizeHint().height();
+        m_headOfficeBar->setGeometry(0, 0, client.width(), chartTop);
     }
-    m_grid->setGeometry(QRect(QPoint(0, m_split.bottom() + 1 + kGridTop), client.bottomRight()));
+    m_chart->setGeometry(QRect(QPoint(0, chartTop), QPoint(client.right(), m_split.top() - 1)));
+    // The commands and the list share what lies under the splitter bar.
+    const int commandsTop = m_split.bottom() + 1 + kButtonRow;
+    m_commandBar->setGeometry(0, commandsTop, client.width(), m_commandBar->sizeHint().height());
+    m_grid->setGeometry(QRect(QPoint(0, m_commandBar->geometry().bottom() + 1 + kButtonRow), client.bottomRight()));
     BookingOptions &options = m_module.Options();
     options.MainWidth = client.width();
     options.MainHeight = m_split.top();

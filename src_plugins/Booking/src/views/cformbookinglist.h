@@ -18,6 +18,7 @@ class CBookingRecord;
 class CFormNoArrival;
 class CGridCtrl;
 class CLurovin;
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -96,7 +97,7 @@ private slots:
 private:
     void Build();
     void BuildGrid();
-    QPushButton *AddButton(const char *name, const char *text, void (CFormBookingList::*handler)());
+    QPushButton *AddButton(QBoxLayout *row, const char *name, const char *text, void (CFormBookingList::*handler)());
     int OnChartNewRange(_BOOKING_ITEM *item);
     int OnChartItemChanged(const LUROVIN_NOTIFY &notify);
     int OnChartDelete(const LUROVIN_NOTIFY &notify);
@@ -125,8 +126,8 @@ private:
     CGridCtrl *m_grid = nullptr;
     QDateEdit *m_picker = nullptr;
     QLabel *m_count = nullptr;
-    QList<QWidget *> m_buttons;      // the row under the splitter bar
-    QList<QWidget *> m_headOfficeControls;
+    QWidget *m_commandBar = nullptr;      // the commands under the splitter bar
+    QWidget *m_headOfficeBar = nullptr;   // the branch and doctor row at the head office
     QComboBox *m_branch = nullptr;
     QComboBox *m_doctor = nullptr;
     WORKER_LIST m_staff;

@@ -14,6 +14,7 @@
 #include "messagebox.h"
 #include "workername.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -41,22 +42,29 @@ CFormNoArrival::CFormNoArrival(CBookingModule &module, QWidget *parent)
 void CFormNoArrival::Build()
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
-    auto *title = new QLabel(QStringLiteral("今日未到预约"), this);
-    title->setGeometry(5, 5, 90, 20);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 3, 0, 0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(5, 0, 5, 0);
+    page->addLayout(head);
+    head->addWidget(new QLabel(QStringLiteral("今日未到预约"), this));
     auto *registerButton = new QPushButton(QStringLiteral("挂号"), this);
     registerButton->setObjectName(QStringLiteral("register"));
-    registerButton->setGeometry(100, 3, 50, 24);
+    head->addWidget(registerButton);
     connect(registerButton, &QPushButton::clicked, this, &CFormNoArrival::OnRegister);
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("clock"));
-    m_clock->setGeometry(155, 5, 90, 20);
+    head->addWidget(m_clock);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("count"));
-    m_count->setGeometry(250, 5, 40, 20);
+    head->addWidget(m_count);
+    head->addStretch(1);
 
     m_grid = BookingGridRows::NewGrid(this, {{"确认", 35}, {"时间", 50}, {"患者", 60}, {"患者手机", 85},
                                              {"医生", 60}, {"事项", 70}, {"备注", 120}});
     m_grid->setObjectName(QStringLiteral("notArrived"));
+    m_grid->SetWidenCutColumns();
+    page->addWidget(m_grid, 1);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
         if (nm.code == NM_DBLCLK)
             OnGridDblClk(nm.iRow);
@@ -150,11 +158,4 @@ void CFormNoArrival::OnGridDblClk(int row)
         return;
     CDlgBooking dialog(m_module, m_grid->GetCellName(row, 0), this);
     dialog.Run();
-}
-
-void CFormNoArrival::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_grid)
-        m_grid->setGeometry(0, 30, width(), height() - 45);
 }

@@ -27,9 +27,6 @@ public:
     void OnGridSelChanging(int row);
     bool ClockRuns() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void Build();
 

@@ -64,7 +64,8 @@ void CDlgDetailLog::BuildHeader()
     const int count = static_cast<int>(std::size(Cols::kColumns));
     ListGrid::SetHeaderSize(m_grid, count + (m_headOffice ? 1 : 0));
     for (int i = 0; i < count; ++i) {
-        ListGrid::SetHeaderCell(m_grid, Column(i), Cols::kColumns[i].header, Cols::kColumns[i].width);
+        ListGrid::SetHeaderCell(m_grid, Column(i), Cols::kColumns[i].header,
+                                Cols::IsIdColumn(i) ? 0 : Cols::kColumns[i].width);
         m_grid->SetItemBkColour(0, Column(i), Cols::GroupColour(Cols::kColumns[i].group));
     }
     if (m_headOffice) {
@@ -131,7 +132,8 @@ void CDlgDetailLog::FillRow(int gridRow, const DetailRow &row, CChargeLogLookup 
     QStringList names(m_grid->GetColumnCount());
     cells[0] = QString::number(gridRow);
     for (int i = 1; i < texts.size(); ++i)
-        cells[Column(i)] = texts[i];
+        if (!Cols::IsIdColumn(i))
+            cells[Column(i)] = texts[i];
     if (m_headOffice)
         cells[1] = lookup.BranchName(row.section);
     cells[Column(Cols::kToothColumn)] = QString();

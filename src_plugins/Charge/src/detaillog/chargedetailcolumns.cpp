@@ -31,6 +31,11 @@ QColor GroupColour(Group group)
     }
 }
 
+bool IsIdColumn(int index)
+{
+    return index >= 0 && index < int(std::size(kColumns)) && QByteArray(kColumns[index].header).endsWith("id");
+}
+
 QStringList RowTexts(const ChargeDetailQueries::DetailRow &row, CChargeCache &cache, CChargeLogLookup &lookup)
 {
     CCategoryRecord *category = cache.FindCategory(row.category);

@@ -20,6 +20,9 @@ struct Column {
 };
 extern const Column kColumns[35];
 QColor GroupColour(Group group);
+// A column of record keys ("…id"): the workbook carries them, the window
+// keeps them hidden and empty.
+bool IsIdColumn(int index);
 
 // Indexes in kColumns of the cells that are not plain texts of a row.
 constexpr int kPatientIdColumn = 11;

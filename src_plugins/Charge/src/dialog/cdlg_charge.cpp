@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,13 +72,16 @@ struct EditDef {
     int x;
     int y;
 };
+// Five to a row within the items grid's width (510 to 1310).
 const EditDef kAmountEdits[] = {
-    {3017, "本次总额", 510, 330}, {3018, "本次优惠", 680, 330}, {3019, "以往欠费", 850, 330},
-    {3002, "本次应收", 1020, 330}, {3003, "补交欠费", 1190, 330}, {3027, "合计费用", 510, 360},
-    {3005, "现金", 680, 360},     {3004, "会员卡", 850, 360},   {3055, "└赠金", 1020, 360},
-    {3007, "银行卡", 510, 390},   {3006, "找零", 510, 510},     {3028, "本次实收", 680, 510},
-    {3029, "累计余额", 850, 510},
+    {3017, "本次总额", 510, 330}, {3018, "本次优惠", 670, 330}, {3019, "以往欠费", 830, 330},
+    {3002, "本次应收", 990, 330}, {3003, "补交欠费", 1150, 330}, {3027, "合计费用", 510, 360},
+    {3005, "现金", 670, 360},     {3004, "会员卡", 830, 360},   {3055, "└赠金", 990, 360},
+    {3007, "银行卡", 510, 390},   {3006, "找零", 510, 510},     {3028, "本次实收", 670, 510},
+    {3029, "累计余额", 830, 510},
 };
+constexpr int kAmountCaption = 58;
+constexpr int kAmountEdit = 96;
 
 QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
@@ -206,13 +211,14 @@ void CDlg_Charge::BuildControls()
 
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
-    Place(m_tree, 2122, QRect(10, 40, 240, 270));
+    Place(m_tree, 2122, QRect(10, 40, 240, 244));   // 详细信息 below it, above the receipt's fields
     label(QStringLiteral("查询"), QRect(260, 45, 30, 22), 3125);
-    label(QStringLiteral("收费项目说明："), QRect(260, 290, 240, 22), 2091);
+    const QString remarkCaption = QStringLiteral("收费项目说明：");
+    label(remarkCaption, QRect(260, 290, fontMetrics().horizontalAdvance(remarkCaption) + 4, 22), 2091);
 
     for (const EditDef &def : kAmountEdits) {
-        label(QString::fromUtf8(def.label), QRect(def.x, def.y, 60, 24));
-        AddEdit(def.id)->setGeometry(def.x + 62, def.y, 100, 24);
+        label(QString::fromUtf8(def.label), QRect(def.x, def.y, kAmountCaption, 24));
+        AddEdit(def.id)->setGeometry(def.x + kAmountCaption + 2, def.y, kAmountEdit, 24);
     }
     for (int id : {3017, 3018, 3019, 3027, 3006, 3028, 3029})
         static_cast<QLineEdit *>(m_controls.value(id))->setReadOnly(true);
@@ -233,54 +239,76 @@ void CDlg_Charge::BuildControls()
     for (int id : {3031, 3032, 3033})
         m_controls.value(id)->hide();
 
+    // The receipt's fields and its staff at the left, the remark, card and
+    // discount fields beside them: each column laid out in a panel of its own.
+    auto column = [this](const QRect &rect) {
+        auto *panel = new QWidget(this);
+        panel->setGeometry(rect);
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(4);
+        grid->setColumnStretch(1, 1);
+        return grid;
+    };
+    auto row = [](QGridLayout *grid, const QString &caption, QWidget *field, QWidget *beside = nullptr) {
+        const int at = grid->rowCount();
+        grid->addWidget(new QLabel(caption, grid->parentWidget()), at, 0);
+        grid->addWidget(field, at, 1, 1, beside ? 1 : 2);
+        if (beside)
+            grid->addWidget(beside, at, 2);
+    };
+    QGridLayout *receipt = column(QRect(10, 330, 232, 192));
+    row(receipt, QStringLiteral("票据号"), AddEdit(3041, true));
+    auto *priced = new QDateEdit(this);
+    priced->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_controls.insert(3042, priced);
+    priced->setObjectName(QStringLiteral("3042"));
+    row(receipt, QStringLiteral("划价日期"), priced);
+    auto *charged = new QDateTimeEdit(this);
+    charged->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_controls.insert(2213, charged);
+    charged->setObjectName(QStringLiteral("2213"));
+    row(receipt, QStringLiteral("收费日期"), charged);
     struct Field {
         int id;
         const char *label;
         int pick;
+        int mask;
     };
-    const Field staff[] = {{3043, "医生", 3057}, {3044, "助理医生", 3058}, {3045, "护士", 3056}, {3060, "收款员", 3059}};
-    int y = 330;
-    label(QStringLiteral("票据号"), QRect(10, y, 60, 24));
-    AddEdit(3041, true)->setGeometry(72, y, 170, 24);
-    y += 28;
-    label(QStringLiteral("划价日期"), QRect(10, y, 60, 24));
-    auto *priced = new QDateEdit(this);
-    priced->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Place(priced, 3042, QRect(72, y, 170, 24));
-    y += 28;
-    label(QStringLiteral("收费日期"), QRect(10, y, 60, 24));
-    auto *charged = new QDateTimeEdit(this);
-    charged->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    Place(charged, 2213, QRect(72, y, 170, 24));
-    for (const Field &field : staff) {
-        y += 28;
-        label(QString::fromUtf8(field.label), QRect(10, y, 60, 24));
-        AddCombo(field.id)->setGeometry(72, y, 140, 24);
+    for (const Field &field : {Field{3043, "医生", 3057, WORKER_SORT_DOCTOR},
+                               Field{3044, "助理医生", 3058, WORKER_SORT_ASSISTANT_DOCTOR},
+                               Field{3045, "护士", 3056, WORKER_SORT_NURSE}, Field{3060, "收款员", 3059, WORKER_SORT_CASHIER}}) {
+        QComboBox *combo = AddCombo(field.id);
         auto *pick = new QPushButton(QStringLiteral("选"), this);
-        Place(pick, field.pick, QRect(216, y, 26, 24));
-        const int combo = field.id;
-        const int mask = combo == 3043 ? WORKER_SORT_DOCTOR
-                         : combo == 3044 ? WORKER_SORT_ASSISTANT_DOCTOR
-                         : combo == 3045 ? WORKER_SORT_NURSE
-                                         : WORKER_SORT_CASHIER;
-        PaymentControls::ConnectPick(pick, m_busSend, mask, static_cast<QComboBox *>(m_controls.value(combo)));
+        pick->setObjectName(QString::number(field.pick));
+        m_controls.insert(field.pick, pick);
+        pick->setFixedWidth(26);
+        row(receipt, QString::fromUtf8(field.label), combo, pick);
+        PaymentControls::ConnectPick(pick, m_busSend, field.mask, combo);
     }
-    y = 330;
-    label(QStringLiteral("备注"), QRect(260, y, 60, 24));
-    AddCombo(3046, true)->setGeometry(322, y, 180, 24);
-    y += 28;
-    label(QStringLiteral("提成"), QRect(260, y, 60, 24));
-    AddEdit(3048)->setGeometry(322, y, 180, 24);
-    y += 28;
-    label(QStringLiteral("会员卡号"), QRect(260, y, 60, 24));
-    AddEdit(3010)->setGeometry(322, y, 180, 24);
-    y += 28;
-    label(QStringLiteral("优惠活动"), QRect(260, y, 60, 24));
-    AddCombo(3021)->setGeometry(322, y, 180, 24);
-    y += 28;
-    label(QStringLiteral("当前折扣"), QRect(260, y, 60, 24));
-    AddEdit(3024, true)->setGeometry(322, y, 180, 24);
-    label(QString(), QRect(260, y + 28, 240, 24), 3054);
+
+    QGridLayout *terms = column(QRect(260, 330, 242, 190));
+    row(terms, QStringLiteral("备注"), AddCombo(3046, true));
+    row(terms, QStringLiteral("提成"), AddEdit(3048));
+    QPushButton *readCard = ChargeButton(2060, "读取", &CDlg_Charge::OnReadCard);
+    readCard->setFixedWidth(44);
+    row(terms, QStringLiteral("会员卡号"), AddEdit(3010), readCard);
+    row(terms, QStringLiteral("优惠活动"), AddCombo(3021));
+    row(terms, QStringLiteral("当前折扣"), AddEdit(3024, true));
+    auto *note = new QLabel(this);
+    note->setObjectName(QStringLiteral("3054"));
+    m_controls.insert(3054, note);
+    terms->addWidget(note, terms->rowCount(), 0, 1, 3);
+    auto *discounts = new QHBoxLayout;
+    discounts->addWidget(ChargeButton(3025, "查看折扣详情", &CDlg_Charge::OnShowDiscounts));
+    discounts->addWidget(ChargeButton(3026, "取消当前折扣", &CDlg_Charge::OnCancelDiscount));
+    terms->addLayout(discounts, terms->rowCount(), 0, 1, 3);
+    // Nothing lies below the two columns: a taller font makes them taller, never squeezed.
+    for (QGridLayout *grid : {receipt, terms}) {
+        QWidget *panel = grid->parentWidget();
+        panel->resize(panel->width(), std::max(panel->height(), grid->sizeHint().height()));
+    }
     label(QString(), QRect(1190, 360, 130, 24), 3052);
     label(QString(), QRect(510, 545, 500, 24), 3053)->setStyleSheet(QStringLiteral("color: red"));
 
@@ -480,7 +508,7 @@ void CDlg_Charge::LoadReceipt()
                             20005);
     m_gridStandards->setObjectName(QStringLiteral("20005"));
     m_controls.insert(20005, m_gridStandards);
-    const ListGridColumn standards[] = {{"项目名称", 190}, {"单价(元)", 70}};
+    const ListGridColumn standards[] = {{"项目名称", 165}, {"单价(元)", 70}};   // within the grid's 245
     ListGrid::Setup(m_gridStandards, nullptr, standards);
     m_gridStandards->SetDefCellHeight(18);
     m_gridStandards->SetHeaderSort(true);
@@ -596,6 +624,7 @@ void CDlg_Charge::CreateItemsGrid()
     }
     m_gridItems->SetRowHeight(0, 40);
     m_gridItems->SetDefCellHeight(27);
+    m_gridItems->SetWidenCutColumns();
     connect(m_gridItems, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnItemsNotify(nm); });
 }
 
@@ -786,7 +815,8 @@ void CDlg_Charge::FillSearchBox()
 {
     const QRect query = Control(3125)->geometry();
     m_search = new CPindlow(this);
-    m_search->Create(QRect(query.right() + 1, query.top() - 5, 250, 24), this, 2000);
+    // As wide as the room left of the items grid.
+    m_search->Create(QRect(query.right() + 1, query.top() - 5, m_gridItems->x() - query.right() - 6, 24), this, 2000);
     m_search->setObjectName(QStringLiteral("2000"));
     m_controls.insert(2000, m_search);
     m_search->SetNumOfReturn(6);

@@ -28,6 +28,7 @@ class CGridMgr;
 class CPindlow;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -139,6 +140,8 @@ private:
     void ClearDiscountContext();
     QLineEdit *AddEdit(int id, bool readOnly = false);
     QComboBox *AddCombo(int id, bool editable = false);
+    // A command button filed under its id; its place is set by the caller or a layout.
+    QPushButton *ChargeButton(int id, const char *caption, void (CDlg_Charge::*handler)());
     void Place(QWidget *widget, int id, const QRect &rect);
     void LoadReceipt();
     void FillStaff();

@@ -40,24 +40,23 @@ CCategoryRecord *CategoryOf(QTreeWidgetItem *item)
 
 } // namespace
 
+QPushButton *CDlg_Charge::ChargeButton(int id, const char *caption, void (CDlg_Charge::*handler)())
+{
+    auto *widget = new QPushButton(QString::fromUtf8(caption), this);
+    widget->setObjectName(QString::number(id));
+    m_controls.insert(id, widget);
+    widget->setAutoDefault(false);
+    connect(widget, &QPushButton::clicked, this, handler);
+    return widget;
+}
+
 void CDlg_Charge::BuildItemControls()
 {
-    auto button = [this](int id, const char *caption, const QRect &rect, void (CDlg_Charge::*handler)()) {
-        auto *widget = new QPushButton(QString::fromUtf8(caption), this);
-        Place(widget, id, rect);
-        widget->setAutoDefault(false);
-        connect(widget, &QPushButton::clicked, this, handler);
-    };
-    const QRect card = Control(3010)->geometry();
-    Control(3010)->setGeometry(card.adjusted(0, 0, -44, 0));
-    button(2060, "读取", QRect(card.right() - 40, card.top(), 40, card.height()), &CDlg_Charge::OnReadCard);
-    button(1004, "详细信息", QRect(10, 312, 80, 24), &CDlg_Charge::OnShowDetails);
-    const QRect current = Control(3024)->geometry();
-    button(3025, "查看折扣详情", QRect(current.left(), current.bottom() + 30, 88, 24), &CDlg_Charge::OnShowDiscounts);
-    button(3026, "取消当前折扣", QRect(current.left() + 92, current.bottom() + 30, 88, 24), &CDlg_Charge::OnCancelDiscount);
+    ChargeButton(1004, "详细信息", &CDlg_Charge::OnShowDetails)->setGeometry(10, 290, 80, 24);
     Control(3040)->setStyleSheet(QStringLiteral("color: #0000ff"));   // the patient's name in blue
     auto *description = new QLabel(this);
-    Place(description, 2029, QRect(350, 290, 150, 22));
+    const QRect caption = Control(2091)->geometry();
+    Place(description, 2029, QRect(caption.right() + 1, caption.top(), 500 - caption.right(), caption.height()));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnCategoryChanged(); });
     connect(static_cast<QComboBox *>(Control(3021)), &QComboBox::activated, this, [this] { OnPromotionChanged(); });
 }

@@ -33,11 +33,17 @@ void SetControlText(QWidget *widget, const QString &text)
         button->setText(text);
 }
 
+QWidget *FileControl(QMap<int, QWidget *> &controls, QWidget *widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    controls.insert(id, widget);
+    return widget;
+}
+
 void PlaceControl(QMap<int, QWidget *> &controls, QWidget *widget, int id, const QRect &rect)
 {
     widget->setGeometry(rect);
-    widget->setObjectName(QString::number(id));
-    controls.insert(id, widget);
+    FileControl(controls, widget, id);
 }
 
 void ApplyChargeViewLook(QWidget *view)

@@ -134,6 +134,7 @@ void CFormRefund::CreateGrid()
     m_grid->setObjectName(QStringLiteral("2121"));
     m_controls.insert(2121, m_grid);
     ListGrid::Setup(m_grid, m_gridMgr, std::span(kColumns).first(columns));
+    m_grid->SetWidenCutColumns();
     m_grid->SetSingleRowSelection(true);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnListNotify(nm); });
     m_grid->show();

@@ -22,6 +22,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,39 +98,50 @@ void CDlgPlan::BuildControls()
         if (id)
             PlaceControl(m_controls, widget, id, rect);
     };
-    auto edit = [this](int id, const QRect &rect, bool readOnly) {
-        auto *widget = new QLineEdit(this);
-        widget->setReadOnly(readOnly);
-        PlaceControl(m_controls, widget, id, rect);
-    };
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     PlaceControl(m_controls, m_tree, 2122, QRect(10, 40, 170, 540));
     label("查 询", QRect(10, 10, 40, 22), 2175);
-    // The right-hand frame: the plan's own fields.
+    // The right-hand frame: the plan's own fields, laid out inside it.
     const int x = 450;
-    label("病历号", QRect(x, 10, 50, 22));
-    edit(2110, QRect(x + 55, 10, 110, 22), true);
-    label("姓  名", QRect(x + 175, 10, 50, 22));
-    edit(1003, QRect(x + 230, 10, 110, 22), true);
-    label("计划名称", QRect(x + 350, 10, 60, 22));
-    edit(3024, QRect(x + 415, 10, 220, 22), false);
-    label("主治医生", QRect(x, 40, 50, 22));
-    PlaceControl(m_controls, new QComboBox(this), 2023, QRect(x + 55, 40, 110, 22));
-    label("咨询师", QRect(x + 175, 40, 50, 22));
-    PlaceControl(m_controls, new QComboBox(this), 12011, QRect(x + 230, 40, 110, 22));
-    label("分  类", QRect(x + 350, 40, 60, 22));
-    PlaceControl(m_controls, new QComboBox(this), 1107, QRect(x + 415, 40, 120, 22));
-    auto *date = new QDateEdit(QDate::currentDate(), this);
+    auto *frame = new QFrame(this);
+    PlaceControl(m_controls, frame, 12014, QRect(x, 5, 640, 120));
+    auto *fields = new QGridLayout(frame);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setVerticalSpacing(6);
+    auto caption = [frame, fields](const char *text, int row, int col) {
+        fields->addWidget(new QLabel(QString::fromUtf8(text), frame), row, col);
+    };
+    auto field = [this, fields](QWidget *widget, int id, int row, int col, int span = 1) {
+        fields->addWidget(FileControl(m_controls, widget, id), row, col, 1, span);
+    };
+    auto edit = [frame](bool readOnly) {
+        auto *widget = new QLineEdit(frame);
+        widget->setReadOnly(readOnly);
+        return widget;
+    };
+    caption("病历号", 0, 0);
+    field(edit(true), 2110, 0, 1);
+    caption("姓  名", 0, 2);
+    field(edit(true), 1003, 0, 3);
+    caption("计划名称", 0, 4);
+    field(edit(false), 3024, 0, 5, 2);
+    caption("主治医生", 1, 0);
+    field(new QComboBox(frame), 2023, 1, 1);
+    caption("咨询师", 1, 2);
+    field(new QComboBox(frame), 12011, 1, 3);
+    caption("分  类", 1, 4);
+    field(new QComboBox(frame), 1107, 1, 5);
+    auto *date = new QDateEdit(QDate::currentDate(), frame);
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    PlaceControl(m_controls, date, 12013, QRect(x + 545, 40, 100, 22));
-    label("备  注", QRect(x, 70, 50, 22));
+    field(date, 12013, 1, 6);
+    fields->addWidget(new QLabel(QStringLiteral("备  注"), frame), 2, 0, Qt::AlignTop);
     // A plain-text box: Enter is a line break there, not the dialog's default button.
-    PlaceControl(m_controls, new QPlainTextEdit(this), 2018, QRect(x + 55, 70, 580, 50));
-    auto *frame = new QLabel(this);
-    PlaceControl(m_controls, frame, 12014, QRect(x, 5, 640, 120));
-    frame->lower();
+    field(new QPlainTextEdit(frame), 2018, 2, 1, 6);
+    fields->setRowStretch(2, 1);
+    for (int col : {1, 3, 5})
+        fields->setColumnStretch(col, 1);
     label("总金额", QRect(x, 590, 50, 22));
     auto *total = new QLineEdit(this);
     total->setReadOnly(true);

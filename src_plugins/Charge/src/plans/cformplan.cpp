@@ -24,7 +24,9 @@
 #include "selectedpatient.h"
 #include "workername.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,61 +103,85 @@ void CFormPlan::BuildControls()
         int id;
         const char *caption;
         void (CFormPlan::*action)();
-        int x;
     };
-    const ButtonDef buttons[] = {
-        {1182, "新  增", &CFormPlan::OnNewPlan, 10},         {1183, "修  改", &CFormPlan::OnChangePlan, 95},
-        {3202, "删  除", &CFormPlan::OnDeletePlan, 180},     {1004, "收  费", &CFormPlan::OnCharge, 265},
-        {1143, "打  印", &CFormPlan::OnPrint, 350},          {2026, "设置回访", &CFormPlan::OnSetRevisit, 435},
-        {11010, "打印配置", &CFormPlan::OnPrintSettings, 520}};
+    const ButtonDef buttons[] = {{1182, "新  增", &CFormPlan::OnNewPlan},       {1183, "修  改", &CFormPlan::OnChangePlan},
+                                 {3202, "删  除", &CFormPlan::OnDeletePlan},    {1004, "收  费", &CFormPlan::OnCharge},
+                                 {1143, "打  印", &CFormPlan::OnPrint},         {2026, "设置回访", &CFormPlan::OnSetRevisit},
+                                 {11010, "打印配置", &CFormPlan::OnPrintSettings}};
+    auto *commands = new QHBoxLayout;
     for (const ButtonDef &def : buttons) {
         auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
-        PlaceControl(m_controls, button, def.id, QRect(def.x, 6, 80, 26));
+        button->setMinimumWidth(80);
+        commands->addWidget(FileControl(m_controls, button, def.id));
         connect(button, &QPushButton::clicked, this, def.action);
     }
-    auto field = [this](const char *caption, int id, const QRect &rect) {
-        auto *name = new QLabel(QString::fromUtf8(caption), this);
-        name->setGeometry(rect.left() - 62, rect.top(), 60, rect.height());
+    commands->addStretch(1);
+
+    // The shown plan's fields, four captions and values a row.
+    auto *fields = new QGridLayout;
+    auto field = [this, fields](const char *caption, int id, int row, int col, int span = 1) {
+        fields->addWidget(new QLabel(QString::fromUtf8(caption), this), row, col * 2);
         auto *edit = new QLineEdit(this);
         edit->setReadOnly(true);
-        PlaceControl(m_controls, edit, id, rect);
+        fields->addWidget(FileControl(m_controls, edit, id), row, col * 2 + 1, 1, span);
     };
-    field("病历号", 2110, QRect(282, 40, 110, 22));
-    field("姓  名", 1003, QRect(462, 40, 110, 22));
-    field("治疗计划", 3024, QRect(282, 68, 180, 22));
-    field("主治医生", 12003, QRect(532, 68, 100, 22));
-    field("咨询师", 12004, QRect(702, 68, 100, 22));
-    field("创建日期", 12005, QRect(282, 96, 110, 22));
-    field("分  类", 12007, QRect(462, 96, 110, 22));
-    field("总金额", 2015, QRect(642, 96, 100, 22));
-    field("已完成金额", 12019, QRect(812, 96, 100, 22));
+    field("病历号", 2110, 0, 0);
+    field("姓  名", 1003, 0, 1);
+    field("治疗计划", 3024, 1, 0);
+    field("主治医生", 12003, 1, 1);
+    field("咨询师", 12004, 1, 2);
+    field("创建日期", 12005, 2, 0);
+    field("分  类", 12007, 2, 1);
+    field("总金额", 2015, 2, 2);
+    field("已完成金额", 12019, 2, 3);
     for (int id : {2015, 12019})
         Control(id)->setFont(QFont(QStringLiteral("宋体"), 12));
-    auto *remarkLabel = new QLabel(QStringLiteral("备  注"), this);
-    remarkLabel->setGeometry(220, 124, 60, 22);
+    fields->addWidget(new QLabel(QStringLiteral("计划状态"), this), 0, 4);
+    auto *state = new QListWidget(this);
+    state->setFixedHeight(24);
+    state->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    state->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    state->setMaximumWidth(120);
+    fields->addWidget(FileControl(m_controls, state, 12017), 0, 5);
+    fields->addWidget(FileControl(m_controls, new QLabel(QStringLiteral("创建诊所"), this), 12043), 1, 6);
+    fields->addWidget(FileControl(m_controls, new QLabel(this), 12044), 1, 7);
+    fields->addWidget(new QLabel(QStringLiteral("备  注"), this), 3, 0, Qt::AlignTop);
     auto *remark = new QPlainTextEdit(this);
     remark->setReadOnly(true);
-    PlaceControl(m_controls, remark, 2018, QRect(282, 124, 630, 44));
-    auto *stateLabel = new QLabel(QStringLiteral("计划状态"), this);
-    stateLabel->setGeometry(920, 40, 60, 22);
-    auto *state = new QListWidget(this);
-    PlaceControl(m_controls, state, 12017, QRect(982, 40, 90, 24));
-    auto *clinicLabel = new QLabel(QStringLiteral("创建诊所"), this);
-    PlaceControl(m_controls, clinicLabel, 12043, QRect(920, 68, 60, 22));
-    auto *clinic = new QLabel(this);
-    PlaceControl(m_controls, clinic, 12044, QRect(982, 68, 160, 22));
-    auto *listLabel = new QLabel(QStringLiteral("治疗计划列表"), this);
-    listLabel->setGeometry(10, 40, 195, 20);
+    remark->setFixedHeight(44);
+    fields->addWidget(FileControl(m_controls, remark, 2018), 3, 1, 1, 7);
+    for (int col : {1, 3, 5, 7})
+        fields->setColumnStretch(col, 1);
+
+    // The patient's plans on the left, the remote commands under them.
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("治疗计划列表"), this));
     m_list = new QListWidget(this);
-    PlaceControl(m_controls, m_list, 12008, QRect(10, 62, 195, 400));
+    side->addWidget(FileControl(m_controls, m_list, 12008), 1);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &CFormPlan::OnSelectionChanged);
     auto *remote = new QCheckBox(QStringLiteral("显示远程记录"), this);
-    PlaceControl(m_controls, remote, 2075, QRect(10, 470, 140, 22));
+    side->addWidget(FileControl(m_controls, remote, 2075));
     connect(remote, &QCheckBox::clicked, this, &CFormPlan::OnShowRemote);
+    auto *remoteRow = new QHBoxLayout;
     auto *refresh = new QPushButton(QStringLiteral("远程刷新"), this);
-    PlaceControl(m_controls, refresh, 2125, QRect(10, 500, 90, 26));
+    remoteRow->addWidget(FileControl(m_controls, refresh, 2125));
     connect(refresh, &QPushButton::clicked, this, &CFormPlan::OnRemoteRefresh);
-    PlaceControl(m_controls, new QLabel(this), 2127, QRect(110, 500, 150, 26));
+    remoteRow->addWidget(FileControl(m_controls, new QLabel(this), 2127), 1);
+    side->addLayout(remoteRow);
+    auto *sideBox = new QWidget(this);
+    sideBox->setLayout(side);
+    side->setContentsMargins(0, 0, 0, 0);
+    sideBox->setFixedWidth(195);
+
+    m_planColumn = new QVBoxLayout;
+    m_planColumn->addLayout(fields);
+    auto *body = new QHBoxLayout;
+    body->addWidget(sideBox);
+    body->addLayout(m_planColumn, 1);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(10, 6, 10, 10);
+    page->addLayout(commands);
+    page->addLayout(body, 1);
     for (int id : {2075, 2125, 12043, 12044})
         Control(id)->hide();
 }
@@ -170,6 +196,8 @@ void CFormPlan::CreateGrid()
     ListGrid::Setup(m_grid, m_gridMgr, kPlanColumns);
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(21);
+    m_grid->SetWidenCutColumns();
+    m_planColumn->addWidget(m_grid, 1);
     m_grid->show();
 }
 
@@ -177,29 +205,6 @@ void CFormPlan::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     OnInitialUpdate();
-}
-
-void CFormPlan::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
-void CFormPlan::Layout()
-{
-    if (!m_grid)
-        return;
-    const QRect area = rect();
-    QWidget *refresh = Control(2125), *remote = Control(2075), *status = Control(2127);
-    refresh->move(10, area.height() - 10 - refresh->height());
-    status->move(status->x(), area.height() - 10 - status->height());
-    remote->move(10, refresh->y() - 10 - remote->height());
-    m_list->setGeometry(QRect(QPoint(10, m_list->y()), QPoint(m_list->x() + m_list->width() - 1, remote->y() - 10)));
-    const int top = Control(2018)->geometry().bottom() + 10;
-    m_grid->setGeometry(QRect(QPoint(m_list->geometry().right() + 12, top),
-                              QPoint(area.width() - 10 - 1, area.height() - 10 - 1)));
-    QWidget *remark = Control(2018);
-    remark->resize(std::max(100, area.width() - 10 - remark->x()), remark->height());
 }
 
 void CFormPlan::OnInitialUpdate()
@@ -224,7 +229,6 @@ void CFormPlan::OnInitialUpdate()
     }
     Control(12043)->setVisible(m_showOuter);
     Control(12044)->setVisible(m_showOuter);
-    Layout();
     LoadPlans(true);
 }
 

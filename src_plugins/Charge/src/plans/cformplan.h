@@ -20,6 +20,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPrinter;
 class QTimer;
+class QVBoxLayout;
 namespace PlanQueries {
 struct PlanItem;
 }
@@ -71,12 +72,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildControls();
     void CreateGrid();
-    void Layout();
     void ClearPlanFields();
     void ClearList();
     void OnSelectionChanged();
@@ -96,6 +95,7 @@ private:
     QMap<int, QWidget *> m_controls;
     QListWidget *m_list = nullptr;
     CGridCtrl *m_grid = nullptr;
+    QVBoxLayout *m_planColumn = nullptr;   // the plan's fields above its items
     CGridMgr *m_gridMgr = nullptr;
     CTreatPlanRecord *m_plan = nullptr;   // owned by its list row
     QTimer *m_syncGuard = nullptr;

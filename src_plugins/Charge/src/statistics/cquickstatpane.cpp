@@ -52,7 +52,8 @@ CQuickStatPane::CQuickStatPane(PFN_BUS_SEND busSend, QWidget *parent)
     m_count->setGeometry(141, 14, 39, 21);
     m_count->setFont(font);
     connect(m_count, &QPushButton::clicked, this, &CQuickStatPane::Count);
-    setMinimumSize(260, 72);
+    // The host's pane area on its menu bar is about 208 by 67 pixels.
+    setMinimumSize(200, 64);
     setProperty("shownTexts", ShownTexts());
 }
 
@@ -117,21 +118,23 @@ QStringList CQuickStatPane::ShownTexts() const
 void CQuickStatPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(QApplication::font());
+    painter.setFont(m_count->font());   // the small font of its controls, so two rows fit below them
     const QFontMetrics metrics = painter.fontMetrics();
+    const int firstRow = m_date->geometry().bottom() + 2;
+    const int secondRow = firstRow + metrics.height();
     const auto text = [&painter, &metrics](int x, int y, const QString &shown) {
         painter.drawText(x, y + metrics.ascent(), shown);
     };
     const QStringList texts = ShownTexts();
     text(2, 3, texts.first());
     if (m_sortBits == 0) {
-        text(2, 38, texts.last());
+        text(2, firstRow, texts.last());
         return;
     }
     int x = 2;
     for (qsizetype i = 1; i + 1 < texts.size(); i += 2) {
-        text(x, 38, texts[i]);
-        text(x, 54, texts[i + 1]);
+        text(x, firstRow, texts[i]);
+        text(x, secondRow, texts[i + 1]);
         x += std::max(metrics.horizontalAdvance(texts[i]), metrics.horizontalAdvance(texts[i + 1])) + 10;
     }
 }
