@@ -236,6 +236,7 @@ enum : int {
     PM_ORG_GET_CLASS = 738,
     PM_ORG_GET_PATH = 739,
     PM_ORG_IS_WITHIN = 740,
+    PM_ORG_NEW_SUPPLIER = 741,
     // imaging (8368 has no server here)
     PM_XRAY_ACQUIRE = 8240,
     PM_IMAGE_ACQUIRED = 8241,
@@ -1070,6 +1071,7 @@ Q8_BUS_MESSAGE(PM_ORG_GET_NAME, const char *, QString *);           // a: node i
 Q8_BUS_MESSAGE(PM_ORG_GET_CLASS, const char *, int32_t *);          // a: node id, b out: packed class, 0 when unknown
 Q8_BUS_MESSAGE(PM_ORG_GET_PATH, const char *, QString *);           // a: node id, b out: "top/…/node/", at most 31 names
 Q8_BUS_MESSAGE(PM_ORG_IS_WITHIN, const DOMAIN_PAIR *, uint8_t *);   // b out: 1 when id equals or lies below ancestorId
+Q8_BUS_MESSAGE(PM_ORG_NEW_SUPPLIER, QWidget *, QString *);        // a: the window it opens over; b out: the id of the stock supplier the user added, "" when none
 // print service
 Q8_BUS_MESSAGE(PM_PRINT_NEW_DATA_FILE, CXmlDomOpt *, QString *);   // a: filled with a new data file's document, b out: its path, "" when none
 Q8_BUS_MESSAGE(PM_PRINT_BATCH, PRINT_BATCH *, intptr_t);           // a: done set when printing ran

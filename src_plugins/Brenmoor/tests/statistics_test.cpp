@@ -191,13 +191,14 @@ TEST_F(StatisticsTest, DoctorWorkAtAClinic)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0].mid(1, 17),
-              (QStringList{"李医生", "N1", PatientId(1), "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5",
-                           "150.00", "130.00", "2", "-20.00", "李医生", "√"}));
-    EXPECT_EQ(rows[1].mid(11, 4), (QStringList{"", "", "", ""}));
-    EXPECT_EQ(rows[1][16], "");   // a return visit
-    EXPECT_EQ(rows[2][7], "2024-03-05 23:59:59");
-    EXPECT_EQ(rows[3].mid(10, 7), (QStringList{"1.5", "150.00", "130.00", "2", "-20.00", "3", "1"}));
+    // The patient's id stays the row's own, never a cell's text.
+    EXPECT_EQ(rows[0].mid(1),
+              (QStringList{"李医生", "N1", "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
+                           "130.00", "2", "-20.00", "李医生", "√"}));
+    EXPECT_EQ(rows[1].mid(10, 4), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(rows[1][15], "");   // a return visit
+    EXPECT_EQ(rows[2][6], "2024-03-05 23:59:59");
+    EXPECT_EQ(rows[3].mid(9, 7), (QStringList{"1.5", "150.00", "130.00", "2", "-20.00", "3", "1"}));
     EXPECT_EQ(rows[3][0], "合计");
 
     // The totals row stands for nobody; a data row selects its patient.
@@ -217,7 +218,7 @@ TEST_F(StatisticsTest, DoctorWorkOfARegistrationWithoutADoctor)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].mid(11, 3), (QStringList{"200.00", "200.00", "1"}));
+    EXPECT_EQ(rows[0].mid(10, 3), (QStringList{"200.00", "200.00", "1"}));
 }
 
 TEST_F(StatisticsTest, ErrorsAndTodayOnly)
@@ -235,7 +236,7 @@ TEST_F(StatisticsTest, ErrorsAndTodayOnly)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][7], "2024-03-05 09:00:00");
+    EXPECT_EQ(rows[0][6], "2024-03-05 09:00:00");
     EXPECT_EQ(window.fromDate()->date(), QDate(2024, 3, 1));
 }
 
@@ -260,7 +261,7 @@ TEST_F(StatisticsTest, HeadOfficeGroupsByBranch)
     window.Run();
     QStringList shape;
     for (const QStringList &row : Rows(window))
-        shape << row[0] + u'|' + row[1] + u'|' + row[2] + u'|' + row[11] + u'|' + row[16];
+        shape << row[0] + u'|' + row[1] + u'|' + row[2] + u'|' + row[10] + u'|' + row[15];
     EXPECT_EQ(shape, (QStringList{"乙店|王医生|N2||", "乙店|王医生|N3||", "乙店|小计|2|0.00|0", "甲店|李医生|N1|10.00|√",
                                   "甲店|小计|1|10.00|1", "本店|李医生|N3||", "本店|小计|1|0.00|0", "合计|||10.00|1"}));
     GV_ITEM item{};
@@ -300,8 +301,8 @@ TEST_F(StatisticsTest, SumsKeepEveryCent)
     window.Run();
     const int total = window.grid()->GetRowCount() - 1;
     ASSERT_EQ(total, 3001);
+    EXPECT_EQ(window.grid()->GetItemText(total, 10), "370370340.00");
     EXPECT_EQ(window.grid()->GetItemText(total, 11), "370370340.00");
-    EXPECT_EQ(window.grid()->GetItemText(total, 12), "370370340.00");
 }
 
 // "流失" until a paid receipt of a doctor on the day of the visit; the later
@@ -548,8 +549,9 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(window, QDate(2024, 3, 5), QDate(2024, 3, 5));
     window.Run();
     const QString p1 = PatientId(1);
-    EXPECT_EQ(Shown(window), (QStringList{"1|C1|" + p1 + "|患者1|0001|M1|******|******|2024-03-05",
-                                          "2|C1|" + p1 + "|患者1|0001|M2|******|******|2024-03-05"}));
+    // The id is the row's own, never shown.
+    EXPECT_EQ(Shown(window), (QStringList{"1|C1|患者1|0001|M1|******|******|2024-03-05",
+                                          "2|C1|患者1|0001|M2|******|******|2024-03-05"}));
     Select(window, 2);
     EXPECT_EQ(selected, QStringList{p1});
 
@@ -575,7 +577,7 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(shown, QDate(2024, 3, 1), QDate(2024, 3, 5));
     shown.Run();
     ASSERT_EQ(Rows(shown).size(), 3);
-    EXPECT_EQ(Rows(shown)[0].mid(6, 2), (QStringList{"13800000003", "62100003"}));
+    EXPECT_EQ(Rows(shown)[0].mid(5, 2), (QStringList{"13800000003", "62100003"}));
 }
 
 TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
@@ -587,7 +589,8 @@ TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
     Range(window, QDate(2024, 3, 1), QDate(2024, 3, 5));
     window.Run();
     ASSERT_EQ(Rows(window).size(), 1);
-    EXPECT_EQ(Rows(window)[0][2], PatientId(2));
+    EXPECT_EQ(Rows(window)[0][2], QStringLiteral("患者2"));
+    EXPECT_EQ(window.grid()->GetCellName(1, 1), PatientId(2));
 
     ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));
     EXPECT_EQ(boxes, QStringList{"导出完成！"});

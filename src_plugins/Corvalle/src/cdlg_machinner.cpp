@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using DirectoryStore::Result;
 
 namespace {
@@ -284,6 +286,13 @@ void CDlg_Machinner::OnNewOrganisation()
     StartNew(kOrganisation);
 }
 
+void CDlg_Machinner::StartNewOrganisation(int type)
+{
+    m_tree->setCurrentItem(m_top);
+    m_newType = type;
+    StartNew(kOrganisation);
+}
+
 void CDlg_Machinner::OnRename()
 {
     QTreeWidgetItem *item = m_tree->currentItem();
@@ -358,6 +367,9 @@ void CDlg_Machinner::InsertNode(QTreeWidgetItem *item, const std::optional<QStri
         if (KindOf(node) == kOrganisation) {
             m_name->setText(node->name);
             m_save->setEnabled(false);
+            // Chosen, not saved: the save button waits for the user.
+            if (m_newType)
+                m_class->setCurrentIndex(m_class->findData(std::exchange(m_newType, 0)));
         }
     }
 }

@@ -41,6 +41,9 @@ public:
     void OnPaste();
     void OnToggleHidden();
     void OnToggleSharedRoot();
+    // A new organisation at the top, its label open and, once named, the
+    // class of organisation type chosen (another window asking for a supplier).
+    void StartNewOrganisation(int type);
     // False when a check refused or the database did not store it.
     bool OnSave();
     // The pop-up for that item (nullptr when it has none); the caller owns it.
@@ -74,6 +77,7 @@ private:
     QTreeWidgetItem *m_cut = nullptr;
     QTreeWidgetItem *m_editing = nullptr;
     int m_newKind = 0;
+    int m_newType = 0;   // organisation type chosen for the next new organisation, 0: none
 
     QComboBox *m_class = nullptr;
     QLineEdit *m_name = nullptr;

@@ -12,10 +12,24 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 
 namespace {
 
 constexpr uint16_t kGroupSetup = 3;
+constexpr int kSupplierType = 3;
+constexpr int kOrganisationNode = 2;
+
+// Visible stock suppliers, as the windows choosing one list them.
+QSet<QString> SupplierIds(CDomainCache &cache)
+{
+    QSet<QString> ids;
+    for (const DOMAIN_ITEM *node : cache.Nodes()) {
+        if ((node->kind >> 16) == kSupplierType && (node->kind & 0xFFFF) == kOrganisationNode && !(node->attribute & 1))
+            ids.insert(node->id);
+    }
+    return ids;
+}
 
 // The menu button's picture: two linked buildings.
 QPixmap DirectoryButtonPicture()
@@ -74,6 +88,22 @@ void CCorvalleModule::OnHostCommand(int command, MODULE_HANDLE owner)
         return;
     CDlg_Machinner dialog(*this);
     dialog.exec();
+}
+
+void CCorvalleModule::NewSupplier(QWidget *parent, QString *id)
+{
+    if (!id)
+        return;
+    id->clear();
+    if (!CheckRight(m_busSend, kRightDirectory, true))
+        return;
+    const QSet<QString> before = SupplierIds(GetDomainList());
+    CDlg_Machinner dialog(*this, parent);
+    // Once the dialog's own loop runs, so the label editor opens on a shown tree.
+    QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.StartNewOrganisation(kSupplierType); }, Qt::QueuedConnection);
+    dialog.exec();
+    for (const QString &added : SupplierIds(GetDomainList()) - before)
+        *id = added;
 }
 
 void CCorvalleModule::OnTableUpgrade(const char *table, int32_t *version)

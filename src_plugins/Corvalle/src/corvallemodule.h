@@ -1,6 +1,7 @@
 // The directory module as the bus sees it: registers right 640 and tables
 // domain and plant, answers the five directory lookups from its cache, puts
-// "区域/机构" on the menu bar and opens the directory editor behind it.
+// "区域/机构" on the menu bar and opens the directory editor behind it, or
+// over another module's window for a new stock supplier.
 #pragma once
 
 #include "bus.h"
@@ -21,6 +22,9 @@ public:
     void OnHostInit();
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
+    // The editor over parent with a new stock supplier to name; id: the
+    // supplier the user added and saved, empty when none.
+    void NewSupplier(QWidget *parent, QString *id);
     void OnTableUpgrade(const char *table, int32_t *version);
 
     void GetDomains(DOMAIN_LIST **list);

@@ -8,6 +8,7 @@
 //   PM_ORG_GET_CLASS (738)    a = const char* node id, b = int32_t* out
 //   PM_ORG_GET_PATH (739)     a = const char* node id, b = QString* out
 //   PM_USER_LOGIN (602)       adds the "区域/机构" menu button
+//   PM_ORG_NEW_SUPPLIER (741) a = parent window, b = QString* out: the supplier added, "" for none
 //   PM_HOST_COMMAND (4)       a = command (1: the directory editor), b = owner
 //   PM_TABLE_UPGRADE (550)    a = const char* table, b = int32_t* version in and out
 #include "busentry.h"
@@ -27,6 +28,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_ORG_GET_NAME, &M::GetName>(),
     BusOn<PM_ORG_GET_CLASS, &M::GetClass>(),
     BusOn<PM_ORG_GET_PATH, &M::GetPath>(),
+    BusOn<PM_ORG_NEW_SUPPLIER, &M::NewSupplier>(),
     BusOn<PM_USER_LOGIN, &M::OnUserLogin>(),
     BusOn<PM_HOST_COMMAND, &M::OnHostCommand>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),

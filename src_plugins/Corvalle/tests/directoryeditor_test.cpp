@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -413,6 +414,66 @@ TEST_F(DirectoryEditorTest, LeavingWithNoDiscardsAndDeleteRemovesRowsAndNode)
     Field<QLineEdit>("phone")->setText(QStringLiteral("0755"));
     dialog->reject();
     EXPECT_EQ(db.Value("select phone from plant where id='O2'"), QStringLiteral("0755"));
+}
+
+// Another window asks for a new stock supplier: the editor opens over it
+// with the new entry's label open; named and saved, the supplier is cached
+// and its id handed back; named and left unsaved, nothing comes back.
+TEST_F(DirectoryEditorTest, ANewSupplierAskedForOverAnotherWindow)
+{
+    bus.AddHandler(PM_RIGHT_CHECK, [](intptr_t, intptr_t b) { *BusArgB<PM_RIGHT_CHECK>(b) = 1; });
+    QWidget parent;
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        const QString name = save ? QStringLiteral("康华医疗") : QStringLiteral("未存供应商");
+        QStringList seen;
+        int ticks = 0;
+        QTimer user;
+        user.callOnTimeout([&] {
+            // The module's own copy of the class: found by name, not by cast.
+            auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!editor || !editor->inherits("CDlg_Machinner"))
+                return;
+            if (++ticks > 300) {   // never named: closed, so the test fails instead of hanging
+                user.stop();
+                editor->reject();
+                return;
+            }
+            for (QLineEdit *label : editor->findChild<QTreeWidget *>(QStringLiteral("tree"))->viewport()->findChildren<QLineEdit *>()) {
+                if (!label->isVisible())
+                    continue;
+                label->setText(name);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(label, &enter);
+                return;
+            }
+            if (editor->findChild<QLineEdit *>(QStringLiteral("name"))->text() != name)
+                return;   // the label not open yet
+            user.stop();
+            seen << editor->parentWidget()->objectName() << name
+                 << editor->findChild<QComboBox *>(QStringLiteral("class"))->currentText();
+            if (save)
+                editor->findChild<QPushButton *>(QStringLiteral("save"))->click();
+            answer = QMessageBox::No;
+            editor->reject();
+        });
+        user.start(10);
+        parent.setObjectName(QStringLiteral("stock-in"));
+        QString id = QStringLiteral("stale");
+        BusSend<PM_ORG_NEW_SUPPLIER>(&CTestBus::BusSend, &parent, &id);
+        EXPECT_EQ(seen, (QStringList{"stock-in", name, "库存供应商"}));
+        const QString stored = db.Value(QStringLiteral("select concat(d.parent,'|',d.class,'|',ifnull(p.class,'')) from domain d "
+                                                       "left join plant p on p.id=d.id where d.name='%1'")
+                                            .arg(name));
+        if (save) {
+            EXPECT_EQ(id.size(), 32);
+            EXPECT_EQ(stored, QStringLiteral("|%1|3").arg((3 << 16) | 2));
+            EXPECT_EQ(Class(id.toUtf8().constData()), (3 << 16) | 2);
+        } else {
+            EXPECT_EQ(id, QString());
+            EXPECT_EQ(stored, QStringLiteral("|2|"));
+        }
+    }
 }
 
 TEST_F(DirectoryEditorTest, Screenshot)

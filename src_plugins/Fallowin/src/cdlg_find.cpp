@@ -12,8 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QHBoxLayout>
+#include <QShowEvent>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -23,8 +25,7 @@ constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 580;
 constexpr int kTreeLeft = 5;
 constexpr int kTreeWidth = 160;
-constexpr int kButtonHeight = 25;
-constexpr int kGridLeft = 25;   // beside the narrow tree button while the tree is hidden
+constexpr int kPageAreaHeight = 130;
 constexpr int kEntryRole = Qt::UserRole;
 
 } // namespace
@@ -63,26 +64,30 @@ void CDlg_Find::BuildControls()
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setIconSize(QSize(16, 16));
-    m_tree->setGeometry(kTreeLeft, 5, kTreeWidth, kClientHeight - 50);
+    m_tree->setFixedWidth(kTreeWidth);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
         LeaveEntry(previous);
         EnterEntry(current);
     });
 
-    const int left = kGridLeft + kTreeWidth;
+    // As narrow as its arrow allows, as high as the tree.
     m_treeButton = new QPushButton(QStringLiteral("<"), this);
     m_treeButton->setObjectName(QStringLiteral("treeButton"));
-    m_treeButton->setGeometry(kTreeLeft + kTreeWidth + 2, 5, 14, kClientHeight - 50);
+    const QFontMetrics metrics = m_treeButton->fontMetrics();
+    m_treeButton->setFixedWidth(std::max(14, std::max(metrics.horizontalAdvance(QLatin1Char('<')),
+                                                      metrics.horizontalAdvance(QLatin1Char('>'))) + 8));
+    m_treeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     connect(m_treeButton, &QPushButton::clicked, this, &CDlg_Find::ToggleTree);
 
+    // The pages keep their owners' fixed layout inside the frame.
     m_pageArea = new QGroupBox(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
-    m_pageArea->setGeometry(left, 5, kClientWidth - 10 - left, 130);
-    m_pageRect = QRect(5, 12, m_pageArea->width() - 10, m_pageArea->height() - 17);
+    m_pageArea->setFixedHeight(kPageAreaHeight);
+    auto *pages = new QVBoxLayout(m_pageArea);
+    pages->setContentsMargins(5, 12, 5, 5);
 
     m_grid = new CGridCtrl;
-    const QRect frame = m_pageArea->geometry();
-    m_grid->Create(QRect(QPoint(frame.left(), frame.bottom() + 5), QPoint(frame.right(), kClientHeight - 50)), this, kGridId);
+    m_grid->Create(QRect(), this, kGridId);
     m_grid->setObjectName(QStringLiteral("searchGrid"));
     m_grid->SetGridMgr(&m_gridMgr);
     m_gridMgr.SetGridCtrl(m_grid);
@@ -93,48 +98,58 @@ void CDlg_Find::BuildControls()
     m_grid->SetListMode(true);
     connect(m_grid, &CGridCtrl::notify, this, &CDlg_Find::OnGridNotice);
 
+    auto *bottom = new QHBoxLayout;
     m_selectAll = new QCheckBox(QStringLiteral("全选"), this);
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
-    m_selectAll->setGeometry(left, 0, 60, kButtonHeight);
-    m_bottomRow << m_selectAll;
+    bottom->addWidget(m_selectAll);
     connect(m_selectAll, &QCheckBox::clicked, this, &CDlg_Find::TickAll);
 
-    connect(AddButton(QStringLiteral("发送短信"), "sendSms", left + 65, 75), &QPushButton::clicked, this, &CDlg_Find::SendMessages);
-    connect(AddButton(QStringLiteral("导出数据"), "exportPatients", left + 145, 75), &QPushButton::clicked, this, &CDlg_Find::ExportPatients);
-    connect(AddButton(QStringLiteral("导出EXCEL"), "exportExcel", left + 225, 80), &QPushButton::clicked, this, &CDlg_Find::ExportExcel);
-    m_previous = AddButton(QStringLiteral("<-"), "previousScreen", left + 325, 40);
+    connect(AddButton(bottom, QStringLiteral("发送短信"), "sendSms", 75), &QPushButton::clicked, this, &CDlg_Find::SendMessages);
+    connect(AddButton(bottom, QStringLiteral("导出数据"), "exportPatients", 75), &QPushButton::clicked, this, &CDlg_Find::ExportPatients);
+    connect(AddButton(bottom, QStringLiteral("导出EXCEL"), "exportExcel", 80), &QPushButton::clicked, this, &CDlg_Find::ExportExcel);
+    bottom->addSpacing(15);
+    m_previous = AddButton(bottom, QStringLiteral("<-"), "previousScreen", 40);
     m_screenLabel = new QLabel(QStringLiteral("第1页"), this);
     m_screenLabel->setObjectName(QStringLiteral("screenLabel"));
     m_screenLabel->setAlignment(Qt::AlignCenter);
-    m_screenLabel->setGeometry(left + 370, 0, 60, kButtonHeight);
+    m_screenLabel->setMinimumWidth(60);
+    QSizePolicy keepRoom = m_screenLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);   // the arrows stay put when the page number shows
+    m_screenLabel->setSizePolicy(keepRoom);
     m_screenLabel->hide();
-    m_bottomRow << m_screenLabel;
-    m_next = AddButton(QStringLiteral("->"), "nextScreen", left + 435, 40);
+    bottom->addWidget(m_screenLabel);
+    m_next = AddButton(bottom, QStringLiteral("->"), "nextScreen", 40);
     m_previous->setEnabled(false);
     m_next->setEnabled(false);
     connect(m_previous, &QPushButton::clicked, this, &CDlg_Find::PreviousScreen);
     connect(m_next, &QPushButton::clicked, this, &CDlg_Find::NextScreen);
-    QPushButton *search = AddButton(QStringLiteral("搜索"), "search", kClientWidth - 170, 75);
+    bottom->addStretch();
+    QPushButton *search = AddButton(bottom, QStringLiteral("搜索"), "search", 75);
     search->setDefault(true);
     connect(search, &QPushButton::clicked, this, &CDlg_Find::Search);
-    connect(AddButton(QStringLiteral("退出"), "quit", kClientWidth - 90, 75), &QPushButton::clicked, this, &QDialog::hide);
-    PlaceBottomRow(kClientHeight);
+    connect(AddButton(bottom, QStringLiteral("退出"), "quit", 75), &QPushButton::clicked, this, &QDialog::hide);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_pageArea);
+    right->addWidget(m_grid, 1);
+    right->addLayout(bottom);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kTreeLeft, 5, 10, 10);
+    layout->setSpacing(2);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_treeButton);
+    layout->addSpacing(3);
+    layout->addLayout(right, 1);
 }
 
-QPushButton *CDlg_Find::AddButton(const QString &text, const char *name, int x, int width)
+QPushButton *CDlg_Find::AddButton(QHBoxLayout *row, const QString &text, const char *name, int width)
 {
     auto *button = new QPushButton(text, this);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
-    button->setGeometry(x, 0, width, kButtonHeight);
-    m_bottomRow << button;
+    button->setMinimumWidth(width);
+    row->addWidget(button);
     return button;
-}
-
-void CDlg_Find::PlaceBottomRow(int clientHeight)
-{
-    for (QWidget *control : std::as_const(m_bottomRow))
-        control->move(control->x(), clientHeight - 10 - control->height());
 }
 
 void CDlg_Find::BuildTree()
@@ -193,7 +208,7 @@ void CDlg_Find::EnterEntry(QTreeWidgetItem *current)
         return;
     }
     entry->page->setParent(m_pageArea, Qt::Widget);
-    entry->page->setGeometry(m_pageRect);
+    m_pageArea->layout()->addWidget(entry->page);
     entry->page->show();
     entry->created = true;
 }
@@ -210,16 +225,6 @@ void CDlg_Find::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
     if (!event->spontaneous())
         TellShown();
-}
-
-void CDlg_Find::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    const int cx = event->size().width();
-    const int cy = event->size().height();
-    const int left = kGridLeft + (m_treeShown ? m_tree->width() : 0);
-    m_grid->setGeometry(QRect(QPoint(left, m_grid->y()), QPoint(cx - 10, cy - 50)));
-    PlaceBottomRow(cy);
 }
 
 void CDlg_Find::Search()
@@ -263,13 +268,8 @@ void CDlg_Find::Run()
 void CDlg_Find::ToggleTree()
 {
     m_treeShown = !m_treeShown;
-    const int w = m_tree->width();
     m_tree->setVisible(m_treeShown);
     m_treeButton->setText(m_treeShown ? QStringLiteral("<") : QStringLiteral(">"));
-    m_treeButton->move(m_treeButton->x() + (m_treeShown ? w : -w), m_treeButton->y());
-    QRect grid = m_grid->geometry();
-    grid.setLeft(kGridLeft + (m_treeShown ? w : 0));
-    m_grid->setGeometry(grid);
 }
 
 void CDlg_Find::TickAll(bool ticked)

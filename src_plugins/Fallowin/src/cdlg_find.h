@@ -15,6 +15,7 @@
 class CGridCtrl;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -37,13 +38,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildControls();
     void BuildTree();
-    QPushButton *AddButton(const QString &text, const char *name, int x, int width);
-    void PlaceBottomRow(int clientHeight);
+    QPushButton *AddButton(QHBoxLayout *row, const QString &text, const char *name, int width);
 
     void LeaveEntry(QTreeWidgetItem *previous);
     void EnterEntry(QTreeWidgetItem *current);
@@ -72,9 +71,7 @@ private:
     QPushButton *m_next = nullptr;
     QLabel *m_screenLabel = nullptr;
     QCheckBox *m_selectAll = nullptr;
-    QList<QWidget *> m_bottomRow;
     CGridCtrl *m_grid = nullptr;
-    QRect m_pageRect;          // in the page area's coordinates
     int m_pageNumber = 0;
     bool m_treeShown = true;
 };

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -431,6 +432,54 @@ TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
     EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,quantity,price from prescription_detail order by type")),
               (QList<QStringList>{{"0", "i1", "3", "3"}, {"1", "s1", "1", "100"}}));
     EXPECT_EQ(logs, (QStringList{"处方明细", "处方明细", "处方"}));
+}
+
+// "新增供应商" asks the directory for a new supplier over the sheet: one
+// added is offered and chosen, none keeps the choice, the lines stay.
+TEST_F(StoreDialogTest, ASupplierAddedFromTheStockInIsChosenAndSaved)
+{
+    DOMAIN_ITEM added{"s9", "", "新供应商", 0x30002, 0, ""};
+    QString answer;
+    QList<QWidget *> parents;
+    bus.AddHandler(PM_ORG_NEW_SUPPLIER, [&](intptr_t a, intptr_t b) {
+        parents << reinterpret_cast<QWidget *>(a);
+        if (!answer.isEmpty())
+            domains.push_back(&added);
+        *reinterpret_cast<QString *>(b) = answer;
+    });
+    AnswerForms([](CDlgStoreDetail &form) {
+        form.Edit("quantity")->setText(QStringLiteral("3"));
+        form.Edit("inPrice")->setText(QStringLiteral("2"));
+    });
+    auto dialog = Open(STOCK_OP_IN);
+    ASSERT_TRUE(opened);
+    dialog->OnItemPicked(QStringLiteral("i1"));
+    EXPECT_EQ(dialog->OnOK(), QStringLiteral("请选择供应商！"));
+
+    const struct {
+        int chosenBefore;
+        const char *answer;
+        const char *chosenAfter;   // "" for none
+    } cases[] = {{-1, "", ""}, {0, "", "康华医疗"}, {0, "s9", "新供应商"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        dialog->Supplier()->setCurrentIndex(c.chosenBefore);
+        answer = QString::fromUtf8(c.answer);
+        dialog->NewSupplierButton()->click();
+        EXPECT_EQ(dialog->Supplier()->currentText(), QString::fromUtf8(c.chosenAfter));
+        EXPECT_EQ(dialog->Lines().size(), 1);
+    }
+    EXPECT_EQ(parents, (QList<QWidget *>(3, dialog.get())));
+    EXPECT_EQ(dialog->Supplier()->count(), 2);
+
+    dialog->Number()->setText(QStringLiteral("IN9"));
+    EXPECT_EQ(dialog->OnOK(), QString());
+    EXPECT_EQ(db.Rows(QStringLiteral("select serial,provider,type,total from store_sheet")),
+              (QList<QStringList>{{"IN9", "s9", "1", "6"}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("8"));
+
+    EXPECT_FALSE(Open(STOCK_OP_OUT)->NewSupplierButton()->isEnabled());
+    EXPECT_TRUE(Open(STOCK_OP_RETURN_TO_VENDOR)->NewSupplierButton()->isEnabled());
 }
 
 // The grid rounds the quantity to the precision; the sheet stores, prices

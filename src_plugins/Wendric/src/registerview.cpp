@@ -107,6 +107,7 @@ void CRegisterView::BuildGrid()
     for (const Column &column : columns)
         ListGrid::SetHeaderCell(m_grid, col++, column.header, column.width);
     m_grid->SetRowHeight(0, kHeaderHeight);
+    m_grid->SetWidenCutColumns();   // cut texts widen into the room at the right
     connect(m_grid, &CGridCtrl::notify, this, &CRegisterView::OnGridNotice);
 }
 

@@ -1,6 +1,7 @@
 // The directory editor "区域设置、分支机构、往来单位管理" as the steps use it:
 // opened from 门诊管理, an entry added under the root region from the tree's
-// menu, typed and saved, and closed.
+// menu (or opened by another window with its label open), typed and saved,
+// and closed.
 #pragma once
 
 #include "driver.h"
@@ -53,6 +54,33 @@ inline void CloseEditor(Step &s)
     s.waitFor(QStringLiteral("the editor to close"), [](CDriver &d) { return !d.findWindow(kEditor); });
 }
 
+// The new entry whose label is open gets its name, the class and what fill
+// types, and is saved.
+inline void NameNewEntry(Step &s, const QString &name, const QString &className,
+                         std::function<void(CDriver &, QWidget *)> fill = {})
+{
+    s.waitFor(QStringLiteral("the new item's label to edit"), [](CDriver &d) { return LabelEditor(d) != nullptr; });
+    s.act([name](CDriver &d) {
+        QLineEdit *label = LabelEditor(d);
+        d.type(label, name);
+        d.key(label, Qt::Key_Return);
+    });
+    s.waitFor(name + QStringLiteral("'s fields"), [name](CDriver &d) {
+        auto *field = d.child<QLineEdit>(d.window(kEditor), "name");
+        d.note(field->text());
+        return field->isEnabled() && field->text() == name;
+    });
+    s.act([className, fill](CDriver &d) {
+        QWidget *editor = d.window(kEditor);
+        d.choose(d.child<QComboBox>(editor, "class"), className);
+        if (fill)
+            fill(d, editor);
+        d.clickLater(d.button(editor, QStringLiteral("保存")));
+    });
+    s.waitFor(name + QStringLiteral(" saved"),
+              [](CDriver &d) { return !d.button(d.window(kEditor), QStringLiteral("保存"))->isEnabled(); });
+}
+
 // A new entry named name under 本地 of the class; fill types the rest before the save.
 inline void AddEntry(Step &s, const QString &name, const QString &className,
                      std::function<void(CDriver &, QWidget *)> fill = {})
@@ -78,26 +106,7 @@ inline void AddEntry(Step &s, const QString &name, const QString &className,
         }
         d.keyLater(menu, Qt::Key_Return);
     });
-    s.waitFor(QStringLiteral("the new item's label to edit"), [](CDriver &d) { return LabelEditor(d) != nullptr; });
-    s.act([name](CDriver &d) {
-        QLineEdit *label = LabelEditor(d);
-        d.type(label, name);
-        d.key(label, Qt::Key_Return);
-    });
-    s.waitFor(name + QStringLiteral("'s fields"), [name](CDriver &d) {
-        auto *field = d.child<QLineEdit>(d.window(kEditor), "name");
-        d.note(field->text());
-        return field->isEnabled() && field->text() == name;
-    });
-    s.act([className, fill](CDriver &d) {
-        QWidget *editor = d.window(kEditor);
-        d.choose(d.child<QComboBox>(editor, "class"), className);
-        if (fill)
-            fill(d, editor);
-        d.clickLater(d.button(editor, QStringLiteral("保存")));
-    });
-    s.waitFor(name + QStringLiteral(" saved"),
-              [](CDriver &d) { return !d.button(d.window(kEditor), QStringLiteral("保存"))->isEnabled(); });
+    NameNewEntry(s, name, className, std::move(fill));
 }
 
 } // namespace DirectoryHands

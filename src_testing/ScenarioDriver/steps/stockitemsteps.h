@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 struct ScenarioStockItem {
     const char *id;
@@ -64,4 +65,37 @@ inline void OpenDoctorInStaffEditor(Step &s)
         auto *name = d.window(kStaffEditor)->findChild<QLineEdit *>(QStringLiteral("name"));
         return name && name->text() == Text(kDoctorName);
     });
+}
+
+inline const QString kItemMaster = QStringLiteral("库存管理 >> 物品设置");
+
+// 物品设置 from its button, the item made under 药品 with its size and
+// listed there, and the dialog closed after the shot.
+inline void CreateItemInMaster(Step &s, const QString &name, const QString &size, const QString &shot)
+{
+    OpenFromMenu(s, QStringLiteral("库存/药品"), QStringLiteral("物品设置"));
+    s.waitFor(QStringLiteral("the dialog ") + kItemMaster, [](CDriver &d) { return d.findWindow(kItemMaster); });
+    s.act([name, size](CDriver &d) {
+        QWidget *master = d.window(kItemMaster);
+        ClickTreeItem(master->findChild<QTreeWidget *>(), QStringLiteral("药品"));
+        d.click(d.button(master, QStringLiteral("新 增")));
+        d.type(d.field(master, QStringLiteral("名称")), name);
+        d.type(d.field(master, QStringLiteral("规格")), size);
+        d.click(d.button(master, QStringLiteral("保 存")));
+    });
+    s.waitFor(name + QStringLiteral(" listed under 药品"), [name](CDriver &d) {
+        const QList<QWidget *> grids = d.grids(d.window(kItemMaster));
+        if (grids.isEmpty())
+            return false;
+        const int rows = CDriver::rowCount(grids.first());
+        const QStringList last = rows > 1 ? CDriver::rowTexts(grids.first(), rows - 1) : QStringList();
+        d.note(last.join(QLatin1Char('|')));
+        return last.value(0) == name && last.value(2) == QStringLiteral("药品");
+    });
+    s.act([shot](CDriver &d) {
+        if (!shot.isEmpty())
+            d.screenshot(shot, d.window(kItemMaster));
+        d.keyLater(d.window(kItemMaster), Qt::Key_Escape);
+    });
+    s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kItemMaster); });
 }

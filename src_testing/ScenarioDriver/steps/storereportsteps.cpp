@@ -3,10 +3,9 @@
 // the stock-in lines per supplier and item, "有效期查询" finds a batch by
 // the month of its expiry, and an item's history counts the gift of a
 // stock-in in its running stock.
-#include "driver.h"
+#include "directoryhands.h"
 #include "gridhands.h"
-#include "sqlquote.h"
-#include "stepparts.h"
+#include "stockitemsteps.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -36,9 +35,9 @@ void StoreReportFailOnBox(CDriver &d, const QString &doing)
         throw StepFailed(doing + QStringLiteral(" was refused: ") + CDriver::boxText(box));
 }
 
-// Opens the sheet dialog of button, names the supplier or the receiver, and
-// puts one line of the item into the sheet through the line form; each pair
-// is a field of the form and the text typed.
+// Opens the sheet dialog of button, names the supplier or the receiver (none
+// when party is null), and puts one line of the item into the sheet through
+// the line form; each pair is a field of the form and the text typed.
 void FillSheet(Step &s, const QString &button, const QString &operation, const char *party, const QString &name,
                const QString &item, QList<std::pair<const char *, QString>> fields)
 {
@@ -48,9 +47,11 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const c
     s.waitFor(QStringLiteral("the dialog ") + title, [title](CDriver &d) { return d.findWindow(title); });
     s.act([title, party, name](CDriver &d) {
         QWidget *dialog = d.window(title);
-        d.choose(d.child<QComboBox>(dialog, party), name);
-        if (d.child<QComboBox>(dialog, party)->currentText() != name)
-            throw StepFailed(QStringLiteral("the dialog offers no ") + name);
+        if (party) {
+            d.choose(d.child<QComboBox>(dialog, party), name);
+            if (d.child<QComboBox>(dialog, party)->currentText() != name)
+                throw StepFailed(QStringLiteral("the dialog offers no ") + name);
+        }
         ClickTreeItem(dialog->findChild<QTreeWidget *>(), QStringLiteral("药品"));
     });
     s.waitFor(item + QStringLiteral(" among the items"), [title, item](CDriver &d) {
@@ -178,6 +179,40 @@ const StepRegistrar floss("take 6 牙线 and 2 free into a batch with its expiry
               {{"batch", kFlossBatch}, {"validDate", kFlossExpiry}, {"quantity", QStringLiteral("6")}, {"gift", QStringLiteral("2")}});
     StoreReportSaveSheet(s, QStringLiteral("入库"));
     AwaitStock(s, kFloss, 8);
+});
+
+// A stock-in whose supplier is not in the directory yet: the line typed
+// first, the supplier added from the sheet through "新增供应商" and chosen
+// there, and the sheet saved with it.
+const StepRegistrar supplierFromSheet("add the supplier 康泰医疗 from the 入库 form and save the stock-in", [](Step &s) {
+    const QString gloves = QStringLiteral("一次性手套");
+    const QString supplier = QStringLiteral("康泰医疗");
+    const QString title = QStringLiteral("库存管理 >> 入库");
+    // In batch mode a new item keeps its expiry.
+    CreateItemInMaster(s, gloves, QStringLiteral("M号"), QString());
+    FillSheet(s, QStringLiteral("物品入库"), QStringLiteral("入库"), nullptr, QString(), gloves,
+              {{"batch", QStringLiteral("ST2612")},
+               {"validDate", QStringLiteral("20291231")},
+               {"inPrice", QStringLiteral("1.5")},
+               {"quantity", QStringLiteral("10")}});
+    s.act([title](CDriver &d) { d.clickLater(d.child<QAbstractButton>(d.window(title), "newSupplier")); });
+    s.waitFor(QStringLiteral("the directory editor over the sheet"),
+              [](CDriver &d) { return d.findWindow(DirectoryHands::kEditor); });
+    DirectoryHands::NameNewEntry(s, supplier, QStringLiteral("库存供应商"));
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-stock-in-new-supplier"), d.window(DirectoryHands::kEditor)); });
+    DirectoryHands::CloseEditor(s);
+    s.waitFor(supplier + QStringLiteral(" chosen and the line kept"), [title, supplier, gloves](CDriver &d) {
+        QWidget *dialog = d.window(title);
+        QStringList line;
+        for (QWidget *grid : d.grids(dialog))
+            if (CDriver::rowTexts(grid, 0).value(1) == QStringLiteral("批次"))
+                line = CDriver::rowTexts(grid, 1);
+        const QString chosen = d.child<QComboBox>(dialog, "supplier")->currentText();
+        d.note(chosen + QLatin1Char(' ') + line.value(0));
+        return chosen == supplier && line.value(0) == gloves;
+    });
+    StoreReportSaveSheet(s, QStringLiteral("入库"));
+    AwaitStock(s, gloves, 10);
 });
 
 // The month's stock-in lines, one row per supplier and item, gifts left out;

@@ -269,6 +269,15 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                   {QStringLiteral("纱布"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0"),
                                    QString(), QStringLiteral("张护士"), QString(), QStringLiteral("1"), QString()}}))
         << db.LastError().toStdString();
+    // The stock-in whose supplier was added from its own sheet: a stock
+    // supplier of the directory, named by the sheet and its line.
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.name, d.class, p.class, s.type, s.total, r.quantity, r.batch, r.provider = s.provider "
+                                     "FROM store_sheet s JOIN resInfo r ON r.sheet = s.id JOIN domain d ON d.id = s.provider "
+                                     "LEFT JOIN plant p ON p.id = d.id WHERE r.name = '一次性手套'")),
+              (QList<QStringList>{{QStringLiteral("康泰医疗"), QString::number((3 << 16) | 2), QStringLiteral("3"),
+                                   QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("10"), QStringLiteral("ST2612"),
+                                   QStringLiteral("1")}}))
+        << db.LastError().toStdString();
     // 张护士's request for one 纱布, approved by the user of the day, with
     // its two log rows.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.number, w.name, r.state, r.checker <> '', r.note, d.name, d.quantity, d.codeid = c.id "

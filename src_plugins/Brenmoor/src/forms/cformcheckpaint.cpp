@@ -176,7 +176,8 @@ QCheckBox *CFormCheck::NewBox(Group group, const QString &caption, const QRect &
     auto *box = new QCheckBox(caption, m_canvas);
     AddControl(NextFreeId(kFirstBoxId), box);
     box->setFont(m_font);
-    box->setGeometry(rect);
+    // Never narrower than its caption: the style may want more than the painting's guess.
+    box->setGeometry(QRect(rect.topLeft(), QSize(std::max(rect.width(), box->sizeHint().width()), rect.height())));
     box->show();
     m_groups[group].append(box);
     return box;
@@ -186,7 +187,7 @@ void CFormCheck::AddCheckBox(QPainter &painter, Group group, const QString &capt
 {
     m_r.left = m_r.right;
     m_r.right = m_r.left + TextWidth(painter, caption) + 16;
-    NewBox(group, caption, m_r.ToQRect());
+    m_r.right = m_r.left + NewBox(group, caption, m_r.ToQRect())->width();
     if (m_r.right - m_r.left < minWidth)
         m_r.right = m_r.left + minWidth;
     else
@@ -509,7 +510,8 @@ QRect CFormCheck::DrawToothRow(QPainter &painter, int id, const QString &label, 
     m_r.left = m_r.right + 2;
     m_r.right = m_r.left + m_pickerSize.width();
     if (QWidget *picker = Control(id)) {
-        picker->show();
+        // The picker's size is known once the front page drew its own.
+        PlaceChild(picker, QRect(QPoint(m_r.left, m_r.top), m_pickerSize));
     } else {
         auto *created = new CTrevassa;
         created->Create(QRect(QPoint(m_r.left, m_r.top), m_pickerSize), m_canvas, id, kPickerFontHeight, true,
@@ -525,13 +527,16 @@ void CFormCheck::PaintExamPage(QPainter &painter, int y0)
 {
     QList<int> separators;
     QMap<int, QRect> labels;
-    m_r = {kLeft, y0, kExamHeadingRight, y0 + 63};
+    // A section holds its row of pickers, and below them its legend's line.
+    const int pickerRow = std::max(45, m_pickerSize.height() + 4);
+    const int legendLine = std::max(18, painter.fontMetrics().height() + 2);
+    m_r = {kLeft, y0, kExamHeadingRight, y0 + pickerRow + legendLine};
     bool first = true;
     for (const EXAM_SECTION &section : ExamSections()) {
         if (!first) {
             separators.append(m_r.bottom);
             m_maxX = std::max(m_maxX, m_r.right);
-            const int height = section.kind == TallSection ? 45 + 18 : 45;
+            const int height = section.kind == TallSection ? pickerRow + legendLine : pickerRow;
             m_r = {kLeft, m_r.bottom + 5, kExamHeadingRight, m_r.bottom + 5 + height};
         }
         first = false;
@@ -543,7 +548,7 @@ void CFormCheck::PaintExamPage(QPainter &painter, int y0)
             labels[row.id] = DrawToothRow(painter, row.id, label, (m_record.*positions)(), row.minWidth);
         }
         if (section.legend)
-            TextOut(painter, kLeft + 50 + 10, m_r.bottom - 18, QString::fromUtf8(section.legend));
+            TextOut(painter, kLeft + 50 + 10, m_r.bottom - legendLine, QString::fromUtf8(section.legend));
         if (section.textEditor) {
             const int right = std::max(m_scroll->viewport()->width() - 5, 400);
             const QRect area(QPoint(70, m_r.top), QPoint(right - 1, m_r.bottom - 1));

@@ -21,24 +21,26 @@ constexpr intptr_t kDoctorWorkSubtotalMark = 1;
 const QColor kDoctorWorkSubtotalColour(254, 250, 201);
 const QColor kDoctorWorkTotalColour(200, 200, 255);
 
+// The patient's id is the doctor cell's name, never a column: a key means
+// nothing to the user.
 enum DoctorWorkColumn {
     kDoctorWorkBranch = 0,
     kDoctorWorkDoctor = 1,
     kDoctorWorkNumber = 2,
-    kDoctorWorkPatientId = 3,
-    kDoctorWorkTimeCure = 10,
-    kDoctorWorkFeeNeed = 11,
-    kDoctorWorkFeeFact = 12,
-    kDoctorWorkRecords = 13,
-    kDoctorWorkTakeOff = 14,
-    kDoctorWorkFavorit = 15,
-    kDoctorWorkChosen = 16,
+    kDoctorWorkRegistered = 6,
+    kDoctorWorkTimeCure = 9,
+    kDoctorWorkFeeNeed = 10,
+    kDoctorWorkFeeFact = 11,
+    kDoctorWorkRecords = 12,
+    kDoctorWorkTakeOff = 13,
+    kDoctorWorkFavorit = 14,
+    kDoctorWorkChosen = 15,
 };
 
 const StatisticColumn kDoctorWorkColumns[] = {
-    {"门店", 100},     {"医生", 80},      {"病历号", 80},     {"患者id", 100},  {"患者", 80},    {"就诊目的", 100},
-    {"初复诊", 60},    {"挂号时间", 130}, {"接诊时间", 130}, {"完成时间", 130}, {"治疗耗时", 70}, {"应收金额", 80},
-    {"实收金额", 80},  {"病历数", 60},    {"优惠", 70},       {"希望医生", 80},  {"点诊", 50},
+    {"门店", 100},     {"医生", 80},      {"病历号", 80},     {"患者", 80},      {"就诊目的", 100}, {"初复诊", 60},
+    {"挂号时间", 130}, {"接诊时间", 130}, {"完成时间", 130}, {"治疗耗时", 70}, {"应收金额", 80},  {"实收金额", 80},
+    {"病历数", 60},    {"优惠", 70},       {"希望医生", 80},  {"点诊", 50},
 };
 
 // Summed columns with their decimals.
@@ -66,7 +68,6 @@ CDlg_Statistic_Patlog::CDlg_Statistic_Patlog()
     toDate()->setDate(today);
     SetColumns(kDoctorWorkColumns);
     grid()->SetColumnWidth(kDoctorWorkBranch, HeadOffice() ? 100 : 0);
-    grid()->SetColumnWidth(kDoctorWorkPatientId, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
     FillBranchBox();
     OnBranchChanged();
     connect(branchBox(), &QComboBox::activated, this, [this] { OnBranchChanged(); });
@@ -156,7 +157,6 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
         AskText<PM_ORG_GET_NAME>(PatientBus(), section),
         GetWorkerName(PatientBus(), doctor),
         AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
-        patient,
         PatientName(patient),
         Field(rs, "aim"),
         first ? QStringLiteral("初") : QStringLiteral("复"),
@@ -202,7 +202,7 @@ QHash<QString, int> CDlg_Statistic_Patlog::RowKeys() const
         if (IsSubtotal(row))
             continue;
         const QString key = RowKey(grid()->GetCellName(row, kDoctorWorkBranch), grid()->GetCellName(row, kDoctorWorkDoctor),
-                                   grid()->GetItemText(row, 7), grid()->GetCellName(row, kDoctorWorkNumber));
+                                   grid()->GetItemText(row, kDoctorWorkRegistered), grid()->GetCellName(row, kDoctorWorkNumber));
         if (!rows.contains(key))
             rows.insert(key, row);
     }

@@ -17,9 +17,11 @@
 
 namespace {
 
-const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡号", 100}, {"患者ID", 100},
-                                                  {"患者姓名", 100}, {"病历号", 100},   {"会员卡号", 140},
-                                                  {"手机", 120},     {"电话", 100},     {"建档日期", 100}};
+// The patient's id is the card cell's name, not a column: a key means nothing to the user.
+const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡号", 100}, {"患者姓名", 100},
+                                                  {"病历号", 100},   {"会员卡号", 140}, {"手机", 120},
+                                                  {"电话", 100},     {"建档日期", 100}};
+constexpr int kCreatedPatientIdText = 1;   // of RowTexts
 
 const CPatientWorkbook::Column kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
                                                           {"患者姓名", 10}, {"病历号", 12},   {"会员卡号", 12},
@@ -73,9 +75,9 @@ void CDlgPatient::Run()
     grid()->DeleteNonFixedRows();
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const int row = AddRow();
-        const QStringList texts = RowTexts(rs);
+        QStringList texts = RowTexts(rs);
         grid()->SetItemText(row, 0, QString::number(row));
-        grid()->SetCellName(row, 1, texts[1]);
+        grid()->SetCellName(row, 1, texts.takeAt(kCreatedPatientIdText));
         for (int col = 0; col < texts.size(); ++col)
             grid()->SetItemText(row, col + 1, texts[col]);
     }

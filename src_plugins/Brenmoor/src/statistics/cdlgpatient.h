@@ -1,6 +1,6 @@
 // "患者信息统计": the patients whose records were made on the days, by whole
 // name or record number, with visit card, member card and phones; the same
-// selection straight into a workbook. A new window on every command.
+// selection straight into a workbook, which also lists each patient's id. A new window on every command.
 #pragma once
 
 #include "statisticframe.h"

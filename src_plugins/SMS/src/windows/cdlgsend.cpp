@@ -69,6 +69,7 @@ void CDlgSend::BuildControls()
     m_grid->setObjectName(QStringLiteral("recipients"));
     ListGrid::Setup(m_grid, &m_gridMgr, kColumns);
     m_grid->SetEditable(true);
+    m_grid->SetWidenCutColumns();   // cut names and numbers widen into the room at the right
     left->addWidget(m_grid, 1);
     auto *listButtons = new QHBoxLayout;
     connect(AddSmsButton(listButtons, "删除号码", "removeRecipients"), &QPushButton::clicked, this, &CDlgSend::RemoveSelected);

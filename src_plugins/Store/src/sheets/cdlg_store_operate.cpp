@@ -141,8 +141,10 @@ void CDlg_Store_Operate::BuildLayout()
     m_save = new QPushButton(QStringLiteral("保  存"), this);
     m_cancelLine = new QPushButton(QStringLiteral("取消一项物品"), this);
     m_addItem = new QPushButton(QStringLiteral("<-- 添加物品"), this);
+    m_newSupplier = new QPushButton(QStringLiteral("新增供应商"), this);
+    m_newSupplier->setObjectName(QStringLiteral("newSupplier"));
     auto *close = new QPushButton(QStringLiteral("关  闭"), this);
-    for (QPushButton *button : {m_fillBatches, m_save, m_cancelLine, m_addItem, close})
+    for (QPushButton *button : {m_fillBatches, m_save, m_cancelLine, m_addItem, m_newSupplier, close})
         button->setAutoDefault(false);
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
@@ -156,7 +158,10 @@ void CDlg_Store_Operate::BuildLayout()
     header->addWidget(m_receiverLabel, 0, 2);
     header->addWidget(m_receiver, 0, 3);
     header->addWidget(new QLabel(QStringLiteral("供应商"), this), 0, 4);
-    header->addWidget(m_supplier, 0, 5);
+    auto *supplierRow = new QHBoxLayout;
+    supplierRow->addWidget(m_supplier, 1);
+    supplierRow->addWidget(m_newSupplier);
+    header->addLayout(supplierRow, 0, 5);
     header->addWidget(m_patientLabel, 0, 6);
     header->addWidget(m_patientName, 0, 7);
     header->addWidget(new QLabel(QStringLiteral("日期"), this), 1, 0);
@@ -219,6 +224,7 @@ void CDlg_Store_Operate::BuildLayout()
         master.exec();
     });
     connect(m_save, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_newSupplier, &QPushButton::clicked, this, &CDlg_Store_Operate::OnNewSupplier);
     connect(m_cancelLine, &QPushButton::clicked, this, &CDlg_Store_Operate::OnCancelLine);
     connect(m_fillBatches, &QPushButton::clicked, this, &CDlg_Store_Operate::OnFillBatches);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnCategoryChanged(); });
@@ -390,21 +396,39 @@ bool CDlg_Store_Operate::ReadPrescription()
 }
 
 // Visible stock suppliers of the directory.
-void CDlg_Store_Operate::FillSuppliers()
+void CDlg_Store_Operate::FillSuppliers(const QString &chosenId)
 {
     if (m_type != STOCK_OP_IN && m_type != STOCK_OP_RETURN_TO_VENDOR) {
         m_supplier->setEnabled(false);
+        m_newSupplier->setEnabled(false);
         return;
     }
+    m_supplier->clear();
     DOMAIN_LIST *domains = nullptr;
     BusSend<PM_ORG_GET_DOMAINS>(m_context.busSend, 0, &domains);
+    int chosen = -1;
     if (domains) {
         for (DOMAIN_ITEM *domain : *domains) {
-            if ((domain->kind >> 16) == kSupplierClass && !(domain->attribute & 1))
-                m_supplier->addItem(domain->name, QVariant::fromValue(static_cast<void *>(domain)));
+            if ((domain->kind >> 16) != kSupplierClass || (domain->attribute & 1))
+                continue;
+            if (!chosenId.isEmpty() && domain->id == chosenId)
+                chosen = m_supplier->count();
+            m_supplier->addItem(domain->name, QVariant::fromValue(static_cast<void *>(domain)));
         }
     }
-    m_supplier->setCurrentIndex(-1);
+    m_supplier->setCurrentIndex(chosen);
+}
+
+// The list is made again: the editor may have renamed, hidden or deleted
+// others too, so the choice is kept by id, read before.
+void CDlg_Store_Operate::OnNewSupplier()
+{
+    QString chosen;
+    if (m_supplier->currentIndex() >= 0)
+        chosen = static_cast<DOMAIN_ITEM *>(m_supplier->currentData().value<void *>())->id;
+    QString added;
+    BusSend<PM_ORG_NEW_SUPPLIER>(m_context.busSend, this, &added);
+    FillSuppliers(added.isEmpty() ? chosen : added);
 }
 
 void CDlg_Store_Operate::SetUpGrids()

@@ -86,6 +86,9 @@ public:
     void OnLineDblClk(int row, int col);
     void OnFillBatches();
     void OnCancelLine();
+    // "新增供应商": the directory's editor over the sheet; the supplier added
+    // there is chosen, the lines stay.
+    void OnNewSupplier();
     void RecomputeTotal();
     // Prescription mode: a public-store item or a charge standard as a new
     // line, and the total after an in-place edit.
@@ -102,6 +105,7 @@ public:
     QTabBar *Tab() const { return m_tab; }
     QComboBox *Receiver() const { return m_receiver; }
     QComboBox *Supplier() const { return m_supplier; }
+    QPushButton *NewSupplierButton() const { return m_newSupplier; }
     QLineEdit *Number() const { return m_number; }
     QLineEdit *Total() const { return m_total; }
     QLineEdit *Barcode() const { return m_barcode; }
@@ -124,7 +128,8 @@ private:
     void SuggestSheetNumber();
     bool FillReceivers();
     bool ReadPrescription();
-    void FillSuppliers();
+    // The suppliers offered, the one of that id chosen (none when empty or gone).
+    void FillSuppliers(const QString &chosenId = QString());
     void SetUpGrids();
     void LoadUsagePhrases();
     void TakeDocumentLines();
@@ -177,5 +182,5 @@ private:
     QLabel *m_receiverLabel, *m_patientName, *m_patientLabel, *m_operator, *m_categoryCaption;
     QDateEdit *m_date;
     QCheckBox *m_chargeNow;
-    QPushButton *m_fillBatches, *m_save, *m_cancelLine, *m_addItem;
+    QPushButton *m_fillBatches, *m_save, *m_cancelLine, *m_addItem, *m_newSupplier;
 };

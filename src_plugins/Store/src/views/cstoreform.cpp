@@ -21,11 +21,14 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -103,48 +106,62 @@ CStoreForm::~CStoreForm()
 
 void CStoreForm::BuildControls()
 {
-    auto label = [this](const char *text, const QRect &rect) {
-        auto *caption = new QLabel(QString::fromUtf8(text), this);
-        caption->setGeometry(rect);
-        return caption;
-    };
-    label("物品快捷查询", QRect(10, 4, 100, 18));
+    auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), this); };
+    m_search = new CPindlow(this);
+    if (!m_search->Create(QRect(0, 0, 80, 20), this, kSearchId))
+        Trace("FAILE to Create Pindlow!\n");
+    m_search->setMinimumWidth(80);
     m_fuzzy = new QPushButton(QStringLiteral("模糊查询"), this);
-    m_fuzzy->setGeometry(95, 22, 70, 24);
     m_start = new QDateEdit(this);
-    m_start->setGeometry(175, 22, 110, 24);
-    label("到", QRect(290, 26, 16, 18));
     m_end = new QDateEdit(this);
-    m_end->setGeometry(308, 22, 110, 24);
     for (QDateEdit *picker : {m_start, m_end}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker->setMinimumWidth(110);
     }
     m_refresh = new QPushButton(QStringLiteral("刷新"), this);
-    m_refresh->setGeometry(424, 22, 50, 24);
-    label("物品类别", QRect(480, 4, 80, 18));
     m_categories = new Nettleby(this);
     m_categories->SubclassDlgItem(kCategoryComboId, this);
-    m_categories->setGeometry(480, 22, 170, 24);
+    m_categories->setMinimumWidth(170);
     m_lowStock = new QComboBox(this);
     m_lowStock->addItems({QStringLiteral("全部"), QStringLiteral("偏少物品")});
-    m_lowStock->setGeometry(660, 22, 90, 24);
     m_lowPicture = new QLabel(this);
     m_lowPicture->setPixmap(LowStockPicture());
-    m_lowPicture->setGeometry(756, 26, 16, 16);
-    m_lowText = label("库存偏少", QRect(776, 26, 60, 18));
+    m_lowText = label("库存偏少");
     m_statMode = new QComboBox(this);
     m_statMode->addItems({QStringLiteral("数量统计"), QStringLiteral("数量、金额统计")});
-    m_statMode->setGeometry(660, 22, 130, 24);
     m_recipients = new QListWidget(this);
-    m_recipients->setGeometry(660, 2, 130, 72);
+    m_recipients->setFixedSize(130, 72);
     m_export = new QPushButton(QStringLiteral("导出Excel"), this);
-    m_export->setGeometry(840, 22, 80, 24);
-    label("域", QRect(928, 26, 16, 18));
     m_domain = new QComboBox(this);
-    m_domain->setGeometry(946, 22, 100, 24);
+    m_domain->setMinimumWidth(100);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("1195"));
+
+    // Captions above the search and the category; the tab's own controls
+    // (low-stock switch, statistic mode, recipient list) share one place.
+    auto *filters = new QGridLayout;
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->addWidget(label("物品快捷查询"), 0, 0, 1, 2);
+    filters->addWidget(m_search, 1, 0);
+    filters->addWidget(m_fuzzy, 1, 1);
+    filters->addWidget(m_start, 1, 2);
+    filters->addWidget(label("到"), 1, 3);
+    filters->addWidget(m_end, 1, 4);
+    filters->addWidget(m_refresh, 1, 5);
+    filters->addWidget(label("物品类别"), 0, 6);
+    filters->addWidget(m_categories, 1, 6);
+    auto *tabControls = new QHBoxLayout;
+    tabControls->addWidget(m_lowStock);
+    tabControls->addWidget(m_lowPicture);
+    tabControls->addWidget(m_lowText);
+    tabControls->addWidget(m_statMode);
+    filters->addLayout(tabControls, 1, 7);
+    filters->addWidget(m_recipients, 0, 8, 3, 1, Qt::AlignTop);
+    filters->setColumnStretch(9, 1);
+    filters->addWidget(m_export, 1, 10);
+    filters->addWidget(label("域"), 1, 11);
+    filters->addWidget(m_domain, 1, 12);
 
     m_grid = new CGridCtrl(1, kStockColumns, 1, 0);
     m_mgr = new CGridMgr;
@@ -163,13 +180,17 @@ void CStoreForm::BuildControls()
         m_tabs->setTabData(m_tabs->addTab(QString::fromUtf8(tab.text)), tab.type);
     m_tabs->setCurrentIndex(0);
     // All nine tabs stay in sight; the status text follows them.
-    const int tabsWidth = qMax(m_categories->geometry().right() - m_start->x(), m_tabs->sizeHint().width());
-    m_tabs->setGeometry(m_start->x(), m_start->geometry().bottom() + 8, tabsWidth, 21);
-    m_status->setGeometry(m_tabs->geometry().right() + 12, m_tabs->y(), 520, 21);
+    m_tabs->setMinimumWidth(m_tabs->sizeHint().width());
+    auto *tabRow = new QHBoxLayout;
+    tabRow->addWidget(m_tabs);
+    tabRow->addSpacing(12);
+    tabRow->addWidget(m_status, 1);
 
-    m_search = new CPindlow(this);
-    if (!m_search->Create(QRect(10, 24, 80, 20), this, kSearchId))
-        Trace("FAILE to Create Pindlow!\n");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 0);
+    layout->addLayout(filters);
+    layout->addLayout(tabRow);
+    layout->addWidget(m_grid, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &CStoreForm::OnTabChanged);
     connect(m_refresh, &QPushButton::clicked, this, &CStoreForm::Refresh);
@@ -195,12 +216,6 @@ void CStoreForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_initialised)
         OnInitialUpdate();
-}
-
-void CStoreForm::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_grid->setGeometry(QRect(QPoint(10, 90), QPoint(width() - 10, height())));
 }
 
 void CStoreForm::OnInitialUpdate()
