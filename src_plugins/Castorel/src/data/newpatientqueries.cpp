@@ -5,7 +5,7 @@ namespace NewPatientQueries {
 
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select * from patient where section='' and %1 and %2 order by howKnow desc, start_patient, id")
+    return QStringLiteral("select id,howKnow,start_patient,name,sex,first_doctor from patient where section='' and %1 and %2")
         .arg(dateCondition, doctorCondition);
 }
 
@@ -27,7 +27,7 @@ QString Receivables(const QString &dateCondition, const QString &doctorCondition
 
 QString FirstVisits(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select * from patlog where bOrigin = 1 and %1 and %2 order by start_patient, id")
+    return QStringLiteral("select patient,doctor,start_patient from patlog where bOrigin = 1 and %1 and %2 order by start_patient, id")
         .arg(dateCondition, doctorCondition);
 }
 
