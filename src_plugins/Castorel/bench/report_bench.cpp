@@ -1,10 +1,18 @@
-// Each report of the report centre filled over one year of a three-year
-// clinic (20 doctors, about 20,000 patients, 60,000 visits), by doctor, by
-// day and by month. The figures tell whether the tables read need indexes
-// (patlog.start_patient has none).
+// Every report of the report centre over the second year of two years of a
+// busy chain: 560,000 visits (one in three a first visit), 187,000 patients,
+// 400,000 appointments, 600,000 receipts (one in twenty voided) with
+// 1,200,000 lines and 30,000 repayments; 40 doctors, every row the chain's
+// own (section ''). The tables are made by their modules' upgrade steps, so
+// they carry the keys an installation has. Each report runs by doctor, by
+// day and by month (the lists once): the rows shown and the view's time
+// (its statements through the database module, the grid filled), beside the
+// mariadb client running the same statements in the same run.
+// Aim: every report under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ReportBench
 // The user who runs it must be the server's administrator on that socket (as
-// on the private server of tools/database.sh).
+// on the private server of tools/database.sh). Filling takes some minutes
+// on the test server's 64 MB buffer pool.
+#include "baseview.h"
 #include "collectbooking.h"
 #include "collectnewpatient.h"
 #include "collectnofee.h"
@@ -17,144 +25,225 @@
 #include "reportpatlog.h"
 #include "reportpatlogtime.h"
 
+#include "benchdatabase.h"
+#include "clientbaseline.h"
 #include "gridctrl.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
+#include "trace.h"
 
-#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kBenchDoctors = 20;
+constexpr double kReportAimMs = 3000;
+constexpr int kReportCategories = 12;   // ids "0" (药品) and "1" (其它) and ten of the clinic's own
 
-// The visit table as the patient module makes it.
-const char kBenchPatlog[] =
-    "CREATE TABLE patlog(id char(32) NOT NULL default '' PRIMARY KEY, patient char(32) NOT NULL default '',"
-    "doctor char(32) NOT NULL default '',section char(32) NOT NULL default '',aim char(100) NOT NULL default '',"
-    "favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',start_patient char(19) NOT NULL "
-    "default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
-// 60,000 visits from 2024-01-01 on, about 55 a day, 08:00 to 20:59, one in three a first visit.
-const char kBenchVisits[] =
-    "INSERT INTO patlog(id,patient,doctor,favorit,bOrigin,start_patient) "
-    "SELECT concat('v',seq), concat('p',seq div 3), concat('d',1+seq%20), concat('d',1+(seq div 7)%20), seq%3=0, "
-    "date_format(date_add(date_add('2024-01-01', interval cast(seq div 55 as signed) day), "
-    "interval 480 + (seq*13)%780 minute),'%Y-%m-%d %H:%i:%s') FROM seq_0_to_59999";
-
-// Appointments, 40,000 over the same days, one in five missed, one in ten without a patient.
-const char kBenchBookingTable[] =
-    "CREATE TABLE booking(id char(32) NOT NULL PRIMARY KEY, patient char(32) NOT NULL default '',"
-    "name char(32) NOT NULL default '',doctor char(32) NOT NULL default '',begin char(19) NOT NULL default '',"
-    "end char(19) NOT NULL default '',aim varchar(255) NOT NULL default '',note varchar(255) NOT NULL default '',"
-    "operator char(32) NOT NULL default '',missed int NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
-const char kBenchBookings[] =
-    "INSERT INTO booking(id,patient,name,doctor,begin,end,operator,missed) "
-    "SELECT concat('b',seq), if(seq%10=0,'',concat('p',seq div 2)), '', concat('d',1+seq%20), "
-    "date_format(date_add(date_add('2024-01-01', interval cast(seq div 37 as signed) day), "
-    "interval 480 + (seq*17)%750 minute),'%Y-%m-%d %H:%i:%s'), '', 'd1', seq%5=0 FROM seq_0_to_39999";
-// The patients of the first visits, their file opened on that day, ten sources.
-const char kBenchPatientTable[] =
-    "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(32) NOT NULL default '',"
-    "sex char(4) NOT NULL default '',start_patient char(8) NOT NULL default '',first_doctor char(32) NOT NULL "
-    "default '',howKnow char(32) NOT NULL default '',assist_doctor char(32) NOT NULL default '',"
-    "section char(32) NOT NULL default '') ENGINE=InnoDB "
-    "DEFAULT CHARSET=utf8mb4";
-const char kBenchPatients[] =
-    "INSERT IGNORE INTO patient(id,name,start_patient,first_doctor,howKnow) "
-    "SELECT patient, patient, replace(left(start_patient,10),'-',''), doctor, concat('来源',length(patient)%10) "
-    "FROM patlog WHERE bOrigin=1";
-// Receipts: 30,000, one in twenty cancelled, with their items.
-const char kBenchReceiptTable[] =
-    "CREATE TABLE receipt(id char(32) NOT NULL PRIMARY KEY, Client char(32) NOT NULL default '',"
-    "Server char(32) NOT NULL default '',section char(32) NOT NULL default '',"
-    "date char(8) NOT NULL default '',iscancel int NOT NULL default 0,original char(32) NOT NULL default '',"
-    "fee_need double NOT NULL default 0,payBefore double NOT NULL default 0,fee_fact double NOT NULL default 0,"
-    "fact_cash double NOT NULL default 0,fact_creditcard double NOT NULL default 0,fact_card double NOT NULL "
-    "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
-    "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
-    "other5 double NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
-const char kBenchReceipts[] =
-    "INSERT INTO receipt(id,Client,Server,date,iscancel,fee_need,fee_fact,fact_cash) "
-    "SELECT concat('r',seq), concat('p',seq div 2), concat('d',1+seq%20), "
-    "date_format(date_add('2024-01-01', interval cast(seq div 28 as signed) day),'%Y%m%d'), seq%20=0, "
-    "100+seq%400, 100+seq%400, 100+seq%400 FROM seq_0_to_29999";
-const char kBenchDetailTable[] =
-    "CREATE TABLE detail(id int auto_increment PRIMARY KEY, receipt char(32) NOT NULL default '',"
-    "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"
-    " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
-const char kBenchDetails[] =
-    "INSERT INTO detail(receipt,category,discount_fee,fact_pay) "
-    "SELECT concat('r',seq div 2), concat('c',seq%5), 50+seq%200, 50+seq%200 FROM seq_0_to_59999";
-const char kBenchRepaymentTable[] = "CREATE TABLE repayment LIKE detail";
-
-struct BenchWorld {
-    std::unique_ptr<CTestDatabase> db;
-    CTestFakes fakes;
+// Two years from 2024-01-01 (731 days); ids hex and zero-padded, as the modules write them.
+const char *const kReportRows[] = {
+    // Every third visit a first visit of a new patient, whose number is seq div 3;
+    // the others return to an earlier patient. 08:00 to 20:59.
+    "INSERT INTO patlog(id,patient,doctor,favorit,section,bOrigin,start_patient,type,time_cure) "
+    "SELECT lpad(hex(seq),20,'0'), lpad(hex(IF(seq%3=0, seq div 3, GREATEST(0, (seq div 3) - 1 - (seq*7)%900))),20,'0'), "
+    "concat('d',lpad(seq%40,2,'0')), IF(seq%4=0,'',concat('d',lpad((seq div 7)%40,2,'0'))), '', seq%3=0, "
+    "date_format('2024-01-01' + interval (seq*731 div 560000) day + interval 480 + (seq*13)%780 minute,"
+    "'%Y-%m-%d %H:%i:%s'), 0, 20 FROM (SELECT CAST(seq AS SIGNED) AS seq FROM seq_0_to_559999) u",
+    // The patients of the first visits, their file opened that day, ten sources, one in seven assisted.
+    "INSERT INTO patient(id,name,sex,str1,mobile,first_date,start_patient,first_doctor,assist_doctor,howKnow,section) "
+    "SELECT patient, concat('患者',n), IF(n%2,'男','女'), lpad(n,7,'0'), concat('138',lpad(n,8,'0')), day, day, doctor, "
+    "IF(n%7=0,'d01',''), ELT(1 + n%10,'','朋友介绍','网络','路过','老客户','广告','社区','公司','电话','其它'), '' "
+    "FROM (SELECT patient, conv(patient,16,10) AS n, replace(left(start_patient,10),'-','') AS day, doctor "
+    "FROM patlog WHERE bOrigin=1 ORDER BY start_patient) v",
+    // One in ten without a patient, one in five missed.
+    "INSERT INTO booking(id,patient,name,doctor,begin,end,aim,operator,missed,section) "
+    "SELECT lpad(hex(seq),20,'0'), IF(seq%10=0,'',lpad(hex((seq*186666 div 400000)),20,'0')), "
+    "IF(seq%10=0,concat('来客',seq),''), concat('d',lpad(seq%40,2,'0')), "
+    "date_format('2024-01-01' + interval (seq*731 div 400000) day + interval 480 + (seq*17)%750 minute,'%Y-%m-%d %H:%i:%s'), "
+    "date_format('2024-01-01' + interval (seq*731 div 400000) day + interval 510 + (seq*17)%750 minute,'%Y-%m-%d %H:%i:%s'), "
+    "'', 'd01', seq%5=0, '' FROM seq_0_to_399999",
+    "INSERT INTO receipt(id,fid,Client,Server,Receiver,section,date,oper_time,ispayed,iscancel,original,"
+    "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard) "
+    "SELECT lpad(hex(seq),20,'0'), seq, lpad(hex((seq*186666 div 600000)),20,'0'), concat('d',lpad(seq%40,2,'0')), 'C01', "
+    "'', date_format('2024-01-01' + interval (seq*731 div 600000) day,'%Y%m%d'), "
+    "date_format('2024-01-01' + interval (seq*731 div 600000) day + interval 480 + (seq*11)%780 minute,'%Y-%m-%d %H:%i:%s'), "
+    "1, seq%20=0, '', 100+seq%500, 100+seq%500, IF(seq%50=0,30,0), 100+seq%500-seq%7, "
+    "IF(seq%3=0,100+seq%500-seq%7,0), IF(seq%3=1,100+seq%500-seq%7,0), IF(seq%3=2,100+seq%500-seq%7,0) "
+    "FROM seq_0_to_599999",
+    "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,discount_fee,fact_pay,section) "
+    "SELECT lpad(hex(seq),20,'0'), lpad(hex(seq div 2),20,'0'), seq%12, concat('项目',seq%200), '次', 50+seq%200, 1, "
+    "50+seq%200, 50+seq%200-seq%5, '' FROM seq_0_to_1199999",
+    "INSERT INTO repayment(id,receipt,detail,name,category,fact_pay) SELECT lpad(hex(seq),20,'0'), "
+    "lpad(hex(seq*20),20,'0'), lpad(hex(seq*40),20,'0'), concat('项目',seq%200), seq%12, 20+seq%80 "
+    "FROM seq_0_to_29999",
 };
 
-BenchWorld *TheBenchWorld()
-{
-    static BenchWorld *world = [] {
-        auto *w = new BenchWorld;
-        w->db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_reports"));
-        CTestBus &bus = CTestBus::Instance();
-        if (!w->db->IsReady() || !w->db->UseForDatabaseModule() || !bus.Load(CTestBus::ModulePath("MySQL")))
-            return static_cast<BenchWorld *>(nullptr);
-        for (int i = 1; i <= kBenchDoctors; ++i)
-            w->fakes.staffNames[QStringLiteral("d%1").arg(i)] = QStringLiteral("医生%1").arg(i);
-        w->fakes.Install(bus);
-        bus.RunHostInit();
-        for (const char *statement : {kBenchPatlog, kBenchVisits, kBenchBookingTable, kBenchBookings, kBenchPatientTable,
-                                      kBenchPatients, kBenchReceiptTable, kBenchReceipts, kBenchDetailTable,
-                                      kBenchDetails, kBenchRepaymentTable}) {
-            if (!w->db->Exec(QString::fromUtf8(statement))) {
-                std::printf("fill failed: %s\n", qPrintable(w->db->LastError()));
-                return static_cast<BenchWorld *>(nullptr);
-            }
-        }
-        CBaseView::SetModuleBus(&CTestBus::BusSend);
-        return w;
-    }();
-    return world;
-}
+// The patient module answers names, numbers and mobiles from the cache it
+// holds in memory; the bench stands in with the same patients in a hash.
+struct CachedPatient {
+    QString name, number, mobile;
+};
+QHash<QByteArray, CachedPatient> g_cachedPatients;
 
-template <class View>
-void FillReport(benchmark::State &state)
+void ReportBus(int id, intptr_t a, intptr_t b)
 {
-    if (!TheBenchWorld()) {
-        state.SkipWithError("no fixture server");
+    switch (id) {
+    case PM_PATIENT_GET_NAME:
+    case PM_PATIENT_GET_NUMBER:
+    case PM_PATIENT_GET_MOBILE: {
+        const auto found = g_cachedPatients.constFind(QByteArray(reinterpret_cast<const char *>(a)));
+        auto *out = reinterpret_cast<QString *>(b);
+        out->clear();
+        if (found != g_cachedPatients.cend())
+            *out = id == PM_PATIENT_GET_NAME ? found->name : id == PM_PATIENT_GET_NUMBER ? found->number : found->mobile;
         return;
     }
+    case PM_CHARGE_LIST_CATEGORIES: {
+        auto *categories = reinterpret_cast<ID_NAME_LIST *>(b);
+        for (int i = 2; i < kReportCategories; ++i)
+            categories->push_back({QString::number(i), QStringLiteral("大类%1").arg(i)});
+        return;
+    }
+    default: CTestBus::BusSend(id, a, b);
+    }
+}
+
+void UpgradeReportTable(IDbRecordset *, const char *table)
+{
+    int32_t version = 0;
+    BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
+}
+
+bool LoadThePatients(CTestDatabase &db)
+{
+    const QList<QStringList> rows = db.Rows(QStringLiteral("select id, name, str1, mobile from patient"));
+    for (const QStringList &row : rows)
+        if (row.size() == 4)
+            g_cachedPatients.insert(row[0].toUtf8(), {row[1], row[2], row[3]});
+    return !g_cachedPatients.isEmpty();
+}
+
+// The statements a run sends, read from the database module's trace.
+QStringList g_capturedStatements;
+void CaptureStatement(const QString &line)
+{
+    static const QRegularExpression query(QStringLiteral("^_DB_\\[ok:[0-9a-f]+,numbers:\\d+\\](.*)$"));
+    const QRegularExpressionMatch match = query.match(line.trimmed());
+    if (match.hasMatch())
+        g_capturedStatements << match.captured(1);
+}
+
+struct ReportEntry {
+    const char *name;
+    std::function<std::unique_ptr<CBaseView>()> make;
+    bool list;
+};
+
+template <class View> ReportEntry Entry(const char *name, bool list = false)
+{
+    return {name, [] { return std::unique_ptr<CBaseView>(new View); }, list};
+}
+
+// The view filled for the year and kind; its data rows.
+int FillView(const ReportEntry &report, int kind)
+{
     ReportFilter filter;
     filter.begin = QDate(2025, 1, 1);
     filter.end = QDate(2025, 12, 31);
     filter.allDoctors = true;
-    filter.kind = int(state.range(0));
-    int rows = 0;
-    for (auto _ : state) {
-        View view;
-        view.SetFilter(filter);
-        view.InitialUpdate();
-        rows = view.Grid()->GetRowCount() - 1;
+    filter.kind = kind;
+    std::unique_ptr<CBaseView> view = report.make();
+    view->SetFilter(filter);
+    view->InitialUpdate();
+    return view->Grid()->GetRowCount() - 1;
+}
+
+const char *KindName(int kind)
+{
+    switch (kind) {
+    case ReportFilter::kByDoctor: return "doctor";
+    case ReportFilter::kByDay: return "day";
+    case ReportFilter::kByMonth: return "month";
+    default: return "list";
     }
-    state.counters["rows"] = rows;
+}
+
+void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
+{
+    // The first run warms the pool as a desk's earlier work would, and tells the statements.
+    g_capturedStatements.clear();
+    SetTraceSink(&CaptureStatement);
+    FillView(report, kind);
+    SetTraceSink([](const QString &) {});
+    const QStringList statements = g_capturedStatements;
+    int rows = 0;
+    const double viewMs = BenchDatabase::MedianMs(1, [&] { rows = FillView(report, kind); });
+    const ClientBaseline::ClientRun client = ClientBaseline::RunIntoFile(db, statements);
+    std::printf("%-16s %-6s %6d rows %3lld statements  view %8.1f ms  client %8.1f ms%s  %s\n", report.name,
+                report.list ? "list" : KindName(kind), rows, static_cast<long long>(statements.size()), viewMs,
+                client.ms, client.ran ? "" : " FAILED", viewMs <= kReportAimMs ? "met" : "MISSED");
+}
+
+int MeasureReports()
+{
+    std::unique_ptr<CTestDatabase> db = BenchDatabase::Open(QStringLiteral("q8_bench_reports"));
+    if (!db)
+        return BenchDatabase::NoDatabase();
+    CTestBus &bus = CTestBus::Instance();
+    static CTestFakes fakes;
+    fakes.holdsEveryRight = true;
+    fakes.staffNamePrefix = QStringLiteral("医生");
+    fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
+    for (const char *module : {"Brenmoor", "Booking", "Charge"}) {
+        if (!bus.Load(CTestBus::ModulePath(module))) {
+            std::printf("%s\n", qPrintable(bus.LastError()));
+            return 1;
+        }
+    }
+    bus.RunHostInit();
+    QStringList fill;
+    for (const char *statement : kReportRows)
+        fill << QString::fromUtf8(statement);
+    std::printf("filling two years...\n");
+    QElapsedTimer timer;
+    timer.start();
+    if (!BenchDatabase::Fill(*db, &UpgradeReportTable, {"patient", "patlog", "booking", "receipt", "detail", "repayment"},
+                             fill)
+        || !LoadThePatients(*db))
+        return 1;
+    std::printf("filled in %.0f s; %lld patients cached\n", timer.elapsed() / 1000.0,
+                static_cast<long long>(g_cachedPatients.size()));
+    CBaseView::SetModuleBus(&ReportBus);
+
+    const ReportEntry reports[] = {
+        Entry<CReportPatlog>("初复诊统计表"),        Entry<CReportNewPatient>("新病人统计表"),
+        Entry<CReportAppointDoctor>("初诊点诊统计表"), Entry<CReportBooking>("预约统计表"),
+        Entry<CReportMultiple>("综合统计表"),        Entry<CReportPatlogTime>("就诊时段统计表"),
+        Entry<CReportCharge>("收费统计表"),          Entry<CReportCategory>("收费大类统计表"),
+        Entry<CCollectBooking>("预约未到表", true),  Entry<CCollectNewPatient>("新病人来源表", true),
+        Entry<CCollectNoFee>("初诊无消费表", true),
+    };
+    std::printf("the year 2025, every doctor; aim %.0f ms\n", kReportAimMs);
+    for (const ReportEntry &report : reports) {
+        if (report.list) {
+            TimeReport(*db, report, ReportFilter::kByDay);
+            continue;
+        }
+        for (int kind : {ReportFilter::kByDoctor, ReportFilter::kByDay, ReportFilter::kByMonth})
+            TimeReport(*db, report, kind);
+    }
+    return 0;
 }
 
 } // namespace
 
-// Kinds: 1 by doctor, 2 by day, 4 by month.
-BENCHMARK(FillReport<CReportPatlog>)->Name("初复诊统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportPatlogTime>)->Name("就诊时段统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportAppointDoctor>)->Name("初诊点诊统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportBooking>)->Name("预约统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportCharge>)->Name("收费统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportCategory>)->Name("收费大类统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportMultiple>)->Name("综合统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CReportNewPatient>)->Name("新病人统计表")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-// The lists ignore the kind.
-BENCHMARK(FillReport<CCollectBooking>)->Name("预约未到表")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CCollectNewPatient>)->Name("新病人来源表")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FillReport<CCollectNoFee>)->Name("初诊无消费表")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureReports);
+}

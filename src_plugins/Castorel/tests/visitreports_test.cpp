@@ -102,3 +102,22 @@ TEST_F(VisitReportTest, TheHourChartAndTicksLeaveTheTotalOut)
     EXPECT_LT(compare.GetLegendIndex(QStringLiteral("合计")), 0);
     EXPECT_EQ(compare.GetLegendCount(), 2);
 }
+
+// The hours are counted on the server: a doctor's hour adds up over the days,
+// and the doctors stand in the order of their first visit.
+TEST_F(VisitReportTest, ADoctorsHourAddsUpOverTheDaysInTheOrderOfFirstVisits)
+{
+    AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-03 09:10:00"), 1);
+    AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-05 09:50:00"), 0);
+    AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-05 10:00:00"), 0);
+    AddVisit(QStringLiteral("c3"), QStringLiteral("2015-05-02 20:30:00"), 1);
+    AddVisit(QStringLiteral("c3"), QStringLiteral("2015-05-06 07:30:00"), 0);   // before the hours
+    auto view = Open<CReportPatlogTime>(Filter(kVisitMay1, kVisitMay14, ReportFilter::kByDoctor));
+    const QList<QStringList> rows = DataRows(*view);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].mid(0, 4), Row({"王医生", "0", "0", "0"}));
+    EXPECT_EQ(rows[0].value(13), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].mid(0, 4), Row({"张医生", "0", "2", "1"}));
+    EXPECT_EQ(rows[2].mid(0, 4), Row({"合计", "0", "2", "1"}));
+    EXPECT_EQ(rows[2].value(13), QStringLiteral("1"));
+}

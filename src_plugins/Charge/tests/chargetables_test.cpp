@@ -76,7 +76,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 42), 42);
+    EXPECT_EQ(Upgrade("receipt", 43), 43);
     EXPECT_EQ(Upgrade("detail", 25), 25);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
@@ -88,12 +88,18 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "detail.figures.discount_fee,detail.figures.price,detail.item_receipt.name,detail.item_receipt.receipt,"
                              "detail.owing.receipt,detail.owing.discount_fee,detail.owing.fact_pay,detail.owing.debt,"
                              "detail.owing.name,detail.rec.receipt,detail.rec.name,receipt.client.Client,receipt.client.date,"
+                             "receipt.client_figures.Client,receipt.client_figures.date,receipt.client_figures.iscancel,"
+                             "receipt.client_figures.Server,receipt.client_figures.section,receipt.client_figures.fee_need,"
                              "receipt.date.date,receipt.day_takings.oper_time,receipt.day_takings.section,"
                              "receipt.day_takings.iscancel,receipt.day_takings.ispayed,receipt.day_takings.fee_fact,"
                              "receipt.day_takings.fee_need,receipt.day_takings.payBefore,receipt.day_takings.Client,"
                              "receipt.fid.fid,receipt.id.id,receipt.oper_time.oper_time,receipt.paid.ispayed,"
                              "receipt.paid.oper_time,"
-                             "receipt.receiver.Receiver,receipt.receiver.oper_time,receipt.server_time.Server,"
+                             "receipt.receiver.Receiver,receipt.receiver.oper_time,receipt.report_days.date,receipt.report_days.iscancel,"
+                             "receipt.report_days.original,receipt.report_days.Server,"
+                             "receipt.report_days.fee_need,receipt.report_days.fee_fact,receipt.report_days.payBefore,"
+                             "receipt.report_days.fact_cash,receipt.report_days.fact_creditcard,"
+                             "receipt.report_days.fact_card,receipt.server_time.Server,"
                              "receipt.server_time.oper_time,receipt.time_staff.oper_time,receipt.time_staff.Server,"
                              "receipt.time_staff.section,receipt.time_staff.iscancel,receipt.time_staff.ispayed,"
                              "receipt.time_staff.original,receipt.time_staff.fee_fact,repayment.detail.detail,"
@@ -109,7 +115,7 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 42);
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 43);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");

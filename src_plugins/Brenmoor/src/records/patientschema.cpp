@@ -189,6 +189,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(25, {"ALTER TABLE patient ADD KEY IF NOT EXISTS str1 (str1)"}),
             // The branches' day book counts each branch's new patients of a range of days on this key alone.
             At(26, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_section (start_patient, section)"}),
+            // The report centre counts and lists a range's new patients per doctor on this key alone.
+            At(27, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_doctor (start_patient, first_doctor, section, "
+                    "assist_doctor, id, howKnow, name, sex)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -207,6 +210,10 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // branches' day book, which counts the visits of a range of days and finds first visits
             // on this key alone.
             At(7, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS visit_figures (start_patient, bOrigin, section, patient, type)"}),
+            // The report centre counts a range's visits per doctor and finds first visits on the first key
+            // alone, and counts each new patient's own visits on the second.
+            At(8, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS report_visits (start_patient, doctor, bOrigin, favorit, "
+                   "patient), ADD KEY IF NOT EXISTS patient_section (patient, section)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -7,8 +7,8 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 26;
-constexpr int kPatlogVersion = 7;
+constexpr int kPatientVersion = 27;
+constexpr int kPatlogVersion = 8;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;
 constexpr int kCallinVersion = 0;

@@ -6,16 +6,13 @@
 
 namespace BookingQueries {
 
-QString FirstVisits(int kind, bool askedDoctorOnly, const QString &dateCondition, const QString &doctorCondition)
+QString FirstVisits(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
-    const QString first = askedDoctorOnly ? QStringLiteral("bOrigin = 1 and doctor = favorit and doctor <> ''")
-                                          : QStringLiteral("bOrigin = 1");
-    if (kind == ReportFilter::kByDoctor)
-        return QStringLiteral("select doctor, count(*) as sum from patlog where %1 and %2 and %3 group by doctor"
-                              " order by doctor")
-            .arg(first, dateCondition, doctorCondition);
-    return QStringLiteral("select start_patient from patlog where %1 and %2 and %3 order by start_patient")
-        .arg(first, dateCondition, doctorCondition);
+    const QString key = kind == ReportFilter::kByDoctor ? QStringLiteral("doctor") : QStringLiteral("left(start_patient,10)");
+    const QString name = kind == ReportFilter::kByDoctor ? QStringLiteral("doctor") : QStringLiteral("start_patient");
+    return QStringLiteral("select %1 as %2, count(*) as sum, sum(doctor = favorit and doctor <> '') as asked from patlog "
+                          "where bOrigin = 1 and %3 and %4 group by %1 order by %1")
+        .arg(key, name, dateCondition, doctorCondition);
 }
 
 QString BookingStateColumn(const QString &now)
@@ -30,13 +27,15 @@ QString Bookings(int kind, const QString &dateCondition, const QString &doctorCo
         return QStringLiteral("select doctor,%3 as missed,count(*) as sum from booking where patient<>'' and %1 and %2"
                               " group by doctor,%3 order by doctor,%3")
             .arg(dateCondition, doctorCondition, state);
-    return QStringLiteral("select begin,%3 as missed from booking where patient<>'' and %1 and %2 order by begin")
+    return QStringLiteral("select left(begin,10) as begin,%3 as missed,count(*) as sum from booking where patient<>'' "
+                          "and %1 and %2 group by left(begin,10),%3 order by left(begin,10)")
         .arg(dateCondition, doctorCondition, state);
 }
 
 QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now)
 {
-    return QStringLiteral("select * from booking where missed = 1 and begin<=%3 and %1 and %2 order by begin")
+    return QStringLiteral("select patient,name,begin,end,aim,note,doctor,operator from booking where missed = 1 and "
+                          "begin<=%3 and %1 and %2 order by begin")
         .arg(dateCondition, doctorCondition, SqlQuote(now));
 }
 

@@ -6,18 +6,18 @@
 
 namespace BookingQueries {
 
-// First visits: kind 1 doctor, sum per doctor; other kinds start_patient per
-// visit, by time. askedDoctorOnly keeps those seen by the doctor asked for.
-QString FirstVisits(int kind, bool askedDoctorOnly, const QString &dateCondition, const QString &doctorCondition);
+// First visits: kind 1 doctor, other kinds start_patient (the day), per row
+// sum and asked (those seen by the doctor asked for); doctors and days in order.
+QString FirstVisits(int kind, const QString &dateCondition, const QString &doctorCondition);
 // An appointment's state as a report counts it at the time now
 // ("yyyy-MM-dd HH:mm:ss"): 0 kept, 1 missed, 2 still ahead (booking marks
 // every appointment missed until the patient arrives).
 enum BookingState { kKept = 0, kMissed = 1, kAhead = 2 };
 QString BookingStateColumn(const QString &now);
 // Appointments of a patient: kind 1 doctor, missed (the state), sum; other
-// kinds begin, missed (the state).
+// kinds begin (the day), missed (the state), sum, days in order.
 QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition, const QString &now);
-// Every appointment missed by now, by time.
+// Every appointment missed by now, by time: the columns the list shows.
 QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now);
 
 } // namespace BookingQueries

@@ -13,15 +13,23 @@ QString ChargeRowKey(int kind)
 
 } // namespace
 
-QString ReceiptTotals(int kind, const QString &dateCondition, const QString &doctorCondition)
+QString ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral(
-               "select %1, sum(fee_need) as fee_need, sum(payBefore) as payBefore, sum(fee_fact) as fee_fact, "
-               "sum(fact_cash) as cash, sum(fact_creditcard) as bank, sum(fact_card) as card, "
-               "sum(fact_ybcard) as fact_ybcard, sum(fact_gift) as fact_gift, sum(other1) as other1, "
-               "sum(other2) as other2, sum(other3) as other3, sum(other4) as other4, sum(other5) as other5 "
-               "from receipt where iscancel = 0 and %2 and %3 group by %1 order by %1")
-        .arg(ChargeRowKey(kind), dateCondition, doctorCondition);
+    // Result name and column; the first six are on the receipts' report key.
+    static const QList<QPair<QString, QString>> kReceiptAmounts = {
+        {QStringLiteral("fee_need"), QStringLiteral("fee_need")},     {QStringLiteral("payBefore"), QStringLiteral("payBefore")},
+        {QStringLiteral("fee_fact"), QStringLiteral("fee_fact")},     {QStringLiteral("cash"), QStringLiteral("fact_cash")},
+        {QStringLiteral("bank"), QStringLiteral("fact_creditcard")},  {QStringLiteral("card"), QStringLiteral("fact_card")},
+        {QStringLiteral("fact_ybcard"), QStringLiteral("fact_ybcard")}, {QStringLiteral("fact_gift"), QStringLiteral("fact_gift")},
+        {QStringLiteral("other1"), QStringLiteral("other1")},         {QStringLiteral("other2"), QStringLiteral("other2")},
+        {QStringLiteral("other3"), QStringLiteral("other3")},         {QStringLiteral("other4"), QStringLiteral("other4")},
+        {QStringLiteral("other5"), QStringLiteral("other5")}};
+    QString sums;
+    for (const auto &[name, column] : kReceiptAmounts)
+        if (amounts.contains(name))
+            sums += QStringLiteral(", sum(%1) as %2").arg(column, name);
+    return QStringLiteral("select %1%2 from receipt where iscancel = 0 and %3 and %4 group by %1 order by %1")
+        .arg(ChargeRowKey(kind), sums, dateCondition, doctorCondition);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "multiplequeries.h"
 
 #include "bookingqueries.h"
+#include "reportconditions.h"
 #include "reportfilter.h"
 
 namespace MultipleQueries {
@@ -8,8 +9,7 @@ namespace MultipleQueries {
 namespace {
 
 struct MultipleStatement {
-    const char *byDoctor;   // the columns for kind 1
-    const char *byDay;      // the columns for the other kinds
+    const char *measures;   // summed per row
     const char *table;
     const char *fixed;      // a condition of its own, "" for none
     const char *dateColumn;
@@ -17,18 +17,15 @@ struct MultipleStatement {
     const char *doctorColumn;
 };
 
-// Kind 1 groups by the doctor column (and missed for the appointments).
+// The appointments are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {
-    {"doctor,count(*) as sum", "start_patient", "patlog", "", "start_patient", 2, "doctor"},
-    {"first_doctor,count(*) as sum", "start_patient", "patient", "", "start_patient", 1, "first_doctor"},
-    {"doctor,count(*) as sum", "start_patient", "patlog", "bOrigin = 1 and doctor = favorit and doctor <> '' and ",
+    {"count(*) as sum, sum(bOrigin = 1 and doctor = favorit and doctor <> '') as asked", "patlog", "",
      "start_patient", 2, "doctor"},
-    {"doctor,%1 as missed,count(*) as sum", "begin,%1 as missed", "booking", "", "begin", 2, "doctor"},
-    {"Server,sum(fee_need) as sum, sum(fee_fact) as fact", "date,fee_need, fee_fact", "receipt", "iscancel = 0 and ",
-     "date", 1, "Server"},
-    {"Server,sum(fee_need) as sum", "date,fee_need", "receipt", "iscancel = 1 and ", "date", 1, "Server"},
-    {"first_doctor,count(*) as sum", "start_patient", "patient", "assist_doctor <> '' and ", "start_patient", 1,
-     "first_doctor"},
+    {"count(*) as sum, sum(assist_doctor <> '') as introduced", "patient", "", "start_patient", 1, "first_doctor"},
+    {"%1 as missed,count(*) as sum", "booking", "", "begin", 2, "doctor"},
+    {"sum(if(iscancel = 0, fee_need, 0)) as sum, sum(if(iscancel = 0, fee_fact, 0)) as fact, "
+     "sum(if(iscancel = 1, fee_need, 0)) as voided",
+     "receipt", "iscancel in (0, 1) and ", "date", 1, "Server"},
 };
 
 } // namespace
@@ -53,19 +50,18 @@ QString Text(Statement statement, int kind, const QString &dateCondition, const 
 {
     const MultipleStatement &s = kMultipleStatements[statement];
     const bool byDoctor = kind == ReportFilter::kByDoctor;
+    const QString name = QLatin1String(byDoctor ? s.doctorColumn : s.dateColumn);
+    const QString key = byDoctor ? name : ReportConditions::Day(name, s.dateFormat);
     const QString state = BookingQueries::BookingStateColumn(now);
-    QString group;
-    if (byDoctor)
-        group = QStringLiteral(" group by %1%2")
-                    .arg(QLatin1String(s.doctorColumn), statement == kBookings ? QLatin1Char(',') + state : QString());
-    // Grouped rows come by doctor; single records by their day.
-    const QString order = QStringLiteral(" order by %1")
-                              .arg(byDoctor ? QLatin1String(s.doctorColumn) : QLatin1String(s.dateColumn));
-    QString columns = QLatin1String(byDoctor ? s.byDoctor : s.byDay);
-    if (statement == kBookings)
-        columns = columns.arg(state);
-    return QStringLiteral("select %1 from %2 where %3%4 and %5%6%7")
-        .arg(columns, QLatin1String(s.table), QLatin1String(s.fixed), dateCondition, doctorCondition, group, order);
+    QString measures = QLatin1String(s.measures);
+    QString group = key;
+    if (statement == kBookings) {
+        measures = measures.arg(state);
+        group += QLatin1Char(',') + state;
+    }
+    // Rows come by doctor or by day.
+    return QStringLiteral("select %1 as %2,%3 from %4 where %5%6 and %7 group by %8 order by %1")
+        .arg(key, name, measures, QLatin1String(s.table), QLatin1String(s.fixed), dateCondition, doctorCondition, group);
 }
 
 } // namespace MultipleQueries

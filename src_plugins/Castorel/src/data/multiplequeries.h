@@ -1,6 +1,7 @@
-// The statements of "综合统计表" (visits, new patients, first visits with the
-// asked-for doctor, appointments, valid and voided receipts) and of
-// "新病人统计表" (visits, new patients, those with an introducer). Read only.
+// The statements of "综合统计表" (visits with the first visits to the
+// asked-for doctor, new patients, appointments, valid and voided receipts) and
+// of "新病人统计表" (visits, new patients with those with an introducer).
+// One statement per table: each reads a year of a chain's rows once. Read only.
 #pragma once
 
 #include <QString>
@@ -8,13 +9,10 @@
 namespace MultipleQueries {
 
 enum Statement {
-    kVisits,
-    kNewPatients,
-    kAskedDoctor,
-    kBookings,
-    kValidReceipts,
-    kVoidedReceipts,
-    kIntroducedPatients,
+    kVisits,        // sum, asked (first visits seen by the doctor asked for)
+    kNewPatients,   // sum, introduced (with an assisting doctor)
+    kBookings,      // missed (the state), sum
+    kReceipts,      // sum and fact of the valid ones, voided: the receivable of the voided ones
     kStatementCount
 };
 
@@ -23,7 +21,9 @@ const char *DateColumn(Statement statement);
 int DateFormat(Statement statement);
 // The column of the doctor a record belongs to.
 const char *DoctorColumn(Statement statement);
-// Kind 1: the doctor's sums ("sum", and "fact" for valid receipts); other kinds one record each.
+// Per doctor (kind 1, under the doctor column's name) or per day (under the
+// date column's name, in order) the statement's measures; the appointments
+// per state too.
 // now: the host's time, which tells a missed appointment from one still ahead.
 QString Text(Statement statement, int kind, const QString &dateCondition, const QString &doctorCondition,
              const QString &now);

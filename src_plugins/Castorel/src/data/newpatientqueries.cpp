@@ -5,7 +5,7 @@ namespace NewPatientQueries {
 
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select * from patient where section='' and %1 and %2 order by howKnow desc, start_patient, id")
+    return QStringLiteral("select id,howKnow,start_patient,name,sex,first_doctor from patient where section='' and %1 and %2")
         .arg(dateCondition, doctorCondition);
 }
 
@@ -25,16 +25,15 @@ QString Receivables(const QString &dateCondition, const QString &doctorCondition
         .arg(dateCondition, doctorCondition);
 }
 
-QString FirstVisits(const QString &dateCondition, const QString &doctorCondition)
+// Joined rather than a set of paid days: a year of a chain has a receipt of
+// nearly every patient's day, few first visits go unpaid.
+QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition)
 {
-    return QStringLiteral("select * from patlog where bOrigin = 1 and %1 and %2 order by start_patient, id")
-        .arg(dateCondition, doctorCondition);
-}
-
-QString PaidDays(const QString &dateCondition, const QString &serverCondition)
-{
-    return QStringLiteral("select Client, date from receipt where iscancel = 0 and %1 and %2 group by Client, date")
-        .arg(dateCondition, serverCondition);
+    return QStringLiteral("select l.patient as patient, l.doctor as doctor, l.start_patient as start_patient from patlog l "
+                          "where l.bOrigin = 1 and %1 and %2 and not exists (select 1 from receipt r where r.Client = "
+                          "l.patient and r.date = replace(left(l.start_patient,10),'-','') and r.iscancel = 0 and %3) "
+                          "order by l.start_patient, l.id")
+        .arg(dateCondition, doctorCondition, serverCondition);
 }
 
 } // namespace NewPatientQueries

@@ -8,17 +8,17 @@
 
 namespace NewPatientQueries {
 
-// Patients whose file was opened in the range, by source descending (the
-// empty source last), then by day and id.
+// Patients whose file was opened in the range (the columns the list shows),
+// in no order.
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition);
 // patient, sum: visits of each patient NewPatients lists, all time; the
 // conditions name the patient's columns as p.start_patient, p.first_doctor.
 QString VisitCounts(const QString &dateCondition, const QString &doctorCondition);
 // Client, sum: receivable of each such patient's valid receipts, all time.
 QString Receivables(const QString &dateCondition, const QString &doctorCondition);
-// First visits of the range, by time.
-QString FirstVisits(const QString &dateCondition, const QString &doctorCondition);
-// Client, date: the days each patient has a valid receipt of the range.
-QString PaidDays(const QString &dateCondition, const QString &serverCondition);
+// patient, doctor, start_patient of the first visits of the range without a
+// valid receipt of their day under a doctor of serverCondition, by time; the
+// conditions name l.start_patient, l.doctor and r.Server.
+QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition);
 
 } // namespace NewPatientQueries

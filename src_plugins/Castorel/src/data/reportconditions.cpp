@@ -11,6 +11,11 @@ QString DateRange(const QString &column, const QDate &begin, const QDate &end, i
         .arg(column, SqlQuote(begin.toString(pattern)), SqlQuote(end.toString(pattern) + QLatin1Char('}')));
 }
 
+QString Day(const QString &column, int format)
+{
+    return format == 2 ? QStringLiteral("left(%1,10)").arg(column) : column;
+}
+
 QString Doctors(const QString &column, bool allDoctors, const QStringList &doctorIds)
 {
     if (allDoctors)

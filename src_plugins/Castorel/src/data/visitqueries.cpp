@@ -9,12 +9,19 @@ QString FirstAndReturnVisits(int kind, const QString &dateCondition, const QStri
     if (kind == ReportFilter::kByDoctor)
         return QStringLiteral("select doctor,bOrigin,count(*) as sum from patlog where %1 and %2 group by doctor,bOrigin")
             .arg(dateCondition, doctorCondition);
-    return QStringLiteral("select start_patient,bOrigin from patlog where %1 and %2").arg(dateCondition, doctorCondition);
+    return QStringLiteral("select left(start_patient,10) as start_patient,bOrigin,count(*) as sum from patlog where %1 "
+                          "and %2 group by left(start_patient,10),bOrigin order by left(start_patient,10)")
+        .arg(dateCondition, doctorCondition);
 }
 
-QString VisitTimes(const QString &dateCondition, const QString &doctorCondition)
+QString VisitTimes(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select doctor,start_patient from patlog where %1 and %2 order by start_patient")
+    if (kind == ReportFilter::kByDoctor)
+        return QStringLiteral("select doctor,min(start_patient) as start_patient,count(*) as sum from patlog where %1 "
+                              "and %2 group by doctor,substr(start_patient,12,2) order by min(start_patient)")
+            .arg(dateCondition, doctorCondition);
+    return QStringLiteral("select left(start_patient,13) as start_patient,count(*) as sum from patlog where %1 and %2 "
+                          "group by left(start_patient,13) order by left(start_patient,13)")
         .arg(dateCondition, doctorCondition);
 }
 

@@ -5,7 +5,25 @@
 #include "recordsetlease.h"
 #include "workername.h"
 
+#include <algorithm>
+
+struct NewPatientRow {
+    QString id, howKnow, startPatient, name, sex, firstDoctor;
+};
+
 namespace {
+
+// By source descending (the empty source last), then by day and id. Sorted
+// here: the server sorts a year of a chain's new patients by re-reading
+// every row from the table.
+bool ListedBefore(const NewPatientRow &a, const NewPatientRow &b)
+{
+    if (const int source = a.howKnow.compare(b.howKnow, Qt::CaseInsensitive); source != 0)
+        return source > 0;
+    if (a.startPatient != b.startPatient)
+        return a.startPatient < b.startPatient;
+    return a.id < b.id;
+}
 
 enum NewPatientColumn { kNewPatientVisits = 7, kNewPatientAmount = 8 };
 const QString kSubtotalRowName = QStringLiteral("sum_row");
@@ -44,16 +62,21 @@ void CCollectNewPatient::Fill()
         Grid()->Refresh();
         return;
     }
+    QList<NewPatientRow> patients;
+    patients.reserve(found);
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
+        patients.append({rs.Field("id"), rs.Field("howKnow"), rs.Field("start_patient"), rs.Field("name"),
+                         rs.Field("sex"), rs.Field("first_doctor")});
+    std::stable_sort(patients.begin(), patients.end(), &ListedBefore);
     QString source;
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
-        const QString howKnow = rs.Field("howKnow");
+    for (const NewPatientRow &patient : patients) {
         // Sources come in descending order, so an empty one is the last group.
-        if (howKnow != source) {
+        if (patient.howKnow != source) {
             if (!source.isEmpty())
                 AddSummaryRow(kSubtotalRowName);
-            source = howKnow;
+            source = patient.howKnow;
         }
-        AddPatientRow(rs);
+        AddPatientRow(patient);
     }
     AddSummaryRow(kSubtotalRowName);
     AddHistory(rs);
@@ -62,11 +85,11 @@ void CCollectNewPatient::Fill()
     Grid()->Refresh();
 }
 
-void CCollectNewPatient::AddPatientRow(CRecordsetLease &rs)
+void CCollectNewPatient::AddPatientRow(const NewPatientRow &patient)
 {
-    const QString id = rs.Field("id");
-    const int row = AppendRow({rs.Field("howKnow"), rs.Field("start_patient"), rs.Field("name"), PatientNumber(id),
-                               rs.Field("sex"), PatientMobile(id), GetWorkerName(ModuleBus(), rs.Field("first_doctor"))});
+    const QString &id = patient.id;
+    const int row = AppendRow({patient.howKnow, patient.startPatient, patient.name, PatientNumber(id), patient.sex,
+                               PatientMobile(id), GetWorkerName(ModuleBus(), patient.firstDoctor)});
     Grid()->SetCellName(row, 0, id);
     m_rowOfPatient.insert(id, row);
 }

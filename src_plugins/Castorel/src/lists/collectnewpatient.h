@@ -8,6 +8,7 @@
 #include <QHash>
 
 class CRecordsetLease;
+struct NewPatientRow;
 
 class CCollectNewPatient : public CListReport {
     Q_OBJECT
@@ -19,7 +20,7 @@ protected:
 
 private:
     void Fill();
-    void AddPatientRow(CRecordsetLease &rs);
+    void AddPatientRow(const NewPatientRow &patient);
     // A row of cells 0 to 8 combined, right-aligned, named name.
     int AddSummaryRow(const QString &name);
     void AddHistory(CRecordsetLease &rs);

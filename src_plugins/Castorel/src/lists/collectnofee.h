@@ -4,9 +4,6 @@
 
 #include "listreport.h"
 
-#include <QSet>
-
-class CRecordsetLease;
 
 class CCollectNoFee : public CListReport {
     Q_OBJECT
@@ -18,6 +15,4 @@ protected:
 
 private:
     void Fill();
-    // "client/20150514" of each paid day; empty when the statement fails.
-    QSet<QString> PaidDays(CRecordsetLease &rs) const;
 };

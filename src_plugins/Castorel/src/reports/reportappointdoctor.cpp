@@ -38,9 +38,11 @@ void CReportAppointDoctor::Fill()
     CReportRows rows = NewRows();
     const QString dates = BuildDateCondition(QStringLiteral("start_patient"), 2);
     const QString doctors = BuildDoctorCondition(QStringLiteral("doctor"));
-    for (const int col : {kAppointFirst, kAppointAsked}) {
-        const int found = rs.Query(BookingQueries::FirstVisits(kind, col == kAppointAsked, dates, doctors));
-        CountRecords(rs, found, rows, "start_patient", [col](CRecordsetLease &) { return col; });
+    const int found = rs.Query(BookingQueries::FirstVisits(kind, dates, doctors));
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        const int row = rows.RowOf(rs.Field("doctor"), rs.Field("start_patient"));
+        rows.AddCount(row, kAppointFirst, rs.Field("sum").toInt());
+        rows.AddCount(row, kAppointAsked, rs.Field("asked").toInt());
     }
     rs = CRecordsetLease();
     rows.FillEmptyWithZero(kAppointFirst, kAppointAsked);

@@ -46,10 +46,9 @@ void CReportBooking::Fill()
                                                         BuildDoctorCondition(QStringLiteral("doctor")), NowText()));
     // An appointment still ahead counts in the total only; the rate is of those due.
     QHash<int, int> ahead;
-    const bool byDoctor = kind == ReportFilter::kByDoctor;
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const int row = rows.RowOf(rs.Field("doctor"), rs.Field("begin"));
-        const int count = byDoctor ? rs.Field("sum").toInt() : 1;
+        const int count = rs.Field("sum").toInt();
         switch (rs.Field("missed").toInt()) {
         case BookingQueries::kKept: rows.AddCount(row, kBookingKept, count); break;
         case BookingQueries::kMissed: rows.AddCount(row, kBookingMissed, count); break;

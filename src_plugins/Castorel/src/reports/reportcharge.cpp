@@ -51,11 +51,14 @@ void CReportCharge::Fill()
         return;
     const int lastCol = Grid()->GetColumnCount() - 1;
     CReportRows rows = NewRows();
-    const int found = rs.Query(ChargeQueries::ReceiptTotals(GetKind(), BuildDateCondition(QStringLiteral("date"), 1),
-                                                            BuildDoctorCondition(QStringLiteral("Server"))));
+    QStringList amounts;
     QList<QByteArray> fields;
-    for (int col = 1; col <= lastCol; ++col)
-        fields << Grid()->GetCellName(0, col).toUtf8();
+    for (int col = 1; col <= lastCol; ++col) {
+        amounts << Grid()->GetCellName(0, col);
+        fields << amounts.last().toUtf8();
+    }
+    const int found = rs.Query(ChargeQueries::ReceiptTotals(GetKind(), amounts, BuildDateCondition(QStringLiteral("date"), 1),
+                                                            BuildDoctorCondition(QStringLiteral("Server"))));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const int row = RowOfRecord(rows, rs);
         for (int col = 1; col <= lastCol; ++col)

@@ -51,7 +51,7 @@ void CReportMultiple::Fill()
         return;
     Grid()->DeleteNonFixedRows();
     CReportRows rows = NewRows();
-    for (int statement = MultipleQueries::kVisits; statement <= MultipleQueries::kVoidedReceipts; ++statement) {
+    for (int statement = MultipleQueries::kVisits; statement < MultipleQueries::kStatementCount; ++statement) {
         const auto which = MultipleQueries::Statement(statement);
         WalkStatement(which, rs, rows, [&](int row) { AddRecord(which, rs, rows, row); });
     }
@@ -62,21 +62,22 @@ void CReportMultiple::Fill()
 void CReportMultiple::AddRecord(MultipleQueries::Statement statement, CRecordsetLease &rs, CReportRows &rows, int row)
 {
     using namespace MultipleQueries;
-    const bool byDoctor = GetKind() == ReportFilter::kByDoctor;
-    const int count = byDoctor ? rs.Field("sum").toInt() : 1;
+    const int count = rs.Field("sum").toInt();
     switch (statement) {
-    case kVisits: rows.AddCount(row, kMultipleVisits, count); break;
+    case kVisits:
+        rows.AddCount(row, kMultipleVisits, count);
+        rows.AddCount(row, kMultipleAsked, rs.Field("asked").toInt());
+        break;
     case kNewPatients: rows.AddCount(row, kMultipleNew, count); break;
-    case kAskedDoctor: rows.AddCount(row, kMultipleAsked, count); break;
     case kBookings:
         rows.AddCount(row, rs.Field("missed").toInt() == BookingQueries::kMissed ? kMultipleMissed : kMultipleBookings,
                       count);
         break;
-    case kValidReceipts:
-        rows.AddAmount(row, kMultipleReceivable, rs.Field(byDoctor ? "sum" : "fee_need").toDouble());
-        rows.AddAmount(row, kMultipleReceived, rs.Field(byDoctor ? "fact" : "fee_fact").toDouble());
+    case kReceipts:
+        rows.AddAmount(row, kMultipleReceivable, rs.Field("sum").toDouble());
+        rows.AddAmount(row, kMultipleReceived, rs.Field("fact").toDouble());
+        rows.AddAmount(row, kMultipleVoided, rs.Field("voided").toDouble());
         break;
-    case kVoidedReceipts: rows.AddAmount(row, kMultipleVoided, rs.Field(byDoctor ? "sum" : "fee_need").toDouble()); break;
     default: break;
     }
 }

@@ -52,13 +52,12 @@ void CReportNewPatient::Fill()
         return;
     Grid()->DeleteNonFixedRows();
     CReportRows rows = NewRows();
-    const bool byDoctor = GetKind() == ReportFilter::kByDoctor;
-    const QPair<MultipleQueries::Statement, int> statements[] = {{MultipleQueries::kVisits, kNewReportVisits},
-                                                                 {MultipleQueries::kNewPatients, kNewReportPatients},
-                                                                 {MultipleQueries::kIntroducedPatients, kNewReportIntroduced}};
-    for (const auto &[statement, col] : statements)
-        WalkStatement(statement, rs, rows,
-                      [&, col = col](int row) { rows.AddCount(row, col, byDoctor ? rs.Field("sum").toInt() : 1); });
+    WalkStatement(MultipleQueries::kVisits, rs, rows,
+                  [&](int row) { rows.AddCount(row, kNewReportVisits, rs.Field("sum").toInt()); });
+    WalkStatement(MultipleQueries::kNewPatients, rs, rows, [&](int row) {
+        rows.AddCount(row, kNewReportPatients, rs.Field("sum").toInt());
+        rows.AddCount(row, kNewReportIntroduced, rs.Field("introduced").toInt());
+    });
     rs = CRecordsetLease();
     rows.FillEmptyWithZero(kNewReportVisits, kNewReportIntroduced);
     WriteRates(kNewReportPatients, -1, kNewReportVisits, kNewReportPatientRate, "%.2f%%");

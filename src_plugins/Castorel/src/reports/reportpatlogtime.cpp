@@ -42,7 +42,7 @@ void CReportPatlogTime::Fill()
     if (!rs)
         return;
     CReportRows rows = NewRows();
-    const int found = rs.Query(VisitQueries::VisitTimes(BuildDateCondition(QStringLiteral("start_patient"), 2),
+    const int found = rs.Query(VisitQueries::VisitTimes(GetKind(), BuildDateCondition(QStringLiteral("start_patient"), 2),
                                                         BuildDoctorCondition(QStringLiteral("doctor"))));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const QString startPatient = rs.Field("start_patient");
@@ -51,7 +51,7 @@ void CReportPatlogTime::Fill()
         bool isHour = false;
         const int hour = startPatient.mid(11, 2).toInt(&isHour);
         if (isHour && hour >= kFirstHour && hour <= kLastHour && startPatient.mid(11, 2).size() == 2)
-            rows.AddCount(row, hour - kFirstHour + 1, 1);
+            rows.AddCount(row, hour - kFirstHour + 1, rs.Field("sum").toInt());
     }
     rows.FillEmptyWithZero(1, kHourColumns);
     AppendTotalRow(kHourColumns, kHourColumns + 1);

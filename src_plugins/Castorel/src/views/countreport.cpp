@@ -35,10 +35,9 @@ void CCountReport::FinishCounts()
 void CCountReport::CountRecords(CRecordsetLease &rs, int found, CReportRows &rows, const char *dateField,
                                 const std::function<int(CRecordsetLease &)> &columnOf)
 {
-    const bool byDoctor = GetKind() == ReportFilter::kByDoctor;
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const int row = rows.RowOf(rs.Field("doctor"), rs.Field(dateField));
-        rows.AddCount(row, columnOf(rs), byDoctor ? rs.Field("sum").toInt() : 1);
+        rows.AddCount(row, columnOf(rs), rs.Field("sum").toInt());
     }
 }
 

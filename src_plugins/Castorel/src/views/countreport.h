@@ -24,8 +24,7 @@ protected:
     virtual const QList<Measure> &Measures() const = 0;
     // The measures of the report's own chart, the same unless a report names them otherwise.
     virtual const QList<Measure> &OwnChartMeasures() const { return Measures(); }
-    // Adds each record of a statement to its row: by doctor the record's
-    // "sum", else 1, into the column columnOf gives for the record.
+    // Adds each record's "sum" to its row, into the column columnOf gives for the record.
     void CountRecords(CRecordsetLease &rs, int found, CReportRows &rows, const char *dateField,
                       const std::function<int(CRecordsetLease &)> &columnOf);
     // Runs a statement of MultipleQueries and hands each record's row (-1

@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 41, {
+        {"receipt", 42, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -102,6 +102,9 @@ const CUpgradeSteps &Steps()
             At(40, {"ALTER TABLE receipt ADD KEY time_staff (oper_time, Server, section, iscancel, ispayed, original, fee_fact)"}),
             // The branches' day book (每日门店收费) reads its figures from this key alone.
             At(41, {"ALTER TABLE receipt ADD KEY day_takings (oper_time, section, iscancel, ispayed, fee_fact, fee_need, payBefore, Client)"}),
+            // The report centre sums a range of days' receipts per doctor and finds their lines on the first
+            // key alone, and sums each new patient's receivable and finds a patient's paid day on the second.
+            At(42, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS report_days (date, iscancel, original, Server, fee_need, fee_fact, payBefore, fact_cash, fact_creditcard, fact_card), ADD KEY IF NOT EXISTS client_figures (Client, date, iscancel, Server, section, fee_need)"}),
         }},
         {"detail", 24, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
