@@ -107,6 +107,11 @@ int MeasureCategoryStatistics()
     world.module->Parameters().compact = 1;
     if (!world.CopyOldTables())
         return 1;
+    std::printf("-- the tables as filled\n");
+    TimeCategoryAll(world);
+    if (!world.RebuildTables())
+        return 1;
+    std::printf("-- the tables rebuilt, as the upgrade leaves them\n");
     TimeCategoryAll(world);
     return 0;
 }

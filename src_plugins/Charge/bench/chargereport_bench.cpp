@@ -96,6 +96,11 @@ int MeasureReports()
     CommissionFormulas::SetFilePath(QDir::temp().filePath(QStringLiteral("q8_bench_account_math_set.ini")));
     if (!world.CopyOldTables())
         return 1;
+    std::printf("-- the tables as filled\n");
+    TimeReportAll(world);
+    if (!world.RebuildTables())
+        return 1;
+    std::printf("-- the tables rebuilt, as the upgrade leaves them\n");
     TimeReportAll(world);
     return 0;
 }

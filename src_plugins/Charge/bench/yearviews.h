@@ -69,6 +69,14 @@ struct YearViewsWorld {
             std::printf("the price list not filled: %s\n", qPrintable(db->LastError()));
         return filled;
     }
+    // receipt and detail rebuilt, as the upgrade step that makes their text
+    // columns VARCHAR leaves them: every key built sorted after the rows,
+    // where the fill (random ids, as the database module makes them) left
+    // pages half full.
+    bool RebuildTables()
+    {
+        return db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")) && db->Exec(QStringLiteral("ALTER TABLE detail FORCE"));
+    }
     // old_receipt and old_detail: copies of the year with the text columns
     // CHAR, as before the tables' last upgrade step, and the keys the old
     // statements read; the keys built after the rows, sorted.
