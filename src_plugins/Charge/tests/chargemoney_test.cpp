@@ -59,7 +59,7 @@ protected:
             ASSERT_TRUE(ChargeMoney::AddReceipts(db, "B2", "b"));
         // The patient of the branch's receipts came first on 03-02.
         ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
-                            "bOrigin int default 0, start_patient char(19) default '')"));
+                            "bOrigin int default 0, start_patient char(19) default '', KEY patient_start (patient, start_patient))"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog VALUES ('V1','P%1','%2',1,'2026-03-02 09:00:00')")
                                 .arg(HeadOffice() ? "a" : "", Section())));
         ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section) VALUES"

@@ -1,5 +1,6 @@
 #include "chargestatqueries.h"
 
+#include "firstvisits.h"
 #include "receiptfigures.h"
 
 #include "recordsetlease.h"
@@ -94,17 +95,16 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                                  .arg(created)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
-    // One pass over the receipts for the takings and those of first-visit
-    // patients, who are looked up in the set of the range's first visits.
-    if (Recordset::Query(rs, QStringLiteral("select section, %1 as fee_fact, %2 as fee_need, %3 as payBefore, %4 as first "
-                                            "from receipt IGNORE INDEX (paid) left join (select distinct patient from "
-                                            "patlog where bOrigin=1 and %5) as firsts on firsts.patient=receipt.Client "
-                                            "where %6 and iscancel=0 group by section")
+    // One pass over the receipts for the takings and those of first-visit patients.
+    if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore, "
+                                            "%4 as first from receipt IGNORE INDEX (paid) %5 where %6 and iscancel=0 "
+                                            "group by receipt.section")
                                  .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
                                       ReceiptFigures::Sum(QStringLiteral("fee_need")),
                                       ReceiptFigures::Sum(QStringLiteral("payBefore")),
-                                      ReceiptFigures::Sum(QStringLiteral("if(firsts.patient is null,0,fee_fact)")),
-                                      visitRange, StatRange("oper_time", begin, end))) > 0)
+                                      ReceiptFigures::Sum(FirstVisits::Received()),
+                                      FirstVisits::Join(StatRange("patlog.start_patient", begin, end)),
+                                      StatRange("receipt.oper_time", begin, end))) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
