@@ -64,7 +64,7 @@ void TimeOldCategory(YearViewsWorld &w, const CategoryRange &range, const QStrin
                      const QString &group)
 {
     QStringList statements;
-    for (const QString lines : {QStringLiteral("detail"), QStringLiteral("repayment")})
+    for (const QString &lines : {QStringLiteral("detail"), QStringLiteral("repayment")})
         statements << QStringLiteral("select %1 as sum from %2 where %3 and %4 group by %5")
                           .arg(QString(select).replace(QLatin1String("{t}"), lines), OldCategoryJoin(lines, range),
                                OldCategoryWhere(range), where, QString(group).replace(QLatin1String("{t}"), lines));
