@@ -127,6 +127,12 @@ static int MeasureDetailLog()
     world.db->Exec("UPDATE detail SET fee=price*quantity, discount_fee=price*quantity, "
                    "fact_pay=price*quantity-IF(conv(id,16,10)%10=0,20,0)");
     TimeAllDetails(world, "the tables as upgraded");
+    // As the upgrade step that makes the text columns VARCHAR leaves them:
+    // the keys built sorted, where the fill's random ids left pages half full.
+    if (!world.db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")) || !world.db->Exec(QStringLiteral("ALTER TABLE detail FORCE")))
+        return 1;
+    std::printf("\nthe tables rebuilt, as the upgrade leaves them\n");
+    TimeDebts(world, kDetailYear);
     std::printf("\nthe year\n");
     TimeDetailLog(world, kDetailYear);
     return 0;

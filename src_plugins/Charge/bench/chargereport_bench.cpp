@@ -1,10 +1,14 @@
 // The commission sheet and the financial report on the year of a busy chain
 // (yearviews.h) at its head office: a month's settlement for 40 doctors
 // (one grouped statement per figure), and the report for a day, a month and the year,
-// for all staff and for one doctor. Each one run, without
-// and with a key on receipt(Server, oper_time). Target: each under 3 s.
+// for all staff and for one doctor, each one run, beside the mariadb client
+// running the report's statements of the last round on copies of the tables
+// with CHAR text columns (old_receipt, old_detail) in the same run. Target:
+// each under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeReportBench
 #include "yearviews.h"
+
+#include "clientbaseline.h"
 
 #include "ccashincenterform.h"
 #include "cformcastorel.h"
@@ -21,7 +25,37 @@ namespace {
 
 constexpr int kReportRepeats = 1;   // a year run takes seconds on a loaded machine
 
-void TimeReport(const char *what, CFormCastorel &report, QDate begin, QDate end, int staffRow)
+// The report's statements over the range for all staff, as they were.
+QStringList OldReportStatements(QDate begin, QDate end)
+{
+    const bool longRange = begin.daysTo(end) >= 92;
+    const QString where = QStringLiteral("receipt.oper_time>='%1' and receipt.oper_time<='%2}' and 1=1 and "
+                                         "receipt.iscancel=0 and receipt.ispayed=1 and 1=1")
+                              .arg(begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString visits = QStringLiteral("patlog.start_patient>='%1' and patlog.start_patient<='%2}'")
+                               .arg(begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString lines = longRange ? QStringLiteral("old_detail as detail FORCE INDEX (figures) STRAIGHT_JOIN old_receipt "
+                                                     "as receipt IGNORE INDEX (paid) on receipt.id=detail.receipt")
+                                    : QStringLiteral("old_receipt as receipt IGNORE INDEX (paid) join old_detail as detail "
+                                                     "on receipt.id=detail.receipt");
+    return {QStringLiteral("select bOrigin,count(*) as number from patlog where %1 group by bOrigin").arg(visits),
+            QStringLiteral("select sum(fee_fact),sum(fee_need),sum(fact_cash),sum(fact_creditcard),sum(fact_card),"
+                           "sum(fact_bonus),sum(payBefore) from old_receipt as receipt IGNORE INDEX (paid) where %1")
+                .arg(where),
+            QStringLiteral("select sum(fee_fact) from old_receipt as receipt IGNORE INDEX (paid) where %1 and "
+                           "receipt.Client IN (select patlog.patient from patlog where patlog.bOrigin=1 and %2)")
+                .arg(where, visits),
+            QStringLiteral("select detail.name,min(detail.category) as category,sum(detail.quantity),"
+                           "sum(detail.discount_fee),sum(detail.fact_pay) from %1 where %2 group by detail.name order by "
+                           "category")
+                .arg(lines, where),
+            QStringLiteral("select repayment.name,min(repayment.category) as category,sum(repayment.fact_pay) from "
+                           "old_receipt as receipt IGNORE INDEX (paid) STRAIGHT_JOIN repayment on "
+                           "receipt.id=repayment.receipt where %1 group by repayment.name order by category")
+                .arg(where)};
+}
+
+void TimeReport(YearViewsWorld &w, const char *what, CFormCastorel &report, QDate begin, QDate end, int staffRow)
 {
     const bool day = begin == end;
     static_cast<QRadioButton *>(report.Control(day ? 2010 : 2011))->setChecked(true);
@@ -31,9 +65,11 @@ void TimeReport(const char *what, CFormCastorel &report, QDate begin, QDate end,
     static_cast<QListWidget *>(report.Control(2008))->setCurrentRow(staffRow);
     const double ms = BenchDatabase::MedianMs(kReportRepeats, [&] { report.OnMakeReport(); });
     std::printf("%-36s %4d rows  %8.1f ms\n", what, report.Grid()->GetRowCount(), ms);
+    if (staffRow == 0)
+        ClientBaseline::TimeIntoFile(*w.db, "  the old statements", OldReportStatements(begin, end));
 }
 
-void TimeReportAll(YearViewsWorld &)
+void TimeReportAll(YearViewsWorld &w)
 {
     CCashInCenterForm sheet;
     sheet.MonthPicker()->setDate(QDate(2026, 6, 1));
@@ -43,11 +79,11 @@ void TimeReportAll(YearViewsWorld &)
     const QDate first(2026, 1, 1), last(2026, 12, 31);
     for (int staffRow : {0, 1}) {
         const bool all = staffRow == 0;
-        TimeReport(all ? "财务报告 all staff, a day" : "财务报告 one doctor, a day", report, QDate(2026, 6, 15),
+        TimeReport(w, all ? "财务报告 all staff, a day" : "财务报告 one doctor, a day", report, QDate(2026, 6, 15),
                    QDate(2026, 6, 15), staffRow);
-        TimeReport(all ? "财务报告 all staff, June" : "财务报告 one doctor, June", report, QDate(2026, 6, 1),
+        TimeReport(w, all ? "财务报告 all staff, June" : "财务报告 one doctor, June", report, QDate(2026, 6, 1),
                    QDate(2026, 6, 30), staffRow);
-        TimeReport(all ? "财务报告 all staff, year" : "财务报告 one doctor, year", report, first, last, staffRow);
+        TimeReport(w, all ? "财务报告 all staff, year" : "财务报告 one doctor, year", report, first, last, staffRow);
     }
 }
 
@@ -58,11 +94,13 @@ int MeasureReports()
         return BenchDatabase::NoDatabase();
     world.module->Parameters().compact = 1;
     CommissionFormulas::SetFilePath(QDir::temp().filePath(QStringLiteral("q8_bench_account_math_set.ini")));
-    world.SetServerKey(false);
-    std::printf("-- without a key on receipt(Server, oper_time)\n");
+    if (!world.CopyOldTables())
+        return 1;
+    std::printf("-- the tables as filled\n");
     TimeReportAll(world);
-    world.SetServerKey(true);
-    std::printf("-- with a key on receipt(Server, oper_time)\n");
+    if (!world.RebuildTables())
+        return 1;
+    std::printf("-- the tables rebuilt, as the upgrade leaves them\n");
     TimeReportAll(world);
     return 0;
 }

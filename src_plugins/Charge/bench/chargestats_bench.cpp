@@ -239,6 +239,11 @@ static int MeasureChargeStatistics()
     if (!PrepareTheYear(world))
         return BenchDatabase::NoDatabase();
     TimeAll(world, "the tables as upgraded");
+    // As the upgrade step that makes the text columns VARCHAR leaves them:
+    // the keys built sorted, where the fill's random ids left pages half full.
+    if (!world.db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")))
+        return 1;
+    TimeAll(world, "the receipts rebuilt, as the upgrade leaves them");
     return 0;
 }
 

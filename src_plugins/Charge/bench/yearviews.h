@@ -24,7 +24,6 @@ struct YearViewsWorld {
     CTestFakes fakes;
     DOMAIN_LIST domains;
     int32_t headOffice = 1;
-    bool serverKey = true;   // the receipt table as upgraded has it
 
     bool Prepare(const QString &name)
     {
@@ -70,13 +69,44 @@ struct YearViewsWorld {
             std::printf("the price list not filled: %s\n", qPrintable(db->LastError()));
         return filled;
     }
-    // The key on receipt(Server, oper_time) on or off.
-    void SetServerKey(bool wanted)
+    // receipt and detail rebuilt, as the upgrade step that makes their text
+    // columns VARCHAR leaves them: every key built sorted after the rows,
+    // where the fill (random ids, as the database module makes them) left
+    // pages half full.
+    bool RebuildTables()
     {
-        if (wanted == serverKey)
-            return;
-        db->Exec(wanted ? "ALTER TABLE receipt ADD KEY server_time (Server, oper_time)"
-                        : "ALTER TABLE receipt DROP KEY server_time");
-        serverKey = wanted;
+        return db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")) && db->Exec(QStringLiteral("ALTER TABLE detail FORCE"));
+    }
+    // old_receipt and old_detail: copies of the year with the text columns
+    // CHAR, as before the tables' last upgrade step, and the keys the old
+    // statements read; the keys built after the rows, sorted.
+    bool CopyOldTables()
+    {
+        for (const char *table : {"receipt", "detail"}) {
+            const QString old = QStringLiteral("old_") + QLatin1String(table);
+            QString modify;
+            CRecordsetLease rs(&CTestBus::BusSend);
+            if (Recordset::Query(rs.Get(), QStringLiteral("select concat('MODIFY `',column_name,'` char(',"
+                                                          "character_maximum_length,')',if(is_nullable='NO',' NOT NULL',''),"
+                                                          "' default ',ifnull(column_default,'NULL')) as m from "
+                                                          "information_schema.columns where table_schema=database() and "
+                                                          "table_name='%1' and data_type='varchar'")
+                                              .arg(QLatin1String(table)))
+                > 0)
+                for (; !rs->IsEOF(); rs->MoveNext())
+                    modify += QStringLiteral(", ") + Recordset::Field(rs.Get(), "m");
+            const QString keys = qstrcmp(table, "receipt") == 0
+                                     ? QStringLiteral("ADD PRIMARY KEY (id), ADD KEY paid (ispayed, oper_time), ADD KEY "
+                                                      "time_staff (oper_time, Server, section, iscancel, ispayed, original, "
+                                                      "fee_fact)")
+                                     : QStringLiteral("ADD PRIMARY KEY (id), ADD KEY figures (receipt, category, name, "
+                                                      "finance2, quantity, fact_pay, discount_fee, price)");
+            if (!db->Exec(QStringLiteral("CREATE TABLE %1 ENGINE=InnoDB AS SELECT * FROM %2").arg(old, QLatin1String(table)))
+                || !db->Exec(QStringLiteral("ALTER TABLE %1 %2%3").arg(old, keys, modify))) {
+                std::printf("the old tables not made: %s\n", qPrintable(db->LastError()));
+                return false;
+            }
+        }
+        return true;
     }
 };

@@ -1,6 +1,7 @@
 // Every charge statistics statement on one fixture of receipts whose sums are
 // written here by hand: a branch's own database and the head office (the
-// same branch's receipts beside another's) must find the same money, and the
+// same branch's receipts beside another's) must find the same money, over the
+// fixture's month and over the year (the statements of a long range), and the
 // payment split the same as the charge statistics.
 #include "chargefixture.h"
 #include "chargemoneyfixture.h"
@@ -10,14 +11,19 @@
 #include "chargelogqueries.h"
 #include "chargestatqueries.h"
 #include "commissionqueries.h"
+#include "financialreportqueries.h"
 #include "recordsetlease.h"
 
 #include <algorithm>
 
 namespace {
 
-const QDate kMoneyBegin(2026, 3, 1);
-const QDate kMoneyEnd(2026, 3, 31);
+struct MoneyRange {
+    const char *name;
+    QDate begin, end;
+};
+const MoneyRange kMoneyRanges[] = {{"March", QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                   {"year", QDate(2026, 1, 1), QDate(2026, 12, 31)}};
 
 QString MoneyAmount(double value) { return QString::number(value, 'f', 2); }
 
@@ -51,6 +57,11 @@ protected:
         ASSERT_TRUE(ChargeMoney::AddReceipts(db, Section(), HeadOffice() ? "a" : ""));
         if (HeadOffice())
             ASSERT_TRUE(ChargeMoney::AddReceipts(db, "B2", "b"));
+        // The patient of the branch's receipts came first on 03-02.
+        ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
+                            "bOrigin int default 0, start_patient char(19) default '', KEY patient_start (patient, start_patient))"));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog VALUES ('V1','P%1','%2',1,'2026-03-02 09:00:00')")
+                                .arg(HeadOffice() ? "a" : "", Section())));
         ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section) VALUES"
                             "('s1','补牙','T',1,0,''),('s2','冠','P',2,0,''),('s3','洁牙','T',3,0,'')"));
         ASSERT_TRUE(db.Exec("INSERT INTO account_stand(id,name,type,checked) VALUES('s1','补牙',1,1),('s2','冠',1,1),"
@@ -59,12 +70,12 @@ protected:
     }
 
     // The figures of each window as "staff: key=amount ..." lines.
-    QMap<QString, QString> Figures(IDbRecordset *rs)
+    QMap<QString, QString> Figures(IDbRecordset *rs, const QDate &begin, const QDate &end)
     {
         QMap<QString, QString> windows;
         ChargeStatQueries::StaffSumRequest staff;
-        staff.begin = kMoneyBegin;
-        staff.end = kMoneyEnd;
+        staff.begin = begin;
+        staff.end = end;
         staff.staffColumn = "Server";
         staff.branchCondition = BranchCondition();
         staff.staffCondition = "1=1";
@@ -78,12 +89,13 @@ protected:
         windows["收费统计"] = lines.join(" | ");
 
         const ChargeStatQueries::BranchTakings takings =
-            ChargeStatQueries::TakingsByBranch(rs, kMoneyBegin, kMoneyEnd).value(Section());
-        windows["每日门店收费"] = MoneyPairs(QMap<QString, double>{{"due", takings.due}, {"received", takings.received}});
+            ChargeStatQueries::TakingsByBranch(rs, begin, end).value(Section());
+        windows["每日门店收费"] = MoneyPairs(QMap<QString, double>{
+            {"due", takings.due}, {"received", takings.received}, {"first", takings.firstVisitReceived}});
 
         ChargeLogQueries::ChargeLogFilter filter;
-        filter.begin = kMoneyBegin;
-        filter.end = kMoneyEnd;
+        filter.begin = begin;
+        filter.end = end;
         filter.staffColumn = "Server";
         filter.branchCondition = BranchCondition();
         ChargeLogQueries::ChargeLogRun run;
@@ -98,8 +110,8 @@ protected:
 
         for (const bool received : {true, false}) {
             CategoryStatQueries::Request request;
-            request.begin = kMoneyBegin;
-            request.end = kMoneyEnd;
+            request.begin = begin;
+            request.end = end;
             request.received = received;
             request.staffColumn = "Server";
             request.condition = HeadOffice() ? "receipt.section='B1'" : "1=1";
@@ -116,22 +128,39 @@ protected:
                     items[doctor + '/' + figure.name] += figure.sum;
             windows[received ? "分类统计 实收" : "分类统计 应收"] = MoneyPairs(items);
         }
+        FinancialReportQueries::Request report;
+        report.begin = begin;
+        report.end = end;
+        report.staffColumn = "Server";
+        report.receiptBranch = "receipt." + BranchCondition();
+        const FinancialReportQueries::Money money = FinancialReportQueries::SumMoney(rs, report, {});
+        windows["财务报告"] = MoneyPairs(QMap<QString, double>{{"received", money.received}, {"due", money.due},
+                                                               {"cash", money.cash}, {"bank", money.bank},
+                                                               {"card", money.card}, {"repaid", money.repaid}});
+        QStringList items;
+        for (const FinancialReportQueries::ItemRow &item : FinancialReportQueries::Items(rs, report))
+            items << QStringLiteral("%1 %2 %3/%4").arg(item.name, item.quantity, MoneyAmount(item.due), MoneyAmount(item.paid));
+        for (const FinancialReportQueries::ItemRow &item : FinancialReportQueries::RepaidItems(rs, report))
+            items << QStringLiteral("repaid %1 %2").arg(item.name, MoneyAmount(item.paid));
+        items.sort();
+        windows["财务报告 项目"] = items.join(" | ");
         if (!HeadOffice())
-            AddOwnWindows(rs, windows);
+            AddOwnWindows(rs, windows, begin, end);
         return windows;
     }
 
     // The windows that read only a branch database's own receipts.
-    static void AddOwnWindows(IDbRecordset *rs, QMap<QString, QString> &windows)
+    static void AddOwnWindows(IDbRecordset *rs, QMap<QString, QString> &windows, const QDate &begin,
+                              const QDate &end)
     {
         QMap<QString, double> payments;
         for (const ChargeStatQueries::PaymentRow &row :
-             ChargeStatQueries::SplitByPayment(rs, kMoneyBegin, kMoneyEnd, QString(), {}))
+             ChargeStatQueries::SplitByPayment(rs, begin, end, QString(), {}))
             payments[row.method + row.note] += row.amount;
         windows["缴费方式统计"] = MoneyPairs(payments);
 
         QList<ChargeCashierQueries::CashierDay> days;
-        EXPECT_TRUE(ChargeCashierQueries::ReceiptDays(rs, kMoneyBegin, kMoneyEnd, "C1", days));
+        EXPECT_TRUE(ChargeCashierQueries::ReceiptDays(rs, begin, end, "C1", days));
         QMap<QString, double> cashier;
         for (const ChargeCashierQueries::CashierDay &day : days)
             for (auto it = day.figures.cbegin(); it != day.figures.cend(); ++it)
@@ -143,7 +172,7 @@ protected:
         windows["快速统计 D1 03-09"] = MoneyPairs(QMap<QString, double>{{"doctor", own.doctor}});
 
         QMap<QString, double> achievements;
-        for (const auto &[doctor, value] : CommissionQueries::Achievements(rs, kMoneyBegin).asKeyValueRange())
+        for (const auto &[doctor, value] : CommissionQueries::Achievements(rs, QDate(2026, 3, 1)).asKeyValueRange())
             achievements[doctor] = value;
         windows["提成业绩"] = MoneyPairs(achievements);
     }
@@ -160,7 +189,7 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
         {"收费统计", "D1: fact_cash=200.00 fact_creditcard=400.00 fee_fact=600.00 fee_need=500.00 "
                      "fee_total=600.00 | D2: fact_card=70.00 fact_cash=200.00 fact_creditcard=50.00 fee_fact=320.00 "
                      "fee_need=620.00 fee_total=620.00 payBefore=50.00"},
-        {"每日门店收费", "due=1170.00 received=920.00"},
+        {"每日门店收费", "due=1170.00 first=920.00 received=920.00"},
         {"收款员统计", "charge_bank=450.00 charge_card=70.00 charge_cash=400.00 charge_fee=920.00"},
         {"快速统计 D1 03-09", "doctor=100.00"},
         // Less what was paid for the ticked 补牙 (100 + 150 - 150 + 100) and 冠 (400); P1 paid nothing.
@@ -172,13 +201,18 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
         {"大类统计 应收", "D1/P=400.00 D1/T=200.00 D2/T=320.00"},
         {"分类统计 实收", "D1/冠=400.00 D1/补牙=200.00 D2/洁牙=320.00"},
         {"分类统计 应收", "D1/冠=400.00 D1/补牙=200.00 D2/洁牙=320.00"},
+        // Paid and not voided: the pending Q6 and the priced-only P1 are left out.
+        {"财务报告", "bank=450.00 card=70.00 cash=400.00 due=920.00 received=920.00 repaid=50.00"},
+        {"财务报告 项目", "repaid 洁牙 50.00 | 冠 1 400.00/400.00 | 洁牙 2 320.00/270.00 | 补牙 2 200.00/200.00"},
     };
-    const QMap<QString, QString> found = Figures(rs.Get());
     // A branch's own windows (cashiers, payments, commission) exist only at its database.
     const QStringList ownOnly = {"收款员统计", "快速统计 D1 03-09", "提成业绩", "缴费方式统计"};
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (!HeadOffice() || !ownOnly.contains(it.key()))
-            EXPECT_EQ(found.value(it.key()), it.value()) << it.key().toStdString();
+    for (const MoneyRange &range : kMoneyRanges) {
+        const QMap<QString, QString> found = Figures(rs.Get(), range.begin, range.end);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            if (!HeadOffice() || !ownOnly.contains(it.key()))
+                EXPECT_EQ(found.value(it.key()), it.value()) << range.name << ' ' << it.key().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BranchAndHeadOffice, ChargeMoneyTest, ::testing::Bool(),

@@ -170,7 +170,7 @@ TEST_F(ChargeStatisticsTest, FeeStatisticsByBranchAtTheHeadOffice)
 TEST_F(ChargeStatisticsTest, TakingsPerBranch)
 {
     ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
-                        "bOrigin int default 0, start_patient char(19) default '')"));
+                        "bOrigin int default 0, start_patient char(19) default '', KEY patient_start (patient, start_patient))"));
     ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) PRIMARY KEY, section char(32) default '', "
                         "start_patient char(8) default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO patlog VALUES ('V1','P1','B1',1,'2026-03-15 09:00:00'),"

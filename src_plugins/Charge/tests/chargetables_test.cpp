@@ -69,6 +69,10 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                                .value(0)
                                .value(0);
     EXPECT_EQ(floats, QString());
+    // A CHAR column takes its whole length in every key: the receipts' and lines' keys, read for a year, hold none.
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM information_schema.columns WHERE "
+                       "table_schema=DATABASE() AND table_name IN ('receipt','detail') AND data_type='char'"),
+              QString());
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(column_name,' ',column_type) ORDER BY ordinal_position) FROM "
                        "information_schema.columns WHERE table_schema=DATABASE() AND table_name='tp_detail' AND "
                        "column_name IN ('quantity','code')"),
@@ -76,8 +80,8 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 43), 43);
-    EXPECT_EQ(Upgrade("detail", 25), 25);
+    EXPECT_EQ(Upgrade("receipt", 44), 44);
+    EXPECT_EQ(Upgrade("detail", 26), 26);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "

@@ -1,5 +1,6 @@
 #include "financialreportqueries.h"
 
+#include "firstvisits.h"
 #include "receiptlines.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -77,12 +78,11 @@ Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &meth
     return money;
 }
 
-// The first-visit patients as a sub-select: no list of ids of unbounded length.
 double FirstVisitReceived(IDbRecordset *rs, const Request &request)
 {
-    const QString sql = QStringLiteral("select sum(fee_fact) as sum from %1 where %2 and receipt.Client IN "
-                                       "(select patlog.patient from patlog where patlog.bOrigin=1 and %3)")
-                            .arg(QLatin1String(kReportReceipts), ReceiptCondition(request), VisitCondition(request));
+    const QString sql = QStringLiteral("select sum(%1) as sum from %2 %3 where %4")
+                            .arg(FirstVisits::Received(), QLatin1String(kReportReceipts),
+                                 FirstVisits::Join(VisitCondition(request)), ReceiptCondition(request));
     return Recordset::Query(rs, sql) > 0 ? ReportNumber(rs, "sum") : 0.0;
 }
 

@@ -1,5 +1,6 @@
 #include "chargestatqueries.h"
 
+#include "firstvisits.h"
 #include "receiptfigures.h"
 
 #include "recordsetlease.h"
@@ -94,23 +95,22 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                                  .arg(created)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
-    const QString kept = StatRange("oper_time", begin, end) + QStringLiteral(" and iscancel=0");
-    if (Recordset::Query(rs, QStringLiteral("select section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
-                                            "from receipt IGNORE INDEX (paid) where %4 group by section")
+    // One pass over the receipts for the takings and those of first-visit patients.
+    if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore, "
+                                            "%4 as first from receipt IGNORE INDEX (paid) %5 where %6 and iscancel=0 "
+                                            "group by receipt.section")
                                  .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
                                       ReceiptFigures::Sum(QStringLiteral("fee_need")),
-                                      ReceiptFigures::Sum(QStringLiteral("payBefore")), kept)) > 0)
+                                      ReceiptFigures::Sum(QStringLiteral("payBefore")),
+                                      ReceiptFigures::Sum(FirstVisits::Received()),
+                                      FirstVisits::Join(StatRange("patlog.start_patient", begin, end)),
+                                      StatRange("receipt.oper_time", begin, end))) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
             branch.received = StatNumber(rs, "fee_fact");
+            branch.firstVisitReceived = StatNumber(rs, "first");
         }
-    // First-visit patients as a sub-select: no list of ids of unbounded length.
-    if (Recordset::Query(rs, QStringLiteral("select section, %1 as sum from receipt IGNORE INDEX (paid) where %2 and Client IN "
-                                            "(select patient from patlog where bOrigin=1 and %3) group by section")
-                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")), kept, visitRange)) > 0)
-        for (; !rs->IsEOF(); rs->MoveNext())
-            byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "sum");
     return byBranch;
 }
 
