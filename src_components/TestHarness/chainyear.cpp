@@ -76,7 +76,7 @@ const std::vector<YearPart> &YearParts()
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
             "FROM (SELECT seq, 1+seq%300000 AS r FROM seq_1_to_750000) t",
         }},
-        {ChainYear::Cards, "Tessimor", {"membercat", "tessimorbase", "tessimoroper", "item_times"}, {
+        {ChainYear::Cards, "Tessimor", {"membercat", "discount_item", "tessimorbase", "tessimoroper", "item_times"}, {
             "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('gold','金卡',10,90,1,1)",
             "INSERT INTO tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
             "SELECT concat('K',seq), '', concat('M',lpad(seq,6,'0')), concat('P',(seq*3)%{pat}), "

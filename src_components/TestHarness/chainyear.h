@@ -46,7 +46,7 @@ enum Part : unsigned {
     Patients = 1 << 0,      // patient
     Visits = 1 << 1,        // patlog, three years
     Charges = 1 << 2,       // receipt (with voids' counter-receipts), detail
-    Cards = 1 << 3,         // membercat, tessimorbase, tessimoroper, item_times
+    Cards = 1 << 3,         // membercat, discount_item (empty), tessimorbase, tessimoroper, item_times
     Revisits = 1 << 4,      // review
     LabOrders = 1 << 5,     // task, task_work
     Pictures = 1 << 6,      // picture
@@ -77,8 +77,9 @@ constexpr int kDoctors = 40;
 struct Options {
     QDate lastDay = QDate(2026, 12, 31);
     int patients = 60000;
-    // Three branch ids; '' is a clinic's own section where it has no branches.
-    QStringList branches = {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")};
+    // Three branch ids; the first, '', is the section of the desk that
+    // measures or plays the day (a clinic's own rows).
+    QStringList branches = {QString(), QStringLiteral("B2"), QStringLiteral("B3")};
 };
 
 using Upgrade = std::function<void(IDbRecordset *, const char *table)>;

@@ -1,6 +1,6 @@
 // Fills a database that already exists on the test server with the busy
-// chain's year of ChainYear, ending today, the desk's own section ('') the
-// first of the three branches. The tables are made as a Q8 start makes them
+// chain's year of ChainYear, ending today (the desk's own section '' the
+// first of its three branches). The tables are made as a Q8 start makes them
 // (the table registry loaded, their versions recorded), so a Q8 started on
 // the database afterwards takes them as they are. The clinic day's harness
 // runs it on the day's database when Q8_CLINIC_DAY_YEAR names it.
@@ -27,7 +27,6 @@ int FillChainYear()
     }
     ChainYear::Options year;
     year.lastDay = arguments.size() > 2 ? QDate::fromString(arguments.at(2), Qt::ISODate) : QDate::currentDate();
-    year.branches = {QString(), QStringLiteral("B2"), QStringLiteral("B3")};
     auto db = BenchDatabase::Open(arguments.at(1), true);
     if (!db)
         return BenchDatabase::NoDatabase();
