@@ -77,10 +77,10 @@ const std::vector<YearPart> &YearParts()
             "FROM (SELECT seq, 1+seq%300000 AS r FROM seq_1_to_750000) t",
         }},
         {ChainYear::Cards, "Tessimor", {"membercat", "discount_item", "tessimorbase", "tessimoroper", "item_times"}, {
-            "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('gold','金卡',10,90,1,1)",
+            "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('year','年卡',10,90,1,1)",
             "INSERT INTO tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
             "SELECT concat('K',seq), '', concat('M',lpad(seq,6,'0')), concat('P',(seq*3)%{pat}), "
-            "concat('患者',(seq*3)%{pat}), 'gold', 1000, 1, date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d'), "
+            "concat('患者',(seq*3)%{pat}), 'year', 1000, 1, date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d'), "
             "date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d') FROM seq_0_to_19999",
             // Every tenth a recharge, the rest paying receipt R<seq> on its day.
             "INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash,section) "

@@ -40,7 +40,7 @@ const Lookup kLookups[] = {
     {"card: uses of a limited line", "select sum(times) as a from item_times where item='i17' and card='K17' and "
                                      "span='2026-12' group by item,card,span", "a"},
     {"patients: 医 doctors of a day", "select doctor, count(id) as numb from patlog where doctor<>'' and "
-                                       "start_patient>='2026-03-15' and start_patient<='2026-03-15}' and "
+                                       "start_patient>='2026-12-31' and start_patient<='2026-12-31}' and "
                                        "end_doctor='' group by doctor", "numb"},
     {"patients: registrations of a day", "select * from patlog where start_patient>='2026-03-15' and "
                                          "start_patient<='2026-03-15}' and (1=1) and section='' and type=0 "

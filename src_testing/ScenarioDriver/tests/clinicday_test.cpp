@@ -30,7 +30,8 @@ namespace {
 
 // The slow-log run (tools/slowlog.sh --clinic-day) names the filler of a busy
 // chain's year in Q8_CLINIC_DAY_YEAR: the day's database gets that year
-// before Q8 starts. The day's own row checks do not hold on it.
+// before Q8 starts, and the day four times its time limit. The day's own row
+// checks do not hold on it.
 bool FillChainYear(CTestDatabase &db)
 {
     const QString filler = qEnvironmentVariable("Q8_CLINIC_DAY_YEAR");
@@ -56,7 +57,7 @@ struct ScenarioRun {
     {
         if (db.IsReady() && q8.Error().isEmpty() && FillChainYear(db) && (!prepare || prepare(db))
             && q8.Start(scenario, QString(), environment))
-            result = q8.Wait(limitSeconds);
+            result = q8.Wait(qEnvironmentVariableIsEmpty("Q8_CLINIC_DAY_YEAR") ? limitSeconds : 4 * limitSeconds);
         std::cout << result.output.toStdString() << std::flush;
     }
 };

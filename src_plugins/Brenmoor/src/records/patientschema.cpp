@@ -189,6 +189,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(25, {"ALTER TABLE patient ADD KEY IF NOT EXISTS str1 (str1)"}),
             // The branches' day book counts each branch's new patients of a range of days on this key alone.
             At(26, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_section (start_patient, section)"}),
+            // The work list's recent patients of this clinic, newest first.
+            At(27, {"ALTER TABLE patient ADD KEY IF NOT EXISTS recent (section, last_date)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
