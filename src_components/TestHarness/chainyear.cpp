@@ -32,7 +32,7 @@ const std::vector<YearPart> &YearParts()
             "start_patient,section,howKnow,bOrigin,state) "
             "SELECT concat('P',seq), concat('患者',seq), concat('hz',seq), ELT(1+seq%2,'男','女'), 1950+seq%60, "
             "date_format(d,'%Y%m%d'), date_format(DATE'{last}' - INTERVAL seq%365 DAY,'%Y%m%d'), "
-            "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('139',lpad(seq,8,'0')), "
+            "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('152',20000000+seq), "
             "lpad(seq,8,'0'), date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+seq%3,{br}), concat('来源',seq%10), 1, 2 "
             "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
         }},
@@ -125,7 +125,7 @@ const std::vector<YearPart> &YearParts()
             "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
             "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
             "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
-            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%3,{br}), 0, '复诊', concat('139',lpad(seq%{pat},8,'0')), "
+            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%3,{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
             "date_format(t - INTERVAL 3 DAY,'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
             "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",

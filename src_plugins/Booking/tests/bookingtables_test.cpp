@@ -5,6 +5,7 @@
 
 #include "bookingrecord.h"
 #include "tablerecord.h"
+#include "upgradekeys.h"
 
 #include <QDate>
 #include <QMap>
@@ -41,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 15}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 16}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -67,8 +68,15 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 16), 16);
+    EXPECT_EQ(Upgrade("booking", 17), 17);
     EXPECT_EQ(Upgrade("other", 3), 3);
+}
+
+// A patient's appointments and a day's are read through keys.
+TEST_F(BookingTables, LookupColumnsAreKeyed)
+{
+    const UpgradeKey keys[] = {{"booking", 16, "patient_date", "patient,date"}, {"booking", 16, "date", "date"}};
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
 TEST_F(BookingTables, UpgradeWritesRecentTimesFromTheOldColumns)

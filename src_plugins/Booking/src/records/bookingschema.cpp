@@ -27,7 +27,7 @@ bool ConvertRecentTimes(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"booking", 15, {
+        {"booking", 16, {
             Create(3, 3, {"CREATE TABLE booking(id char(30) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(10) default '',time int(11) default '0',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE booking ADD minute int default 60"}),
             At(4, {"ALTER TABLE booking ADD span int default 0"}),
@@ -42,6 +42,8 @@ const CUpgradeSteps &Steps()
             At(13, {"ALTER TABLE booking MODIFY id char(32) NOT NULL default '',MODIFY patient char(32) NOT NULL default '',MODIFY doctor char(32) NOT NULL default '',MODIFY operator char(32) NOT NULL default ''"}),
             At(14, {"ALTER TABLE booking ADD section char(32) NOT NULL default ''"}),
             At(15, {"ALTER TABLE booking ADD state int(11) NOT NULL default 0"}),
+            // A patient's appointments (marked arrived on registration) and a day's or a range's.
+            At(16, {"ALTER TABLE booking ADD KEY IF NOT EXISTS patient_date (patient, date), ADD KEY IF NOT EXISTS date (date)"}),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -191,6 +191,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(26, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_section (start_patient, section)"}),
             // The work list's recent patients of this clinic, newest first.
             At(27, {"ALTER TABLE patient ADD KEY IF NOT EXISTS recent (section, last_date)"}),
+            // A new patient's name checked against those on file; a picture's owner found by name.
+            At(28, {"ALTER TABLE patient ADD KEY IF NOT EXISTS name (name)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),

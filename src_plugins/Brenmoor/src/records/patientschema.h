@@ -7,7 +7,7 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 27;
+constexpr int kPatientVersion = 28;
 constexpr int kPatlogVersion = 7;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;
