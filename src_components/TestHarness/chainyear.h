@@ -25,9 +25,16 @@
 //   ChainYear::LoadOwners(ChainYear::Charges | ChainYear::Patients);  // the tables' modules, before
 //   ... its fakes, then CTestBus::Instance().RunHostInit();           // the host's start-up
 //   ChainYear::Fill(*db, ChainYear::Charges | ChainYear::Patients);
-// A benchmark that links a module's core instead of loading it passes its
-// own upgrade, e.g. [](IDbRecordset *rs, const char *t) { ChargeSchema::Upgrade(rs, t, 0); },
-// as Fill's last argument for the tables it owns (ChainYear::UpgradeOnBus for the rest).
+// A benchmark that links a module's core instead of loading it leaves that
+// part out of LoadOwners and passes Fill an upgrade of its own, e.g.
+//   ChainYear::LoadOwners(ChainYear::Patients | ChainYear::Visits);
+//   ChainYear::Fill(*db, ChainYear::Charges | ChainYear::Patients | ChainYear::Visits, {},
+//                   [](IDbRecordset *rs, const char *t) {
+//                       if (!qstrcmp(t, "receipt") || !qstrcmp(t, "detail")) ChargeSchema::Upgrade(rs, t, 0);
+//                       else ChainYear::UpgradeOnBus(rs, t);
+//                   });
+// Options::branches names the three branches (a head office's own section
+// is '' too).
 // Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
 #pragma once
 
