@@ -6,15 +6,28 @@
 # every statement that used no key, or took longer than LONG seconds, and
 # examined at least 10,000 rows.
 #   tools/slowlog.sh [BUILD_DIR] [-- PROGRAM ARGS...]
+#   tools/slowlog.sh [BUILD_DIR] --clinic-day [GTEST_FILTER]
+# --clinic-day plays the clinic day (by default its main day only) on a
+# database that ChainYearFill first fills with a busy chain's year ending
+# today, and lists only the statements of Q8's own account: what the desk's
+# actions ran. The day's row checks fail on that database; its steps run.
+# Build ScenarioDriverClinicDayTest and ChainYearFill first; the fill takes
+# about ten minutes on the 64 MB buffer pool.
 # The benchmark's filling statements (INSERT ... FROM seq_...) and its runs
 # with a key ignored on purpose are left out; everything listed is a
 # statement to mend, or to name in the README with the reason it stays.
-# MIN_ROWS (default 10000) is the least rows examined a statement is listed for.
+# MIN_ROWS (default 10000) is the least rows examined a statement is listed for;
+# SLOWLOG_KEEP=FILE keeps the whole log.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
-[ $# -gt 0 ] && shift
+build=$here/../build
+case "${1:-}" in --clinic-day|--|'') ;; *) build=$1; shift ;; esac
+clinic_day=
+if [ "${1:-}" = --clinic-day ]; then
+  clinic_day=${2:-ClinicDayTest.RunsThroughTheWindowsAndLeavesItsRows}
+  set --
+fi
 [ "${1:-}" = -- ] && shift
 long=${LONG:-0.2}
 dir=$(mktemp -d /tmp/q8_slowlog.XXXXXX)
@@ -29,7 +42,10 @@ mariadb --no-defaults -S "$dir/mysqld.sock" -u"$(id -un)" -e "
   SET GLOBAL slow_query_log=ON;"
 
 export Q8_TEST_DB_SOCKET=$dir/mysqld.sock Q8_TEST_DB_PORT_FILE=$dir/port
-if [ $# -gt 0 ]; then
+if [ -n "$clinic_day" ]; then
+  Q8_CLINIC_DAY_YEAR=$build/bench/ChainYearFill "$build/tests/ScenarioDriverClinicDayTest" \
+    --gtest_filter="$clinic_day" || echo "(the clinic day's checks failed, as they do on a filled year)" >&2
+elif [ $# -gt 0 ]; then
   "$@" || echo "($* ended with $?)" >&2
 else
   for program in "$build/bench/YearKeysBench" "$build/tests/ScenarioDriverClinicDayTest"; do
@@ -41,11 +57,17 @@ else
   done
 fi
 
-# One entry of the log starts at its "# User@Host" line.
-awk '/^# Time:/ { next }
-     /^# User@Host:/ { if (entry !~ /FROM seq_|IGNORE INDEX/) printf "%s", entry; entry = "" }
+# One entry of the log starts at its "# User@Host" line. On the clinic day
+# only Q8's account (the harness's own checks and the fill log in as the
+# administrator).
+account=${clinic_day:+q8test}
+awk -v account="$account" '
+     function put() { if (entry !~ /FROM seq_|IGNORE INDEX/ && (account == "" || entry ~ ("User@Host: " account "\\["))) printf "%s", entry }
+     /^# Time:/ { next }
+     /^# User@Host:/ { put(); entry = "" }
      { entry = entry $0 "\n" }
-     END { if (entry !~ /FROM seq_|IGNORE INDEX/) printf "%s", entry }' "$dir/slow.log" >"$dir/listed.log"
+     END { put() }' "$dir/slow.log" >"$dir/listed.log"
+[ -z "${SLOWLOG_KEEP:-}" ] || cp "$dir/slow.log" "$SLOWLOG_KEEP"   # the whole log, to read by hand
 echo "== statements the slow query log lists (min_examined_row_limit ${MIN_ROWS:-10000}, long_query_time $long) =="
 if grep -q '^# User@Host:' "$dir/listed.log"; then
   mariadb-dumpslow -s c "$dir/listed.log"

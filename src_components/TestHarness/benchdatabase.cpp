@@ -37,9 +37,9 @@ int NoDatabase()
     return 1;
 }
 
-std::unique_ptr<CTestDatabase> Open(const QString &name)
+std::unique_ptr<CTestDatabase> Open(const QString &name, bool keep)
 {
-    auto db = std::make_unique<CTestDatabase>(name);
+    auto db = std::make_unique<CTestDatabase>(name, keep);
     if (!db->IsReady() || !db->UseForDatabaseModule() || !CTestBus::Instance().Load(CTestBus::ModulePath("MySQL")))
         return nullptr;
     return db;

@@ -17,8 +17,9 @@ namespace BenchDatabase {
 
 // A database of this name with the MySQL module loaded on the test bus;
 // null without a fixture server. Host start-up (handlers, RunHostInit) is
-// the caller's, between this and Fill.
-std::unique_ptr<CTestDatabase> Open(const QString &name);
+// the caller's, between this and Fill. With keep, the database of that name
+// is opened as it is and left in place at the end.
+std::unique_ptr<CTestDatabase> Open(const QString &name, bool keep = false);
 // Runs a benchmark's body inside an offscreen QApplication: figures are
 // printed line by line, trace lines dropped, message boxes answered OK and
 // shown on stderr. Returns the body's exit code.

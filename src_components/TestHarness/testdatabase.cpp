@@ -40,8 +40,9 @@ int CTestDatabase::FixturePort()
     return QString::fromLatin1(file.readAll()).trimmed().toInt();
 }
 
-CTestDatabase::CTestDatabase(const QString &name)
+CTestDatabase::CTestDatabase(const QString &name, bool keep)
     : m_name(name)
+    , m_keep(keep)
 {
     const QByteArray socket = FixtureSocket().toUtf8();
     if (socket.isEmpty()) {
@@ -58,8 +59,8 @@ CTestDatabase::CTestDatabase(const QString &name)
         return;
     }
     const QByteArray quoted = QByteArrayLiteral("`") + m_name.toUtf8() + QByteArrayLiteral("`");
-    if (mysql_query(connection, ("DROP DATABASE IF EXISTS " + quoted).constData())
-        || mysql_query(connection, ("CREATE DATABASE " + quoted).constData())
+    if ((!keep && (mysql_query(connection, ("DROP DATABASE IF EXISTS " + quoted).constData())
+                   || mysql_query(connection, ("CREATE DATABASE " + quoted).constData())))
         || mysql_select_db(connection, m_name.toUtf8().constData())) {
         m_lastError = QString::fromUtf8(mysql_error(connection));
         mysql_close(connection);
@@ -72,6 +73,10 @@ CTestDatabase::~CTestDatabase()
 {
     if (!m_connection)
         return;
+    if (m_keep) {
+        mysql_close(m_connection);
+        return;
+    }
     const QByteArray drop = "DROP DATABASE IF EXISTS `" + m_name.toUtf8() + "`";
     mysql_query(m_connection, drop.constData());
     mysql_close(m_connection);

@@ -14,8 +14,10 @@ struct st_mysql;
 
 class CTestDatabase {
 public:
-    // Drops any database of that name and creates it empty.
-    explicit CTestDatabase(const QString &name);
+    // Drops any database of that name and creates it empty; with keep, opens
+    // the database of that name as it is and leaves it at the end (a filler
+    // of another process's database).
+    explicit CTestDatabase(const QString &name, bool keep = false);
     ~CTestDatabase();
     CTestDatabase(const CTestDatabase &) = delete;
     CTestDatabase &operator=(const CTestDatabase &) = delete;
@@ -63,5 +65,6 @@ private:
     QString m_name;
     QString m_lastError;
     st_mysql *m_connection = nullptr;
+    bool m_keep = false;
     QTemporaryDir m_configDir;
 };

@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 27, 28}, {"patlog", 8, 9},       {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 29, 30}, {"patlog", 8, 9},       {"friends", 1, 2},
                  {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -52,7 +52,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 28), 28);
+    EXPECT_EQ(Upgrade("patient", 30), 30);
 }
 
 // A day's registrations, a patient's visits and a patient by record number
@@ -68,6 +68,8 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patlog", 8, "report_visits", "start_patient,doctor,bOrigin,favorit,patient"},
         {"patlog", 8, "patient_section", "patient,section"},
         {"patient", 27, "created_doctor", "start_patient,first_doctor,section,assist_doctor,id,howKnow,name,sex"},
+        {"patient", 28, "recent", "section,last_date"},
+        {"patient", 29, "name", "name"},
     };
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
@@ -77,7 +79,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 28);
+    ASSERT_EQ(Upgrade("patient", 0), 30);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 

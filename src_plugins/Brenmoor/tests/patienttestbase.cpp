@@ -89,7 +89,7 @@ void PatientTestBase::StartModules()
 void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &patients)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 28);
+    ASSERT_EQ(Upgrade("patient", 0), 30);
     ASSERT_EQ(Upgrade("patlog", 0), 9);
     StopModules();
     for (const PatientRow &row : patients)

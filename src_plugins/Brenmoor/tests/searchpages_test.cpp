@@ -47,7 +47,7 @@ protected:
     void Start(const QList<Row> &rows, bool searchFirst = false)
     {
         StartModules();
-        ASSERT_EQ(Upgrade("patient", 0), 28);
+        ASSERT_EQ(Upgrade("patient", 0), 30);
         ASSERT_EQ(Upgrade("patlog", 0), 9);
         StopModules();
         for (const Row &row : rows)

@@ -1,11 +1,12 @@
 // "患者影像" on a large picture table: one patient's 300 pictures (300 stored
-// files) among 300,000 rows of 1,000 patients. Times a patient change until
-// the view is usable (its list read, every item placed; thumbnails follow on
-// worker threads), with the owner key as upgraded and without it, and one
-// NET_IMAGE_ADDED of a new picture. Targets: usable <= 500 ms, a new picture
-// <= 50 ms.
+// files) beside the 300,000 of the chain's year of ChainYear (60,000
+// patients). Times a patient change until the view is usable (its list
+// read, every item placed; thumbnails follow on worker threads), with the
+// owner key as upgraded and without it, and one NET_IMAGE_ADDED of a new
+// picture. Targets: usable <= 500 ms, a new picture <= 50 ms.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/PictureViewBench
 #include "benchdatabase.h"
+#include "chainyear.h"
 
 #include "ckvpictureform.h"
 #include "picturearchive.h"
@@ -55,10 +56,12 @@ bool LoadPictureModules(PictureWorld &w)
     if (!WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), w.dir.filePath(QStringLiteral("objects"))}}))
         return false;
     CTestBus &bus = CTestBus::Instance();
-    for (const char *module : {"Log", "FileStore", "Imbrasel"}) {
+    for (const char *module : {"Log", "FileStore"}) {
         if (!bus.Load(CTestBus::ModulePath(module)))
             return false;
     }
+    if (!ChainYear::LoadOwners(ChainYear::Pictures))
+        return false;
     w.fakes.Install(bus);
     bus.AddHandler(PM_TABLE_REGISTER, [&w](intptr_t a, intptr_t) { w.descriptors.push_back(reinterpret_cast<TABLE_DESC *>(a)); });
     bus.AddHandler(PM_PATIENT_GET_CURRENT, [](intptr_t, intptr_t b) {
@@ -66,27 +69,17 @@ bool LoadPictureModules(PictureWorld &w)
         reinterpret_cast<PATIENT_ID_NAME *>(b)->name = QStringLiteral("王小明");
     });
     bus.RunHostInit();
-    for (const char *table : {"operlog", "picture"}) {
-        int32_t version = 0;
-        BusSend<PM_TABLE_UPGRADE>(CTestBus::BusSend, table, &version);
-        if (version <= 0)
-            return false;
-    }
-    return true;
+    int32_t version = 0;
+    BusSend<PM_TABLE_UPGRADE>(CTestBus::BusSend, "operlog", &version);
+    return version > 0;
 }
 
-// 300,000 rows of 1,000 patients from a table of digits; then the
-// patient's own rows, each naming a stored file of its own.
+// The year's pictures; then the patient's own rows, each naming a stored
+// file of its own.
 bool FillPictures(PictureWorld &w)
 {
     CTestDatabase &db = *w.db;
-    if (!db.Exec(QStringLiteral("CREATE TABLE bench_digit (d INT)")) ||
-        !db.Exec(QStringLiteral("INSERT INTO bench_digit VALUES (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)")) ||
-        !db.Exec(QStringLiteral(
-            "INSERT INTO picture(id,owner,ext,date,Path,note) SELECT MD5(n), MD5(CONCAT('p', n % 1000)), 'jpg', '20260615', "
-            "CONCAT('2026\\\\06\\\\15\\\\', MD5(n), '.jpg'), '' FROM (SELECT a.d + 10*b.d + 100*c.d + 1000*e.d + 10000*f.d + 100000*g.d AS n "
-            "FROM bench_digit a, bench_digit b, bench_digit c, bench_digit e, bench_digit f, bench_digit g) x "
-            "WHERE n < %1").arg(300000 - kBenchPictures)))
+    if (!ChainYear::Fill(db, ChainYear::Pictures))
         return false;
     QStringList values;
     for (int i = 0; i < kBenchPictures; ++i) {
@@ -146,7 +139,8 @@ int MeasurePictureView()
         return 1;
     }
     world.fakes.holdsEveryRight = true;
-    std::printf("%d pictures of one patient among 300000 rows, filled in %.1f s\n", kBenchPictures, fill.elapsed() / 1000.0);
+    std::printf("%d pictures of one patient beside %d rows, filled in %.1f s\n", kBenchPictures, ChainYear::kPictures,
+                fill.elapsed() / 1000.0);
     world.view = new CKvPictureForm(&CTestBus::BusSend, nullptr);
     world.view->resize(1200, 800);
     world.view->show();

@@ -1,4 +1,5 @@
-// "查看操作记录" over a year of 200,000 operations of 5,000 cards: "全部"
+// "查看操作记录" over a year of 200,000 operations of 20,000 cards (the
+// chain's year of ChainYear, every tenth a recharge): "全部"
 // with "不限操作日期", and one month. For each: the rows shown, the time of
 // the statement, of the holders' look-up, of filling the grid (the run less
 // both) and of the whole run; beside them the plainest tool doing the same
@@ -7,6 +8,7 @@
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
 #include "benchdatabase.h"
+#include "chainyear.h"
 
 #include "cardlog.h"
 #include "cdlgquery.h"
@@ -33,20 +35,11 @@ namespace {
 
 constexpr int kCardLogRepeats = 3;
 
-// 5,000 cards; 200,000 operations spread over 2026, every tenth a recharge,
-// the rest consumptions on receipts of which one in a hundred is gone.
-const QStringList kCardLogFill = {
+// The receipts the consumptions name (R<n>, with only the number the log
+// shows), one in a hundred gone.
+const QStringList kCardLogReceipts = {
     QStringLiteral("create table receipt (id char(32) primary key, fid varchar(32) not null default '')"),
-    QStringLiteral("insert into membercat(id,catname,type,feeratio,bActive,bEdit) values('gold','金卡',10,90,1,1)"),
-    QStringLiteral("insert into tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
-                   "select concat('c',seq),'',concat('M',lpad(seq,5,'0')),concat('p',seq),concat('持卡人',seq),'gold',1000,1,"
-                   "'2026-01-01','2026-01-01' from seq_0_to_4999"),
-    QStringLiteral("insert into receipt(id,fid) select concat('r',seq),concat('F',seq) from seq_0_to_199999 where seq%100<>7"),
-    QStringLiteral("insert into tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash) "
-                   "select concat('o',seq),concat('c',seq%5000),concat('M',lpad(seq%5000,5,'0')),"
-                   "date_format(date_add('2026-01-01 08:00:00', interval seq*157 second),'%Y-%m-%d %H:%i:%s'),"
-                   "concat('p',seq%5000),if(seq%10=0,2,3),10+seq%90,if(seq%10=0,'',concat('r',seq)),concat('u',seq%20),"
-                   "if(seq%10=0,10+seq%90,0) from seq_0_to_199999"),
+    QStringLiteral("insert into receipt(id,fid) select concat('R',seq),lpad(seq,8,'0') from seq_1_to_200000 where seq%100<>7"),
 };
 
 // The statement through the mariadb client, its rows written to a file.
@@ -99,10 +92,8 @@ static int MeasureCardLog()
     if (!db)
         return BenchDatabase::NoDatabase();
     CTestBus &bus = CTestBus::Instance();
-    if (!bus.Load(CTestBus::ModulePath("Tessimor"))) {
-        std::printf("the member-card module did not load: %s\n", qPrintable(bus.LastError()));
+    if (!ChainYear::LoadOwners(ChainYear::Cards))
         return 1;
-    }
     // Left to the end of the process: the bus outlives main.
     auto *fakes = new CTestFakes;
     fakes->holdsEveryRight = true;
@@ -117,12 +108,8 @@ static int MeasureCardLog()
     bus.RunHostInit();
     QElapsedTimer timer;
     timer.start();
-    const auto upgrade = [&bus](IDbRecordset *, const char *table) {
-        int32_t version = 0;
-        bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>(table), reinterpret_cast<intptr_t>(&version));
-    };
-    if (!BenchDatabase::Fill(*db, upgrade, {"tessimorbase", "tessimoroper", "membercat", "discount_item", "item_times"},
-                             kCardLogFill))
+    if (!ChainYear::Fill(*db, ChainYear::Cards)
+        || !BenchDatabase::Fill(*db, [](IDbRecordset *, const char *) {}, {}, kCardLogReceipts))
         return 1;
     std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
     auto *cache = new CPlanCache(&CTestBus::BusSend);

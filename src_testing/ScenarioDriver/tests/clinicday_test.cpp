@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 
@@ -26,6 +27,21 @@
 #include <iostream>
 
 namespace {
+
+// The slow-log run (tools/slowlog.sh --clinic-day) names the filler of a busy
+// chain's year in Q8_CLINIC_DAY_YEAR: the day's database gets that year
+// before Q8 starts, and the day four times its time limit. The day's own row
+// checks do not hold on it.
+bool FillChainYear(CTestDatabase &db)
+{
+    const QString filler = qEnvironmentVariable("Q8_CLINIC_DAY_YEAR");
+    if (filler.isEmpty())
+        return true;
+    QProcess fill;
+    fill.setProcessChannelMode(QProcess::ForwardedChannels);
+    fill.start(filler, {db.Name()});
+    return fill.waitForFinished(-1) && fill.exitStatus() == QProcess::NormalExit && fill.exitCode() == 0;
+}
 
 struct ScenarioRun {
     CTestDatabase db;
@@ -39,8 +55,9 @@ struct ScenarioRun {
                 const QList<QPair<QString, QString>> &environment = {})
         : db(QString::fromLatin1(database)), q8(db)
     {
-        if (db.IsReady() && q8.Error().isEmpty() && (!prepare || prepare(db)) && q8.Start(scenario, QString(), environment))
-            result = q8.Wait(limitSeconds);
+        if (db.IsReady() && q8.Error().isEmpty() && FillChainYear(db) && (!prepare || prepare(db))
+            && q8.Start(scenario, QString(), environment))
+            result = q8.Wait(qEnvironmentVariableIsEmpty("Q8_CLINIC_DAY_YEAR") ? limitSeconds : 4 * limitSeconds);
         std::cout << result.output.toStdString() << std::flush;
     }
 };

@@ -192,6 +192,10 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // The report centre counts and lists a range's new patients per doctor on this key alone.
             At(27, {"ALTER TABLE patient ADD KEY IF NOT EXISTS created_doctor (start_patient, first_doctor, section, "
                     "assist_doctor, id, howKnow, name, sex)"}),
+            // The work list's recent patients of this clinic, newest first.
+            At(28, {"ALTER TABLE patient ADD KEY IF NOT EXISTS recent (section, last_date)"}),
+            // A new patient's name checked against those on file; a picture's owner found by name.
+            At(29, {"ALTER TABLE patient ADD KEY IF NOT EXISTS name (name)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),

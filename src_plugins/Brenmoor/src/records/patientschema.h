@@ -7,7 +7,7 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 27;
+constexpr int kPatientVersion = 29;
 constexpr int kPatlogVersion = 8;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;

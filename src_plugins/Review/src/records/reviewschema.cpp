@@ -20,7 +20,7 @@ using namespace UpgradeStep;
 const CUpgradeSteps &ReviewSteps()
 {
     static const CUpgradeSteps steps({
-        {"review", 10, {
+        {"review", 11, {
             Create(4, 4, {"CREATE TABLE review (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  reviewer char(20)  default '' ,  review_date char(10) default '' ,  patient char(20)  default '' ,  treatment_date char(10)  default '' ,  doctor char(20)  default '' ,  contentment int  default '-1' ,  reason text  default '' ,  treatment_id char(20)  default '' ,  revname int  default 0 ,  firstvisit bool  default 0 ,  note text  default ''  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE review ADD visitcon char(50) default ''"}),
             At(5, {"ALTER TABLE review MODIFY id char(32) default ''"}),
@@ -30,6 +30,8 @@ const CUpgradeSteps &ReviewSteps()
             // Revisits planned from a source, a patient's list, a day's or a span's.
             At(9, {"ALTER TABLE review ADD KEY IF NOT EXISTS treatment_id (treatment_id),ADD KEY IF NOT EXISTS patient (patient),"
                    "ADD KEY IF NOT EXISTS review_date (review_date)"}),
+            // The revisit statistics count a branch's span by doctor or reviewer and result from this key alone.
+            At(10, {"ALTER TABLE review ADD KEY IF NOT EXISTS branch_span (section, review_date, contentment, doctor, reviewer)"}),
         }},
         {"review_config", 5, {
             Create(4, 4, {"CREATE TABLE review_config (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  revname char(20)  default '' ,  revcheck bool default 0 ,  revhalf bool default 0 ,  revspantime int  default 0  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

@@ -1,0 +1,252 @@
+// The busy chain's year, table by table: each part names its owner module and
+// its statements, written with placeholders because they are full of '%'.
+#include "chainyear.h"
+
+#include "recordsetlease.h"
+#include "testbus.h"
+#include "testdatabase.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct YearPart {
+    ChainYear::Part part;
+    const char *owner;
+    std::vector<const char *> tables;
+    std::vector<const char *> statements;
+};
+
+// {last} the year's last day; {pat} the patients; {br} the three branches
+// (ELT(1+n%3,{br})); {yday} the day of the year of seq, {ytime} a time of
+// that day between 08:00 and 19:59.
+const std::vector<YearPart> &YearParts()
+{
+    static const std::vector<YearPart> parts = {
+        {ChainYear::Patients, "Brenmoor", {"patient"}, {
+            // Files opened over three years, record numbers zero-padded.
+            "INSERT INTO patient(id,name,spell,sex,birthday,first_date,last_date,first_doctor,last_doctor,mobile,str1,"
+            "start_patient,section,howKnow,bOrigin,state) "
+            "SELECT concat('P',seq), concat('患者',seq), concat('hz',seq), ELT(1+seq%2,'男','女'), 1950+seq%60, "
+            "date_format(d,'%Y%m%d'), date_format(DATE'{last}' - INTERVAL seq%365 DAY,'%Y%m%d'), "
+            "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('152',20000000+seq), "
+            "lpad(seq,8,'0'), date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+seq%3,{br}), concat('来源',seq%10), 1, 2 "
+            "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
+        }},
+        {ChainYear::Visits, "Brenmoor", {"patlog"}, {
+            // 768 a day over the three years back from the last day, 08:00 to 19:56; the last day's
+            // visits still open, one in five a first visit.
+            "INSERT INTO patlog(id,patient,doctor,section,bOrigin,start_patient,start_doctor,end_doctor,end_patient,"
+            "type,time_cure) "
+            "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), ELT(1+seq%3,{br}), "
+            "seq%5=0, date_format(t,'%Y-%m-%d %H:%i:%s'), date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), "
+            "IF(seq < 768,'',date_format(t + INTERVAL 40 MINUTE,'%Y-%m-%d %H:%i:%s')), "
+            "date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), 0, 30 "
+            "FROM (SELECT seq, DATE'{last}' - INTERVAL seq div 768 DAY + INTERVAL 28800 + (seq%768)*56 SECOND AS t "
+            "FROM seq_0_to_839999) u",
+        }},
+        {ChainYear::Charges, "Charge", {"receipt", "detail"}, {
+            // seq%100: 1-3 priced only, 50 voided; seq%200=7 a refund. Payment by seq%5.
+            "INSERT INTO receipt(id,fid,Client,Server,Business,Receiver,section,date,oper_time,type,ispayed,iscancel,"
+            "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
+            "fact_gift,dividend) "
+            "SELECT concat('R',seq), lpad(seq,8,'0'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
+            "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), ELT(1+seq%3,{br}), "
+            "date_format({yday},'%Y%m%d'), {ytime}, IF(seq%200=7,3,0), seq%100 NOT IN (1,2,3), seq%100=50, "
+            "t.total*t.sgn, t.need*t.sgn, t.prior*t.sgn, t.fact*t.sgn, IF(seq%5=0,t.fact*t.sgn,0), "
+            "IF(seq%5=1,t.fact*t.sgn,0), IF(seq%5=2,t.fact*t.sgn,0), IF(seq%5=2,ELT(1+seq%3,'工行','建行',''),''), "
+            "IF(seq%5=3,t.fact*t.sgn,0), IF(seq%5=4,t.fact*t.sgn,0), round(t.fact*t.sgn*0.05,2) "
+            "FROM (SELECT seq, 100+seq%500 AS total, 100+seq%500-seq%20 AS need, IF(seq%50=0,30,0) AS prior, "
+            "IF(seq%100 IN (1,2,3),0,100+seq%500-seq%20+IF(seq%50=0,30,0)-IF(seq%25=0,50,0)) AS fact, "
+            "IF(seq%200=7,-1,1) AS sgn FROM (SELECT CAST(seq AS SIGNED) AS seq FROM seq_1_to_300000) u) t",
+            // The counter-receipts of the voided ones.
+            "INSERT INTO receipt(id,fid,Client,Server,Business,Receiver,section,date,oper_time,type,ispayed,iscancel,"
+            "original,fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
+            "fact_gift,dividend) SELECT concat('V',substr(id,2)), concat('V',fid), Client, Server, Business, "
+            "Receiver, section, date, oper_time, type, ispayed, 1, id, -fee_total, -fee_need, -payBefore, -fee_fact, "
+            "-fact_cash, -fact_card, -fact_creditcard, banknote, -fact_ybcard, -fact_gift, -dividend "
+            "FROM receipt WHERE iscancel=1",
+            // Two or three lines a receipt, in the receipt's branch and day.
+            "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,fee,discount_fee,fact_pay,section,inputdate) "
+            "SELECT concat('D',seq), concat('R',r), seq%30, concat('项目',seq%200), '次', 40+seq%100, 1+seq%3, "
+            "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), ELT(1+r%3,{br}), "
+            "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
+            "FROM (SELECT seq, 1+seq%300000 AS r FROM seq_1_to_750000) t",
+        }},
+        {ChainYear::Cards, "Tessimor", {"membercat", "discount_item", "tessimorbase", "tessimoroper", "item_times"}, {
+            "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('year','年卡',10,90,1,1)",
+            "INSERT INTO tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
+            "SELECT concat('K',seq), '', concat('M',lpad(seq,6,'0')), concat('P',(seq*3)%{pat}), "
+            "concat('患者',(seq*3)%{pat}), 'year', 1000, 1, date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d'), "
+            "date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d') FROM seq_0_to_19999",
+            // Every tenth a recharge, the rest paying receipt R<seq> on its day.
+            "INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash,section) "
+            "SELECT concat('O',seq), concat('K',seq%20000), concat('M',lpad(seq%20000,6,'0')), {ytime}, "
+            "concat('P',((seq%20000)*3)%{pat}), IF(seq%10=0,2,3), 10+seq%90, IF(seq%10=0,'',concat('R',seq)), "
+            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%3,{br}) FROM seq_1_to_200000",
+            "INSERT INTO item_times(id,plan,item,card,cardcode,receipt,times,span,operdate,section) "
+            "SELECT concat('U',seq), concat('pl',seq%50), concat('i',seq%400), concat('K',seq%20000), "
+            "concat('M',lpad(seq%20000,6,'0')), concat('R',seq), 1, date_format({yday},'%Y-%m'), {ytime}, "
+            "ELT(1+seq%3,{br}) FROM seq_1_to_300000",
+        }},
+        {ChainYear::Revisits, "Review", {"review"}, {
+            // Two revisits planned from each receipt, a week and two weeks after it.
+            "INSERT INTO review(id,patient,doctor,reviewer,treatment_id,treatment_date,review_date,contentment,"
+            "firstvisit,visitcon,reason,note,section) "
+            "SELECT concat('E',seq), concat('P',r%{pat}), concat('D',lpad(r%40,2,'0')), concat('D',lpad(seq%7,2,'0')), "
+            "concat('R',r), date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y%m%d'), "
+            "date_format(DATE'{last}' - INTERVAL r%365 DAY + INTERVAL 7*(1+seq%2) DAY,'%Y%m%d'), "
+            "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', ELT(1+r%3,{br}) "
+            "FROM (SELECT seq, 1+(seq-1) div 2 AS r FROM seq_1_to_600000) t",
+        }},
+        {ChainYear::LabOrders, "Dunravel", {"task", "task_work"}, {
+            "INSERT INTO task(id,jgsid,patient,doctor,plant,date_send,section) SELECT concat('L',seq), concat('J',seq), "
+            "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('lab',seq%5), date_format({yday},'%Y%m%d'), "
+            "ELT(1+seq%3,{br}) FROM seq_1_to_73000",
+            // Four steps an order, a day apart from its sending.
+            "INSERT INTO task_work(id,task,Date,Worker,Stage,Time_begin,section) SELECT concat('W',seq), concat('L',o), "
+            "date_format(d,'%Y-%m-%d'), concat('D',lpad(seq%40,2,'0')), concat('st',(seq-1)%4), "
+            "date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+o%3,{br}) "
+            "FROM (SELECT seq, o, DATE'{last}' - INTERVAL o%365 DAY + INTERVAL (seq-1)%4 DAY AS d "
+            "FROM (SELECT seq, 1+(seq-1) div 4 AS o FROM seq_1_to_292000) u) t",
+        }},
+        {ChainYear::Pictures, "Imbrasel", {"picture"}, {
+            "INSERT INTO picture(id,owner,date,type,note,ext,Path,graph,section,reference) SELECT concat('I',seq), "
+            "concat('P',seq%{pat}), date_format({yday},'%Y%m%d'), '', ' ', 'jpg', "
+            "concat(date_format({yday},'%Y\\\\%m\\\\%d\\\\'),md5(seq),'.jpg'), IF(seq%10,'',concat(md5(seq),'.gra')), "
+            "ELT(1+seq%3,{br}), '' FROM seq_1_to_300000",
+        }},
+        {ChainYear::Bookings, "Booking", {"booking"}, {
+            // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
+            "INSERT INTO booking(id,patient,name,doctor,date,begin,end,minute,operator,missed,section,state,aim,mobile,"
+            "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
+            "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
+            "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
+            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%3,{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
+            "date_format(t - INTERVAL 3 DAY,'%Y-%m-%d %H:%i:%s') "
+            "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
+            "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",
+        }},
+        {ChainYear::Treatments, "Halvick", {"treatment"}, {
+            "INSERT INTO treatment(id,patient,doctor,nurse,date,section,bOrigin,ZS,ZD,ZL) SELECT concat('T',seq), "
+            "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('N',lpad(seq%20,2,'0')), "
+            "date_format({yday},'%Y%m%d'), ELT(1+seq%3,{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_280000",
+        }},
+        {ChainYear::OperationLog, "Log", {"operlog"}, {
+            // A change every 31.5 seconds through the year; all but the last day's carried to the head office.
+            "INSERT INTO operlog(date,client,oper,obj,obj_id,note,token,SynChecked,isDeleted,domain) "
+            "SELECT date_format(t,'%Y-%m-%d %H:%i:%s'), concat('WS',seq%6), ELT(1+seq%3,'add','modify','delete'), "
+            "ELT(1+seq%4,'receipt','patient','patlog','booking'), ELT(1+seq%4,concat('R',1+seq%300000),"
+            "concat('P',seq%{pat}),concat('G',seq%840000),concat('A',1+seq%200000)), '', 0, t < DATE'{last}', 0, "
+            "ELT(1+seq%3,{br}) FROM (SELECT seq, DATE'{last}' - INTERVAL 364 DAY + INTERVAL (seq*63) div 2 SECOND AS t "
+            "FROM seq_1_to_1000000) u",
+        }},
+        {ChainYear::TextMessages, "SMS", {"notemsg"}, {
+            // The last hours' messages still queued, one in fifty of the rest failed.
+            "INSERT INTO notemsg(ID,Text,Number,Box,Date) SELECT concat('S',seq), '您好', '13800000000', "
+            "IF(seq>299700,'Send',IF(seq%50,'Sdok','Fail')), DATE'{last}' - INTERVAL 364 DAY + INTERVAL seq*105 SECOND "
+            "FROM seq_1_to_300000",
+        }},
+    };
+    return parts;
+}
+
+QString Placed(const char *statement, const ChainYear::Options &options)
+{
+    QStringList quoted;
+    for (const QString &branch : options.branches)
+        quoted << QLatin1Char('\'') + branch + QLatin1Char('\'');
+    return QString::fromUtf8(statement)
+        .replace(QLatin1String("{ytime}"), QLatin1String("concat(date_format({yday},'%Y-%m-%d'),' ',lpad(8+seq%12,2,'0'),"
+                                                         "':',lpad(seq%60,2,'0'),':00')"))
+        .replace(QLatin1String("{yday}"), QLatin1String("(DATE'{last}' - INTERVAL seq%365 DAY)"))
+        .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate))
+        .replace(QLatin1String("{patlast}"), QString::number(options.patients - 1))
+        .replace(QLatin1String("{pat}"), QString::number(options.patients))
+        .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+namespace ChainYear {
+
+QStringList Tables(unsigned parts)
+{
+    QStringList tables;
+    for (const YearPart &part : YearParts())
+        if (parts & part.part)
+            for (const char *table : part.tables)
+                tables << QString::fromUtf8(table);
+    return tables;
+}
+
+QStringList Owners(unsigned parts)
+{
+    QStringList owners;
+    for (const YearPart &part : YearParts())
+        if ((parts & part.part) && !owners.contains(QString::fromUtf8(part.owner)))
+            owners << QString::fromUtf8(part.owner);
+    return owners;
+}
+
+bool LoadOwners(unsigned parts)
+{
+    for (const QString &owner : Owners(parts)) {
+        if (!CTestBus::Instance().Load(CTestBus::ModulePath(owner.toUtf8().constData()))) {
+            std::printf("%s\n", qPrintable(CTestBus::Instance().LastError()));
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList Statements(unsigned parts, const Options &options)
+{
+    QStringList statements;
+    for (const YearPart &part : YearParts())
+        if (parts & part.part)
+            for (const char *statement : part.statements)
+                statements << Placed(statement, options);
+    return statements;
+}
+
+void UpgradeOnBus(IDbRecordset *, const char *table)
+{
+    int32_t version = 0;
+    BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
+}
+
+bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+{
+    for (const YearPart &part : YearParts()) {
+        if (!(parts & part.part))
+            continue;
+        QElapsedTimer timer;
+        timer.start();
+        QStringList statements;
+        for (const char *statement : part.statements)
+            statements << Placed(statement, options);
+        {
+            CRecordsetLease rs(&CTestBus::BusSend);
+            if (!rs) {
+                std::printf("no recordset from the database module\n");
+                return false;
+            }
+            for (const char *table : part.tables)
+                upgrade(rs.Get(), table);
+        }
+        for (const QString &statement : statements) {
+            if (!db.Exec(statement)) {
+                std::printf("filling %s failed: %s\n", part.tables.front(), qPrintable(db.LastError()));
+                return false;
+            }
+        }
+        std::printf("  %-12s %6.1f s\n", part.tables.back(), timer.elapsed() / 1000.0);
+    }
+    return true;
+}
+
+} // namespace ChainYear

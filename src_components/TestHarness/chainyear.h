@@ -1,0 +1,108 @@
+// The year of a busy chain that the benchmarks and the clinic day's slow-log
+// run fill their databases with: three branches, 60,000 patients (an option:
+// the record-number lookup is measured on more), 840,000 registrations over
+// three years, and one year of 300,000 receipts with 750,000 lines, 200,000
+// card operations of 20,000 cards, 300,000 discount uses, 600,000 revisits,
+// 73,000 lab orders with 292,000 steps, 300,000 pictures, 200,000
+// appointments, 280,000 treatment records, 1,000,000 operation-log rows and
+// 300,000 text messages. Every table is made by its module's own upgrade
+// steps, then filled set-based from the sequence engine (seq_1_to_N).
+//
+// Ids are the table's letter and a number, so rows of one table name the
+// rows of another: patient P<n> (n < patients, record number str1 = n
+// zero-padded to 8), receipt R<n> (n 1..300,000; its voided counter-receipt
+// V<n>) with lines D<n>, registration G<n>, card K<n> (code M<n>), card
+// operation O<n>, discount use U<n>, revisit of receipt R<n> (treatment_id),
+// lab order L<n> with steps W<n>, picture I<n>, appointment A<n>,
+// treatment record T<n>, text message S<n>. Staff: doctors D00..D39, nurses
+// N00..N19, cashiers C00..C15. A receipt, its lines, its card operation and
+// its revisits share the receipt's branch and day; a receipt's Client, a
+// registration's, an appointment's and a picture's patient are patients.
+// Days run up to Options::lastDay (the year is the 365 days ending there).
+//
+// A benchmark:
+//   auto db = BenchDatabase::Open(QStringLiteral("q8_bench_mine"));   // MySQL module on the test bus
+//   ChainYear::LoadOwners(ChainYear::Charges | ChainYear::Patients);  // the tables' modules, before
+//   ... its fakes, then CTestBus::Instance().RunHostInit();           // the host's start-up
+//   ChainYear::Fill(*db, ChainYear::Charges | ChainYear::Patients);
+// A benchmark that links a module's core instead of loading it leaves that
+// part out of LoadOwners and passes Fill an upgrade of its own, e.g.
+//   ChainYear::LoadOwners(ChainYear::Patients | ChainYear::Visits);
+//   ChainYear::Fill(*db, ChainYear::Charges | ChainYear::Patients | ChainYear::Visits, {},
+//                   [](IDbRecordset *rs, const char *t) {
+//                       if (!qstrcmp(t, "receipt") || !qstrcmp(t, "detail")) ChargeSchema::Upgrade(rs, t, 0);
+//                       else ChainYear::UpgradeOnBus(rs, t);
+//                   });
+// Options::branches names the three branches (a head office's own section
+// is '' too).
+// Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+
+class CTestDatabase;
+
+namespace ChainYear {
+
+enum Part : unsigned {
+    Patients = 1 << 0,      // patient
+    Visits = 1 << 1,        // patlog, three years
+    Charges = 1 << 2,       // receipt (with voids' counter-receipts), detail
+    Cards = 1 << 3,         // membercat, discount_item (empty), tessimorbase, tessimoroper, item_times
+    Revisits = 1 << 4,      // review
+    LabOrders = 1 << 5,     // task, task_work
+    Pictures = 1 << 6,      // picture
+    Bookings = 1 << 7,      // booking
+    Treatments = 1 << 8,    // treatment
+    OperationLog = 1 << 9,  // operlog
+    TextMessages = 1 << 10, // notemsg
+    All = (1 << 11) - 1,
+};
+
+constexpr int kReceipts = 300000;
+constexpr int kLines = 750000;
+constexpr int kVisitsPerYear = 280000;
+constexpr int kVisitYears = 3;
+constexpr int kCards = 20000;
+constexpr int kCardOperations = 200000;
+constexpr int kDiscountUses = 300000;
+constexpr int kRevisits = 600000;
+constexpr int kLabOrders = 73000;
+constexpr int kLabSteps = 4 * kLabOrders;
+constexpr int kPictures = 300000;
+constexpr int kBookings = 200000;
+constexpr int kTreatments = 280000;
+constexpr int kOperationLog = 1000000;
+constexpr int kTextMessages = 300000;
+constexpr int kDoctors = 40;
+
+struct Options {
+    QDate lastDay = QDate(2026, 12, 31);
+    int patients = 60000;
+    // Three branch ids; the first, '', is the section of the desk that
+    // measures or plays the day (a clinic's own rows).
+    QStringList branches = {QString(), QStringLiteral("B2"), QStringLiteral("B3")};
+};
+
+using Upgrade = std::function<void(IDbRecordset *, const char *table)>;
+
+// The tables of the parts, in the order they are filled.
+QStringList Tables(unsigned parts);
+// The modules owning them (for CTestBus::ModulePath).
+QStringList Owners(unsigned parts);
+// Loads the owners on the test bus; false, the reason printed, when one fails.
+bool LoadOwners(unsigned parts);
+// The filling statements, for a benchmark that runs them itself.
+QStringList Statements(unsigned parts, const Options &options = {});
+// Brings a table up from version 0 through PM_TABLE_UPGRADE on the test bus.
+void UpgradeOnBus(IDbRecordset *, const char *table);
+// Brings every table of the parts up and fills them, printing each table's
+// time; false, the server's error printed, at the first statement that fails.
+bool Fill(CTestDatabase &db, unsigned parts, const Options &options = {}, const Upgrade &upgrade = &UpgradeOnBus);
+
+} // namespace ChainYear
