@@ -48,7 +48,7 @@ protected:
     {
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 30);
-        ASSERT_EQ(Upgrade("patlog", 0), 9);
+        ASSERT_EQ(Upgrade("patlog", 0), 10);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

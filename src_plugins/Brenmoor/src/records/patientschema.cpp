@@ -218,6 +218,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // alone, and counts each new patient's own visits on the second.
             At(8, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS report_visits (start_patient, doctor, bOrigin, favorit, "
                    "patient), ADD KEY IF NOT EXISTS patient_section (patient, section)"}),
+            // The doctors who ever saw a patient (the report centre's doctor list), read from the key.
+            At(9, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS doctor_start (doctor, start_patient)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),
