@@ -349,3 +349,32 @@ TEST_F(BookingFormTest, Screenshot)
     Open();
     ASSERT_TRUE(form->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("booking-form.png")));
 }
+
+// Clicking a slot that holds another patient's appointment opens it: the
+// patient module makes that patient current and tells the open form before
+// the select returns. The opened appointment is then saved where it is.
+TEST_F(BookingFormTest, AnAppointmentOpenedFromAnOccupiedSlotIsSavedAfterThePatientChangeItCauses)
+{
+    bus.AddHandler(PM_VIEW_FIND, [this](intptr_t, intptr_t b) { *BusArgB<PM_VIEW_FIND>(b) = form.get(); });
+    bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) {
+        const QString id = QString::fromUtf8(BusArgA<PM_PATIENT_SELECT>(a));
+        selected << id;
+        current = {id, patientNames.value(id)};
+        module->OnPatientChanged();
+    });
+    module->Options().bSwitch = false;
+    Book("e1", "p2", "", "2026-03-02 08:30", "10:00");
+    Book("e2", "p2", "", "2026-03-02 09:00", "09:30");
+    Open();
+    Select(6, 6, 1);
+    const QString opened = form->Current().GetId();
+    ASSERT_EQ(opened, QStringLiteral("e2"));
+    EXPECT_EQ(selected.value(0), QStringLiteral("p2"));
+    EXPECT_EQ(PatientShown(), QStringLiteral("李四"));
+    form->OnSave();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.Rows("select id, begin, end, operator from booking order by id"),
+              (QList<QStringList>{{"e1", "2026-03-02 08:30:00", "2026-03-02 10:00:00", ""},
+                                  {"e2", "2026-03-02 09:00:00", "2026-03-02 09:30:00", "u1"}}));
+    EXPECT_EQ(form->Grid()->GetCellName(6, 1), QStringLiteral("e2,e1"));
+}
