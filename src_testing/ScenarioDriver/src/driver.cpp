@@ -80,7 +80,8 @@ QWidget *CDriver::mainWindow() const
 QWidget *CDriver::findView(const QString &title) const
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!WidgetShown(top))
+        // A message box takes its window's title but is never the view.
+        if (!WidgetShown(top) || qobject_cast<QMessageBox *>(top))
             continue;
         if (top->windowTitle().startsWith(title))
             return top;

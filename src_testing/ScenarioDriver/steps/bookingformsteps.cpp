@@ -28,8 +28,10 @@ const StepRegistrar bookInForm("book the current patient into a slot of 预约�
         d.clickLater(d.button(form, QStringLiteral("保 存")));
     });
     s.waitFor(QStringLiteral("the cell to name the patient"), [](CDriver &d) {
-        QWidget *grid = d.grids(d.findView(kForm)).first();
-        const QStringList texts = CDriver::rowTexts(grid, 4);
+        const QList<QWidget *> grids = d.grids(d.findView(kForm));
+        if (grids.isEmpty())
+            return false;
+        const QStringList texts = CDriver::rowTexts(grids.first(), 4);
         d.note(texts.join(QLatin1Char('|')));
         return texts.value(1).contains(QStringLiteral("阳娜"));
     });
