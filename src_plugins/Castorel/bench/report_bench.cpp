@@ -196,6 +196,8 @@ int MeasureReports()
     if (!db)
         return BenchDatabase::NoDatabase();
     CTestBus &bus = CTestBus::Instance();
+    // The modules' widgets go while the application still stands.
+    const std::unique_ptr<CTestBus, void (*)(CTestBus *)> unload(&bus, [](CTestBus *b) { b->Exit(); });
     static CTestFakes fakes;
     fakes.holdsEveryRight = true;
     fakes.staffNamePrefix = QStringLiteral("医生");
