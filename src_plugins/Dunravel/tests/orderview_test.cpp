@@ -71,10 +71,19 @@ TEST_F(OrderViewTest, ATypedFeeReplacesTheShownOneAndOutlivesTheQuantity)
     ASSERT_EQ(fee->text(), QStringLiteral("300.00"));
     QTest::mouseClick(fee, Qt::LeftButton, Qt::NoModifier, QPoint(fee->width() - 4, fee->height() / 2));
     QTest::keyClicks(fee, QStringLiteral("450"));
-    EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    QTest::keyClicks(fee, QStringLiteral(",-x"));
+    EXPECT_EQ(fee->text(), QStringLiteral("450")) << "a separator, sign or letter is refused at the field";
+    QTest::keyClicks(Edit(2194), QStringLiteral(".x"));
+    EXPECT_EQ(Edit(2194)->text(), QStringLiteral("1"));
     view->ToothPicker()->ConvertPos(1, 2);
     EXPECT_EQ(Edit(2194)->text(), QStringLiteral("2"));
     EXPECT_EQ(fee->text(), QStringLiteral("450"));
+    // A fee that is no amount, however it got there, is asked for again, not stored as 0.
+    fee->setText(QStringLiteral("4五0"));
+    view->SaveOrder();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请输入正确的金额！")});
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    fee->setText(QStringLiteral("450"));
     view->SaveOrder();
     EXPECT_EQ(db.Value("select concat_ws(' ',quantity,cost) from task"), QStringLiteral("2 450.00"));
     view->NewOrder();

@@ -9,6 +9,7 @@
 #include "taskworkrecord.h"
 #include "ordernotice.h"
 
+#include "amountvalidator.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
@@ -226,6 +227,8 @@ void CFormTaskInfo::Connect()
         connect(static_cast<QLineEdit *>(Control(id)), &QLineEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     connect(static_cast<QLineEdit *>(Control(2192)), &QLineEdit::textEdited, this, [this] { m_feeTyped = true; });
     Control(2192)->installEventFilter(this);
+    CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2192)), AmountRule::Payment());
+    CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2194)), AmountRule::Quantity());
     for (int id : {2193, 2197})
         connect(static_cast<QPlainTextEdit *>(Control(id)), &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     for (int id : {2003, 2005, 2004})
@@ -614,7 +617,7 @@ void CFormTaskInfo::ShowFee()
     // as typed; otherwise the catalogue's prices make it.
     RecalcFee();
     const double stored = m_order.GetCost();
-    if (stored != 0 && std::abs(stored - fee->text().toDouble()) >= 0.005) {
+    if (stored != 0 && std::abs(stored - ParseAmount(fee->text()).value_or(0)) >= 0.005) {
         ShowFeeAmount(stored);
         m_feeTyped = true;
     }

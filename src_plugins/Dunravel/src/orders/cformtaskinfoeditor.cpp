@@ -223,12 +223,17 @@ void CFormTaskInfo::SaveOrder()
 {
     if (!CheckChoices())
         return;
+    const std::optional<double> fee = ParseAmount(EditorText(Control(2192)).trimmed());
+    if (!fee) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        return;
+    }
     TakeEditorFields();
     const bool wasNew = m_order.GetId().isEmpty();
     OrderStore::SaveRequest request;
     request.autoNumber = wasNew && TaskSettings().bAutoNumber;
     request.writeFee = CheckRight(m_busSend, kEditorRightFee, false);
-    request.fee = EditorText(Control(2192)).trimmed().toDouble();
+    request.fee = *fee;
     request.numberRule = TaskSettings().nCustomNumber;
     request.proposedNumber = m_proposedNumber;
     request.now = HostNow(m_busSend);
