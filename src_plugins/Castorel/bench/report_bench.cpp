@@ -11,7 +11,11 @@
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ReportBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh). Filling takes some minutes
-// on the test server's 64 MB buffer pool.
+// on the test server's 64 MB buffer pool; with --keep the database is left
+// in place and a later --keep run measures it again without filling, e.g.
+// after restarting the server with another buffer pool (create the database
+// q8_bench_reports by hand before the first such run). Report names as
+// arguments time those alone.
 #include "baseview.h"
 #include "collectbooking.h"
 #include "collectnewpatient.h"
@@ -90,6 +94,9 @@ struct CachedPatient {
     QString name, number, mobile;
 };
 QHash<QByteArray, CachedPatient> g_cachedPatients;
+// "收费统计表" is timed once more with a payment method beyond its six fixed columns on.
+bool g_medicalCardOn = false;
+PAY_METHOD g_medicalCard{1, QStringLiteral("医保卡"), QStringLiteral("fact_ybcard"), 53, QStringLiteral("ybcardnote"), true};
 
 void ReportBus(int id, intptr_t a, intptr_t b)
 {
@@ -110,6 +117,13 @@ void ReportBus(int id, intptr_t a, intptr_t b)
             categories->push_back({QString::number(i), QStringLiteral("大类%1").arg(i)});
         return;
     }
+    case PM_CHARGE_LIST_PAYMENT_METHODS:
+        if (g_medicalCardOn) {
+            reinterpret_cast<PAY_METHOD_LIST *>(b)->push_back(&g_medicalCard);
+            return;
+        }
+        CTestBus::BusSend(id, a, b);
+        return;
     default: CTestBus::BusSend(id, a, b);
     }
 }
@@ -143,11 +157,12 @@ struct ReportEntry {
     const char *name;
     std::function<std::unique_ptr<CBaseView>()> make;
     bool list;
+    bool medicalCard;
 };
 
-template <class View> ReportEntry Entry(const char *name, bool list = false)
+template <class View> ReportEntry Entry(const char *name, bool list = false, bool medicalCard = false)
 {
-    return {name, [] { return std::unique_ptr<CBaseView>(new View); }, list};
+    return {name, [] { return std::unique_ptr<CBaseView>(new View); }, list, medicalCard};
 }
 
 // The view filled for the year and kind; its data rows.
@@ -158,6 +173,7 @@ int FillView(const ReportEntry &report, int kind)
     filter.end = QDate(2025, 12, 31);
     filter.allDoctors = true;
     filter.kind = kind;
+    g_medicalCardOn = report.medicalCard;
     std::unique_ptr<CBaseView> view = report.make();
     view->SetFilter(filter);
     view->InitialUpdate();
@@ -190,9 +206,10 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
                 client.ms, client.ran ? "" : " FAILED", viewMs <= kReportAimMs ? "met" : "MISSED");
 }
 
-int MeasureReports()
+// keep: see the file's head; names: the reports to time, every one when empty.
+int MeasureReports(bool keep, const QStringList &names)
 {
-    std::unique_ptr<CTestDatabase> db = BenchDatabase::Open(QStringLiteral("q8_bench_reports"));
+    std::unique_ptr<CTestDatabase> db = BenchDatabase::Open(QStringLiteral("q8_bench_reports"), keep);
     if (!db)
         return BenchDatabase::NoDatabase();
     CTestBus &bus = CTestBus::Instance();
@@ -212,27 +229,37 @@ int MeasureReports()
     QStringList fill;
     for (const char *statement : kReportRows)
         fill << QString::fromUtf8(statement);
-    std::printf("filling two years...\n");
+    // A kept database that holds the two years is measured as it is.
+    const bool filled = keep && db->Value(QStringLiteral("select count(*) from repayment")).toInt() > 0;
     QElapsedTimer timer;
     timer.start();
-    if (!BenchDatabase::Fill(*db, &UpgradeReportTable, {"patient", "patlog", "booking", "receipt", "detail", "repayment"},
-                             fill)
-        || !LoadThePatients(*db))
+    if (!filled) {
+        std::printf("filling two years...\n");
+        if (!BenchDatabase::Fill(*db, &UpgradeReportTable,
+                                 {"patient", "patlog", "booking", "receipt", "detail", "repayment"}, fill))
+            return 1;
+    }
+    if (!LoadThePatients(*db))
         return 1;
-    std::printf("filled in %.0f s; %lld patients cached\n", timer.elapsed() / 1000.0,
+    std::printf("%s in %.0f s; %lld patients cached\n", filled ? "kept" : "filled", timer.elapsed() / 1000.0,
                 static_cast<long long>(g_cachedPatients.size()));
+    std::printf("buffer pool %s MB\n",
+                qPrintable(QString::number(db->Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong() >> 20)));
     CBaseView::SetModuleBus(&ReportBus);
 
     const ReportEntry reports[] = {
         Entry<CReportPatlog>("初复诊统计表"),        Entry<CReportNewPatient>("新病人统计表"),
         Entry<CReportAppointDoctor>("初诊点诊统计表"), Entry<CReportBooking>("预约统计表"),
         Entry<CReportMultiple>("综合统计表"),        Entry<CReportPatlogTime>("就诊时段统计表"),
-        Entry<CReportCharge>("收费统计表"),          Entry<CReportCategory>("收费大类统计表"),
+        Entry<CReportCharge>("收费统计表"),          Entry<CReportCharge>("收费统计表+医保卡", false, true),
+        Entry<CReportCategory>("收费大类统计表"),
         Entry<CCollectBooking>("预约未到表", true),  Entry<CCollectNewPatient>("新病人来源表", true),
         Entry<CCollectNoFee>("初诊无消费表", true),
     };
     std::printf("the year 2025, every doctor; aim %.0f ms\n", kReportAimMs);
     for (const ReportEntry &report : reports) {
+        if (!names.isEmpty() && !names.contains(QString::fromUtf8(report.name)))
+            continue;
         if (report.list) {
             TimeReport(*db, report, ReportFilter::kByDay);
             continue;
@@ -247,5 +274,13 @@ int MeasureReports()
 
 int main(int argc, char **argv)
 {
-    return BenchDatabase::Run(argc, argv, &MeasureReports);
+    bool keep = false;
+    QStringList names;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            names << QString::fromLocal8Bit(argv[i]);
+    }
+    return BenchDatabase::Run(argc, argv, [&] { return MeasureReports(keep, names); });
 }

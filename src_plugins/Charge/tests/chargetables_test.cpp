@@ -80,14 +80,15 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 44), 44);
-    EXPECT_EQ(Upgrade("detail", 26), 26);
+    EXPECT_EQ(Upgrade("receipt", 45), 45);
+    EXPECT_EQ(Upgrade("detail", 27), 27);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
                        "table_name IN ('receipt','detail','tp_detail','repayment','charge_total') AND index_name<>'PRIMARY'")
                   .toStdString(),
-              QStringLiteral("charge_total.client.client,detail.figures.receipt,detail.figures.category,detail.figures.name,"
+              QStringLiteral("charge_total.client.client,detail.category_sums.receipt,detail.category_sums.category,"
+                             "detail.category_sums.discount_fee,detail.category_sums.fact_pay,detail.figures.receipt,detail.figures.category,detail.figures.name,"
                              "detail.figures.finance2,detail.figures.quantity,detail.figures.fact_pay,"
                              "detail.figures.discount_fee,detail.figures.price,detail.item_receipt.name,detail.item_receipt.receipt,"
                              "detail.owing.receipt,detail.owing.discount_fee,detail.owing.fact_pay,detail.owing.debt,"
@@ -103,7 +104,13 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.report_days.original,receipt.report_days.Server,"
                              "receipt.report_days.fee_need,receipt.report_days.fee_fact,receipt.report_days.payBefore,"
                              "receipt.report_days.fact_cash,receipt.report_days.fact_creditcard,"
-                             "receipt.report_days.fact_card,receipt.server_time.Server,"
+                             "receipt.report_days.fact_card,receipt.report_methods.date,receipt.report_methods.iscancel,"
+                             "receipt.report_methods.Server,receipt.report_methods.fact_ybcard,"
+                             "receipt.report_methods.fact_gift,receipt.report_methods.other1,receipt.report_methods.other2,"
+                             "receipt.report_methods.other3,receipt.report_methods.other4,receipt.report_methods.other5,"
+                             "receipt.report_servers.date,receipt.report_servers.iscancel,receipt.report_servers.original,"
+                             "receipt.report_servers.Server,receipt.report_servers.fee_need,receipt.report_servers.fee_fact,"
+                             "receipt.server_time.Server,"
                              "receipt.server_time.oper_time,receipt.time_staff.oper_time,receipt.time_staff.Server,"
                              "receipt.time_staff.section,receipt.time_staff.iscancel,receipt.time_staff.ispayed,"
                              "receipt.time_staff.original,receipt.time_staff.fee_fact,repayment.detail.detail,"
@@ -119,7 +126,7 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 44);
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 45);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");

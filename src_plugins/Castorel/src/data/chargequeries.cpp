@@ -13,9 +13,11 @@ QString ChargeRowKey(int kind)
 
 } // namespace
 
-QString ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition, const QString &doctorCondition)
+QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition,
+                          const QString &doctorCondition)
 {
-    // Result name and column; the first six are on the receipts' report key.
+    // Result name and column; the first six are on the receipts' report key, the payment
+    // methods a clinic switches on on a key of their own: a year is read from keys either way.
     static const QList<QPair<QString, QString>> kReceiptAmounts = {
         {QStringLiteral("fee_need"), QStringLiteral("fee_need")},     {QStringLiteral("payBefore"), QStringLiteral("payBefore")},
         {QStringLiteral("fee_fact"), QStringLiteral("fee_fact")},     {QStringLiteral("cash"), QStringLiteral("fact_cash")},
@@ -24,12 +26,17 @@ QString ReceiptTotals(int kind, const QStringList &amounts, const QString &dateC
         {QStringLiteral("other1"), QStringLiteral("other1")},         {QStringLiteral("other2"), QStringLiteral("other2")},
         {QStringLiteral("other3"), QStringLiteral("other3")},         {QStringLiteral("other4"), QStringLiteral("other4")},
         {QStringLiteral("other5"), QStringLiteral("other5")}};
-    QString sums;
-    for (const auto &[name, column] : kReceiptAmounts)
-        if (amounts.contains(name))
-            sums += QStringLiteral(", sum(%1) as %2").arg(column, name);
-    return QStringLiteral("select %1%2 from receipt where iscancel = 0 and %3 and %4 group by %1 order by %1")
-        .arg(ChargeRowKey(kind), sums, dateCondition, doctorCondition);
+    constexpr int kOnReportKey = 6;
+    QString sums[2];
+    for (int i = 0; i < kReceiptAmounts.size(); ++i)
+        if (const auto &[name, column] = kReceiptAmounts[i]; amounts.contains(name))
+            sums[i < kOnReportKey ? 0 : 1] += QStringLiteral(", sum(%1) as %2").arg(column, name);
+    QStringList statements;
+    for (const QString &sum : sums)
+        if (!sum.isEmpty() || statements.isEmpty())
+            statements << QStringLiteral("select %1%2 from receipt where iscancel = 0 and %3 and %4 group by %1 order by %1")
+                              .arg(ChargeRowKey(kind), sum, dateCondition, doctorCondition);
+    return statements;
 }
 
 namespace {
@@ -37,7 +44,9 @@ namespace {
 QString ItemTotals(int kind, const QString &amount, const QString &table, const QString &dateCondition,
                    const QString &doctorCondition)
 {
-    return QStringLiteral("select %1, sum(%2) as sum, category from receipt, %3 where receipt.id = %3.receipt and "
+    // The receipts of the range first, from a key, and their items through the item table's key
+    // on receipt: driven from the few repayments instead, each would read its receipt's row.
+    return QStringLiteral("select straight_join %1, sum(%2) as sum, category from receipt, %3 where receipt.id = %3.receipt and "
                           "iscancel=0 and original='' and %4 and %5 group by %1, category order by %1")
         .arg(ChargeRowKey(kind), amount, table, dateCondition, doctorCondition);
 }

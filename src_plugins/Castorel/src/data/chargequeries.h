@@ -10,8 +10,9 @@ namespace ChargeQueries {
 
 // Sums of the valid receipts per server (kind 1) or per day, those of amounts
 // only (the columns a report shows) among fee_need, payBefore, fee_fact,
-// cash, bank, card, fact_ybcard, fact_gift, other1 to other5.
-QString ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition, const QString &doctorCondition);
+// cash, bank, card, fact_ybcard, fact_gift, other1 to other5: one statement
+// for the six fixed ones, a second for the payment methods when any is asked.
+QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition, const QString &doctorCondition);
 
 // Per server or day and category: the charged items of the valid ordinary
 // receipts (no original), summed as paid (fact_pay) or as discounted

@@ -3,25 +3,15 @@
 
 namespace NewPatientQueries {
 
+// Each patient's history through the keys on (patient, section) and (Client, ...)
+// in one pass: a year of a chain has tens of thousands of new patients, which
+// grouping a join of them would gather in a temporary table.
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition)
 {
-    return QStringLiteral("select id,howKnow,start_patient,name,sex,first_doctor from patient where section='' and %1 and %2")
-        .arg(dateCondition, doctorCondition);
-}
-
-// The new patients are joined again rather than listed by id: a year of a
-// chain has tens of thousands of them, too many for an IN list.
-QString VisitCounts(const QString &dateCondition, const QString &doctorCondition)
-{
-    return QStringLiteral("select l.patient as patient, count(*) as sum from patient p join patlog l on l.patient=p.id"
-                          " where p.section='' and %1 and %2 and l.section='' group by l.patient")
-        .arg(dateCondition, doctorCondition);
-}
-
-QString Receivables(const QString &dateCondition, const QString &doctorCondition)
-{
-    return QStringLiteral("select r.Client as Client, sum(r.fee_need) as sum from patient p join receipt r on r.Client=p.id"
-                          " where p.section='' and %1 and %2 and r.iscancel = 0 and r.section='' group by r.Client")
+    return QStringLiteral("select p.id,p.howKnow,p.start_patient,p.name,p.sex,p.first_doctor,"
+                          "(select count(*) from patlog l where l.patient=p.id and l.section='') as visits,"
+                          "(select sum(r.fee_need) from receipt r where r.Client=p.id and r.iscancel = 0 and "
+                          "r.section='') as amount from patient p where p.section='' and %1 and %2")
         .arg(dateCondition, doctorCondition);
 }
 

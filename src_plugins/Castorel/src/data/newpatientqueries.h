@@ -9,13 +9,10 @@
 namespace NewPatientQueries {
 
 // Patients whose file was opened in the range (the columns the list shows),
-// in no order.
+// in no order, each with visits: its visits, and amount: the receivable of
+// its valid receipts (NULL for none), both all time; the conditions name the
+// patient's columns start_patient and first_doctor.
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition);
-// patient, sum: visits of each patient NewPatients lists, all time; the
-// conditions name the patient's columns as p.start_patient, p.first_doctor.
-QString VisitCounts(const QString &dateCondition, const QString &doctorCondition);
-// Client, sum: receivable of each such patient's valid receipts, all time.
-QString Receivables(const QString &dateCondition, const QString &doctorCondition);
 // patient, doctor, start_patient of the first visits of the range without a
 // valid receipt of their day under a doctor of serverCondition, by time; the
 // conditions name l.start_patient, l.doctor and r.Server.

@@ -1,14 +1,17 @@
 #include "collectnewpatient.h"
 
 #include "gridctrl.h"
+#include "gridrowlook.h"
 #include "newpatientqueries.h"
 #include "recordsetlease.h"
 #include "workername.h"
 
 #include <algorithm>
+#include <memory>
 
 struct NewPatientRow {
-    QString id, howKnow, startPatient, name, sex, firstDoctor;
+    QString id, howKnow, startPatient, name, sex, firstDoctor, visits;
+    double amount;
 };
 
 namespace {
@@ -56,8 +59,8 @@ void CCollectNewPatient::Fill()
     if (!rs)
         return;
     Grid()->DeleteNonFixedRows();
-    const int found = rs.Query(NewPatientQueries::NewPatients(BuildDateCondition(QStringLiteral("start_patient"), 1),
-                                                              BuildDoctorCondition(QStringLiteral("first_doctor"))));
+    const int found = rs.Query(NewPatientQueries::NewPatients(BuildDateCondition(QStringLiteral("p.start_patient"), 1),
+                                                              BuildDoctorCondition(QStringLiteral("p.first_doctor"))));
     if (found < 0) {
         Grid()->Refresh();
         return;
@@ -66,77 +69,56 @@ void CCollectNewPatient::Fill()
     patients.reserve(found);
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
         patients.append({rs.Field("id"), rs.Field("howKnow"), rs.Field("start_patient"), rs.Field("name"),
-                         rs.Field("sex"), rs.Field("first_doctor")});
-    std::stable_sort(patients.begin(), patients.end(), &ListedBefore);
-    QString source;
-    for (const NewPatientRow &patient : patients) {
-        // Sources come in descending order, so an empty one is the last group.
-        if (patient.howKnow != source) {
-            if (!source.isEmpty())
-                AddSummaryRow(kSubtotalRowName);
-            source = patient.howKnow;
-        }
-        AddPatientRow(patient);
-    }
-    AddSummaryRow(kSubtotalRowName);
-    AddHistory(rs);
+                         rs.Field("sex"), rs.Field("first_doctor"), rs.Field("visits"), rs.Field("amount").toDouble()});
     rs = CRecordsetLease();
-    WriteSums();
+    std::stable_sort(patients.begin(), patients.end(), &ListedBefore);
+    WriteRows(patients);
     Grid()->Refresh();
 }
 
-void CCollectNewPatient::AddPatientRow(const NewPatientRow &patient)
+// A year of a chain lists tens of thousands of patients: the rows are made at
+// once and kept packed, a cell object made only for the cells touched.
+void CCollectNewPatient::WriteRows(const QList<NewPatientRow> &patients)
 {
-    const QString &id = patient.id;
-    const int row = AppendRow({patient.howKnow, patient.startPatient, patient.name, PatientNumber(id), patient.sex,
-                               PatientMobile(id), GetWorkerName(ModuleBus(), patient.firstDoctor)});
-    Grid()->SetCellName(row, 0, id);
-    m_rowOfPatient.insert(id, row);
+    int subtotals = 0;
+    for (int i = 0; i < patients.size(); ++i)
+        subtotals += i == 0 || patients[i].howKnow != patients[i - 1].howKnow;
+    CGridCtrl *grid = Grid();
+    const int first = grid->GetRowCount();
+    grid->SetRowCount(first + int(patients.size()) + std::max(subtotals, 1) + 1);
+    auto look = std::make_shared<CGridRowLook>();
+    look->Cell(kNewPatientAmount).SetFormat(kAmountCellFormat);
+    QHash<QString, QString> doctorNames;
+    QStringList names(kNewPatientAmount + 1);
+    int row = first;
+    double subtotal = 0;
+    double total = 0;
+    for (int i = 0; i < patients.size(); ++i) {
+        const NewPatientRow &patient = patients[i];
+        // Sources come in descending order, so an empty one is the last group.
+        if (i > 0 && patient.howKnow != patients[i - 1].howKnow) {
+            WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));
+            subtotal = 0;
+        }
+        if (!doctorNames.contains(patient.firstDoctor))
+            doctorNames.insert(patient.firstDoctor, GetWorkerName(ModuleBus(), patient.firstDoctor));
+        subtotal += patient.amount;
+        total += patient.amount;
+        names[0] = patient.id;
+        grid->SetPackedRow(row++,
+                           {patient.howKnow, patient.startPatient, patient.name, PatientNumber(patient.id), patient.sex,
+                            PatientMobile(patient.id), doctorNames.value(patient.firstDoctor), patient.visits, QString::asprintf("￥%.2f", patient.amount)},
+                           names, look);
+    }
+    WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));
+    WriteSummaryRow(row, QString(), QString::asprintf("消费合计：￥%.2f", total));
 }
 
-int CCollectNewPatient::AddSummaryRow(const QString &name)
+void CCollectNewPatient::WriteSummaryRow(int row, const QString &name, const QString &text)
 {
     CGridCtrl *grid = Grid();
-    const int row = grid->InsertRow(QString());
     grid->SetCellName(row, 0, name);
     grid->SetCellCombine(row, 0, 0, kNewPatientAmount);
     grid->SetItemFormat(row, 0, kAmountCellFormat);
-    return row;
-}
-
-void CCollectNewPatient::AddHistory(CRecordsetLease &rs)
-{
-    const QString dates = BuildDateCondition(QStringLiteral("p.start_patient"), 1);
-    const QString doctors = BuildDoctorCondition(QStringLiteral("p.first_doctor"));
-    int found = rs.Query(NewPatientQueries::VisitCounts(dates, doctors));
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
-        if (const int row = m_rowOfPatient.value(rs.Field("patient"), -1); row >= 0)
-            Grid()->SetItemText(row, kNewPatientVisits, rs.Field("sum"));
-    found = rs.Query(NewPatientQueries::Receivables(dates, doctors));
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
-        if (const int row = m_rowOfPatient.value(rs.Field("Client"), -1); row >= 0)
-            m_amountOfRow[row] = rs.Field("sum").toDouble();
-}
-
-void CCollectNewPatient::WriteSums()
-{
-    CGridCtrl *grid = Grid();
-    double subtotal = 0;
-    double total = 0;
-    for (int row = FirstDataRow(); row < grid->GetRowCount(); ++row) {
-        if (grid->GetCellName(row, 0) == kSubtotalRowName) {
-            grid->SetItemText(row, 0, QString::asprintf("消费小计：￥%.2f", subtotal));
-            subtotal = 0;
-            continue;
-        }
-        const double amount = m_amountOfRow.value(row, 0.0);
-        subtotal += amount;
-        total += amount;
-        if (grid->GetItemText(row, kNewPatientVisits).isEmpty())
-            grid->SetItemText(row, kNewPatientVisits, QStringLiteral("0"));
-        grid->SetItemText(row, kNewPatientAmount, QString::asprintf("￥%.2f", amount));
-        grid->SetItemFormat(row, kNewPatientAmount, kAmountCellFormat);
-    }
-    const int totalRow = AddSummaryRow(QString());
-    grid->SetItemText(totalRow, 0, QString::asprintf("消费合计：￥%.2f", total));
+    grid->SetItemText(row, 0, text);
 }

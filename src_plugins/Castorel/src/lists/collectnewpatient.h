@@ -5,9 +5,8 @@
 
 #include "listreport.h"
 
-#include <QHash>
+#include <QList>
 
-class CRecordsetLease;
 struct NewPatientRow;
 
 class CCollectNewPatient : public CListReport {
@@ -20,12 +19,7 @@ protected:
 
 private:
     void Fill();
-    void AddPatientRow(const NewPatientRow &patient);
+    void WriteRows(const QList<NewPatientRow> &patients);
     // A row of cells 0 to 8 combined, right-aligned, named name.
-    int AddSummaryRow(const QString &name);
-    void AddHistory(CRecordsetLease &rs);
-    void WriteSums();
-
-    QHash<QString, int> m_rowOfPatient;
-    QHash<int, double> m_amountOfRow;
+    void WriteSummaryRow(int row, const QString &name, const QString &text);
 };

@@ -57,12 +57,17 @@ void CReportCharge::Fill()
         amounts << Grid()->GetCellName(0, col);
         fields << amounts.last().toUtf8();
     }
-    const int found = rs.Query(ChargeQueries::ReceiptTotals(GetKind(), amounts, BuildDateCondition(QStringLiteral("date"), 1),
-                                                            BuildDoctorCondition(QStringLiteral("Server"))));
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
-        const int row = RowOfRecord(rows, rs);
-        for (int col = 1; col <= lastCol; ++col)
-            rows.AddAmount(row, col, rs.Field(fields[col - 1].constData()).toDouble());
+    const QStringList statements = ChargeQueries::ReceiptTotals(
+        GetKind(), amounts, BuildDateCondition(QStringLiteral("date"), 1), BuildDoctorCondition(QStringLiteral("Server")));
+    for (const QString &statement : statements) {
+        const int found = rs.Query(statement);
+        for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
+            const int row = RowOfRecord(rows, rs);
+            // A statement answers some of the columns; the others come back "".
+            for (int col = 1; col <= lastCol; ++col)
+                if (const QString amount = rs.Field(fields[col - 1].constData()); !amount.isEmpty())
+                    rows.AddAmount(row, col, amount.toDouble());
+        }
     }
     rs = CRecordsetLease();
     FinishAmounts();

@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 43, {
+        {"receipt", 44, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -108,8 +108,12 @@ const CUpgradeSteps &Steps()
             // A CHAR column of utf8mb4 takes its full length in every key that holds it; as
             // VARCHAR the keys the statistics read over a year are a third of the size.
             At(43, {"ALTER TABLE receipt MODIFY id varchar(32) NOT NULL default '', MODIFY Client varchar(32) NOT NULL default '', MODIFY Server varchar(32) NOT NULL default '', MODIFY date varchar(8) default '', MODIFY Receiver varchar(32) NOT NULL default '', MODIFY Business varchar(32) NOT NULL default '', MODIFY fid varchar(20) default '', MODIFY oper_time varchar(20) default '', MODIFY fid2 varchar(20) default '', MODIFY assist_server varchar(32) NOT NULL default '', MODIFY section varchar(32) NOT NULL default '', MODIFY original varchar(32) NOT NULL default '', MODIFY banknote varchar(30) NOT NULL default '', MODIFY ybcardnote varchar(30) NOT NULL default '', MODIFY giftnote varchar(30) NOT NULL default '', MODIFY other1note varchar(30) NOT NULL default '', MODIFY other2note varchar(30) NOT NULL default '', MODIFY other3note varchar(30) NOT NULL default '', MODIFY other4note varchar(30) NOT NULL default '', MODIFY other5note varchar(30) NOT NULL default '', MODIFY original2 varchar(32) NOT NULL default ''"}),
+            // The report centre sums a range's payment methods beyond its six fixed columns on the first key
+            // alone; it sums the receivable and takings per doctor and finds the lines of the ordinary
+            // receipts on the second, a third the size of report_days.
+            At(44, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS report_methods (date, iscancel, Server, fact_ybcard, fact_gift, other1, other2, other3, other4, other5), ADD KEY IF NOT EXISTS report_servers (date, iscancel, original, Server, fee_need, fee_fact)"}),
         }},
-        {"detail", 25, {
+        {"detail", 26, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -139,6 +143,8 @@ const CUpgradeSteps &Steps()
             At(24, {"ALTER TABLE detail ADD KEY item_receipt (name, receipt)"}),
             // As for the receipts: the lines' keys, read whole for a year, shrink to a third.
             At(25, {"ALTER TABLE detail MODIFY id varchar(32) NOT NULL default '', MODIFY receipt varchar(32) NOT NULL default '', MODIFY category varchar(32) NOT NULL default '', MODIFY name varchar(100) default '', MODIFY unit varchar(10) default '', MODIFY description varchar(100) default '', MODIFY No varchar(20) default '', MODIFY section varchar(32) NOT NULL default '', MODIFY alias varchar(100) NOT NULL default '', MODIFY finance varchar(32) NOT NULL default '', MODIFY finance2 varchar(32) NOT NULL default '', MODIFY stdid varchar(32) NOT NULL default '', MODIFY inputdate varchar(20) NOT NULL default ''"}),
+            // The report centre sums a year's lines per category on this key alone, two thirds of figures.
+            At(26, {"ALTER TABLE detail ADD KEY IF NOT EXISTS category_sums (receipt, category, discount_fee, fact_pay)"}),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
