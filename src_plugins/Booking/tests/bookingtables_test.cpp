@@ -42,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 17}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 18}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -68,7 +68,7 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 18), 18);
+    EXPECT_EQ(Upgrade("booking", 19), 19);
     EXPECT_EQ(Upgrade("other", 3), 3);
 }
 
@@ -79,6 +79,11 @@ TEST_F(BookingTables, LookupColumnsAreKeyed)
                                {"booking", 17, "patient_date", "patient,date"},
                                {"booking", 17, "date", "date"}};
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
+    // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT s.column_name) FROM information_schema.statistics s JOIN "
+                       "information_schema.columns c USING (table_schema, table_name, column_name) WHERE "
+                       "s.table_schema=DATABASE() AND s.table_name='booking' AND c.data_type='char'"),
+              QString());
 }
 
 TEST_F(BookingTables, UpgradeWritesRecentTimesFromTheOldColumns)

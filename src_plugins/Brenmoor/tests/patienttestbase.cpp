@@ -89,8 +89,8 @@ void PatientTestBase::StartModules()
 void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &patients)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 30);
-    ASSERT_EQ(Upgrade("patlog", 0), 10);
+    ASSERT_EQ(Upgrade("patient", 0), 31);
+    ASSERT_EQ(Upgrade("patlog", 0), 11);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

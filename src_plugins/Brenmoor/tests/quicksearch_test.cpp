@@ -148,8 +148,8 @@ protected:
 TEST_F(QuickLookupStartTest, CacheLoadsAfterTheTableUpgrade)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 30);
-    ASSERT_EQ(Upgrade("patlog", 0), 10);
+    ASSERT_EQ(Upgrade("patient", 0), 31);
+    ASSERT_EQ(Upgrade("patlog", 0), 11);
     AddPatient({PatientId(1), "王五", "ww", "000001", "", "13900000001"});
     bus.Send(PM_HOST_START);
     EXPECT_EQ(CachedMobile(PatientId(1)), "13900000001");

@@ -47,8 +47,8 @@ protected:
     void Start(const QList<Row> &rows, bool searchFirst = false)
     {
         StartModules();
-        ASSERT_EQ(Upgrade("patient", 0), 30);
-        ASSERT_EQ(Upgrade("patlog", 0), 10);
+        ASSERT_EQ(Upgrade("patient", 0), 31);
+        ASSERT_EQ(Upgrade("patlog", 0), 11);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

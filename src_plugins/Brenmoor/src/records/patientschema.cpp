@@ -196,6 +196,13 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(28, {"ALTER TABLE patient ADD KEY IF NOT EXISTS recent (section, last_date)"}),
             // A new patient's name checked against those on file; a picture's owner found by name.
             At(29, {"ALTER TABLE patient ADD KEY IF NOT EXISTS name (name)"}),
+            // A CHAR column of utf8mb4 takes its full length in every key that holds it; as VARCHAR the
+            // keys the report centre reads over a year (created_doctor above all) are a fifth of the size.
+            At(30, {"ALTER TABLE patient MODIFY id varchar(32) NOT NULL default '', MODIFY name varchar(30) default '', "
+                    "MODIFY sex varchar(2) default '', MODIFY last_date varchar(8) default '', MODIFY first_doctor "
+                    "varchar(32) NOT NULL default '', MODIFY str1 varchar(60) default '', MODIFY howKnow varchar(100) "
+                    "default '', MODIFY start_patient varchar(19) default '', MODIFY assist_doctor varchar(32) NOT NULL "
+                    "default '', MODIFY section varchar(32) NOT NULL default ''"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -220,6 +227,11 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                    "patient), ADD KEY IF NOT EXISTS patient_section (patient, section)"}),
             // The doctors who ever saw a patient (the report centre's doctor list), read from the key.
             At(9, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS doctor_start (doctor, start_patient)"}),
+            // As for the patients: the visits' keys, read for a year, shrink to a third.
+            At(10, {"ALTER TABLE patlog MODIFY id varchar(32) NOT NULL default '', MODIFY patient varchar(32) NOT NULL "
+                    "default '', MODIFY doctor varchar(32) NOT NULL default '', MODIFY section varchar(32) NOT NULL "
+                    "default '', MODIFY favorit varchar(32) NOT NULL default '', MODIFY start_patient varchar(19) NOT "
+                    "NULL default ''"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),
