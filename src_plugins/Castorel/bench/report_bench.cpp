@@ -4,7 +4,8 @@
 // 1,200,000 lines and 30,000 repayments; 40 doctors, every row the chain's
 // own (section ''). The tables are made by their modules' upgrade steps, so
 // they carry the keys an installation has. Each report runs by doctor, by
-// day and by month (the lists once): the rows shown and the view's time
+// day and by month (the lists once; "收费统计表" once more with 医保卡, a
+// payment method beyond its six fixed columns, on): the rows shown and the view's time
 // (its statements through the database module, the grid filled), beside the
 // mariadb client running the same statements in the same run.
 // Aim: every report under 3 s.
@@ -83,8 +84,9 @@ const char *const kReportRows[] = {
     "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,discount_fee,fact_pay,section) "
     "SELECT lpad(hex(seq),20,'0'), lpad(hex(seq div 2),20,'0'), seq%12, concat('项目',seq%200), '次', 50+seq%200, 1, "
     "50+seq%200, 50+seq%200-seq%5, '' FROM seq_0_to_1199999",
+    // Repaid on valid receipts (every twentieth is voided).
     "INSERT INTO repayment(id,receipt,detail,name,category,fact_pay) SELECT lpad(hex(seq),20,'0'), "
-    "lpad(hex(seq*20),20,'0'), lpad(hex(seq*40),20,'0'), concat('项目',seq%200), seq%12, 20+seq%80 "
+    "lpad(hex(seq*20+1),20,'0'), lpad(hex(seq*40),20,'0'), concat('项目',seq%200), seq%12, 20+seq%80 "
     "FROM seq_0_to_29999",
 };
 

@@ -80,6 +80,11 @@ TEST_F(NewPatientListTest, SourcesGroupedWithSubtotalsTheEmptySourceLast)
     AddPatientReceipt(QStringLiteral("r2"), QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("20160102"), 20);
     AddPatientReceipt(QStringLiteral("r3"), QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("20150502"), 999, 1);
     AddPatientReceipt(QStringLiteral("r4"), QStringLiteral("p2"), QStringLiteral("a1"), QStringLiteral("20150503"), 0.25);
+    // A branch's visit and receipt of the same patient are not the clinic's history.
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(patient,doctor,start_patient,bOrigin,section) "
+                                       "VALUES('p3','a1','2015-06-01 09:00:00',0,'s1')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Client,Server,date,fee_need,section) "
+                                       "VALUES('r5','p3','a1','20150601',7,'s1')")));
     auto view = Open<CCollectNewPatient>(Filter(may1, may14, ReportFilter::kByDay));
     // The visits without a receipt and no visits at all: the count and ￥0.00 / "0".
     EXPECT_EQ(Summary(*view), (QStringList{QStringLiteral("网络|名p3|1|￥0.00"), QStringLiteral("消费小计：￥0.00"),
