@@ -73,15 +73,21 @@ void CDlgDebtLog::Query()
         StatisticScope::Chosen(m_busSend, m_module.IsHeadOffice(), static_cast<QComboBox *>(Control(2041))),
         QStringLiteral("a.section"));
     QList<DebtRow> rows;
+    CChargeLogLookup lookup(m_busSend);
     {
         CRecordsetLease rs(m_busSend);
         if (!rs)
             return;
         ReadDebts(rs.Get(), begin, end, staffCondition, branchCondition, rows);
+        QStringList clients;
+        clients.reserve(rows.size());
+        for (const DebtRow &debt : rows)
+            clients << debt.client;
+        lookup.ReadUncachedNames(rs.Get(), clients);
     }
-    CChargeLogLookup lookup(m_busSend);
     // A year is tens of thousands of rows: each goes in packed, its cells
-    // made only when drawn; each patient asked of the patient module once.
+    // made only when drawn; each patient asked of the patient module once, the
+    // names its cache lacks read above in one go.
     m_grid->SetRowCount(int(rows.size()) + 1);
     const int columns = m_grid->GetColumnCount();
     QStringList cells(columns);
