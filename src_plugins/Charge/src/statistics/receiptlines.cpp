@@ -15,10 +15,12 @@ QString Join(const QString &lines, const QDate &begin, const QDate &end)
 {
     const bool longRange = begin.daysTo(end) >= kLongRangeDays;
     if (lines != QLatin1String("detail")) {
-        // Repayments are a tenth of the receipts: over a long range each is
-        // looked up once instead of every receipt asking for its own.
+        // Repayments are a tenth of the receipts: over a long range each
+        // looks its receipt up once, on the narrow key that stays in the pool,
+        // instead of every receipt asking for its own.
         if (longRange)
-            return QStringLiteral("%1 STRAIGHT_JOIN receipt IGNORE INDEX (paid) on receipt.id=%1.receipt").arg(lines);
+            return QStringLiteral("%1 STRAIGHT_JOIN receipt FORCE INDEX (line_receipt) on receipt.id=%1.receipt")
+                .arg(lines);
         return QStringLiteral("receipt IGNORE INDEX (paid) STRAIGHT_JOIN %1 on receipt.id=%1.receipt").arg(lines);
     }
     if (!longRange)
