@@ -104,7 +104,7 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
                         QStringLiteral("select detail.name as name,min(detail.category) as category,"
                                        "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"
                                        "sum(detail.fact_pay) as pay from %1 where %2 group by detail.name order by category")
-                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end),
+                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end, !request.allStaff),
                                  ReceiptCondition(request)),
                         true);
 }
@@ -115,7 +115,7 @@ QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
                         QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
                                        "sum(repayment.fact_pay) as pay from %1 where %2 group by repayment.name "
                                        "order by category")
-                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end),
+                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end, !request.allStaff),
                                  ReceiptCondition(request)),
                         false);
 }

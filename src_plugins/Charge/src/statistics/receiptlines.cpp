@@ -11,9 +11,9 @@ constexpr qint64 kLongRangeDays = 92;
 
 // The key on (ispayed, oper_time) would have the server read every paid
 // receipt through it, row by row: never taken here.
-QString Join(const QString &lines, const QDate &begin, const QDate &end)
+QString Join(const QString &lines, const QDate &begin, const QDate &end, bool oneStaff)
 {
-    const bool longRange = begin.daysTo(end) >= kLongRangeDays;
+    const bool longRange = !oneStaff && begin.daysTo(end) >= kLongRangeDays;
     if (lines != QLatin1String("detail")) {
         // Repayments are a tenth of the receipts: over a long range each
         // looks its receipt up once, on the narrow key that stays in the pool,

@@ -11,7 +11,9 @@
 
 namespace ReceiptLines {
 
-// "from" clause text: receipt and lines joined on the receipt's id.
-QString Join(const QString &lines, const QDate &begin, const QDate &end);
+// "from" clause text: receipt and lines joined on the receipt's id. The
+// receipts of one staff member, a few of the range's, are always looked up
+// first, whatever the range.
+QString Join(const QString &lines, const QDate &begin, const QDate &end, bool oneStaff = false);
 
 } // namespace ReceiptLines
