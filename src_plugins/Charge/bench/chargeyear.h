@@ -82,13 +82,14 @@ inline void AnswerTheChain(DOMAIN_LIST &domains, CTestFakes &fakes)
     bus.AddHandler(PM_STAFF_SECTION_ALLOWED, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = 1; });
 }
 
-// One table brought up by its owner: the charge tables here, the others on the bus.
+// One table brought up by its owner: the other modules' tables on the bus,
+// the charge tables (those of the year and any a benchmark adds) here.
 inline void UpgradeTable(IDbRecordset *rs, const char *table)
 {
-    if (ChainYear::Tables(ChainYear::Charges | ChainYear::Repayments).contains(QLatin1String(table)))
-        ChargeSchema::Upgrade(rs, table, 0);
-    else
+    if (ChainYear::Tables(kParts & ~(ChainYear::Charges | ChainYear::Repayments)).contains(QLatin1String(table)))
         ChainYear::UpgradeOnBus(rs, table);
+    else
+        ChargeSchema::Upgrade(rs, table, 0);
 }
 
 // The server's buffer pool set to bytes; the resize runs in the background
