@@ -21,7 +21,7 @@ struct YearPart {
 };
 
 // {last} the year's last day; {pat} the patients; {br} the three branches
-// (ELT(1+n%3,{br})); {yday} the day of the year of seq, {ytime} a time of
+// (ELT(1+n%{nbr},{br})); {yday} the day of the year of seq, {ytime} a time of
 // that day between 08:00 and 19:59.
 const std::vector<YearPart> &YearParts()
 {
@@ -33,7 +33,7 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('P',seq), concat('患者',seq), concat('hz',seq), ELT(1+seq%2,'男','女'), 1950+seq%60, "
             "date_format(d,'%Y%m%d'), date_format(DATE'{last}' - INTERVAL seq%365 DAY,'%Y%m%d'), "
             "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('152',20000000+seq), "
-            "lpad(seq,8,'0'), date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+seq%3,{br}), concat('来源',seq%10), 1, 2 "
+            "lpad(seq,8,'0'), date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+seq%{nbr},{br}), concat('来源',seq%10), 1, 2 "
             "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
         }},
         {ChainYear::Visits, "Brenmoor", {"patlog"}, {
@@ -41,7 +41,7 @@ const std::vector<YearPart> &YearParts()
             // visits still open, one in five a first visit.
             "INSERT INTO patlog(id,patient,doctor,section,bOrigin,start_patient,start_doctor,end_doctor,end_patient,"
             "type,time_cure) "
-            "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), ELT(1+seq%3,{br}), "
+            "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), ELT(1+seq%{nbr},{br}), "
             "seq%5=0, date_format(t,'%Y-%m-%d %H:%i:%s'), date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), "
             "IF(seq < 768,'',date_format(t + INTERVAL 40 MINUTE,'%Y-%m-%d %H:%i:%s')), "
             "date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), 0, 30 "
@@ -54,7 +54,7 @@ const std::vector<YearPart> &YearParts()
             "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
             "fact_gift,dividend) "
             "SELECT concat('R',seq), lpad(seq,8,'0'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
-            "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), ELT(1+seq%3,{br}), "
+            "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), ELT(1+seq%{nbr},{br}), "
             "date_format({yday},'%Y%m%d'), {ytime}, IF(seq%200=7,3,0), seq%100 NOT IN (1,2,3), seq%100=50, "
             "t.total*t.sgn, t.need*t.sgn, t.prior*t.sgn, t.fact*t.sgn, IF(seq%5=0,t.fact*t.sgn,0), "
             "IF(seq%5=1,t.fact*t.sgn,0), IF(seq%5=2,t.fact*t.sgn,0), IF(seq%5=2,ELT(1+seq%3,'工行','建行',''),''), "
@@ -72,9 +72,17 @@ const std::vector<YearPart> &YearParts()
             // Two or three lines a receipt, in the receipt's branch and day.
             "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,fee,discount_fee,fact_pay,section,inputdate) "
             "SELECT concat('D',seq), concat('R',r), seq%30, concat('项目',seq%200), '次', 40+seq%100, 1+seq%3, "
-            "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), ELT(1+r%3,{br}), "
+            "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), ELT(1+r%{nbr},{br}), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
             "FROM (SELECT seq, 1+seq%300000 AS r FROM seq_1_to_750000) t",
+        }},
+        {ChainYear::Repayments, "Charge", {"repayment"}, {
+            // Every tenth receipt pays an earlier line's debt: line D<25n> of receipt R<1+25n%300000>.
+            "INSERT INTO repayment(id,receipt,detail,name,category,repay,fact_pay,section,inputdate) "
+            "SELECT concat('Y',seq), concat('R',r), concat('D',25*seq), concat('项目',(25*seq)%200), (25*seq)%30, "
+            "concat('R',1+(25*seq)%300000), 20+seq%80, ELT(1+r%{nbr},{br}), "
+            "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
+            "FROM (SELECT seq, 1+seq*10 AS r FROM seq_1_to_{repaylast}) t",
         }},
         {ChainYear::Cards, "Tessimor", {"membercat", "discount_item", "tessimorbase", "tessimoroper", "item_times"}, {
             "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('year','年卡',10,90,1,1)",
@@ -86,11 +94,11 @@ const std::vector<YearPart> &YearParts()
             "INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash,section) "
             "SELECT concat('O',seq), concat('K',seq%20000), concat('M',lpad(seq%20000,6,'0')), {ytime}, "
             "concat('P',((seq%20000)*3)%{pat}), IF(seq%10=0,2,3), 10+seq%90, IF(seq%10=0,'',concat('R',seq)), "
-            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%3,{br}) FROM seq_1_to_200000",
+            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%{nbr},{br}) FROM seq_1_to_200000",
             "INSERT INTO item_times(id,plan,item,card,cardcode,receipt,times,span,operdate,section) "
             "SELECT concat('U',seq), concat('pl',seq%50), concat('i',seq%400), concat('K',seq%20000), "
             "concat('M',lpad(seq%20000,6,'0')), concat('R',seq), 1, date_format({yday},'%Y-%m'), {ytime}, "
-            "ELT(1+seq%3,{br}) FROM seq_1_to_300000",
+            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_300000",
         }},
         {ChainYear::Revisits, "Review", {"review"}, {
             // Two revisits planned from each receipt, a week and two weeks after it.
@@ -99,17 +107,17 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('E',seq), concat('P',r%{pat}), concat('D',lpad(r%40,2,'0')), concat('D',lpad(seq%7,2,'0')), "
             "concat('R',r), date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y%m%d'), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY + INTERVAL 7*(1+seq%2) DAY,'%Y%m%d'), "
-            "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', ELT(1+r%3,{br}) "
+            "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', ELT(1+r%{nbr},{br}) "
             "FROM (SELECT seq, 1+(seq-1) div 2 AS r FROM seq_1_to_600000) t",
         }},
         {ChainYear::LabOrders, "Dunravel", {"task", "task_work"}, {
             "INSERT INTO task(id,jgsid,patient,doctor,plant,date_send,section) SELECT concat('L',seq), concat('J',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('lab',seq%5), date_format({yday},'%Y%m%d'), "
-            "ELT(1+seq%3,{br}) FROM seq_1_to_73000",
+            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_73000",
             // Four steps an order, a day apart from its sending.
             "INSERT INTO task_work(id,task,Date,Worker,Stage,Time_begin,section) SELECT concat('W',seq), concat('L',o), "
             "date_format(d,'%Y-%m-%d'), concat('D',lpad(seq%40,2,'0')), concat('st',(seq-1)%4), "
-            "date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+o%3,{br}) "
+            "date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+o%{nbr},{br}) "
             "FROM (SELECT seq, o, DATE'{last}' - INTERVAL o%365 DAY + INTERVAL (seq-1)%4 DAY AS d "
             "FROM (SELECT seq, 1+(seq-1) div 4 AS o FROM seq_1_to_292000) u) t",
         }},
@@ -117,7 +125,7 @@ const std::vector<YearPart> &YearParts()
             "INSERT INTO picture(id,owner,date,type,note,ext,Path,graph,section,reference) SELECT concat('I',seq), "
             "concat('P',seq%{pat}), date_format({yday},'%Y%m%d'), '', ' ', 'jpg', "
             "concat(date_format({yday},'%Y\\\\%m\\\\%d\\\\'),md5(seq),'.jpg'), IF(seq%10,'',concat(md5(seq),'.gra')), "
-            "ELT(1+seq%3,{br}), '' FROM seq_1_to_300000",
+            "ELT(1+seq%{nbr},{br}), '' FROM seq_1_to_300000",
         }},
         {ChainYear::Bookings, "Booking", {"booking"}, {
             // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
@@ -125,7 +133,7 @@ const std::vector<YearPart> &YearParts()
             "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
             "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
             "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
-            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%3,{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
+            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%{nbr},{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
             "date_format(t - INTERVAL 3 DAY,'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
             "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",
@@ -133,7 +141,7 @@ const std::vector<YearPart> &YearParts()
         {ChainYear::Treatments, "Halvick", {"treatment"}, {
             "INSERT INTO treatment(id,patient,doctor,nurse,date,section,bOrigin,ZS,ZD,ZL) SELECT concat('T',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('N',lpad(seq%20,2,'0')), "
-            "date_format({yday},'%Y%m%d'), ELT(1+seq%3,{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_280000",
+            "date_format({yday},'%Y%m%d'), ELT(1+seq%{nbr},{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_280000",
         }},
         {ChainYear::OperationLog, "Log", {"operlog"}, {
             // A change every 31.5 seconds through the year; all but the last day's carried to the head office.
@@ -141,7 +149,7 @@ const std::vector<YearPart> &YearParts()
             "SELECT date_format(t,'%Y-%m-%d %H:%i:%s'), concat('WS',seq%6), ELT(1+seq%3,'add','modify','delete'), "
             "ELT(1+seq%4,'receipt','patient','patlog','booking'), ELT(1+seq%4,concat('R',1+seq%300000),"
             "concat('P',seq%{pat}),concat('G',seq%840000),concat('A',1+seq%200000)), '', 0, t < DATE'{last}', 0, "
-            "ELT(1+seq%3,{br}) FROM (SELECT seq, DATE'{last}' - INTERVAL 364 DAY + INTERVAL (seq*63) div 2 SECOND AS t "
+            "ELT(1+seq%{nbr},{br}) FROM (SELECT seq, DATE'{last}' - INTERVAL 364 DAY + INTERVAL (seq*63) div 2 SECOND AS t "
             "FROM seq_1_to_1000000) u",
         }},
         {ChainYear::TextMessages, "SMS", {"notemsg"}, {
@@ -166,6 +174,8 @@ QString Placed(const char *statement, const ChainYear::Options &options)
         .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate))
         .replace(QLatin1String("{patlast}"), QString::number(options.patients - 1))
         .replace(QLatin1String("{pat}"), QString::number(options.patients))
+        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments))
+        .replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
         .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
 }
 

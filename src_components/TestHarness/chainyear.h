@@ -1,7 +1,7 @@
 // The year of a busy chain that the benchmarks and the clinic day's slow-log
-// run fill their databases with: three branches, 60,000 patients (an option:
+// run fill their databases with: three branches (an option), 60,000 patients (an option:
 // the record-number lookup is measured on more), 840,000 registrations over
-// three years, and one year of 300,000 receipts with 750,000 lines, 200,000
+// three years, and one year of 300,000 receipts with 750,000 lines and 29,999 repayments, 200,000
 // card operations of 20,000 cards, 300,000 discount uses, 600,000 revisits,
 // 73,000 lab orders with 292,000 steps, 300,000 pictures, 200,000
 // appointments, 280,000 treatment records, 1,000,000 operation-log rows and
@@ -33,8 +33,8 @@
 //                       if (!qstrcmp(t, "receipt") || !qstrcmp(t, "detail")) ChargeSchema::Upgrade(rs, t, 0);
 //                       else ChainYear::UpgradeOnBus(rs, t);
 //                   });
-// Options::branches names the three branches (a head office's own section
-// is '' too).
+// Options::branches names the branches, three unless a benchmark asks for
+// more (a head office's own section is '' too).
 // Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
 #pragma once
 
@@ -61,11 +61,13 @@ enum Part : unsigned {
     Treatments = 1 << 8,    // treatment
     OperationLog = 1 << 9,  // operlog
     TextMessages = 1 << 10, // notemsg
-    All = (1 << 11) - 1,
+    Repayments = 1 << 11,   // repayment: debts of the year's lines paid by later receipts
+    All = (1 << 12) - 1,
 };
 
 constexpr int kReceipts = 300000;
 constexpr int kLines = 750000;
+constexpr int kRepayments = 29999;
 constexpr int kVisitsPerYear = 280000;
 constexpr int kVisitYears = 3;
 constexpr int kCards = 20000;
@@ -84,8 +86,8 @@ constexpr int kDoctors = 40;
 struct Options {
     QDate lastDay = QDate(2026, 12, 31);
     int patients = 60000;
-    // Three branch ids; the first, '', is the section of the desk that
-    // measures or plays the day (a clinic's own rows).
+    // The branch ids, rows spread evenly over them; the first, '', is the
+    // section of the desk that measures or plays the day (a clinic's own rows).
     QStringList branches = {QString(), QStringLiteral("B2"), QStringLiteral("B3")};
 };
 

@@ -66,9 +66,9 @@ static int MeasureCashiers()
         return BenchDatabase::NoDatabase();
     world.module->Options().bShowCard = true;
     // The card operations taken by the cashiers, paid in cash or by bank card.
-    world.db->Exec("UPDATE tessimoroper SET receiver=concat('C',lpad(conv(id,16,10)%16,2,'0')), "
-                   "opertype=ELT(1+conv(id,16,10)%3,1,2,10), cash=IF(conv(id,16,10)%2=0,operfee,0), "
-                   "bank=IF(conv(id,16,10)%2=1,operfee,0)");
+    world.db->Exec("UPDATE tessimoroper SET receiver=concat('C',lpad(substr(id,2)%16,2,'0')), "
+                   "opertype=ELT(1+substr(id,2)%3,1,2,10), cash=IF(substr(id,2)%2=0,operfee,0), "
+                   "bank=IF(substr(id,2)%2=1,operfee,0)");
     TimeCashierWindows(world, "without keys on tessimoroper(receiver, operdate) and receipt(Server, oper_time)");
     world.db->Exec("ALTER TABLE tessimoroper ADD KEY bench_receiver (receiver, operdate)");
     world.db->Exec("ALTER TABLE receipt ADD KEY bench_server (Server, oper_time)");

@@ -125,7 +125,7 @@ static int MeasureDetailLog()
         ChargeSchema::Upgrade(rs.Get(), "category", 0);
     }
     world.db->Exec("UPDATE detail SET fee=price*quantity, discount_fee=price*quantity, "
-                   "fact_pay=price*quantity-IF(conv(id,16,10)%10=0,20,0)");
+                   "fact_pay=price*quantity-IF(substr(id,2)%10=0,20,0)");
     TimeAllDetails(world, "the tables as upgraded");
     // As the upgrade step that makes the text columns VARCHAR leaves them:
     // the keys built sorted, where the fill's random ids left pages half full.

@@ -69,11 +69,8 @@ QStringList LogStatements(const QString &receiptSql, const QStringList &ids, con
 
 bool PrepareLogYear(LogWorld &w)
 {
-    if (!w.Prepare(QStringLiteral("q8_bench_chargelog")))
-        return false;
-    // One card operation in six receipts carries its receipt.
-    w.db->Exec("UPDATE tessimoroper SET receipt=lpad(hex(6*conv(id,16,10)),20,'0')");
-    return true;
+    // The year's card operations carry the receipts they paid.
+    return w.Prepare(QStringLiteral("q8_bench_chargelog"));
 }
 
 void TimeLog(LogWorld &w, const LogRange &range)

@@ -61,13 +61,12 @@ bool PrepareSearchYear(SearchWorld &w)
     w.module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
     uint8_t proceed = 1;
     w.module->OnHostInit(&proceed);
-    QStringList fills = ChargeYear::Statements();
-    fills << QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT lpad(hex(seq),20,'0'), "
-                            "lpad(hex(seq),20,'0'), IF(seq%7=0,-(seq%900),seq%300), seq%5000 FROM seq_0_to_59999")
-          << QStringLiteral("UPDATE receipt SET note=IF(id LIKE '%7','医保卡 复诊','') WHERE ispayed=1");
-    return BenchDatabase::Fill(*w.db, &ChargeYear::UpgradeTable,
-                               {"receipt", "detail", "repayment", "patient", "patlog", "tessimoroper", "charge_total"},
-                               fills);
+    return ChargeYear::Fill(*w.db)
+           && BenchDatabase::Fill(*w.db, &ChargeYear::UpgradeTable, {"charge_total"},
+                                  {QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT concat('P',seq), "
+                                                  "concat('P',seq), IF(seq%7=0,-(seq%900),seq%300), seq%5000 "
+                                                  "FROM seq_0_to_59999"),
+                                   QStringLiteral("UPDATE receipt SET note=IF(id LIKE '%7','医保卡 复诊','') WHERE ispayed=1")});
 }
 
 void SetSearchMonth(QWidget &page)

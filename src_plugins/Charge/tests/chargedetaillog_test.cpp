@@ -252,8 +252,9 @@ TEST_F(ChargeDetailLogTest, DebtListHoldsTheLinesStillOwing)
     ASSERT_EQ(grid->GetColumnCount(), 17);
     ASSERT_EQ(grid->GetRowCount(), 4);
     EXPECT_EQ(Cells(grid, 1, {0, 1, 15, 16}), QStringList({"1", "000009", "冠2", "0.01"}));
+    // P2 is not in the patient module's cache: its stored name is read with the others at once.
     EXPECT_EQ(Cells(grid, 2, {0, 1, 2, 3, 5, 10, 11, 12, 15, 16}),
-              QStringList({"2", "000010", "2026-03-15", "王收款", "李医生", "P2", "患者P2", "139", "冠", "50.00"}));
+              QStringList({"2", "000010", "2026-03-15", "王收款", "李医生", "P2", "王晓梅", "139", "冠", "50.00"}));
     EXPECT_EQ(Cells(grid, 3, {1, 15, 16}), QStringList({"000012", "洗牙", "10.00"}));
     // Over a quarter the owing lines are read before their receipts: the same rows.
     static_cast<QDateEdit *>(window.Control(1185))->setDate(QDate(2026, 1, 1));

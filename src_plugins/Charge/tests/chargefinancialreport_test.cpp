@@ -160,4 +160,8 @@ TEST_F(ChargeFinancialReportTest, LongRangeListsTheSameItems)
     EXPECT_EQ(Rows(report.Grid(), 13), "治疗|补牙|1.5|100.00|66.67%\n"
                                        "预防|洗牙|2|50.00|33.33%\n"
                                        "合 计||3.5|150.00|");
+    // One doctor's few receipts are looked up first over the long range too: his items alone.
+    static_cast<QListWidget *>(report.Control(2008))->setCurrentRow(1);
+    report.OnMakeReport();
+    EXPECT_EQ(Rows(report.Grid(), 13), "治疗|补牙|1.5|100.00|100.00%\n合 计||1.5|100.00|");
 }

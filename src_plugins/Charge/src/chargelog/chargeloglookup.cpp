@@ -43,18 +43,27 @@ const CChargeLogLookup::Patient &CChargeLogLookup::PatientOf(const QString &pati
 
 void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts)
 {
+    QStringList clients;
+    clients.reserve(receipts.size());
+    for (const ChargeLogQueries::ChargeLogReceipt &receipt : receipts)
+        clients << receipt.client;
+    ReadUncachedNames(rs, clients);
+}
+
+void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QStringList &patientIds)
+{
     QSet<QString> seen;
     QStringList uncached;
-    for (const ChargeLogQueries::ChargeLogReceipt &receipt : receipts) {
-        if (seen.contains(receipt.client))
+    for (const QString &patientId : patientIds) {
+        if (seen.contains(patientId))
             continue;
-        seen.insert(receipt.client);
+        seen.insert(patientId);
         // The record number comes from the patient module's cache only.
         QString number;
-        const QByteArray id = receipt.client.toUtf8();
+        const QByteArray id = patientId.toUtf8();
         BusSend<PM_PATIENT_GET_NUMBER>(m_busSend, id.constData(), &number);
         if (number.isEmpty())
-            uncached << receipt.client;
+            uncached << patientId;
     }
     m_knownNames = ChargeLogQueries::ReadPatientNames(rs, uncached);
 }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class CChargeLogLookup
 {
@@ -25,6 +26,7 @@ public:
     // The names the patient module's cache does not hold, read at once for
     // the receipts instead of asked of the database one patient at a time.
     void ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts);
+    void ReadUncachedNames(IDbRecordset *rs, const QStringList &patientIds);
     QString BranchName(const QString &section);
     QString WorkerName(const QString &workerId);
 

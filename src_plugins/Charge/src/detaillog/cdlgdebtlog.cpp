@@ -7,6 +7,7 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
+#include "gridrowlook.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -41,6 +42,7 @@ CDlgDebtLog::CDlgDebtLog(CChargeModule &module)
     EndFilterRow();
     BuildHeader();
     connect(m_grid, &CGridCtrl::notify, this, &CDlgDebtLog::OnGridNotify);
+    m_rowLook = std::make_shared<CGridRowLook>();
 }
 
 void CDlgDebtLog::BuildHeader()
@@ -71,41 +73,52 @@ void CDlgDebtLog::Query()
         StatisticScope::Chosen(m_busSend, m_module.IsHeadOffice(), static_cast<QComboBox *>(Control(2041))),
         QStringLiteral("a.section"));
     QList<DebtRow> rows;
+    CChargeLogLookup lookup(m_busSend);
     {
         CRecordsetLease rs(m_busSend);
         if (!rs)
             return;
         ReadDebts(rs.Get(), begin, end, staffCondition, branchCondition, rows);
+        QStringList clients;
+        clients.reserve(rows.size());
+        for (const DebtRow &debt : rows)
+            clients << debt.client;
+        lookup.ReadUncachedNames(rs.Get(), clients);
     }
-    CChargeLogLookup lookup(m_busSend);
-    // The rows at once; each patient asked of the patient module once.
+    // A year is tens of thousands of rows: each goes in packed, its cells
+    // made only when drawn; each patient asked of the patient module once, the
+    // names its cache lacks read above in one go.
     m_grid->SetRowCount(int(rows.size()) + 1);
+    const int columns = m_grid->GetColumnCount();
+    QStringList cells(columns);
+    QStringList names(columns);
     int row = 0;
     for (const DebtRow &debt : rows) {
         ++row;
         const CChargeLogLookup::Patient &patient = lookup.PatientOf(debt.client);
-        const QStringList texts = {QString::number(row),
-                                   debt.fid,
-                                   debt.operTime.left(10),
-                                   lookup.WorkerName(debt.receiver),
-                                   debt.server,
-                                   lookup.WorkerName(debt.server),
-                                   debt.assistServer,
-                                   lookup.WorkerName(debt.assistServer),
-                                   debt.business,
-                                   lookup.WorkerName(debt.business),
-                                   debt.client,
-                                   patient.name,
-                                   patient.mobile,
-                                   patient.phone,
-                                   patient.number,
-                                   debt.name,
-                                   FormatAmount(debt.owed)};
-        for (int i = 0; i < texts.size(); ++i)
-            m_grid->SetItemText(row, Column(i), texts[i]);
-        m_grid->SetCellName(row, 0, debt.client);
+        const QString texts[] = {QString::number(row),
+                                 debt.fid,
+                                 debt.operTime.left(10),
+                                 lookup.WorkerName(debt.receiver),
+                                 debt.server,
+                                 lookup.WorkerName(debt.server),
+                                 debt.assistServer,
+                                 lookup.WorkerName(debt.assistServer),
+                                 debt.business,
+                                 lookup.WorkerName(debt.business),
+                                 debt.client,
+                                 patient.name,
+                                 patient.mobile,
+                                 patient.phone,
+                                 patient.number,
+                                 debt.name,
+                                 FormatAmount(debt.owed)};
+        for (int i = 0; i < int(std::size(texts)); ++i)
+            cells[Column(i)] = texts[i];
         if (m_headOffice)
-            m_grid->SetItemText(row, 1, lookup.BranchName(debt.section));
+            cells[1] = lookup.BranchName(debt.section);
+        names[0] = debt.client;
+        m_grid->SetPackedRow(row, cells, names, m_rowLook);
     }
     m_grid->Refresh();
 }

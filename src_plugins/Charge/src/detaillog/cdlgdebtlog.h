@@ -5,6 +5,9 @@
 
 #include "chargestatwindow.h"
 
+#include <memory>
+
+class CGridRowLook;
 struct NM_GRIDVIEW;
 
 class CDlgDebtLog : public CChargeStatWindow
@@ -22,4 +25,5 @@ private:
     int Column(int withoutBranch) const { return withoutBranch == 0 || !m_headOffice ? withoutBranch : withoutBranch + 1; }
 
     bool m_headOffice = false;
+    std::shared_ptr<const CGridRowLook> m_rowLook;
 };

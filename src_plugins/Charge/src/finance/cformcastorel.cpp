@@ -355,7 +355,7 @@ void CFormCastorel::OnMakeReport()
         m_grid->SetItemText(9 + k, ValueCol(), ReportMoney(money.byColumn.value(m_methodColumns[k])));
     m_grid->SetItemText(9 + n, 2, ReportMoney(money.repaid));
     m_grid->SetItemText(9 + n, ValueCol(), ReportMoney(money.due - money.received + money.repaid));
-    m_grid->SetItemText(8 + n, 2, ReportMoney(FinancialReportQueries::FirstVisitReceived(rs.Get(), request)));
+    m_grid->SetItemText(8 + n, 2, ReportMoney(money.firstVisits));
     FillItems(FinancialReportQueries::Items(rs.Get(), request), kDetailStart, kDetailEnd, false);
     if (m_strict)
         FillItems(FinancialReportQueries::RepaidItems(rs.Get(), request), kRepayStart, kRepayEnd, true);

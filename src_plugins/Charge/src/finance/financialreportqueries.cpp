@@ -61,10 +61,14 @@ Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &meth
     Money money;
     QString sums = QStringLiteral("sum(fee_fact) as fee_fact,sum(fee_need) as fee_need,sum(fact_cash) as fact_cash,"
                                   "sum(fact_creditcard) as fact_creditcard,sum(fact_card) as fact_card,"
-                                  "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore");
+                                  "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore,sum(%1) as first")
+                       .arg(FirstVisits::Received());
     for (const QString &column : methodColumns)
         sums += QStringLiteral(",sum(%1) as %1").arg(column);
-    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 where %3").arg(sums, QLatin1String(kReportReceipts), ReceiptCondition(request))) <= 0)
+    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 %3 where %4")
+                                 .arg(sums, QLatin1String(kReportReceipts), FirstVisits::Join(VisitCondition(request)),
+                                      ReceiptCondition(request)))
+        <= 0)
         return money;
     money.received = ReportNumber(rs, "fee_fact");
     money.due = ReportNumber(rs, "fee_need");
@@ -73,17 +77,10 @@ Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &meth
     money.card = ReportNumber(rs, "fact_card");
     money.bonus = ReportNumber(rs, "fact_bonus");
     money.repaid = ReportNumber(rs, "payBefore");
+    money.firstVisits = ReportNumber(rs, "first");
     for (const QString &column : methodColumns)
         money.byColumn.insert(column, ReportNumber(rs, column.toLatin1().constData()));
     return money;
-}
-
-double FirstVisitReceived(IDbRecordset *rs, const Request &request)
-{
-    const QString sql = QStringLiteral("select sum(%1) as sum from %2 %3 where %4")
-                            .arg(FirstVisits::Received(), QLatin1String(kReportReceipts),
-                                 FirstVisits::Join(VisitCondition(request)), ReceiptCondition(request));
-    return Recordset::Query(rs, sql) > 0 ? ReportNumber(rs, "sum") : 0.0;
 }
 
 namespace {
@@ -107,7 +104,7 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
                         QStringLiteral("select detail.name as name,min(detail.category) as category,"
                                        "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"
                                        "sum(detail.fact_pay) as pay from %1 where %2 group by detail.name order by category")
-                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end),
+                            .arg(ReceiptLines::Join(QStringLiteral("detail"), request.begin, request.end, !request.allStaff),
                                  ReceiptCondition(request)),
                         true);
 }
@@ -118,7 +115,7 @@ QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
                         QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
                                        "sum(repayment.fact_pay) as pay from %1 where %2 group by repayment.name "
                                        "order by category")
-                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end),
+                            .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end, !request.allStaff),
                                  ReceiptCondition(request)),
                         false);
 }

@@ -40,11 +40,11 @@ struct Money {
     double card = 0;
     double bonus = 0;
     double repaid = 0;     // payBefore
+    double firstVisits = 0; // received from patients who came for the first time in the range
     QHash<QString, double> byColumn;   // the payment methods' columns asked for
 };
+// Every figure in one pass over the range's receipts.
 Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &methodColumns);
-// Paid by patients who came for the first time in the range.
-double FirstVisitReceived(IDbRecordset *rs, const Request &request);
 
 struct ItemRow {
     QString category;

@@ -1,9 +1,9 @@
 // The receipts of a range of days joined with their lines (detail or
-// repayment), in the order that reads least. Repayments, few, are always
-// looked up from the receipts' time key. So are the lines of a short range;
-// over a long one the lines are passed once in receipt order and each
-// receipt found by its id, so both tables are read front to back instead
-// of a page per row.
+// repayment), in the order that reads least. The lines of a short range are
+// looked up from the receipts' time key; over a long one the lines are
+// passed once in receipt order and each receipt found by its id, so both
+// tables are read front to back instead of a page per row. Repayments,
+// few, are passed whole over a long range the same way.
 #pragma once
 
 #include <QDate>
@@ -11,7 +11,9 @@
 
 namespace ReceiptLines {
 
-// "from" clause text: receipt and lines joined on the receipt's id.
-QString Join(const QString &lines, const QDate &begin, const QDate &end);
+// "from" clause text: receipt and lines joined on the receipt's id. The
+// receipts of one staff member, a few of the range's, are always looked up
+// first, whatever the range.
+QString Join(const QString &lines, const QDate &begin, const QDate &end, bool oneStaff = false);
 
 } // namespace ReceiptLines
