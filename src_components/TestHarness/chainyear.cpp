@@ -26,6 +26,18 @@ struct YearPart {
 const std::vector<YearPart> &YearParts()
 {
     static const std::vector<YearPart> parts = {
+        // The staff the year's rows name, as the staff editor stores them (its
+        // upgrade adds rows to the term table, so that table comes first).
+        {ChainYear::Staff, "Ebbisham", {"term"}, {}},
+        {ChainYear::Staff, "Stavenor", {"worker"}, {
+            "INSERT INTO worker(id,name,no,sex,type,sort,bActive,position,section,branch,sequence) "
+            "SELECT concat('D',lpad(seq,2,'0')), concat('医师',lpad(seq,2,'0')), '', ELT(1+seq%2,'男','女'), 0, 1, 1, "
+            "'医生', '', '', 1+seq FROM seq_0_to_39 "
+            "UNION ALL SELECT concat('N',lpad(seq,2,'0')), concat('护士',lpad(seq,2,'0')), '', '女', 0, 2, 1, '护士', '', "
+            "'', 41+seq FROM seq_0_to_19 "
+            "UNION ALL SELECT concat('C',lpad(seq,2,'0')), concat('收款',lpad(seq,2,'0')), '', '女', 0, 16, 1, '收款员', "
+            "'', '', 61+seq FROM seq_0_to_15",
+        }},
         {ChainYear::Patients, "Brenmoor", {"patient"}, {
             // Files opened over three years, record numbers zero-padded.
             "INSERT INTO patient(id,name,spell,sex,birthday,first_date,last_date,first_doctor,last_doctor,mobile,str1,"
