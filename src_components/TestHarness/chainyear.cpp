@@ -133,12 +133,13 @@ const std::vector<YearPart> &YearParts()
         }},
         {ChainYear::Bookings, "Booking", {"booking"}, {
             // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
+            // Each booked (time_mark) three days ahead, the ones ahead of the last day on it.
             "INSERT INTO booking(id,patient,name,doctor,date,begin,end,minute,operator,missed,section,state,aim,mobile,"
             "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
             "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
             "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
             "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%3,{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
-            "date_format(t - INTERVAL 3 DAY,'%Y-%m-%d %H:%i:%s') "
+            "date_format(LEAST(t - INTERVAL 3 DAY, DATE'{last}'),'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
             "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",
         }},

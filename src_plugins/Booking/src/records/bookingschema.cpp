@@ -27,7 +27,7 @@ bool ConvertRecentTimes(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"booking", 17, {
+        {"booking", 18, {
             Create(3, 3, {"CREATE TABLE booking(id char(30) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(10) default '',time int(11) default '0',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE booking ADD minute int default 60"}),
             At(4, {"ALTER TABLE booking ADD span int default 0"}),
@@ -46,6 +46,8 @@ const CUpgradeSteps &Steps()
             At(16, {"ALTER TABLE booking ADD KEY IF NOT EXISTS report_begin (begin, doctor, missed, patient)"}),
             // A patient's appointments (marked arrived on registration) and a day's or a range's.
             At(17, {"ALTER TABLE booking ADD KEY IF NOT EXISTS patient_date (patient, date), ADD KEY IF NOT EXISTS date (date)"}),
+            // The appointments changed since the last poll of the booking windows.
+            At(18, {"ALTER TABLE booking ADD KEY IF NOT EXISTS time_mark (time_mark)"}),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
