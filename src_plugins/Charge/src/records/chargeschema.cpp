@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 43, {
+        {"receipt", 44, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -108,6 +108,8 @@ const CUpgradeSteps &Steps()
             // A CHAR column of utf8mb4 takes its full length in every key that holds it; as
             // VARCHAR the keys the statistics read over a year are a third of the size.
             At(43, {"ALTER TABLE receipt MODIFY id varchar(32) NOT NULL default '', MODIFY Client varchar(32) NOT NULL default '', MODIFY Server varchar(32) NOT NULL default '', MODIFY date varchar(8) default '', MODIFY Receiver varchar(32) NOT NULL default '', MODIFY Business varchar(32) NOT NULL default '', MODIFY fid varchar(20) default '', MODIFY oper_time varchar(20) default '', MODIFY fid2 varchar(20) default '', MODIFY assist_server varchar(32) NOT NULL default '', MODIFY section varchar(32) NOT NULL default '', MODIFY original varchar(32) NOT NULL default '', MODIFY banknote varchar(30) NOT NULL default '', MODIFY ybcardnote varchar(30) NOT NULL default '', MODIFY giftnote varchar(30) NOT NULL default '', MODIFY other1note varchar(30) NOT NULL default '', MODIFY other2note varchar(30) NOT NULL default '', MODIFY other3note varchar(30) NOT NULL default '', MODIFY other4note varchar(30) NOT NULL default '', MODIFY other5note varchar(30) NOT NULL default '', MODIFY original2 varchar(32) NOT NULL default ''"}),
+            // A receipt's voiding counter-receipt, looked for by the charge history and the refunds.
+            At(44, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS original (original, iscancel)"}),
         }},
         {"detail", 25, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
