@@ -26,6 +26,18 @@ struct YearPart {
 const std::vector<YearPart> &YearParts()
 {
     static const std::vector<YearPart> parts = {
+        // The staff the year's rows name, as the staff editor stores them (its
+        // upgrade adds rows to the term table, so that table comes first).
+        {ChainYear::Staff, "Ebbisham", {"term"}, {}},
+        {ChainYear::Staff, "Stavenor", {"worker"}, {
+            "INSERT INTO worker(id,name,no,sex,type,sort,bActive,position,section,branch,sequence) "
+            "SELECT concat('D',lpad(seq,2,'0')), concat('医师',lpad(seq,2,'0')), '', ELT(1+seq%2,'男','女'), 0, 1, 1, "
+            "'医生', '', '', 1+seq FROM seq_0_to_39 "
+            "UNION ALL SELECT concat('N',lpad(seq,2,'0')), concat('护士',lpad(seq,2,'0')), '', '女', 0, 2, 1, '护士', '', "
+            "'', 41+seq FROM seq_0_to_19 "
+            "UNION ALL SELECT concat('C',lpad(seq,2,'0')), concat('收款',lpad(seq,2,'0')), '', '女', 0, 16, 1, '收款员', "
+            "'', '', 61+seq FROM seq_0_to_15",
+        }},
         {ChainYear::Patients, "Brenmoor", {"patient"}, {
             // Files opened over three years, record numbers zero-padded.
             "INSERT INTO patient(id,name,spell,sex,birthday,first_date,last_date,first_doctor,last_doctor,mobile,str1,"
@@ -33,7 +45,7 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('P',seq), concat('患者',seq), concat('hz',seq), ELT(1+seq%2,'男','女'), 1950+seq%60, "
             "date_format(d,'%Y%m%d'), date_format(DATE'{last}' - INTERVAL seq%365 DAY,'%Y%m%d'), "
             "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('152',20000000+seq), "
-            "lpad(seq,8,'0'), date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+seq%{nbr},{br}), concat('来源',seq%10), 1, 2 "
+            "lpad(seq,8,'0'), date_format(d,'%Y%m%d'), ELT(1+seq%{nbr},{br}), concat('来源',seq%10), 1, 2 "
             "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
         }},
         {ChainYear::Visits, "Brenmoor", {"patlog"}, {
@@ -129,12 +141,13 @@ const std::vector<YearPart> &YearParts()
         }},
         {ChainYear::Bookings, "Booking", {"booking"}, {
             // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
+            // Each booked (time_mark) three days ahead, the ones ahead of the last day on it.
             "INSERT INTO booking(id,patient,name,doctor,date,begin,end,minute,operator,missed,section,state,aim,mobile,"
             "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
             "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
             "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
             "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%{nbr},{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
-            "date_format(t - INTERVAL 3 DAY,'%Y-%m-%d %H:%i:%s') "
+            "date_format(LEAST(t - INTERVAL 3 DAY, DATE'{last}'),'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
             "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",
         }},

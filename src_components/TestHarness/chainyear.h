@@ -15,7 +15,8 @@
 // operation O<n>, discount use U<n>, revisit of receipt R<n> (treatment_id),
 // lab order L<n> with steps W<n>, picture I<n>, appointment A<n>,
 // treatment record T<n>, text message S<n>. Staff: doctors D00..D39, nurses
-// N00..N19, cashiers C00..C15. A receipt, its lines, its card operation and
+// N00..N19, cashiers C00..C15 (worker rows of the Staff part, so the windows
+// find the doctor of a year's row). A receipt, its lines, its card operation and
 // its revisits share the receipt's branch and day; a receipt's Client, a
 // registration's, an appointment's and a picture's patient are patients.
 // Days run up to Options::lastDay (the year is the 365 days ending there).
@@ -62,7 +63,8 @@ enum Part : unsigned {
     OperationLog = 1 << 9,  // operlog
     TextMessages = 1 << 10, // notemsg
     Repayments = 1 << 11,   // repayment: debts of the year's lines paid by later receipts
-    All = (1 << 12) - 1,
+    Staff = 1 << 12,        // worker (and term, which its upgrade writes to)
+    All = (1 << 13) - 1,
 };
 
 constexpr int kReceipts = 300000;

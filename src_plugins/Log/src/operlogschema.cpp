@@ -26,6 +26,9 @@ const CUpgradeSteps &Steps()
             At(5, {"ALTER TABLE operlog ADD isDeleted tinyint(1) NOT NULL default 0"}),
             At(6, {"ALTER TABLE operlog ADD domain char(40) NOT NULL default ''"}),
             At(7, {"ALTER TABLE operlog ADD KEY synChecked (SynChecked,id)"}),
+            // The changes of one kind since a time, which the booking windows and the
+            // patient cache poll and the lab orders count for their numbers.
+            At(8, {"ALTER TABLE operlog ADD KEY IF NOT EXISTS token_date (token,date)"}),
         }},
     });
     return steps;

@@ -6,6 +6,7 @@
 #include "testdatabase.h"
 #include "testfakes.h"
 #include "tablerecord.h"
+#include "upgradekeys.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -121,10 +122,18 @@ TEST_F(OperlogTest, UpgradeFromNothingEndsWithEveryColumn)
                       "AND TABLE_NAME='operlog' AND INDEX_NAME='synChecked' ORDER BY SEQ_IN_INDEX"),
               (QList<QStringList>{{"SynChecked"}, {"id"}}));
     // Asked again after a complete run, or about another table: nothing changes.
-    EXPECT_EQ(Upgrade("operlog", 8), 8);
+    EXPECT_EQ(Upgrade("operlog", 9), 9);
     EXPECT_EQ(Upgrade("patient", 3), 3);
     bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>("operlog"), 0);
     EXPECT_EQ(Columns(), kAllColumns);
+}
+
+// The changes of one kind since a time (the booking windows' and the patient
+// cache's polls, the lab orders' numbers) are read through a key.
+TEST_F(OperlogTest, ChangesOfAKindSinceATimeAreKeyed)
+{
+    const UpgradeKey keys[] = {{"operlog", 8, "token_date", "token,date"}};
+    EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
 TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
@@ -132,7 +141,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
     ASSERT_TRUE(db.Exec(kOldCreate));
     ASSERT_TRUE(db.Exec("INSERT INTO operlog(date,client,oper,obj,obj_id,note) "
                         "VALUES('2009-01-02 03:04:05','李','新增','患者',NULL,'旧')"));
-    EXPECT_EQ(Upgrade("operlog", 1), 8);
+    EXPECT_EQ(Upgrade("operlog", 1), 9);
     EXPECT_EQ(Columns(), kAllColumns);
     EXPECT_EQ(db.Rows("SELECT client,obj_id,note,token,SynChecked,isDeleted,domain FROM operlog"),
               (QList<QStringList>{{"李", "", "旧", "0", "0", "0", ""}}));
@@ -144,7 +153,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
 
 TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 8);
+    ASSERT_EQ(Upgrade("operlog", 0), 9);
     EXPECT_TRUE(Write({"新增", "患者", kPatientId, "姓名：王五", NET_PATIENT_ADDED}));
     EXPECT_TRUE(Write({"删除", "数据管理器", nullptr, "delete from x", 0}, "b7"));
     const QList<QStringList> expected = {
@@ -158,7 +167,7 @@ TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 
 TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 8);
+    ASSERT_EQ(Upgrade("operlog", 0), 9);
     ASSERT_TRUE(Write({"新增", "患者", kPatientId, "first", NET_PATIENT_ADDED}));
     const QStringList kept = ModuleSessions();
     ASSERT_EQ(kept.size(), 1) << "the log should keep the one pooled connection";
@@ -174,7 +183,7 @@ TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 
 TEST_F(OperlogTest, HostileTextsAreStoredAsText)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 8);
+    ASSERT_EQ(Upgrade("operlog", 0), 9);
     // Apostrophes become back-quotes and backslashes slashes in stored texts.
     const struct {
         const char *text;

@@ -6,7 +6,8 @@
 // the database module, the mariadb client running it in the same run, the
 // key the server chose, the same statement with that key ignored (as the
 // tables were before their keys), and the aim of a desk's everyday action.
-//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/YearKeysBench
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/YearKeysBench [PATIENTS]
+// PATIENTS (default 300,000) sizes the patient table the record-number lookup reads.
 // Filling takes some minutes on the test server's 64 MB buffer pool.
 #include "benchdatabase.h"
 #include "chainyear.h"
@@ -16,6 +17,7 @@
 #include "testbus.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -25,7 +27,7 @@ namespace {
 
 constexpr double kAimMs = 200;
 // More than the chain's default, for the record-number lookup.
-constexpr int kYearPatients = 300000;
+constexpr int kDefaultYearPatients = 300000;
 
 struct Lookup {
     const char *action;
@@ -94,8 +96,13 @@ int MeasureYearLookups()
         return 1;
     CTestBus::Instance().RunHostInit();
     ChainYear::Options year;
-    year.patients = kYearPatients;
-    std::printf("filling the year...\n");
+    const QStringList arguments = QCoreApplication::arguments();
+    year.patients = arguments.size() > 1 ? arguments.at(1).toInt() : kDefaultYearPatients;
+    if (year.patients <= 4242) {
+        std::fprintf(stderr, "usage: YearKeysBench [PATIENTS, more than 4242]\n");
+        return 2;
+    }
+    std::printf("filling the year with %d patients...\n", year.patients);
     if (!ChainYear::Fill(*db, kParts, year))
         return 1;
     std::printf("%-40s %6s %10s %10s  %-28s %12s  %s\n", "action", "rows", "module ms", "client ms", "key",

@@ -51,6 +51,8 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see 收费信息 follow 王晓梅 with no receipts yet"),
              QStringLiteral("price a receipt for 王晓梅 from the tree and the search box, discounted as a whole"),
              QStringLiteral("charge the priced receipt at 收银台 and see it move to the paid list"),
+             // Where other receipts wait at the desk, the row after hers is chosen once hers is paid.
+             QStringLiteral("find 王晓梅 by initials wxm"),
              QStringLiteral("see 王晓梅's revisit planned 3 days after her receipt in 回访信息"),
              QStringLiteral("adjust the split of the paid receipt in 调整收费"),
              QStringLiteral("price a second receipt and charge it from 所有未收费记录"),

@@ -1,6 +1,7 @@
 // The appointment list form "预约编排", opened from its button of the group
 // "常用功能": the current patient is booked with 李医生 into a slot of the
 // shown week, and the cell then names him.
+#include "bookingformhands.h"
 #include "driver.h"
 #include "gridhands.h"
 #include "stepparts.h"
@@ -22,6 +23,7 @@ const StepRegistrar bookInForm("book the current patient into a slot of 预约�
     });
     s.act([](CDriver &d) {
         QWidget *form = d.findView(kForm);
+        ShowDoctorsWeek(d, form, QStringLiteral("李医生"));
         d.choose(d.child<QWidget>(form, "doctor"), QStringLiteral("李医生"));
         // The third slot of the first shown day.
         ClickShownCell(d.grids(form).first(), 4, 1);

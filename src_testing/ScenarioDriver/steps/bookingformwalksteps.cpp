@@ -4,6 +4,7 @@
 // "预约排班": a new item type shows as a tab of its chart, a doctor's duty
 // schedule shades his row, "查询" lists every appointment and a doctor's
 // name opens his week.
+#include "bookingformhands.h"
 #include "clinicdata.h"
 #include "driver.h"
 #include "gridhands.h"
@@ -91,13 +92,14 @@ void OpenForm(Step &s)
     });
 }
 
-// Opens the form, picks the empty slot and 李医生 (after the slot: an empty
-// slot offers the patient's last doctor) and books through the button.
+// Opens the form on 李医生's week, picks the empty slot and 李医生 (after the
+// slot: an empty slot offers the patient's last doctor) and books through the button.
 void BookSlot(Step &s, int row, int col, const QString &button)
 {
     OpenForm(s);
     s.act([=](CDriver &d) {
         QWidget *form = d.findView(kFormWalkForm);
+        ShowDoctorsWeek(d, form, Text(kDoctorName));
         ClickShownCell(FormGrid(d), row, col);
         d.choose(d.child<QWidget>(form, "doctor"), Text(kDoctorName));
         d.clickLater(d.button(form, button));

@@ -87,7 +87,11 @@ inline bool ClickRow(QWidget *grid, int row, bool twice)
     for (QAbstractItemView *view : grid->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model())
             continue;
-        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        const QModelIndex index = view->model()->index(row, 0);
+        // A row below a long list's fold is scrolled to, as a user does.
+        if (!view->viewport()->rect().contains(view->visualRect(index).center()))
+            view->scrollTo(index);
+        const QRect cell = view->visualRect(index);
         if (!cell.isValid() || !view->viewport()->rect().contains(cell.center()))
             continue;
         QTimer::singleShot(0, view, [viewport = QPointer<QWidget>(view->viewport()), at = cell.center(), twice] {
