@@ -129,7 +129,7 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 45);
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 47);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");

@@ -49,8 +49,9 @@ const CUpgradeSteps &Steps()
             // A CHAR column of utf8mb4 takes its full length in every key that holds it; as VARCHAR the
             // keys the report centre reads over a year are a third of the size.
             At(18, {"ALTER TABLE booking MODIFY id varchar(32) NOT NULL default '', MODIFY patient varchar(32) NOT NULL default '', MODIFY doctor varchar(32) NOT NULL default '', MODIFY date varchar(10) default '', MODIFY begin varchar(19) NOT NULL default ''"}),
-            // The appointments changed since the last poll of the booking windows.
-            At(19, {"ALTER TABLE booking ADD KEY IF NOT EXISTS time_mark (time_mark)"}),
+            // The appointments changed since the last poll of the booking windows (VARCHAR, as the other keyed columns).
+            At(19, {"ALTER TABLE booking MODIFY time_mark varchar(19) NOT NULL default '', ADD KEY IF NOT EXISTS time_mark "
+                    "(time_mark)"}),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -232,6 +232,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                     "default '', MODIFY doctor varchar(32) NOT NULL default '', MODIFY section varchar(32) NOT NULL "
                     "default '', MODIFY favorit varchar(32) NOT NULL default '', MODIFY start_patient varchar(19) NOT "
                     "NULL default ''"}),
+            // A range's first visits (the takings of first-visit patients), only they read, by branch and doctor.
+            At(11, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS first_visits (bOrigin, start_patient, section, doctor, "
+                    "patient)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),
