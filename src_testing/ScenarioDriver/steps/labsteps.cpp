@@ -309,8 +309,12 @@ QWidget *WorkSpaceGrid(CDriver &d)
 const StepRegistrar seeWorkSpace("see 欧'阳娜's order of the day with its stage in 加工单区 of the left bar", [](Step &s) {
     s.act([](CDriver &d) { d.barClickLater(QStringLiteral("加工单区")); });
     s.waitFor(QStringLiteral("the order's row: 患者 欧'阳娜, 当前流程 取模, 修复体 钴铬烤瓷冠"), [](CDriver &d) {
+        // Among a busy chain's orders of the week the day's order is any row.
         QWidget *grid = WorkSpaceGrid(d);
-        const QStringList row = grid && CDriver::rowCount(grid) > 1 ? CDriver::rowTexts(grid, 1) : QStringList();
+        QStringList row;
+        for (int r = 1; grid && r < CDriver::rowCount(grid) && row.isEmpty(); ++r)
+            if (CDriver::rowTexts(grid, r).value(1).contains(QStringLiteral("阳娜")))
+                row = CDriver::rowTexts(grid, r);
         d.note(row.join(u' '));
         return row.value(1).contains(QStringLiteral("阳娜")) && row.value(2) == QStringLiteral("取模")
                && row.value(4) == kLabProduct;
