@@ -236,6 +236,13 @@ QStringList Statements(unsigned parts, const Options &options)
     return statements;
 }
 
+QStringList ReportFigureStatements()
+{
+    return {QStringLiteral("UPDATE patlog SET favorit=doctor WHERE bOrigin=1 AND substr(id,2)%25<>0"),
+            QStringLiteral("UPDATE patient SET assist_doctor=concat('D',lpad(substr(id,2)%40,2,'0')) "
+                           "WHERE substr(id,2)%7=0")};
+}
+
 void UpgradeOnBus(IDbRecordset *, const char *table)
 {
     int32_t version = 0;

@@ -84,6 +84,7 @@ constexpr int kTreatments = 280000;
 constexpr int kOperationLog = 1000000;
 constexpr int kTextMessages = 300000;
 constexpr int kDoctors = 40;
+constexpr int kCategories = 30;   // the lines' category ids, 0 to 29
 
 struct Options {
     QDate lastDay = QDate(2026, 12, 31);
@@ -108,5 +109,11 @@ void UpgradeOnBus(IDbRecordset *, const char *table);
 // Brings every table of the parts up and fills them, printing each table's
 // time; false, the server's error printed, at the first statement that fails.
 bool Fill(CTestDatabase &db, unsigned parts, const Options &options = {}, const Upgrade &upgrade = &UpgradeOnBus);
+
+// What the report centre counts that the year's rows leave empty, run after
+// Fill of Patients and Visits: one in five first visits asked for no doctor,
+// the others for the doctor who saw them (patlog.favorit), and one in seven
+// patients introduced by a doctor (patient.assist_doctor).
+QStringList ReportFigureStatements();
 
 } // namespace ChainYear

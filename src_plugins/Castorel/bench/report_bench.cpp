@@ -1,12 +1,11 @@
-// Every report of the report centre over the second year of two years of a
-// busy chain: 560,000 visits (one in three a first visit), 187,000 patients,
-// 400,000 appointments, 600,000 receipts (one in twenty voided) with
-// 1,200,000 lines and 30,000 repayments; 40 doctors, every row the chain's
-// own (section ''). The tables are made by their modules' upgrade steps, so
-// they carry the keys an installation has. Each report runs by doctor, by
-// day and by month (the lists once; "收费统计表" once more with 医保卡, a
-// payment method beyond its six fixed columns, on): the rows shown and the view's time
-// (its statements through the database module, the grid filled), beside the
+// Every report of the report centre over the last year of the busy chain's
+// year (ChainYear: patients, three years of visits, the year's receipts with
+// their lines, voids and repayments, appointments; three branches, the
+// desk's own section ''), the first visits' asked-for doctors and the
+// patients' introducers added. Each report runs by doctor, by day and by
+// month (the lists once; "收费统计表" once more with 医保卡, a payment method
+// beyond its six fixed columns, on): the rows shown and the view's time (its
+// statements through the database module, the grid filled), beside the
 // mariadb client running the same statements in the same run.
 // Aim: every report under 3 s.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ReportBench
@@ -31,6 +30,7 @@
 #include "reportpatlogtime.h"
 
 #include "benchdatabase.h"
+#include "chainyear.h"
 #include "clientbaseline.h"
 #include "gridctrl.h"
 #include "testbus.h"
@@ -49,46 +49,8 @@
 namespace {
 
 constexpr double kReportAimMs = 3000;
-constexpr int kReportCategories = 12;   // ids "0" (药品) and "1" (其它) and ten of the clinic's own
-
-// Two years from 2024-01-01 (731 days); ids hex and zero-padded, as the modules write them.
-const char *const kReportRows[] = {
-    // Every third visit a first visit of a new patient, whose number is seq div 3;
-    // the others return to an earlier patient. 08:00 to 20:59.
-    "INSERT INTO patlog(id,patient,doctor,favorit,section,bOrigin,start_patient,type,time_cure) "
-    "SELECT lpad(hex(seq),20,'0'), lpad(hex(IF(seq%3=0, seq div 3, GREATEST(0, (seq div 3) - 1 - (seq*7)%900))),20,'0'), "
-    "concat('d',lpad(seq%40,2,'0')), IF(seq%4=0,'',concat('d',lpad((seq div 7)%40,2,'0'))), '', seq%3=0, "
-    "date_format('2024-01-01' + interval (seq*731 div 560000) day + interval 480 + (seq*13)%780 minute,"
-    "'%Y-%m-%d %H:%i:%s'), 0, 20 FROM (SELECT CAST(seq AS SIGNED) AS seq FROM seq_0_to_559999) u",
-    // The patients of the first visits, their file opened that day, ten sources, one in seven assisted.
-    "INSERT INTO patient(id,name,sex,str1,mobile,first_date,start_patient,first_doctor,assist_doctor,howKnow,section) "
-    "SELECT patient, concat('患者',n), IF(n%2,'男','女'), lpad(n,7,'0'), concat('138',lpad(n,8,'0')), day, day, doctor, "
-    "IF(n%7=0,'d01',''), ELT(1 + n%10,'','朋友介绍','网络','路过','老客户','广告','社区','公司','电话','其它'), '' "
-    "FROM (SELECT patient, conv(patient,16,10) AS n, replace(left(start_patient,10),'-','') AS day, doctor "
-    "FROM patlog WHERE bOrigin=1 ORDER BY start_patient) v",
-    // One in ten without a patient, one in five missed.
-    "INSERT INTO booking(id,patient,name,doctor,begin,end,aim,operator,missed,section) "
-    "SELECT lpad(hex(seq),20,'0'), IF(seq%10=0,'',lpad(hex((seq*186666 div 400000)),20,'0')), "
-    "IF(seq%10=0,concat('来客',seq),''), concat('d',lpad(seq%40,2,'0')), "
-    "date_format('2024-01-01' + interval (seq*731 div 400000) day + interval 480 + (seq*17)%750 minute,'%Y-%m-%d %H:%i:%s'), "
-    "date_format('2024-01-01' + interval (seq*731 div 400000) day + interval 510 + (seq*17)%750 minute,'%Y-%m-%d %H:%i:%s'), "
-    "'', 'd01', seq%5=0, '' FROM seq_0_to_399999",
-    "INSERT INTO receipt(id,fid,Client,Server,Receiver,section,date,oper_time,ispayed,iscancel,original,"
-    "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard) "
-    "SELECT lpad(hex(seq),20,'0'), seq, lpad(hex((seq*186666 div 600000)),20,'0'), concat('d',lpad(seq%40,2,'0')), 'C01', "
-    "'', date_format('2024-01-01' + interval (seq*731 div 600000) day,'%Y%m%d'), "
-    "date_format('2024-01-01' + interval (seq*731 div 600000) day + interval 480 + (seq*11)%780 minute,'%Y-%m-%d %H:%i:%s'), "
-    "1, seq%20=0, '', 100+seq%500, 100+seq%500, IF(seq%50=0,30,0), 100+seq%500-seq%7, "
-    "IF(seq%3=0,100+seq%500-seq%7,0), IF(seq%3=1,100+seq%500-seq%7,0), IF(seq%3=2,100+seq%500-seq%7,0) "
-    "FROM seq_0_to_599999",
-    "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,discount_fee,fact_pay,section) "
-    "SELECT lpad(hex(seq),20,'0'), lpad(hex(seq div 2),20,'0'), seq%12, concat('项目',seq%200), '次', 50+seq%200, 1, "
-    "50+seq%200, 50+seq%200-seq%5, '' FROM seq_0_to_1199999",
-    // Repaid on valid receipts (every twentieth is voided).
-    "INSERT INTO repayment(id,receipt,detail,name,category,fact_pay) SELECT lpad(hex(seq),20,'0'), "
-    "lpad(hex(seq*20+1),20,'0'), lpad(hex(seq*40),20,'0'), concat('项目',seq%200), seq%12, 20+seq%80 "
-    "FROM seq_0_to_29999",
-};
+constexpr unsigned kReportParts = ChainYear::Patients | ChainYear::Visits | ChainYear::Charges |
+                                  ChainYear::Repayments | ChainYear::Bookings;
 
 // The patient module answers names, numbers and mobiles from the cache it
 // holds in memory; the bench stands in with the same patients in a hash.
@@ -115,7 +77,7 @@ void ReportBus(int id, intptr_t a, intptr_t b)
     }
     case PM_CHARGE_LIST_CATEGORIES: {
         auto *categories = reinterpret_cast<ID_NAME_LIST *>(b);
-        for (int i = 2; i < kReportCategories; ++i)
+        for (int i = 2; i < ChainYear::kCategories; ++i)
             categories->push_back({QString::number(i), QStringLiteral("大类%1").arg(i)});
         return;
     }
@@ -128,12 +90,6 @@ void ReportBus(int id, intptr_t a, intptr_t b)
         return;
     default: CTestBus::BusSend(id, a, b);
     }
-}
-
-void UpgradeReportTable(IDbRecordset *, const char *table)
-{
-    int32_t version = 0;
-    BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
 }
 
 bool LoadThePatients(CTestDatabase &db)
@@ -171,8 +127,9 @@ template <class View> ReportEntry Entry(const char *name, bool list = false, boo
 int FillView(const ReportEntry &report, int kind)
 {
     ReportFilter filter;
-    filter.begin = QDate(2025, 1, 1);
-    filter.end = QDate(2025, 12, 31);
+    const int year = ChainYear::Options().lastDay.year();
+    filter.begin = QDate(year, 1, 1);
+    filter.end = QDate(year, 12, 31);
     filter.allDoctors = true;
     filter.kind = kind;
     g_medicalCardOn = report.medicalCard;
@@ -221,25 +178,23 @@ int MeasureReports(bool keep, const QStringList &names)
     fakes.holdsEveryRight = true;
     fakes.staffNamePrefix = QStringLiteral("医生");
     fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
-    for (const char *module : {"Brenmoor", "Booking", "Charge"}) {
-        if (!bus.Load(CTestBus::ModulePath(module))) {
-            std::printf("%s\n", qPrintable(bus.LastError()));
-            return 1;
-        }
-    }
+    if (!ChainYear::LoadOwners(kReportParts))
+        return 1;
     bus.RunHostInit();
-    QStringList fill;
-    for (const char *statement : kReportRows)
-        fill << QString::fromUtf8(statement);
-    // A kept database that holds the two years is measured as it is.
+    // A kept database that holds the year is measured as it is.
     const bool filled = keep && db->Value(QStringLiteral("select count(*) from repayment")).toInt() > 0;
     QElapsedTimer timer;
     timer.start();
     if (!filled) {
-        std::printf("filling two years...\n");
-        if (!BenchDatabase::Fill(*db, &UpgradeReportTable,
-                                 {"patient", "patlog", "booking", "receipt", "detail", "repayment"}, fill))
+        std::printf("filling the chain's year...\n");
+        if (!ChainYear::Fill(*db, kReportParts))
             return 1;
+        for (const QString &statement : ChainYear::ReportFigureStatements()) {
+            if (!db->Exec(statement)) {
+                std::printf("%s\n", qPrintable(db->LastError()));
+                return 1;
+            }
+        }
     }
     if (!LoadThePatients(*db))
         return 1;
@@ -258,7 +213,7 @@ int MeasureReports(bool keep, const QStringList &names)
         Entry<CCollectBooking>("预约未到表", true),  Entry<CCollectNewPatient>("新病人来源表", true),
         Entry<CCollectNoFee>("初诊无消费表", true),
     };
-    std::printf("the year 2025, every doctor; aim %.0f ms\n", kReportAimMs);
+    std::printf("the year %d, every doctor; aim %.0f ms\n", ChainYear::Options().lastDay.year(), kReportAimMs);
     for (const ReportEntry &report : reports) {
         if (!names.isEmpty() && !names.contains(QString::fromUtf8(report.name)))
             continue;
