@@ -42,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 19}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 20}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -68,7 +68,7 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 20), 20);
+    EXPECT_EQ(Upgrade("booking", 21), 21);
     EXPECT_EQ(Upgrade("other", 3), 3);
 }
 
@@ -78,7 +78,8 @@ TEST_F(BookingTables, LookupColumnsAreKeyed)
     const UpgradeKey keys[] = {{"booking", 16, "report_begin", "begin,doctor,missed,patient"},
                                {"booking", 17, "patient_date", "patient,date"},
                                {"booking", 17, "date", "date"},
-                               {"booking", 19, "time_mark", "time_mark"}};
+                               {"booking", 19, "time_mark", "time_mark"},
+                               {"booking", 20, "missed_begin", "missed,begin"}};
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT s.column_name) FROM information_schema.statistics s JOIN "

@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 30, 31}, {"patlog", 11, 12},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 30, 31}, {"patlog", 12, 13},      {"friends", 1, 2},
                  {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -74,7 +74,7 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patlog", 8, "report_visits", "start_patient,doctor,bOrigin,favorit,patient"},
         {"patlog", 8, "patient_section", "patient,section"},
         {"patlog", 9, "doctor_start", "doctor,start_patient"},
-        {"patlog", 11, "first_visits", "bOrigin,start_patient,section,doctor,patient"},
+        {"patlog", 12, "first_visits", "bOrigin,start_patient,section,doctor,patient,favorit"},
         {"patient", 27, "created_doctor", "start_patient,first_doctor,section,assist_doctor,id,howKnow,name,sex"},
         {"patient", 28, "recent", "section,last_date"},
         {"patient", 29, "name", "name"},

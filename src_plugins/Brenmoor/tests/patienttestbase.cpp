@@ -90,7 +90,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 31);
-    ASSERT_EQ(Upgrade("patlog", 0), 12);
+    ASSERT_EQ(Upgrade("patlog", 0), 13);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

@@ -48,7 +48,7 @@ protected:
     {
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 31);
-        ASSERT_EQ(Upgrade("patlog", 0), 12);
+        ASSERT_EQ(Upgrade("patlog", 0), 13);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

@@ -30,7 +30,8 @@ void ReportTest::SetUp()
         "fact_cash double NOT NULL default 0,fact_creditcard double NOT NULL default 0,fact_card double NOT NULL "
         "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
         "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
-        "other5 double NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+        "other5 double NOT NULL default 0,KEY line_receipt (id,date,iscancel,original,Server),KEY report_servers (date,"
+        "iscancel,original,Server)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     ASSERT_TRUE(db.Exec(QStringLiteral(
         "CREATE TABLE detail(id int auto_increment PRIMARY KEY, receipt char(32) NOT NULL default '',"
         "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"

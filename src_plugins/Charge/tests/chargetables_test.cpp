@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 47), 47);
+    EXPECT_EQ(Upgrade("receipt", 48), 48);
     EXPECT_EQ(Upgrade("detail", 27), 27);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
@@ -100,7 +100,8 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.day_takings.fee_need,receipt.day_takings.payBefore,receipt.day_takings.Client,"
                              "receipt.fid.fid,receipt.line_receipt.id,receipt.line_receipt.oper_time,receipt.line_receipt.iscancel,"
                              "receipt.line_receipt.ispayed,receipt.line_receipt.section,receipt.line_receipt.Server,"
-                             "receipt.line_receipt.Business,receipt.line_receipt.Receiver,receipt.oper_time.oper_time,"
+                             "receipt.line_receipt.Business,receipt.line_receipt.Receiver,receipt.line_receipt.date,"
+                             "receipt.line_receipt.original,receipt.oper_time.oper_time,"
                              "receipt.original.original,receipt.original.iscancel,receipt.paid.ispayed,"
                              "receipt.paid.oper_time,"
                              "receipt.receiver.Receiver,receipt.receiver.oper_time,receipt.report_days.date,receipt.report_days.iscancel,"
@@ -129,7 +130,7 @@ TEST_F(ChargeDatabaseTest, OlderReceiptsAreMendedOnTheWayUp)
                         "VALUES('r1',42,'20120305',90,90,90,10,1,0),('r2',123456,'20120306',50,0,0,0,0,0),"
                         "('r3',7,'20120307',20,20,0,0,1,1)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fid='A7', dividend=12345.67 WHERE id='r3'"));
-    EXPECT_EQ(Upgrade("RECEIPT", 18), 47);
+    EXPECT_EQ(Upgrade("RECEIPT", 18), 48);
     EXPECT_EQ(Columns("receipt"), kColumns.value("receipt"));
     const QList<QStringList> rows =
         db.Rows("SELECT id,fee_need,fee_fact,diff_balance,fid,bCheck,oper_time FROM receipt ORDER BY id");

@@ -235,6 +235,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // A range's first visits (the takings of first-visit patients), only they read, by branch and doctor.
             At(11, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS first_visits (bOrigin, start_patient, section, doctor, "
                     "patient)"}),
+            // The report centre counts a range's first visits that asked for their doctor on this key alone.
+            At(12, {"ALTER TABLE patlog DROP KEY IF EXISTS first_visits, ADD KEY first_visits (bOrigin, start_patient, "
+                    "section, doctor, patient, favorit)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -8,7 +8,7 @@
 namespace PatientSchema {
 
 constexpr int kPatientVersion = 30;
-constexpr int kPatlogVersion = 11;
+constexpr int kPatlogVersion = 12;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;
 constexpr int kCallinVersion = 0;

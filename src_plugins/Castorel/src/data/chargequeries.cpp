@@ -39,29 +39,25 @@ QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &d
     return statements;
 }
 
-namespace {
-
-QString ItemTotals(int kind, const QString &amount, const QString &table, const QString &dateCondition,
-                   const QString &doctorCondition)
-{
-    // The receipts of the range first, from a key, and their items through the item table's key
-    // on receipt: driven from the few repayments instead, each would read its receipt's row.
-    return QStringLiteral("select straight_join %1, sum(%2) as sum, category from receipt, %3 where receipt.id = %3.receipt and "
-                          "iscancel=0 and original='' and %4 and %5 group by %1, category order by %1")
-        .arg(ChargeRowKey(kind), amount, table, dateCondition, doctorCondition);
-}
-
-} // namespace
-
 QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition)
 {
-    return ItemTotals(kind, paidAmounts ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee"),
-                      QStringLiteral("detail"), dateCondition, doctorCondition);
+    // The receipts of the range first, from a key, and their lines through the line table's key
+    // on receipt: a year's lines are most of the table.
+    return QStringLiteral("select straight_join %1, sum(%2) as sum, category from receipt, detail where receipt.id = "
+                          "detail.receipt and iscancel=0 and original='' and %3 and %4 group by %1, category order by %1")
+        .arg(ChargeRowKey(kind), paidAmounts ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee"),
+             dateCondition, doctorCondition);
 }
 
 QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
-    return ItemTotals(kind, QStringLiteral("fact_pay"), QStringLiteral("repayment"), dateCondition, doctorCondition);
+    // Over a long range from the few repayments, each finding its receipt on line_receipt alone;
+    // over a short one from the range's receipts, each finding its repayments: the server
+    // weighs the two, kept to those keys.
+    return QStringLiteral("select %1, sum(fact_pay) as sum, category from receipt use index (line_receipt, "
+                          "report_servers) join repayment on receipt.id = repayment.receipt where iscancel=0 and "
+                          "original='' and %2 and %3 group by %1, category order by %1")
+        .arg(ChargeRowKey(kind), dateCondition, doctorCondition);
 }
 
 } // namespace ChargeQueries

@@ -3,7 +3,8 @@
 #include "bookingqueries.h"
 #include "gridctrl.h"
 #include "recordsetlease.h"
-#include "workername.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -45,22 +46,25 @@ void CCollectBooking::Fill()
     Grid()->DeleteNonFixedRows();
     const int found = rs.Query(BookingQueries::MissedBookings(BuildDateCondition(QStringLiteral("begin"), 2),
                                                               BuildDoctorCondition(QStringLiteral("doctor")), NowText()));
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
-        AddRow(rs);
+    QList<QStringList> rows;
+    rows.reserve(std::max(found, 0));
+    QHash<QString, QString> itemNames;
+    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
+        const QString patient = rs.Field("patient");
+        QString name = rs.Field("name");
+        if (name.isEmpty())
+            name = PatientName(patient);
+        // The stored texts as they are: "2015-05-14 09:00" and the end's "09:30".
+        const QString begin = rs.Field("begin").left(16);
+        const QString end = rs.Field("end").left(16).right(5);
+        const QString aim = rs.Field("aim");
+        auto items = itemNames.constFind(aim);
+        if (items == itemNames.cend())
+            items = itemNames.insert(aim, BookingItemNames(aim));
+        rows.append({name, PatientNumber(patient), PatientMobile(patient), begin + QLatin1Char('-') + end, *items,
+                     rs.Field("note"), WorkerName(rs.Field("doctor")), WorkerName(rs.Field("operator"))});
+    }
     rs = CRecordsetLease();
+    AppendRows(rows);
     Grid()->Refresh();
-}
-
-void CCollectBooking::AddRow(CRecordsetLease &rs)
-{
-    const QString patient = rs.Field("patient");
-    QString name = rs.Field("name");
-    if (name.isEmpty())
-        name = PatientName(patient);
-    // The stored texts as they are: "2015-05-14 09:00" and the end's "09:30".
-    const QString begin = rs.Field("begin").left(16);
-    const QString end = rs.Field("end").left(16).right(5);
-    AppendRow({name, PatientNumber(patient), PatientMobile(patient), begin + QLatin1Char('-') + end,
-               BookingItemNames(rs.Field("aim")), rs.Field("note"), GetWorkerName(ModuleBus(), rs.Field("doctor")),
-               GetWorkerName(ModuleBus(), rs.Field("operator"))});
 }

@@ -4,8 +4,6 @@
 
 #include "listreport.h"
 
-class CRecordsetLease;
-
 class CCollectBooking : public CListReport {
     Q_OBJECT
 public:
@@ -16,5 +14,4 @@ protected:
 
 private:
     void Fill();
-    void AddRow(CRecordsetLease &rs);
 };

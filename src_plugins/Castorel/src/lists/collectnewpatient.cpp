@@ -4,7 +4,6 @@
 #include "gridrowlook.h"
 #include "newpatientqueries.h"
 #include "recordsetlease.h"
-#include "workername.h"
 
 #include <algorithm>
 #include <memory>
@@ -88,7 +87,6 @@ void CCollectNewPatient::WriteRows(const QList<NewPatientRow> &patients)
     grid->SetRowCount(first + int(patients.size()) + std::max(subtotals, 1) + 1);
     auto look = std::make_shared<CGridRowLook>();
     look->Cell(kNewPatientAmount).SetFormat(kAmountCellFormat);
-    QHash<QString, QString> doctorNames;
     QStringList names(kNewPatientAmount + 1);
     int row = first;
     double subtotal = 0;
@@ -100,14 +98,12 @@ void CCollectNewPatient::WriteRows(const QList<NewPatientRow> &patients)
             WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));
             subtotal = 0;
         }
-        if (!doctorNames.contains(patient.firstDoctor))
-            doctorNames.insert(patient.firstDoctor, GetWorkerName(ModuleBus(), patient.firstDoctor));
         subtotal += patient.amount;
         total += patient.amount;
         names[0] = patient.id;
         grid->SetPackedRow(row++,
                            {patient.howKnow, patient.startPatient, patient.name, PatientNumber(patient.id), patient.sex,
-                            PatientMobile(patient.id), doctorNames.value(patient.firstDoctor), patient.visits, QString::asprintf("￥%.2f", patient.amount)},
+                            PatientMobile(patient.id), WorkerName(patient.firstDoctor), patient.visits, QString::asprintf("￥%.2f", patient.amount)},
                            names, look);
     }
     WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));

@@ -3,7 +3,8 @@
 #include "gridctrl.h"
 #include "newpatientqueries.h"
 #include "recordsetlease.h"
-#include "workername.h"
+
+#include <algorithm>
 
 CCollectNoFee::CCollectNoFee(QWidget *parent)
     : CListReport(parent)
@@ -26,12 +27,14 @@ void CCollectNoFee::Fill()
     const int found = rs.Query(NewPatientQueries::UnpaidFirstVisits(BuildDateCondition(QStringLiteral("l.start_patient"), 2),
                                                                     BuildDoctorCondition(QStringLiteral("l.doctor")),
                                                                     BuildDoctorCondition(QStringLiteral("r.Server"))));
+    QList<QStringList> rows;
+    rows.reserve(std::max(found, 0));
     for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
         const QString patient = rs.Field("patient");
-        const QString day = rs.Field("start_patient").left(10);
-        AppendRow({day, PatientName(patient), PatientNumber(patient), PatientMobile(patient),
-                   GetWorkerName(ModuleBus(), rs.Field("doctor"))});
+        rows.append({rs.Field("start_patient").left(10), PatientName(patient), PatientNumber(patient),
+                     PatientMobile(patient), WorkerName(rs.Field("doctor"))});
     }
     rs = CRecordsetLease();
+    AppendRows(rows);
     Grid()->Refresh();
 }

@@ -1,6 +1,7 @@
 #include "listreport.h"
 
 #include "gridctrl.h"
+#include "workername.h"
 
 namespace {
 
@@ -34,13 +35,21 @@ void CListReport::SetListColumns(const QList<QPair<const char *, int>> &columns)
     }
 }
 
-int CListReport::AppendRow(const QStringList &cells)
+void CListReport::AppendRows(const QList<QStringList> &rows)
 {
     CGridCtrl *grid = Grid();
-    const int row = grid->InsertRow(cells.value(0));
-    for (int col = 1; col < cells.size(); ++col)
-        grid->SetItemText(row, col, cells[col]);
-    return row;
+    const int first = grid->GetRowCount();
+    grid->SetRowCount(first + int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        grid->SetPackedRow(first + i, rows[i], {}, nullptr);
+}
+
+QString CListReport::WorkerName(const QString &workerId)
+{
+    auto found = m_workerNames.constFind(workerId);
+    if (found == m_workerNames.cend())
+        found = m_workerNames.insert(workerId, GetWorkerName(ModuleBus(), workerId));
+    return *found;
 }
 
 QString CListReport::PatientName(const QString &patientId)

@@ -5,6 +5,7 @@
 
 #include "baseview.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 
@@ -16,10 +17,16 @@ public:
 protected:
     // Hides the chart choice; one fixed row of the headers, each with its width.
     void SetListColumns(const QList<QPair<const char *, int>> &columns);
-    // Appends a data row of the texts; the row index.
-    int AppendRow(const QStringList &cells);
+    // Appends the data rows at once, kept packed: a year of a chain lists
+    // tens of thousands, which a cell object per cell would make slow.
+    void AppendRows(const QList<QStringList> &rows);
+    // The worker's name, asked once per list.
+    QString WorkerName(const QString &workerId);
 
     static QString PatientName(const QString &patientId);
     static QString PatientNumber(const QString &patientId);
     static QString PatientMobile(const QString &patientId);
+
+private:
+    QHash<QString, QString> m_workerNames;
 };
