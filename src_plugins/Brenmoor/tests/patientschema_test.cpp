@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 30, 31}, {"patlog", 12, 13},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 31, 32}, {"patlog", 12, 13},      {"friends", 1, 2},
                  {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -52,7 +52,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 31), 31);
+    EXPECT_EQ(Upgrade("patient", 32), 32);
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT CONCAT(s.table_name,'.',s.column_name)) FROM "
                        "information_schema.statistics s JOIN information_schema.columns c USING (table_schema, "
@@ -87,7 +87,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 31);
+    ASSERT_EQ(Upgrade("patient", 0), 32);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 

@@ -190,7 +190,7 @@ void TimeSection(StatsWorld &w, const StatsRange &range)
     SetStatsDates(window, 1185, 1186, range);
     const double totalMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { window.Run(); });
     CRecordsetLease rs(&CTestBus::BusSend);
-    const double queryMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::TakingsByBranch(rs.Get(), range.begin, range.end); });
+    const double queryMs = BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::TakingsByBranch(&CTestBus::BusSend, rs.Get(), range.begin, range.end); });
     rs = CRecordsetLease();
     const double bareMs = BareMs(QStringLiteral("select section, sum(fee_fact) as s from receipt where %1 and "
                                                 "iscancel=0 and ispayed=1 group by section")
@@ -244,6 +244,13 @@ static int MeasureChargeStatistics()
     if (!world.db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")))
         return 1;
     TimeAll(world, "the receipts rebuilt, as the upgrade leaves them");
+    // The visits' keys as their own VARCHAR step leaves them, built sorted:
+    // the fill's random order left them half full, twice the pages to read.
+    if (!world.db->Exec(QStringLiteral("ALTER TABLE patlog FORCE")))
+        return 1;
+    std::printf("\nthe visits rebuilt too, as their upgrade leaves them\n");
+    for (const StatsRange &range : kStatsRanges)
+        TimeSection(world, range);
     return 0;
 }
 

@@ -89,7 +89,7 @@ protected:
         windows["收费统计"] = lines.join(" | ");
 
         const ChargeStatQueries::BranchTakings takings =
-            ChargeStatQueries::TakingsByBranch(rs, begin, end).value(Section());
+            ChargeStatQueries::TakingsByBranch(&CTestBus::BusSend, rs, begin, end).value(Section());
         windows["每日门店收费"] = MoneyPairs(QMap<QString, double>{
             {"due", takings.due}, {"received", takings.received}, {"first", takings.firstVisitReceived}});
 

@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 48), 48);
+    EXPECT_EQ(Upgrade("receipt", 49), 49);
     EXPECT_EQ(Upgrade("detail", 27), 27);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
@@ -101,7 +101,8 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.fid.fid,receipt.line_receipt.id,receipt.line_receipt.oper_time,receipt.line_receipt.iscancel,"
                              "receipt.line_receipt.ispayed,receipt.line_receipt.section,receipt.line_receipt.Server,"
                              "receipt.line_receipt.Business,receipt.line_receipt.Receiver,receipt.line_receipt.date,"
-                             "receipt.line_receipt.original,receipt.oper_time.oper_time,"
+                             "receipt.line_receipt.original,receipt.line_receipt.type,receipt.line_receipt.fid,"
+                             "receipt.line_receipt.assist_server,receipt.line_receipt.Client,receipt.oper_time.oper_time,"
                              "receipt.original.original,receipt.original.iscancel,receipt.paid.ispayed,"
                              "receipt.paid.oper_time,"
                              "receipt.receiver.Receiver,receipt.receiver.oper_time,receipt.report_days.date,receipt.report_days.iscancel,"

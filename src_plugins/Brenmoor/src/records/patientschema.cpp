@@ -203,6 +203,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                     "varchar(32) NOT NULL default '', MODIFY str1 varchar(60) default '', MODIFY howKnow varchar(100) "
                     "default '', MODIFY start_patient varchar(19) default '', MODIFY assist_doctor varchar(32) NOT NULL "
                     "default '', MODIFY section varchar(32) NOT NULL default ''"}),
+            // The charge windows' lists name a year's thousands of patients by id on this key alone; through
+            // the id key each name read a page of the table.
+            At(31, {"ALTER TABLE patient ADD KEY IF NOT EXISTS id_name (id, name)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),

@@ -7,7 +7,7 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 30;
+constexpr int kPatientVersion = 31;
 constexpr int kPatlogVersion = 12;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;

@@ -139,14 +139,16 @@ void ReadDetailRepayment(IDbRecordset *rs, bool showPhones, DetailRow &row)
 }
 
 // Over a long range the lines still owing are found on the owing key alone,
-// each then joined to its receipt; a short one starts from the receipts of
-// its days. The paid key is never walked row by row.
+// each then joined to its receipt on the receipt's line key, which holds
+// every column the list shows (the rows would be read a page per receipt); a
+// short one starts from the receipts of its days. The paid key is never
+// walked row by row.
 QString DebtJoin(const QDate &begin, const QDate &end)
 {
     constexpr qint64 kDebtLongRangeDays = 31;
     if (begin.daysTo(end) < kDebtLongRangeDays)
         return QStringLiteral("receipt as a IGNORE INDEX (paid) STRAIGHT_JOIN detail as c");
-    return QStringLiteral("detail as c FORCE INDEX (owing) STRAIGHT_JOIN receipt as a IGNORE INDEX (paid)");
+    return QStringLiteral("detail as c FORCE INDEX (owing) STRAIGHT_JOIN receipt as a FORCE INDEX (line_receipt)");
 }
 
 } // namespace

@@ -342,11 +342,13 @@ void CFormCastorel::OnMakeReport()
     if (!rs)
         return;
     const int n = MethodRows();
-    const FinancialReportQueries::Visits visits = FinancialReportQueries::CountVisits(rs.Get(), request);
+    const FinancialReportQueries::Report report =
+        FinancialReportQueries::ReadReport(m_busSend, rs.Get(), request, m_methodColumns, m_strict);
+    const FinancialReportQueries::Visits &visits = report.visits;
     m_grid->SetItemText(3, 2, QString::number(visits.first + visits.returning));
     m_grid->SetItemText(3, 5, QString::number(visits.first));
     m_grid->SetItemText(4, 5, QString::number(visits.returning));
-    const FinancialReportQueries::Money money = FinancialReportQueries::SumMoney(rs.Get(), request, m_methodColumns);
+    const FinancialReportQueries::Money &money = report.money;
     m_grid->SetItemText(5, 2, ReportMoney(money.received));
     const double payments[] = {money.cash, money.bank, money.card, money.bonus};
     for (int k = 0; k < 4; ++k)
@@ -356,9 +358,9 @@ void CFormCastorel::OnMakeReport()
     m_grid->SetItemText(9 + n, 2, ReportMoney(money.repaid));
     m_grid->SetItemText(9 + n, ValueCol(), ReportMoney(money.due - money.received + money.repaid));
     m_grid->SetItemText(8 + n, 2, ReportMoney(money.firstVisits));
-    FillItems(FinancialReportQueries::Items(rs.Get(), request), kDetailStart, kDetailEnd, false);
+    FillItems(report.items, kDetailStart, kDetailEnd, false);
     if (m_strict)
-        FillItems(FinancialReportQueries::RepaidItems(rs.Get(), request), kRepayStart, kRepayEnd, true);
+        FillItems(report.repaid, kRepayStart, kRepayEnd, true);
     m_gridMgr->UpdateRowIndex();
     m_grid->Refresh();
 }

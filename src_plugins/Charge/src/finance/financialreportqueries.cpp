@@ -2,6 +2,7 @@
 
 #include "firstvisits.h"
 #include "receiptlines.h"
+#include "sidebyside.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -118,6 +119,20 @@ QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
                             .arg(ReceiptLines::Join(QStringLiteral("repayment"), request.begin, request.end, !request.allStaff),
                                  ReceiptCondition(request)),
                         false);
+}
+
+Report ReadReport(PFN_BUS_SEND busSend, IDbRecordset *rs, const Request &request, const QStringList &methodColumns,
+                  bool withRepaid)
+{
+    Report report;
+    std::vector<SideBySide::Read> reads = {
+        [&](IDbRecordset *r) { report.items = Items(r, request); },
+        [&](IDbRecordset *r) { report.money = SumMoney(r, request, methodColumns); },
+        [&](IDbRecordset *r) { report.visits = CountVisits(r, request); }};
+    if (withRepaid)
+        reads.push_back([&](IDbRecordset *r) { report.repaid = RepaidItems(r, request); });
+    SideBySide::Run(busSend, rs, reads);
+    return report;
 }
 
 } // namespace FinancialReportQueries

@@ -57,4 +57,15 @@ struct ItemRow {
 QList<ItemRow> Items(IDbRecordset *rs, const Request &request);
 QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request);
 
+// Every figure of the report, its statements run side by side (the items on
+// rs); the repaid items only when asked.
+struct Report {
+    Visits visits;
+    Money money;
+    QList<ItemRow> items;
+    QList<ItemRow> repaid;
+};
+Report ReadReport(PFN_BUS_SEND busSend, IDbRecordset *rs, const Request &request, const QStringList &methodColumns,
+                  bool withRepaid);
+
 } // namespace FinancialReportQueries

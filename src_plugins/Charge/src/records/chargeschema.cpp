@@ -54,7 +54,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 47, {
+        {"receipt", 48, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -121,6 +121,9 @@ const CUpgradeSteps &Steps()
             // The report centre sums a range's repayments per doctor or day from the few repayments, each
             // finding its receipt's date and whether it counts on line_receipt alone.
             At(47, {"ALTER TABLE receipt DROP KEY IF EXISTS line_receipt, ADD KEY line_receipt (id, oper_time, iscancel, ispayed, section, Server, Business, Receiver, date, original)"}),
+            // The debt list over a long range finds each owing line's receipt with its number, kind, staff and
+            // patient on this key too, a quarter of the table's pages, where it read every row.
+            At(48, {"ALTER TABLE receipt DROP KEY IF EXISTS line_receipt, ADD KEY line_receipt (id, oper_time, iscancel, ispayed, section, Server, Business, Receiver, date, original, type, fid, assist_server, Client)"}),
         }},
         {"detail", 26, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -43,7 +43,7 @@ void CDlgChargeSection::Run()
     QDate begin, end;
     ReadDates(1185, 1186, begin, end);
     const QHash<QString, ChargeStatQueries::BranchTakings> takings =
-        rs && begin.isValid() && end.isValid() ? ChargeStatQueries::TakingsByBranch(rs.Get(), begin, end)
+        rs && begin.isValid() && end.isValid() ? ChargeStatQueries::TakingsByBranch(m_busSend, rs.Get(), begin, end)
                                                : QHash<QString, ChargeStatQueries::BranchTakings>();
     int number = 0;
     // The clinic's own rows carry no branch: a single clinic has no other row.

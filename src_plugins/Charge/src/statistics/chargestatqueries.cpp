@@ -2,6 +2,7 @@
 
 #include "firstvisits.h"
 #include "receiptfigures.h"
+#include "sidebyside.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -75,12 +76,12 @@ bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSum
     return true;
 }
 
-QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &begin, const QDate &end)
+namespace {
+
+void ReadVisits(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
 {
-    QHash<QString, BranchTakings> byBranch;
-    const QString visitRange = StatRange("start_patient", begin, end);
     if (Recordset::Query(rs, QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 "
-                                            "group by section, bOrigin").arg(visitRange)) > 0)
+                                            "group by section, bOrigin").arg(StatRange("start_patient", begin, end))) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             const int number = StatCount(rs, "number");
@@ -88,6 +89,10 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                 branch.firstVisits += number;
             branch.visits += number;
         }
+}
+
+void ReadNewPatients(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
+{
     const QString created = QStringLiteral("start_patient>=%1 and start_patient<=%2")
                                 .arg(SqlQuote(begin.toString(QStringLiteral("yyyyMMdd"))),
                                      StatDayEnd(end, "yyyyMMdd"));
@@ -95,7 +100,11 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
                                  .arg(created)) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
-    // One pass over the receipts for the takings and those of first-visit patients.
+}
+
+// One pass over the receipts for the takings and those of first-visit patients.
+void ReadTakings(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
+{
     if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore, "
                                             "%4 as first from receipt IGNORE INDEX (paid) %5 where %6 and iscancel=0 "
                                             "group by receipt.section")
@@ -111,6 +120,27 @@ QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &beg
             branch.received = StatNumber(rs, "fee_fact");
             branch.firstVisitReceived = StatNumber(rs, "first");
         }
+}
+
+} // namespace
+
+// The visits, the new patients and the receipts side by side: over a year
+// each statement waits on its own keys.
+QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset *rs, const QDate &begin,
+                                              const QDate &end)
+{
+    QHash<QString, BranchTakings> visits, created, takings;
+    SideBySide::Run(busSend, rs,
+                    {[&](IDbRecordset *r) { ReadTakings(r, begin, end, takings); },
+                     [&](IDbRecordset *r) { ReadVisits(r, begin, end, visits); },
+                     [&](IDbRecordset *r) { ReadNewPatients(r, begin, end, created); }});
+    QHash<QString, BranchTakings> byBranch = takings;
+    for (auto it = visits.cbegin(); it != visits.cend(); ++it) {
+        byBranch[it.key()].visits = it->visits;
+        byBranch[it.key()].firstVisits = it->firstVisits;
+    }
+    for (auto it = created.cbegin(); it != created.cend(); ++it)
+        byBranch[it.key()].newPatients = it->newPatients;
     return byBranch;
 }
 

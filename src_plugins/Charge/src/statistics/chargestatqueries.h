@@ -39,8 +39,11 @@ struct BranchTakings {
     double received = 0;   // fee_fact
     double firstVisitReceived = 0;
 };
-// Figures by branch id of paid, not voided receipts and of visits.
-QHash<QString, BranchTakings> TakingsByBranch(IDbRecordset *rs, const QDate &begin, const QDate &end);
+// Figures by branch id of paid, not voided receipts and of visits; the
+// statements side by side, one on rs, the others on recordsets borrowed
+// through busSend.
+QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset *rs, const QDate &begin,
+                                              const QDate &end);
 
 // One row of the payment split.
 struct PaymentRow {
