@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 31, 32}, {"patlog", 12, 13},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 31, 32}, {"patlog", 13, 14},      {"friends", 1, 2},
                  {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -78,6 +78,8 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patient", 27, "created_doctor", "start_patient,first_doctor,section,assist_doctor,id,howKnow,name,sex"},
         {"patient", 28, "recent", "section,last_date"},
         {"patient", 29, "name", "name"},
+        {"patient", 31, "id_name", "id,name"},
+        {"patlog", 13, "doctor_visits", "doctor,start_patient,bOrigin,section,patient"},
     };
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }

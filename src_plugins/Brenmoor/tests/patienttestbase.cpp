@@ -90,7 +90,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 32);
-    ASSERT_EQ(Upgrade("patlog", 0), 13);
+    ASSERT_EQ(Upgrade("patlog", 0), 14);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

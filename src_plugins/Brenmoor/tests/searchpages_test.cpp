@@ -48,7 +48,7 @@ protected:
     {
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 32);
-        ASSERT_EQ(Upgrade("patlog", 0), 13);
+        ASSERT_EQ(Upgrade("patlog", 0), 14);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

@@ -241,6 +241,10 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // The report centre counts a range's first visits that asked for their doctor on this key alone.
             At(12, {"ALTER TABLE patlog DROP KEY IF EXISTS first_visits, ADD KEY first_visits (bOrigin, start_patient, "
                     "section, doctor, patient, favorit)"}),
+            // One doctor's visits of a range counted, and his first-visit patients found, on this key alone:
+            // through the doctor's key each visit read a page of the table.
+            At(13, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS doctor_visits (doctor, start_patient, bOrigin, section, "
+                    "patient)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -8,7 +8,7 @@
 namespace PatientSchema {
 
 constexpr int kPatientVersion = 31;
-constexpr int kPatlogVersion = 12;
+constexpr int kPatlogVersion = 13;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 1;
 constexpr int kCallinVersion = 0;
