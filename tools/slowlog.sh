@@ -13,6 +13,12 @@
 # actions ran. The day's row checks fail on that database; its steps run.
 # Build ScenarioDriverClinicDayTest and ChainYearFill first; the fill takes
 # about ten minutes on the 64 MB buffer pool.
+# SLOWLOG_YEAR=DIR keeps the filled year in DIR, a server folder of its own
+# (database chain_year, the day it ends in DIR/last_day): the first run, or
+# the first of a new day, fills it there and stops that server; every run
+# starts its own server on a copy of DIR/data and moves the year into the
+# day's database (ChainYearFill --from), a minute where the fill takes ten.
+# A year kept by an older build is upgraded by Q8's start as a clinic's is.
 # The benchmark's filling statements (INSERT ... FROM seq_...) and its runs
 # with a key ignored on purpose are left out; everything listed is a
 # statement to mend, or to name in the README with the reason it stays.
@@ -31,7 +37,28 @@ fi
 [ "${1:-}" = -- ] && shift
 long=${LONG:-0.2}
 dir=$(mktemp -d /tmp/q8_slowlog.XXXXXX)
-trap 'bash "$here/database.sh" stop "$dir" || true' EXIT
+trap 'bash "$here/database.sh" stop "$dir" || true; [ -z "${SLOWLOG_YEAR:-}" ] || rm -rf "$dir/data"' EXIT
+
+# The kept year: filled once a day into its own folder, its server stopped
+# before the copy.
+year_filler="\"$build/bench/ChainYearFill\""   # split by the harness as a shell would
+if [ -n "$clinic_day" ] && [ -n "${SLOWLOG_YEAR:-}" ]; then
+  kept=$(mkdir -p "$SLOWLOG_YEAR" && cd "$SLOWLOG_YEAR" && pwd)
+  today=$(date +%F)
+  if [ "$(cat "$kept/last_day" 2>/dev/null)" != "$today" ]; then
+    echo "filling the chain's year into $kept" >&2
+    rm -f "$kept/last_day"
+    bash "$here/database.sh" fresh "$kept" >/dev/null
+    mariadb --no-defaults -S "$kept/mysqld.sock" -u"$(id -un)" -e "CREATE DATABASE chain_year"
+    Q8_TEST_DB_SOCKET=$kept/mysqld.sock Q8_TEST_DB_PORT_FILE=$kept/port "$build/bench/ChainYearFill" chain_year "$today" \
+      || { bash "$here/database.sh" stop "$kept"; exit 1; }
+    bash "$here/database.sh" stop "$kept"
+    echo "$today" >"$kept/last_day"
+  fi
+  bash "$here/database.sh" stop "$kept"
+  cp -a --reflink=auto "$kept/data" "$dir/data"
+  year_filler="$year_filler --from chain_year"
+fi
 
 bash "$here/database.sh" start "$dir" >/dev/null
 mariadb --no-defaults -S "$dir/mysqld.sock" -u"$(id -un)" -e "
@@ -43,7 +70,7 @@ mariadb --no-defaults -S "$dir/mysqld.sock" -u"$(id -un)" -e "
 
 export Q8_TEST_DB_SOCKET=$dir/mysqld.sock Q8_TEST_DB_PORT_FILE=$dir/port
 if [ -n "$clinic_day" ]; then
-  Q8_CLINIC_DAY_YEAR=$build/bench/ChainYearFill "$build/tests/ScenarioDriverClinicDayTest" \
+  Q8_CLINIC_DAY_YEAR=$year_filler "$build/tests/ScenarioDriverClinicDayTest" \
     --gtest_filter="$clinic_day" || echo "(the clinic day's checks failed, as they do on a filled year)" >&2
 elif [ $# -gt 0 ]; then
   "$@" || echo "($* ended with $?)" >&2

@@ -5,8 +5,13 @@
 // the database afterwards takes them as they are. The clinic day's harness
 // runs it on the day's database when Q8_CLINIC_DAY_YEAR names it.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChainYearFill DATABASE [LAST_DAY]
+// With --from KEPT it moves the tables of a year filled before into KEPT
+// into DATABASE instead (a rename: instant, where a fill takes ten minutes);
+// KEPT is left empty.
+//   ... build/bench/ChainYearFill --from KEPT DATABASE
 #include "benchdatabase.h"
 #include "chainyear.h"
+#include "sqlquote.h"
 
 #include "testbus.h"
 #include "testdatabase.h"
@@ -18,11 +23,32 @@
 
 namespace {
 
+// Every table of kept renamed into the database, in one statement.
+int MoveKeptYear(const QString &kept, const QString &database)
+{
+    CTestDatabase db(database, true);
+    const QList<QStringList> tables = db.Rows(QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = %1").arg(SqlQuote(kept)));
+    QStringList renames;
+    for (const QStringList &table : tables)
+        renames << QStringLiteral("%1.%2 TO %3.%2").arg(SqlQuoteName(kept), SqlQuoteName(table.value(0)), SqlQuoteName(database));
+    if (!db.IsReady() || renames.isEmpty() || !db.Exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
+        std::fprintf(stderr, "no year moved from %s: %s\n", qPrintable(kept),
+                     qPrintable(renames.isEmpty() ? QStringLiteral("it holds no table") : db.LastError()));
+        return 1;
+    }
+    std::printf("the chain's year kept in %s moved into %s (%lld tables)\n", qPrintable(kept), qPrintable(database),
+                static_cast<long long>(renames.size()));
+    return 0;
+}
+
 int FillChainYear()
 {
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: ChainYearFill DATABASE [LAST_DAY yyyy-MM-dd]\n");
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--from"))
+        return MoveKeptYear(arguments.at(2), arguments.at(3));
+    if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: ChainYearFill DATABASE [LAST_DAY yyyy-MM-dd] | --from KEPT DATABASE\n");
         return 2;
     }
     ChainYear::Options year;

@@ -20,7 +20,7 @@ TEST_F(CardTablesTest, NewTablesReachTheirLastVersionAsRegistered)
     const struct {
         const char *table;
         int version;
-    } cases[] = {{"tessimorbase", 12}, {"TESSIMOROPER", 15}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 3}};
+    } cases[] = {{"tessimorbase", 13}, {"TESSIMOROPER", 15}, {"membercat", 6}, {"discount_item", 3}, {"item_times", 3}};
     for (const auto &c : cases) {
         EXPECT_EQ(Upgrade(c.table, 0), c.version) << c.table;
         const QString name = QString::fromUtf8(c.table).toLower();
@@ -52,7 +52,7 @@ TEST_F(CardTablesTest, OperationDatesAreKeyed)
 {
     const QString keyed = QStringLiteral("select group_concat(column_name) from information_schema.statistics where "
                                          "table_schema=database() and table_name='tessimoroper' and index_name='operdate'");
-    ASSERT_EQ(Upgrade("tessimorbase", 0), 12);
+    ASSERT_EQ(Upgrade("tessimorbase", 0), 13);
     ASSERT_EQ(Upgrade("tessimoroper", 0), 15);
     EXPECT_EQ(db.Value(keyed), QStringLiteral("operdate"));
     ASSERT_TRUE(db.Exec("ALTER TABLE tessimoroper DROP KEY operdate"));
@@ -62,13 +62,15 @@ TEST_F(CardTablesTest, OperationDatesAreKeyed)
     EXPECT_EQ(db.Value("select operdate from tessimoroper where id='o1'"), QStringLiteral("2026-03-01 09:00:00"));
 }
 
-// A patient's cards in use, a receipt's card operations and discount uses,
-// and one card's uses of an item in a span, are found through keys.
+// A patient's cards in use, the cards used in the last days, a receipt's
+// card operations and discount uses, and one card's uses of an item in a
+// span, are found through keys.
 TEST_F(CardTablesTest, ReceiptLookupsAreKeyed)
 {
     // The cards' table first: the operations' upgrade reads it.
     const UpgradeKey keys[] = {
         {"tessimorbase", 11, "patientid", "patientid,state"},
+        {"tessimorbase", 12, "lastdate", "lastdate"},
         {"tessimoroper", 14, "receipt", "receipt"},
         {"item_times", 2, "receipt", "receipt"},
         {"item_times", 2, "item_card_span", "item,card,span"},
@@ -113,7 +115,7 @@ TEST_F(CardTablesTest, OlderCardsGetCleanNumbersAndDashedDates)
     ASSERT_TRUE(db.Exec("CREATE TABLE tessimorbase (id char(20) NOT NULL,patientid char(20) DEFAULT '',name char(20) DEFAULT '',card char(20) DEFAULT '',phone char(20) DEFAULT '',address char(50) DEFAULT '',cardmaterial char(20) DEFAULT '',membercat char(20) DEFAULT '',startdate char(20) DEFAULT '',cardid char(32) NOT NULL,code char(20) NOT NULL,subagen char(20) DEFAULT '',curcurrency double DEFAULT 0,consumeall double DEFAULT 0,state int(11) DEFAULT 0,lastdate char(20) DEFAULT '',birthday char(20) DEFAULT '',npoints int(11) DEFAULT 0, PRIMARY KEY (id),KEY cardid (cardid))"));
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into tessimorbase(id,cardid,code,lastdate) values"
                                        "('1','','A？B；C','20150731'),('2','','a\\\\b''c?;','2015'),('3','','X＝1','201507')")));
-    EXPECT_EQ(Upgrade("tessimorbase", 3), 12);
+    EXPECT_EQ(Upgrade("tessimorbase", 3), 13);
     const QList<QStringList> rows = db.Rows("select code,lastdate,section from tessimorbase order by id");
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("ABC"), QStringLiteral("2015-07-31"), QString()}));

@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +268,56 @@ void ClickLaterAt(QWidget *widget, const QPoint &at)
     });
 }
 
+// The bar between the chart and the list of today's missed appointments,
+// dragged as a user drags it to x of the splitter (its right edge when x < 0);
+// returns where it was. The list is as wide as
+// its heading needs (a busy day's count among it), which can leave a narrow
+// window's chart no room for its tabs: dragged to the right edge it goes
+// aside, and comes back when the bar is dragged back.
+int DragChartBar(CDriver &d, int x)
+{
+    QWidget *frame = FormWalkChart(d);
+    while (frame && !qobject_cast<QSplitter *>(frame))
+        frame = frame->parentWidget();
+    auto *splitter = qobject_cast<QSplitter *>(frame);
+    if (!splitter || splitter->count() < 2)
+        throw StepFailed(QStringLiteral("the chart has no bar beside it"));
+    QSplitterHandle *bar = splitter->handle(1);
+    const int from = bar->geometry().center().x();
+    x = x < 0 ? splitter->width() : x;
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint((x - from) / 2, 0));
+    QTest::mouseMove(bar, grip + QPoint(x - from, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(x - from, 0));
+    return from;
+}
+
+// Whether the chart shows some time of today in 李医生's row.
+bool DoctorRowShown(CDriver &d)
+{
+    const QString doctor = d.sqlValue(QStringLiteral("SELECT id FROM worker WHERE name = %1").arg(SqlQuote(Text(kDoctorName))), "id");
+    for (QTime time(0, 0); time < QTime(23, 30); time = time.addSecs(30 * 60)) {
+        QPoint at(-1, -1);
+        QMetaObject::invokeMethod(FormWalkChart(d), "PointAt", Q_RETURN_ARG(QPoint, at), Q_ARG(QString, doctor),
+                                  Q_ARG(QDate, QDate::currentDate()), Q_ARG(QTime, time));
+        if (at.x() >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Scrolls the chart down to 李医生's row, as a user does when a busy chain's
+// doctors fill the rows above it.
+void ShowDoctorRow(CDriver &d)
+{
+    QScrollBar *bar = FormWalkChart(d)->verticalScrollBar();
+    for (int value = bar->minimum(); !DoctorRowShown(d) && value <= bar->maximum(); value += qMax(1, bar->singleStep()))
+        bar->setValue(value);
+    if (!DoctorRowShown(d))
+        throw StepFailed(QStringLiteral("the chart shows no row of ") + Text(kDoctorName));
+}
+
 const StepRegistrar itemType("add the item type 种植复查 and see its tab on the chart of 预约排班", [](Step &s) {
     FormWalkOpenWindow(s);
     s.act([](CDriver &d) {
@@ -317,11 +369,14 @@ const StepRegistrar itemType("add the item type 种植复查 and see its tab on 
         d.clickLater(d.button(d.window(editor), QStringLiteral("退出")));
     });
     s.waitFor(QStringLiteral("the dialog to close"), [editor](CDriver &d) { return !d.findWindow(editor); });
+    auto bar = std::make_shared<int>(0);
+    s.act([bar](CDriver &d) { *bar = DragChartBar(d, -1); });
     s.waitFor(QStringLiteral("the tab painted on the chart"), [](CDriver &d) {
         const int pixels = PixelsOf(d, kItemColour);
         d.note(QStringLiteral("%1 pixels of the tab colour").arg(pixels));
         return pixels >= 100;
     });
+    s.act([bar](CDriver &d) { DragChartBar(d, *bar); });
 });
 
 // The weekday columns of the weekly schedule, Sunday first.
@@ -334,7 +389,10 @@ const StepRegistrar schedule("mark 李医生's early hours in 排班管理 and s
     FormWalkOpenWindow(s);
     auto before = std::make_shared<int>(0);
     auto working = std::make_shared<bool>(false);
-    s.act([before](CDriver &d) {
+    auto bar = std::make_shared<int>(0);
+    s.act([before, bar](CDriver &d) {
+        *bar = DragChartBar(d, -1);
+        ShowDoctorRow(d);
         *before = PixelsOf(d, kBlocked);
         d.clickLater(d.button(d.findView(kFormWalkWindow), QStringLiteral("排班管理")));
     });
@@ -383,7 +441,10 @@ const StepRegistrar schedule("mark 李医生's early hours in 排班管理 and s
         d.note(QStringLiteral("%1 blocked pixels, %2 before").arg(now).arg(*before));
         return *working ? now < *before : now > *before;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-booking-window-schedule")); });
+    s.act([bar](CDriver &d) {
+        d.screenshot(QStringLiteral("clinic-day-booking-window-schedule"));
+        DragChartBar(d, *bar);
+    });
 });
 
 // The name cells of the chart's rows: the blue names below the header line.
@@ -423,6 +484,8 @@ QList<QPoint> NameCells(CDriver &d)
 
 const StepRegistrar week("open 李医生's week from his name on the chart of 预约排班", [](Step &s) {
     FormWalkOpenWindow(s);
+    auto bar = std::make_shared<int>(0);
+    s.act([bar](CDriver &d) { *bar = DragChartBar(d, -1); });
     // Each name is tried in turn until the week opened is his.
     auto tried = std::make_shared<int>(0);
     s.waitFor(QStringLiteral("the week of 李医生"), [tried](CDriver &d) {
@@ -434,8 +497,15 @@ const StepRegistrar week("open 李医生's week from his name on the chart of �
             return false;
         }
         const QList<QPoint> cells = NameCells(d);
-        if (*tried >= cells.size())
-            throw StepFailed(QStringLiteral("none of the %1 names on the chart opened his week").arg(cells.size()));
+        if (*tried >= cells.size()) {
+            // A busy chain's doctors: the next page of names.
+            QScrollBar *bar = FormWalkChart(d)->verticalScrollBar();
+            if (bar->value() >= bar->maximum())
+                throw StepFailed(QStringLiteral("none of the %1 names on the chart opened his week").arg(cells.size()));
+            bar->setValue(bar->value() + bar->pageStep());
+            *tried = 0;
+            return false;
+        }
         ClickLaterAt(FormWalkChart(d)->viewport(), cells[(*tried)++]);
         return false;
     });
@@ -445,6 +515,7 @@ const StepRegistrar week("open 李医生's week from his name on the chart of �
         d.keyLater(dialog, Qt::Key_Escape);
     });
     s.waitFor(QStringLiteral("the week to close"), [](CDriver &d) { return !d.findWindow(Text(kDoctorName)); });
+    s.act([bar](CDriver &d) { DragChartBar(d, *bar); });
 });
 
 const StepRegistrar search("list every appointment through 查询 of 预约排班", [](Step &s) {

@@ -79,6 +79,13 @@ void CloseDialog(Step &s, const QString &title)
               [title](CDriver &d) { return !d.findWindow(title); });
 }
 
+// The day's cards are 金卡, chosen in the opening dialog as a user does
+// where other card types (a chain's 年卡) come first in its list.
+void ChooseGoldType(CDriver &d, QWidget *dialog)
+{
+    d.choose(d.child<QWidget>(dialog, "combo2008"), QStringLiteral("金卡"));
+}
+
 const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 and recharge it", [](Step &s) {
     // As the patient module stores and shows the name.
     const QString holder = QStringLiteral("欧`阳娜");
@@ -90,6 +97,7 @@ const StepRegistrar openCard("open a member card for 欧'阳娜 in 会员管理 
     });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kOpening);
+        ChooseGoldType(d, dialog);
         TypeInto(d, dialog, "edit1013", QStringLiteral(" ") + kCode + QStringLiteral(" "));
         TypeInto(d, dialog, "edit2998", QStringLiteral("200"));
         TypeInto(d, dialog, "edit1015", QStringLiteral("20"));
@@ -168,6 +176,7 @@ const StepRegistrar openForFound("open M0003 with password 8888 for 王晓梅 fo
     });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kOpening);
+        ChooseGoldType(d, dialog);
         TypeInto(d, dialog, "edit1013", kFoundCode);
         TypeInto(d, dialog, "edit1017", QStringLiteral("8888"));
         TypeInto(d, dialog, "edit1018", QStringLiteral("8888"));

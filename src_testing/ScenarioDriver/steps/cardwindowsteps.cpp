@@ -57,8 +57,13 @@ const StepRegistrar balanceStep("see 金卡 and its total in 会员卡余额", [
                   QWidget *grid = d.child<QWidget>(window, "grid3100");
                   const int gold = GridRow(grid, 0, kGoldType);
                   const int total = GridRow(grid, 0, QStringLiteral("合计"));
-                  if (gold < 0 || total < 0)
+                  if (gold < 0 || total < 0) {
+                      QStringList types;
+                      for (int row = 1; row < CDriver::rowCount(grid); ++row)
+                          types << CDriver::rowTexts(grid, row).join(u' ');
+                      d.note(QStringLiteral("rows: ") + types.join(QStringLiteral(" / ")));
                       return false;
+                  }
                   const QStringList cells = CDriver::rowTexts(grid, gold);
                   auto shown = [&cells](int first) {
                       QStringList texts = cells.mid(first, 4);

@@ -10,12 +10,14 @@ namespace {
 const QString kChargeLogWindow = QStringLiteral("收费日志");
 constexpr int kChargeLogPaidTotalColumn = 15;
 
-// Today's receipts of the log as the window's first picker shows the day.
+// Today's receipts of the log as the window's first picker shows the day,
+// of the desk's own branch (section ''), which the log lists: a chain's
+// other branches take receipts the same day.
 QString ChargeLogStored(CDriver &d, const char *what)
 {
     const QString day = d.child<QDateEdit>(d.window(kChargeLogWindow), "1185")->date().toString(
         QStringLiteral("yyyy-MM-dd"));
-    return d.sqlValue(QStringLiteral("SELECT %1 AS v FROM receipt WHERE iscancel = 0 AND oper_time >= %2 "
+    return d.sqlValue(QStringLiteral("SELECT %1 AS v FROM receipt WHERE iscancel = 0 AND section = '' AND oper_time >= %2 "
                                      "AND oper_time <= %3")
                           .arg(QLatin1String(what), SqlQuote(day), SqlQuote(day + QLatin1Char('}'))),
                       "v");

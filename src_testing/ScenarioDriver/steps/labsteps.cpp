@@ -330,19 +330,30 @@ QWidget *SettlementGrid(CDriver &d)
     return d.child<QWidget>(d.findView(kSettlement), "1194");
 }
 
+// The row of 欧'阳娜's order: a busy chain's orders of the range are listed
+// beside it. -1 when none.
+int DayOrderRow(QWidget *grid, int patientColumn)
+{
+    for (int r = 1; grid && r < CDriver::rowCount(grid); ++r)
+        if (CDriver::rowTexts(grid, r).value(patientColumn).contains(QStringLiteral("阳娜")))
+            return r;
+    return -1;
+}
+
 const StepRegistrar settleOrder("settle 欧'阳娜's order as 结算完毕 in 加工费结算 of 加工管理", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("加工管理"), kSettlement);
     s.waitFor(QStringLiteral("the view ") + kSettlement, [](CDriver &d) { return d.findView(kSettlement); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("统 计"))); });
     s.waitFor(QStringLiteral("the order listed with 金额 900.00 and the total row"), [](CDriver &d) {
         QWidget *grid = SettlementGrid(d);
-        const QStringList row = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
+        const int at = DayOrderRow(grid, 2);
+        const QStringList row = at > 0 ? CDriver::rowTexts(grid, at) : QStringList();
         d.note(row.join(u' '));
-        return row.value(2).contains(QStringLiteral("阳娜")) && row.value(7) == QStringLiteral("900.00")
-               && row.value(11) == QStringLiteral("未结算");
+        return row.value(7) == QStringLiteral("900.00") && row.value(11) == QStringLiteral("未结算")
+               && CDriver::rowTexts(grid, CDriver::rowCount(grid) - 1).value(0) == QStringLiteral("合计");
     });
     s.act([](CDriver &d) {
-        ClickCell(SettlementGrid(d), 1, 2);
+        ClickCell(SettlementGrid(d), DayOrderRow(SettlementGrid(d), 2), 2);
         d.clickLater(d.button(d.findView(kSettlement), QStringLiteral("结 算")));
     });
     s.waitFor(QStringLiteral("the dialog ") + kSettleDialog, [](CDriver &d) { return d.findWindow(kSettleDialog); });
@@ -354,7 +365,9 @@ const StepRegistrar settleOrder("settle 欧'阳娜's order as 结算完毕 in �
         d.clickLater(d.button(dialog, QStringLiteral("确 定")));
     });
     s.waitFor(QStringLiteral("the row shows 结算完毕 with its settler"), [](CDriver &d) {
-        const QStringList row = CDriver::rowTexts(SettlementGrid(d), 1);
+        QWidget *grid = SettlementGrid(d);
+        const int at = DayOrderRow(grid, 2);
+        const QStringList row = at > 0 ? CDriver::rowTexts(grid, at) : QStringList();
         d.note(row.join(u' '));
         return !d.findWindow(kSettleDialog) && row.value(11) == QStringLiteral("结算完毕") && !row.value(13).isEmpty();
     });
@@ -367,13 +380,16 @@ const StepRegistrar countStages("count today's steps in 流程统计 of 加工�
     OpenFromMenu(s, QStringLiteral("加工管理"), kStageStatistics);
     s.waitFor(QStringLiteral("the view ") + kStageStatistics, [](CDriver &d) { return d.findView(kStageStatistics); });
     s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kStageStatistics), QStringLiteral("统 计"))); });
-    s.waitFor(QStringLiteral("the step 取模 of 欧'阳娜 and the total row with 1 in 流程"), [](CDriver &d) {
+    s.waitFor(QStringLiteral("the step 取模 of 欧'阳娜 and the total row counting every step listed in 流程"), [](CDriver &d) {
+        // A busy chain's steps of the day are listed beside the day's own.
         QWidget *grid = d.child<QWidget>(d.findView(kStageStatistics), "1194");
-        const QStringList step = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 1) : QStringList();
-        const QStringList total = CDriver::rowCount(grid) == 3 ? CDriver::rowTexts(grid, 2) : QStringList();
+        const int steps = CDriver::rowCount(grid) - 2;
+        const int at = DayOrderRow(grid, 2);
+        const QStringList step = at > 0 ? CDriver::rowTexts(grid, at) : QStringList();
+        const QStringList total = steps > 0 ? CDriver::rowTexts(grid, steps + 1) : QStringList();
         d.note(step.join(u' ') + QStringLiteral(" / ") + total.join(u' '));
-        return step.value(4) == QStringLiteral("取模") && step.value(2).contains(QStringLiteral("阳娜"))
-               && total.value(0) == QStringLiteral("合计") && total.value(4) == QStringLiteral("1");
+        return step.value(4) == QStringLiteral("取模") && total.value(0) == QStringLiteral("合计")
+               && total.value(4) == QString::number(steps);
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-stage-statistics"), d.findView(kStageStatistics)); });
 });

@@ -42,19 +42,33 @@ void OpenCompose(Step &s)
     s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
 }
 
-// The queued tab read again: its count and every row's cells.
-QString QueuedList(CDriver &d)
+// The queued tab read again: the count it shows, the rows it lists, and
+// those of the messages to 王小明 (a busy chain's queue lists others beside
+// them, in no order).
+struct Queued {
+    QString count;
+    int listed = 0;
+    QStringList ours;
+    bool countsItsRows() const { return count == QStringLiteral("共有%1条待发短信").arg(listed); }
+    QString seen() const { return count + u' ' + ours.join(QStringLiteral(" / ")); }
+};
+
+Queued QueuedList(CDriver &d)
 {
     QWidget *view = SmsView(d);
     auto *tabs = d.child<QTabBar>(view, "outboxTabs");
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(0);
-    QStringList seen{d.child<QLabel>(view, "outboxCount")->text()};
+    Queued queued;
+    queued.count = d.child<QLabel>(view, "outboxCount")->text();
     for (QWidget *grid : d.grids(view)) {
-        for (int row = 1; row < CDriver::rowCount(grid); ++row)
-            seen << CDriver::rowTexts(grid, row).join(u'|');
+        for (int row = 1; row < CDriver::rowCount(grid); ++row, ++queued.listed) {
+            const QString cells = CDriver::rowTexts(grid, row).join(u'|');
+            if (cells.contains(QStringLiteral("|王小明(13800000001);|")))
+                queued.ours << cells;
+        }
     }
-    return seen.join(u' ');
+    return queued;
 }
 
 void SmsOpenView(Step &s)
@@ -88,20 +102,11 @@ const StepRegistrar composeMessage("write a message to 王小明 in 短信管理
     });
     AnswerBox(s, QStringLiteral("发送请求保存成功！"), QMessageBox::Ok);
     s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
-    // The lists are read when a tab is chosen.
-    s.act([](CDriver &d) {
-        auto *tabs = d.child<QTabBar>(SmsView(d), "outboxTabs");
-        tabs->setCurrentIndex(1);
-        tabs->setCurrentIndex(0);
-    });
     s.waitFor(QStringLiteral("the message in 待发短信"), [](CDriver &d) {
-        QWidget *view = SmsView(d);
-        const QList<QWidget *> grids = d.grids(view);
-        const QString seen = d.child<QLabel>(view, "outboxCount")->text() + QLatin1Char(' ') +
-                             (grids.isEmpty() ? QString() : CDriver::rowTexts(grids.first(), 1).join(QLatin1Char('|')));
-        d.note(seen);
-        return seen.startsWith(QStringLiteral("共有1条待发短信 1|王小明(13800000001);|")) &&
-               seen.endsWith(QStringLiteral("|王小明您好，明天复诊"));
+        const Queued queued = QueuedList(d);
+        d.note(queued.seen());
+        return queued.countsItsRows() && queued.ours.size() == 1
+               && queued.ours.first().endsWith(QStringLiteral("|王小明您好，明天复诊"));
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-queued"), SmsView(d)); });
 });
@@ -206,11 +211,10 @@ const StepRegistrar hospitalName("set the hospital name in 短信相关设置 an
     AnswerBox(s, QStringLiteral("发送请求保存成功！"), QMessageBox::Ok);
     s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
     s.waitFor(QStringLiteral("the message with the hospital's name in 待发短信"), [](CDriver &d) {
-        const QString seen = QueuedList(d);
-        d.note(seen);
-        return seen.startsWith(QStringLiteral("共有2条待发短信 "))
-               && seen.contains(QStringLiteral("|王小明(13800000001);|"))
-               && seen.contains(QStringLiteral("|王小明您好，康乐口腔提醒您明天复诊"));
+        const Queued queued = QueuedList(d);
+        d.note(queued.seen());
+        return queued.countsItsRows() && queued.ours.size() == 2
+               && queued.ours.filter(QStringLiteral("|王小明您好，康乐口腔提醒您明天复诊")).size() == 1;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-sms-hospital"), SmsView(d)); });
 });

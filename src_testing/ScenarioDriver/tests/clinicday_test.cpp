@@ -31,15 +31,16 @@ namespace {
 // The slow-log run (tools/slowlog.sh --clinic-day) names the filler of a busy
 // chain's year in Q8_CLINIC_DAY_YEAR: the day's database gets that year
 // before Q8 starts, and the day four times its time limit. The day's own row
-// checks do not hold on it.
+// checks do not hold on it. The variable may carry the filler's options
+// before the database's name (--from KEPT: a year filled before).
 bool FillChainYear(CTestDatabase &db)
 {
-    const QString filler = qEnvironmentVariable("Q8_CLINIC_DAY_YEAR");
+    QStringList filler = QProcess::splitCommand(qEnvironmentVariable("Q8_CLINIC_DAY_YEAR"));
     if (filler.isEmpty())
         return true;
     QProcess fill;
     fill.setProcessChannelMode(QProcess::ForwardedChannels);
-    fill.start(filler, {db.Name()});
+    fill.start(filler.takeFirst(), filler << db.Name());
     return fill.waitForFinished(-1) && fill.exitStatus() == QProcess::NormalExit && fill.exitCode() == 0;
 }
 

@@ -103,7 +103,7 @@ bool PointRatios(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"tessimorbase", 12, {
+        {"tessimorbase", 13, {
             Create(3, 3, {"CREATE TABLE tessimorbase (id char(20) NOT NULL,patientid char(20) DEFAULT '',name char(20) DEFAULT '',card char(20) DEFAULT '',phone char(20) DEFAULT '',address char(50) DEFAULT '',cardmaterial char(20) DEFAULT '',membercat char(20) DEFAULT '',startdate char(20) DEFAULT '',cardid char(32) NOT NULL,code char(20) NOT NULL,subagen char(20) DEFAULT '',curcurrency double DEFAULT 0,consumeall double DEFAULT 0,state int(11) DEFAULT 0,lastdate char(20) DEFAULT '',birthday char(20) DEFAULT '',npoints int(11) DEFAULT 0, PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             Always(3, {}, [](IDbRecordset *rs) { return NormaliseRows(rs, "tessimorbase", "lastdate"); }),
             Always(4, {}, &LinkPatients),
@@ -116,6 +116,8 @@ const CUpgradeSteps &Steps()
             At(10, {"ALTER TABLE tessimorbase MODIFY password varchar(128) NOT NULL default '',ADD KEY code (code)"}),
             // The charge dialog reads the patient's cards in use.
             At(11, {"ALTER TABLE tessimorbase ADD KEY IF NOT EXISTS patientid (patientid, state)"}),
+            // 会员管理 opens on the cards used in the last days.
+            At(12, {"ALTER TABLE tessimorbase ADD KEY IF NOT EXISTS lastdate (lastdate)"}),
         }},
         {"tessimoroper", 15, {
             Create(3, 3, {"CREATE TABLE tessimoroper (id char(20) NOT NULL,cardid char(32) NOT NULL,code char(20) DEFAULT '',subagen char(20) DEFAULT '',operdate char(20) DEFAULT '',patientid char(32) DEFAULT '',opertype int(11) DEFAULT 0,operfee double DEFAULT 0,PRIMARY KEY (id),KEY cardid (cardid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
