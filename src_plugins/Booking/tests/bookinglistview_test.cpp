@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -263,6 +264,35 @@ TEST_F(BookingViewTest, SplitterStartsAtEightyPercentStaysInBoundsAndIsRemembere
     module->OnHostInit(&proceed);
     EXPECT_EQ(module->Options().MainHeight, 198);
     EXPECT_EQ(OpenView()->SplitTop(), 198);
+}
+
+// A wide pane beside the view (a busy chain's missed appointments) leaves it
+// no narrower than its command rows: the day and its buttons never overlap.
+TEST_F(BookingViewTest, SplitterPaneBesideLeavesTheCommandRowsTheirWidth)
+{
+    QSplitter splitter(Qt::Horizontal);
+    CFormBookingList *view = OpenView().release();
+    splitter.addWidget(view);
+    auto *pane = new QWidget;
+    pane->setMinimumWidth(100);
+    splitter.addWidget(pane);
+    splitter.resize(1000, 700);
+    splitter.setSizes({400, 600});
+    splitter.show();
+    QApplication::processEvents();
+    const auto *day = view->findChild<QWidget *>(QStringLiteral("day"));
+    ASSERT_NE(day, nullptr);
+    QList<QPushButton *> buttons;
+    for (const char *name : {"prevDay", "nextDay", "newBooking", "deleteBooking", "register", "sendSms"})
+        buttons << view->findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_FALSE(buttons.contains(nullptr));
+    EXPECT_GE(view->width(), view->minimumSizeHint().width());
+    QRect previous = day->geometry();
+    for (const QPushButton *button : buttons) {
+        EXPECT_GE(button->geometry().left(), previous.right()) << button->objectName().toStdString();
+        EXPECT_LE(button->geometry().right(), view->width()) << button->objectName().toStdString();
+        previous = button->geometry();
+    }
 }
 
 // The poll reads changes by the server's clock: a workstation whose own

@@ -399,6 +399,14 @@ void CFormBookingList::RecalcLayout()
                                                    {QStringLiteral("MainHeight"), QString::number(options.MainHeight)}});
 }
 
+QSize CFormBookingList::minimumSizeHint() const
+{
+    int width = m_commandBar ? m_commandBar->minimumSizeHint().width() : 0;
+    if (m_headOfficeBar)
+        width = qMax(width, m_headOfficeBar->minimumSizeHint().width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
 void CFormBookingList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -74,6 +74,10 @@ public:
     // Rounds a drawn range's begin to the half or full hour nearby, keeping its length.
     static void RoundNewRange(_BOOKING_ITEM &item);
 
+    // As wide as the command rows need: the pane beside it (the missed
+    // appointments of a busy chain) must not squeeze them over each other.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
