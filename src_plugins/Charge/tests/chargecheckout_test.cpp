@@ -131,6 +131,19 @@ TEST_F(ChargeCheckoutTest, AnnouncedReceiptsMoveBetweenTheLists)
     EXPECT_EQ(Ids(desk.Paid()).size(), 2);
 }
 
+// A long name widens its column into the list's empty room instead of
+// being cut beside it.
+TEST_F(ChargeCheckoutTest, LongNamesWidenTheirColumnIntoTheRoomBeside)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,ispayed,iscancel,type,section,date,fee_need) "
+                        "VALUES('U5','WWWWWWWWWWWWWWWWWWWW',0,0,0,'','20260309',10)"));
+    CFormCheckout &desk = Open();
+    desk.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(Ids(desk.Unpaid()).contains("U5"));
+    EXPECT_EQ(desk.Unpaid()->CutColumns(), QStringList());
+}
+
 TEST_F(ChargeCheckoutTest, SplitterKeepsInsideTheFormAndIsStored)
 {
     params.clear();

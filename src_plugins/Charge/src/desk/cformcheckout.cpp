@@ -119,6 +119,7 @@ CGridCtrl *CFormCheckout::CreateList(int id, CGridMgr *&mgr, const ListGridColum
     grid->SetHeaderSort(true);
     grid->SetSingleRowSelection(true);
     grid->SetDefCellHeight(24);
+    grid->SetWidenCutColumns();   // cut names widen into the room at the right
     connect(grid, &CGridCtrl::notify, this, [this, grid](const NM_GRIDVIEW &nm) { OnListNotify(grid, nm); });
     return grid;
 }
