@@ -29,6 +29,9 @@ const CUpgradeSteps &Steps()
             // The changes of one kind since a time, which the booking windows and the
             // patient cache poll and the lab orders count for their numbers.
             At(8, {"ALTER TABLE operlog ADD KEY IF NOT EXISTS token_date (token,date)"}),
+            // The log window's days and one record's history, read among a year's
+            // million entries.
+            At(9, {"ALTER TABLE operlog ADD KEY IF NOT EXISTS log_day (date), ADD KEY IF NOT EXISTS object_date (obj_id,date)"}),
         }},
     });
     return steps;

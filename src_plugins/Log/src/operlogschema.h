@@ -8,7 +8,7 @@
 namespace OperlogSchema {
 
 // The number of the last step; a complete run ends one above it.
-constexpr int kLastStep = 8;
+constexpr int kLastStep = 9;
 
 // Runs the due steps in one pass on the recordset and returns the version
 // reached. A failing statement stops the climb where that step began.

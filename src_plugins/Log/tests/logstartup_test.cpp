@@ -62,7 +62,7 @@ TEST_F(LogStartupTest, HostInitRegistersRightsAndTable)
     EXPECT_EQ(prototype->GetTableName(), "operlog");
     EXPECT_EQ(prototype->m_pRecordset, nullptr);
     // One step above the five steps of old: the one that adds domain.
-    EXPECT_EQ(desc->version, 8);
+    EXPECT_EQ(desc->version, 9);
     EXPECT_STREQ(desc->caption, "操作日志");
     EXPECT_EQ(desc->flags, 1);
     EXPECT_STREQ(desc->dateColumn, "date");

@@ -122,7 +122,7 @@ TEST_F(OperlogTest, UpgradeFromNothingEndsWithEveryColumn)
                       "AND TABLE_NAME='operlog' AND INDEX_NAME='synChecked' ORDER BY SEQ_IN_INDEX"),
               (QList<QStringList>{{"SynChecked"}, {"id"}}));
     // Asked again after a complete run, or about another table: nothing changes.
-    EXPECT_EQ(Upgrade("operlog", 9), 9);
+    EXPECT_EQ(Upgrade("operlog", 10), 10);
     EXPECT_EQ(Upgrade("patient", 3), 3);
     bus.Send(PM_TABLE_UPGRADE, reinterpret_cast<intptr_t>("operlog"), 0);
     EXPECT_EQ(Columns(), kAllColumns);
@@ -132,7 +132,9 @@ TEST_F(OperlogTest, UpgradeFromNothingEndsWithEveryColumn)
 // cache's polls, the lab orders' numbers) are read through a key.
 TEST_F(OperlogTest, ChangesOfAKindSinceATimeAreKeyed)
 {
-    const UpgradeKey keys[] = {{"operlog", 8, "token_date", "token,date"}};
+    const UpgradeKey keys[] = {{"operlog", 8, "token_date", "token,date"},
+                               {"operlog", 9, "log_day", "date"},
+                               {"operlog", 9, "object_date", "obj_id,date"}};
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
@@ -141,7 +143,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
     ASSERT_TRUE(db.Exec(kOldCreate));
     ASSERT_TRUE(db.Exec("INSERT INTO operlog(date,client,oper,obj,obj_id,note) "
                         "VALUES('2009-01-02 03:04:05','李','新增','患者',NULL,'旧')"));
-    EXPECT_EQ(Upgrade("operlog", 1), 9);
+    EXPECT_EQ(Upgrade("operlog", 1), 10);
     EXPECT_EQ(Columns(), kAllColumns);
     EXPECT_EQ(db.Rows("SELECT client,obj_id,note,token,SynChecked,isDeleted,domain FROM operlog"),
               (QList<QStringList>{{"李", "", "旧", "0", "0", "0", ""}}));
@@ -153,7 +155,7 @@ TEST_F(OperlogTest, UpgradeKeepsOldRowsAndStopsAtAFailingStep)
 
 TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 9);
+    ASSERT_EQ(Upgrade("operlog", 0), 10);
     EXPECT_TRUE(Write({"新增", "患者", kPatientId, "姓名：王五", NET_PATIENT_ADDED}));
     EXPECT_TRUE(Write({"删除", "数据管理器", nullptr, "delete from x", 0}, "b7"));
     const QList<QStringList> expected = {
@@ -167,7 +169,7 @@ TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
 
 TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 9);
+    ASSERT_EQ(Upgrade("operlog", 0), 10);
     ASSERT_TRUE(Write({"新增", "患者", kPatientId, "first", NET_PATIENT_ADDED}));
     const QStringList kept = ModuleSessions();
     ASSERT_EQ(kept.size(), 1) << "the log should keep the one pooled connection";
@@ -183,7 +185,7 @@ TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
 
 TEST_F(OperlogTest, HostileTextsAreStoredAsText)
 {
-    ASSERT_EQ(Upgrade("operlog", 0), 9);
+    ASSERT_EQ(Upgrade("operlog", 0), 10);
     // Apostrophes become back-quotes and backslashes slashes in stored texts.
     const struct {
         const char *text;
