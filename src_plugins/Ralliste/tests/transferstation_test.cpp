@@ -414,6 +414,44 @@ TEST_F(TransferStationTest, ChangeDuringTheCarryKeepsTheRowWaiting)
     EXPECT_EQ(db.Value("select bOK from Ralliste"), "1");
 }
 
+// The log line of a save written before the save commits: a carry in that
+// moment reads no row and carries nothing, so the task stays waiting and the
+// next carry takes the row once it is there. An add overtaken by its row's
+// delete is done with the delete; a row that never appears is tried
+// kMissingPasses times, then left to the view's "重传" with a trace line.
+TEST_F(TransferStationTest, ChangeOfARowNotThereYetWaitsForIt)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1),('gone',%1),('gone',%2),('never',%1)")
+                            .arg(kReceiptAdded).arg(kReceiptAdded + 2)));
+    EXPECT_EQ(station->CarryQueue(), 2) << "the delete and the add it overtook";
+    EXPECT_EQ(db.Rows("select appId, token - " + QString::number(kReceiptAdded) + ", bOK, missing from Ralliste order by id"),
+              (QList<QStringList>{{"r1", "0", "0", "1"}, {"gone", "0", "1", "0"}, {"gone", "2", "1", "0"}, {"never", "0", "0", "1"}}));
+    EXPECT_EQ(head.Value("select count(*) from st_receipt"), "0");
+
+    // The save commits: the next carry takes the receipt with its line.
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('r1','P',12.50,'')"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt_mx(id,receipt,item,section) values('m1','r1','洗牙','')"));
+    EXPECT_EQ(station->CarryQueue(), 1);
+    EXPECT_EQ(head.Rows("select id, fee, section from st_receipt"), (QList<QStringList>{{"r1", "12.50", "A1"}}));
+    EXPECT_EQ(head.Rows("select id, section from st_receipt_mx"), (QList<QStringList>{{"m1", "A1"}}));
+    EXPECT_EQ(db.Value("select bOK from Ralliste where appId='r1'"), "1");
+
+    // A row that never appears: tried until the limit, then no more by the
+    // minute's carry, told once; still waiting in the view.
+    traces.clear();
+    for (int pass = 2; pass <= CTransferStation::kMissingPasses + 2; ++pass)
+        EXPECT_EQ(station->CarryQueue(), 0);
+    EXPECT_EQ(db.Rows("select bOK, missing, count from Ralliste where appId='never'"),
+              (QList<QStringList>{{"0", QString::number(CTransferStation::kMissingPasses),
+                                   QString::number(CTransferStation::kMissingPasses)}}));
+    EXPECT_EQ(traces.filter(QStringLiteral("传输站放弃传送never")).size(), 1) << traces.join('\n').toStdString();
+    // The view's "重传" of every waiting row tries it again.
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('never','P',1,'')"));
+    EXPECT_EQ(station->CarryQueue(), 0);
+    EXPECT_EQ(station->CarryQueue(QString(), 0, true), 1);
+    EXPECT_EQ(head.Value("select count(*) from st_receipt where id='never'"), "1");
+}
+
 TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste/HeadOffice"), {{QStringLiteral("dbname"), QStringLiteral("q8_no_such_db")}}));

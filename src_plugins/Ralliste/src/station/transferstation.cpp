@@ -188,13 +188,13 @@ void CTransferStation::Handle(const Job &job)
 {
     const uint16_t code = NetEventCode(job.flags);
     if (code == NET_SYNC_RETRY_FAILED) {
-        CarryQueue();
+        CarryQueue(QString(), 0, true);
         return;
     }
     if (code == NET_SYNC_RESEND) {
         if (job.data.size() > 4) {
             const int32_t token = static_cast<int32_t>(qFromLittleEndian<quint32>(job.data.constData()));
-            CarryQueue(QString::fromUtf8(job.data.mid(4)), token);
+            CarryQueue(QString::fromUtf8(job.data.mid(4)), token, true);
         }
         return;
     }
@@ -506,7 +506,7 @@ std::optional<QByteArray> CTransferStation::AnswerRestore(uint32_t flags, const 
     return texts->at(0) + '\0' + LeU16Bytes(more ? 2 : 1);
 }
 
-int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
+int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode, bool givenUp)
 {
     // The head office's station has no head office to carry to.
     if (IsHeadOffice())
@@ -517,22 +517,29 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
     if (!branch)
         return 0;
     CRecordsetLease head(m_busSend, kHeadOfficeConnection);
-    QString sql = QStringLiteral("select id,appId,token,count,changes from Ralliste where bOK=0");
+    QString sql = QStringLiteral("select id,appId,token,count,changes,missing from Ralliste where bOK=0");
     if (!onlyAppId.isEmpty())
         sql += QStringLiteral(" and appId=%1 and token=%2").arg(SqlQuote(onlyAppId)).arg(onlyCode);
+    if (!givenUp)
+        sql += QStringLiteral(" and missing<%1").arg(kMissingPasses);
     QList<QueueRow> queue;
     if (branch.Query(sql + QStringLiteral(" order by id")) > 0) {
         for (; !branch->IsEOF(); branch->MoveNext())
             queue << QueueRow{branch.Field("id").toLongLong(), branch.Field("appId"), branch.Field("token").toInt(),
-                              branch.Field("count").toInt(), branch.Field("changes").toInt()};
+                              branch.Field("count").toInt(), branch.Field("changes").toInt(), branch.Field("missing").toInt()};
     }
     const QString domain = LocalDomain();
     int carried = 0;
     for (const QueueRow &row : queue) {
-        const bool written = head && CarryRow(branch, head, row.appId, row.token, domain);
-        const bool done = Settle(branch, row, written);
-        if (!written)
-            Trace("Error:传输站未能传送%s(%d)，第%d次", row.appId.toUtf8().constData(), row.token, row.count + 1);
+        const Carry carry = head ? CarryRow(branch, head, row.appId, row.token, domain) : Carry::Failed;
+        const bool done = Settle(branch, row, carry);
+        const QByteArray appId = row.appId.toUtf8();
+        if (carry == Carry::Failed)
+            Trace("Error:传输站未能传送%s(%d)，第%d次", appId.constData(), row.token, row.count + 1);
+        else if (carry == Carry::Missing && row.missing + 1 >= kMissingPasses)
+            Trace("Error:传输站放弃传送%s(%d)：%d次未在本店读到该记录", appId.constData(), row.token, row.missing + 1);
+        else if (carry == Carry::Missing)
+            Trace("传输站暂不传送%s(%d)：本店尚无该记录", appId.constData(), row.token);
         carried += done ? 1 : 0;
     }
     return carried;
@@ -540,32 +547,46 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode)
 
 // A change queued while the row was carried raised its counter: the row
 // waits for the next carry. False when it is not marked done.
-bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, bool carried)
+bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry)
 {
     CTransactionGuard transaction(branch.Get());
     if (!transaction.IsOpen()
         || branch.Query(QStringLiteral("select changes from Ralliste where id=%1 FOR UPDATE").arg(row.id)) <= 0)
         return false;
+    const bool carried = carry == Carry::Written || carry == Carry::Deleted;
     const bool done = carried && branch.Field("changes").toInt() == row.changes;
     const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString marks = done ? QStringLiteral("bOK=1,") : carry == Carry::Missing ? QStringLiteral("missing=missing+1,") : QString();
     return branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
-                              .arg(done ? QStringLiteral("bOK=1,") : QString(), SqlQuote(now))
+                              .arg(marks, SqlQuote(now))
                               .arg(row.id))
            && transaction.Commit() && done;
 }
 
+// The row's delete is queued too: an add or change with no row to read was
+// overtaken by it, not lost.
+bool CTransferStation::DeleteQueued(CRecordsetLease &branch, const QString &appId, const TABLE_DESC &desc)
+{
+    return desc.deleteCode != 0
+           && branch.Query(QStringLiteral("select id from Ralliste where appId=%1 and token=%2").arg(SqlQuote(appId)).arg(desc.deleteCode)) > 0;
+}
+
 // An add or a change writes the branch's row with its details; a delete
 // removes the head office's row of this branch.
-bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code,
-                                const QString &domain)
+CTransferStation::Carry CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId,
+                                                   int code, const QString &domain)
 {
     const TABLE_DESC *desc = DescByCode(m_busSend, static_cast<uint16_t>(code));
     if (!desc || domain.isEmpty())
-        return false;
+        return Carry::Failed;
     if (code == desc->deleteCode)
-        return SyncRowCopy::Delete(head.Get(), *desc, appId, domain);
+        return SyncRowCopy::Delete(head.Get(), *desc, appId, domain) ? Carry::Written : Carry::Failed;
     std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
         branch.Get(), *desc->record, QStringLiteral("`%1`=%2").arg(desc->record->GetKeyName(), SqlQuote(appId)));
+    // Nothing read is nothing carried: the save that queued it may not have
+    // committed yet.
+    if (rows && rows->values.isEmpty())
+        return DeleteQueued(branch, appId, *desc) ? Carry::Deleted : Carry::Missing;
     // A copy of another's row changed here (a head-office member card
     // charged here) goes back under its owner's section; where the branch
     // holds the id under several sections, only its own travels, never a
@@ -577,15 +598,18 @@ bool CTransferStation::CarryRow(CRecordsetLease &branch, CRecordsetLease &head, 
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
     if (!rows || !details
         || !SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection())))
-        return false;
+        return Carry::Failed;
     for (const CarriedAlong &along : kCarriedAlong) {
         if (desc->record->GetTableName().compare(QLatin1String(along.table), Qt::CaseInsensitive) != 0)
             continue;
         const TABLE_DESC *owner = DescByName(m_busSend, along.ownerTable);
         for (const QString &ownerId : rows->Column(QString::fromLatin1(along.ownerColumn))) {
-            if (!owner || (!ownerId.isEmpty() && !CarryRow(branch, head, ownerId, owner->changeCode, domain)))
-                return false;
+            if (!owner)
+                return Carry::Failed;
+            const Carry ownerCarry = ownerId.isEmpty() ? Carry::Written : CarryRow(branch, head, ownerId, owner->changeCode, domain);
+            if (ownerCarry != Carry::Written)
+                return ownerCarry == Carry::Deleted ? Carry::Written : ownerCarry;
         }
     }
-    return true;
+    return Carry::Written;
 }

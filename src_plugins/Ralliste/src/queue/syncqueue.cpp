@@ -29,7 +29,7 @@ void Tell(int result, bool silent, const char *failure)
 bool Pend(IDbRecordset *recordset, const QString &recordId, int code, int mode)
 {
     return Recordset::Execute(recordset, QStringLiteral("insert into Ralliste(appId,token,bDirect) VALUES(%1,%2,%3) "
-                                                        "on duplicate key update bOK=0,changes=changes+1")
+                                                        "on duplicate key update bOK=0,changes=changes+1,missing=0")
                                              .arg(SqlQuote(recordId)).arg(code).arg(mode));
 }
 

@@ -13,7 +13,10 @@
 // head-office push or restore for a branch the station is not given gets 0
 // at once; any other refusal or failure gets no answer and a trace line, so
 // the requester shows its own time-out. The queue is carried every minute,
-// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND. From its start
+// on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND. An add or change
+// whose row cannot be read yet (its save not committed) waits for the next
+// carry; after kMissingPasses such carries the minute's carry stops trying it
+// (a trace line says so), the two requests still do. From its start
 // to its end the station keeps its row in the station registry fresh.
 #pragma once
 
@@ -36,6 +39,7 @@ class CRecordsetLease;
 class CTransferStation {
 public:
     static constexpr int kRestorePage = 500;
+    static constexpr int kMissingPasses = 10;
     static constexpr const char *kHeadOfficeConnection = "Ralliste/HeadOffice";
 
     explicit CTransferStation(PFN_BUS_SEND busSend);
@@ -53,7 +57,8 @@ public:
     // The reply's data, or nothing when the request is refused or failed.
     std::optional<QByteArray> Answer(uint32_t flags, const QByteArray &data);
     // Rows with bOK 0, or only that record and code; the number carried.
-    int CarryQueue(const QString &onlyAppId = QString(), int onlyCode = 0);
+    // givenUp: also the tasks whose row was missing kMissingPasses times.
+    int CarryQueue(const QString &onlyAppId = QString(), int onlyCode = 0, bool givenUp = false);
 
 private:
     // Rows read, rewritten before they are written (the pictures' files).
@@ -68,7 +73,10 @@ private:
         int token;
         int count;
         int changes;
+        int missing;
     };
+    // Deleted: the row is gone and its delete travels as a task of its own.
+    enum class Carry { Written, Failed, Missing, Deleted };
     void Serve(std::deque<Job> &lane, std::chrono::milliseconds interval);
     void Handle(const Job &job);
     std::optional<QByteArray> AnswerQuery(const QByteArray &data);
@@ -85,8 +93,9 @@ private:
     static bool IsBranchSetUp(const QString &branch);
     std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
-    bool Settle(CRecordsetLease &branch, const QueueRow &row, bool carried);
-    bool CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
+    bool Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry);
+    Carry CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
+    static bool DeleteQueued(CRecordsetLease &branch, const QString &appId, const TABLE_DESC &desc);
     QString LocalDomain();
     QString HeadOfficeSection();
     SyncRowCopy::Sections FromHeadOffice(bool baseData);
