@@ -72,9 +72,13 @@ void CDataCommands::Import(const DATA_CHOICE &choice)
         Tell(VarrickText::kCannotOpenFile);
         return;
     }
-    Engine().Run(DATA_OP_IMPORT, choice.tables, choice.range, &document);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_IMPORT, choice.tables, choice.range, &document);
     document.Close();
-    Tell(VarrickText::kImportDone);
+    if (engine.Refused() > 0)
+        ShowMessageBox(QString::fromUtf8(VarrickText::kImportIncomplete).arg(engine.Refused()), QString());
+    else
+        Tell(VarrickText::kImportDone);
 }
 
 void CDataCommands::CleanUp(const DATA_CHOICE &choice)
