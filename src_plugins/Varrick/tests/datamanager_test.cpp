@@ -466,6 +466,23 @@ TEST_F(DataManagerTest, ImportRefusesRowsItCannotStoreAndSaysWhy)
         EXPECT_TRUE(lines[0].contains(QString::fromUtf8(reason))) << lines[0].toStdString() << " lacks " << reason;
 }
 
+// Without a connection no command claims to be done.
+TEST_F(DataManagerTest, NoConnectionIsToldByEveryCommand)
+{
+    const PFN_BUS_SEND unanswered = [](int, intptr_t, intptr_t) {};
+    const QString path = dir.filePath(QStringLiteral("none.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Root><Varrick_INFO/></Root>");
+    file.close();
+    CDataLog log;
+    CDataCommands commands(unanswered, log);
+    commands.Export({{}, {}, path});
+    commands.Import({{}, {}, path});
+    commands.CleanUp({{}, {}, path});
+    EXPECT_EQ(BoxTexts(), QStringList(3, QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！")));
+}
+
 // The whole end day is in the range (18:30 on the last day); a clean-up with
 // a range takes the details of the rows it deletes, one without takes the
 // whole tables, and each statement is logged.

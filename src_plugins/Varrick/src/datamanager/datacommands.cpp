@@ -5,6 +5,7 @@
 #include "varricktexts.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "xmldomopt.h"
 
 #include <QApplication>
@@ -58,7 +59,12 @@ void CDataCommands::ExportTo(const DATA_CHOICE &choice, const DATA_RANGE *fileRa
         ShowMessageBox(refused, QString());
         return;
     }
-    Engine().Run(DATA_OP_EXPORT, choice.tables, choice.range, &document, patientIds);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_EXPORT, choice.tables, choice.range, &document, patientIds);
+    if (!engine.Connected()) {
+        Tell(SystemText::kOperationFailed);
+        return;
+    }
     document.SaveFile(choice.path);
     document.Close();
     Tell(VarrickText::kExportDone);
@@ -75,7 +81,9 @@ void CDataCommands::Import(const DATA_CHOICE &choice)
     CDataOperation engine = Engine();
     engine.Run(DATA_OP_IMPORT, choice.tables, choice.range, &document);
     document.Close();
-    if (engine.Refused() > 0)
+    if (!engine.Connected())
+        Tell(SystemText::kOperationFailed);
+    else if (engine.Refused() > 0)
         ShowMessageBox(QString::fromUtf8(VarrickText::kImportIncomplete).arg(engine.Refused()), QString());
     else
         Tell(VarrickText::kImportDone);
@@ -84,6 +92,7 @@ void CDataCommands::Import(const DATA_CHOICE &choice)
 void CDataCommands::CleanUp(const DATA_CHOICE &choice)
 {
     m_log.Clear();
-    Engine().Run(DATA_OP_CLEAN, choice.tables, choice.range, nullptr);
-    Tell(VarrickText::kCleanUpDone);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_CLEAN, choice.tables, choice.range, nullptr);
+    Tell(engine.Connected() ? VarrickText::kCleanUpDone : SystemText::kOperationFailed);
 }

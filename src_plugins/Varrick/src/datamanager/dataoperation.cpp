@@ -51,10 +51,12 @@ void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DAT
                          CXmlDomOpt *document, const QStringList *patientIds)
 {
     m_refused = 0;
+    m_connected = false;
     CRecordsetLease lease(m_busSend);
     m_recordset = lease.Get();
     if (!m_recordset)
         return;
+    m_connected = true;
     for (TABLE_DESC *desc : tables) {
         Table table;
         if (!Describe(desc, range, document, table))
@@ -150,7 +152,10 @@ CDataOperation::Result CDataOperation::Export(Table &table, const DATA_RANGE &ra
     table.kinds.Read(m_recordset, table.name);
     if (table.hasDetail)
         table.detailKinds.Read(m_recordset, table.detailName);
-    if (m_recordset->Query(Utf8(sql).constData()) > 0) {
+    const int rows = m_recordset->Query(Utf8(sql).constData());
+    if (rows < 0)
+        return Result::Failure;
+    if (rows > 0) {
         for (; !m_recordset->IsEOF(); m_recordset->MoveNext()) {
             ExportRow(document, table.list, table.name, table.record, table.kinds, m_recordset);
             if (table.hasDetail)
@@ -367,26 +372,28 @@ void CDataOperation::ImportDetails(Table &table, CXmlDomOpt &document, const QSt
 
 CDataOperation::Result CDataOperation::CleanUp(Table &table, const DATA_RANGE &range)
 {
+    bool done = true;
     if (table.dated) {
         const QString condition = DateCondition(table, range);
         if (table.hasDetail)
-            ExecuteLogged(QStringLiteral("delete from %1 where %2\tIN (select %3 from %4 where %5)")
-                              .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), table.key,
-                                   table.name, condition));
-        ExecuteLogged(QStringLiteral("delete from %1 where %2").arg(table.name, condition));
+            done = ExecuteLogged(QStringLiteral("delete from %1 where %2\tIN (select %3 from %4 where %5)")
+                                     .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), table.key,
+                                          table.name, condition));
+        done = done && ExecuteLogged(QStringLiteral("delete from %1 where %2").arg(table.name, condition));
     } else {
         if (table.hasDetail)
-            ExecuteLogged(QStringLiteral("delete from %1").arg(table.detailName));
-        ExecuteLogged(QStringLiteral("delete from %1").arg(table.name));
+            done = ExecuteLogged(QStringLiteral("delete from %1").arg(table.detailName));
+        done = done && ExecuteLogged(QStringLiteral("delete from %1").arg(table.name));
     }
-    return Result::Success;
+    return done ? Result::Success : Result::Failure;
 }
 
-void CDataOperation::ExecuteLogged(const QString &sql)
+bool CDataOperation::ExecuteLogged(const QString &sql)
 {
     const QByteArray statement = Utf8(sql);
     if (!m_recordset->Execute(statement.constData()))
-        return;
+        return false;
     LOG_RECORD entry{VarrickText::kLogOperDelete, VarrickText::kCaption, nullptr, statement.constData(), 0};
     BusSend<PM_LOG_WRITE>(m_busSend, &entry, 0);
+    return true;
 }

@@ -48,6 +48,8 @@ public:
     static QString OperationWord(int operation);
     // Rows of the last import left out: unreadable in the file or refused by the server.
     int Refused() const { return m_refused; }
+    // The last run had a connection; without one nothing was done.
+    bool Connected() const { return m_connected; }
 
 private:
     struct Table {
@@ -85,7 +87,7 @@ private:
     QString ServerRefusal(CTableRecord *record);
     QString ResultLine(const Table &table, int operation, Result result) const;
     Result CleanUp(Table &table, const DATA_RANGE &range);
-    void ExecuteLogged(const QString &sql);
+    bool ExecuteLogged(const QString &sql);
     static QString DateText(const TABLE_DESC *desc, const QDateTime &date);
     static QString DateCondition(const Table &table, const DATA_RANGE &range);
 
@@ -94,4 +96,5 @@ private:
     OverwriteAsker m_ask;
     IDbRecordset *m_recordset = nullptr;   // the run's own, for its whole length
     int m_refused = 0;
+    bool m_connected = false;
 };
