@@ -213,6 +213,7 @@ bool CGridCtrl::SetColumnCount(int count)
     m_delegate->EndEditing();
     const int before = m_model->cols();
     m_model->setColumnCount(count);
+    m_amountRules.erase(m_amountRules.lower_bound(count), m_amountRules.end());
     if (m_model->fixedCols() > count)
         m_model->setFixedCols(count);
     for (int c = before; c < count; ++c)
@@ -264,6 +265,7 @@ int CGridCtrl::InsertColumn(const QString &heading, unsigned format, int before)
 {
     const int col = (before < 0 || before >= m_model->cols()) ? m_model->cols() : before;
     m_model->addColumn(col);
+    ShiftAmountRules(col, 1);
     if (m_model->rows() == 0)
         SetRowCount(1);
     CGridCell *cell = m_model->ensureCell(0, col);
@@ -299,6 +301,8 @@ bool CGridCtrl::DeleteColumn(int col)
         return false;
     m_delegate->EndEditing();
     m_model->dropColumn(col);
+    m_amountRules.erase(col);
+    ShiftAmountRules(col + 1, -1);
     if (col < m_model->fixedCols())
         m_model->setFixedCols(m_model->fixedCols() - 1);
     ApplySpans();
@@ -1142,4 +1146,37 @@ void CGridCtrl::PrintPages(QPrinter &printer, QPainter &painter, bool &firstPage
 void CGridCtrl::SetPrintDialogHook(std::function<bool(QPrinter &)> hook)
 {
     GridPrinter::SetDialogHook(std::move(hook));
+}
+
+void CGridCtrl::SetColumnAmountRule(int col, AmountRule rule)
+{
+    if (col >= 0)
+        m_amountRules[col] = rule;
+}
+
+void CGridCtrl::ClearColumnAmountRule(int col)
+{
+    m_amountRules.erase(col);
+}
+
+std::optional<AmountRule> CGridCtrl::ColumnAmountRule(int col) const
+{
+    const auto found = m_amountRules.find(col);
+    if (found == m_amountRules.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<double> CGridCtrl::GetItemAmount(int row, int col) const
+{
+    return ParseAmount(GetItemText(row, col), ColumnAmountRule(col).value_or(AmountRule::Payment()));
+}
+
+// The rules of the columns from `from` on move by `by` places.
+void CGridCtrl::ShiftAmountRules(int from, int by)
+{
+    std::map<int, AmountRule> moved;
+    for (const auto &[col, rule] : m_amountRules)
+        moved[col >= from ? col + by : col] = rule;
+    m_amountRules = std::move(moved);
 }

@@ -8,6 +8,7 @@
 // fixed rows, the fixed columns and the scrolling cells, kept in step.
 #pragma once
 
+#include "formatamount.h"
 #include "gridcell.h"
 #include "gridtypes.h"
 
@@ -16,7 +17,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CGridMgr;
@@ -138,6 +141,18 @@ public:
     bool GetItem(GV_ITEM *item) const;
     bool SetItemFormat(int row, int col, unsigned format);
     unsigned GetItemFormat(int row, int col) const;
+
+    // A column of typed numbers: its cell editor refuses at the key what the
+    // shared parser would refuse under the rule ("50元", "1,200", "abc", a
+    // minus where none is allowed), and an edit left unparsable ("-") keeps
+    // the cell's text. The rule moves with the column when columns are
+    // inserted or deleted before it.
+    void SetColumnAmountRule(int col, AmountRule rule);
+    void ClearColumnAmountRule(int col);
+    std::optional<AmountRule> ColumnAmountRule(int col) const;
+    // The cell's number read by the shared parser under its column's rule
+    // (Payment() when the column has none); nothing when it does not parse.
+    std::optional<double> GetItemAmount(int row, int col) const;
     bool SetItemBkColour(int row, int col, const QColor &colour = QColor());
     QColor GetItemBkColour(int row, int col) const;
     bool SetItemFgColour(int row, int col, const QColor &colour = QColor());
@@ -258,6 +273,7 @@ private:
     void OnCellPressed(int row, int col, bool onFixed);
     void OnHeaderClicked(int col);
     void DeleteSelectedTexts();
+    void ShiftAmountRules(int from, int by);
 
     std::unique_ptr<GridModel> m_model;
     GridDelegate *m_delegate = nullptr;
@@ -289,4 +305,5 @@ private:
     bool m_syncing = false;
     bool m_scrollBars = true;
     std::array<int, 7> m_margins{0, 0, 1000, 1000, 1000, 1000, 0};
+    std::map<int, AmountRule> m_amountRules;   // by column
 };

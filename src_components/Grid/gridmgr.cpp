@@ -57,9 +57,10 @@ bool CGridMgr::ExportToExcel(const QString &path)
         if (file.isEmpty())
             return false;
     }
-    if (WriteGridXlsx(*m_grid, file))
+    QString tooBig;
+    if (WriteGridXlsx(*m_grid, file, &tooBig))
         return true;
-    ShowWarning(QStringLiteral("无法写入文件：%1").arg(file), QStringLiteral("导出到Excel"));
+    ShowWarning(tooBig.isEmpty() ? QStringLiteral("无法写入文件：%1").arg(file) : tooBig, QStringLiteral("导出到Excel"));
     return false;
 }
 

@@ -17,9 +17,16 @@
 // "always", which raises the version whatever happens. A step with a function
 // and no statements is decided by the function's answer (a function that
 // needs the module's own state is a lambda that captures it).
+//
+// A run can be killed between a step's statements. Every statement runs in
+// its repeatable form (CREATE TABLE / ADD COLUMN / ADD KEY ... IF NOT EXISTS,
+// DROP ... IF EXISTS), so the step succeeds when it runs again, and the
+// observer of the run (the table registry) stores the version after each step.
 #pragma once
 
 #include "bus.h"
+
+#include <QByteArray>
 
 #include <functional>
 #include <initializer_list>
@@ -54,6 +61,32 @@ public:
     int Upgrade(IDbRecordset *recordset, const char *table, int version) const;
 
     const std::vector<Table> &Tables() const { return m_tables; }
+
+    // Told of each step of the tables upgraded on this thread while a scope
+    // is open: before it runs, and after it raised the version, on the
+    // step's connection.
+    class IProgress {
+    public:
+        virtual void StepStarting(const char *table, int from, int to) = 0;
+        virtual void StepDone(IDbRecordset *recordset, const char *table, int version) = 0;
+
+    protected:
+        ~IProgress() = default;
+    };
+    class CProgressScope {
+    public:
+        explicit CProgressScope(IProgress *progress);
+        ~CProgressScope();
+        CProgressScope(const CProgressScope &) = delete;
+        CProgressScope &operator=(const CProgressScope &) = delete;
+
+    private:
+        IProgress *m_previous;
+    };
+
+    // The statement as it may run twice: creations and additions that skip
+    // what is there, drops and renames that skip what is gone.
+    static QByteArray Repeatable(const char *sql);
 
 private:
     const Table *Find(const char *table) const;

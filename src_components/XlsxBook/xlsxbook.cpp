@@ -25,10 +25,12 @@ lxw_color_t XlsxColour(std::uint32_t rgb)
 
 } // namespace
 
-CXlsxBook::CXlsxBook(const QString &path)
+CXlsxBook::CXlsxBook(const QString &path, Mode mode)
 {
     const QByteArray file = QFile::encodeName(path);
-    m_book = workbook_new(file.constData());
+    lxw_workbook_options options{};
+    options.constant_memory = mode == Mode::RowByRow ? LXW_TRUE : LXW_FALSE;
+    m_book = workbook_new_opt(file.constData(), &options);
     if (!m_book)
         m_error = QStringLiteral("cannot create workbook %1").arg(path);
 }
@@ -99,30 +101,65 @@ lxw_format *CXlsxBook::FormatAt(int format) const
                                                                        : nullptr;
 }
 
-void CXlsxBook::WriteText(int row, int col, const QString &text, int format)
+// The first cell that did not fit is the one told.
+bool CXlsxBook::Check(int error, int row, int col)
+{
+    if (error == LXW_NO_ERROR)
+        return true;
+    if (!m_failed) {
+        const QString cell = QStringLiteral("第%1行第%2列").arg(row + 1).arg(col + 1);
+        if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+            m_error = cell + QStringLiteral("超出了Excel工作表的范围（最多1,048,576行、16,384列），文件没有保存。"
+                                            "请缩小范围，分几次导出。");
+        else if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+            m_error = cell + QStringLiteral("的内容超过了Excel单元格的上限（32,767个字符），文件没有保存。");
+        else
+            m_error = cell + QStringLiteral("无法写入：") + QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error)));
+    }
+    m_failed = true;
+    return false;
+}
+
+bool CXlsxBook::WriteText(int row, int col, const QString &text, int format)
 {
     if (!Usable())
-        return;
-    if (text.isEmpty()) {
-        WriteBlank(row, col, format);
-        return;
-    }
-    worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
-                           text.toUtf8().constData(), FormatAt(format));
+        return false;
+    if (text.isEmpty())
+        return WriteBlank(row, col, format);
+    return Check(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                        text.toUtf8().constData(), FormatAt(format)),
+                 row, col);
 }
 
-void CXlsxBook::WriteNumber(int row, int col, double value, int format)
+bool CXlsxBook::WriteNumber(int row, int col, double value, int format)
 {
-    if (Usable())
-        worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
-                               FormatAt(format));
+    if (!Usable())
+        return false;
+    return Check(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
+                                        FormatAt(format)),
+                 row, col);
 }
 
-void CXlsxBook::WriteBlank(int row, int col, int format)
+bool CXlsxBook::WriteDate(int row, int col, const QDateTime &when, int format)
 {
-    if (Usable())
-        worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
-                              FormatAt(format));
+    if (!Usable())
+        return false;
+    const QDate date = when.date();
+    const QTime time = when.time();
+    lxw_datetime value{date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                       time.second() + time.msec() / 1000.0};
+    return Check(worksheet_write_datetime(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), &value,
+                                          FormatAt(format)),
+                 row, col);
+}
+
+bool CXlsxBook::WriteBlank(int row, int col, int format)
+{
+    if (!Usable())
+        return false;
+    return Check(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                       FormatAt(format)),
+                 row, col);
 }
 
 void CXlsxBook::SetColumnWidth(int first, int last, double width)
@@ -135,15 +172,16 @@ void CXlsxBook::SetColumnWidth(int first, int last, double width)
 void CXlsxBook::SetRowHeight(int row, double points)
 {
     if (Usable())
-        worksheet_set_row(m_sheet, static_cast<lxw_row_t>(row), points, nullptr);
+        Check(worksheet_set_row(m_sheet, static_cast<lxw_row_t>(row), points, nullptr), row, 0);
 }
 
 void CXlsxBook::Merge(int firstRow, int lastRow, int firstCol, int lastCol, const QString &text, int format)
 {
     if (Usable())
-        worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstCol),
-                              static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastCol),
-                              text.toUtf8().constData(), FormatAt(format));
+        Check(worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstCol),
+                                    static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastCol),
+                                    text.toUtf8().constData(), FormatAt(format)),
+              firstRow, firstCol);
 }
 
 bool CXlsxBook::Save()
@@ -151,6 +189,13 @@ bool CXlsxBook::Save()
     if (!m_book) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("the workbook was already saved");
+        return false;
+    }
+    if (m_failed) {   // what did fit is not saved as if it were the whole
+        lxw_workbook_free(m_book);
+        m_book = nullptr;
+        m_sheet = nullptr;
+        m_formats.clear();
         return false;
     }
     const lxw_error error = workbook_close(m_book);

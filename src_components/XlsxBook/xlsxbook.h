@@ -1,10 +1,16 @@
 // A small .xlsx workbook writer on libxlsxwriter: one book, its sheets,
-// fonts and cell formats, text and number cells, column widths, row heights
-// and merges. The file is written by Save(); a book released unsaved leaves
-// nothing behind. libxlsxwriter cannot read a cell back, so callers gather a
-// cell's text before they write it.
+// fonts and cell formats, text, number and date cells, column widths, row
+// heights and merges. The file is written by Save(); a book released unsaved
+// leaves nothing behind. libxlsxwriter cannot read a cell back, so callers
+// gather a cell's text before they write it.
+//
+// What does not fit a sheet (a row past 1,048,576, a text over 32,767
+// characters) fails the write; the book then refuses to save and LastError
+// says what did not fit. A book written row by row (each row after the one
+// before, no merges) keeps only the current row in memory.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -32,9 +38,11 @@ public:
         std::int64_t background = -1;   // 0xRRGGBB, -1 none
     };
 
+    enum class Mode { Normal, RowByRow };
+
     // Prepares a book that Save() writes to path; false (see LastError) when
     // it cannot be made.
-    explicit CXlsxBook(const QString &path);
+    explicit CXlsxBook(const QString &path, Mode mode = Mode::Normal);
     ~CXlsxBook();
     CXlsxBook(const CXlsxBook &) = delete;
     CXlsxBook &operator=(const CXlsxBook &) = delete;
@@ -45,10 +53,15 @@ public:
     int AddFont(std::uint32_t colour, bool bold);
     int AddFormat(const Style &style);
 
-    // format -1 writes without a format.
-    void WriteText(int row, int col, const QString &text, int format = -1);
-    void WriteNumber(int row, int col, double value, int format = -1);
-    void WriteBlank(int row, int col, int format = -1);
+    // format -1 writes without a format. False when the cell did not fit
+    // (LastError says which); the book then refuses to save.
+    bool WriteText(int row, int col, const QString &text, int format = -1);
+    bool WriteNumber(int row, int col, double value, int format = -1);
+    // A date cell; give it a format with a date numberFormat ("yyyy-mm-dd").
+    bool WriteDate(int row, int col, const QDateTime &when, int format = -1);
+    bool WriteBlank(int row, int col, int format = -1);
+    // A cell did not fit: the book will not be saved.
+    bool Failed() const { return m_failed; }
     void SetColumnWidth(int first, int last, double width);
     void SetRowHeight(int row, double points);
     // Merges the block and writes text into it.
@@ -63,10 +76,12 @@ public:
 private:
     lxw_format *FormatAt(int format) const;
     bool Usable();
+    bool Check(int error, int row, int col);
 
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     std::vector<lxw_format *> m_formats;
     std::vector<std::pair<std::uint32_t, bool>> m_fonts;
     QString m_error;
+    bool m_failed = false;
 };

@@ -4,7 +4,10 @@
 #include "gridctrl.h"
 #include "gridmodel.h"
 
+#include "amountvalidator.h"
+
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 
 GridDelegate::GridDelegate(CGridCtrl *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -36,6 +39,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (!editor)
         return nullptr;
     editor->setAutoFillBackground(true);
+    const std::optional<AmountRule> rule = m_grid->ColumnAmountRule(index.column());
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && rule)
+        CAmountValidator::Attach(edit, *rule);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         // A pick ends the edit at once.
         auto *self = const_cast<GridDelegate *>(this);
@@ -60,6 +66,11 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
 {
     CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
     if (!cell)
+        return;
+    // What is left half typed ("-", "12.") is no number: the cell keeps its own.
+    const std::optional<AmountRule> rule = m_grid->ColumnAmountRule(index.column());
+    const auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (rule && edit && !ParseAmount(edit->text(), *rule))
         return;
     cell->TakeEditorData(editor);
     m_grid->SetGridChanged(true);

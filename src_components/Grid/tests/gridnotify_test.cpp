@@ -6,6 +6,7 @@
 #include "gridmgr.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -149,6 +150,46 @@ TEST_F(GridNotices, EditsSendBeginAndEnd)
     Main()->edit(Main()->model()->index(3, 2));
     EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
     EXPECT_TRUE(notices.empty());
+}
+
+// A column of numbers takes its rule: what the shared parser refuses cannot
+// be typed, a half-typed number keeps the cell's text, and the rule moves
+// with its column.
+TEST_F(GridNotices, NumberColumnRefusesJunkAsItIsTyped)
+{
+    grid.SetColumnAmountRule(1, AmountRule::Signed());
+    grid.SetColumnAmountRule(2, AmountRule::Quantity(1));
+    grid.InsertColumn(QStringLiteral("H"), GridFormat::FixedDefault, 0);
+    grid.DeleteColumn(0);
+    const struct {
+        int col;
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {2, "12.5", "12.5"}, {2, "50元", "50"}, {2, "1,200", "1200"}, {2, "abc", ""},
+        {2, "-3", "3"}, {2, "2.55", "2.5"}, {2, "1e3", "13"},
+        {1, "-40", "-40"}, {1, "-", "7"}, {1, "-1,000元", "-1000"}, {1, ".", "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid.SetItemText(1, c.col, QStringLiteral("7"));
+        Main()->edit(Main()->model()->index(1, c.col));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->clear();
+        for (const QChar key : QString::fromUtf8(c.typed)) {   // key by key, as a user types
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(editor, &press);
+        }
+        grid.EndEditing();
+        QApplication::processEvents();
+        EXPECT_EQ(grid.GetItemText(1, c.col), QString::fromUtf8(c.stored));
+    }
+    grid.SetItemText(2, 2, QStringLiteral("3.5"));
+    grid.SetItemText(3, 2, QStringLiteral("5元"));
+    EXPECT_EQ(grid.GetItemAmount(2, 2), 3.5);
+    EXPECT_EQ(grid.GetItemAmount(3, 2), std::nullopt);
+    EXPECT_EQ(grid.ColumnAmountRule(0), std::nullopt);
 }
 
 TEST_F(GridNotices, BorderDragReportsPositionInTenthsOfMillimetre)

@@ -46,6 +46,87 @@ TEST(GridExport, WorkbookHoldsTheTextsAsShown)
     EXPECT_TRUE(sheet.contains("r=\"C3\"")) << "three rows, three shown columns";
 }
 
+// One cell's XML in a sheet, by its reference.
+QString CellXml(const QString &sheet, const QString &ref)
+{
+    const QRegularExpression cell(QStringLiteral("<c r=\"%1\"[^>]*(/>|>.*?</c>)").arg(ref));
+    return cell.match(sheet).captured(0);
+}
+
+// A sheet can sum what the grid showed as amounts; codes are kept as shown.
+TEST(GridExport, AmountsAndDatesAreTypedAndCodesStayText)
+{
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 12, 16));
+    const struct {
+        const char *text;
+        const char *value;   // the cell's <v>, nullptr: a text cell
+        const char *numberFormat;
+    } cases[] = {
+        {"12.50", "12.5", "0.00"},
+        {"-3", "-3", "0"},
+        {"0", "0", "0"},
+        {"-0.5", "-0.5", "0.0"},
+        {"1200", "1200", "0"},
+        {"2026-12-16", "", "yyyy-mm-dd"},
+        {"2026-12-16 18:00:00", "", "yyyy-mm-dd hh:mm:ss"},
+        {"007", nullptr, nullptr},
+        {"13800138000", nullptr, nullptr},
+        {"110101199003071234", nullptr, nullptr},
+        {"1,200", nullptr, nullptr},
+        {"50元", nullptr, nullptr},
+        {"2026-02-30", nullptr, nullptr},
+        {"12.5%", nullptr, nullptr},
+    };
+    QTemporaryDir dir;
+    CGridCtrl grid(1, 1, 1, 0);
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetItemText(0, 0, "123");   // a heading stays text
+    for (const auto &c : cases)
+        grid.SetItemText(grid.InsertRow(QString()), 0, QString::fromUtf8(c.text));
+    const QString file = dir.filePath("typed.xlsx");
+    ASSERT_TRUE(mgr.ExportToExcel(file));
+    const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
+    const QString styles = UnzipMember(file, "xl/styles.xml");
+    EXPECT_TRUE(CellXml(sheet, "A1").contains("t=\"")) << CellXml(sheet, "A1").toStdString();
+    int row = 2;
+    for (const auto &c : cases) {
+        const QString cell = CellXml(sheet, QStringLiteral("A%1").arg(row++));
+        SCOPED_TRACE(c.text);
+        ASSERT_FALSE(cell.isEmpty());
+        if (!c.value) {
+            EXPECT_TRUE(cell.contains("t=\"")) << cell.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(cell.contains("t=\"")) << cell.toStdString();
+        const QString expected = *c.value ? QString::fromUtf8(c.value)
+                                          : QString::number(day + (QByteArray(c.text).size() > 10 ? 0.75 : 0), 'g', 15);
+        EXPECT_TRUE(cell.contains(QStringLiteral("<v>%1</v>").arg(expected))) << cell.toStdString();
+        EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"%1\"").arg(QString::fromUtf8(c.numberFormat))));
+    }
+}
+
+// What does not fit a sheet is told, and no file pretends to be the whole.
+TEST(GridExport, CellOverTheSheetsLimitIsRefused)
+{
+    QTemporaryDir dir;
+    CGridCtrl grid(2, 2, 0, 0);
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetItemText(0, 0, "x");
+    grid.SetItemText(1, 1, QString(40000, QLatin1Char('a')));
+    QStringList warnings;
+    SetMessageBoxAnswerer([&warnings](const MessageBoxRequest &box) {
+        warnings << box.text;
+        return QMessageBox::Ok;
+    });
+    const QString file = dir.filePath("long.xlsx");
+    EXPECT_FALSE(mgr.ExportToExcel(file));
+    SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(warnings, QStringList({"第2行第2列的内容超过了Excel单元格的上限（32,767个字符），文件没有保存。"}));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST(GridExport, FileChooserCancelAndUnwritablePath)
 {
     QTemporaryDir dir;

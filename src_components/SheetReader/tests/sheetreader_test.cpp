@@ -5,6 +5,11 @@
 #include "qzndatabase.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +162,118 @@ TEST_F(SheetReader, FilesThatAreNoWorkbookAreRefused)
     CQZNDataBase missing;
     EXPECT_FALSE(missing.Open(Connection(dir.filePath(QStringLiteral("none.xls")))));
     EXPECT_FALSE(missing.Query(QStringLiteral("select * from [Sheet1$]")));
+}
+
+// A workbook made member by member, as other programs write them.
+using ZipMembers = std::vector<std::pair<const char *, QByteArray>>;
+
+bool WriteZip(const QString &path, const ZipMembers &members,
+              const std::function<void(zipFile)> &more = nullptr)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    for (const auto &[name, bytes] : members) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 0) != ZIP_OK
+            || zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
+            || zipCloseFileInZip(zip) != ZIP_OK)
+            return false;
+    }
+    if (more)
+        more(zip);
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+const char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// Every element with the prefix "x:", dates in a built-in and a custom style.
+ZipMembers PrefixedWorkbook(const QByteArray &sheetData)
+{
+    const QByteArray ns = QByteArray(" xmlns:x=\"") + kMain + "\"";
+    return {
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\"?><x:workbook" + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships\"><x:sheets><x:sheet name=\"价格表\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/sharedStrings.xml",
+         "<?xml version=\"1.0\"?><x:sst" + ns + "><x:si><x:t>项目名称</x:t></x:si><x:si><x:t>日期</x:t></x:si>"
+         "<x:si><x:t>时间</x:t></x:si><x:si><x:r><x:t>根管</x:t></x:r><x:r><x:t>治疗</x:t></x:r>"
+         "<x:rPh><x:t>こん</x:t></x:rPh></x:si><x:si><x:t>单价</x:t></x:si></x:sst>"},
+        {"xl/styles.xml",
+         "<?xml version=\"1.0\"?><x:styleSheet" + ns + "><x:numFmts count=\"2\"><x:numFmt numFmtId=\"164\" "
+         "formatCode=\"yyyy/m/d\\ h:mm;@\"/><x:numFmt numFmtId=\"165\" formatCode=\"[Red]0.00&quot;元&quot;\"/>"
+         "</x:numFmts><x:cellXfs count=\"4\"><x:xf numFmtId=\"0\"/><x:xf numFmtId=\"14\"/><x:xf numFmtId=\"164\"/>"
+         "<x:xf numFmtId=\"165\"/></x:cellXfs></x:styleSheet>"},
+        {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><x:worksheet" + ns + "><x:sheetData>" + sheetData +
+                                         "</x:sheetData></x:worksheet>"},
+    };
+}
+
+const QByteArray kPrefixedRows =
+    "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
+    "<x:c r=\"C1\" t=\"s\"><x:v>2</x:v></x:c><x:c r=\"D1\" t=\"s\"><x:v>4</x:v></x:c></x:row>"
+    "<x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>3</x:v></x:c><x:c r=\"B2\" s=\"1\"><x:v>46372</x:v></x:c>"
+    "<x:c r=\"C2\" s=\"2\"><x:v>46372.75</x:v></x:c><x:c r=\"D2\" s=\"3\"><x:v>120</x:v></x:c></x:row>";
+
+TEST_F(SheetReader, PrefixedWorkbookReadsWithItsDates)
+{
+    const QString path = dir.filePath(QStringLiteral("prefixed.xlsx"));
+    ASSERT_TRUE(WriteZip(path, PrefixedWorkbook(kPrefixedRows)));
+    CQZNDataBase db;
+    ASSERT_TRUE(db.Open(Connection(path)));
+    ASSERT_TRUE(db.Query(QStringLiteral("select * from [价格表$]"))) << db.LastError().toStdString();
+    ASSERT_FALSE(db.IsEOF());
+    EXPECT_EQ(Row(db, {"项目名称", "日期", "时间", "单价"}),
+              QStringList({"根管治疗", "2026-12-16", "2026-12-16 18:00:00", "120"}));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A damaged file is refused with a reason before it can take the memory:
+// an extent far past its cells, a member inflating past any workbook, a
+// cut archive.
+TEST_F(SheetReader, DamagedWorkbookIsRefusedWithAReason)
+{
+    const QByteArray farRow = kPrefixedRows + "<x:row r=\"1048576\"><x:c r=\"XFD1048576\"><x:v>1</x:v></x:c></x:row>";
+    const QString wide = dir.filePath(QStringLiteral("wide.xlsx"));
+    ASSERT_TRUE(WriteZip(wide, PrefixedWorkbook(farRow)));
+
+    const QString inflating = dir.filePath(QStringLiteral("inflating.xlsx"));
+    ZipMembers members = PrefixedWorkbook(kPrefixedRows);
+    members.pop_back();
+    ASSERT_TRUE(WriteZip(inflating, members, [](zipFile zip) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1);
+        const QByteArray blanks(1 << 20, ' ');
+        for (int i = 0; i < 201; ++i)
+            zipWriteInFileInZip(zip, blanks.constData(), unsigned(blanks.size()));
+        zipCloseFileInZip(zip);
+    }));
+
+    const QString cut = dir.filePath(QStringLiteral("cut.xlsx"));
+    {
+        ASSERT_TRUE(WriteZip(cut, PrefixedWorkbook(kPrefixedRows)));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+
+    for (const QString &path : {wide, inflating}) {
+        SCOPED_TRACE(path.toStdString());
+        CQZNDataBase db;
+        ASSERT_TRUE(db.Open(Connection(path)));
+        EXPECT_FALSE(db.Query(QStringLiteral("select * from [价格表$]")));
+        EXPECT_TRUE(db.LastError().contains(QStringLiteral("Excel文件过大或已损坏，无法导入"))) << db.LastError().toStdString();
+        EXPECT_TRUE(db.IsEOF());
+    }
+    boxes.clear();
+    CQZNDataBase db;
+    if (db.Open(Connection(cut)))
+        EXPECT_FALSE(db.Query(QStringLiteral("select * from [价格表$]")));
+    else
+        EXPECT_EQ(boxes.size(), 1);
 }
 
 TEST(SheetReaderNumbers, FixedPointText)

@@ -74,3 +74,53 @@ TEST(XlsxBook, FailuresAreToldAndAnUnsavedBookLeavesNothing)
     noSheet.WriteText(0, 0, "x");
     EXPECT_FALSE(noSheet.LastError().isEmpty());
 }
+
+// A cell past the sheet's rows or a text past a cell's length stops the
+// book: nothing is saved and the message names the cell.
+TEST(XlsxBook, WhatDoesNotFitIsToldAndNothingSaved)
+{
+    const struct {
+        int row;
+        int length;
+        const char *told;
+    } cases[] = {
+        {1048576, 1, "第1048577行第1列超出了Excel工作表的范围（最多1,048,576行、16,384列）"},
+        {3, 32768, "第4行第1列的内容超过了Excel单元格的上限（32,767个字符）"},
+    };
+    for (CXlsxBook::Mode mode : {CXlsxBook::Mode::Normal, CXlsxBook::Mode::RowByRow}) {
+        for (const auto &c : cases) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath("big.xlsx");
+            CXlsxBook book(file, mode);
+            ASSERT_TRUE(book.AddSheet("Sheet1"));
+            EXPECT_TRUE(book.WriteText(0, 0, "fits"));
+            EXPECT_FALSE(book.WriteText(c.row, 0, QString(c.length, QLatin1Char('a'))));
+            EXPECT_TRUE(book.Failed());
+            EXPECT_FALSE(book.Save());
+            EXPECT_TRUE(book.LastError().startsWith(QString::fromUtf8(c.told))) << book.LastError().toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+        }
+    }
+}
+
+// Row by row: numbers, dates and texts reach the file, strings inline.
+TEST(XlsxBook, RowByRowBookHoldsEveryKindOfCell)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rows.xlsx");
+    CXlsxBook book(file, CXlsxBook::Mode::RowByRow);
+    ASSERT_TRUE(book.AddSheet("Sheet1"));
+    CXlsxBook::Style dateStyle;
+    dateStyle.numberFormat = "yyyy-mm-dd";
+    const int date = book.AddFormat(dateStyle);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(book.WriteText(row, 0, QStringLiteral("行%1").arg(row)));
+        EXPECT_TRUE(book.WriteNumber(row, 1, row + 0.25));
+        EXPECT_TRUE(book.WriteDate(row, 2, QDateTime(QDate(1900, 3, 1 + row), QTime(0, 0)), date));
+    }
+    ASSERT_TRUE(book.Save()) << book.LastError().toStdString();
+    const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains(QString::fromUtf8("<is><t>行2</t></is>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<v>2.25</v>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"C3\" s=\"1\"><v>63</v></c>")) << sheet.toStdString();
+}

@@ -5,6 +5,8 @@
 #include "collectionfinish.h"
 #include "dataoperation.h"
 #include "datawizard.h"
+#include "datacommands.h"
+#include "datalog.h"
 #include "dbsortscollection.h"
 #include "dlgoverwriteask.h"
 #include "gridctrl.h"
@@ -173,7 +175,8 @@ protected:
     static void TickAll(CDBSortsCollection *sorts)
     {
         for (int group : {TABLE_FLAG_BUSINESS, TABLE_FLAG_BASIC}) {
-            if (sorts->GroupBox(group) && sorts->GroupBox(group)->isEnabled())
+            QCheckBox *box = sorts->GroupBox(group);
+            if (box && box->isEnabled() && !box->isChecked())
                 sorts->GroupBox(group)->click();
         }
     }
@@ -295,6 +298,8 @@ TEST_F(DataManagerTest, WizardPagesRefuseWhatTheyCannotUse)
     ASSERT_EQ(sorts->Boxes().size(), 2u);
     EXPECT_FALSE(sorts->Boxes()[0].box->isEnabled());
     EXPECT_TRUE(sorts->Boxes()[1].box->isEnabled());
+    EXPECT_FALSE(sorts->Boxes()[0].box->isChecked());
+    EXPECT_TRUE(sorts->Boxes()[1].box->isChecked());   // an export starts with its class ticked
     sorts->Boxes()[0].box->setChecked(true);   // ticked but disabled: not chosen
     TickAll(sorts);
     wizard.next();
@@ -303,7 +308,15 @@ TEST_F(DataManagerTest, WizardPagesRefuseWhatTheyCannotUse)
     wizard.back();
     wizard.FindPage<CPickDBType>()->All()->setChecked(true);
     wizard.next();
-    EXPECT_TRUE(sorts->Boxes()[0].box->isEnabled());
+    for (const CDBSortsCollection::TableBox &box : sorts->Boxes()) {
+        EXPECT_TRUE(box.box->isEnabled());
+        EXPECT_TRUE(box.box->isChecked());
+    }
+    EXPECT_TRUE(sorts->GroupBox(TABLE_FLAG_BUSINESS)->isChecked());
+    sorts->Boxes()[0].box->setChecked(false);   // the user's choice stays while the class stays
+    wizard.back();
+    wizard.next();
+    EXPECT_FALSE(sorts->Boxes()[0].box->isChecked());
 }
 
 // An existing row is asked about until an "all" answer, which holds for the
@@ -380,6 +393,94 @@ TEST_F(DataManagerTest, OverwriteOfOneRowKeepsColumnsTheFileDoesNotHold)
         EXPECT_EQ(db->Rows(QStringLiteral("select id,name,note from sample order by id")),
                   QList<QStringList>({{"s1", "  张 三  ", "kept"}, {"s2", "李四", "kept"}, {"s3", "王 五", "kept"}}));
     }
+}
+
+// Numbers and dates: a NULL goes out and comes back as NULL (an old file's
+// empty text in a NULL column too); a row whose number does not read, or
+// that the server refuses, is counted and told, never reported as imported.
+TEST_F(DataManagerTest, ImportRefusesRowsItCannotStoreAndSaysWhy)
+{
+    StartModules();
+    ASSERT_TRUE(db->Exec("CREATE TABLE measure (id varchar(32) NOT NULL default '', amount decimal(10,2) NOT NULL "
+                         "default 0, dose int NULL default 0, taken date NULL, name varchar(4) NOT NULL default '', "
+                         "PRIMARY KEY (id))"));
+    ASSERT_TRUE(db->Exec("INSERT INTO measure VALUES ('m1',12.50,NULL,NULL,'甲'),('m2',-3,7,'2024-03-05','乙')"));
+    auto *measure = new TABLE_DESC;
+    measure->record = new CSampleRecord(QStringLiteral("measure"), {{"id", "ID", FIELD_KEY}, {"amount", "金额"},
+                                                                    {"dose", "剂量"}, {"taken", "日期"}, {"name", "名称"}});
+    measure->caption = "测量";
+    measure->flags = TABLE_FLAG_BASIC;
+    CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(measure), 0);
+    const QString rows = QStringLiteral("select id,amount,ifnull(dose,'NULL'),ifnull(taken,'NULL'),name from measure order by id");
+    const QList<QStringList> before = db->Rows(rows);
+
+    CXmlDomOpt document;
+    ASSERT_TRUE(CDataFile::Start(document, dir.filePath(QStringLiteral("measure.xml")), nullptr).isEmpty());
+    QStringList lines;
+    CDataOperation engine(&CTestBus::BusSend, [&](const QString &line) { lines << line; }, {});
+    engine.Run(DATA_OP_EXPORT, {measure}, {}, &document);
+    ASSERT_TRUE(db->Exec("delete from measure"));
+    engine.Run(DATA_OP_IMPORT, {measure}, {}, &document);
+    EXPECT_EQ(engine.Refused(), 0);
+    EXPECT_EQ(db->Rows(rows), before);
+    EXPECT_EQ(lines.last(), "测量(measure)表的导入操作已完成，操作结果：<<成功！>>");
+
+    const struct {
+        const char *id, *amount, *dose, *taken, *name;
+        bool stored;
+    } file[] = {
+        {"b1", "50元", "1", "2024-01-02", "a", false},
+        {"b2", "1,200", "1", "2024-01-02", "a", false},
+        {"b3", "5", "abc", "2024-01-02", "a", false},
+        {"b4", "5", "1", "2024-02-30", "a", false},
+        {"b5", "", "1", "2024-01-02", "a", false},
+        {"b6", "5", "2", "2024-01-02", "太长的名字", false},
+        {"b7", "-0.5", "", "", "好", true},
+    };
+    QString xml = QStringLiteral("<Root><Varrick_INFO/><measure_list>");
+    for (const auto &row : file)
+        xml += QStringLiteral("<measure><id>%1</id><amount>%2</amount><dose>%3</dose><taken>%4</taken><name>%5</name></measure>")
+                   .arg(QString::fromUtf8(row.id), QString::fromUtf8(row.amount), QString::fromUtf8(row.dose),
+                        QString::fromUtf8(row.taken), QString::fromUtf8(row.name));
+    const QString path = dir.filePath(QStringLiteral("typed.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((xml + QStringLiteral("</measure_list></Root>")).toUtf8());
+    out.close();
+
+    ASSERT_TRUE(db->Exec("delete from measure"));
+    CDataLog log;
+    CDataCommands(&CTestBus::BusSend, log).Import({{measure}, {}, path});
+    EXPECT_EQ(BoxTexts(), QStringList({"数据导入没有全部完成：有6行数据没有导入，各表的原因见操作记录。"}));
+    EXPECT_EQ(db->Rows(rows), QList<QStringList>({{"b7", "-0.50", "NULL", "NULL", "好"}}));
+
+    CXmlDomOpt typed;
+    ASSERT_TRUE(typed.LoadFile(path));
+    lines.clear();
+    ASSERT_TRUE(db->Exec("delete from measure"));
+    engine.Run(DATA_OP_IMPORT, {measure}, {}, &typed);
+    EXPECT_EQ(engine.Refused(), 6);
+    ASSERT_EQ(lines.size(), 1);
+    for (const char *reason : {"<<失败！>> 有6行没有导入：", "“金额”的值“50元”不是有效的数字或日期", "“金额”的值“1,200”",
+                               "“剂量”的值“abc”", "“日期”的值“2024-02-30”", "“金额”的值“”", "内容过长：名称"})
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(reason))) << lines[0].toStdString() << " lacks " << reason;
+}
+
+// Without a connection no command claims to be done.
+TEST_F(DataManagerTest, NoConnectionIsToldByEveryCommand)
+{
+    const PFN_BUS_SEND unanswered = [](int, intptr_t, intptr_t) {};
+    const QString path = dir.filePath(QStringLiteral("none.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Root><Varrick_INFO/></Root>");
+    file.close();
+    CDataLog log;
+    CDataCommands commands(unanswered, log);
+    commands.Export({{}, {}, path});
+    commands.Import({{}, {}, path});
+    commands.CleanUp({{}, {}, path});
+    EXPECT_EQ(BoxTexts(), QStringList(3, QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！")));
 }
 
 // The whole end day is in the range (18:30 on the last day); a clean-up with

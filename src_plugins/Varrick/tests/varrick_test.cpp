@@ -1,11 +1,13 @@
 // The table registry loaded as the host loads it, next to the real database
 // module, on a database of its own per test. The test itself plays a module
 // that owns tables and runs their upgrade steps when asked.
+#include "recordsetlease.h"
 #include "tablerecord.h"
 #include "tableregistry.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "upgradesteps.h"
 #include "varrickmodule.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +49,13 @@ struct TestTable {
     const char *caption;
     std::vector<const char *> steps;
     bool answers = true;   // false: no module serves this table's upgrade
+    const CUpgradeSteps *stepTable = nullptr;   // set: the steps as a module states them
     TABLE_DESC *desc = nullptr;
 
-    int LastStep() const { return static_cast<int>(steps.size()) - 1; }
+    int LastStep() const
+    {
+        return stepTable ? stepTable->RegisteredVersion(name) : static_cast<int>(steps.size()) - 1;
+    }
     void AddStep(const char *sql)
     {
         steps.push_back(sql);
@@ -99,6 +105,11 @@ private:
             CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
             if (!recordset)
                 return;
+            if (table.stepTable) {
+                *version = table.stepTable->Upgrade(recordset, table.name, *version);
+                recordset->Release();
+                continue;
+            }
             int step = *version;
             for (; step <= table.LastStep(); ++step) {
                 const char *sql = table.steps[static_cast<size_t>(step)];
@@ -132,8 +143,8 @@ protected:
                             QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()).toLower());
     }
 
-    // One run of the program: load, start, end.
-    void RunProgram()
+    // One run of the program: load, start, end; login boxes are in capture.
+    void RunProgram(bool login = false)
     {
         capture.Clear();
         owner.asked.clear();
@@ -142,6 +153,8 @@ protected:
         owner.Bind(bus);
         bus.RunHostInit();
         EXPECT_EQ(bus.Start(), 1);
+        if (login)
+            bus.Send(PM_USER_LOGIN);
         EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     }
 
@@ -217,6 +230,119 @@ TEST_F(VarrickTest, FailedStepStopsItsTableAtTheLastGoodVersion)
     EXPECT_EQ(owner.asked, QStringList({"gamma from 1"}));
     EXPECT_TRUE(UpgradeLines().contains("_DB_: 伽马(gamma)表的升级操作结果:从1到3"));
     EXPECT_EQ(VersionRows(), QStringList({"gamma gamma 3"}));
+}
+
+// The version stored while the last step of epsilon runs: what a kill at
+// that moment would leave behind.
+QString storedDuringLastStep;
+
+const CUpgradeSteps kEpsilonSteps({
+    {"epsilon", 3, {
+        UpgradeStep::Create(1, 1, {"CREATE TABLE epsilon (id char(32) NOT NULL default '')"}),
+        UpgradeStep::At(1, {"ALTER TABLE epsilon ADD a int NOT NULL default 0", "UPDATE epsilon SET a=7"}),
+        UpgradeStep::At(2, {"ALTER TABLE epsilon ADD KEY a_key (a), ADD b char(8) NOT NULL default ''"}),
+        UpgradeStep::At(3, {"ALTER TABLE epsilon CHANGE b c char(8) NOT NULL default ''",
+                            "CREATE INDEX c_key ON epsilon (c)"},
+                        [](IDbRecordset *recordset) {
+                            storedDuringLastStep = Recordset::Query(recordset, QStringLiteral(
+                                "select intValue from parameter where name='epsilon'")) > 0
+                                ? Recordset::Field(recordset, "intValue") : QStringLiteral("none");
+                            return true;
+                        }),
+    }},
+});
+
+const char kCreateVersions[] = "CREATE TABLE parameter (id char(32) NOT NULL default '', name char(40) NOT NULL default '', "
+                               "nameC varchar(100) default '', intValue int default 0, strValue char(60) default '', "
+                               "fValue double default 0, type int NOT NULL default 0)";
+
+// A run killed inside a step: the versions of the finished steps are stored,
+// the statements of the broken step already ran, and the next start repeats
+// that step and goes on to the end.
+TEST_F(VarrickTest, InterruptedUpgradeGoesOnFromTheStepItStoppedIn)
+{
+    const std::vector<const char *> steps[] = {
+        {"ALTER TABLE epsilon ADD a int NOT NULL default 0"},
+        {"UPDATE epsilon SET a=7", "ALTER TABLE epsilon ADD KEY a_key (a), ADD b char(8) NOT NULL default ''"},
+        {"ALTER TABLE epsilon CHANGE b c char(8) NOT NULL default ''"},
+    };
+    for (int killedIn = 1; killedIn <= 3; ++killedIn) {
+        ASSERT_TRUE(OpenDatabase(QStringLiteral("varrick_killed_%1").arg(killedIn)));
+        ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateVersions)));
+        ASSERT_TRUE(db->Exec(QStringLiteral("INSERT INTO parameter(id,name,intValue) VALUES ('epsilon','epsilon',%1)")
+                                 .arg(killedIn)));
+        ASSERT_TRUE(db->Exec("CREATE TABLE epsilon (id char(32) NOT NULL default '')"));
+        ASSERT_TRUE(db->Exec("INSERT INTO epsilon (id) VALUES ('r1')"));
+        for (int done = 0; done < killedIn; ++done) {
+            for (const char *sql : steps[done])
+                ASSERT_TRUE(db->Exec(QString::fromUtf8(sql))) << sql;
+        }
+        storedDuringLastStep.clear();
+        owner.tables = {{"epsilon", "艾普西隆", {}, true, &kEpsilonSteps}};
+        RunProgram();
+        EXPECT_EQ(owner.asked, QStringList({QStringLiteral("epsilon from %1").arg(killedIn)}));
+        EXPECT_EQ(UpgradeLines(), QStringList({QStringLiteral("_DB_: 艾普西隆(epsilon)表的升级操作结果:从%1到4").arg(killedIn)}));
+        EXPECT_EQ(VersionRows(), QStringList({"epsilon epsilon 4"})) << killedIn;
+        EXPECT_EQ(storedDuringLastStep, QStringLiteral("3")) << killedIn;
+        EXPECT_EQ(Rows("select id,a,c from epsilon"), QStringList({"r1 7 "})) << killedIn;
+        EXPECT_FALSE(HasColumn("epsilon", "b")) << killedIn;
+        EXPECT_EQ(Rows("select distinct index_name from information_schema.statistics where table_schema=database() "
+                       "and table_name='epsilon' order by index_name"),
+                  QStringList({"a_key", "c_key"})) << killedIn;
+    }
+}
+
+// A step that cannot run keeps its table below the version the module
+// registered: every login says so until a run gets it through.
+TEST_F(VarrickTest, TableLeftBelowItsVersionIsToldAtLogin)
+{
+    static const CUpgradeSteps zeta({
+        {"zeta", 2, {
+            UpgradeStep::Create(1, 1, {"CREATE TABLE zeta (v int NOT NULL default 0)"}),
+            UpgradeStep::At(1, {"ALTER TABLE zeta ADD w int NOT NULL default 0"}),
+            UpgradeStep::At(2, {"ALTER TABLE zeta ADD UNIQUE KEY v_once (v)"}),
+        }},
+    });
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(db->Exec("CREATE TABLE zeta (v int NOT NULL default 0)"));
+    ASSERT_TRUE(db->Exec("INSERT INTO zeta (v) VALUES (1),(1)"));
+    owner.tables = {{"zeta", "泽塔", {}, true, &zeta}, {"alpha", "阿尔法", {kCreateAlpha}}};
+    RunProgram(true);
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 1", "zeta zeta 2"}));
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList({"以下数据表没有升级到当前版本，用到它们的功能可能出错。请在“数据管理器 → 数据升级”中再试一次，"
+                           "或联系技术支持：\n泽塔(zeta)：版本2，应为3"}));
+
+    ASSERT_TRUE(db->Exec("DELETE FROM zeta LIMIT 1"));
+    RunProgram(true);
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 1", "zeta zeta 3"}));
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+}
+
+// Statements as a repeated step runs them.
+TEST_F(VarrickTest, RepeatedStepStatementsSkipWhatIsDone)
+{
+    const struct {
+        const char *sql;
+        const char *repeatable;
+    } cases[] = {
+        {"ALTER TABLE t ADD a int default '0',ADD b char(8) default 'x,y'",
+         "ALTER TABLE t ADD COLUMN IF NOT EXISTS a int default '0',ADD COLUMN IF NOT EXISTS b char(8) default 'x,y'"},
+        {"ALTER TABLE t Add column c int, MODIFY d decimal(10,2)",
+         "ALTER TABLE t Add column IF NOT EXISTS c int, MODIFY d decimal(10,2)"},
+        {"ALTER TABLE t ADD KEY k (a,b), ADD UNIQUE u (c), ADD UNIQUE INDEX v(d)",
+         "ALTER TABLE t ADD KEY IF NOT EXISTS k (a,b), ADD UNIQUE IF NOT EXISTS u (c), ADD UNIQUE INDEX IF NOT EXISTS v(d)"},
+        {"ALTER TABLE t ADD KEY IF NOT EXISTS k (a)", "ALTER TABLE t ADD KEY IF NOT EXISTS k (a)"},
+        {"ALTER TABLE t DROP a, DROP COLUMN b, DROP INDEX k, DROP PRIMARY KEY",
+         "ALTER TABLE t DROP COLUMN IF EXISTS a, DROP COLUMN IF EXISTS b, DROP INDEX IF EXISTS k, DROP PRIMARY KEY"},
+        {"ALTER TABLE t CHANGE a b int, ADD PRIMARY KEY (id)",
+         "ALTER TABLE t CHANGE COLUMN IF EXISTS a b int, ADD PRIMARY KEY (id)"},
+        {"CREATE TABLE t (id int)", "CREATE TABLE IF NOT EXISTS t (id int)"},
+        {"CREATE UNIQUE INDEX k ON t (a)", "CREATE UNIQUE INDEX IF NOT EXISTS k ON t (a)"},
+        {"UPDATE t SET a=1", "UPDATE t SET a=1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CUpgradeSteps::Repeatable(c.sql).toStdString(), std::string(c.repeatable)) << c.sql;
 }
 
 TEST_F(VarrickTest, OldParameterTableIsMigratedOnce)

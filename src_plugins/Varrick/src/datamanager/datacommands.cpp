@@ -5,6 +5,7 @@
 #include "varricktexts.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "xmldomopt.h"
 
 #include <QApplication>
@@ -58,7 +59,12 @@ void CDataCommands::ExportTo(const DATA_CHOICE &choice, const DATA_RANGE *fileRa
         ShowMessageBox(refused, QString());
         return;
     }
-    Engine().Run(DATA_OP_EXPORT, choice.tables, choice.range, &document, patientIds);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_EXPORT, choice.tables, choice.range, &document, patientIds);
+    if (!engine.Connected()) {
+        Tell(SystemText::kOperationFailed);
+        return;
+    }
     document.SaveFile(choice.path);
     document.Close();
     Tell(VarrickText::kExportDone);
@@ -72,14 +78,21 @@ void CDataCommands::Import(const DATA_CHOICE &choice)
         Tell(VarrickText::kCannotOpenFile);
         return;
     }
-    Engine().Run(DATA_OP_IMPORT, choice.tables, choice.range, &document);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_IMPORT, choice.tables, choice.range, &document);
     document.Close();
-    Tell(VarrickText::kImportDone);
+    if (!engine.Connected())
+        Tell(SystemText::kOperationFailed);
+    else if (engine.Refused() > 0)
+        ShowMessageBox(QString::fromUtf8(VarrickText::kImportIncomplete).arg(engine.Refused()), QString());
+    else
+        Tell(VarrickText::kImportDone);
 }
 
 void CDataCommands::CleanUp(const DATA_CHOICE &choice)
 {
     m_log.Clear();
-    Engine().Run(DATA_OP_CLEAN, choice.tables, choice.range, nullptr);
-    Tell(VarrickText::kCleanUpDone);
+    CDataOperation engine = Engine();
+    engine.Run(DATA_OP_CLEAN, choice.tables, choice.range, nullptr);
+    Tell(engine.Connected() ? VarrickText::kCleanUpDone : SystemText::kOperationFailed);
 }

@@ -71,6 +71,20 @@ void CDataFile::WriteText(const XmlNode &element, const QString &value)
         node.text().set(bytes.constData());
 }
 
+void CDataFile::WriteNull(const XmlNode &element)
+{
+    pugi::xml_node node = element.node();
+    if (!node)
+        return;
+    node.remove_children();
+    node.append_attribute("null").set_value("1");
+}
+
+bool CDataFile::IsNull(const XmlNode &element)
+{
+    return element.node().attribute("null").as_bool();
+}
+
 QDateTime CDataFile::ParseDate(const QString &text)
 {
     QString t = DashedDate(text.trimmed());

@@ -38,6 +38,9 @@ public:
 
     // Writes a value as the element's text, blanks and all.
     static void WriteText(const XmlNode &element, const QString &value);
+    // A NULL: the element marked null="1", no text.
+    static void WriteNull(const XmlNode &element);
+    static bool IsNull(const XmlNode &element);
     // A date (and time) in the file's form; eight digits count as a date.
     // Invalid when the text is none.
     static QDateTime ParseDate(const QString &text);

@@ -6,6 +6,7 @@
 #include "varricktexts.h"
 
 #include "sqlquote.h"
+#include "systemtexts.h"
 #include "tablerecord.h"
 #include "recordsetlease.h"
 #include "xmldomopt.h"
@@ -49,10 +50,13 @@ QString CDataOperation::OperationWord(int operation)
 void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DATA_RANGE &range,
                          CXmlDomOpt *document, const QStringList *patientIds)
 {
+    m_refused = 0;
+    m_connected = false;
     CRecordsetLease lease(m_busSend);
     m_recordset = lease.Get();
     if (!m_recordset)
         return;
+    m_connected = true;
     for (TABLE_DESC *desc : tables) {
         Table table;
         if (!Describe(desc, range, document, table))
@@ -64,14 +68,25 @@ void CDataOperation::Run(int operation, const TABLE_DESC_LIST &tables, const DAT
             result = Import(table, range, *document);
         else if (operation == DATA_OP_CLEAN)
             result = CleanUp(table, range);
+        m_refused += table.refused;
         if (result == Result::None || !m_log)
             continue;
-        m_log(QString::fromUtf8(VarrickText::kResultHead)
-                  .arg(QString::fromUtf8(desc->caption ? desc->caption : ""), table.name)
-              + OperationWord(operation) + QString::fromUtf8(VarrickText::kResultDone)
-              + QString::fromUtf8(result == Result::Success ? VarrickText::kSuccess : VarrickText::kFailure));
+        m_log(ResultLine(table, operation, result));
     }
     m_recordset = nullptr;
+}
+
+// A table with refused rows failed, and says how many and why.
+QString CDataOperation::ResultLine(const Table &table, int operation, Result result) const
+{
+    const bool success = result == Result::Success && table.refused == 0;
+    QString line = QString::fromUtf8(VarrickText::kResultHead)
+                       .arg(QString::fromUtf8(table.desc->caption ? table.desc->caption : ""), table.name)
+                   + OperationWord(operation) + QString::fromUtf8(VarrickText::kResultDone)
+                   + QString::fromUtf8(success ? VarrickText::kSuccess : VarrickText::kFailure);
+    if (table.refused > 0)
+        line += QString::fromUtf8(VarrickText::kRowsRefused).arg(table.refused).arg(table.reasons.join(QStringLiteral("；")));
+    return line;
 }
 
 // Tables without a prototype or a key are left out without a line.
@@ -134,9 +149,15 @@ CDataOperation::Result CDataOperation::Export(Table &table, const DATA_RANGE &ra
     const QString sql = ExportStatement(table, range, patientIds);
     if (sql.isEmpty())
         return Result::None;
-    if (m_recordset->Query(Utf8(sql).constData()) > 0) {
+    table.kinds.Read(m_recordset, table.name);
+    if (table.hasDetail)
+        table.detailKinds.Read(m_recordset, table.detailName);
+    const int rows = m_recordset->Query(Utf8(sql).constData());
+    if (rows < 0)
+        return Result::Failure;
+    if (rows > 0) {
         for (; !m_recordset->IsEOF(); m_recordset->MoveNext()) {
-            ExportRow(document, table.list, table.name, table.record, m_recordset);
+            ExportRow(document, table.list, table.name, table.record, table.kinds, m_recordset);
             if (table.hasDetail)
                 ExportDetails(table, document, FieldText(m_recordset, table.key));
         }
@@ -159,11 +180,17 @@ QString CDataOperation::ExportStatement(const Table &table, const DATA_RANGE &ra
 }
 
 void CDataOperation::ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name,
-                               CTableRecord *record, IDbRecordset *recordset)
+                               CTableRecord *record, const CColumnKinds &kinds, IDbRecordset *recordset)
 {
     const XmlNode row = document.AddChild(list, name);
-    for (const TABLE_FIELD &field : record->GetFieldList())
-        CDataFile::WriteText(document.AddChild(row, field.name), FieldText(recordset, field.name));
+    for (const TABLE_FIELD &field : record->GetFieldList()) {
+        const QString value = FieldText(recordset, field.name);
+        const XmlNode element = document.AddChild(row, field.name);
+        if (kinds.IsNull(field.name, value))
+            CDataFile::WriteNull(element);
+        else
+            CDataFile::WriteText(element, value);
+    }
 }
 
 void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue)
@@ -176,7 +203,7 @@ void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QSt
                             .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), SqlQuote(keyValue));
     if (details->Query(Utf8(sql).constData()) > 0) {
         for (; !details->IsEOF(); details->MoveNext())
-            ExportRow(document, table.detailList, table.detailName, table.desc->detailRecord, details);
+            ExportRow(document, table.detailList, table.detailName, table.desc->detailRecord, table.detailKinds, details);
     }
 }
 
@@ -189,12 +216,15 @@ CDataOperation::Result CDataOperation::Import(Table &table, const DATA_RANGE &ra
     if (!table.list)
         return Result::Failure;
     int answer = 0;   // a remembered "all" answer holds for this table only
+    table.kinds.Read(m_recordset, table.name);
+    if (table.hasDetail)
+        table.detailKinds.Read(m_recordset, table.detailName);
     table.record->m_pRecordset = m_recordset;
     for (int i = 1; i <= document.CountChildren(table.list, table.name); ++i) {
         const XmlNode row = document.FindChild(table.list, table.name, i);
         if (table.dated && !InRange(table, range, document, row))
             continue;
-        if (ImportRow(table, document, row, answer) && table.hasDetail)
+        if (ImportRow(table, document, row, answer) == RowOutcome::Written && table.hasDetail)
             ImportDetails(table, document, table.record->GetValue(table.key));
     }
     table.record->m_pRecordset = nullptr;
@@ -211,10 +241,11 @@ bool CDataOperation::InRange(const Table &table, const DATA_RANGE &range, CXmlDo
     return when.isValid() && when >= range.begin && when <= range.end;
 }
 
-// False when the row was skipped.
-bool CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer)
+// The file's values of a row into the record, NULLs left out and named in
+// nulls; false (a reason noted) when a number or date does not read.
+bool CDataOperation::ReadRow(Table &table, const CColumnKinds &kinds, CTableRecord *record, CXmlDomOpt &document,
+                             const XmlNode &row, QStringList &nulls)
 {
-    CTableRecord *record = table.record;
     record->Clear();
     for (const TABLE_FIELD &field : record->GetFieldList()) {
         const XmlNode value = document.FindChild(row, field.name);
@@ -222,16 +253,42 @@ bool CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode
             continue;
         QString text;
         document.GetText(value, text);
+        if (field.flags & FIELD_SKIP) {   // never written
+            record->SetValue(field.name, text);
+            continue;
+        }
+        if (CDataFile::IsNull(value) || kinds.IsNull(field.name, text)) {
+            nulls << field.name;
+            continue;
+        }
+        if (!kinds.Takes(field.name, text)) {
+            const QString reason = QString::fromUtf8(VarrickText::kValueUnreadable)
+                                       .arg(field.caption.isEmpty() ? field.name : field.caption, text);
+            if (!table.reasons.contains(reason))
+                table.reasons << reason;
+            ++table.refused;
+            return false;
+        }
         record->SetValue(field.name, text);
     }
+    return true;
+}
+
+CDataOperation::RowOutcome CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer)
+{
+    CTableRecord *record = table.record;
+    QStringList nulls;
+    if (!ReadRow(table, table.kinds, record, document, row, nulls))
+        return RowOutcome::Refused;
     const QString keyValue = record->GetValue(table.key);
     const QString sql = QStringLiteral("select * from %1 where %2=%3").arg(table.name, table.key, SqlQuote(keyValue));
     if (m_recordset->Query(Utf8(sql).constData()) <= 0) {
-        record->Insert();
-        return true;
+        if (!record->Insert() || !WriteNulls(table.name, record, table.key, nulls))
+            return Refuse(table, ServerRefusal(record));
+        return RowOutcome::Written;
     }
     if (answer == OVERWRITE_SKIP_ALL)
-        return false;
+        return RowOutcome::Skipped;
     if (answer != OVERWRITE_ALL) {
         CTableRecord *existing = record->CreateNew();
         existing->CopyRow();
@@ -239,10 +296,46 @@ bool CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode
         answer = m_ask ? m_ask(*record, *existing) : 0;
         delete existing;
         if (answer != OVERWRITE_ONE && answer != OVERWRITE_ALL)
-            return false;
+            return RowOutcome::Skipped;
     }
-    record->Update();
-    return true;
+    const CTableRecord::WriteResult written = record->Update();
+    if (written == CTableRecord::WriteResult::ChangedElsewhere)
+        return Refuse(table, QString::fromUtf8(SystemText::kChangedElsewhere));
+    if (written != CTableRecord::WriteResult::Done || !WriteNulls(table.name, record, table.key, nulls))
+        return Refuse(table, ServerRefusal(record));
+    return RowOutcome::Written;
+}
+
+bool CDataOperation::WriteNulls(const QString &tableName, CTableRecord *record, const QString &key,
+                                const QStringList &nulls)
+{
+    if (nulls.isEmpty())
+        return true;
+    QStringList assignments;
+    for (const QString &column : nulls)
+        assignments << column + QStringLiteral("=NULL");
+    return Recordset::Execute(m_recordset, QStringLiteral("update %1 set %2 where %3=%4")
+                                               .arg(tableName, assignments.join(QLatin1Char(',')), key,
+                                                    SqlQuote(record->GetValue(key))));
+}
+
+CDataOperation::RowOutcome CDataOperation::Refuse(Table &table, const QString &reason)
+{
+    ++table.refused;
+    if (!table.reasons.contains(reason))
+        table.reasons << reason;
+    return RowOutcome::Refused;
+}
+
+// The column the server refused, by its caption, when it named one.
+QString CDataOperation::ServerRefusal(CTableRecord *record)
+{
+    QString column;
+    BusSend<PM_DB_TAKE_REFUSED_COLUMN>(m_busSend, 0, &column);
+    if (column.isEmpty())
+        return QString::fromUtf8(VarrickText::kServerRefused);
+    const TABLE_FIELD *field = record->FindField(column);
+    return QString::fromUtf8(SystemText::kTooLong) + (field && !field->caption.isEmpty() ? field->caption : column);
 }
 
 // Every detail row of the file whose link holds the key is saved; the detail
@@ -260,15 +353,17 @@ void CDataOperation::ImportDetails(Table &table, CXmlDomOpt &document, const QSt
         const XmlNode linkNode = document.FindChild(row, link);
         if (!linkNode || !document.GetText(linkNode, linkValue) || linkValue != keyValue)
             continue;
-        for (const TABLE_FIELD &field : detail->GetFieldList()) {
-            const XmlNode value = document.FindChild(row, field.name);
-            QString text;
-            if (!(field.flags & FIELD_SKIP) && value) {
-                document.GetText(value, text);
-                detail->SetValue(field.name, text);
-            }
+        QMap<QString, QString> previous = *detail->GetValueMap();
+        QStringList nulls;
+        if (!ReadRow(table, table.detailKinds, detail, document, row, nulls))
+            continue;
+        for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+            if (!detail->GetValueMap()->contains(it.key()) && !nulls.contains(it.key()))
+                detail->SetValue(it.key(), it.value());
         }
-        detail->Save();
+        const CTableRecord::WriteResult written = detail->Save();
+        if (written != CTableRecord::WriteResult::Done || !WriteNulls(table.detailName, detail, detail->GetKeyName(), nulls))
+            Refuse(table, ServerRefusal(detail));
     }
     detail->m_pRecordset = nullptr;
 }
@@ -277,26 +372,28 @@ void CDataOperation::ImportDetails(Table &table, CXmlDomOpt &document, const QSt
 
 CDataOperation::Result CDataOperation::CleanUp(Table &table, const DATA_RANGE &range)
 {
+    bool done = true;
     if (table.dated) {
         const QString condition = DateCondition(table, range);
         if (table.hasDetail)
-            ExecuteLogged(QStringLiteral("delete from %1 where %2\tIN (select %3 from %4 where %5)")
-                              .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), table.key,
-                                   table.name, condition));
-        ExecuteLogged(QStringLiteral("delete from %1 where %2").arg(table.name, condition));
+            done = ExecuteLogged(QStringLiteral("delete from %1 where %2\tIN (select %3 from %4 where %5)")
+                                     .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), table.key,
+                                          table.name, condition));
+        done = done && ExecuteLogged(QStringLiteral("delete from %1 where %2").arg(table.name, condition));
     } else {
         if (table.hasDetail)
-            ExecuteLogged(QStringLiteral("delete from %1").arg(table.detailName));
-        ExecuteLogged(QStringLiteral("delete from %1").arg(table.name));
+            done = ExecuteLogged(QStringLiteral("delete from %1").arg(table.detailName));
+        done = done && ExecuteLogged(QStringLiteral("delete from %1").arg(table.name));
     }
-    return Result::Success;
+    return done ? Result::Success : Result::Failure;
 }
 
-void CDataOperation::ExecuteLogged(const QString &sql)
+bool CDataOperation::ExecuteLogged(const QString &sql)
 {
     const QByteArray statement = Utf8(sql);
     if (!m_recordset->Execute(statement.constData()))
-        return;
+        return false;
     LOG_RECORD entry{VarrickText::kLogOperDelete, VarrickText::kCaption, nullptr, statement.constData(), 0};
     BusSend<PM_LOG_WRITE>(m_busSend, &entry, 0);
+    return true;
 }

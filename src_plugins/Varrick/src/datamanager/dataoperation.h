@@ -4,6 +4,7 @@
 // column, and patient column. One result line per table goes to the log.
 #pragma once
 
+#include "columnkinds.h"
 #include "datafile.h"
 #include "tableregistry.h"
 
@@ -45,6 +46,10 @@ public:
 
     // The word of an operation in result lines and summaries.
     static QString OperationWord(int operation);
+    // Rows of the last import left out: unreadable in the file or refused by the server.
+    int Refused() const { return m_refused; }
+    // The last run had a connection; without one nothing was done.
+    bool Connected() const { return m_connected; }
 
 private:
     struct Table {
@@ -57,21 +62,32 @@ private:
         bool hasDetail = false;
         QString detailName;
         XmlNode detailList;
+        CColumnKinds kinds;
+        CColumnKinds detailKinds;
+        int refused = 0;
+        QStringList reasons;   // each once, in the order met
     };
     enum class Result { Success, Failure, None };
+    enum class RowOutcome { Written, Skipped, Refused };
 
     bool Describe(TABLE_DESC *desc, const DATA_RANGE &range, CXmlDomOpt *document, Table &table);
     Result Export(Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const QStringList *patientIds);
     QString ExportStatement(const Table &table, const DATA_RANGE &range, const QStringList *patientIds);
     void ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name, CTableRecord *record,
-                   IDbRecordset *recordset);
+                   const CColumnKinds &kinds, IDbRecordset *recordset);
     void ExportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue);
     Result Import(Table &table, const DATA_RANGE &range, CXmlDomOpt &document);
     bool InRange(const Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const XmlNode &row);
-    bool ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer);
+    RowOutcome ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer);
     void ImportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue);
+    static bool ReadRow(Table &table, const CColumnKinds &kinds, CTableRecord *record, CXmlDomOpt &document,
+                        const XmlNode &row, QStringList &nulls);
+    bool WriteNulls(const QString &tableName, CTableRecord *record, const QString &key, const QStringList &nulls);
+    RowOutcome Refuse(Table &table, const QString &reason);
+    QString ServerRefusal(CTableRecord *record);
+    QString ResultLine(const Table &table, int operation, Result result) const;
     Result CleanUp(Table &table, const DATA_RANGE &range);
-    void ExecuteLogged(const QString &sql);
+    bool ExecuteLogged(const QString &sql);
     static QString DateText(const TABLE_DESC *desc, const QDateTime &date);
     static QString DateCondition(const Table &table, const DATA_RANGE &range);
 
@@ -79,4 +95,6 @@ private:
     LineSink m_log;
     OverwriteAsker m_ask;
     IDbRecordset *m_recordset = nullptr;   // the run's own, for its whole length
+    int m_refused = 0;
+    bool m_connected = false;
 };

@@ -3,6 +3,8 @@
 // through SqlQuote.
 #include "schemaupgrade.h"
 
+#include "upgradeprogress.h"
+#include "upgradestatus.h"
 #include "varricktexts.h"
 
 #include "messagebox.h"
@@ -70,8 +72,13 @@ void CSchemaUpgrade::RunAtStart()
     const LineSink trace = [](const QString &line) {
         TraceText(QString::fromUtf8(VarrickText::kUpgradeTracePrefix) + line);
     };
+    CUpgradeStatus status;
+    const LineSink onStep = [&](const QString &line) {
+        trace(line);
+        status.Show(line);
+    };
     for (TABLE_DESC *desc : m_registry.List())
-        UpgradeTable(desc, versions, trace);
+        UpgradeTable(desc, versions, trace, onStep);
 }
 
 void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink &log)
@@ -184,31 +191,49 @@ bool CSchemaUpgrade::IsDue(const VersionList &versions, TABLE_DESC *desc)
     return !entry || entry->version <= desc->version;
 }
 
-void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink)
+void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink,
+                                  const LineSink &onStep)
 {
     if (!IsDue(versions, desc))
         return;
     const QString table = desc->record->GetTableName();
     const VersionEntry *entry = FindVersion(versions, table);
     const int stored = entry ? entry->version : 0;
-    int32_t reached = stored;
     const QByteArray tableName = table.toUtf8();
-    BusSend<PM_TABLE_UPGRADE>(m_busSend, tableName.constData(), &reached);
-    if (reached > stored)
-        StoreVersion(table, entry, reached);
-    sink(QString::asprintf(VarrickText::kUpgradeResult, desc->caption ? desc->caption : "", tableName.constData(),
-                           stored, reached));
+    const char *caption = desc->caption ? desc->caption : "";
+    CUpgradeProgress progress(table, entry ? entry->id : QString(), stored, [&](int from, int to) {
+        if (onStep)
+            onStep(QString::asprintf(VarrickText::kUpgradeStep, caption, tableName.constData(), from, to));
+    });
+    int32_t reached = stored;
+    {
+        const CUpgradeSteps::CProgressScope scope(&progress);
+        BusSend<PM_TABLE_UPGRADE>(m_busSend, tableName.constData(), &reached);
+    }
+    if (reached > progress.Stored()) {
+        CRecordsetLease lease(m_busSend);
+        progress.Store(lease.Get(), reached);
+    }
+    NoteBehind(desc, reached);
+    sink(QString::asprintf(VarrickText::kUpgradeResult, caption, tableName.constData(), stored, reached));
 }
 
-void CSchemaUpgrade::StoreVersion(const QString &table, const VersionEntry *entry, int version)
+void CSchemaUpgrade::NoteBehind(TABLE_DESC *desc, int reached)
 {
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
+    const QString table = desc->record->GetTableName();
+    if (reached > desc->version) {
+        m_behind.remove(table);
         return;
-    if (entry)
-        Execute(recordset, QStringLiteral("update parameter set intValue=%1 where id=%2").arg(QString::number(version), SqlQuote(entry->id)));
-    else
-        Execute(recordset, QStringLiteral("insert into parameter(id,name,intValue) VALUES(%1,%1,%2)")
-                               .arg(SqlQuote(table), QString::number(version)));
+    }
+    m_behind.insert(table, QString::asprintf(VarrickText::kTableBehind, desc->caption ? desc->caption : "",
+                                             table.toUtf8().constData(), reached, desc->version + 1));
+}
+
+void CSchemaUpgrade::TellTablesBehind() const
+{
+    if (m_behind.isEmpty())
+        return;
+    const QStringList lines = m_behind.values();
+    ShowMessageBox(QString::fromUtf8(VarrickText::kTablesBehind) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                   QString::fromUtf8(VarrickText::kCaption));
 }

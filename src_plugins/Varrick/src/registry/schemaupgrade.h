@@ -1,13 +1,16 @@
 // Brings every registered table to its schema version. The stored versions
 // are the type-0 rows of table parameter (id = name = the table's name,
 // intValue = the version); each table's owner runs its own steps when asked
-// with PM_TABLE_UPGRADE, and the version it reached is stored.
+// with PM_TABLE_UPGRADE, and the version is stored after each step, so a
+// run killed halfway goes on from there. Tables left below their registered
+// version are told at login.
 #pragma once
 
 #include "bus.h"
 #include "tableregistry.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -25,6 +28,8 @@ public:
     void RunAtStart();
     // The run started by hand; result lines go to the log.
     void RunByHand(const TableChooser &chooseTables, const LineSink &log);
+    // At login: which tables the runs left below their registered version.
+    void TellTablesBehind() const;
 
 private:
     struct VersionEntry {
@@ -42,9 +47,11 @@ private:
     void DeleteVersionRow(IDbRecordset *recordset, const VersionEntry &entry);
     static const VersionEntry *FindVersion(const VersionList &versions, const QString &table);
     static bool IsDue(const VersionList &versions, TABLE_DESC *desc);
-    void UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink);
-    void StoreVersion(const QString &table, const VersionEntry *entry, int version);
+    void UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink,
+                      const LineSink &onStep = nullptr);
+    void NoteBehind(TABLE_DESC *desc, int reached);
 
     PFN_BUS_SEND m_busSend;
     CTableRegistry &m_registry;
+    QMap<QString, QString> m_behind;   // table -> the line that tells it
 };

@@ -74,6 +74,7 @@ void CVarrickModule::OnTableFindByCode(uint16_t code, TABLE_DESC **found)
 
 void CVarrickModule::OnUserLogin()
 {
+    m_upgrade.TellTablesBehind();
     if (!OffersNavEntry(m_busSend, kRightDataManager))
         return;
     NAV_ITEM item{VarrickText::kCaption, VarrickText::kCaption, NewVarrickButtonPicture(), m_self, kMenuGroup,

@@ -4,6 +4,10 @@
 
 namespace VarrickText {
 constexpr char kUpgradeResult[] = "%s(%s)表的升级操作结果:从%d到%d";
+constexpr char kUpgradeStep[] = "正在升级数据表%s(%s)：从%d到%d，请稍候……";
+constexpr char kTablesBehind[] =
+    "以下数据表没有升级到当前版本，用到它们的功能可能出错。请在“数据管理器 → 数据升级”中再试一次，或联系技术支持：";
+constexpr char kTableBehind[] = "%s(%s)：版本%d，应为%d";
 constexpr char kUpgradeTracePrefix[] = "_DB_: ";
 constexpr char kQueryFailed[] = "查询失败！";
 constexpr char kUpToDate[] = "数据库是最新版本，不需要升级。";
@@ -46,6 +50,10 @@ constexpr char kCannotOpenFile[] = "无法打开数据文件！";
 constexpr char kWrongFormat[] = "错误的文件格式！";
 constexpr char kExportDone[] = "数据导出操作完毕！";
 constexpr char kImportDone[] = "数据导入操作完毕！";
+constexpr char kImportIncomplete[] = "数据导入没有全部完成：有%1行数据没有导入，各表的原因见操作记录。";
+constexpr char kRowsRefused[] = " 有%1行没有导入：%2";
+constexpr char kValueUnreadable[] = "“%1”的值“%2”不是有效的数字或日期";
+constexpr char kServerRefused[] = "数据库服务器拒绝保存";
 constexpr char kCleanUpDone[] = "数据清理操作完毕！";
 constexpr char kLogOperDelete[] = "删除";
 

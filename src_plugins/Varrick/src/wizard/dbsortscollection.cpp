@@ -79,16 +79,23 @@ void CDBSortsCollection::initializePage()
     const CPickDBType *typePage = Wizard()->FindPage<CPickDBType>();
     const int dataClass = typePage ? typePage->DataClass() : 0;
     const bool limitedToAvailable = Operation() == DATA_OP_IMPORT || Operation() == DATA_OP_UPGRADE;
+    // Ticks the user changed stay while the class stays.
+    const bool tickExport = Operation() == DATA_OP_EXPORT && dataClass != m_tickedClass;
+    m_tickedClass = Operation() == DATA_OP_EXPORT ? dataClass : m_tickedClass;
     for (const TableBox &table : m_boxes) {
         bool enabled = dataClass == 0 || (table.desc->flags & dataClass);
         if (limitedToAvailable && !IsAvailable(table.desc))
             enabled = false;
         table.box->setEnabled(enabled);
-        if (Operation() == DATA_OP_UPGRADE && enabled)
-            table.box->setChecked(true);
+        if ((Operation() == DATA_OP_UPGRADE && enabled) || tickExport)
+            table.box->setChecked(enabled);
     }
     m_business->setEnabled(dataClass == 0 || (dataClass & TABLE_FLAG_BUSINESS));
     m_basic->setEnabled(dataClass == 0 || (dataClass & TABLE_FLAG_BASIC));
+    if (tickExport) {
+        m_business->setChecked(m_business->isEnabled());
+        m_basic->setChecked(m_basic->isEnabled());
+    }
 }
 
 bool CDBSortsCollection::validatePage()

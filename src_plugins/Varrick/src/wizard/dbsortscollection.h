@@ -3,6 +3,7 @@
 // "基础数据" (a table with both flags in both). Which boxes may be ticked
 // follows the data class of the wizard's first page and, for import and
 // upgrade, the tables available (found in the file, or due for an upgrade).
+// An export or an upgrade starts with every category it may take ticked.
 #pragma once
 
 #include "datapage.h"
@@ -45,4 +46,5 @@ private:
     std::vector<TableBox> m_boxes;
     TABLE_DESC_LIST m_chosen;
     bool m_made = false;
+    int m_tickedClass = -1;   // the data class the export's boxes were last ticked for
 };

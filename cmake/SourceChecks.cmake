@@ -1,0 +1,6 @@
+# Checks of the source tree itself, cheap enough for every test run.
+
+# A widget's or grid cell's text read as a number outside the shared parser
+# fails, unless tools/number-reads.allow names the place and why it is safe.
+add_test(NAME number_reads_check COMMAND ${CMAKE_SOURCE_DIR}/tools/number-reads.sh)
+set_tests_properties(number_reads_check PROPERTIES TIMEOUT 60)

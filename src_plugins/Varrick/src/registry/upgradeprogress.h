@@ -1,0 +1,33 @@
+// One table's upgrade as it runs: stores the version in table parameter
+// after every step that succeeded, so a run killed halfway goes on from
+// there at the next start, and tells the run's status what is being done.
+#pragma once
+
+#include "upgradesteps.h"
+
+#include <QString>
+
+#include <functional>
+
+class CUpgradeProgress : public CUpgradeSteps::IProgress {
+public:
+    using StepSink = std::function<void(int from, int to)>;
+
+    // id: the table's version row, empty when it has none yet.
+    CUpgradeProgress(const QString &table, const QString &id, int stored, StepSink onStep);
+
+    void StepStarting(const char *table, int from, int to) override;
+    void StepDone(IDbRecordset *recordset, const char *table, int version) override;
+
+    // Stores a version the table's owner reached without telling each step.
+    void Store(IDbRecordset *recordset, int version);
+    int Stored() const { return m_stored; }
+
+private:
+    bool IsMine(const char *table) const;
+
+    QString m_table;
+    QString m_id;
+    int m_stored;
+    StepSink m_onStep;
+};
