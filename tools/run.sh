@@ -3,7 +3,7 @@
 # private database (kept between runs in build/bin/database/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" --build
 "$root/tools/build.sh"
 bin=${Q8_BUILD_DIR:-$root/build}/bin
 # First run: the database module starts the private server of this

@@ -18,5 +18,9 @@ constexpr char kWrongAmount[] = "请输入正确的金额！";
 // The server refused a value that does not fit its column; the field's
 // caption follows.
 constexpr char kTooLong[] = "内容过长：";
+// A save that waits for the database: shown after a second.
+constexpr char kSaving[] = "正在保存…";
+// A save that timed out or lost its connection.
+constexpr char kDatabaseBusy[] = "数据库繁忙或无法连接，没有保存任何内容，请稍后重试！";
 
 } // namespace SystemText

@@ -2,21 +2,7 @@
 #include "editdate.h"
 
 #include <QApplication>
-
-namespace {
-
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-} // namespace
+#include <QDate>
 
 CEditDate::CEditDate(QWidget *parent)
     : CmEdit(parent)
@@ -36,7 +22,7 @@ bool CEditDate::IsPossibleDate(const QString &digits)
     if (digits.size() < 8)
         return true;
     const int day = digits.mid(6, 2).toInt();
-    return day >= 1 && day <= DaysInMonth(year, month);
+    return QDate(year, month, day).isValid();
 }
 
 void CEditDate::OnChar(char32_t character)

@@ -1,5 +1,7 @@
 // main() of widget tests: GoogleTest inside a QApplication (offscreen under
 // CTest), with a font that has the Chinese captions.
+#include "pasteguard.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -11,6 +13,7 @@ int main(int argc, char **argv)
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    CPasteGuard::Install(app);       // as the host does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

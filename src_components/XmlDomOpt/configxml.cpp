@@ -20,16 +20,22 @@ QString programFolder()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
+QString badCopyPath(const QString &path)
+{
+    return path + QStringLiteral(".bad");
+}
+
 // A file that exists but does not parse is about to be replaced by a new
 // document; keep the old bytes so that a hand-edited file is not lost.
 void keepUnreadableFile(const QString &path)
 {
     if (QFileInfo(path).size() <= 0)
         return;
-    const QString copy = path + QStringLiteral(".bad");
+    const QString copy = badCopyPath(path);
     QFile::remove(copy);
     if (QFile::copy(path, copy))
         QFile::setPermissions(copy, kOwnerOnly);
+    Trace("Config.xml could not be read; kept as %s\n", copy.toUtf8().constData());
 }
 
 } // namespace
@@ -56,19 +62,49 @@ bool ReadConfigValue(const QString &group, const QString &key, QString &out)
     return found;
 }
 
-bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>> &values)
+bool OpenConfigForWrite(CXmlDomOpt &xml)
 {
-    CXmlDomOpt xml;
     if (!CXmlDomOpt::IsInitialComSuccess()) {
         Trace("xmlopt.IsInitialComSuccess() not success!\n");
         return false;
     }
     const QString path = ConfigXmlPath();
-    if (!xml.LoadFile(path)) {
-        keepUnreadableFile(path);
+    if (!xml.LoadFile(path) || xml.GetRoot().isNull()) {
+        if (QFileInfo::exists(path))
+            keepUnreadableFile(path);
         xml.CreateDocument(path);
         xml.CreateRoot(QStringLiteral("Root"));
     }
+    return true;
+}
+
+bool SaveConfig(CXmlDomOpt &xml)
+{
+    xml.SetSavePermissions(kOwnerOnly);
+    return xml.SaveFile(ConfigXmlPath());
+}
+
+QString CheckConfigXmlAtStart()
+{
+    const QString path = ConfigXmlPath();
+    CXmlDomOpt xml;
+    if (!QFileInfo::exists(path) || !CXmlDomOpt::IsInitialComSuccess())
+        return QString();
+    const bool readable = xml.LoadFile(path) && !xml.GetRoot().isNull();
+    xml.Close();
+    if (readable)
+        return QString();
+    keepUnreadableFile(path);
+    return QStringLiteral("配置文件 %1 已损坏（不完整或不是有效的XML），无法读取其中的设置（包括数据库连接）。"
+                          "原文件已另存为 %2，程序将使用新的配置文件。")
+        .arg(path, badCopyPath(path));
+}
+
+bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>> &values)
+{
+    CXmlDomOpt xml;
+    if (!OpenConfigForWrite(xml))
+        return false;
     // A group may sit below another ("Ralliste/HeadOffice"): each level is made.
     QString level;
     for (const QString &part : group.split(u'/')) {
@@ -88,8 +124,20 @@ bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>
             xml.AddElement(group, key);
         allSet = xml.SetValue(value, keyPath) && allSet;
     }
-    xml.SetSavePermissions(kOwnerOnly);
-    const bool saved = xml.SaveFile();
+    const bool saved = SaveConfig(xml);
     xml.Close();
     return saved && allSet;
+}
+
+void ApplyTraceLevel(const QString &program)
+{
+    const QString fromEnvironment = qEnvironmentVariable("Q8_TRACE");
+    if (!fromEnvironment.isEmpty()) {
+        SetTraceLevel(fromEnvironment.toInt());
+        return;
+    }
+    QString level;
+    ReadConfigValue(QStringLiteral("Log"), QStringLiteral("Level"), level);
+    const int value = level.toInt();
+    SetTraceLevel(value, value > 0 ? TraceFilePath(program) : QString());
 }

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+class CXmlDomOpt;
+
 // Config.xml in the program's folder; Q8_CONFIG_XML names another file (tests).
 QString ConfigXmlPath();
 
@@ -18,3 +20,22 @@ bool ReadConfigValue(const QString &group, const QString &key, QString &out);
 // keys as needed. The file is kept readable by its owner only: it may hold
 // the database password.
 bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>> &values);
+
+// A change of more than key/value pairs: opens Config.xml with its root; a
+// file there that does not parse is kept as Config.xml.bad (so a hand-made
+// DBConnect is not lost) and a fresh document begun. False when XML cannot
+// be used at all.
+bool OpenConfigForWrite(CXmlDomOpt &xml);
+// Writes the document opened so, readable by its owner only.
+bool SaveConfig(CXmlDomOpt &xml);
+
+// At start: a Config.xml that is there but does not parse (cut short, not
+// XML) is kept as Config.xml.bad; returns what to tell the user, "" when the
+// file reads (or is not there yet).
+QString CheckConfigXmlAtStart();
+
+// The trace level for `program`: Q8_TRACE (its level, lines on standard
+// error: for tests and a developer's shell) or Config.xml's Log/Level (lines
+// into the program's file in the user's state folder); 0, the default,
+// writes the default log only.
+void ApplyTraceLevel(const QString &program);

@@ -1,6 +1,8 @@
 #include "hostapp.h"
 
 #include "autoupgrade.h"
+#include "configxml.h"
+#include "messagebox.h"
 #include "hosthandlers.h"
 #include "hosttexts.h"
 #include "mainframe.h"
@@ -48,6 +50,8 @@ bool CHostApp::InitInstance()
     // Stands in for the registry key of the old platform (Update/PathIni lives there).
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    if (const QString damaged = CheckConfigXmlAtStart(); !damaged.isEmpty())
+        ShowWarning(damaged, QString::fromUtf8(kAppTitle));
     CSplashScreen::ShowSplashScreen(nullptr, programFolder() + QStringLiteral("load.bmp"));
 
     if (!loadModules())
@@ -83,6 +87,8 @@ bool CHostApp::loadModules()
     m_versions = loader.versionTable();
     if (result == PluginLoader::Result::NetworkingMissing)
         return false;
+    if (const QString notice = loader.failureNotice(); !notice.isEmpty())
+        ShowWarning(notice, QString::fromUtf8(kAppTitle));
 
     m_versionText = ini.readString(QStringLiteral("info"), QStringLiteral("version"), QString(), kMaxVersionText);
     const QByteArray selfMode = ini.readString(QStringLiteral("info"), QStringLiteral("selfmode")).toUtf8();

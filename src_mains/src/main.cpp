@@ -1,13 +1,21 @@
 // Q8: the host program of the clinic workstation.
+#include "configxml.h"
 #include "hostapp.h"
-#include "qttranslation.h"
+#include "programstart.h"
+#include "trace.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QtTranslation::InstallChinese(app);
+    QCommandLineParser parser;
+    const int status = ProgramStart::Start(app, QStringLiteral("Q8"), QString::fromUtf8("Q8 口腔诊所工作站"), {}, parser);
+    if (status >= 0)
+        return status;
+    ApplyTraceLevel(QStringLiteral("Q8"));
+    LogNotice("Q8 %s starting", qUtf8Printable(QCoreApplication::applicationVersion()));
     CHostApp host;
     if (!host.InitInstance())
         return host.ExitInstance();

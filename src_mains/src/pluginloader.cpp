@@ -39,6 +39,13 @@ PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS
     return Result::Loaded;
 }
 
+QString PluginLoader::failureNotice() const
+{
+    if (m_failed.isEmpty())
+        return QString();
+    return QString::fromUtf8(kModulesNotLoaded) + QStringLiteral("\n") + m_failed.join(QStringLiteral("\n"));
+}
+
 // False only when the library itself could not be loaded; a library without
 // the export is freed and start-up goes on.
 bool PluginLoader::loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
@@ -50,9 +57,11 @@ bool PluginLoader::loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister
     case MessageBus::LoadOutcome::LibraryFailed:
         Trace("TOLV:导入文件 %s 失败，错误号:%d\n", nativePath.constData(), loaded.error);
         Trace("TOLV.Debug %s", loaded.reason.toUtf8().constData());
+        m_failed << fileName + QStringLiteral("：") + loaded.reason;
         return false;
     case MessageBus::LoadOutcome::NoInterface:
         Trace("TOLV:插件%s中未找到入口函数(PluginInterface)", fileName.toUtf8().constData());
+        m_failed << fileName + QStringLiteral("：") + QString::fromUtf8(kModuleNoEntry);
         return true;
     case MessageBus::LoadOutcome::Loaded:
         break;

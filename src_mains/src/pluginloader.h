@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class PluginLoader {
 public:
@@ -20,6 +21,10 @@ public:
 
     // Module file name as written in Plugin.ini -> its version number.
     const QMap<QString, int> &versionTable() const { return m_versions; }
+    // The modules listed that did not load, each with why.
+    const QStringList &failedModules() const { return m_failed; }
+    // What the user is told about them; "" when every module loaded.
+    QString failureNotice() const;
 
     static bool isNetworkingModule(const QString &fileName);
 
@@ -29,4 +34,5 @@ private:
     const ProfileFile &m_ini;
     QString m_pluginFolder;
     QMap<QString, int> m_versions;
+    QStringList m_failed;
 };

@@ -7,7 +7,7 @@
 #include "leftbar.h"
 #include "menubar.h"
 #include "messagebox.h"
-#include "qttranslation.h"
+#include "programstart.h"
 #include "viewbar.h"
 #include "viewregistry.h"
 
@@ -621,7 +621,7 @@ TEST_F(MainWindowTest, HelpWithoutItsPagesSaysSo)
 // Qt's standard buttons speak Chinese once the host loaded Qt's translation.
 TEST(QtTranslationTest, StandardButtonsAreChinese)
 {
-    QTranslator *translator = QtTranslation::InstallChinese(*QCoreApplication::instance());
+    QTranslator *translator = ProgramStart::InstallChinese(*QCoreApplication::instance());
     ASSERT_NE(translator, nullptr);
     QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"), QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));

@@ -124,7 +124,15 @@ TEST_F(PluginLoaderTest, BadEntriesAreSkippedAndStillVersioned)
     EXPECT_FALSE(loader->versionTable().contains(""));
     EXPECT_EQ(traced.filter(QString::fromUtf8("TOLV:插件TestNoExport.so中未找到入口函数(PluginInterface)")).size(), 1);
     EXPECT_EQ(traced.filter(QString::fromUtf8("失败，错误号:")).size(), 1);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << "the loader itself shows nothing: the host tells once";
+    // The user is told which listed modules did not load.
+    ASSERT_EQ(loader->failedModules().size(), 2);
+    EXPECT_TRUE(loader->failedModules().at(0).startsWith("Missing.so："));
+    EXPECT_TRUE(loader->failedModules().at(1).startsWith("TestNoExport.so："));
+    const QString notice = loader->failureNotice();
+    EXPECT_TRUE(notice.startsWith(QString::fromUtf8("以下模块未能加载")));
+    EXPECT_TRUE(notice.contains("Missing.so") && notice.contains("TestNoExport.so"));
+    EXPECT_FALSE(notice.contains("TestRecorder.so"));
 }
 
 TEST_F(PluginLoaderTest, MissingNetworkingModuleEndsStartUpWhateverItsCase)

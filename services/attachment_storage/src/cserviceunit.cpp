@@ -25,7 +25,8 @@ bool RunSystemctl(const QStringList &args)
 
 bool CSystemctl::Enable(const QString &unit)
 {
-    return RunSystemctl({QStringLiteral("daemon-reload")}) && RunSystemctl({QStringLiteral("enable"), unit});
+    return RunSystemctl({QStringLiteral("daemon-reload")})
+        && RunSystemctl({QStringLiteral("enable"), QStringLiteral("--now"), unit});
 }
 
 bool CSystemctl::Disable(const QString &unit)
@@ -60,13 +61,21 @@ QString CServiceUnit::Apply(const KestrovaOptions &options, const QString &progr
 
 QString CServiceUnit::UnitText(const QString &program, const KestrovaOptions &options)
 {
+    // A user of its own, made by systemd, never root; its files in its state
+    // folder unless a store was named.
+    KestrovaOptions run = options;
+    if (!run.storeGiven)
+        run.store = QString::fromLatin1(kStateStore);
     QStringList words{UnitWord(program)};
-    for (const QString &arg : options.ServerArguments())
+    for (const QString &arg : run.ServerArguments())
         words << UnitWord(arg);
     return QStringLiteral("[Unit]\nDescription=Kestrova attachment storage service\nAfter=network.target\n\n"
-                          "[Service]\nExecStart=%1\nRestart=on-failure\n\n"
+                          "[Service]\nExecStart=%1\nRestart=on-failure\n"
+                          "DynamicUser=yes\nStateDirectory=kestrova\n%2\n"
                           "[Install]\nWantedBy=multi-user.target\n")
-        .arg(words.join(u' '));
+        .arg(words.join(u' '),
+             // The service sees the system read-only but for the store it was given.
+             run.storeGiven ? QStringLiteral("ReadWritePaths=") + UnitWord(run.store) + u'\n' : QString());
 }
 
 QString CServiceUnit::Write(const QString &program, const KestrovaOptions &options)

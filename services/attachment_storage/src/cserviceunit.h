@@ -1,5 +1,7 @@
 // The service's registration as a systemd unit: "RegServer" writes the unit,
-// "Service" writes and enables it, "UnregServer" disables and removes it.
+// "Service" writes, enables and starts it, "UnregServer" stops, disables and
+// removes it. The unit runs as a user systemd makes for it, with a state
+// folder of its own.
 // systemctl is reached through an interface, so tests use a fake.
 #pragma once
 
@@ -24,6 +26,7 @@ public:
 class CServiceUnit {
 public:
     static constexpr char kUnitName[] = "kestrova.service";
+    static constexpr char kStateStore[] = "/var/lib/kestrova";
 
     CServiceUnit(const QString &unitDir, IServiceControl &control);
 

@@ -30,8 +30,13 @@ KestrovaOptions KestrovaOptions::Parse(const QStringList &args, const QString &p
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--store") && hasValue) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
+        } else if (arg == QLatin1String("--store") && hasValue) {
             options.store = QDir(args[++i]).absolutePath();
+            options.storeGiven = true;
         } else if (arg == QLatin1String("--port") && hasValue) {
             bool ok = false;
             options.port = args[++i].toInt(&ok);
@@ -56,6 +61,24 @@ KestrovaOptions KestrovaOptions::Parse(const QStringList &args, const QString &p
         }
     }
     return options;
+}
+
+QString KestrovaOptions::Usage()
+{
+    return QStringLiteral(
+        "Usage: Kestrova [options]\n"
+        "Attachment storage service of the Q8 workstations.\n\n"
+        "  --store <folder>       where the files are kept (default: ObjectStorage beside the program)\n"
+        "  --port <port>          HTTP port (default 8000)\n"
+        "  --listen <address>     the address to listen on (default: every address)\n"
+        "  --allow <networks>     client networks allowed, comma separated\n"
+        "  --max-request <bytes>  the largest request taken (default 536870912)\n"
+        "  --unit-dir <folder>    where the systemd unit is written (default /etc/systemd/system)\n"
+        "  -RegServer             write the systemd unit and end\n"
+        "  -Service               write, enable and start the unit (its own user, files in /var/lib/kestrova)\n"
+        "  -UnregServer           stop, disable and remove the unit\n"
+        "  -h, --help             this text\n"
+        "  --version              the version\n");
 }
 
 QStringList KestrovaOptions::ServerArguments() const

@@ -10,6 +10,9 @@ struct KestrovaOptions {
 
     Registration registration = Registration::None;
     QString store;          // default "ObjectStorage" beside the program
+    bool storeGiven = false;   // --store on the line
+    bool help = false;      // --help: print Usage() and end
+    bool version = false;   // --version
     int port = 8000;
     QString listen;         // empty: every address
     QString allow;          // client networks
@@ -21,6 +24,7 @@ struct KestrovaOptions {
 
     // args without the program's name.
     static KestrovaOptions Parse(const QStringList &args, const QString &programFolder);
+    static QString Usage();
     // The options that reproduce this run, for a unit's ExecStart.
     QStringList ServerArguments() const;
 };

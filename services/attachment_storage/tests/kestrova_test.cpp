@@ -352,9 +352,14 @@ TEST(KestrovaUnitTest, RegistrationOptionsWriteAndRemoveTheUnit)
         if (c.unitAfter) {
             QFile file(unit);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(file.readAll().contains(R"(ExecStart="/opt/q8/Kestrova" "--store" "/srv/my store" "--port" "8100")"));
+            const QByteArray text = file.readAll();
+            EXPECT_TRUE(text.contains(R"(ExecStart="/opt/q8/Kestrova" "--store" "/srv/my store" "--port" "8100")"));
+            EXPECT_TRUE(text.contains("DynamicUser=yes\nStateDirectory=kestrova\n")) << "never root";
         }
     }
+    // Without a store named, the service keeps its files in its state folder.
+    const KestrovaOptions plain = KestrovaOptions::Parse({QStringLiteral("-Service")}, QStringLiteral("/opt/q8"));
+    EXPECT_TRUE(CServiceUnit::UnitText(QStringLiteral("/opt/q8/Kestrova"), plain).contains(R"("--store" "/var/lib/kestrova")"));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -132,6 +134,46 @@ TEST_F(ConfigXmlTest, UnreadableFileIsKeptBesideTheNewOne)
     QFile bad(file + QStringLiteral(".bad"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), QByteArray("<Root><Login><User>u</User></Login>"));
+}
+
+// Every writer of Config.xml and the check at start keep a damaged file's
+// bytes as Config.xml.bad (the database settings may be mended from it).
+TEST_F(ConfigXmlTest, DamagedFileIsToldAtStartAndKeptByEveryWriter)
+{
+    const QByteArray damaged[] = {
+        "<Root><DBConnect><serverIP>10.0.0.5</serverIP>",   // cut short
+        "not xml at all",
+        QByteArray("<Root>\0\0\0", 9),
+    };
+    using Writer = std::function<bool()>;
+    const std::pair<const char *, Writer> writers[] = {
+        {"key and value", [] { return WriteConfigValues(QStringLiteral("Login"), {{QStringLiteral("bCardLogin"), QStringLiteral("true")}}); }},
+        {"open and save", [] {
+             CXmlDomOpt xml;
+             if (!OpenConfigForWrite(xml))
+                 return false;
+             xml.AddRootChild(QStringLiteral("Login"));
+             return SaveConfig(xml);
+         }},
+        {"at start", [] { return !CheckConfigXmlAtStart().isEmpty(); }},
+    };
+    for (const QByteArray &bytes : damaged) {
+        for (const auto &[name, writer] : writers) {
+            SCOPED_TRACE(std::string(name) + " on " + bytes.left(20).toStdString());
+            QFile::remove(file + QStringLiteral(".bad"));
+            write(bytes);
+            ASSERT_TRUE(writer());
+            QFile bad(file + QStringLiteral(".bad"));
+            ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bad.readAll(), bytes);
+            EXPECT_EQ(bad.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        }
+    }
+    const QString told = (write("<Root><Login/></Root>"), QFile::remove(file + ".bad"), CheckConfigXmlAtStart());
+    EXPECT_TRUE(told.isEmpty()) << "a sound file is not reported";
+    EXPECT_FALSE(QFile::exists(file + ".bad"));
+    write("<Root><DBConnect>");
+    EXPECT_TRUE(CheckConfigXmlAtStart().contains(file + ".bad"));
 }
 
 } // namespace

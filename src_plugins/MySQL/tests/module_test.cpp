@@ -165,3 +165,45 @@ TEST(DbModule, NothingIsLentAfterExit)
     module.OnGetRecordset(&rs);
     EXPECT_EQ(rs, nullptr);
 }
+
+// A cancelled connection form gives up the action that asked: its further
+// borrows fail without the form, and the user gets a notice; once the event
+// loop has finished that action, the next borrow asks again and connects.
+TEST(DbModule, CancelledFormRefusesThatActionOnly)
+{
+    CTestDatabase db(QStringLiteral("mysql_cancel"));
+    ASSERT_TRUE(db.IsReady()) << db.LastError().toStdString();
+    TestConfigFile config("<Root><DBConnect><serverIP>127.0.0.1</serverIP><port>1</port></DBConnect></Root>");
+    sent.clear();
+    CDbModule module(&FakeSend);
+    int asked = 0;
+    bool cancel = true;
+    module.SetConnectionDialog([&](DbSettings &settings) {
+        ++asked;
+        if (cancel)
+            return false;
+        settings.socketPath = CTestDatabase::FixtureSocket();
+        settings.userName = CTestDatabase::AdminUser();
+        settings.dbName = db.Name();
+        return true;
+    });
+    uint8_t init = 1;
+    module.OnHostInit(&init);
+
+    IDbRecordset *rs = reinterpret_cast<IDbRecordset *>(1);
+    module.OnGetRecordset(&rs);
+    EXPECT_EQ(rs, nullptr);
+    module.OnGetRecordset(&rs);
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_EQ(asked, 1) << "one action, one form";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WasSent(PM_UI_NOTIFY_STICKY)) << "the user is told nothing was done";
+
+    cancel = false;
+    module.OnGetRecordset(&rs);
+    EXPECT_EQ(asked, 2) << "the next action asks again";
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->Query("SELECT 1 AS one"), 1);
+    rs->Release();
+    module.OnHostExit();
+}

@@ -109,7 +109,7 @@ TEST_F(PoolTest, ManyThreadsNeverShareAConnection)
     EXPECT_LE(pool.Size(), kThreads);
 }
 
-TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
+TEST_F(PoolTest, FailedConnectAsksForSettingsAndACancelRefusesThatBorrowOnly)
 {
     DbSettings wrong = Settings();
     wrong.dbName = "q8_no_such_database";
@@ -132,16 +132,29 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
                      .isEmpty());
     rs->Release();
 
-    // Cancelled once: refused for the rest of the run, without asking again.
-    CDbPool refusing(store);
-    refusing.SetInitialised();
+    // Cancelled: that borrow fails and the user is told; the next borrow asks
+    // again and connects once the server answers.
+    CDbPool cancelling(store);
+    cancelling.SetInitialised();
     store.Set(wrong);
     asked = 0;
-    refusing.SetSettingsQuestion([&](DbSettings &) { return ++asked, false; });
-    EXPECT_EQ(refusing.Acquire(), nullptr);
+    int told = 0;
+    QString failure;
+    cancelling.SetUnreachableReport([&] { ++told; });
+    cancelling.SetSettingsQuestion([&](DbSettings &) { return failure = cancelling.LastFailure(), ++asked, false; });
+    EXPECT_EQ(cancelling.Acquire(), nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(failure.contains("q8_no_such_database")) << "the form is told why: " << failure.toStdString();
     store.Set(Settings());
-    EXPECT_EQ(refusing.Acquire(), nullptr);
+    IDbRecordset *afterCancel = cancelling.Acquire();
+    EXPECT_NE(afterCancel, nullptr) << "a cancel refuses that one borrow only";
     EXPECT_EQ(asked, 1);
+    store.Set(wrong);   // the connection stays lent: the next borrow connects anew
+    EXPECT_EQ(cancelling.Acquire(), nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(told, 2) << "told again after the server had answered";
+    if (afterCancel)
+        afterCancel->Release();
 
     // Without user interface the error goes to the host; the next request tries again.
     CDbPool headless(store);
@@ -149,6 +162,7 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
     wrong.noUserInterface = true;
     store.Set(wrong);
     QStringList reports;
+    asked = 0;
     headless.SetErrorReport([&](const QString &text) { reports << text; });
     headless.SetSettingsQuestion([&](DbSettings &) { return ++asked, true; });
     EXPECT_EQ(headless.Acquire(), nullptr);
@@ -156,7 +170,7 @@ TEST_F(PoolTest, FailedConnectAsksForSettingsUntilCancelled)
     store.Set(Settings());
     IDbRecordset *later = headless.Acquire();
     EXPECT_NE(later, nullptr);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 0) << "nobody is asked without a user interface";
     if (later)
         later->Release();
 }
@@ -189,4 +203,55 @@ TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
     keepAlive.Join();
     EXPECT_LT(timer.elapsed(), 1000) << "the threads end soon after the stop flag";
     busy->Release();
+}
+
+// A server restart ends every pooled session while the pool still holds them
+// as valid: a read outside a transaction gets a new session and runs again; a
+// write, or any statement inside a transaction, fails and is not repeated.
+TEST_F(PoolTest, LostSessionRetriesAReadOnceAndNeverAWrite)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE lost_write (id INT PRIMARY KEY)"));
+    int told = 0;
+    pool.SetUnreachableReport([&] { ++told; });
+
+    struct LostCase {
+        const char *name;
+        const char *before;      // run on the session before it is killed
+        const char *statement;   // run after the kill
+        bool query;              // through Query (else Execute)
+        bool answered;
+    };
+    const LostCase cases[] = {
+        {"read", nullptr, "SELECT COUNT(*) AS n FROM lost_write", true, true},
+        {"read in parentheses", nullptr, "(SELECT COUNT(*) AS n FROM lost_write)", true, true},
+        {"write by Execute", nullptr, "INSERT INTO lost_write VALUES (1)", false, false},
+        {"write by Query", nullptr, "INSERT INTO lost_write VALUES (2)", true, false},
+        {"read in a transaction", "START TRANSACTION", "SELECT COUNT(*) AS n FROM lost_write", true, false},
+    };
+    for (const LostCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        told = 0;
+        IDbRecordset *rs = pool.Acquire();
+        ASSERT_NE(rs, nullptr);
+        if (c.before) {
+            ASSERT_TRUE(rs->Execute(c.before));
+        }
+        const QString before = ConnectionId(rs);
+        ASSERT_TRUE(db.Exec("KILL " + before));
+        const bool answered = c.query ? rs->Query(c.statement) == 1 : rs->Execute(c.statement);
+        EXPECT_EQ(answered, c.answered);
+        if (answered) {
+            EXPECT_EQ(QByteArray(rs->GetField("n")), "0");
+            EXPECT_NE(ConnectionId(rs), before);
+            EXPECT_EQ(told, 0);
+        } else {
+            EXPECT_EQ(told, 1) << "the user is told the connection was lost";
+        }
+        rs->Release();
+    }
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM lost_write"), "0") << "no write was repeated";
+    IDbRecordset *next = pool.Acquire();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Query("SELECT 1 AS one"), 1) << "the next action works";
+    next->Release();
 }

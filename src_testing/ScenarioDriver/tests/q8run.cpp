@@ -129,6 +129,8 @@ bool CQ8Run::Start(const QString &scenario, const QString &netns, const QList<QP
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("Q8_SCENARIO"), scenario);
+    // The day's checks read the trace lines, which a default start does not write.
+    env.insert(QStringLiteral("Q8_TRACE"), QStringLiteral("1"));
     env.insert(QStringLiteral("Q8_SCENARIO_SHOTS"), QStringLiteral(Q8_SCENARIO_SHOTS));
     for (const auto &[name, value] : extra)
         env.insert(name, value);

@@ -1,9 +1,9 @@
 // ICaptureSource: what the capture dialog needs of a picture device
 // library: list the devices, open one, and run one transfer that hands
-// each picture over as a packed bitmap (see CDIB).
+// each picture over as an image.
 #pragma once
 
-#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -16,7 +16,7 @@ struct CaptureDevice {
 
 class ICaptureSource {
 public:
-    using ImageHandler = std::function<void(const QByteArray &packedDib)>;
+    using ImageHandler = std::function<void(const QImage &image)>;
 
     virtual ~ICaptureSource() = default;
     virtual QList<CaptureDevice> Devices() = 0;

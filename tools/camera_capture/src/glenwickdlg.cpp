@@ -3,7 +3,7 @@
 #include "aboutdlg.h"
 #include "capturefile.h"
 #include "devicechooser.h"
-#include "dib.h"
+#include "saneimage.h"
 #include "messagebox.h"
 #include "npipe.h"
 #include "trace.h"
@@ -88,26 +88,21 @@ void CGlenwickDlg::OnCapture()
     if (quint32(now) - quint32(m_lastTransferTick) < quint32(kTransferGuardMs))
         return;
     m_lastTransferTick = now;
-    m_source->Acquire([this](const QByteArray &packedDib) { OnImage(packedDib); });
+    m_source->Acquire([this](const QImage &image) { OnImage(image); });
 }
 
 bool CGlenwickDlg::CaptureFrom(const QString &device)
 {
     if (!m_source->IsOpen() && !m_source->Open(device))
         return false;
-    m_source->Acquire([this](const QByteArray &packedDib) { OnImage(packedDib); });
+    m_source->Acquire([this](const QImage &image) { OnImage(image); });
     return true;
 }
 
-void CGlenwickDlg::OnImage(const QByteArray &packedDib)
+void CGlenwickDlg::OnImage(const QImage &image)
 {
-    CDIB dib;
-    if (!dib.CreateFromPackedDib(packedDib)) {
-        Trace("Glenwick: image refused, nothing saved\n");
-        return;
-    }
     const QString path = FreeCaptureFile(m_captureFolder, CaptureTick());
-    if (!dib.SaveFile(path, CDIB::BmpFile)) {
+    if (!BitmapReady(image).save(path, "BMP")) {
         // A half-written file must not be taken for a picture.
         QFile::remove(path);
         Trace("Failed Save %s\n", qPrintable(path));

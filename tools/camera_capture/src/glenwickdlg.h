@@ -27,7 +27,7 @@ public:
     // "捕获图像": one transfer run, unless one started less than a second ago.
     void OnCapture();
     // Saves one picture and hands its path over.
-    void OnImage(const QByteArray &packedDib);
+    void OnImage(const QImage &image);
     // One transfer run from the named device without the window; false when
     // it cannot be opened.
     bool CaptureFrom(const QString &device);

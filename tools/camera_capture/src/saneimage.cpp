@@ -1,67 +1,52 @@
 #include "saneimage.h"
 
-#include "dib.h"
 #include "trace.h"
 
-#include <QtEndian>
+#include <climits>
 
 namespace {
 
-int SaneImageBitCount(const SANE_Parameters &p)
+QImage::Format SaneImageFormat(const SANE_Parameters &p)
 {
-    if (p.format == SANE_FRAME_GRAY && (p.depth == 1 || p.depth == 8))
-        return p.depth;
-    if (p.format == SANE_FRAME_RGB && p.depth == 8)
-        return 24;
-    return 0;
-}
-
-QByteArray SaneImageHeader(int width, int height, int bitCount, qint64 rowLength)
-{
-    QByteArray header(CDIB::kHeaderSize, '\0');
-    auto *h = reinterpret_cast<uchar *>(header.data());
-    qToLittleEndian<qint32>(CDIB::kHeaderSize, h);
-    qToLittleEndian<qint32>(width, h + 4);
-    qToLittleEndian<qint32>(height, h + 8);
-    qToLittleEndian<quint16>(1, h + 12);
-    qToLittleEndian<quint16>(quint16(bitCount), h + 14);
-    qToLittleEndian<quint32>(quint32(rowLength * height), h + 20);
-    return header;
-}
-
-QByteArray SaneImageGreyTable(int entries)
-{
-    QByteArray table;
-    for (int i = 0; i < entries; ++i) {
-        const char level = char(i * 255 / (entries - 1));
-        table.append(level).append(level).append(level).append('\0');
-    }
-    return table;
-}
-
-// SANE lineart marks black with a set bit; the grey table has black at 0.
-void SaneImageCopyRow(const uchar *from, uchar *to, int width, int bitCount)
-{
-    if (bitCount == 24) {
-        for (int x = 0; x < width; ++x) {
-            to[3 * x] = from[3 * x + 2];
-            to[3 * x + 1] = from[3 * x + 1];
-            to[3 * x + 2] = from[3 * x];
+    if (p.format == SANE_FRAME_GRAY) {
+        switch (p.depth) {
+        case 1: return QImage::Format_Mono;
+        case 8: return QImage::Format_Grayscale8;
+        case 16: return QImage::Format_Grayscale16;
+        default: return QImage::Format_Invalid;
         }
-    } else if (bitCount == 8) {
-        std::copy(from, from + width, to);
-    } else {
-        const int bytes = (width + 7) / 8;
-        for (int i = 0; i < bytes; ++i)
-            to[i] = uchar(~from[i]);
-        if (width % 8)
-            to[bytes - 1] &= uchar(0xFF << (8 - width % 8));
     }
+    if (p.format == SANE_FRAME_RGB && p.depth == 8)
+        return QImage::Format_RGB888;
+    if (p.format == SANE_FRAME_RGB && p.depth == 16)
+        return QImage::Format_RGBX64;
+    return QImage::Format_Invalid;
+}
+
+// SANE's 16-bit RGB has no alpha word, which every 64-bit format of QImage has.
+QImage SaneImageRgb16(const uchar *data, int width, int height, qint64 sourceRow)
+{
+    QImage image(width, height, QImage::Format_RGBX64);
+    for (int y = 0; y < height; ++y) {
+        const auto *from = reinterpret_cast<const quint16 *>(data + y * sourceRow);
+        auto *to = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            to[x] = QRgba64::fromRgba64(from[3 * x], from[3 * x + 1], from[3 * x + 2], 0xffff);
+    }
+    return image;
+}
+
+QList<QRgb> SaneImageGreyTable()
+{
+    QList<QRgb> table;
+    for (int level = 0; level < 256; ++level)
+        table.append(qRgb(level, level, level));
+    return table;
 }
 
 } // namespace
 
-QByteArray PackSaneImage(const QList<SaneFrame> &frames)
+QImage SaneFrameImage(const QList<SaneFrame> &frames)
 {
     if (frames.size() != 1) {
         Trace("Glenwick: a three-pass image is not saved\n");
@@ -69,31 +54,44 @@ QByteArray PackSaneImage(const QList<SaneFrame> &frames)
     }
     const SANE_Parameters &p = frames.front().parameters;
     const QByteArray &data = frames.front().data;
-    const int bitCount = SaneImageBitCount(p);
-    if (bitCount == 0) {
+    const QImage::Format format = SaneImageFormat(p);
+    if (format == QImage::Format_Invalid) {
         Trace("Glenwick: frame format %d at %d bits is not saved\n", int(p.format), int(p.depth));
         return {};
     }
     const int width = p.pixels_per_line;
+    const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
     const qint64 sourceRow = p.bytes_per_line;
-    const qint64 neededRow = (qint64(width) * bitCount + 7) / 8;
-    if (width <= 0 || sourceRow < neededRow)
+    if (width <= 0 || sourceRow < (qint64(width) * channels * p.depth + 7) / 8)
         return {};
     // Hand-held devices tell the height only by the data's end.
     const qint64 height = p.lines >= 0 ? p.lines : data.size() / sourceRow;
-    if (height <= 0 || data.size() < height * sourceRow) {
+    if (height <= 0 || height > INT_MAX || data.size() < height * sourceRow) {
         Trace("Glenwick: an incomplete image is not saved\n");
         return {};
     }
-    const qint64 rowLength = CDIB::RowLengthFor(width, bitCount);
-    const int entries = CDIB::ColourEntriesFor(bitCount);
-    QByteArray packed = SaneImageHeader(width, int(height), bitCount, rowLength);
-    packed.append(SaneImageGreyTable(entries));
-    const qsizetype pixelsAt = packed.size();
-    packed.append(QByteArray(qsizetype(rowLength * height), '\0'));
-    const auto *source = reinterpret_cast<const uchar *>(data.constData());
-    auto *pixels = reinterpret_cast<uchar *>(packed.data()) + pixelsAt;
-    for (qint64 y = 0; y < height; ++y)
-        SaneImageCopyRow(source + y * sourceRow, pixels + (height - 1 - y) * rowLength, width, bitCount);
-    return packed;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    if (format == QImage::Format_RGBX64)
+        return SaneImageRgb16(bytes, width, int(height), sourceRow);
+    QImage image = QImage(bytes, width, int(height), qsizetype(sourceRow), format).copy();
+    if (format == QImage::Format_Mono)
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});   // a set bit is black
+    return image;
+}
+
+QImage BitmapReady(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+        return image;
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16: {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        QImage indexed(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine(), QImage::Format_Indexed8);
+        indexed.setColorTable(SaneImageGreyTable());
+        return indexed.copy();
+    }
+    default:
+        return image.convertToFormat(QImage::Format_RGB888);
+    }
 }

@@ -1,10 +1,9 @@
-// Packs the frames of one SANE image as a packed bitmap (40-byte header,
-// grey colour table for 1 and 8 bits, rows bottom-up, blue-green-red,
-// padded to four bytes), the form CDIB takes.
+// One SANE image as a QImage, and the form a .bmp file takes of it.
 #pragma once
 
-#include <QByteArray>
+#include <QImage>
 #include <QList>
+#include <QByteArray>
 
 #include <sane/sane.h>
 
@@ -13,6 +12,10 @@ struct SaneFrame {
     QByteArray data;
 };
 
-// Grey at 1 or 8 bits and RGB at 8 bits in one frame are packed; other
-// depths and three-pass images give an empty array.
-QByteArray PackSaneImage(const QList<SaneFrame> &frames);
+// Grey at 1, 8 or 16 bits and RGB at 8 or 16 bits in one frame; a null
+// image for three-pass images, other depths and incomplete data.
+QImage SaneFrameImage(const QList<SaneFrame> &frames);
+
+// What the bitmap file holds: lineart at 1 bit, grey at 8 bits with a grey
+// colour table, colour at 24 bits.
+QImage BitmapReady(const QImage &image);

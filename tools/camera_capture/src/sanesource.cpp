@@ -66,9 +66,9 @@ void CSaneSource::Acquire(const ImageHandler &onImage)
         QList<SaneFrame> frames;
         if (!ReadImage(&frames))
             break;
-        const QByteArray packed = PackSaneImage(frames);
-        if (!packed.isEmpty())
-            onImage(packed);
+        const QImage image = SaneFrameImage(frames);
+        if (!image.isNull())
+            onImage(image);
         if (!m_layer->FeedsDocuments(m_handle))
             break;
     }

@@ -2,7 +2,6 @@
 // local socket names meet no other test's.
 #include "capturefile.h"
 #include "devicechooser.h"
-#include "dib.h"
 #include "fakesanelayer.h"
 #include "glenwickdlg.h"
 #include "npipe.h"
@@ -48,24 +47,6 @@ private:
 };
 const auto *const kPrivateTempFolder = ::testing::AddGlobalTestEnvironment(new PrivateTempFolder);
 
-// Header, colour table and rows of the given size, the pixel bytes counting up.
-QByteArray MakePackedDib(int width, int height, int bits, int compression = 0, int pixelBytes = -1)
-{
-    QByteArray packed(CDIB::kHeaderSize, '\0');
-    auto *h = reinterpret_cast<uchar *>(packed.data());
-    qToLittleEndian<qint32>(40, h);
-    qToLittleEndian<qint32>(width, h + 4);
-    qToLittleEndian<qint32>(height, h + 8);
-    qToLittleEndian<quint16>(1, h + 12);
-    qToLittleEndian<quint16>(quint16(bits), h + 14);
-    qToLittleEndian<qint32>(compression, h + 16);
-    const int entries = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    if (pixelBytes < 0)
-        pixelBytes = (width * bits / 8 + 4) * std::abs(height);
-    for (int i = 0; i < 4 * entries + pixelBytes; ++i)
-        packed.append(char(i % 251));
-    return packed;
-}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -78,6 +59,22 @@ SaneFrame GreyFrame(char first, char second)
     return MakeSaneFrame(SANE_FRAME_GRAY, 8, 2, {QByteArray() + first + second, QByteArray() + second + first});
 }
 
+QImage SmallPicture()
+{
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(qRgb(10, 20, 30));
+    return picture;
+}
+
+// 16-bit samples as a device hands them over: in the machine's byte order.
+QByteArray Words(std::initializer_list<quint16> samples)
+{
+    QByteArray bytes;
+    for (const quint16 sample : samples)
+        bytes.append(reinterpret_cast<const char *>(&sample), sizeof sample);
+    return bytes;
+}
+
 // The message is the path, its terminator, and zeros to 256 bytes.
 void ExpectMessageNames(const QByteArray &message, const QString &path)
 {
@@ -88,76 +85,6 @@ void ExpectMessageNames(const QByteArray &message, const QString &path)
 }
 
 } // namespace
-
-TEST(GlenwickBitmap, RowsArePaddedToFourBytes)
-{
-    const struct { int width; int bits; int rowLength; } cases[] = {
-        {101, 24, 304}, {101, 8, 104}, {33, 1, 8}, {1, 24, 4}, {3, 4, 4},
-    };
-    for (const auto &c : cases) {
-        CDIB dib;
-        ASSERT_TRUE(dib.CreateFromPackedDib(MakePackedDib(c.width, 2, c.bits))) << c.width << "@" << c.bits;
-        EXPECT_EQ(dib.RowLength(), c.rowLength) << c.width << "@" << c.bits;
-    }
-}
-
-TEST(GlenwickBitmap, SavedFileHasFileHeaderThenTheImageAsHeld)
-{
-    const struct { int width, height, bits; qint64 fileSize; quint32 pixelOffset; } cases[] = {
-        {640, 480, 24, 921654, 54},
-        {101, 3, 8, 14 + 40 + 1024 + 104 * 3, 1078},
-        {33, 2, 1, 14 + 40 + 8 + 2 * 8, 62},
-    };
-    QTemporaryDir dir;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "@" << c.bits);
-        const QByteArray packed = MakePackedDib(c.width, c.height, c.bits);
-        CDIB dib;
-        ASSERT_TRUE(dib.CreateFromPackedDib(packed));
-        const QString path = dir.filePath(QStringLiteral("%1.bmp").arg(c.bits));
-        ASSERT_TRUE(dib.SaveFile(path, CDIB::BmpFile));
-        const QByteArray file = ReadAll(path);
-        ASSERT_EQ(file.size(), c.fileSize);
-        const auto *bytes = reinterpret_cast<const uchar *>(file.constData());
-        EXPECT_EQ(file.left(2), QByteArray("BM"));
-        EXPECT_EQ(qFromLittleEndian<quint32>(bytes + 2), quint32(c.fileSize));
-        EXPECT_EQ(qFromLittleEndian<quint32>(bytes + 6), 0u);
-        EXPECT_EQ(qFromLittleEndian<quint32>(bytes + 10), c.pixelOffset);
-        EXPECT_EQ(file.mid(14), packed.left(file.size() - 14));
-        EXPECT_EQ(QImage(path).size(), QSize(c.width, c.height));
-    }
-}
-
-TEST(GlenwickBitmap, RefusesWhatItCannotHold)
-{
-    const struct { const char *name; QByteArray packed; } cases[] = {
-        {"16 bits", MakePackedDib(4, 2, 16)},
-        {"32 bits", MakePackedDib(4, 2, 32)},
-        {"compressed", MakePackedDib(4, 2, 8, 1)},
-        {"rows missing", MakePackedDib(8, 4, 24, 0, 3 * 24)},
-        {"top-down", MakePackedDib(4, -2, 24)},
-        {"header cut", MakePackedDib(4, 2, 24).left(30)},
-    };
-    for (const auto &c : cases) {
-        CDIB dib;
-        EXPECT_FALSE(dib.CreateFromPackedDib(c.packed)) << c.name;
-    }
-}
-
-TEST(GlenwickBitmap, SaveOfAnotherKindLeavesAnEmptyFile)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kind1.bmp"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier picture");
-    old.close();
-    CDIB dib;
-    ASSERT_TRUE(dib.CreateFromPackedDib(MakePackedDib(4, 2, 24)));
-    EXPECT_FALSE(dib.SaveFile(path, 1));
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QFileInfo(path).size(), 0);
-}
 
 TEST(GlenwickPipe, CloseWithoutOpenAndDestructor)
 {
@@ -277,7 +204,11 @@ TEST_F(GlenwickCapture, SaneFramesAreSavedAsBitmapsOrRefused)
         {"lineart 1", {MakeSaneFrame(SANE_FRAME_GRAY, 1, 3, {QByteArray("\xa0", 1), QByteArray("\x40", 1)})},
          1, {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}, {2, 0, qRgb(0, 0, 0)},
              {0, 1, qRgb(255, 255, 255)}, {1, 1, qRgb(0, 0, 0)}, {2, 1, qRgb(255, 255, 255)}}},
-        {"grey 16", {MakeSaneFrame(SANE_FRAME_GRAY, 16, 1, {QByteArray("\x01\x02", 2)})}, 0, {}},
+        {"grey 16", {MakeSaneFrame(SANE_FRAME_GRAY, 16, 2, {Words({0xffff, 0x0000}), Words({0x8080, 0x1234})})},
+         8, {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}, {0, 1, qRgb(128, 128, 128)}, {1, 1, qRgb(18, 18, 18)}}},
+        {"rgb 16", {MakeSaneFrame(SANE_FRAME_RGB, 16, 1, {Words({0xffff, 0x0000, 0x0000}), Words({0x0000, 0x8080, 0xffff})})},
+         24, {{0, 0, qRgb(255, 0, 0)}, {0, 1, qRgb(0, 128, 255)}}},
+        {"grey 4", {MakeSaneFrame(SANE_FRAME_GRAY, 4, 2, {QByteArray("\x12", 1)})}, 0, {}},
         {"three-pass", {MakeSaneFrame(SANE_FRAME_RED, 8, 1, {QByteArray("\x01", 1)}, false),
                         MakeSaneFrame(SANE_FRAME_GREEN, 8, 1, {QByteArray("\x02", 1)}, false),
                         MakeSaneFrame(SANE_FRAME_BLUE, 8, 1, {QByteArray("\x03", 1)})}, 0, {}},
@@ -381,7 +312,7 @@ TEST_F(GlenwickCapture, AFileNamedCameraKeepsTheFolderAwayAndNothingIsSent)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     ASSERT_TRUE(listener.Listen());
-    Dialog().OnImage(MakePackedDib(4, 2, 24));
+    Dialog().OnImage(SmallPicture());
     Settle();
     EXPECT_EQ(QDir(programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Camera.txt"});
     EXPECT_EQ(listener.connections, 0);
@@ -392,7 +323,7 @@ TEST_F(GlenwickCapture, APathTooLongForTheMessageIsNotSent)
     programDir = QDir(dirs.path()).filePath(QString(250 - dirs.path().size(), QLatin1Char('p')));
     ASSERT_TRUE(QDir().mkpath(programDir));
     ASSERT_TRUE(listener.Listen());
-    Dialog().OnImage(MakePackedDib(4, 2, 24));
+    Dialog().OnImage(SmallPicture());
     Settle();
     ASSERT_EQ(CapturedFiles().size(), 1);
     EXPECT_GE(QFile::encodeName(CapturedFiles().front()).size(), 256);

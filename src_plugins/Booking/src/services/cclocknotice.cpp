@@ -154,13 +154,8 @@ QList<NOTICE_ITEM> CClockNotice::ReadPending()
 void CClockNotice::KeepInConfig(const QString &text, bool add)
 {
     CXmlDomOpt xml;
-    if (!CXmlDomOpt::IsInitialComSuccess())
+    if (!OpenConfigForWrite(xml))
         return;
-    const QString path = ConfigXmlPath();
-    if (!xml.LoadFile(path)) {
-        xml.CreateDocument(path);
-        xml.CreateRoot(QStringLiteral("Root"));
-    }
     if (!xml.NodeExists(QStringLiteral("Booking")))
         xml.AddRootChild(QStringLiteral("Booking"));
     if (!xml.NodeExists(QString::fromLatin1(kList)))
@@ -179,6 +174,6 @@ void CClockNotice::KeepInConfig(const QString &text, bool add)
             }
         }
     }
-    xml.SaveFile(path);
+    SaveConfig(xml);
     xml.Close();
 }

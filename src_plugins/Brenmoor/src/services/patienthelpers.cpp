@@ -151,13 +151,8 @@ void UpdateDoctorBusyCount(const char *workerId, const char *timeMark, bool incr
 void SaveSysConfig()
 {
     CXmlDomOpt xml;
-    if (!CXmlDomOpt::IsInitialComSuccess())
+    if (!OpenConfigForWrite(xml))
         return;
-    const QString path = ConfigXmlPath();
-    if (!xml.LoadFile(path)) {
-        xml.CreateDocument(path);
-        xml.CreateRoot(QStringLiteral("Root"));
-    }
     if (!xml.NodeExists(QStringLiteral("Root/SysConfig")))
         xml.AddRootChild(QStringLiteral("SysConfig"));
     for (const OptionKey &option : kSavedKeys) {
@@ -168,7 +163,7 @@ void SaveSysConfig()
                                          : QString::number(PatientOptions.nRecentDate);
         xml.SetValue(text, key);
     }
-    xml.SaveFile(path);
+    SaveConfig(xml);
     xml.Close();
 }
 

@@ -4,7 +4,6 @@
 #include "treatmentsettings.h"
 
 #include "configxml.h"
-#include "trace.h"
 #include "xmldomopt.h"
 
 #include <QList>
@@ -118,34 +117,16 @@ void TreatmentSettings::Load(CXmlDomOpt &xml, bool headOffice)
     read.Integer("Treatment/bTreatLog", bTreatLog);
 }
 
-namespace {
-
-// Config.xml beside the program, made with its root when missing.
-bool OpenConfig(CXmlDomOpt &xml, const QString &path)
-{
-    if (!CXmlDomOpt::IsInitialComSuccess()) {
-        Trace("xmlopt.IsInitialComSuccess() not success!\n");
-        return false;
-    }
-    if (!xml.LoadFile(path))
-        xml.CreateDocument(path);
-    xml.GetOrCreateRoot(QStringLiteral("Root"));
-    return true;
-}
-
-} // namespace
-
 bool TreatmentSettings::SaveShowOuter() const
 {
     CXmlDomOpt xml;
-    const QString path = ConfigXmlPath();
-    if (!OpenConfig(xml, path))
+    if (!OpenConfigForWrite(xml))
         return false;
     const QString group = QStringLiteral("Treatment");
     if (!xml.NodeExists(group))
         xml.AddRootChild(group);
     Put(xml, group, QStringLiteral("bShowOuter"), FlagText(bShowOuter));
-    const bool saved = xml.SaveFile(path);
+    const bool saved = SaveConfig(xml);
     xml.Close();
     return saved;
 }
@@ -153,8 +134,7 @@ bool TreatmentSettings::SaveShowOuter() const
 bool TreatmentSettings::Save() const
 {
     CXmlDomOpt xml;
-    const QString path = ConfigXmlPath();
-    if (!OpenConfig(xml, path))
+    if (!OpenConfigForWrite(xml))
         return false;
     // This module never creates the SysConfig group.
     const QString sys = QStringLiteral("SysConfig");
@@ -194,7 +174,7 @@ bool TreatmentSettings::Save() const
     };
     for (const auto &value : values)
         Put(xml, group, QString::fromLatin1(value.first), value.second);
-    const bool saved = xml.SaveFile(path);
+    const bool saved = SaveConfig(xml);
     xml.Close();
     return saved;
 }

@@ -31,9 +31,10 @@ bool OnUiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-bool ShowConnectionDialog(DbSettings &settings)
+bool ShowConnectionDialog(DbSettings &settings, const QString &failure)
 {
     CDataBaseDlg dialog(&settings.serverIP, &settings.dbName, &settings.userName, &settings.password, &settings.port);
+    dialog.SetFailure(failure);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -53,16 +54,12 @@ CDbModule::CDbModule(PFN_BUS_SEND busSend)
     : m_busSend(busSend)
     , m_pool(m_settings)
     , m_keepAlive(m_pool)
-    , m_connectionDialog(&ShowConnectionDialog)
     , m_branchChooser(&ShowBranchChooser)
 {
     Trace("MYSQL.DLL Initializing!\n");
-    m_pool.SetSettingsQuestion([this](DbSettings &settings) {
-        if (!m_connectionDialog || !m_connectionDialog(settings))
-            return false;
-        SaveDbConnect(settings);
-        return true;
-    });
+    m_connectionDialog = [this](DbSettings &settings) { return ShowConnectionDialog(settings, m_pool.LastFailure()); };
+    m_pool.SetSettingsQuestion([this](DbSettings &settings) { return AskSettings(settings); });
+    m_pool.SetUnreachableReport([this] { TellUnreachable(); });
     // A borrow on another thread that cannot connect fails at once; the
     // next borrow on the user-interface thread asks.
     m_pool.SetQuestionPossible(&OnUiThread);
@@ -156,6 +153,33 @@ void CDbModule::AddSettingsPage()
     m_page = new CConfigPage(m_settings);
     if (m_busSend)
         BusSend<PM_SETTING_ADD_PAGE>(m_busSend, m_page.data(), 0);
+}
+
+// A cancelled form gives up the action that asked (a window's loading asks
+// many times): the form is not shown again until the event loop has finished
+// that action; the next one asks again.
+bool CDbModule::AskSettings(DbSettings &settings)
+{
+    if (m_cancelledThisAction)
+        return false;
+    if (!m_connectionDialog || !m_connectionDialog(settings)) {
+        m_cancelledThisAction = true;
+        QMetaObject::invokeMethod(&m_uiContext, [this] { m_cancelledThisAction = false; }, Qt::QueuedConnection);
+        return false;
+    }
+    SaveDbConnect(settings);
+    return true;
+}
+
+// Whoever borrowed in vain shows what it could: the notice says why, once
+// until the server answers again. Any thread may get here.
+void CDbModule::TellUnreachable()
+{
+    if (!m_busSend)
+        return;
+    QMetaObject::invokeMethod(&m_uiContext, [this] {
+        BusSend<PM_UI_NOTIFY_STICKY>(m_busSend, DbText::kUnreachableCaption, DbText::kUnreachable);
+    }, Qt::QueuedConnection);
 }
 
 void CDbModule::OnHostStart(int32_t *proceed)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <QObject>
+
 #include <functional>
 
 class CConfigPage;
@@ -50,6 +52,8 @@ private:
     void StartLocalServer(const DbSettings &settings);
     void AddSettingsPage();
     void EndProgram();
+    bool AskSettings(DbSettings &settings);
+    void TellUnreachable();
 
     PFN_BUS_SEND m_busSend;
     CDbSettingsStore m_settings;
@@ -57,6 +61,8 @@ private:
     CNamedPools m_namedPools;
     CDbKeepAlive m_keepAlive;
     QPointer<CConfigPage> m_page;
+    QObject m_uiContext;        // queued calls to the user-interface thread end with the module
+    bool m_cancelledThisAction = false;
     bool m_initDone = false;
     bool m_endRequested = false;
     ConnectionDialog m_connectionDialog;

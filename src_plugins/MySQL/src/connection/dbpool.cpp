@@ -45,7 +45,28 @@ IDbRecordset *CDbPool::Acquire()
         return nullptr;
     if (CMyDBConn *idle = TakeIdle())
         return idle;
-    return Connect();
+    IDbRecordset *connection = Connect();
+    if (!connection && !m_refused)
+        NoteUnreachable();
+    return connection;
+}
+
+void CDbPool::NoteUnreachable()
+{
+    if (m_reportUnreachable && !m_toldUnreachable.exchange(true))
+        m_reportUnreachable();
+}
+
+QString CDbPool::LastFailure() const
+{
+    QMutexLocker lock(&m_failureMutex);
+    return m_lastFailure;
+}
+
+void CDbPool::NoteFailure(MYSQL *handle)
+{
+    QMutexLocker lock(&m_failureMutex);
+    m_lastFailure = QString::fromUtf8(mysql_error(handle));
 }
 
 CMyDBConn *CDbPool::TakeIdle()
@@ -81,13 +102,8 @@ bool CDbPool::OpenHandle(MYSQL *handle, const DbSettings &settings)
            != nullptr;
 }
 
-IDbRecordset *CDbPool::Connect()
+MYSQL *CDbPool::NewHandle(const DbSettings &settings)
 {
-    DbSettings settings = m_settings.Get();
-    if (settings.serverIP.isEmpty() || settings.dbName.isEmpty()) {
-        Trace("_DB_:数据库地址或数据库名为空，不能创建数据库连接!\n");
-        return nullptr;
-    }
     MYSQL *handle = mysql_init(nullptr);
     if (!handle) {
         Trace("_DB_:mysql_init faile!\n");
@@ -99,18 +115,56 @@ IDbRecordset *CDbPool::Connect()
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(handle, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     SetTimeouts(handle, settings);
+    return handle;
+}
+
+IDbRecordset *CDbPool::Adopt(MYSQL *handle)
+{
+    auto *connection = new CMyDBConn;
+    connection->m_connection = handle;
+    connection->m_pool = this;
+    connection->m_inUse = true;
+    connection->m_valid = true;
+    NoteReachable();
+    QMutexLocker lock(&m_mutex);
+    m_connections.append(connection);
+    Trace("_DB_:新连接:%llx, 连接总数:%d! \n", connection->Identity(), static_cast<int>(m_connections.size()));
+    return connection;
+}
+
+MYSQL *CDbPool::Reopen()
+{
+    if (m_refused)
+        return nullptr;
+    const DbSettings settings = m_settings.Get();
+    MYSQL *handle = NewHandle(settings);
+    if (handle && !OpenHandle(handle, settings)) {
+        NoteFailure(handle);
+        mysql_close(handle);
+        return nullptr;
+    }
+    if (handle)
+        NoteReachable();
+    return handle;
+}
+
+// A cancelled question gives up this borrow only: the next one connects
+// afresh, so a server that is back is used without restarting the program.
+IDbRecordset *CDbPool::Connect()
+{
+    DbSettings settings = m_settings.Get();
+    if (settings.serverIP.isEmpty() || settings.dbName.isEmpty()) {
+        Trace("_DB_:数据库地址或数据库名为空，不能创建数据库连接!\n");
+        return nullptr;
+    }
+    MYSQL *handle = NewHandle(settings);
+    if (!handle)
+        return nullptr;
     for (;;) {
-        if (OpenHandle(handle, settings)) {
-            auto *connection = new CMyDBConn;
-            connection->m_connection = handle;
-            connection->m_inUse = true;
-            connection->m_valid = true;
-            QMutexLocker lock(&m_mutex);
-            m_connections.append(connection);
-            Trace("_DB_:新连接:%llx, 连接总数:%d! \n", connection->Identity(),
-                  static_cast<int>(m_connections.size()));
-            return connection;
-        }
+        if (OpenHandle(handle, settings))
+            return Adopt(handle);
+        NoteFailure(handle);
+        LogNotice("database connection failed: error %u", mysql_errno(handle));
         if (settings.noUserInterface) {
             mysql_close(handle);
             if (m_reportError)
@@ -120,13 +174,8 @@ IDbRecordset *CDbPool::Connect()
         Trace("_DB_:connect to host:%s,port:%d,db:%s,user:%s fail with err:%s!\n",
               Utf8(settings.serverIP).constData(), settings.port, Utf8(settings.dbName).constData(),
               Utf8(settings.userName).constData(), mysql_error(handle));
-        if (m_questionPossible && !m_questionPossible()) {
+        if ((m_questionPossible && !m_questionPossible()) || !m_askSettings || !m_askSettings(settings)) {
             mysql_close(handle);
-            return nullptr;
-        }
-        if (!m_askSettings || !m_askSettings(settings)) {
-            mysql_close(handle);
-            m_refused = true;
             return nullptr;
         }
         m_settings.Set(settings);

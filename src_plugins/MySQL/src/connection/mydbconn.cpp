@@ -3,6 +3,8 @@
 // the server does not answer a ping after it either.
 #include "mydbconn.h"
 
+#include "dbpool.h"
+
 #include "tracestatement.h"
 
 #include "trace.h"
@@ -78,6 +80,66 @@ void CMyDBConn::ForgetRefusedColumn()
     t_refusedColumn[0] = '\0';
 }
 
+namespace {
+
+bool IsLostConnection(unsigned int code)
+{
+    constexpr unsigned int kServerGone = 2006;   // CR_SERVER_GONE_ERROR
+    constexpr unsigned int kServerLost = 2013;   // CR_SERVER_LOST
+    return code == kServerGone || code == kServerLost;
+}
+
+// A statement that only reads may run again on a new session; a write may
+// have been done before the answer was lost, so it never is.
+bool IsRead(const char *sql)
+{
+    const QByteArray text = QByteArray(sql).trimmed();
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == '(')
+        ++start;
+    const QByteArray word = text.mid(start, 8).toUpper();
+    for (const char *read : {"SELECT", "SHOW", "DESC", "EXPLAIN"}) {
+        if (word.startsWith(read))
+            return true;
+    }
+    return false;
+}
+
+bool InTransaction(MYSQL *connection)
+{
+    return (connection->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+} // namespace
+
+// After a server restart every pooled session is gone while its flag still
+// says valid: a read outside a transaction gets one new session and runs
+// again, so a window opened then loads whole.
+bool CMyDBConn::ReopenAfterLoss()
+{
+    if (!m_pool)
+        return false;
+    MYSQL *fresh = m_pool->Reopen();
+    if (!fresh)
+        return false;
+    mysql_close(m_connection);
+    m_connection = fresh;
+    Trace("_DB_:连接:%llx已断开，重新连接后再试一次! \n", Identity());
+    return true;
+}
+
+bool CMyDBConn::RunRead(const char *sql)
+{
+    const bool inTransaction = InTransaction(m_connection);
+    if (mysql_query(m_connection, sql) == 0)
+        return true;
+    const unsigned int code = mysql_errno(m_connection);
+    if (IsLostConnection(code) && !inTransaction && IsRead(sql) && ReopenAfterLoss()
+        && mysql_query(m_connection, sql) == 0)
+        return true;
+    return false;
+}
+
 int32_t CMyDBConn::Query(const char *sql)
 {
     if (!m_connection) {
@@ -86,11 +148,16 @@ int32_t CMyDBConn::Query(const char *sql)
     }
     FreeResult();
     m_cursor = 0;
-    if (mysql_query(m_connection, sql) != 0) {
-        Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
-              mysql_error(m_connection), static_cast<int>(mysql_errno(m_connection)));
+    if (!RunRead(sql)) {
+        const unsigned int code = mysql_errno(m_connection);
+        LogNotice("database statement failed: error %u", code);
+        if (TraceOn())
+            Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
+                  mysql_error(m_connection), static_cast<int>(code));
         NoteRefusal(m_connection);
         CheckAlive();
+        if (IsLostConnection(code) && m_pool)
+            m_pool->NoteUnreachable();
         return -1;
     }
     m_result = mysql_store_result(m_connection);
@@ -101,7 +168,8 @@ int32_t CMyDBConn::Query(const char *sql)
     m_row = mysql_fetch_row(m_result);
     m_nextFetch = 1;
     const unsigned long long rows = mysql_num_rows(m_result);
-    Trace("_DB_[ok:%llx,numbers:%llu]%s\n", Identity(), rows, TraceStatement(sql).constData());
+    if (TraceOn())
+        Trace("_DB_[ok:%llx,numbers:%llu]%s\n", Identity(), rows, TraceStatement(sql).constData());
     return static_cast<int32_t>(static_cast<uint32_t>(rows));
 }
 
@@ -112,10 +180,15 @@ bool CMyDBConn::Execute(const char *sql)
         return false;
     }
     if (mysql_query(m_connection, sql) != 0) {
-        Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
-              mysql_error(m_connection));
+        const unsigned int code = mysql_errno(m_connection);
+        LogNotice("database statement failed: error %u", code);
+        if (TraceOn())
+            Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
+                  mysql_error(m_connection));
         NoteRefusal(m_connection);
         CheckAlive();
+        if (IsLostConnection(code) && m_pool)
+            m_pool->NoteUnreachable();
         return false;
     }
     // A statement that did return rows must not leave them pending on the
@@ -124,7 +197,8 @@ bool CMyDBConn::Execute(const char *sql)
         if (MYSQL_RES *stray = mysql_store_result(m_connection))
             mysql_free_result(stray);
     }
-    Trace("_DB_[ok:%llx]:%s\n", Identity(), TraceStatement(sql).constData());
+    if (TraceOn())
+        Trace("_DB_[ok:%llx]:%s\n", Identity(), TraceStatement(sql).constData());
     return true;
 }
 

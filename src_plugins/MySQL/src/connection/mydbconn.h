@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+class CDbPool;
+
 class CMyDBConn final : public IDbRecordset {
 public:
     CMyDBConn() = default;
@@ -30,6 +32,7 @@ public:
     MYSQL *m_connection = nullptr;
     std::atomic<bool> m_inUse{false};
     std::atomic<bool> m_valid{false};   // cleared when a statement and a ping after it failed
+    CDbPool *m_pool = nullptr;          // reopens the handle after a lost connection
 
     unsigned long long Identity() const;   // as the debug lines show it
 
@@ -43,6 +46,8 @@ private:
     void FreeResult();
     void SeekCurrent();
     void CheckAlive();
+    bool RunRead(const char *sql);
+    bool ReopenAfterLoss();
 
     MYSQL_RES *m_result = nullptr;
     MYSQL_ROW m_row = nullptr;

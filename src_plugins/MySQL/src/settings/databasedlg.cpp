@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,7 +26,11 @@ CDataBaseDlg::CDataBaseDlg(QString *server, QString *dbName, QString *user, QStr
     , m_dbNameEdit(new QLineEdit(this))
     , m_userEdit(new QLineEdit(this))
     , m_passwordEdit(new QLineEdit(this))
+    , m_failure(new QLabel(this))
 {
+    m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setWordWrap(true);
+    m_failure->hide();
     setWindowTitle(QString::fromUtf8(DbText::kConnectDialogCaption));
     m_portEdit->setRange(0, 65535);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -49,6 +54,7 @@ CDataBaseDlg::CDataBaseDlg(QString *server, QString *dbName, QString *user, QStr
     connect(buttons, &QDialogButtonBox::rejected, this, &CDataBaseDlg::reject);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_failure);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
@@ -67,4 +73,10 @@ void CDataBaseDlg::accept()
     *m_user = m_userEdit->text();
     *m_password = m_passwordEdit->text();
     QDialog::accept();
+}
+
+void CDataBaseDlg::SetFailure(const QString &failure)
+{
+    m_failure->setText(QString::fromUtf8(DbText::kNotAnswering) + failure);
+    m_failure->setVisible(!failure.isEmpty());
 }

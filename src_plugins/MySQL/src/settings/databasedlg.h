@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CIpAddressEdit;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -15,6 +16,8 @@ public:
                  QWidget *parent = nullptr);
 
     void accept() override;
+    // Why the form is shown: the server stopped answering, with the client's text.
+    void SetFailure(const QString &failure);
 
 private:
     QString *m_server;
@@ -27,4 +30,5 @@ private:
     QLineEdit *m_dbNameEdit;
     QLineEdit *m_userEdit;
     QLineEdit *m_passwordEdit;
+    QLabel *m_failure;
 };

@@ -25,4 +25,7 @@ inline constexpr char kFileServerNote[] = "文件服务器主要存储影像、�
 inline constexpr char kFileServerPort[] = "8000";
 inline constexpr char kServiceMissing[] = "Q8数据库服务未安装，请安装Q8数据库!";
 inline constexpr char kServiceFailed[] = "本机Q8数据库无法启动，请检查MYSQL服务是否正常，或者连接其他数据服务器";
+inline constexpr char kNotAnswering[] = "数据库服务器没有应答，无法连接：";
+inline constexpr char kUnreachableCaption[] = "数据库连接";
+inline constexpr char kUnreachable[] = "无法连接数据库服务器（服务器没有应答或网络已断开），刚才的操作没有完成，也没有保存任何内容。请检查网络及数据库服务后重试。";
 } // namespace DbText

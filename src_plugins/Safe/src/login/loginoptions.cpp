@@ -142,13 +142,7 @@ void CLoginOptions::SaveLastUsername()
 
 bool CLoginOptions::Open(CXmlDomOpt &xml)
 {
-    if (!CXmlDomOpt::IsInitialComSuccess())
-        return false;
-    if (!xml.LoadFile(ConfigXmlPath()) || xml.GetRoot().isNull()) {
-        xml.CreateDocument(ConfigXmlPath());
-        xml.CreateRoot(QStringLiteral("Root"));
-    }
-    return true;
+    return OpenConfigForWrite(xml);
 }
 
 // Root is the document element, so under it means a child of the root.
@@ -161,9 +155,7 @@ void CLoginOptions::EnsureElement(CXmlDomOpt &xml, const QString &parent, const 
     changed = changed || added;
 }
 
-// The file may also hold the database password: readable by its owner only.
 bool CLoginOptions::Save(CXmlDomOpt &xml)
 {
-    xml.SetSavePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return xml.SaveFile(ConfigXmlPath());
+    return SaveConfig(xml);
 }

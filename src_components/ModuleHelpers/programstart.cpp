@@ -1,0 +1,107 @@
+// See programstart.h.
+#include "programstart.h"
+
+#include "pasteguard.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace ProgramStart {
+
+QTranslator *InstallChinese(QCoreApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
+void Prepare(QApplication &application)
+{
+    InstallChinese(application);
+    CPasteGuard::Install(application);
+}
+
+namespace {
+
+// "-AUTO" is the program's "-auto": the parser itself matches letter case.
+QStringList CanonicalCase(const QStringList &arguments, const QList<Option> &options)
+{
+    QStringList result = arguments;
+    for (qsizetype i = 1; i < result.size(); ++i) {
+        QString &argument = result[i];
+        if (!argument.startsWith(u'-') || argument.startsWith(QLatin1String("--")))
+            continue;
+        for (const Option &option : options) {
+            if (argument.mid(1).compare(option.name, Qt::CaseInsensitive) == 0)
+                argument = u'-' + option.name;
+        }
+    }
+    return result;
+}
+
+// The program's own options as its users write them, with one dash.
+QString UsageText(const QCommandLineParser &parser, const QList<Option> &options)
+{
+    QString text = parser.helpText();
+    for (const Option &option : options)
+        text.replace(QStringLiteral("  --") + option.name, QStringLiteral("  -") + option.name);
+    return text;
+}
+
+} // namespace
+
+int ParseArguments(QCommandLineParser &parser, const QString &description, const QList<Option> &options,
+                   const QStringList &arguments, QString *printed)
+{
+    parser.setApplicationDescription(description);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    for (const Option &option : options)
+        parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
+    const bool parsed = parser.parse(CanonicalCase(arguments, options));
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
+                                     : parser.errorText();
+        *printed = error + u'\n' + UsageText(parser, options);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        *printed = UsageText(parser, options);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        *printed = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
+        return 0;
+    }
+    return -1;
+}
+
+int Start(QApplication &application, const QString &name, const QString &description,
+          const QList<Option> &options, QCommandLineParser &parser)
+{
+    QCoreApplication::setApplicationName(name);
+    Prepare(application);
+    return ParseCommandLine(parser, description, options);
+}
+
+int ParseCommandLine(QCommandLineParser &parser, const QString &description, const QList<Option> &options)
+{
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(QStringLiteral(Q8_VERSION));
+    QString printed;
+    const int status = ParseArguments(parser, description, options, QCoreApplication::arguments(), &printed);
+    if (status >= 0)
+        std::fputs(printed.toLocal8Bit().constData(), status == 0 ? stdout : stderr);
+    return status;
+}
+
+} // namespace ProgramStart
