@@ -11,6 +11,11 @@ inline constexpr char kRestoreDone[] = "数据库文件还原已经完成!";
 inline constexpr char kRestoreFailed[] = "数据库文件还原不成功!";
 inline constexpr char kBackupDumping[] = "[备份] 正在压缩源文件%1";
 inline constexpr char kBackupStoring[] = "[备份]正在将压缩后的文件%1存入目标文件%2";
+inline constexpr char kBackupDamaged[] = "备份文件已损坏";
+inline constexpr char kDumpRefused[] = "备份文件含有不属于本数据库的语句，未予还原，数据库没有改变。";
+inline constexpr char kDumpCountMismatch[] = "表%1的行数不符: 清单中%2行, 备份文件中%3行";
+inline constexpr char kNoLoadAccount[] = "不能建立还原专用的数据库账户: %1";
+inline constexpr char kRestoreScreening[] = "[还原]正在检查文件%1";
 inline constexpr char kRestoreLoading[] = "[还原]正在还原文件%1";
 inline constexpr char kRestoreChecking[] = "[还原]正在校验数据库%1";
 inline constexpr char kRestoreSwitching[] = "[还原]正在切换数据库%1";
@@ -19,7 +24,9 @@ inline constexpr char kTableCheckFailed[] = "表%1检查不通过: %2";
 inline constexpr char kTableListFailed[] = "不能列出数据库%1的表: %2";
 inline constexpr char kTablesDiffer[] = "数据库%1的表与备份不符: 缺少[%2], 多出[%3]";
 inline constexpr char kNothingToSwitch[] = "没有要切换的表";
-inline constexpr char kRestoreRolledBack[] = "还原后的数据库与备份不符，已恢复还原前的数据，数据库没有改变。";
+inline constexpr char kRestoreRolledBack[] =
+    "还原后的数据库与备份不符，已恢复还原前的数据。还原后的数据表及切换后写入的数据保存在数据库%1中。";
+inline constexpr char kDesksBusy[] = "其他工作站正在使用数据库，未能暂停其写入，还原没有进行: %1";
 inline constexpr char kRestoreNotRolledBack[] =
     "还原后的数据库与备份不符，且未能恢复还原前的数据！还原前的数据表保存在数据库%1中，请立即联系技术支持。";
 inline constexpr char kOtherConnections[] =

@@ -61,8 +61,10 @@ bool CDatabaseBackup::Dump(const QString &temporary, QString &detail)
     }
     QProcess dump;
     client.Start(dump, QStringLiteral("mariadb-dump"),
-                 {QStringLiteral("--single-transaction"), QStringLiteral("--skip-extended-insert"),
-                  QStringLiteral("--hex-blob"),
+                 // Many rows to a statement, each table's rows in one
+                 // transaction: a year loads in minutes, not hours.
+                 {QStringLiteral("--single-transaction"), QStringLiteral("--extended-insert"),
+                  QStringLiteral("--no-autocommit"), QStringLiteral("--hex-blob"),
                   m_connection.database});
     CZStream compressor(CZStream::Mode::Compress);
     CDumpManifest manifest;

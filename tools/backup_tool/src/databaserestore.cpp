@@ -2,6 +2,8 @@
 
 #include "backupfile.h"
 #include "backuptexts.h"
+#include "dumpscreen.h"
+#include "heldsession.h"
 #include "sqlclient.h"
 #include "zstream.h"
 
@@ -9,10 +11,15 @@
 #include "trace.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 
 constexpr qint64 kRestoreReadBytes = 256 * 1024;
+// A desk's transaction on a live table may run this long before the switch gives up.
+constexpr int kRestoreLockWaitSeconds = 60;
+constexpr unsigned long kRestorePollMs = 20;
 
 QString RestoreTableName(const QString &database, const QString &table)
 {
@@ -65,12 +72,25 @@ BackupJobResult CDatabaseRestore::Run(const QString &source)
         result.message = QString::fromUtf8(BackupTexts::kCannotOpenRestore);
         return result;
     }
+    // The whole stream is read and screened before a byte of it is loaded.
+    if (const Screened screened = Screen(file, tables, result.detail); screened != Screened::Ok) {
+        Progress(QString::fromUtf8(BackupTexts::kReady), 0);
+        result.message = QString::fromUtf8(screened == Screened::Damaged ? BackupTexts::kBackupDamaged
+                                                                          : BackupTexts::kDumpRefused);
+        Trace("Sorvandt: restore from %s refused: %s\n", qUtf8Printable(source), qUtf8Printable(result.detail));
+        return result;
+    }
+    CBackupFile again;
+    if (again.Open(source) != CBackupFile::OpenResult::Ok) {
+        result.message = QString::fromUtf8(BackupTexts::kCannotOpenRestore);
+        return result;
+    }
     CSqlClient client(m_connection);
     const QString scratch = ScratchName();
     bool cancelled = false;
     result.ok = client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4")
                                 .arg(SqlQuoteName(scratch)))
-                && Load(client, file, result.detail) && Verify(client, tables, result.detail);
+                && Load(client, again, result.detail) && Verify(client, tables, result.detail);
     if (result.ok && !AskOtherConnections(client)) {
         result.ok = false;
         cancelled = true;
@@ -80,14 +100,15 @@ BackupJobResult CDatabaseRestore::Run(const QString &source)
     result.ok = switched == Switched::Yes;
     if (!client.LastError().isEmpty() && result.detail.isEmpty())
         result.detail = client.LastError();
-    // Stranded: the scratch database may hold what the live one lacks.
-    if (switched != Switched::Stranded)
+    // Rolled back or stranded: the scratch database holds the restored tables
+    // with what desks wrote after the switch.
+    if (switched != Switched::Stranded && switched != Switched::RolledBack)
         client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlQuoteName(scratch)));
     Progress(QString::fromUtf8(BackupTexts::kReady), 0);
     if (cancelled)
         result.message = QString::fromUtf8(BackupTexts::kRestoreCancelled);
     else if (switched == Switched::RolledBack)
-        result.message = QString::fromUtf8(BackupTexts::kRestoreRolledBack);
+        result.message = QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(scratch);
     else if (switched == Switched::Stranded)
         result.message = QString::fromUtf8(BackupTexts::kRestoreNotRolledBack).arg(safety);
     else if (result.ok)
@@ -99,20 +120,99 @@ BackupJobResult CDatabaseRestore::Run(const QString &source)
     return result;
 }
 
+CDatabaseRestore::Screened CDatabaseRestore::Screen(CBackupFile &file, const CDumpManifest::Tables &tables,
+                                                     QString &detail)
+{
+    Progress(QString::fromUtf8(BackupTexts::kRestoreScreening).arg(file.DumpName()), 5);
+    CZStream expander(CZStream::Mode::Expand);
+    CDumpScreen screen;
+    CDumpManifest counted;
+    QByteArray chunk(kRestoreReadBytes, '\0');
+    QByteArray plain;
+    qint64 done = 0;
+    for (qint64 read; (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
+        if (read < 0 || !expander.Feed(chunk.constData(), read, plain)) {
+            detail = QStringLiteral("the dump in %1 is damaged").arg(file.DumpName());
+            return Screened::Damaged;
+        }
+        screen.Feed(plain.constData(), plain.size());
+        counted.Feed(plain.constData(), plain.size());
+        if (screen.Refused()) {
+            detail = screen.RefusedLine();
+            return Screened::Refused;
+        }
+        done += read;
+        Progress(QString::fromUtf8(BackupTexts::kRestoreScreening).arg(file.DumpName()),
+                 5 + static_cast<int>(20 * done / std::max<qint64>(1, file.DataLength())));
+    }
+    screen.Finish();
+    if (screen.Refused()) {
+        detail = screen.RefusedLine();
+        return Screened::Refused;
+    }
+    if (!expander.Finish(plain)) {
+        detail = QStringLiteral("the dump in %1 ends early").arg(file.DumpName());
+        return Screened::Damaged;
+    }
+    // Every row the manifest names is in the stream.
+    for (const auto &[table, rows] : tables) {
+        qint64 found = -1;
+        for (const auto &[name, count] : counted.Counts())
+            found = name == table ? count : found;
+        if (found != rows) {
+            detail = QString::fromUtf8(BackupTexts::kDumpCountMismatch)
+                         .arg(table, QString::number(rows), QString::number(std::max<qint64>(found, 0)));
+            return Screened::Damaged;
+        }
+    }
+    return Screened::Ok;
+}
+
+// The dump is loaded by an account of its own with rights on the scratch
+// database alone, made for this load with a random password that only the
+// option file holds, and dropped again.
 bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &detail)
 {
-    Progress(QString::fromUtf8(BackupTexts::kRestoreLoading).arg(file.DumpName()), 10);
+    QByteArray secret(24, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+    BackupConnection loading = m_connection;
+    loading.user = QStringLiteral("sorvandt_load_") + QString::fromLatin1(secret.left(6).toHex());
+    loading.password = QString::fromLatin1(secret.mid(6).toHex());
+    const QString account = SqlQuote(loading.user) + u'@'
+                            + SqlQuote(m_connection.socket.isEmpty() ? QStringLiteral("%") : QStringLiteral("localhost"));
+    QString pattern = ScratchName();
+    pattern.replace(u'_', QStringLiteral("\\_")).replace(u'%', QStringLiteral("\\%"));
+    if (!client.Exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2; GRANT ALL PRIVILEGES ON %3.* TO %1")
+                         .arg(account, SqlQuote(loading.password), SqlQuoteName(pattern)))) {
+        detail = QString::fromUtf8(BackupTexts::kNoLoadAccount).arg(client.LastError());
+        client.Exec(QStringLiteral("DROP USER IF EXISTS %1").arg(account));
+        return false;
+    }
+    const bool loaded = Feed(CSqlClient(loading), file, detail);
+    if (!client.Exec(QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
+        Trace("Sorvandt: the loading account %s stays: %s\n", qUtf8Printable(loading.user),
+              qUtf8Printable(client.LastError()));
+    return loaded;
+}
+
+bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QString &detail)
+{
+    Progress(QString::fromUtf8(BackupTexts::kRestoreLoading).arg(file.DumpName()), 30);
     QProcess loader;
-    client.Start(loader, QStringLiteral("mariadb"), {QStringLiteral("--batch"), ScratchName()});
+    // The sandbox refuses every client command that reaches the files or
+    // the shell, whatever the screen missed.
+    loading.Start(loader, QStringLiteral("mariadb"), {QStringLiteral("--batch"), QStringLiteral("--sandbox"), ScratchName()});
     if (!loader.waitForStarted(-1)) {
         detail = loader.errorString();
         return false;
     }
+    // One transaction per table: the dump's UNLOCK TABLES after a table's
+    // rows commits them, and the last COMMIT the rest.
+    bool fed = loader.write("SET autocommit = 0;\n") > 0;
     CZStream expander(CZStream::Mode::Expand);
     QByteArray chunk(kRestoreReadBytes, '\0');
     QByteArray plain;
     qint64 done = 0;
-    bool fed = true;
     for (qint64 read; fed && (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
         // A client that stopped on an error reads no more.
         fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain)
@@ -121,9 +221,11 @@ bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &deta
             loader.waitForBytesWritten(1000);
         done += std::max<qint64>(read, 0);
         Progress(QString::fromUtf8(BackupTexts::kRestoreLoading).arg(file.DumpName()),
-                 10 + static_cast<int>(60 * done / std::max<qint64>(1, file.DataLength())));
+                 30 + static_cast<int>(40 * done / std::max<qint64>(1, file.DataLength())));
     }
-    fed = fed && expander.Finish(plain);
+    fed = fed && expander.Finish(plain) && loader.write("\nCOMMIT;\n") > 0;
+    while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
+        loader.waitForBytesWritten(1000);
     loader.closeWriteChannel();
     loader.waitForFinished(-1);
     if (loader.exitStatus() != QProcess::NormalExit || loader.exitCode() != 0) {
@@ -136,7 +238,7 @@ bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &deta
 }
 
 QString CDatabaseRestore::Mismatch(CSqlClient &client, const QString &database,
-                                   const CDumpManifest::Tables &tables, QStringList *names) const
+                                   const CDumpManifest::Tables &tables, bool counts, QStringList *names) const
 {
     QStringList present;
     if (!client.Tables(database, present))
@@ -151,6 +253,8 @@ QString CDatabaseRestore::Mismatch(CSqlClient &client, const QString &database,
     if (!missing.isEmpty() || !present.isEmpty())
         return QString::fromUtf8(BackupTexts::kTablesDiffer)
             .arg(database, missing.join(QStringLiteral(", ")), present.join(QStringLiteral(", ")));
+    if (!counts)
+        return {};
     for (const auto &[table, rows] : tables) {
         const qint64 count = client.RowCount(database, table);
         if (count != rows)
@@ -164,7 +268,7 @@ bool CDatabaseRestore::Verify(CSqlClient &client, const CDumpManifest::Tables &t
 {
     const QString scratch = ScratchName();
     Progress(QString::fromUtf8(BackupTexts::kRestoreChecking).arg(scratch), 75);
-    detail = Mismatch(client, scratch, tables);
+    detail = Mismatch(client, scratch, tables, true);
     if (!detail.isEmpty())
         return false;
     for (const auto &[table, rows] : tables) {
@@ -208,10 +312,10 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
     const QString live = m_connection.database;
     const QString scratch = ScratchName();
     Progress(QString::fromUtf8(BackupTexts::kRestoreSwitching).arg(live), 90);
-    // Both listings are taken right before the switch: what moves is what
-    // was checked.
+    // No desk writes into the scratch database: its count taken now is what
+    // the switch moves.
     QStringList restored, previous;
-    detail = Mismatch(client, scratch, tables, &restored);
+    detail = Mismatch(client, scratch, tables, true, &restored);
     if (!detail.isEmpty())
         return Switched::No;
     safety = SafetyName(client);
@@ -230,16 +334,67 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
         return Switched::No;
     }
     const QStringList moves = RestoreMoves(previous, live, safety) + RestoreMoves(restored, scratch, live);
-    if (!client.Exec(QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")))) {
-        detail = client.LastError();
+    if (!RenameHoldingDesksOff(client, previous, QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")),
+                               detail))
         return Switched::No;
-    }
-    detail = Mismatch(client, live, tables);
+    // Desks write into the restored tables from here on: only their names
+    // are checked, never their counts.
+    detail = Mismatch(client, live, tables, false);
     if (detail.isEmpty())
         return Switched::Yes;
+    // The scratch database takes the restored tables back with every row
+    // written since the switch, and is kept.
     const QStringList back = RestoreMoves(restored, live, scratch) + RestoreMoves(previous, safety, live);
     if (client.Exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", "))))
         return Switched::RolledBack;
     detail += u'\n' + client.LastError();
     return Switched::Stranded;
+}
+
+// RENAME TABLE cannot run under LOCK TABLES. A second session locks the live
+// tables, which waits for every desk's open transaction on them and holds
+// new writes off; the rename is queued behind that lock, and a waiting
+// exclusive lock goes before the desks' writes waiting beside it, so once the
+// lock is let go no desk writes into the tables moved away.
+bool CDatabaseRestore::RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &rename,
+                                             QString &detail)
+{
+    CHeldSession mover(client);
+    QList<QStringList> id;
+    if (!mover.Run(QStringLiteral("SELECT CONNECTION_ID()"), &id) || id.isEmpty()) {
+        detail = mover.LastError();
+        return false;
+    }
+    if (liveTables.isEmpty()) {
+        if (mover.Run(rename))
+            return true;
+        detail = mover.LastError();
+        return false;
+    }
+    CHeldSession guard(client);
+    QStringList locks;
+    for (const QString &table : liveTables)
+        locks << RestoreTableName(m_connection.database, table) + QStringLiteral(" WRITE");
+    if (!guard.Run(QStringLiteral("SET SESSION lock_wait_timeout = %1; LOCK TABLES %2")
+                       .arg(kRestoreLockWaitSeconds)
+                       .arg(locks.join(QStringLiteral(", "))))) {
+        detail = QString::fromUtf8(BackupTexts::kDesksBusy).arg(guard.LastError());
+        return false;
+    }
+    if (!mover.Send(QStringLiteral("SET SESSION lock_wait_timeout = %1; ").arg(kRestoreLockWaitSeconds) + rename)) {
+        detail = mover.LastError();
+        return false;
+    }
+    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                           "AND STATE = 'Waiting for table metadata lock'")
+                                .arg(id.first().value(0).toLongLong());
+    QList<QStringList> rows;
+    while (!mover.IsDone() && mover.IsOpen() && guard.Run(waiting, &rows) && rows.value(0).value(0) != u"1")
+        QThread::msleep(kRestorePollMs);
+    if (!guard.Run(QStringLiteral("UNLOCK TABLES")))
+        Trace("Sorvandt: the lock session ended before its unlock: %s\n", qUtf8Printable(guard.LastError()));
+    if (mover.Wait())
+        return true;
+    detail = mover.LastError();
+    return false;
 }

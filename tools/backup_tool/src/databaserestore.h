@@ -1,13 +1,20 @@
 // A database restore from a ".dzp" file. The live database changes only in
-// the last step: the dump is loaded into the scratch database
+// the last step. The whole dump is first read and screened: a damaged stream,
+// rows missing against the manifest, a client command or a statement on
+// another database refuse the file before anything is loaded. The dump is
+// then loaded, by an account with rights on it alone and by a client in
+// sandbox mode, into the scratch database
 // "<db>_restore", checked (the client's exit code, exactly the tables of the
 // manifest with their row counts, CHECK TABLE), and then one RENAME TABLE
 // moves the live tables into the dated safety database "<db>_backup_<time>",
-// which is kept, and the restored ones into place. The live tables are then
-// checked against the manifest again; on any difference one RENAME TABLE
-// puts the previous tables back. A failed listing fails the restore, never
-// counts as "no tables". The scratch database is dropped unless putting the
-// previous tables back failed.
+// which is kept, and the restored ones into place, with the desks' writes
+// held off the live tables until the rename has them. The live tables'
+// names are then checked against the manifest; on a difference one RENAME
+// TABLE puts the previous tables back and the restored ones, with whatever
+// desks wrote since the switch, into the scratch database, which is then
+// kept. A failed listing fails the restore, never counts as "no tables". The
+// scratch database is dropped only when nothing was switched or the switch
+// holds.
 #pragma once
 
 #include "backupconnection.h"
@@ -33,15 +40,21 @@ public:
     QString SafetyName(CSqlClient &client) const;
 
 private:
+    enum class Screened { Ok, Damaged, Refused };
+    Screened Screen(CBackupFile &file, const CDumpManifest::Tables &tables, QString &detail);
     bool Load(CSqlClient &client, CBackupFile &file, QString &detail);
+    bool Feed(const CSqlClient &loading, CBackupFile &file, QString &detail);
     bool Verify(CSqlClient &client, const CDumpManifest::Tables &tables, QString &detail);
     bool AskOtherConnections(CSqlClient &client);
     enum class Switched { Yes, No, RolledBack, Stranded };
     Switched Switch(CSqlClient &client, const CDumpManifest::Tables &tables, QString &safety, QString &detail);
     // Empty when the database holds exactly the manifest's tables with their
     // row counts, else why not; names lists its tables.
-    QString Mismatch(CSqlClient &client, const QString &database, const CDumpManifest::Tables &tables,
+    // counts: also each table's row count.
+    QString Mismatch(CSqlClient &client, const QString &database, const CDumpManifest::Tables &tables, bool counts,
                      QStringList *names = nullptr) const;
+    bool RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &rename,
+                               QString &detail);
     void Progress(const QString &text, int pos) const;
 
     BackupConnection m_connection;

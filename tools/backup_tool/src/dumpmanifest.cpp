@@ -29,33 +29,61 @@ QString ManifestQuotedName(const QByteArray &line, const QByteArray &prefix)
 void CDumpManifest::Feed(const char *bytes, qint64 size)
 {
     for (qint64 i = 0; i < size; ++i) {
-        if (bytes[i] == '\n') {
+        const char c = bytes[i];
+        if (c == '\n') {
             EndLine();
             continue;
         }
         if (m_head.size() < kHeadBytes)
-            m_head += bytes[i];
+            m_head += c;
+        // Each row of an INSERT is one parenthesis opened outside quotes.
+        if (m_escaped) {
+            m_escaped = false;
+        } else if (m_quote != 0) {
+            if (c == '\\' && m_quote != '`')
+                m_escaped = true;
+            else if (c == m_quote)
+                m_quote = 0;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            m_quote = c;
+        } else if (c == '(') {
+            m_tuples += m_depth == 0 ? 1 : 0;
+            ++m_depth;
+        } else if (c == ')') {
+            --m_depth;
+        } else if (c == ';' && m_depth == 0) {
+            m_statementEnded = true;
+        }
     }
 }
 
 void CDumpManifest::EndLine()
 {
+    // An INSERT's rows follow on its line or, one to a line, on the next.
     if (const QString table = ManifestQuotedName(m_head, "INSERT INTO `"); !table.isEmpty())
-        Count(table, true);
+        m_insertTable = table;
     else if (const QString created = ManifestQuotedName(m_head, "CREATE TABLE `"); !created.isEmpty())
-        Count(created, false);
+        Count(created, 0);
+    if (!m_insertTable.isEmpty())
+        Count(m_insertTable, m_tuples);
+    if (m_statementEnded) {
+        m_insertTable.clear();
+        m_depth = 0;
+        m_statementEnded = false;
+    }
     m_head.clear();
+    m_tuples = 0;
 }
 
-void CDumpManifest::Count(const QString &table, bool row)
+void CDumpManifest::Count(const QString &table, qint64 rows)
 {
     for (auto &entry : m_tables) {
         if (entry.first == table) {
-            entry.second += row ? 1 : 0;
+            entry.second += rows;
             return;
         }
     }
-    m_tables.append({table, row ? 1 : 0});
+    m_tables.append({table, rows});
 }
 
 QByteArray CDumpManifest::Text() const

@@ -25,11 +25,11 @@ SorvandtSetup SorvandtSetup::Read(const SorvandtOptions &options, const QString 
 {
     SorvandtSetup setup;
     setup.options = options;
-    QString dbName;
-    setup.connectionRead = QFileInfo::exists(ConfigXmlPath())
-                           && ReadConfigValue(QStringLiteral("DBConnect"), QStringLiteral("dbname"), dbName)
-                           && !dbName.trimmed().isEmpty();
+    // The host's own reading: a key Config.xml leaves out keeps the default
+    // the host connects with, so a file without DBConnect/dbname backs up
+    // the database the host uses.
     DbSettings settings = ReadDbSettings();
+    setup.connectionRead = !settings.serverIP.trimmed().isEmpty() && !settings.dbName.trimmed().isEmpty();
     if (options.port3307)
         settings.port = 3307;
     setup.place = DefaultLocalDbPlace(settings.port);

@@ -1,5 +1,6 @@
 // What the tool finds at start in Config.xml (the same file as the host's):
-// the database connection (DBConnect), the automatic backup folder
+// the database connection (DBConnect, read as the host reads it, defaults
+// included), the automatic backup folder
 // (Backup/AutoFolder, default "backup" beside the program), the attachment
 // store (Backup/ImageStore, else the store of Kestrova beside the program)
 // and the server's systemd unit (Backup/ServiceUnit, default "mariadb").
@@ -10,7 +11,7 @@
 
 struct SorvandtSetup {
     SorvandtOptions options;
-    bool connectionRead = false;   // Config.xml with DBConnect
+    bool connectionRead = false;   // a server and a database to reach
     BackupConnection connection;
     LocalDbPlace place;
     QString autoFolder;

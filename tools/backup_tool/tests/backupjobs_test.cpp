@@ -18,8 +18,14 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <mysql.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -94,6 +100,7 @@ protected:
                     .isEmpty();
     }
     QString SafetyName() const { return m_db.Name() + QStringLiteral("_backup_20240305102030"); }
+    QString Scratch() const { return m_db.Name() + QStringLiteral("_restore"); }
     QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
 
     CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
@@ -223,7 +230,7 @@ TEST_F(BackupJobs, RefusedRestoresLeaveTheLiveDatabaseAsItWas)
         {"plain.dzp", BackupTexts::kCannotOpenRestore, ""},
         {"old.dzp", BackupTexts::kCannotOpenRestore, ""},
         {"missing.dzp", BackupTexts::kCannotOpenRestore, ""},
-        {"cut.dzp", BackupTexts::kRestoreFailed, "表patient的行数不符: 备份中1500行, 还原后699行"},
+        {"cut.dzp", BackupTexts::kBackupDamaged, "表patient的行数不符: 清单中1500行, 备份文件中699行"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -235,6 +242,83 @@ TEST_F(BackupJobs, RefusedRestoresLeaveTheLiveDatabaseAsItWas)
         EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
         EXPECT_FALSE(DatabaseExists(SafetyName()));
     }
+}
+
+// A dump the tool did not write as it stands: edited to run a command, to
+// reach another database, or damaged on the disk. Each is refused before a
+// statement runs, and the live database, the server and the files stay.
+TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
+{
+    QByteArray dump = [&] {
+        QProcess process;
+        process.start("mariadb-dump", {"--no-defaults", "--socket=" + CTestDatabase::FixtureSocket(),
+                                       "--user=" + CTestDatabase::AdminUser(), m_db.Name()});
+        process.waitForFinished(-1);
+        return process.readAllStandardOutput();
+    }();
+    ASSERT_FALSE(dump.isEmpty());
+    const QByteArray manifest = "charge\t2\nempty_one\t0\npatient\t1500\n";
+    const QByteArray withoutFirstLine = dump.mid(dump.indexOf('\n') + 1);
+    const QByteArray marker = QFile::encodeName(Path("ran"));
+    const QString other = m_db.Name() + QStringLiteral("_other");
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE DATABASE %1").arg(other)));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE TABLE %1.patient (id INT PRIMARY KEY) ENGINE=InnoDB").arg(other)));
+    const struct {
+        const char *what;
+        QByteArray text;
+    } crafted[] = {
+        {"shell escape, first line removed", withoutFirstLine + "\\! touch " + marker + "\n"},
+        {"shell escape inside a line", dump + "SELECT 1; \\! touch " + marker + "\n"},
+        {"system command", dump + "system touch " + marker + "\n"},
+        {"source command", "SOURCE /etc/passwd\n" + dump},
+        {"another database by USE", dump + "USE " + other.toUtf8() + ";\nINSERT INTO patient VALUES (9);\n"},
+        {"another database created", dump + "CREATE DATABASE IF NOT EXISTS evil;\n"},
+        {"a database in an executable comment", dump + "/*!40000 CREATE SCHEMA evil */;\n"},
+        {"qualified table", dump + "INSERT INTO `" + other.toUtf8() + "`.`patient` VALUES (9);\n"},
+        {"qualified bare name", dump + "INSERT INTO " + other.toUtf8() + " . patient VALUES (9);\n"},
+    };
+    const QStringList live = Fingerprint(m_db.Name());
+    const QStringList otherTables = Fingerprint(other);
+    auto expectNothingChanged = [&] {
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_EQ(Fingerprint(other), otherTables);
+        EXPECT_FALSE(DatabaseExists("evil"));
+        EXPECT_FALSE(DatabaseExists(Scratch()));
+        EXPECT_FALSE(QFile::exists(Path("ran")));
+        EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"), "0");
+    };
+    for (const auto &c : crafted) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBackupFile(Path("crafted.dzp"), m_db.Name() + ".sql", c.text, manifest));
+        const BackupJobResult result = Restore(Path("crafted.dzp"));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kDumpRefused)) << result.detail.toStdString();
+        expectNothingChanged();
+    }
+    // The untouched dump goes through the same screen.
+    ASSERT_TRUE(WriteBackupFile(Path("plain.dzp"), m_db.Name() + ".sql", dump, manifest));
+    ASSERT_TRUE(m_db.Exec("DELETE FROM patient WHERE id > 100"));
+    const BackupJobResult plain = Restore(Path("plain.dzp"));
+    EXPECT_TRUE(plain.ok) << plain.detail.toStdString();
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM patient"), "1500");
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"), "0");
+
+    // Damaged on the disk: bytes of the compressed stream changed.
+    CZStream compressor(CZStream::Mode::Compress);
+    QByteArray body, tail;
+    ASSERT_TRUE(compressor.Feed(dump.constData(), dump.size(), body) && compressor.Finish(tail));
+    body += tail;
+    for (qsizetype i = body.size() / 2; i < body.size() / 2 + 64; ++i)
+        body[i] = static_cast<char>(body[i] ^ 0x5A);
+    CBackupFile damaged;
+    ASSERT_TRUE(damaged.Create(Path("damaged.dzp")) && damaged.BeginData(m_db.Name() + ".sql")
+                && damaged.WriteData(body.constData(), body.size()) && damaged.EndData() && damaged.AddManifest(manifest)
+                && damaged.Commit());
+    const QStringList restored = Fingerprint(m_db.Name());
+    const BackupJobResult result = Restore(Path("damaged.dzp"));
+    EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kBackupDamaged));
+    EXPECT_EQ(Fingerprint(m_db.Name()), restored);
+    EXPECT_FALSE(DatabaseExists(Scratch()));
 }
 
 TEST_F(BackupJobs, OtherConnectionsAreAskedAboutAndNoKeepsTheDatabase)
@@ -331,10 +415,12 @@ TEST_F(BackupJobs, RestoreWithAFailingOrShortListingKeepsTheLiveTables)
         ASSERT_TRUE(standIn.IsReady());
         const BackupJobResult result = Restore(source);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        const bool rolledBack = c.message == BackupTexts::kRestoreRolledBack;
+        EXPECT_EQ(result.message, rolledBack ? QString::fromUtf8(c.message).arg(Scratch()) : QString::fromUtf8(c.message));
         EXPECT_TRUE(result.detail.contains(QString::fromUtf8(c.detail))) << result.detail.toStdString();
         EXPECT_EQ(Fingerprint(m_db.Name()), live);
-        EXPECT_FALSE(DatabaseExists(m_db.Name() + "_restore"));
+        // Rolled back, the restored tables stay in the scratch database.
+        EXPECT_EQ(DatabaseExists(Scratch()), rolledBack);
     }
     // Through the same stand-in left alone, the restore goes through.
     QTemporaryDir bin;
@@ -343,6 +429,88 @@ TEST_F(BackupJobs, RestoreWithAFailingOrShortListingKeepsTheLiveTables)
     const BackupJobResult result = Restore(source);
     EXPECT_TRUE(result.ok) << result.detail.toStdString();
     EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM patient"), "1500");
+}
+
+// A desk on its own connection, storing one charge row after another until
+// told to stop; the ids it was told were stored.
+class DeskWriter {
+public:
+    explicit DeskWriter(const QString &database)
+    {
+        m_thread = std::thread([this, name = database.toUtf8()] { Write(name); });
+    }
+    ~DeskWriter() { Stop(); }
+    QList<int> Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_stored;
+    }
+    bool Connected() const { return m_connected; }
+
+private:
+    void Write(const QByteArray &database)
+    {
+        MYSQL *handle = mysql_init(nullptr);
+        const QByteArray socket = CTestDatabase::FixtureSocket().toUtf8(), user = CTestDatabase::AdminUser().toUtf8();
+        m_connected = mysql_real_connect(handle, nullptr, user.constData(), nullptr, database.constData(), 0,
+                                         socket.constData(), 0)
+                      != nullptr;
+        for (int id = 1000; m_connected && !m_stop; ++id) {
+            const QByteArray sql = "INSERT INTO charge VALUES (" + QByteArray::number(id) + ", 9.99)";
+            if (mysql_query(handle, sql.constData()) == 0)
+                m_stored << id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        mysql_close(handle);
+    }
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
+    QList<int> m_stored;
+};
+
+// A desk stores rows all through a restore: each row it was told was stored
+// is afterwards in exactly one place, the live database (stored after the
+// switch), the safety copy (before it) or, when the switch was rolled back,
+// the scratch database that is kept and named.
+TEST_F(BackupJobs, RestoreLosesNoRowADeskWasToldWasStored)
+{
+    const QString source = Path("desk.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    const QString liveListing = QStringLiteral("TABLE_SCHEMA = '%1' AND").arg(m_db.Name());
+    for (const bool rollBack : {false, true}) {
+        SCOPED_TRACE(rollBack ? "switch rolled back" : "switch holds");
+        m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
+        QTemporaryDir bin;
+        // The listing after the switch cut short forces the roll-back.
+        StandInClient standIn(bin.path(), rollBack ? liveListing : "no statement holds this", 1, "short");
+        ASSERT_TRUE(standIn.IsReady());
+        DeskWriter desk(m_db.Name());
+        const BackupJobResult result = Restore(source);
+        // The desk goes on storing after the restore has ended.
+        QThread::msleep(300);
+        const QList<int> stored = desk.Stop();
+        ASSERT_TRUE(desk.Connected());
+        EXPECT_EQ(result.message, rollBack ? QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(Scratch())
+                                           : QString::fromUtf8(BackupTexts::kRestoreDone))
+            << result.detail.toStdString();
+        ASSERT_FALSE(stored.isEmpty());
+        const QString restoredTables = rollBack ? Scratch() : m_db.Name();
+        QList<int> missing = stored;
+        for (const QString &database : {m_db.Name(), SafetyName(), Scratch()}) {
+            if (!DatabaseExists(database))
+                continue;
+            for (const QStringList &row : m_db.Rows(QStringLiteral("SELECT id FROM %1.charge WHERE id >= 1000").arg(database)))
+                missing.removeAll(row.value(0).toInt());
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "first lost row " << missing.value(0);
+        // The desk's last row, stored after the restore ended, is live.
+        EXPECT_EQ(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM charge WHERE id = %1").arg(stored.last())), "1");
+        EXPECT_EQ(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM %1.patient").arg(restoredTables)), "1500");
+    }
 }
 
 class ImageArchive : public ::testing::Test {

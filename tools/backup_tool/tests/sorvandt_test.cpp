@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -387,6 +389,56 @@ TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
         EXPECT_TRUE(*c.reason ? reason.contains(QString::fromUtf8(c.reason)) : reason.isEmpty()) << reason.toStdString();
     }
     EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}));
+}
+
+// A workstation installed by tools/run.sh: its Config.xml names no database
+// and the private server's socket sits beside the program. The exit backup
+// ("-auto" as the logout starts it) must find the database the host uses.
+TEST(SorvandtRunShInstall, ExitBackupOfAFreshInstallMakesTodaysFile)
+{
+    // The host's default database on the test server, reached through the
+    // private server's place beside a copy of the program.
+    CTestDatabase db(QStringLiteral("zv"));
+    ASSERT_TRUE(db.IsReady());
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=InnoDB"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient VALUES (1, '王晓梅'), (2, '李四')"));
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QString tool = program.filePath("Sorvandt");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), tool));
+    ASSERT_TRUE(QDir().mkpath(program.filePath("database/MySQL")));
+    ASSERT_TRUE(QFile::link(CTestDatabase::FixtureSocket(), program.filePath("database/MySQL/mysqld.sock")));
+
+    // Config.xml exactly as run.sh writes it: the quoted lines of its printf.
+    QFile script(QStringLiteral(Q8_SOURCE_DIR "/tools/run.sh"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QStringList lines;
+    const QRegularExpression quoted(QStringLiteral("\"(<[^\"]*)\""));
+    for (auto match = quoted.globalMatch(QString::fromUtf8(script.readAll())); match.hasNext();)
+        lines << match.next().captured(1);
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_TRUE(lines[1].contains("<bAutoStart>true</bAutoStart>") && !lines[1].contains("dbname"));
+    QFile config(program.filePath("Config.xml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write((lines.join(u'\n') + u'\n').toUtf8());
+    config.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("Q8_CONFIG_XML");
+    environment.insert("LD_LIBRARY_PATH", QStringLiteral(Q8_BIN_DIR));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(tool, {"-auto", "-hide"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString backupFolder = program.filePath("backup");
+    EXPECT_EQ(AutoBackupMarker::Read(backupFolder), "");
+    CBackupFile file;
+    ASSERT_EQ(file.Open(backupFolder + "/" + AutoBackup::TargetName(QDate::currentDate())), CBackupFile::OpenResult::Ok);
+    EXPECT_EQ(file.DumpName(), "zv.sql");
+    CDumpManifest::Tables tables;
+    ASSERT_TRUE(CDumpManifest::Parse(file.Manifest(), tables));
+    EXPECT_EQ(tables, (CDumpManifest::Tables{{"patient", 2}}));
 }
 
 } // namespace
