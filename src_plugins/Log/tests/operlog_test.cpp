@@ -2,10 +2,12 @@
 // against a database of each test's own on the fixture server: the table's
 // upgrade steps, the rows PM_LOG_WRITE writes, and a kept connection that
 // the server has dropped.
+#include "recordsetlease.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
 #include "tablerecord.h"
+#include "transactionguard.h"
 #include "upgradekeys.h"
 
 #include <QDateTime>
@@ -165,6 +167,27 @@ TEST_F(OperlogTest, WriteStoresUserTimeObjectAndToken)
     EXPECT_EQ(db.Rows("SELECT date,client,oper,obj,obj_id,note,token,domain,SynChecked,isDeleted "
                       "FROM operlog ORDER BY id"),
               expected);
+}
+
+// A line written on a caller's connection goes with the caller's
+// transaction: kept when it commits, gone when it rolls back.
+TEST_F(OperlogTest, LineOnTheCallersConnectionFollowsItsTransaction)
+{
+    ASSERT_EQ(Upgrade("operlog", 0), 10);
+    for (const bool commit : {false, true}) {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        ASSERT_TRUE(lease);
+        CTransactionGuard transaction(lease.Get());
+        ASSERT_TRUE(transaction.IsOpen());
+        LOG_RECORD record{"新增", "收费单", kPatientId, commit ? "kept" : "rolled back", NET_PATIENT_ADDED};
+        record.connection = lease.Get();
+        EXPECT_TRUE(Write(record));
+        // Not seen by another connection before the commit.
+        EXPECT_EQ(db.Rows("SELECT note FROM operlog"), QList<QStringList>());
+        if (commit)
+            EXPECT_TRUE(transaction.Commit());
+    }
+    EXPECT_EQ(db.Rows("SELECT note FROM operlog ORDER BY id"), (QList<QStringList>{{"kept"}}));
 }
 
 TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
