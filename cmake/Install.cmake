@@ -2,7 +2,7 @@
 # libraries found through RPATH $ORIGIN, plugin/, Plugin.ini and the data
 # files beside them) into <prefix>/lib/q8, a link <prefix>/bin/Q8 and a
 # desktop entry. Q8 finds its modules, Plugin.ini and Config.xml beside the
-# real program, whatever link started it. Test-only pieces and this
+# real program, whatever link started it. What only tests use and this
 # workstation's own files (database, Config.xml, stored pictures) stay out.
 set(Q8_INSTALL_FOLDER lib/q8)
 

@@ -17,6 +17,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("register 欧'阳娜 through 初诊挂号"),
              QStringLiteral("register 王晓梅 through 初诊挂号"),
              QStringLiteral("change the address in 患者信息 and see it after reopening"),
+             QStringLiteral("paste an empty clipboard into 治疗禁忌及提醒 of 患者信息"),
              QStringLiteral("find 王晓梅 by initials wxm"),
              QStringLiteral("triage 王晓梅 to 李医生"),
              QStringLiteral("pick 李医生 through 医 in 初诊挂号 and cancel"),
