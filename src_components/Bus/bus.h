@@ -295,6 +295,7 @@ enum : int {
     PM_CARD_REOPEN_RECEIPT = 8407,
     PM_CARD_SHOW_DISCOUNTS = 8408,
     PM_CARD_VOID_RECEIPT = 8409,
+    PM_CARD_SUM_FIGURES = 8410,
     // appointments
     PM_BOOKING_NEW = 8432,
     PM_BOOKING_ITEM_NAMES = 8433,
@@ -934,6 +935,17 @@ struct CARD_VOID {
     std::function<void()> *afterCommit = nullptr;
 };
 
+// a of PM_CARD_SUM_FIGURES (b = int32_t* out, preset 0, 1 when written): a
+// card's money, bonus, consumption and points written again as the sum of
+// its operations on `connection`, inside the caller's open transaction (the
+// card row locked first, then its operations; never committed there). The
+// transfer station sends it when it carries a card or its operation to the
+// head office, so every branch's operation counts in the card's figures.
+struct CARD_FIGURES_SUM {
+    IDbRecordset *connection = nullptr;
+    QString cardId;
+};
+
 // Entries the charge module appends to the sender's lists: b of
 // PM_CHARGE_LIST_STANDARDS and PM_CHARGE_LIST_CATEGORIES (ID_NAME_LIST) and
 // of PM_CHARGE_LIST_STANDARD_DETAILS (STANDARD_ITEM_LIST). Copies: they stay
@@ -1069,6 +1081,7 @@ Q8_BUS_MESSAGE(PM_NET_GET_LOCAL_ADDRESS, intptr_t, QString *);   // b out or nul
 Q8_BUS_MESSAGE(PM_REVIEW_NEW, const REVIEW_REQUEST *, intptr_t);   // opens the revisit dialog prefilled
 // member cards
 Q8_BUS_MESSAGE(PM_CARD_VOID_RECEIPT, const CARD_VOID *, int32_t *);   // b out: preset 0 by the sender
+Q8_BUS_MESSAGE(PM_CARD_SUM_FIGURES, const CARD_FIGURES_SUM *, int32_t *);   // b out: preset 0 by the sender
 // regions and partners directory
 Q8_BUS_MESSAGE(PM_ORG_GET_DOMAINS, intptr_t, DOMAIN_LIST **);       // b out: the cached list itself; untouched when null
 Q8_BUS_MESSAGE(PM_ORG_GET_NAME, const char *, QString *);           // a: node id, "" = this branch's LocalDomainName; b out: "" when unknown

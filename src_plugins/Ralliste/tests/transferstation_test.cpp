@@ -90,9 +90,13 @@ TABLE_FIELD_LIST g_cardFields = {{QStringLiteral("id"), QStringLiteral("ID"), FI
                                  {QStringLiteral("code"), QStringLiteral("卡号")},
                                  {QStringLiteral("patientid"), QStringLiteral("患者")},
                                  {QStringLiteral("password"), QStringLiteral("密码")},
+                                 {QStringLiteral("curcurrency"), QStringLiteral("余额")},
+                                 {QStringLiteral("bonus"), QStringLiteral("赠金")},
                                  {QStringLiteral("section"), QStringLiteral("门店")}};
 TABLE_FIELD_LIST g_cardOperationFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
                                           {QStringLiteral("cardid"), QStringLiteral("会员卡")},
+                                          {QStringLiteral("opertype"), QStringLiteral("操作类型")},
+                                          {QStringLiteral("operfee"), QStringLiteral("操作金额")},
                                           {QStringLiteral("section"), QStringLiteral("门店")}};
 TABLE_FIELD_LIST g_pictureFields = {{QStringLiteral("id"), QStringLiteral("ID"), FIELD_KEY},
                                     {QStringLiteral("owner"), QStringLiteral("患者")},
@@ -104,8 +108,12 @@ const char *const kStationTables[] = {
     "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(20) NOT NULL default '', phone char(20) NOT NULL default '', "
     "mobile char(20) NOT NULL default '', str1 char(20) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE tessimorbase(id char(32) NOT NULL PRIMARY KEY, code char(20) NOT NULL default '', "
-    "patientid char(32) NOT NULL default '', password char(32) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
+    "patientid char(32) NOT NULL default '', password char(32) NOT NULL default '', curcurrency double NOT NULL default 0, "
+    "bonus double NOT NULL default 0, consumeall double NOT NULL default 0, npoints int NOT NULL default 0, "
+    "section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE tessimoroper(id char(32) NOT NULL PRIMARY KEY, cardid char(32) NOT NULL default '', "
+    "operdate char(20) NOT NULL default '', opertype int NOT NULL default 0, operfee double NOT NULL default 0, "
+    "operbonus double NOT NULL default 0, points int NOT NULL default 0, consumefee double NOT NULL default 0, "
     "section char(32) NOT NULL default '') ENGINE=InnoDB",
     "CREATE TABLE picture(id char(32) NOT NULL PRIMARY KEY, owner char(32) NOT NULL default '', Path char(255) NOT NULL default '', "
     "graph char(255) NOT NULL default '', section char(32) NOT NULL default '') ENGINE=InnoDB",
@@ -189,7 +197,7 @@ protected:
         });
         bus.AddHandler(PM_SETTING_GET, [this](intptr_t a, intptr_t b) {
             if (QByteArray(BusArgA<PM_SETTING_GET>(a)) == "LocalDomainID")
-                *BusArgB<PM_SETTING_GET>(b) = atHeadOffice ? QString() : QStringLiteral("A1");
+                *BusArgB<PM_SETTING_GET>(b) = atHeadOffice ? QString() : branchId;
         });
         bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) {
             if (!directory.empty())
@@ -205,6 +213,23 @@ protected:
     {
         station.reset();
         SyncTest::TearDown();
+    }
+
+    // The head office's card c1, opened with 100.00, and the card module
+    // that sums its figures.
+    void HeadOfficeCardOpenedWith100()
+    {
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Tessimor"))) << bus.LastError().toStdString();
+        ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,curcurrency,section) values('c1','C001',100,'')"));
+        ASSERT_TRUE(head.Exec("insert into tessimoroper(id,cardid,opertype,operfee,section) values('o0','c1',1,100,'')"));
+    }
+    // The branch's copy of c1 left at `figure` by its operation, queued.
+    void BranchOperatesTheCard(const QString &operation, int type, const QString &fee, const QString &figure)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into tessimorbase(id,code,curcurrency,section) values('c1','C001',%1,'总部')").arg(figure)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into tessimoroper(id,cardid,opertype,operfee,section) values(%1,'c1',%2,%3,'')")
+                                .arg(SqlQuote(operation)).arg(type).arg(fee)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values(%1,%2)").arg(SqlQuote(operation)).arg(NET_CARD_OPERATION_ADDED)));
     }
 
     // A request record as a requester's module writes it.
@@ -235,6 +260,7 @@ protected:
     std::deque<TABLE_DESC> windowTables;   // stable addresses as it grows
     DOMAIN_LIST directory;   // empty: no directory answers
     bool atHeadOffice = false;   // the fixture's database then the head office's, the second one a branch's
+    QString branchId = QStringLiteral("A1");
     std::unique_ptr<CTransferStation> station;
 };
 
@@ -315,18 +341,68 @@ TEST_F(TransferStationTest, QueuedAddChangeAndDeleteReachTheHeadOffice)
               (QList<QStringList>{{"r1", "1", "1", "1"}, {"r1", "1", "1", "1"}, {"r9", "1", "1", "1"}, {"r9b", "1", "1", "1"}}));
 }
 
-// A card's operation is queued alone; its card goes along, so the head
-// office keeps the figures the operation left (password stands in for them
-// here): the head office's card as its own again, the operation under A1.
+// A card's operation is queued alone; its card goes along: the head
+// office's card as its own again, its password as changed here, the
+// operation under A1, the card's balance the sum of its operations there.
 TEST_F(TransferStationTest, CardOperationTakesItsCardAlong)
 {
-    ASSERT_TRUE(db.Exec("insert into tessimorbase(id,code,password,section) values('c1','C001','after','总部')"));
-    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,section) values('o1','c1','')"));
-    ASSERT_TRUE(head.Exec("insert into tessimorbase(id,code,password,section) values('c1','C001','before','')"));
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('o1',%1)").arg(NET_CARD_OPERATION_ADDED)));
+    HeadOfficeCardOpenedWith100();
+    BranchOperatesTheCard("o1", 2, "30", "130");
+    ASSERT_TRUE(head.Exec("update tessimorbase set password='before'"));
+    ASSERT_TRUE(db.Exec("update tessimorbase set password='after'"));
     EXPECT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
-    EXPECT_EQ(head.Rows("select id, password, section from tessimorbase"), (QList<QStringList>{{"c1", "after", ""}}));
-    EXPECT_EQ(head.Rows("select id, cardid, section from tessimoroper"), (QList<QStringList>{{"o1", "c1", "A1"}}));
+    EXPECT_EQ(head.Rows("select id, password, curcurrency, section from tessimorbase"), (QList<QStringList>{{"c1", "after", "130", ""}}));
+    EXPECT_EQ(head.Rows("select id, cardid, section from tessimoroper order by id"),
+              (QList<QStringList>{{"o0", "c1", ""}, {"o1", "c1", "A1"}}));
+}
+
+// Two branches each charge the head office's card (100.00 when both fetched
+// it) before either carries: A1 recharges 30, B2 pays 20. Each carry writes
+// its branch's operation and its card, the figures summed at the head
+// office, so the later carry never wipes out the earlier one's operation.
+// The fixture's database plays A1, then B2.
+TEST_F(TransferStationTest, TwoBranchesOperationsOnOneCardBothCount)
+{
+    HeadOfficeCardOpenedWith100();
+    const struct {
+        const char *branch;
+        const char *operation;
+        int type;
+        const char *fee;
+        const char *left;   // the card at the branch afterwards
+        const char *atHead;   // the card at the head office after the carry
+    } branches[] = {{"A1", "oA", 2, "30", "130", "130"}, {"B2", "oB", 3, "20", "80", "110"}};
+    for (const auto &b : branches) {
+        SCOPED_TRACE(b.branch);
+        branchId = QString::fromLatin1(b.branch);
+        for (const char *table : {"tessimorbase", "tessimoroper", "Ralliste"})
+            ASSERT_TRUE(db.Exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        BranchOperatesTheCard(b.operation, b.type, b.fee, b.left);
+        EXPECT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
+        EXPECT_EQ(head.Value("select curcurrency from tessimorbase where id='c1'").toStdString(), b.atHead);
+    }
+    EXPECT_EQ(head.Rows("select id, opertype, operfee, section from tessimoroper order by id"),
+              (QList<QStringList>{{"o0", "1", "100", ""}, {"oA", "2", "30", "A1"}, {"oB", "3", "20", "B2"}}));
+    EXPECT_EQ(head.Rows("select curcurrency, section from tessimorbase"), (QList<QStringList>{{"110", ""}}));
+}
+
+// A branch's carry of the card waits on a head-office desk holding the
+// card's row; the desk's own operation, committed meanwhile, counts too.
+TEST_F(TransferStationTest, CarryOfACardWaitsForTheHeadOfficeDesksOperation)
+{
+    HeadOfficeCardOpenedWith100();
+    BranchOperatesTheCard("oA", 2, "30", "130");
+    ASSERT_TRUE(head.Exec("BEGIN"));
+    ASSERT_EQ(head.Value("select curcurrency from tessimorbase where id='c1' for update"), "100");
+    int carried = -1;
+    std::thread carry([this, &carried] { carried = station->CarryQueue(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(head.Exec("insert into tessimoroper(id,cardid,opertype,operfee,section) values('oH','c1',2,50,'')"));
+    EXPECT_TRUE(head.Exec("update tessimorbase set curcurrency=150 where id='c1'"));
+    EXPECT_TRUE(head.Exec("COMMIT"));
+    carry.join();
+    EXPECT_EQ(carried, 1) << traces.join('\n').toStdString();
+    EXPECT_EQ(head.Value("select curcurrency from tessimorbase where id='c1'"), "180");
 }
 
 // The station's row in the registry: there from its start, refreshed by

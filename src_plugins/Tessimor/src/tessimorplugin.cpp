@@ -16,9 +16,11 @@
 //   PM_CARD_REOPEN_RECEIPT (8407)     a = CARD_CONTEXT* with the receipt set
 //   PM_CARD_SHOW_DISCOUNTS (8408)     a = int32_t* out (1 once shown), b = const CARD_CONTEXT*
 //   PM_CARD_VOID_RECEIPT (8409)       a = const CARD_VOID*, b = int32_t* out
+//   PM_CARD_SUM_FIGURES (8410)        a = const CARD_FIGURES_SUM*, b = int32_t* out
 //   PM_TABLE_UPGRADE (550)            a = const char* table, b = int32_t* version in and out
 //   PM_TABLE_MAINTAIN (552)           recomputes the card balances
 #include "busentry.h"
+#include "cardschema.h"
 #include "tessimormodule.h"
 
 #include <memory>
@@ -31,6 +33,13 @@ std::unique_ptr<CTessimorModule> module;   // destroyed when the library is unlo
 void ResetUsage(bool all, intptr_t)
 {
     module->Usage().Reset(all);
+}
+
+// The caller's connection inside its transaction; 1 when the figures stand.
+void SumCardFigures(const CARD_FIGURES_SUM *request, int32_t *done)
+{
+    if (request && request->connection && done)
+        *done = CardSchema::SumFigures(request->connection, request->cardId) ? 1 : 0;
 }
 
 using M = CTessimorModule;
@@ -50,6 +59,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_CARD_REOPEN_RECEIPT, &CPlanUsage::Reopen>(),
     BusOn<PM_CARD_SHOW_DISCOUNTS, &M::ShowDiscounts>(),
     BusOn<PM_CARD_VOID_RECEIPT, &M::VoidReceipt>(),
+    BusOn<PM_CARD_SUM_FIGURES, &SumCardFigures>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
 };

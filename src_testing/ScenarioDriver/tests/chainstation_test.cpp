@@ -19,8 +19,9 @@ QString DaysAgo(int days)
 }
 
 // 王小明's card of the head office's type 总部金卡: the head office knows
-// 500.00 (400 of it recharged at another branch), the branch's copy, filed
-// under the head office, still 100.00. 张远方 is a patient of another branch.
+// 500.00 (opened with 100, 400 recharged at another branch), the branch's
+// copy, filed under the head office, still 100.00. 张远方 is a patient of
+// another branch.
 bool StoreHeadOfficeCardAndPatient(CTestDatabase &branch, CTestDatabase &head)
 {
     const QString patient = branch.Value(QStringLiteral("SELECT id FROM patient WHERE name = '王小明'"));
@@ -35,8 +36,9 @@ bool StoreHeadOfficeCardAndPatient(CTestDatabase &branch, CTestDatabase &head)
            && branch.Exec(card.arg(patient, DaysAgo(60), DaysAgo(3), QStringLiteral("100"), QStringLiteral("总部")))
            && head.Exec(card.arg(patient, DaysAgo(60), DaysAgo(1), QStringLiteral("500"), QString()))
            && head.Exec(QStringLiteral("INSERT INTO tessimoroper(id, cardid, code, patientid, operdate, opertype, operfee, section) "
-                                       "VALUES('hq-oper-1', 'hq-card-1', 'H0001', '%1', '%2', 2, 400, 'chain-branch-2')")
-                            .arg(patient, DaysAgo(1)))
+                                       "VALUES('hq-oper-0', 'hq-card-1', 'H0001', '%1', '%2', 1, 100, ''),"
+                                       "('hq-oper-1', 'hq-card-1', 'H0001', '%1', '%3', 2, 400, 'chain-branch-2')")
+                            .arg(patient, DaysAgo(60), DaysAgo(1)))
            && head.Exec(QStringLiteral("INSERT INTO patient(id, name, mobile, section) "
                                        "VALUES('hq-patient-1', '张远方', '13900001111', 'chain-branch-2')"));
 }
@@ -57,17 +59,19 @@ TEST(ChainStationTest, BranchDeskRechargesAHeadOfficeCardAndFindsAnotherBranchsP
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT curcurrency, section FROM tessimorbase WHERE id = 'hq-card-1'")),
               (QList<QStringList>{{"600", "总部"}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT operfee, opertype, section FROM tessimoroper WHERE cardid = 'hq-card-1' "
-                                     "ORDER BY operfee")),
-              (QList<QStringList>{{"100", "2", ""}, {"400", "2", "chain-branch-2"}}));
+                                     "ORDER BY operfee, opertype")),
+              (QList<QStringList>{{"100", "1", "总部"}, {"100", "2", ""}, {"400", "2", "chain-branch-2"}}));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT id, section FROM patient WHERE name = '张远方'")),
               (QList<QStringList>{{"hq-patient-1", "chain-branch-2"}}));
     // The head office: the card, carried with its recharge, as the head
-    // office's own again; the recharge under this branch.
+    // office's own again, its balance the sum of its operations there; the
+    // recharge under this branch.
     EXPECT_EQ(head.Rows(QStringLiteral("SELECT curcurrency, section FROM tessimorbase WHERE id = 'hq-card-1'")),
               (QList<QStringList>{{"600", ""}}))
         << head.LastError().toStdString();
-    EXPECT_EQ(head.Rows(QStringLiteral("SELECT operfee, section FROM tessimoroper WHERE cardid = 'hq-card-1' ORDER BY operfee")),
-              (QList<QStringList>{{"100", "chain-branch-1"}, {"400", "chain-branch-2"}}));
+    EXPECT_EQ(head.Rows(QStringLiteral("SELECT operfee, section FROM tessimoroper WHERE cardid = 'hq-card-1' "
+                                       "ORDER BY operfee, section")),
+              (QList<QStringList>{{"100", ""}, {"100", "chain-branch-1"}, {"400", "chain-branch-2"}}));
 }
 
 } // namespace

@@ -260,13 +260,17 @@ std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, cons
 
 bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections)
 {
+    CTransactionGuard transaction(to);
+    return transaction.IsOpen() && WriteWithDetailsIn(to, rows, details, sections) && transaction.Commit();
+}
+
+bool WriteWithDetailsIn(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections)
+{
     const Rows written = Mapped(rows, sections);
     const bool withDetails = details && !details->table.isEmpty() && !written.values.isEmpty();
     const Rows writtenDetails = withDetails ? Mapped(*details, sections, written.Column(written.key)) : Rows{};
-    CTransactionGuard transaction(to);
-    return transaction.IsOpen() && Write(to, written)
-           && (!withDetails || (DeleteStaleDetails(to, written, writtenDetails, sections) && Write(to, writtenDetails)))
-           && transaction.Commit();
+    return Write(to, written)
+           && (!withDetails || (DeleteStaleDetails(to, written, writtenDetails, sections) && Write(to, writtenDetails)));
 }
 
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section)

@@ -66,6 +66,8 @@ std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, cons
 // Rows, then their details in place of those `to` held for them, in one
 // transaction on `to`, sections as `sections` says.
 bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections);
+// The same inside the caller's open transaction on `to`.
+bool WriteWithDetailsIn(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections);
 // A row and its details of one section, in one transaction on `to`.
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section);
 

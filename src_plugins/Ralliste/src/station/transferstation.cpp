@@ -69,15 +69,26 @@ const TABLE_DESC *DescByCode(PFN_BUS_SEND busSend, uint16_t code)
     return desc && desc->record ? desc : nullptr;
 }
 
-// A member card's operation changes the card's figures, which the card
-// module announces as the operation alone: the card travels with it, or the
-// head office would hand its old figures back at the next refresh.
-struct CarriedAlong {
+// A member card's figures are the sum of its operations: at the head office
+// every branch's operation counts, never one branch's figures copied over
+// another's operation. The card's row and an operation on it are written
+// with the card in one transaction, the card row locked first, and the
+// card's figures summed there by the card module.
+struct CardFigures {
     const char *table;
-    const char *ownerTable;
-    const char *ownerColumn;
+    const char *cardColumn;
 };
-const CarriedAlong kCarriedAlong[] = {{"tessimoroper", "tessimorbase", "cardid"}};
+const CardFigures kCardFigures[] = {{"tessimorbase", "id"}, {"tessimoroper", "cardid"}};
+const char *const kCardTable = "tessimorbase";
+
+const CardFigures *CardFiguresOf(const TABLE_DESC &desc)
+{
+    for (const CardFigures &figures : kCardFigures) {
+        if (desc.record->GetTableName().compare(QLatin1String(figures.table), Qt::CaseInsensitive) == 0)
+            return &figures;
+    }
+    return nullptr;
+}
 
 // The picture's file and its drawing, keys of the head office's file store.
 const QStringList kPictureFiles{QStringLiteral("Path"), QStringLiteral("graph")};
@@ -596,20 +607,58 @@ CTransferStation::Carry CTransferStation::CarryRow(CRecordsetLease &branch, CRec
         rows->values.removeIf([sectionAt](const QList<SyncRowCopy::Value> &row) { return !row[sectionAt].value_or(QString()).isEmpty(); });
     }
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
-    if (!rows || !details
-        || !SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection())))
+    if (!rows || !details)
         return Carry::Failed;
-    for (const CarriedAlong &along : kCarriedAlong) {
-        if (desc->record->GetTableName().compare(QLatin1String(along.table), Qt::CaseInsensitive) != 0)
-            continue;
-        const TABLE_DESC *owner = DescByName(m_busSend, along.ownerTable);
-        for (const QString &ownerId : rows->Column(QString::fromLatin1(along.ownerColumn))) {
-            if (!owner)
-                return Carry::Failed;
-            const Carry ownerCarry = ownerId.isEmpty() ? Carry::Written : CarryRow(branch, head, ownerId, owner->changeCode, domain);
-            if (ownerCarry != Carry::Written)
-                return ownerCarry == Carry::Deleted ? Carry::Written : ownerCarry;
+    const SyncRowCopy::Sections sections = SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection());
+    if (const CardFigures *figures = CardFiguresOf(*desc))
+        return CarryCard(branch, head, *rows, *details, QString::fromLatin1(figures->cardColumn), sections);
+    return SyncRowCopy::WriteWithDetails(head.Get(), *rows, details, sections) ? Carry::Written : Carry::Failed;
+}
+
+// Rows of a card or of its operations with the branch's cards they name, in
+// one transaction at the head office: the cards' rows locked first, the rows
+// written, then each card's figures summed from its operations there.
+CTransferStation::Carry CTransferStation::CarryCard(CRecordsetLease &branch, CRecordsetLease &head, const SyncRowCopy::Rows &rows,
+                                                    const SyncRowCopy::Rows &details, const QString &cardColumn,
+                                                    const SyncRowCopy::Sections &sections)
+{
+    QStringList cards = rows.Column(cardColumn);
+    cards.removeAll(QString());
+    cards.removeDuplicates();
+    const TABLE_DESC *cardDesc = DescByName(m_busSend, kCardTable);
+    if (!cardDesc)
+        return Carry::Failed;
+    const bool ofCards = rows.table.compare(cardDesc->record->GetTableName(), Qt::CaseInsensitive) == 0;
+    std::optional<SyncRowCopy::Rows> cardRows;
+    std::optional<SyncRowCopy::Rows> cardDetails;
+    if (!ofCards && !cards.isEmpty()) {
+        cardRows = SyncRowCopy::Read(branch.Get(), *cardDesc->record,
+                                     QStringLiteral("`%1` IN(%2)").arg(cardDesc->record->GetKeyName(), SqlQuoteList(cards)));
+        if (!cardRows)
+            return Carry::Failed;
+        if (cardRows->values.size() < cards.size())
+            return Carry::Missing;
+        cardDetails = SyncRowCopy::ReadDetails(branch.Get(), *cardDesc, *cardRows);
+        if (!cardDetails)
+            return Carry::Failed;
+    }
+    CTransactionGuard transaction(head.Get());
+    if (!transaction.IsOpen()
+        || (!cards.isEmpty()
+            && head.Query(QStringLiteral("select id from %1 where `%2` IN(%3) FOR UPDATE")
+                              .arg(cardDesc->record->GetTableName(), cardDesc->record->GetKeyName(), SqlQuoteList(cards)))
+                   < 0)
+        || !SyncRowCopy::WriteWithDetailsIn(head.Get(), rows, details, sections)
+        || (cardRows && !SyncRowCopy::WriteWithDetailsIn(head.Get(), *cardRows, cardDetails, sections)))
+        return Carry::Failed;
+    for (const QString &card : cards) {
+        const CARD_FIGURES_SUM sum{head.Get(), card};
+        int32_t summed = 0;
+        BusSend<PM_CARD_SUM_FIGURES>(m_busSend, &sum, &summed);
+        if (summed != 1) {
+            Trace("Error:传输站未能在总部按操作记录重算会员卡%s的余额", card.toUtf8().constData());
+            return Carry::Failed;
         }
     }
-    return Carry::Written;
+    return transaction.Commit() ? Carry::Written : Carry::Failed;
 }

@@ -95,6 +95,8 @@ private:
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
     bool Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry);
     Carry CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
+    Carry CarryCard(CRecordsetLease &branch, CRecordsetLease &head, const SyncRowCopy::Rows &rows, const SyncRowCopy::Rows &details,
+                    const QString &cardColumn, const SyncRowCopy::Sections &sections);
     static bool DeleteQueued(CRecordsetLease &branch, const QString &appId, const TABLE_DESC &desc);
     QString LocalDomain();
     QString HeadOfficeSection();

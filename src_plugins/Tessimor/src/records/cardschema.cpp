@@ -194,30 +194,37 @@ std::vector<TABLE_DESC *> NewTableDescs()
     return ::NewTableDescs(kRows, &RegisteredVersion);
 }
 
-namespace {
-
-// One card in a transaction of its own: the card row locked first, then its
-// operations summed and the sum written before anyone can add to them.
-bool RepairCard(IDbRecordset *rs, const QString &id)
+bool SumFigures(IDbRecordset *rs, const QString &id, bool *changed)
 {
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen()
-        || Recordset::Query(rs, QStringLiteral("select curcurrency,bonus,consumeall,npoints from tessimorbase where id=%1 "
-                                               "FOR UPDATE")
-                                    .arg(SqlQuote(id)))
-               <= 0)
+    if (Recordset::Query(rs, QStringLiteral("select curcurrency,bonus,consumeall,npoints from tessimorbase where id=%1 "
+                                            "FOR UPDATE")
+                                 .arg(SqlQuote(id)))
+        <= 0)
         return false;
     const CCardBalances stored = CCardBalances::OfCardRow(rs);
     CCardBalances summed;
-    if (!summed.SumOperations(rs, id) || !summed.Differs(stored))
+    if (!summed.SumOperations(rs, id))
         return false;
+    const bool differs = summed.Differs(stored);
+    if (changed)
+        *changed = differs;
     const QString sql = QStringLiteral("update tessimorbase set curcurrency=%1, bonus=%2,consumeall=%3,npoints=%4 where id=%5")
                             .arg(summed.Money(), 0, 'f', 6)
                             .arg(summed.Bonus(), 0, 'f', 6)
                             .arg(summed.Consumption(), 0, 'f', 6)
                             .arg(summed.Points())
                             .arg(SqlQuote(id));
-    return Recordset::Execute(rs, sql) && transaction.Commit();
+    return !differs || Recordset::Execute(rs, sql);
+}
+
+namespace {
+
+// One card in a transaction of its own.
+bool RepairCard(IDbRecordset *rs, const QString &id)
+{
+    CTransactionGuard transaction(rs);
+    bool changed = false;
+    return transaction.IsOpen() && SumFigures(rs, id, &changed) && changed && transaction.Commit();
 }
 
 } // namespace

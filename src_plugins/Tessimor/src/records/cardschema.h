@@ -4,6 +4,8 @@
 
 #include "bus.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace CardSchema {
@@ -17,5 +19,9 @@ std::vector<TABLE_DESC *> NewTableDescs();
 // operations, each card under its row's lock; a card that differs is
 // rewritten. Cards changed.
 int RepairBalances(IDbRecordset *rs);
+// One card's figures as the sum of its operations, inside the caller's open
+// transaction: the card row locked first. False without the card or when a
+// statement fails; *changed when they differed.
+bool SumFigures(IDbRecordset *rs, const QString &id, bool *changed = nullptr);
 
 } // namespace CardSchema
