@@ -19,15 +19,18 @@
 #include "testcapture.h"
 #include "testdatabase.h"
 #include "testfakes.h"
+#include "upgradesteps.h"
 #include "varrick_ui.h"
 #include "varrickmodule.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -464,6 +467,50 @@ TEST_F(DataManagerTest, ImportRefusesRowsItCannotStoreAndSaysWhy)
     for (const char *reason : {"<<失败！>> 有6行没有导入：", "“金额”的值“50元”不是有效的数字或日期", "“金额”的值“1,200”",
                                "“剂量”的值“abc”", "“日期”的值“2024-02-30”", "“金额”的值“”", "内容过长：名称"})
         EXPECT_TRUE(lines[0].contains(QString::fromUtf8(reason))) << lines[0].toStdString() << " lacks " << reason;
+}
+
+// A start that upgrades a table shows the step it runs, and nothing after.
+TEST_F(DataManagerTest, StartShowsTheUpgradeStepItRuns)
+{
+    StartModules();
+    static QStringList shown;
+    const auto shownLabels = [] {
+        QStringList texts;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *label = qobject_cast<QLabel *>(widget); label && label->isVisible())
+                texts << label->text();
+        }
+        return texts;
+    };
+    static const CUpgradeSteps steps({
+        {"slow", 1, {
+            UpgradeStep::Create(1, 1, {"CREATE TABLE slow (id char(32) NOT NULL default '')"}),
+            UpgradeStep::At(1, {"ALTER TABLE slow ADD a int NOT NULL default 0"}, [](IDbRecordset *) {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (auto *label = qobject_cast<QLabel *>(widget); label && label->isVisible())
+                        shown << label->text();
+                }
+                return true;
+            }),
+        }},
+    });
+    bus.AddHandler(PM_TABLE_UPGRADE, [](intptr_t a, intptr_t b) {
+        IDbRecordset *recordset = nullptr;
+        CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&recordset));
+        auto *version = reinterpret_cast<int32_t *>(b);
+        if (recordset)
+            *version = steps.Upgrade(recordset, reinterpret_cast<const char *>(a), *version);
+        if (recordset)
+            recordset->Release();
+    });
+    auto *slow = new TABLE_DESC;
+    slow->record = new CSampleRecord(QStringLiteral("slow"), {{"id", "ID", FIELD_KEY}});
+    slow->caption = "慢表";
+    slow->version = 1;
+    CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(slow), 0);
+    varrick->OnHostStart();
+    EXPECT_EQ(shown, QStringList({"正在升级数据表慢表(slow)：从1到2，请稍候……"}));
+    EXPECT_TRUE(shownLabels().isEmpty());
 }
 
 // Without a connection no command claims to be done.

@@ -21,5 +21,5 @@ void CUpgradeStatus::Show(const QString &text)
         m_window->show();
     }
     m_window->setText(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
