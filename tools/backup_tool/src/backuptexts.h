@@ -32,6 +32,14 @@ inline constexpr char kRestoreNotRolledBack[] =
 inline constexpr char kOtherConnections[] =
     "还有%1个其他连接正在使用数据库%2，还原将替换其中的全部数据。继续还原吗？";
 inline constexpr char kRestoreCancelled[] = "还原已取消，数据库没有改变。";
+inline constexpr char kCannotRename[] = "不能重命名%1";
+inline constexpr char kCannotCreate[] = "不能创建%1";
+inline constexpr char kCannotWrite[] = "不能写入%1";
+inline constexpr char kDumpDamaged[] = "备份文件中的数据%1已损坏";
+inline constexpr char kDumpEndsEarly[] = "备份文件中的数据%1不完整";
+inline constexpr char kNoAnswer[] = "数据库在%1秒内没有应答";
+inline constexpr char kSessionEnded[] = "数据库连接已中断";
+inline constexpr char kNoOptionFile[] = "不能写入数据库连接参数文件";
 inline constexpr char kImageBackupDone[] = "图像备份成功!";
 inline constexpr char kImageBackupFailed[] = "图像备份不成功!";
 inline constexpr char kImageRestoreDone[] = "图像还原已经完成!";

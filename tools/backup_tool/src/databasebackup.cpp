@@ -38,7 +38,7 @@ BackupJobResult CDatabaseBackup::Run(const QString &target)
     result.ok = Dump(temporary, result.detail);
     if (result.ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         result.ok = false;
-        result.detail = QStringLiteral("cannot rename %1").arg(temporary);
+        result.detail = QString::fromUtf8(BackupTexts::kCannotRename).arg(temporary);
     }
     if (!result.ok) {
         QFile::remove(temporary);
@@ -56,7 +56,7 @@ bool CDatabaseBackup::Dump(const QString &temporary, QString &detail)
     CSqlClient client(m_connection);
     CBackupFile file;
     if (!client.IsReady() || !file.Create(temporary) || !file.BeginData(member)) {
-        detail = QStringLiteral("cannot create %1").arg(temporary);
+        detail = QString::fromUtf8(BackupTexts::kCannotCreate).arg(temporary);
         return false;
     }
     QProcess dump;
@@ -89,6 +89,6 @@ bool CDatabaseBackup::Dump(const QString &temporary, QString &detail)
     written = written && compressor.Finish(compressed) && file.WriteData(compressed.constData(), compressed.size())
               && file.EndData() && file.AddManifest(manifest.Text()) && file.Commit();
     if (!written)
-        detail = QStringLiteral("cannot write %1").arg(temporary);
+        detail = QString::fromUtf8(BackupTexts::kCannotWrite).arg(temporary);
     return written;
 }

@@ -132,7 +132,7 @@ CDatabaseRestore::Screened CDatabaseRestore::Screen(CBackupFile &file, const CDu
     qint64 done = 0;
     for (qint64 read; (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
         if (read < 0 || !expander.Feed(chunk.constData(), read, plain)) {
-            detail = QStringLiteral("the dump in %1 is damaged").arg(file.DumpName());
+            detail = QString::fromUtf8(BackupTexts::kDumpDamaged).arg(file.DumpName());
             return Screened::Damaged;
         }
         screen.Feed(plain.constData(), plain.size());
@@ -151,7 +151,7 @@ CDatabaseRestore::Screened CDatabaseRestore::Screen(CBackupFile &file, const CDu
         return Screened::Refused;
     }
     if (!expander.Finish(plain)) {
-        detail = QStringLiteral("the dump in %1 ends early").arg(file.DumpName());
+        detail = QString::fromUtf8(BackupTexts::kDumpEndsEarly).arg(file.DumpName());
         return Screened::Damaged;
     }
     // Every row the manifest names is in the stream.
@@ -233,7 +233,7 @@ bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QStrin
         return false;
     }
     if (!fed)
-        detail = QStringLiteral("the dump in %1 is damaged").arg(file.DumpName());
+        detail = QString::fromUtf8(BackupTexts::kDumpDamaged).arg(file.DumpName());
     return fed;
 }
 

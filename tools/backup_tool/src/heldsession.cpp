@@ -1,5 +1,7 @@
 #include "heldsession.h"
 
+#include "backuptexts.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -58,7 +60,7 @@ bool CHeldSession::Wait(QList<QStringList> *rows, int timeoutMs)
         if (m_process.state() == QProcess::NotRunning)
             return Failed();
         if (timeoutMs >= 0 && timer.elapsed() > timeoutMs) {
-            m_lastError = QStringLiteral("no answer within %1 s").arg(timeoutMs / 1000);
+            m_lastError = QString::fromUtf8(BackupTexts::kNoAnswer).arg(timeoutMs / 1000);
             return false;
         }
         m_process.waitForReadyRead(kHeldPollMs);
@@ -89,6 +91,6 @@ bool CHeldSession::Failed()
     m_process.waitForFinished(5000);
     m_lastError = QString::fromUtf8(m_process.readAllStandardError()).trimmed();
     if (m_lastError.isEmpty())
-        m_lastError = QStringLiteral("the client session ended");
+        m_lastError = QString::fromUtf8(BackupTexts::kSessionEnded);
     return false;
 }

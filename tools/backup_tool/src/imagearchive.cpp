@@ -86,7 +86,7 @@ bool CImageArchive::Unpack(const QString &source, QString &detail)
     // Beside the store, so that the final renames stay on one file system.
     const QString unpackDir = FreeName(m_store + QStringLiteral(".unpack_") + stamp);
     if (!QDir().mkpath(unpackDir)) {
-        detail = QStringLiteral("cannot create %1").arg(unpackDir);
+        detail = QString::fromUtf8(BackupTexts::kCannotCreate).arg(unpackDir);
         return false;
     }
     Progress(QString::fromUtf8(BackupTexts::kImageExtracting).arg(source), 40);
@@ -100,11 +100,11 @@ bool CImageArchive::Unpack(const QString &source, QString &detail)
     }
     const QString kept = FreeName(m_store + u'_' + stamp);
     if (ok && QFileInfo::exists(m_store) && !QDir().rename(m_store, kept)) {
-        detail = QStringLiteral("cannot rename %1").arg(m_store);
+        detail = QString::fromUtf8(BackupTexts::kCannotRename).arg(m_store);
         ok = false;
     }
     if (ok && !QDir().rename(unpacked, m_store)) {
-        detail = QStringLiteral("cannot rename %1").arg(unpacked);
+        detail = QString::fromUtf8(BackupTexts::kCannotRename).arg(unpacked);
         QDir().rename(kept, m_store);
         ok = false;
     }

@@ -1,5 +1,7 @@
 #include "sqlclient.h"
 
+#include "backuptexts.h"
+
 #include "sqlquote.h"
 
 namespace {
@@ -27,7 +29,7 @@ CSqlClient::CSqlClient(const BackupConnection &connection)
 {
     m_ready = m_options.Write(connection);
     if (!m_ready)
-        m_lastError = QStringLiteral("cannot write the client option file");
+        m_lastError = QString::fromUtf8(BackupTexts::kNoOptionFile);
 }
 
 void CSqlClient::Start(QProcess &process, const QString &program, const QStringList &arguments) const
