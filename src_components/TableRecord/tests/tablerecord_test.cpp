@@ -103,6 +103,8 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     for (const Case c : {Case{1, "UPDATE"}, Case{0, "INSERT"}, Case{-1, "INSERT"}}) {
         rs.statements.clear();
         rs.queryAnswer = c.rowsFound;
+        // A record never loaded: one that wrote its row is guarded by it.
+        record.ForgetLoaded();
         ASSERT_EQ(record.Save(), CTableRecord::WriteResult::Done);
         ASSERT_EQ(rs.statements.size(), 2);
         EXPECT_EQ(rs.statements[0], "select `id` from price where `id`='7'");
