@@ -2,6 +2,7 @@
 // against the module's tables: saving a registration and what it announces,
 // a new patient's checks and row, and picking an introducer.
 #include "patienttestbase.h"
+#include "systemtexts.h"
 
 #include "cdlg_newpatient.h"
 #include "cdlgintroducer.h"
@@ -274,7 +275,21 @@ TEST_F(RegistrationTest, TriageWritesOnlyItsChoicesAndNeedsTheRow)
         Select(dialog, "triageDoctor", QStringLiteral("李医生"));
         dialog.OnConfirm();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(capture.TakeBoxTexts().size(), 1) << "the failed-statement message";
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_TRUE(Sent(NET_PATIENT_REGISTRATION_CHANGED).isEmpty());
+    }
+    {
+        // Another desk sends the visit to another doctor meanwhile: kept, and said.
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,start_patient) VALUES('%1','%2','%3')")
+                                .arg(registrationId, patient, start)));
+        CDlg_NewPatient dialog(registrationId, nullptr);
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET doctor='%1' WHERE id='%2'").arg(kDoctor2, registrationId)));
+        sent.clear();
+        Select(dialog, "triageDoctor", QStringLiteral("李医生"));
+        dialog.OnConfirm();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_EQ(PatlogRow(QStringLiteral("doctor")), QStringList{kDoctor2});
         EXPECT_TRUE(Sent(NET_PATIENT_REGISTRATION_CHANGED).isEmpty());
     }
 }
