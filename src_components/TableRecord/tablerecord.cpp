@@ -308,6 +308,9 @@ CTableRecord::WriteResult CTableRecord::Update()
     const QString keys = KeyCondition();
     if (keys.isEmpty())
         return WriteResult::Failed;
+    // Values loaded from another row (the record was given another key since)
+    // guard nothing here: the row is written as by a record never loaded.
+    const bool otherRow = LoadedFromOtherRow();
     QStringList assignments;
     QStringList conditions{keys};
     QStringList written;
@@ -316,10 +319,10 @@ CTableRecord::WriteResult CTableRecord::Update()
         if (!field || (field->flags & (FIELD_SKIP | FIELD_KEY)))
             continue;
         const QString stored = StoredForm(it.value());
-        if (!IsChanged(field->name, stored))
+        if (!otherRow && !IsChanged(field->name, stored))
             continue;
         assignments.append(QuotedColumn(field->name) + QLatin1Char('=') + SqlQuote(stored));
-        if (m_loaded.contains(field->name))
+        if (!otherRow && m_loaded.contains(field->name))
             conditions.append(LoadedCondition(field->name));
         written.append(field->name);
     }
@@ -334,6 +337,18 @@ CTableRecord::WriteResult CTableRecord::Update()
     for (const QString &column : written)
         TakeAsWritten(column);
     return WriteResult::Done;
+}
+
+bool CTableRecord::LoadedFromOtherRow()
+{
+    for (const TABLE_FIELD &field : GetFieldList()) {
+        if (!(field.flags & FIELD_KEY))
+            continue;
+        const auto loaded = m_loaded.constFind(field.name);
+        if (loaded != m_loaded.cend() && *loaded != m_valueMap.value(field.name))
+            return true;
+    }
+    return false;
 }
 
 // Delete and Save need the first key column and a value for it.

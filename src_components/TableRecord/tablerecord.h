@@ -161,6 +161,7 @@ private:
     WriteResult RunCounted(const QString &sql);
     WriteResult DeleteWhere(const QString &condition);
     void TakeAsWritten(const QString &column);
+    bool LoadedFromOtherRow();
 
     QMap<QString, QString> m_valueMap;
     // Column -> value as stored when loaded. A column the statement did not

@@ -112,6 +112,25 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     }
 }
 
+// One record written row after row (an import): what it wrote for one key
+// guards its next save of that key, never a save of another.
+TEST(TableRecord, WrittenValuesGuardOnlyTheirOwnRow)
+{
+    FakeRecordset rs;
+    CPriceRecord record(&rs);
+    record.SetValue("id", "1");
+    record.SetValue("section", "s");
+    record.SetValue("amount", "5");
+    ASSERT_TRUE(record.Insert());
+    record.SetValue("amount", "6");
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
+    EXPECT_TRUE(rs.statements.last().contains("BINARY '5'")) << rs.statements.last().toStdString();
+
+    record.SetValue("id", "2");
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
+    EXPECT_EQ(rs.statements.last(), "UPDATE price SET `amount`='6' WHERE `id`='2'and `section`='s'");
+}
+
 TEST(TableRecord, NothingIsWrittenWithoutRecordsetOrKey)
 {
     FakeRecordset rs;
