@@ -95,6 +95,7 @@ void CTableRecord::SetStoredValue(const QString &column, const QString &value)
 {
     m_valueMap.insert(column, value);
     m_loaded.insert(column, value);
+    m_writtenColumns.remove(column);
 }
 
 QString CTableRecord::GetValue(const QString &column)
@@ -136,6 +137,7 @@ void CTableRecord::CopyRow()
         return;
     m_loaded.clear();
     m_numberColumns.clear();
+    m_writtenColumns.clear();
     for (const TABLE_FIELD &field : GetFieldList()) {
         const QByteArray name = field.name.toUtf8();
         const QString value = QString::fromUtf8(m_pRecordset->GetField(name.constData()));
@@ -151,11 +153,13 @@ void CTableRecord::Clear()
     m_valueMap.clear();
     m_loaded.clear();
     m_numberColumns.clear();
+    m_writtenColumns.clear();
 }
 
 void CTableRecord::MarkLoaded()
 {
     m_loaded.clear();
+    m_writtenColumns.clear();
     for (auto it = m_valueMap.cbegin(); it != m_valueMap.cend(); ++it) {
         const TABLE_FIELD *field = FindField(it.key());
         if (field)
@@ -211,7 +215,29 @@ bool CTableRecord::Insert()
     const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                             .arg(GetTableName(), columns.names.join(QLatin1Char(',')),
                                  columns.values.join(QLatin1Char(',')));
-    return m_pRecordset->Execute(sql.toUtf8().constData());
+    if (!m_pRecordset->Execute(sql.toUtf8().constData()))
+        return false;
+    // The new row is the loaded one: a later save of this record is guarded
+    // by what it wrote.
+    m_loaded.clear();
+    m_numberColumns.clear();
+    m_writtenColumns.clear();
+    for (auto it = m_valueMap.cbegin(); it != m_valueMap.cend(); ++it) {
+        const TABLE_FIELD *field = FindField(it.key());
+        if (!field || (field->flags & FIELD_SKIP))
+            continue;
+        if (field->flags & FIELD_KEY)
+            m_loaded.insert(field->name, it.value());
+        else
+            TakeAsWritten(field->name);
+    }
+    return true;
+}
+
+void CTableRecord::TakeAsWritten(const QString &column)
+{
+    m_loaded.insert(column, StoredForm(m_valueMap.value(column)));
+    m_writtenColumns.insert(column);
 }
 
 QStringList CTableRecord::ChangedColumns()
@@ -246,7 +272,16 @@ bool CTableRecord::IsChanged(const QString &column, const QString &storedValue) 
 // whatever the column's type, and no conversion can fail in strict mode.
 QString CTableRecord::LoadedCondition(const QString &column) const
 {
-    return QStringLiteral("COALESCE(CAST(%1 AS CHAR),'')=BINARY %2").arg(QuotedColumn(column), SqlQuote(m_loaded.value(column)));
+    const QString text = QStringLiteral("COALESCE(CAST(%1 AS CHAR),'')").arg(QuotedColumn(column));
+    const QString loaded = SqlQuote(m_loaded.value(column));
+    if (!m_writtenColumns.contains(column))
+        return QStringLiteral("%1=BINARY %2").arg(text, loaded);
+    // A value this record wrote itself may read back in another spelling
+    // (decimal places, a date's time of day, a CHAR without its trailing
+    // blanks): it compares by the column's type, accepted by the server when
+    // written; a text with letters must still match letter for letter.
+    return QStringLiteral("(%1 IN (BINARY %2, BINARY RTRIM(%2)) or (%3=%2 and lower(%1)=BINARY upper(%1)))")
+        .arg(text, loaded, QuotedColumn(column));
 }
 
 // With nothing to change, the row must still be there for the save to count;
@@ -273,6 +308,9 @@ CTableRecord::WriteResult CTableRecord::Update()
     const QString keys = KeyCondition();
     if (keys.isEmpty())
         return WriteResult::Failed;
+    // Values loaded from another row (the record was given another key since)
+    // guard nothing here: the row is written as by a record never loaded.
+    const bool otherRow = LoadedFromOtherRow();
     QStringList assignments;
     QStringList conditions{keys};
     QStringList written;
@@ -281,10 +319,10 @@ CTableRecord::WriteResult CTableRecord::Update()
         if (!field || (field->flags & (FIELD_SKIP | FIELD_KEY)))
             continue;
         const QString stored = StoredForm(it.value());
-        if (!IsChanged(field->name, stored))
+        if (!otherRow && !IsChanged(field->name, stored))
             continue;
         assignments.append(QuotedColumn(field->name) + QLatin1Char('=') + SqlQuote(stored));
-        if (m_loaded.contains(field->name))
+        if (!otherRow && m_loaded.contains(field->name))
             conditions.append(LoadedCondition(field->name));
         written.append(field->name);
     }
@@ -295,12 +333,22 @@ CTableRecord::WriteResult CTableRecord::Update()
     const WriteResult result = RunCounted(sql);
     if (result != WriteResult::Done)
         return result;
-    // The server may store a written value in another spelling ("2.500000"
-    // reads back "2.5"), so what was written is compared again only after a
-    // new load.
+    // What was written is what the next save must find there.
     for (const QString &column : written)
-        m_loaded.remove(column);
+        TakeAsWritten(column);
     return WriteResult::Done;
+}
+
+bool CTableRecord::LoadedFromOtherRow()
+{
+    for (const TABLE_FIELD &field : GetFieldList()) {
+        if (!(field.flags & FIELD_KEY))
+            continue;
+        const auto loaded = m_loaded.constFind(field.name);
+        if (loaded != m_loaded.cend() && *loaded != m_valueMap.value(field.name))
+            return true;
+    }
+    return false;
 }
 
 // Delete and Save need the first key column and a value for it.
@@ -327,8 +375,10 @@ CTableRecord::WriteResult CTableRecord::Delete()
 CTableRecord::WriteResult CTableRecord::DeleteWhere(const QString &condition)
 {
     const WriteResult result = RunCounted(QStringLiteral("DELETE FROM %1 WHERE %2").arg(GetTableName(), condition));
-    if (result == WriteResult::Done)
+    if (result == WriteResult::Done) {
         m_loaded.clear();
+        m_writtenColumns.clear();
+    }
     return result;
 }
 
@@ -381,7 +431,7 @@ CTableRecord::WriteResult CTableRecord::Save()
     if (m_pRecordset->Query(sql.toUtf8().constData()) > 0)
         return Update();
     // A loaded row that is gone was deleted at another desk: never made anew.
-    if (!m_loaded.isEmpty())
+    if (!m_loaded.isEmpty() && m_loaded.value(key) == value)
         return WriteResult::ChangedElsewhere;
     return Write(true);
 }

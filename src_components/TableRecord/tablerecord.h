@@ -101,7 +101,9 @@ public:
     // backslash as slash); key values as held, as every WHERE compares them.
     bool Insert();
     // SET the non-key columns changed since the load WHERE all key columns
-    // and each written column still holds its loaded value.
+    // and each written column still holds its loaded value. Once done (and
+    // after an Insert) the written values are the loaded ones, so the next
+    // save is guarded by them.
     WriteResult Update();
     WriteResult Delete();   // by the first key column; ChangedElsewhere when already gone
     // By all key columns, on condition that each loaded column still holds
@@ -120,7 +122,11 @@ public:
     // statement of one's own; CopyRow and a successful write do it themselves.
     void MarkLoaded();
     // Forgets the loaded values: the next Update writes every held column.
-    void ForgetLoaded() { m_loaded.clear(); }
+    void ForgetLoaded()
+    {
+        m_loaded.clear();
+        m_writtenColumns.clear();
+    }
     // The non-key, non-skipped columns the next Update would write.
     QStringList ChangedColumns();
     // A column's value as loaded, in its stored form; empty when not loaded.
@@ -154,6 +160,8 @@ private:
     WriteResult RowStillThere(const QString &condition);
     WriteResult RunCounted(const QString &sql);
     WriteResult DeleteWhere(const QString &condition);
+    void TakeAsWritten(const QString &column);
+    bool LoadedFromOtherRow();
 
     QMap<QString, QString> m_valueMap;
     // Column -> value as stored when loaded. A column the statement did not
@@ -161,4 +169,7 @@ private:
     QMap<QString, QString> m_loaded;
     // Columns the last CopyRow read as numbers: they compare by value.
     QSet<QString> m_numberColumns;
+    // Loaded values this record wrote itself rather than read: the server
+    // may spell them otherwise when read.
+    QSet<QString> m_writtenColumns;
 };

@@ -103,11 +103,32 @@ TEST(TableRecord, DeleteAndSaveKeyOnTheFirstKeyColumn)
     for (const Case c : {Case{1, "UPDATE"}, Case{0, "INSERT"}, Case{-1, "INSERT"}}) {
         rs.statements.clear();
         rs.queryAnswer = c.rowsFound;
+        // A record never loaded: one that wrote its row is guarded by it.
+        record.ForgetLoaded();
         ASSERT_EQ(record.Save(), CTableRecord::WriteResult::Done);
         ASSERT_EQ(rs.statements.size(), 2);
         EXPECT_EQ(rs.statements[0], "select `id` from price where `id`='7'");
         EXPECT_TRUE(rs.statements[1].startsWith(c.written)) << rs.statements[1].toStdString();
     }
+}
+
+// One record written row after row (an import): what it wrote for one key
+// guards its next save of that key, never a save of another.
+TEST(TableRecord, WrittenValuesGuardOnlyTheirOwnRow)
+{
+    FakeRecordset rs;
+    CPriceRecord record(&rs);
+    record.SetValue("id", "1");
+    record.SetValue("section", "s");
+    record.SetValue("amount", "5");
+    ASSERT_TRUE(record.Insert());
+    record.SetValue("amount", "6");
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
+    EXPECT_TRUE(rs.statements.last().contains("BINARY '5'")) << rs.statements.last().toStdString();
+
+    record.SetValue("id", "2");
+    ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
+    EXPECT_EQ(rs.statements.last(), "UPDATE price SET `amount`='6' WHERE `id`='2'and `section`='s'");
 }
 
 TEST(TableRecord, NothingIsWrittenWithoutRecordsetOrKey)

@@ -4,6 +4,7 @@
 // pages are saved as formcheck-front.png and formcheck-exam.png in the
 // build folder.
 #include "patienttestbase.h"
+#include "systemtexts.h"
 
 #include "cformcheck.h"
 #include "overallcheckrecord.h"
@@ -236,6 +237,40 @@ TEST_F(FormCheckTest, SavingBeforeAPageWasDrawnKeepsItsStoredValues)
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
     EXPECT_EQ(Rows(QStringLiteral("cavity1")), QList<QStringList>({{"*11*21"}}));
+}
+
+// Two desks on one patient's page: a new page saved after the other desk
+// made one is refused rather than stored beside it, and a second save of
+// this desk is guarded by what its first one wrote.
+TEST_F(FormCheckTest, TwoDesksKeepOnePageAndEachOthersChange)
+{
+    CFormCheck form;
+    form.resize(1100, 800);
+    Paint(form);
+    Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(true);
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO overall_check(id,patient,present1) VALUES('b1','%1','美白;')")
+                            .arg(PatientId(1))));
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_EQ(Rows(QStringLiteral("id,present1")), QList<QStringList>({{"b1", "美白;"}}));
+
+    // The page now shows the other desk's row; this desk's change goes into it.
+    Box(form, CFormCheck::Present2, QStringLiteral("其他"))->setChecked(true);
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(Rows(QStringLiteral("id,present1,present2")), QList<QStringList>({{"b1", "美白;", "其他;"}}));
+
+    // The other desk changes what this one wrote: a save here that leaves it
+    // alone keeps it, one that changes it is refused.
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE overall_check SET present2='牙痛;' WHERE id='b1'")));
+    Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(true);
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
+    EXPECT_EQ(Rows(QStringLiteral("present2")), QList<QStringList>({{"牙痛;"}}));
+    Box(form, CFormCheck::Present2, QStringLiteral("其他"))->setChecked(false);
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_EQ(Rows(QStringLiteral("present2")), QList<QStringList>({{"牙痛;"}}));
 }
 
 TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)

@@ -3,7 +3,10 @@
 // sealing, the history tabs, workstation records and the head-office refresh.
 #include "patienttestbase.h"
 
+#include "cdlgwechat.h"
 #include "ckvbasicinfoform.h"
+#include "editdate.h"
+#include "systemtexts.h"
 #include "gridctrl.h"
 #include "patientbus.h"
 #include "patientglobals.h"
@@ -15,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -273,16 +277,107 @@ TEST_F(InfoFormTest, AgeComesFromTheBirthYearAtTheServerDate)
     }
 
     // A refused age changes neither the row nor the current patient.
-    Edit(1100)->setText(QStringLiteral("改名"));
-    Edit(1103)->setText(QStringLiteral("201"));
-    boxes.clear();
-    EXPECT_FALSE(form->SavePatient());
-    EXPECT_EQ(boxes, (QStringList{"年龄请输入0到200的数字！",
-                                  "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"}));
-    EXPECT_EQ(CurrentPatient.GetName(), "王五");
-    EXPECT_EQ(CurrentPatient.GetSpell(), "ww");
-    EXPECT_EQ(Stored("name", 1), "王五");
-    EXPECT_TRUE(SaveEnabled());
+    for (const char *typed : {"201", "abc", "3.5", "-1", "3岁", "1,0"}) {
+        SCOPED_TRACE(typed);
+        Edit(1100)->setText(QStringLiteral("改名"));
+        Edit(1103)->setText(QString::fromUtf8(typed));
+        boxes.clear();
+        EXPECT_FALSE(form->SavePatient());
+        EXPECT_EQ(boxes, QStringList{"年龄请输入0到200的数字！"});
+        EXPECT_EQ(CurrentPatient.GetName(), "王五");
+        EXPECT_EQ(CurrentPatient.GetSpell(), "ww");
+        EXPECT_EQ(Stored("name", 1), "王五");
+        EXPECT_EQ(Stored("birthday", 1), "1825");
+        EXPECT_TRUE(SaveEnabled());
+    }
+}
+
+// A whole birth date gives the year stored, whatever the age box says; a
+// date typed in part is refused at the field and nothing is stored.
+TEST_F(InfoFormTest, BirthYearComesFromTheBirthDate)
+{
+    const struct {
+        const char *date;
+        const char *age;
+        const char *birthday;    // nullptr: refused
+        const char *dateStored;
+    } cases[] = {
+        {"19720608", "1", "1972", "19720608"},
+        {"19991130", "", "1999", "19991130"},
+        {"", "34", "1991", ""},
+        {"202402", "34", nullptr, ""},
+        {"2024", "", nullptr, ""},
+        {"20240306", "", nullptr, ""},   // after the server's today
+    };
+    rights << 172;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        Exec("UPDATE patient SET birthday=0, birthdaydate='' WHERE id='" + PatientId(1) + "'");
+        Open(1);
+        boxes.clear();
+        Edit(1100)->setText(QStringLiteral("王五"));
+        Edit(1103)->setText(QString::fromUtf8(c.age));
+        static_cast<CEditDate *>(form->Control(1115))->SetData(QString::fromUtf8(c.date));
+        EXPECT_EQ(form->SavePatient(), c.birthday != nullptr);
+        EXPECT_EQ(Stored("birthday", 1), c.birthday ? c.birthday : "0");
+        EXPECT_EQ(Stored("birthdaydate", 1), c.dateStored);
+        if (!c.birthday) {
+            EXPECT_EQ(boxes, QStringList{"请填写完整患者的生日！"});
+            continue;
+        }
+        // The age shown follows the stored year: this year - birth year + 1.
+        EXPECT_EQ(Edit(1103)->text(), QString::number(2024 - QString::fromUtf8(c.birthday).toInt() + 1));
+    }
+}
+
+// Two desks on one patient: the form writes only the fields its user
+// changed, on condition they still hold what it showed; another desk's change
+// to a field left alone is kept and shown, one to a field typed over refuses
+// the save.
+TEST_F(InfoFormTest, SaveKeepsWhatAnotherDeskChangedMeanwhile)
+{
+    const struct {
+        const char *label;
+        int edited;              // the field typed here
+        const char *otherColumn; // what the other desk changes meanwhile
+        const char *otherValue;
+        bool reread;             // the other desk's announcement arrived before the save
+        bool saved;
+    } cases[] = {
+        {"name elsewhere, phone here", 1102, "name", "王五一", false, true},
+        {"name elsewhere, announced", 1102, "name", "王五一", true, true},
+        {"phone elsewhere, phone here", 1102, "phone", "010-7", false, false},
+        {"phone elsewhere, announced", 1102, "phone", "010-7", true, false},
+        {"wechat elsewhere, phone here", 1102, "wechat", "wx-7", false, true},
+    };
+    rights << 172;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Exec("UPDATE patient SET name='王五', phone='010-1', wechat='' WHERE id='" + PatientId(1) + "'");
+        Open(1);
+        boxes.clear();
+        Edit(c.edited)->setText(QStringLiteral("010-9"));
+        Exec(QStringLiteral("UPDATE patient SET %1='%2' WHERE id='%3'").arg(c.otherColumn, QString::fromUtf8(c.otherValue), PatientId(1)));
+        if (c.reread)
+            Select(PatientId(1));   // as the work space takes the announced row in
+
+        EXPECT_EQ(form->SavePatient(), c.saved);
+        EXPECT_EQ(Stored(c.otherColumn, 1), c.otherValue);
+        if (c.saved) {
+            EXPECT_EQ(Stored("phone", 1), "010-9");
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+            if (QLineEdit *shown = Edit(1100); QLatin1String(c.otherColumn) == QLatin1String("name"))
+                EXPECT_EQ(shown->text(), c.otherValue);
+        } else {
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        }
+        // A second save of the same form is guarded by what the first wrote.
+        Exec("UPDATE patient SET phone='010-5' WHERE id='" + PatientId(1) + "'");
+        Edit(1102)->setText(QStringLiteral("010-4"));
+        boxes.clear();
+        EXPECT_FALSE(form->SavePatient());
+        EXPECT_EQ(Stored("phone", 1), "010-5");
+    }
 }
 
 TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
@@ -338,6 +433,103 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     form->DeletePatient();
     EXPECT_EQ(db.Value("select count(*) from patient where id='" + PatientId(3) + "'"), "0");
     EXPECT_TRUE(sent.isEmpty());
+}
+
+// The WeChat dialog stores its column and moves the patient's stored value
+// with it: the form's edits typed before it are saved, not refused.
+TEST_F(InfoFormTest, WeChatSetMeanwhileKeepsTheFormSaving)
+{
+    rights << 172;
+    Open(1);
+    Edit(1102)->setText(QStringLiteral("010-9"));
+    {
+        CDlgWeChat dialog;
+        dialog.findChild<QLineEdit *>(QStringLiteral("wechat"))->setText(QStringLiteral("wx-1"));
+        dialog.accept();
+    }
+    EXPECT_EQ(CurrentPatient.LoadedValue(QStringLiteral("wechat")), "wx-1");
+    boxes.clear();
+    EXPECT_TRUE(form->SavePatient());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(Stored("phone", 1), "010-9");
+    EXPECT_EQ(Stored("wechat", 1), "wx-1");
+    EXPECT_EQ(Edit(1102)->text(), "010-9");
+}
+
+// Every text field takes its column's length: edits and editable combos as
+// typed, a memo at the save, said with the field's name before anything is
+// written.
+TEST_F(InfoFormTest, TextsLongerThanTheirColumnsAreStoppedAtTheField)
+{
+    rights << 172;
+    Open(1);
+    const struct {
+        int id;
+        const char *column;
+    } combos[] = {{1283, "occupation"}, {1281, "country"}, {1284, "nation"}};
+    for (const auto &c : combos) {
+        auto *combo = qobject_cast<QComboBox *>(form->Control(c.id));
+        ASSERT_TRUE(combo && combo->lineEdit()) << c.column;
+        const int length = db.Value(QStringLiteral("select character_maximum_length from information_schema.columns "
+                                                   "where table_schema=database() and table_name='patient' and "
+                                                   "column_name='%1'").arg(QLatin1String(c.column))).toInt();
+        ASSERT_GT(length, 0) << c.column;
+        EXPECT_EQ(combo->lineEdit()->maxLength(), length) << c.column;
+    }
+    auto *remind = qobject_cast<QPlainTextEdit *>(form->Control(1289));
+    ASSERT_TRUE(remind);
+    remind->setPlainText(QString(256, QChar(u'牙')));
+    Edit(1102)->setText(QStringLiteral("010-9"));
+    boxes.clear();
+    EXPECT_FALSE(form->SavePatient());
+    EXPECT_EQ(boxes, QStringList{"内容过长：重要提醒"});
+    EXPECT_EQ(Stored("phone", 1), "010-1");
+    remind->setPlainText(QString(255, QChar(u'牙')));
+    boxes.clear();
+    EXPECT_TRUE(form->SavePatient());
+    EXPECT_EQ(Stored("remind", 1), QString(255, QChar(u'牙')));
+}
+
+// A deletion that cannot finish leaves the patient whole, and nothing is
+// announced, logged or asked of the other modules; one already made at
+// another desk is said in plain words.
+TEST_F(InfoFormTest, DeletionIsAllOrNothing)
+{
+    const QString p = PatientId(1);
+    Exec("INSERT INTO patlog(id,patient,doctor,start_patient) VALUES('r1','" + p + "','" + kDoctor +
+         "','2024-03-01 08:00:00')");
+    Exec("INSERT INTO overall_check(id,patient) VALUES('c1','" + p + "')");
+    rights << 180;
+    const struct {
+        const char *label;
+        const char *otherDesk;   // run on another connection before the deletion
+        const char *box;
+        const char *patients;    // rows of the patient left
+    } cases[] = {
+        {"the last delete refused",
+         "CREATE TRIGGER keep_patient BEFORE DELETE ON patient FOR EACH ROW SIGNAL SQLSTATE '45000'",
+         "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！", "1"},
+        {"deleted elsewhere", "DELETE FROM patient WHERE id='%1'", "该患者已被其他工作站删除。", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(1);
+        Exec(QString::fromUtf8(c.otherDesk).arg(p));
+        boxes.clear();
+        sent.clear();
+        logs.clear();
+        form->DeletePatient();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1], c.box);
+        EXPECT_FALSE(boxes[1].contains(p));
+        EXPECT_EQ(db.Value("select count(*) from patient where id='" + p + "'"), c.patients);
+        EXPECT_EQ(db.Value("select group_concat(id) from patlog"), "r1");
+        EXPECT_EQ(db.Value("select group_concat(id) from overall_check"), "c1");
+        EXPECT_TRUE(deleting.isEmpty());
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_TRUE(logs.isEmpty());
+        Exec("DROP TRIGGER IF EXISTS keep_patient");
+    }
 }
 
 TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)

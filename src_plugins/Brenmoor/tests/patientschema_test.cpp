@@ -28,8 +28,8 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 31, 32}, {"patlog", 13, 14},      {"friends", 1, 2},
-                 {"overall_check", 1, 2}, {"callin", 0, 1}, {"first_exam", 1, 2}};
+    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 13, 14},      {"friends", 1, 2},
+                 {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
                      QByteArray(cases[i].table).toLower().constData());
@@ -52,7 +52,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 32), 32);
+    EXPECT_EQ(Upgrade("patient", 35), 35);
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT CONCAT(s.table_name,'.',s.column_name)) FROM "
                        "information_schema.statistics s JOIN information_schema.columns c USING (table_schema, "
@@ -80,6 +80,13 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patient", 29, "name", "name"},
         {"patient", 31, "id_name", "id,name"},
         {"patlog", 13, "doctor_visits", "doctor,start_patient,bOrigin,section,patient"},
+        {"patient", 32, "card", "card"},
+        {"patient", 34, "phone", "phone"},
+        {"patient", 34, "mobile", "mobile"},
+        {"overall_check", 2, "patient", "patient"},
+        {"first_exam", 2, "patient_date", "patient,date"},
+        {"first_exam", 2, "date", "date"},
+        {"callin", 1, "date_time", "date,calltime"},
     };
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
@@ -89,7 +96,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 32);
+    ASSERT_EQ(Upgrade("patient", 0), 35);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 
@@ -109,6 +116,40 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     EXPECT_EQ(Upgrade("patient", 19), 20);
     EXPECT_EQ(parameters.value("PatNumberMode"), "");
     EXPECT_EQ(parameters.value("PatNumBase"), "30");
+}
+
+// Before the key allows one examination per patient, every further row of a
+// patient moves into a table of its own, kept whole; the row the page showed
+// stays. Birth years that disagree with a whole birth date follow the date.
+TEST_F(PatientSchemaTest, DuplicateExaminationsMoveAsideAndBirthYearsFollowTheDate)
+{
+    StartModules();
+    ASSERT_EQ(Upgrade("overall_check", 0), 3);
+    ASSERT_TRUE(db.Exec("ALTER TABLE overall_check DROP KEY patient"));
+    ASSERT_TRUE(db.Exec("INSERT INTO overall_check(id,patient,cavity1) VALUES('c1','p1','shown'),('c2','p1','second'),"
+                        "('c3','p1','third'),('c4','p2','alone')"));
+    EXPECT_EQ(Upgrade("overall_check", 2), 3);
+    EXPECT_EQ(db.Rows("SELECT id,patient,cavity1 FROM overall_check ORDER BY id"),
+              (QList<QStringList>{{"c1", "p1", "shown"}, {"c4", "p2", "alone"}}));
+    EXPECT_EQ(db.Rows("SELECT id,patient,cavity1 FROM overall_check_duplicate ORDER BY id"),
+              (QList<QStringList>{{"c2", "p1", "second"}, {"c3", "p1", "third"}}));
+    EXPECT_FALSE(db.Exec("INSERT INTO overall_check(id,patient) VALUES('c5','p2')"));
+
+    ASSERT_EQ(Upgrade("patient", 0), 35);
+    const struct {
+        const char *id, *date;
+        int year, corrected;
+    } rows[] = {{"b1", "19991130", 2000, 1999}, {"b2", "19720608", 2026, 1972}, {"b3", "202602", 2026, 2026},
+                {"b4", "20260230", 2026, 2026},  {"b5", "", 1990, 1990},          {"b6", "19850101", 1985, 1985}};
+    for (const auto &r : rows)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,birthdaydate,birthday) VALUES('%1','%2',%3)")
+                                .arg(QLatin1String(r.id), QLatin1String(r.date))
+                                .arg(r.year)));
+    EXPECT_EQ(Upgrade("patient", 33), 35);
+    for (const auto &r : rows)
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT birthday FROM patient WHERE id='%1'").arg(QLatin1String(r.id))),
+                  QString::number(r.corrected))
+            << r.id;
 }
 
 TEST_F(PatientSchemaTest, MaintenanceGivesOldCreationEntriesTheirToken)

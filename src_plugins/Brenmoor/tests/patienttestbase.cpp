@@ -89,7 +89,7 @@ void PatientTestBase::StartModules()
 void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &patients)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 32);
+    ASSERT_EQ(Upgrade("patient", 0), 35);
     ASSERT_EQ(Upgrade("patlog", 0), 14);
     StopModules();
     for (const PatientRow &row : patients)

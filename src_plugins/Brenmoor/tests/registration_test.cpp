@@ -2,6 +2,7 @@
 // against the module's tables: saving a registration and what it announces,
 // a new patient's checks and row, and picking an introducer.
 #include "patienttestbase.h"
+#include "systemtexts.h"
 
 #include "cdlg_newpatient.h"
 #include "cdlgintroducer.h"
@@ -274,7 +275,21 @@ TEST_F(RegistrationTest, TriageWritesOnlyItsChoicesAndNeedsTheRow)
         Select(dialog, "triageDoctor", QStringLiteral("李医生"));
         dialog.OnConfirm();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(capture.TakeBoxTexts().size(), 1) << "the failed-statement message";
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_TRUE(Sent(NET_PATIENT_REGISTRATION_CHANGED).isEmpty());
+    }
+    {
+        // Another desk sends the visit to another doctor meanwhile: kept, and said.
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,start_patient) VALUES('%1','%2','%3')")
+                                .arg(registrationId, patient, start)));
+        CDlg_NewPatient dialog(registrationId, nullptr);
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patlog SET doctor='%1' WHERE id='%2'").arg(kDoctor2, registrationId)));
+        sent.clear();
+        Select(dialog, "triageDoctor", QStringLiteral("李医生"));
+        dialog.OnConfirm();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_EQ(PatlogRow(QStringLiteral("doctor")), QStringList{kDoctor2});
         EXPECT_TRUE(Sent(NET_PATIENT_REGISTRATION_CHANGED).isEmpty());
     }
 }
@@ -413,11 +428,12 @@ struct AgeCase {
     const char *birthday;   // digits typed into the birthday, or nullptr
     const char *shownAge;
     const char *shownBirthday;   // the birthday edit's digits
-    bool refused;
+    const char *refusal;         // the message shown, or nullptr
 };
 
 class AgeCases : public NewPatientTest, public ::testing::WithParamInterface<AgeCase> {};
 
+// The age shown is the nominal one: this year - birth year + 1.
 TEST_P(AgeCases, AgeAndBirthdayFollowEachOther)
 {
     const AgeCase &c = GetParam();
@@ -432,18 +448,26 @@ TEST_P(AgeCases, AgeAndBirthdayFollowEachOther)
     }
     EXPECT_EQ(age->text(), QString::fromUtf8(c.shownAge));
     EXPECT_EQ(birthday->GetData(), QString::fromUtf8(c.shownBirthday));
-    EXPECT_EQ(capture.TakeBoxTexts(), c.refused ? QStringList{kAgeRange} : QStringList());
+    EXPECT_EQ(capture.TakeBoxTexts(), c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList());
 }
+
+const char kIncompleteBirthday[] = "请填写完整患者的生日！";
+const char kAgeRangeText[] = "年龄范围只允许在0-120岁之间！";
 
 INSTANTIATE_TEST_SUITE_P(
     ServerDate20150817, AgeCases,
-    ::testing::Values(AgeCase{"30", nullptr, "30", "19850101", false},   // 2015-08-17 minus 10,950 days: 1985
-                      AgeCase{"", nullptr, "", "", false},
-                      AgeCase{"121", nullptr, "", "", true},
-                      AgeCase{"0", nullptr, "0", "20150101", false},
-                      AgeCase{nullptr, "19850825", "30", "19850825", false},
-                      AgeCase{nullptr, "19841001", "31", "19841001", false},
-                      AgeCase{nullptr, "20990101", "", "", true}));   // a future birthday: negative age
+    ::testing::Values(AgeCase{"30", nullptr, "30", "19860101", nullptr},   // 2015 - 30 + 1
+                      AgeCase{"", nullptr, "", "", nullptr},
+                      AgeCase{"121", nullptr, "", "", kAgeRangeText},
+                      AgeCase{"abc", nullptr, "", "", kAgeRangeText},
+                      AgeCase{"3岁", nullptr, "", "", kAgeRangeText},
+                      AgeCase{"-3", nullptr, "", "", kAgeRangeText},
+                      AgeCase{"2.5", nullptr, "", "", kAgeRangeText},
+                      AgeCase{"0", nullptr, "0", "20150101", nullptr},
+                      AgeCase{nullptr, "19850825", "31", "19850825", nullptr},
+                      AgeCase{nullptr, "19991130", "17", "19991130", nullptr},
+                      AgeCase{nullptr, "201502", "", "", kIncompleteBirthday},
+                      AgeCase{nullptr, "20990101", "", "", kAgeRangeText}));   // a future birthday
 
 // Typed digit by digit where the user clicked, over an empty birthday or one
 // the age filled in: the passing dates on the way are not judged, the date
@@ -457,8 +481,8 @@ TEST_F(NewPatientTest, ABirthdayTypedWholeIsKeptAndJudgedOnLeaving)
         const char *shownBirthday;
         const char *shownAge;
         bool refused;
-    } cases[] = {{nullptr, false, "19900512", "19900512", "25", false},
-                 {"30", true, "20010603", "20010603", "14", false},
+    } cases[] = {{nullptr, false, "19900512", "19900512", "26", false},
+                 {"30", true, "20010603", "20010603", "15", false},
                  {nullptr, true, "20990101", "", "", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -505,7 +529,7 @@ TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
     EXPECT_EQ(row[2], "男");
     EXPECT_EQ(row[3], "2015081701");
     EXPECT_EQ(row[4], "1986");   // 2015 - 30 + 1
-    EXPECT_EQ(row[5], "19850101");
+    EXPECT_EQ(row[5], "19860101");
     EXPECT_EQ(row[6], "12345");
     EXPECT_EQ(row[7], kDoctor1);
     EXPECT_EQ(row[8], "20150817");
@@ -520,6 +544,45 @@ TEST_F(NewPatientTest, SavesPatientAndFirstVisit)
     ASSERT_EQ(logs.size(), 2);
     EXPECT_EQ(logs[0], (QStringList{"新增", "患者", "姓名：O'Brien 张,电话：,手机：13800000000,日期：", "20496"}));
     EXPECT_EQ(PatlogRow(QStringLiteral("patient,bOrigin,doctor")), (QStringList{row[0], "1", kDoctor1}));
+}
+
+// The patient's texts take their columns' lengths as typed; purposes whose
+// joined text would not fit the registration stop the dialog before the
+// patient is stored.
+TEST_F(NewPatientTest, TextsFitTheirColumnsBeforeAnythingIsStored)
+{
+    QStringList longPurposes;
+    for (const char32_t letter : {U'甲', U'乙', U'丙', U'丁'}) {
+        const QString name = QString(29, QChar(char16_t(letter))) + QStringLiteral("牙");
+        longPurposes << name;
+        terms[9].push_back(std::make_unique<TERM_ITEM>(TERM_ITEM{name, name, {}, 9, 0}));
+    }
+    CDlg_NewPatient dialog(true, true, nullptr);
+    const struct {
+        const char *edit;
+        int length;
+    } edits[] = {{"name", 30}, {"address", 60}, {"phone", 60}, {"mobile", 60}};
+    for (const auto &e : edits)
+        EXPECT_EQ(Edit(dialog, e.edit)->maxLength(), e.length) << e.edit;
+    EXPECT_EQ(dialog.findChild<QComboBox *>("occupation")->lineEdit()->maxLength(), 20);
+
+    Fill(dialog, QStringLiteral("孙一"));
+    Select(dialog, "triageDoctor", QStringLiteral("李医生"));
+    for (const QString &purpose : longPurposes)
+        Check(dialog, purpose);
+    dialog.OnConfirm();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("内容过长：就诊目的")});
+    EXPECT_EQ(PatientCount(), 0);
+    EXPECT_TRUE(db.Rows(QStringLiteral("SELECT id FROM patlog")).isEmpty());
+
+    // Three of them fit (93 characters): stored as joined.
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->text() == longPurposes.last())
+            box->setChecked(false);
+    }
+    dialog.OnConfirm();
+    EXPECT_EQ(PatientCount(), 1);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT aim FROM patlog")), longPurposes.mid(0, 3).join(u';') + u';');
 }
 
 TEST_F(NewPatientTest, RefusesMissingFields)

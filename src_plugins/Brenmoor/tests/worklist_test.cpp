@@ -3,6 +3,7 @@
 // announces, calls raised by a fake phone box, and registration records from
 // another workstation.
 #include "patienttestbase.h"
+#include "systemtexts.h"
 
 #include "ccallerlist.h"
 #include "cphoneboxlibrary.h"
@@ -246,6 +247,63 @@ TEST_F(WorkListTest, RegistrationActionsCheckTheDoctorThenWriteAnnounceAndCount)
         EXPECT_EQ(db.Value(QStringLiteral("select state from worker where id='%1'").arg(kDoctor1)).toInt(), c.busyAfter)
             << label;
         EXPECT_EQ(SentCodes(), c.announced) << label;
+        CurrentPatient.Clear();
+    }
+}
+
+// The list shows the registration as it was; another desk changed it since.
+// Each action is judged by the stored row: refused and said, the list read
+// again, and nothing written, announced, logged or counted.
+TEST_F(WorkListTest, ActionsOnARowChangedAtAnotherDeskAreRefusedAndTheListReread)
+{
+    const QString start = QStringLiteral("2024-03-05 13:07:09");
+    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString changed = QString::fromUtf8(SystemText::kChangedElsewhere);
+    const struct {
+        int action;
+        QString shownDoctor;   // as the list shows it
+        QString otherDesk;     // the statement of the other desk meanwhile
+        QString refusal;
+        QString doctorAfter;   // "-": the row is gone
+    } cases[] = {
+        {kActionAccept, {}, QStringLiteral("UPDATE patlog SET doctor='%1', start_doctor='%2'").arg(kDoctor2, at),
+         QStringLiteral("该患者不能被您接诊！"), kDoctor2},
+        {kActionAccept, {}, QStringLiteral("DELETE FROM patlog"), changed, QStringLiteral("-")},
+        {kActionDelete, {}, QStringLiteral("UPDATE patlog SET doctor='%1', start_doctor='%2'").arg(kDoctor2, at),
+         QStringLiteral("已接诊患者不允许删除挂号记录！"), kDoctor2},
+        {kActionReturn, kDoctor1, QStringLiteral("UPDATE patlog SET doctor='%1'").arg(kDoctor2),
+         QStringLiteral("不是自己的患者不允许被退诊！"), kDoctor2},
+        {kActionFinish, kDoctor1, QStringLiteral("UPDATE patlog SET end_doctor='%1'").arg(at),
+         QStringLiteral("该患者已完成治疗！"), kDoctor1},
+        {kActionReferral, kDoctor1, QStringLiteral("DELETE FROM patlog"), changed, QStringLiteral("-")},
+    };
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.action) + " " + c.otherDesk.toStdString();
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patlog")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE worker SET state=1")));
+        AddRegistration(kRegistration, c.shownDoctor, start, c.shownDoctor.isEmpty() ? QString() : at);
+        workSpace = std::make_unique<CWorkSpace>();
+        workSpace->Refresh(true);
+        ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+        Today().Grid()->SetFocusCell(RowOf(kRegistration), 0);
+        ASSERT_TRUE(db.Exec(c.otherDesk)) << label;
+        sent.clear();
+        logged.clear();
+        capture.Clear();
+
+        workSpace->DoRegistrationAction(c.action);
+
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{c.refusal}) << label;
+        if (c.doctorAfter == QStringLiteral("-")) {
+            EXPECT_TRUE(db.Rows(QStringLiteral("select id from patlog")).isEmpty()) << label;
+            EXPECT_EQ(RowOf(kRegistration), -1) << label << ": the list shows what is stored";
+        } else {
+            EXPECT_EQ(Column(QStringLiteral("doctor")), c.doctorAfter) << label;
+        }
+        EXPECT_TRUE(db.Rows(QStringLiteral("select id from patlog where type=1")).isEmpty()) << label;
+        EXPECT_EQ(db.Value(QStringLiteral("select state from worker where id='%1'").arg(kDoctor1)).toInt(), 1) << label;
+        EXPECT_TRUE(sent.isEmpty()) << label;
+        EXPECT_TRUE(logged.isEmpty()) << label;
         CurrentPatient.Clear();
     }
 }

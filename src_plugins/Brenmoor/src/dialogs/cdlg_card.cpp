@@ -191,7 +191,7 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
         return false;
     }
     if (CurrentPatient.GetId() == patient)
-        CurrentPatient.SetCard(stored);
+        CurrentPatient.SetStoredValue(QStringLiteral("card"), stored);
     else
         SelectPatient(patient);
     return true;

@@ -86,6 +86,6 @@ void CDlgSetIntroducer::accept()
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return;
     }
-    CurrentPatient.SetAssistDoctor(introducerId);
+    CurrentPatient.SetStoredValue(QStringLiteral("assist_doctor"), introducerId);
     QDialog::accept();
 }

@@ -52,7 +52,7 @@ void CDlgWeChat::accept()
     const QString patient = CurrentPatient.GetId();
     const bool written = PatientFile::SetWechat(rs, patient, wechat);
     if (written) {
-        CurrentPatient.SetWechat(wechat);
+        CurrentPatient.SetStoredValue(QStringLiteral("wechat"), wechat);
         SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     }
     if (!written)

@@ -12,6 +12,7 @@
 #include "patientfile.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
+#include "birthdate.h"
 
 #include "checkright.h"
 #include "columnlimits.h"
@@ -19,6 +20,7 @@
 #include "editdate.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
@@ -105,6 +107,15 @@ const ColumnEdit kColumnEdits[] = {{"address", kAddress},     {"zip", kZip},    
                                    {"mobile", kMobile},       {"phone", kPhone},   {"email", kEmail},
                                    {"cureKey", kCureKey},     {"keeper", kKeeper}, {"OKTimeCall", kCallTime},
                                    {"OKTimeCure", kCureTime}, {"cardid", kCardId}};
+
+// Every control that shows a text column of the patient.
+const ColumnEdit kTextColumns[] = {
+    {"name", kName},       {"spell", kSpell},       {"sex", kSex},           {"sort", kSort},
+    {"country", kCountry}, {"nation", kNation},     {"occupation", kOccupation}, {"address", kAddress},
+    {"zip", kZip},         {"work_unit", kWorkUnit}, {"mobile", kMobile},    {"phone", kPhone},
+    {"email", kEmail},     {"note", kNote},         {"GMS", kGms},           {"JWS", kJws},
+    {"cureKey", kCureKey}, {"keeper", kKeeper},     {"OKTimeCall", kCallTime}, {"OKTimeCure", kCureTime},
+    {"cardid", kCardId},   {"remind", kRemind}};
 
 QString Text(const char *text)
 {
@@ -456,6 +467,7 @@ void CKvBasicInfoForm::ConnectChanges()
         }
     }
     connect(Edit(kName), &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
+    connect(m_birthday, &QLineEdit::textChanged, this, [this] { OnBirthdayChanged(); });
     for (int id : {kCallAnyTime, kCallOther, kCureAnyTime, kCureOther})
         connect(Button(id), &QAbstractButton::clicked, this, [this] { OnRadioClicked(); });
     connect(Button(kRefuse), &QAbstractButton::clicked, this, [this] { OnFieldChanged(kRefuse); });
@@ -596,6 +608,8 @@ void CKvBasicInfoForm::Enable(int id, bool enable)
 // ---- showing the patient ---------------------------------------------------------------
 
 // A text the column cannot hold is refused while typed, not at the save.
+// Edits and editable combos take their column's length as typed; a memo,
+// which cannot, is checked at the save.
 void CKvBasicInfoForm::LimitTextEdits()
 {
     if (m_editsLimited)
@@ -603,19 +617,41 @@ void CKvBasicInfoForm::LimitTextEdits()
     CRecordsetLease lease(PatientBus());
     if (!lease)
         return;
-    for (const ColumnEdit &edit : kColumnEdits) {
-        if (const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(edit.column)))
-            Edit(edit.id)->setMaxLength(length);
-    }
-    for (const auto &[column, id] : {std::pair{"name", kName}, std::pair{"spell", kSpell}}) {
-        if (const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(column)))
-            Edit(id)->setMaxLength(length);
+    for (const ColumnEdit &text : kTextColumns) {
+        const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(text.column));
+        if (length <= 0)
+            continue;
+        if (QLineEdit *edit = Edit(text.id))
+            edit->setMaxLength(length);
+        else if (QComboBox *combo = Combo(text.id); combo && combo->lineEdit())
+            combo->lineEdit()->setMaxLength(length);
+        else if (Memo(text.id))
+            m_memoLimits.insert(text.id, length);
     }
     m_editsLimited = true;
 }
 
+// A memo longer than its column: said with the field's name, nothing saved.
+bool CKvBasicInfoForm::MemosFit()
+{
+    for (const ColumnEdit &text : kTextColumns) {
+        const int length = m_memoLimits.value(text.id);
+        if (length <= 0 || Memo(text.id)->toPlainText().size() <= length)
+            continue;
+        const TABLE_FIELD *field = m_shown.FindField(QLatin1String(text.column));
+        ShowMessageBox(QString::fromUtf8(SystemText::kTooLong) + (field ? field->caption : QLatin1String(text.column)),
+                       QString());
+        Memo(text.id)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void CKvBasicInfoForm::ShowPatient()
 {
+    // The values the form starts from: its save writes only what the user
+    // changed since, on condition the row still holds these.
+    m_shown = CurrentPatient;
     LimitTextEdits();
     Enable(kSave, false);
     LoadPhoto();
@@ -649,16 +685,7 @@ void CKvBasicInfoForm::ShowTexts()
 {
     const int birthYear = IntColumn("birthday");
     const int age = ThisYear() - birthYear + 1;
-    const struct {
-        int id;
-        const char *column;
-    } texts[] = {{kName, "name"},       {kSpell, "spell"},     {kSex, "sex"},           {kSort, "sort"},
-                 {kCountry, "country"}, {kNation, "nation"},   {kOccupation, "occupation"}, {kAddress, "address"},
-                 {kZip, "zip"},         {kWorkUnit, "work_unit"}, {kMobile, "mobile"},  {kPhone, "phone"},
-                 {kEmail, "email"},     {kNote, "note"},       {kGms, "GMS"},           {kJws, "JWS"},
-                 {kCureKey, "cureKey"}, {kKeeper, "keeper"},   {kCallTime, "OKTimeCall"}, {kCureTime, "OKTimeCure"},
-                 {kCardId, "cardid"},   {kRemind, "remind"}};
-    for (const auto &text : texts) {
+    for (const ColumnEdit &text : kTextColumns) {
         const QString value = BasicInfoColumn(text.column);
         if (QLineEdit *edit = Edit(text.id)) {
             edit->setText(value);
@@ -749,6 +776,14 @@ void CKvBasicInfoForm::OnNameChanged()
 {
     Edit(kSpell)->setText(COlbrecht::C2E(Edit(kName)->text()));
     Enable(kSave, true);
+}
+
+// A whole birth date shows the age it gives at once.
+void CKvBasicInfoForm::OnBirthdayChanged()
+{
+    const int year = BirthDate::YearOf(m_birthday->GetData(), HostNow(PatientBus()).date());
+    if (year > 0)
+        Edit(kAge)->setText(QString::number(BirthDate::NominalAge(year, ThisYear())));
 }
 
 void CKvBasicInfoForm::OnRadioClicked()
@@ -857,7 +892,7 @@ void CKvBasicInfoForm::OnRemoveCard()
         return;
     if (!PatientFile::ClearCard(CurrentPatient.GetId()))
         return;
-    CurrentPatient.SetValue(QStringLiteral("card"), QString());
+    CurrentPatient.SetStoredValue(QStringLiteral("card"), QString());
     ShowMessageBox(Text("卡号已删除!"), QString());
     Enable(kRemoveCard, false);
     Enable(kBindCard, true);
@@ -914,7 +949,7 @@ void CKvBasicInfoForm::OnInsertPhoto()
     BusSend<PM_IMAGE_SELECT>(PatientBus(), &pictureId, &files);
     if (pictureId.isEmpty() || !PatientFile::SetPhoto(CurrentPatient.GetId(), pictureId))
         return;
-    CurrentPatient.SetPhoto(pictureId);
+    CurrentPatient.SetStoredValue(QStringLiteral("photo"), pictureId);
     LoadPhoto();
 }
 
@@ -951,8 +986,12 @@ bool CKvBasicInfoForm::SavePatient()
     }
     if (!CheckRight(PatientBus(), kRightModifyPatient, true))
         return false;
-    switch (StoreFormToPatient(number)) {
+    int birthYear = 0;
+    if (!ReadBirthYear(birthYear) || !MemosFit())
+        return false;
+    switch (StoreFormToPatient(birthYear, number)) {
     case CTableRecord::WriteResult::Done:
+        ShowPatient();
         break;
     case CTableRecord::WriteResult::ChangedElsewhere:
         // Another desk's change stays; the form shows it again.
@@ -961,7 +1000,8 @@ bool CKvBasicInfoForm::SavePatient()
         ShowPatient();
         return false;
     case CTableRecord::WriteResult::Failed:
-        ShowOperationFailed();
+        // A value the server refused as too long is named; else the network text.
+        ShowMessageBox(SaveFailureText(PatientBus(), &m_shown), QString());
         return false;
     }
     Enable(kSave, false);
@@ -973,39 +1013,58 @@ bool CKvBasicInfoForm::SavePatient()
     return true;
 }
 
-// The age typed in 1103: empty is 0 (unknown); else 0 to 200.
-bool CKvBasicInfoForm::ReadAge(int &age)
-{
-    const QString text = Edit(kAge)->text();
-    if (text.isEmpty()) {
-        age = -1;
-        return true;
-    }
-    age = atoi(text.toUtf8().constData());
-    if (age >= 0 && age <= 200)
-        return true;
-    ShowMessageBox(Text(kBadAge), QString());
-    return false;
-}
-
-CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(const std::optional<QString> &number)
-{
-    int age = 0;
-    if (!ReadAge(age))
-        return CTableRecord::WriteResult::Failed;
-    CPatientRecord record = CurrentPatient;
-    if (number)
-        record.SetValue(QStringLiteral("str1"), *number);
-    FillFromForm(record, age);
-    const CTableRecord::WriteResult written = PatientFile::Write(record);
-    if (written == CTableRecord::WriteResult::Done)
-        CurrentPatient = record;
-    return written;
-}
-
-void CKvBasicInfoForm::FillFromForm(CPatientRecord &record, int age)
+// The birth year to store: from a whole birth date when one is given, else
+// from the age typed in 1103 (empty: 0, unknown); refused and told otherwise.
+bool CKvBasicInfoForm::ReadBirthYear(int &birthYear)
 {
     DDX_CmEdit(true, *m_birthday, m_birthdayText);
+    const QDate today = HostNow(PatientBus()).date();
+    const int fromDate = BirthDate::YearOf(m_birthdayText, today);
+    if (fromDate < 0) {
+        ShowMessageBox(Text(BirthDate::kIncomplete), QString());
+        m_birthday->setFocus();
+        return false;
+    }
+    if (fromDate > 0) {
+        birthYear = fromDate;
+        return true;
+    }
+    const std::optional<int> age = BirthDate::ReadAge(Edit(kAge)->text(), 200);
+    if (!age) {
+        ShowMessageBox(Text(kBadAge), QString());
+        Edit(kAge)->setFocus();
+        return false;
+    }
+    birthYear = *age < 0 ? 0 : today.year() - *age + 1;
+    return true;
+}
+
+CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(int birthYear, const std::optional<QString> &number)
+{
+    // Guarded by what the form showed, not by a row taken in meanwhile.
+    CPatientRecord record = m_shown.GetId() == CurrentPatient.GetId() ? m_shown : CurrentPatient;
+    if (number)
+        record.SetValue(QStringLiteral("str1"), *number);
+    FillFromForm(record, birthYear);
+    const QStringList written = record.ChangedColumns();
+    const CTableRecord::WriteResult result = PatientFile::Write(record);
+    if (result != CTableRecord::WriteResult::Done)
+        return result;
+    // What another desk stored meanwhile in a field left alone here is taken
+    // in, so the form shows it and the next save is guarded by it.
+    CPatientRecord stored;
+    if (PatientFile::Reload(stored, record.GetId())) {
+        for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
+            if (!written.contains(it.key()))
+                record.SetStoredValue(it.key(), it.value());
+        }
+    }
+    CurrentPatient = record;
+    return result;
+}
+
+void CKvBasicInfoForm::FillFromForm(CPatientRecord &record, int birthYear)
+{
     const auto set = [&record](const char *column, const QString &value) {
         record.SetValue(QLatin1String(column), value);
     };
@@ -1016,7 +1075,7 @@ void CKvBasicInfoForm::FillFromForm(CPatientRecord &record, int age)
     set("nation", Combo(kNation)->currentText());
     set("sort", Combo(kSort)->currentText());
     set("sex", Combo(kSex)->currentText());
-    number("birthday", age < 0 ? 0 : ThisYear() - age + 1);
+    number("birthday", birthYear);
     set("occupation", Combo(kOccupation)->currentText());
     for (const ColumnEdit &edit : kColumnEdits)
         set(edit.column, Edit(edit.id)->text());
@@ -1047,21 +1106,22 @@ void CKvBasicInfoForm::DeletePatient()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;
-    const QByteArray rawId = id.toUtf8();
-    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), 0);
-    QString failedQuery;
-    switch (PatientFile::Delete(id, name, &failedQuery)) {
+    switch (PatientFile::Delete(id, name)) {
     case PatientFile::DeleteResult::NoConnection:
-        return;
-    case PatientFile::DeleteResult::NotFound:
-        ShowMessageBox(Text("查询数据库出错：") + failedQuery, QString());
-        return;
     case PatientFile::DeleteResult::Failed:
         ShowOperationFailed();
+        return;
+    case PatientFile::DeleteResult::NotFound:
+        ShowMessageBox(QStringLiteral("该患者已被其他工作站删除。"), QString());
+        CurrentPatient.Clear();
+        BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
         break;
     }
+    // The other modules' rows of the patient go only now that his are gone.
+    const QByteArray rawId = id.toUtf8();
+    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), 0);
     CurrentPatient.Clear();
     BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }
@@ -1079,7 +1139,7 @@ void CKvBasicInfoForm::ToggleSeal()
     const QString id = CurrentPatient.GetId();
     if (!PatientFile::SetSealed(id, seal))
         return;
-    CurrentPatient.SetValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
+    CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
     const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")

@@ -8,6 +8,7 @@
 #include "historygrid.h"
 #include "visitmannerboxes.h"
 
+#include "patientrecord.h"
 #include "tablerecord.h"
 
 #include <QMap>
@@ -18,7 +19,6 @@
 
 struct NET_RECORD;
 class CEditDate;
-class CPatientRecord;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -55,9 +55,10 @@ public:
 
     // The write actions; true when the patient was written.
     bool SavePatient();
-    // The controls into a copy of CurrentPatient, written, and only then kept
-    // as CurrentPatient; number replaces the record number when given.
-    CTableRecord::WriteResult StoreFormToPatient(const std::optional<QString> &number = std::nullopt);
+    // The fields the user changed since the form showed the patient, written
+    // on condition the row still holds what was shown; number replaces the
+    // record number when given.
+    CTableRecord::WriteResult StoreFormToPatient(int birthYear, const std::optional<QString> &number = std::nullopt);
     void DeletePatient();
     void ToggleSeal();
     void RequestPatientSync();
@@ -112,10 +113,12 @@ private:
     void ShowContactTimes();
     void SelectHowKnow(const QString &howKnow);
     void OnNameChanged();
+    void OnBirthdayChanged();
     void OnRadioClicked();
     void AppendPhrase(int listId, int memoId);
-    void FillFromForm(CPatientRecord &record, int age);
-    bool ReadAge(int &age);
+    void FillFromForm(CPatientRecord &record, int birthYear);
+    bool ReadBirthYear(int &birthYear);
+    bool MemosFit();
     int SelectedTab() const;
     void PaintPhoto(QWidget *frame);
 
@@ -139,6 +142,8 @@ private:
     QMap<int, QWidget *> m_controls;
     CEditDate *m_birthday = nullptr;
     QString m_birthdayText;
+    CPatientRecord m_shown;   // the patient as the form last showed him
+    QMap<int, int> m_memoLimits;   // memo id -> its column's length
     CVisitMannerBoxes m_visitManner;
     QWidget *m_photoFrame = nullptr;
     QPixmap m_photo;

@@ -15,6 +15,11 @@ bool RowExists(IDbRecordset *rs, const QString &id)
     return Recordset::Query(rs, QStringLiteral("select id from overall_check where id=%1").arg(SqlQuote(id))) > 0;
 }
 
+bool PatientHasRow(IDbRecordset *rs, const QString &patient)
+{
+    return Recordset::Query(rs, QStringLiteral("select id from overall_check where patient=%1").arg(SqlQuote(patient))) > 0;
+}
+
 // The record works on the lease's connection for one call only.
 struct Bound {
     Bound(COverallCheckRecord &record, IDbRecordset *rs)
@@ -70,8 +75,13 @@ Saved Save(const QString &patient, COverallCheckRecord &record)
             if (record.GetValue(QStringLiteral("urgency")).isEmpty())
                 record.SetValue(QStringLiteral("urgency"), QStringLiteral("0"));
             written = record.Insert();
-            if (!written)
+            if (!written) {
                 record.GetValueMap()->remove(QStringLiteral("id"));
+                // Another desk made the patient's page meanwhile: its row is
+                // the one, never a second beside it nor overwritten.
+                if (PatientHasRow(rs, patient))
+                    return Saved::ChangedElsewhere;
+            }
         }
     }
     return written ? Saved::Written : Saved::Failed;

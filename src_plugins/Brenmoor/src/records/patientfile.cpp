@@ -5,6 +5,7 @@
 #include "patientrecord.h"
 
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "workername.h"
 #include "recordsetlease.h"
 
@@ -12,23 +13,35 @@ namespace PatientFile {
 
 namespace {
 
-// Registrations go first, each announced and logged on its own.
-void DeleteRegistrations(IDbRecordset *rs, const QString &quotedId, const QString &name)
+// A deleted registration, told to the others once the deletion is stored.
+struct DeletedRegistration {
+    QString id, doctor, startPatient;
+    bool local;   // of this branch: announced and logged
+};
+
+// The patient's registrations as they are about to go.
+QList<DeletedRegistration> ReadRegistrations(IDbRecordset *rs, const QString &quotedId)
 {
+    QList<DeletedRegistration> rows;
     const QString sql =
-        QStringLiteral("select id,doctor,start_patient,section from patlog where patient=%1").arg(quotedId);
+        QStringLiteral("select id,doctor,start_patient,section from patlog where patient=%1 for update").arg(quotedId);
     if (rs->Query(sql.toUtf8().constData()) <= 0)
-        return;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = Field(rs, "id");
-        const QString remove = QStringLiteral("delete from patlog where id=%1").arg(SqlQuote(id));
-        if (!rs->Execute(remove.toUtf8().constData()) || !Field(rs, "section").isEmpty())
+        return rows;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        rows.append({Field(rs, "id"), Field(rs, "doctor"), Field(rs, "start_patient"), Field(rs, "section").isEmpty()});
+    return rows;
+}
+
+void AnnounceRegistrations(const QList<DeletedRegistration> &rows, const QString &name)
+{
+    for (const DeletedRegistration &row : rows) {
+        if (!row.local)
             continue;
-        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, id.toUtf8());
+        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.id.toUtf8());
+        const QByteArray doctor = row.doctor.toUtf8();
         const QString note = QStringLiteral("患者：%1,医生：%2,挂号时间：%3\r\n删除患者时被关联删除")
-                                 .arg(name, GetWorkerName(PatientBus(), rs->GetField("doctor")),
-                                      Field(rs, "start_patient"));
-        WriteOperationLog("删除", "挂号", id, note, NET_PATIENT_REGISTRATION_DELETED);
+                                 .arg(name, GetWorkerName(PatientBus(), doctor.constData()), row.startPatient);
+        WriteOperationLog("删除", "挂号", row.id, note, NET_PATIENT_REGISTRATION_DELETED);
     }
 }
 
@@ -170,30 +183,43 @@ bool SetPhoto(const QString &id, const QString &pictureId)
         QStringLiteral("Update patient set photo = %1 where id = %2").arg(SqlQuote(pictureId), SqlQuote(id)));
 }
 
-DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery)
+DeleteResult Delete(const QString &id, const QString &name)
 {
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return DeleteResult::NoConnection;
     const QString quotedId = SqlQuote(id);
-    rs->Execute(QStringLiteral("delete from overall_check where patient=%1").arg(quotedId).toUtf8().constData());
-    DeleteRegistrations(rs, quotedId, name);
-    const QString query =
-        QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1").arg(quotedId);
-    if (rs->Query(query.toUtf8().constData()) <= 0) {
-        if (notFoundQuery)
-            *notFoundQuery = query;
-        return DeleteResult::NotFound;
-    }
-    if (!rs->Execute(QStringLiteral("delete from patient where id=%1").arg(quotedId).toUtf8().constData())) {
+    // The patient row first, locked, then his own rows: all in one, or none.
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
         return DeleteResult::Failed;
+    const QString query =
+        QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1 for update")
+            .arg(quotedId);
+    const int found = rs->Query(query.toUtf8().constData());
+    if (found < 0)
+        return DeleteResult::Failed;
+    if (found == 0)
+        return DeleteResult::NotFound;
+    const QStringList patient{Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
+                              Field(rs, "first_date")};
+    const bool local = Field(rs, "section").isEmpty();
+    const QList<DeletedRegistration> registrations = ReadRegistrations(rs, quotedId);
+    const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
+                                 QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
+                                 QStringLiteral("delete from patient where id=%1").arg(quotedId)};
+    for (const QString &statement : statements) {
+        if (!rs->Execute(statement.toUtf8().constData()))
+            return DeleteResult::Failed;
     }
-    if (Field(rs, "section").isEmpty()) {
+    if (!transaction.Commit())
+        return DeleteResult::Failed;
+    AnnounceRegistrations(registrations, name);
+    if (local) {
         SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
         const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
-                                 .arg(Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
-                                      Field(rs, "first_date"));
+                                 .arg(patient[0], patient[1], patient[2], patient[3], patient[4]);
         WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
     }
     return DeleteResult::Deleted;

@@ -52,9 +52,9 @@ bool ClearCard(const QString &id);
 bool SetPhoto(const QString &id, const QString &pictureId);
 
 enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
-// The patient's registrations, examination record and row; announced and
-// logged only for rows of this branch. notFoundQuery receives the statement
-// that found no patient row.
-DeleteResult Delete(const QString &id, const QString &name, QString *notFoundQuery);
+// The patient's row (read and locked first), registrations and examination
+// record in one transaction; only once it is stored are the rows of this
+// branch announced and logged. NotFound: deleted elsewhere already.
+DeleteResult Delete(const QString &id, const QString &name);
 
 } // namespace PatientFile

@@ -2,6 +2,7 @@
 #include "patientschema.h"
 
 #include "configxml.h"
+#include "trace.h"
 #include "upgradesteps.h"
 #include "xmldomopt.h"
 
@@ -147,6 +148,23 @@ bool NumberRecords(IDbRecordset *recordset)
     return true;
 }
 
+// One examination row per patient: the row the page has always shown (the
+// first by id) stays, every other row of the same patient moves into
+// overall_check_duplicate, never deleted, before the key makes a second one
+// impossible. The key decides the step.
+bool MoveDuplicateChecks(IDbRecordset *recordset)
+{
+    if (!recordset->Execute("CREATE TABLE IF NOT EXISTS overall_check_duplicate LIKE overall_check") ||
+        !recordset->Execute("INSERT IGNORE INTO overall_check_duplicate SELECT o.* FROM overall_check o WHERE EXISTS "
+                            "(SELECT 1 FROM overall_check f WHERE f.patient=o.patient AND f.id<o.id)"))
+        return false;
+    const uint32_t moved = recordset->GetAffectedRows();
+    if (!recordset->Execute("DELETE o FROM overall_check o JOIN overall_check_duplicate d ON d.id=o.id"))
+        return false;
+    Trace("overall_check: %u duplicate rows moved to overall_check_duplicate", moved);
+    return recordset->Execute("ALTER TABLE overall_check ADD UNIQUE KEY IF NOT EXISTS patient (patient)");
+}
+
 // The steps of the six tables (rules of a step: upgradesteps.h); steps 19
 // and 22 of patient reach other modules through busSend.
 CUpgradeSteps Steps(PFN_BUS_SEND busSend)
@@ -206,6 +224,15 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // The charge windows' lists name a year's thousands of patients by id on this key alone; through
             // the id key each name read a page of the table.
             At(31, {"ALTER TABLE patient ADD KEY IF NOT EXISTS id_name (id, name)"}),
+            // Each card swipe finds its patient.
+            At(32, {"ALTER TABLE patient MODIFY card varchar(40) default '', ADD KEY IF NOT EXISTS card (card)"}),
+            // The birth year follows a whole birth date where the two disagree.
+            At(33, {"UPDATE patient SET birthday=CAST(LEFT(birthdaydate,4) AS UNSIGNED) WHERE birthdaydate REGEXP "
+                    "'^[0-9]{8}$' AND STR_TO_DATE(birthdaydate,'%Y%m%d') IS NOT NULL AND "
+                    "birthday<>CAST(LEFT(birthdaydate,4) AS UNSIGNED)"}),
+            // An incoming call finds its caller by the whole number before any pattern search.
+            At(34, {"ALTER TABLE patient MODIFY phone varchar(60) default '', MODIFY mobile varchar(60) NOT NULL "
+                    "default '', ADD KEY IF NOT EXISTS phone (phone), ADD KEY IF NOT EXISTS mobile (mobile)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),
@@ -255,13 +282,22 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             Create(1, 1, {kCreateOverallCheck.constData()}),
             At(1, {"ALTER TABLE overall_check MODIFY id char(32) NOT NULL default '',MODIFY patient "
                    "char(32) NOT NULL default ''"}),
+            At(2, {}, &MoveDuplicateChecks),
         }},
         {"callin", kCallinVersion, {
             Create(1, 1, {kCreateCallin.constData()}),
+            // The day's calls in time order.
+            At(1, {"ALTER TABLE callin ADD KEY IF NOT EXISTS date_time (date, calltime)"}),
+            // A caller's name and number as wide as the patient's they are copied from.
+            At(2, {"ALTER TABLE callin MODIFY name varchar(30) NOT NULL default '', MODIFY number varchar(60) NOT "
+                   "NULL default '', MODIFY phone varchar(60) NOT NULL default ''"}),
         }},
         {"first_exam", kFirstExamVersion, {
             Create(1, 1, {kCreateFirstExam.constData()}),
             At(1, {"ALTER TABLE first_exam ADD section char(32) NOT NULL default ''"}),
+            // One patient's examinations by date, and a day's.
+            At(2, {"ALTER TABLE first_exam ADD KEY IF NOT EXISTS patient_date (patient, date), ADD KEY IF NOT EXISTS "
+                   "date (date)"}),
         }},
     });
 }

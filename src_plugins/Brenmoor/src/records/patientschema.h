@@ -7,12 +7,12 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 31;
+constexpr int kPatientVersion = 34;
 constexpr int kPatlogVersion = 13;
 constexpr int kFriendsVersion = 1;
-constexpr int kOverallCheckVersion = 1;
-constexpr int kCallinVersion = 0;
-constexpr int kFirstExamVersion = 1;
+constexpr int kOverallCheckVersion = 2;
+constexpr int kCallinVersion = 2;
+constexpr int kFirstExamVersion = 2;
 
 // True when the table (any letter case) is one of the module's six.
 bool IsOwnTable(const char *table);

@@ -99,10 +99,18 @@ int BirthdaysOn(IDbRecordset *rs, const QString &mmdd)
                                     .arg(SqlQuote(QStringLiteral("____") + mmdd)));
 }
 
+// The whole number through the phone and mobile keys first; only a number
+// found nowhere whole is searched for inside the stored ones.
 int Callers(IDbRecordset *rs, const QString &number)
 {
     if (number.isEmpty())
         return 0;
+    const int exact = Recordset::Query(
+        rs, QStringLiteral("select id, name, str1 from patient where phone=%1 union select id, name, str1 from patient "
+                           "where mobile=%1")
+                .arg(SqlQuote(number)));
+    if (exact != 0)
+        return exact;
     return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
                                     .arg(SqlLikeContains(number)));
 }

@@ -7,7 +7,11 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "listgrid.h"
+#include "birthdate.h"
 #include "messagebox.h"
+#include "columnlimits.h"
+#include "savefailure.h"
+#include "systemtexts.h"
 #include "netslots.h"
 #include "olbrecht.h"
 #include "patientbus.h"
@@ -19,6 +23,8 @@
 #include "registrationevent.h"
 #include "sqlquote.h"
 #include "workername.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,12 +55,6 @@ CDlg_NewPatient::DoctorListPicker &Picker()
 {
     static CDlg_NewPatient::DoctorListPicker picker;
     return picker;
-}
-
-// atoi: the leading decimal number, 0 when there is none.
-int LeadingNumber(const QString &text)
-{
-    return atoi(text.trimmed().toUtf8().constData());
 }
 
 QVariant WorkerData(WORKER_ITEM *worker)
@@ -349,6 +349,11 @@ void CDlg_NewPatient::OnInitDialog()
     if (triageMode)
         LoadRegistration(registration.GetId());
     birthdayEdit->Init(QLatin1String(CEditDate::DateMask), QString());
+    CColumnLimits::Apply<QLineEdit>(PatientBus(), QStringLiteral("patient"),
+                                    {{numberEdit, "str1"}, {cardEdit, "card"}, {nameEdit, "name"}, {spellEdit, "spell"},
+                                     {mobileEdit, "mobile"}, {phoneEdit, "phone"}, {addressEdit, "address"},
+                                     {sexCombo->lineEdit(), "sex"}, {howKnowCombo->lineEdit(), "howKnow"},
+                                     {occupationCombo->lineEdit(), "occupation"}});
     purposeFont = QFont(QStringLiteral("宋体"), 9);
     BuildPurposeBoxes();
     FillDepartments();
@@ -644,17 +649,18 @@ void CDlg_NewPatient::OnAgeChanged()
     if (!newPatient || ageGuard)
         return;
     ageGuard = true;
-    const QString text = ageEdit->text().trimmed();
-    const int age = LeadingNumber(text);
-    if (text.isEmpty()) {
-        birthdayEdit->SetData(QString());
-    } else if (age < 0 || age > 120) {
+    const std::optional<int> age = BirthDate::ReadAge(ageEdit->text(), 120);
+    if (!age) {
         ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
         birthdayEdit->SetData(QString());
         ageEdit->clear();
+    } else if (*age < 0) {
+        birthdayEdit->SetData(QString());
     } else {
-        const QDate born = HostNow(PatientBus()).addDays(-qint64(age) * 365).date();
-        birthdayEdit->SetData(QString::number(born.year()) + QStringLiteral("0101"));
+        // The year the nominal age gives (a newborn's 0 is this year too), on its first day.
+        const int thisYear = HostNow(PatientBus()).date().year();
+        const int year = std::min(thisYear, thisYear - *age + 1);
+        birthdayEdit->SetData(QString::number(year) + QStringLiteral("0101"));
     }
     ageGuard = false;
 }
@@ -682,24 +688,25 @@ void CDlg_NewPatient::TakeBirthday(bool judge)
     if (!newPatient || ageGuard)
         return;
     ageGuard = true;
-    QString text = birthdayEdit->text();
-    if (text.size() >= 10)
-        text.replace(8, 2, QStringLiteral("01"));
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid()) {
+    const QDate today = HostNow(PatientBus()).date();
+    const QString digits = birthdayEdit->GetData();
+    const int year = BirthDate::YearOf(digits, today);
+    const int age = BirthDate::NominalAge(year, today.year());
+    if (year == 0 || year == BirthDate::kNotWhole) {
         ageEdit->clear();
-    } else {
-        const double days = QDateTime(date, QTime(0, 0)).msecsTo(HostNow(PatientBus())) / 86400000.0;
-        const QString age = QString::asprintf("%.0f", days / 365);
-        if (LeadingNumber(age) < 0 || LeadingNumber(age) > 120) {
-            ageEdit->clear();
-            if (judge) {
-                ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
-                birthdayEdit->SetData(QString());
-            }
-        } else {
-            ageEdit->setText(age);
+        // Part of a date, or an impossible one, is refused when the user leaves it.
+        if (judge && year != 0) {
+            ShowMessageBox(QString::fromUtf8(BirthDate::kIncomplete), QString());
+            birthdayEdit->SetData(QString());
         }
+    } else if (year == BirthDate::kFuture || age > 120) {
+        ageEdit->clear();
+        if (judge) {
+            ShowMessageBox(QString::fromUtf8(kAgeRange), QString());
+            birthdayEdit->SetData(QString());
+        }
+    } else {
+        ageEdit->setText(QString::number(age));
     }
     ageGuard = false;
 }
@@ -822,14 +829,14 @@ void CDlg_NewPatient::OnConfirm()
         return;
     // The new patient is assembled in CurrentPatient; until he is stored a
     // refusal or a cancel leaves the current patient as he was.
-    const QMap<QString, QString> previous = *CurrentPatient.GetValueMap();
-    const bool stored = ReadNewPatient() &&
+    const CPatientRecord previous = CurrentPatient;
+    const bool stored = ReadNewPatient() && (!registerCheck->isChecked() || AimsFit()) &&
                         !(FindSameNamePatients() &&
                           ShowMessageBox(QStringLiteral("存在同名患者，是否继续新增患者？"), QStringLiteral("提示"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes) &&
                         InsertNewPatient();
     if (!stored) {
-        *CurrentPatient.GetValueMap() = previous;
+        CurrentPatient = previous;
         return;
     }
     AnnounceNewPatient();
@@ -868,12 +875,20 @@ bool CDlg_NewPatient::ReadNewPatient()
     CurrentPatient.SetSpell(spellEdit->text());
     if (GetParameter("MustBirthday") == QLatin1String("1") && birthday.size() < 8)
         return refuse("必须完整填写患者生日!");
+    // The stored year follows a whole birth date; the typed age only without one.
+    const QDate today = HostNow(PatientBus()).date();
+    const int bornIn = BirthDate::YearOf(birthday, today);
+    if (bornIn < 0)
+        return refuse(BirthDate::kIncomplete);
     CurrentPatient.SetBirthdaydate(birthday);
-    if (!ageEdit->text().isEmpty()) {
-        const int age = LeadingNumber(ageEdit->text());
-        if (age < 0 || age > 200)
+    if (bornIn > 0) {
+        CurrentPatient.SetValue(QStringLiteral("birthday"), QString::number(bornIn));
+    } else {
+        const std::optional<int> age = BirthDate::ReadAge(ageEdit->text(), 200);
+        if (!age)
             return refuse("年龄请输入0到200的数字！");
-        CurrentPatient.SetAge(age, HostNow(PatientBus()).date().year());
+        if (*age >= 0)
+            CurrentPatient.SetAge(*age, today.year());
     }
     if (addressEdit->text().isEmpty() && brisko)
         return refuse("请填写地址!");
@@ -934,7 +949,8 @@ bool CDlg_NewPatient::InsertNewPatient()
     CurrentPatient.m_pRecordset = nullptr;
     if (!inserted) {
         CurrentPatient.SetId(QString());
-        ShowOperationFailed();
+        // A value the server refused as too long is named; else the network text.
+        ShowMessageBox(SaveFailureText(PatientBus(), &CurrentPatient), QString());
     }
     return inserted;
 }
@@ -951,6 +967,17 @@ void CDlg_NewPatient::AnnounceNewPatient()
 
 // ---- saving a registration ----------------------------------------------------------------
 
+// The joined purposes must fit the registration's column before anything
+// is stored: said with the field's name otherwise.
+bool CDlg_NewPatient::AimsFit()
+{
+    const int length = CColumnLimits::MaxLengthOnBus(PatientBus(), QStringLiteral("patlog"), QStringLiteral("aim"));
+    if (length <= 0 || CollectAims().size() <= length)
+        return true;
+    ShowMessageBox(QString::fromUtf8(SystemText::kTooLong) + purposeLabel->text(), QString());
+    return false;
+}
+
 QString CDlg_NewPatient::CollectAims() const
 {
     QString aim;
@@ -964,6 +991,7 @@ QString CDlg_NewPatient::CollectAims() const
 bool CDlg_NewPatient::RegisterVisit()
 {
     noConnection = false;
+    overtaken = false;
     if (!CheckRight(PatientBus(), kRightRegister, false)) {
         ShowMessageBox(QStringLiteral("因为权限不足，您无法完成挂号操作!"), QString());
         return false;
@@ -972,6 +1000,8 @@ bool CDlg_NewPatient::RegisterVisit()
         ShowMessageBox(QStringLiteral("请选择就诊医生或未分诊!"), QString());
         return false;
     }
+    if (!AimsFit())
+        return false;
     FillRegistration(HostNow(PatientBus()).toString(QLatin1String(kDateTimeFormat)));
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
@@ -983,7 +1013,10 @@ bool CDlg_NewPatient::RegisterVisit()
     const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
     registration.m_pRecordset = nullptr;   // never left on a connection given back
     if (!saved) {
-        ShowOperationFailed();
+        if (overtaken)
+            ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        else
+            ShowMessageBox(SaveFailureText(PatientBus(), &registration), QString());
         return false;
     }
     SaveFirstVisit(rs);
@@ -1011,9 +1044,14 @@ bool CDlg_NewPatient::UpdateTriagedRegistration(IDbRecordset *rs)
     CPatlogRecord chosen(rs);
     for (const char *column : kChosen) {
         const QString name = QString::fromLatin1(column);
+        // Guarded by the row as the dialog read it: a doctor chosen or a visit
+        // accepted at another desk meanwhile is not overwritten.
+        chosen.SetStoredValue(name, registration.LoadedValue(name));
         chosen.SetValue(name, registration.GetValueMap()->value(name));
     }
-    return chosen.Update() == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult result = chosen.Update();
+    overtaken = result == CTableRecord::WriteResult::ChangedElsewhere;
+    return result == CTableRecord::WriteResult::Done;
 }
 
 // The dialog's choices into the registration record; now is the server time.
@@ -1067,8 +1105,10 @@ void CDlg_NewPatient::SaveFirstVisit(IDbRecordset *rs)
         return;
     const QString doctor = CurrentPatient.GetLastDoctor();
     const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd"));
-    if (PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today))
-        CurrentPatient.SetFirstDoctor(doctor);
+    if (PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today)) {
+        CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor);
+        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), today);
+    }
 }
 
 // A visit handed back for transfer and accepted again: the latest transfer

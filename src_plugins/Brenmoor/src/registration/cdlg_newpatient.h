@@ -109,6 +109,7 @@ private:
     void AnnounceNewPatient();
     WORKER_ITEM *SelectedWorker(QComboBox *combo) const;
     QString CollectAims() const;
+    bool AimsFit();
     void FillRegistration(const QString &now);
     bool UpdateTriagedRegistration(IDbRecordset *rs);
     void RequestQueueTicket();
@@ -134,6 +135,7 @@ private:
     bool ageGuard = false;
     bool recordNumberLocked = false;
     bool noConnection = false;   // the last registration found no database connection
+    bool overtaken = false;      // the last triage found the row changed at another desk
 
     QLineEdit *numberEdit = nullptr;        // 1101
     QLineEdit *cardEdit = nullptr;          // 2115

@@ -4,9 +4,11 @@
 #include "patientfile.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
+#include "patientnotice.h"
 #include "registrationevent.h"
 
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "recordsetlease.h"
@@ -64,31 +66,89 @@ QString TimedStatement(int action, const REGISTRATION_ROW &row, const QDateTime 
     return QStringLiteral("update patlog set end_doctor=%1,time_cure=%2 %3 where id=%4").arg(at, minutes, extra, reg);
 }
 
+// What the row must still hold for the action: the state it was judged by
+// (accepted or not decides the busy count) and the doctor the action needs.
+QString StillCondition(int action, const REGISTRATION_ROW &row, const QString &user)
+{
+    if (action == kActionDelete)
+        return QStringLiteral(" and doctor='' and start_doctor=''");
+    const QString doctor = action == kActionAccept ? QStringLiteral("(doctor='' or doctor=%1)").arg(SqlQuote(user))
+                                                   : QStringLiteral("doctor=%1").arg(SqlQuote(user));
+    return QStringLiteral(" and %1 and end_doctor='' and start_doctor=%2").arg(doctor, SqlQuote(row.startDoctor));
+}
+
 QString Statement(int action, const REGISTRATION_ROW &row, const QDateTime &now, const QString &user)
 {
     const QString reg = SqlQuote(row.registration);
+    QString sql;
     switch (action) {
     case kActionReturn:
-        return PatientParameters.patlogMode == 0
-                   ? QStringLiteral("update patlog set start_doctor='',doctor='', end_patient='' where id=%1").arg(reg)
-                   : QStringLiteral("update patlog set start_doctor='' where id=%1").arg(reg);
+        sql = PatientParameters.patlogMode == 0
+                  ? QStringLiteral("update patlog set start_doctor='',doctor='', end_patient='' where id=%1").arg(reg)
+                  : QStringLiteral("update patlog set start_doctor='' where id=%1").arg(reg);
+        break;
     case kActionReferral:
-        return QStringLiteral("update patlog set start_doctor='',doctor='',state=state|%1 where id=%2").arg(8).arg(reg);
+        sql = QStringLiteral("update patlog set start_doctor='',doctor='',state=state|%1 where id=%2").arg(8).arg(reg);
+        break;
     case kActionDelete:
-        return QStringLiteral("delete from patlog where id=%1").arg(reg);
+        sql = QStringLiteral("delete from patlog where id=%1").arg(reg);
+        break;
     default:
-        return TimedStatement(action, row, now, user);
+        sql = TimedStatement(action, row, now, user);
     }
+    return sql.isEmpty() ? sql : sql + StillCondition(action, row, user);
 }
 
-// The referral record goes with the registration's change, or neither stays.
-bool Refer(IDbRecordset *rs, const QString &update, const REGISTRATION_ROW &row, const QString &now)
+// The registration as stored; false when it is gone or cannot be read.
+bool ReadStored(IDbRecordset *rs, const QString &registration, REGISTRATION_ROW &row)
 {
-    const QString id = NewRowId();
-    const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
-                                          "(%1, %2, %3, %4, 1)")
-                               .arg(SqlQuote(id), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
-    return CTransactionGuard::RunAll(rs, {update, insert});
+    const QString sql = QStringLiteral("select patient,doctor,start_patient,end_patient,start_doctor,end_doctor,state "
+                                       "from patlog where id=%1")
+                            .arg(SqlQuote(registration));
+    if (rs->Query(sql.toUtf8().constData()) <= 0)
+        return false;
+    row.registration = registration;
+    row.patient = Field(rs, "patient");
+    row.doctor = Field(rs, "doctor");
+    row.startPatient = Field(rs, "start_patient");
+    row.endPatient = Field(rs, "end_patient");
+    row.startDoctor = Field(rs, "start_doctor");
+    row.finished = !Field(rs, "end_doctor").isEmpty();
+    row.referred = PatientParameters.transLog != 0 && (Field(rs, "state").toInt() & 8);
+    return true;
+}
+
+// The row moved on at another desk: its own refusal where the stored row
+// gives one, else the shared text.
+void TellOvertaken(IDbRecordset *rs, int action, const REGISTRATION_ROW &row, const QString &user)
+{
+    REGISTRATION_ROW stored;
+    QString text;
+    if (ReadStored(rs, row.registration, stored))
+        text = Refusal(action, stored, user);
+    ShowMessageBox(text.isEmpty() ? QString::fromUtf8(SystemText::kChangedElsewhere) : text, QString());
+}
+
+// The statement, and the referral record with it, matched the row: false
+// when it failed or the row had moved on.
+bool RunAction(IDbRecordset *rs, int action, const QString &statement, const REGISTRATION_ROW &row, const QString &now,
+         bool &overtaken)
+{
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen() || !rs->Execute(statement.toUtf8().constData()))
+        return false;
+    if (rs->GetAffectedRows() == 0) {
+        overtaken = true;
+        return false;
+    }
+    if (action == kActionReferral) {
+        const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
+                                              "(%1, %2, %3, %4, 1)")
+                                   .arg(SqlQuote(NewRowId()), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
+        if (!rs->Execute(insert.toUtf8().constData()))
+            return false;
+    }
+    return transaction.Commit();
 }
 
 // Return and referral announce the registration as it now waits; false without its row.
@@ -158,38 +218,50 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
 
 } // namespace
 
-void RunRegistrationAction(int action, const REGISTRATION_ROW &row)
+RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown)
 {
-    if (action != kActionAccept && row.patient != CurrentPatient.GetId())
-        return;
+    if (action != kActionAccept && shown.patient != CurrentPatient.GetId())
+        return RegistrationOutcome::Refused;
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return RegistrationOutcome::Failed;
     const QString user = CurrentUserId();
+    // Judged by the row as stored, not as the list last showed it.
+    REGISTRATION_ROW row;
+    if (!ReadStored(rs, shown.registration, row)) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return RegistrationOutcome::Overtaken;
+    }
     const QString refusal = Refusal(action, row, user);
     if (!refusal.isEmpty()) {
         ShowMessageBox(refusal, QString());
-        return;
+        return row.doctor == shown.doctor && row.finished == shown.finished ? RegistrationOutcome::Refused
+                                                                              : RegistrationOutcome::Overtaken;
     }
     if (action == kActionDelete &&
         ShowMessageBox(QStringLiteral("的确要删除选中的候诊记录吗？"), QString(), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok)
-        return;
+        return RegistrationOutcome::Refused;
     const QDateTime nowTime = HostNow(PatientBus());
     const QString now = nowTime.toString(kTimeFormat);
     const QString statement = Statement(action, row, nowTime, user);
     if (statement.isEmpty())
-        return;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return;
-    const bool done = action == kActionReferral ? Refer(rs, statement, row, now)
-                                                : rs->Execute(statement.toUtf8().constData());
-    if (!done) {
-        return;
+        return RegistrationOutcome::Failed;
+    bool overtaken = false;
+    if (!RunAction(rs, action, statement, row, now, overtaken)) {
+        if (!overtaken) {
+            ShowOperationFailed();
+            return RegistrationOutcome::Failed;
+        }
+        TellOvertaken(rs, action, row, user);
+        return RegistrationOutcome::Overtaken;
     }
     if (action == kActionDelete)
         Delete(rs, row);
     else
         Complete(action, rs, row, now, user);
+    return RegistrationOutcome::Done;
 }
 
 QString ChargeMarkStatement(const QString &registration, int mark)

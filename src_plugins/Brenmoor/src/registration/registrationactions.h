@@ -27,7 +27,17 @@ struct REGISTRATION_ROW {
     bool referred = false;   // the row shows the referral mark
 };
 
-void RunRegistrationAction(int action, const REGISTRATION_ROW &row);
+enum class RegistrationOutcome {
+    Done,
+    Refused,     // told, or the user cancelled
+    Overtaken,   // the row moved on at another desk: told; the list is stale
+    Failed,
+};
+
+// Acts on the registration as stored: judged by its stored row, and written
+// on condition it still holds what the action needs. Nothing is announced,
+// logged or counted unless the row was changed.
+RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown);
 
 // Sets a registration's charge mark (2 charged, 4 paid) in place of the
 // other one, keeping the remaining bits of state (the referral bit 8).

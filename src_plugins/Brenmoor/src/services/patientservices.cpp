@@ -282,7 +282,7 @@ void CPatientServices::OnImageAcquired(MODULE_HANDLE requester, const char *pict
     const QString sql = QStringLiteral("Update patient set photo=%1 where id=%2")
                             .arg(SqlQuote(picture), SqlQuote(CurrentPatient.GetId()));
     if (rs->Execute(sql.toUtf8().constData())) {
-        CurrentPatient.SetPhoto(picture);
+        CurrentPatient.SetStoredValue(QStringLiteral("photo"), picture);
         if (CKvBasicInfoForm *form = FindView<CKvBasicInfoForm>())
             form->LoadPhoto();
     } else {

@@ -132,6 +132,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
     m_grid->SetCellName(row, 0, call.GetId());
     QString text = QStringLiteral("来电号码：%1   来电通道： %2 ").arg(event.number, call.GetChannel());
 
+    bool stored = false;
     CRecordsetLease lease(PatientBus());
     if (IDbRecordset *rs = lease.Get()) {
         if (WorkListQueries::Callers(rs, event.number) > 0) {
@@ -144,9 +145,12 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
             text += QStringLiteral("来电患者：%1    病历号：%2").arg(call.GetName(), call.GetNumber());
         }
         call.m_pRecordset = rs;
-        call.Insert();
+        stored = call.Insert();
         call.m_pRecordset = nullptr;
     }
+    // Listed but not kept: the notice says so rather than let the call vanish later.
+    if (!stored)
+        text += QStringLiteral("（来电记录保存失败！）");
     // A box with more lines than we keep still lists and stores the call;
     // only a later missed-call mark of such a line has nothing to mark.
     if (event.channel >= 0 && event.channel < int(m_callIds.size()))

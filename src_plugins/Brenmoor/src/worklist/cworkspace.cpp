@@ -413,7 +413,8 @@ void CWorkSpace::DoRegistrationAction(int action)
     shown.startDoctor = m_today->Hidden(row, kHidStartDoctor);
     shown.finished = !grid->GetItemText(row, m_today->FinishColumn()).isEmpty();
     shown.referred = PatientParameters.transLog != 0 && grid->GetItemText(row, 5) == QStringLiteral("转");
-    RunRegistrationAction(action, shown);
+    if (RunRegistrationAction(action, shown) == RegistrationOutcome::Overtaken)
+        Refresh(true);
 }
 
 void CWorkSpace::Triage()
