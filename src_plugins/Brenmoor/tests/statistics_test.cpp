@@ -555,9 +555,10 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(window, QDate(2024, 3, 5), QDate(2024, 3, 5));
     window.Run();
     const QString p1 = PatientId(1);
-    // The id is the row's own, never shown.
-    EXPECT_EQ(Shown(window), (QStringList{"1|C1|患者1|0001|M1|******|******|2024-03-05",
-                                          "2|C1|患者1|0001|M2|******|******|2024-03-05"}));
+    // The id's column shows for one customer only (hidden here).
+    EXPECT_EQ(window.grid()->GetColumnWidth(2), 0);
+    EXPECT_EQ(Shown(window), (QStringList{"1|C1|" + p1 + "|患者1|0001|M1|******|******|2024-03-05",
+                                          "2|C1|" + p1 + "|患者1|0001|M2|******|******|2024-03-05"}));
     Select(window, 2);
     EXPECT_EQ(selected, QStringList{p1});
 
@@ -583,7 +584,11 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(shown, QDate(2024, 3, 1), QDate(2024, 3, 5));
     shown.Run();
     ASSERT_EQ(Rows(shown).size(), 3);
-    EXPECT_EQ(Rows(shown)[0].mid(5, 2), (QStringList{"13800000003", "62100003"}));
+    EXPECT_EQ(Rows(shown)[0].mid(6, 2), (QStringList{"13800000003", "62100003"}));
+
+    parameters[QStringLiteral("SPECIAL_USER")] = QStringLiteral("Brisko");
+    CDlgPatient special;
+    EXPECT_EQ(special.grid()->GetColumnWidth(2), 100);
 }
 
 TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
@@ -595,7 +600,7 @@ TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
     Range(window, QDate(2024, 3, 1), QDate(2024, 3, 5));
     window.Run();
     ASSERT_EQ(Rows(window).size(), 1);
-    EXPECT_EQ(Rows(window)[0][2], QStringLiteral("患者2"));
+    EXPECT_EQ(Rows(window)[0][3], QStringLiteral("患者2"));
     EXPECT_EQ(window.grid()->GetCellName(1, 1), PatientId(2));
 
     ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));
