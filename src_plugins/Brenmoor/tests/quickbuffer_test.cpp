@@ -259,6 +259,33 @@ TEST_F(QuickBufferTest, UnsoundFileIsRebuilt)
         EXPECT_EQ(QuickBuffer.count, 1);
         CloseQuickBuffer();
     }
+    // A sound header over a damaged record: the record is checked and the
+    // block loaded afresh, so the patient is found again.
+    const struct {
+        const char *fault, *at;
+        int delta;
+        char byte;
+    } damaged[] = {
+        {"a bar lost", "|ww|", 0, 'x'},
+        {"a NUL inside", "ww|", 1, '\0'},
+        {"the id garbled", "0000000001", 3, '\x01'},
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.fault);
+        OpenFileStore();
+        CloseQuickBuffer();
+        QFile file(DatPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const qint64 at = file.readAll().indexOf(d.at);
+        file.close();
+        ASSERT_GT(at, 30);
+        PatchFile(at + d.delta, d.byte);
+        ASSERT_TRUE(db.Exec("UPDATE patient SET name='" + QString::fromUtf8(d.fault) + "'"));
+        OpenFileStore();
+        EXPECT_EQ(Field(PatientId(1), 4), QString::fromUtf8(d.fault));
+        EXPECT_EQ(Search(QStringLiteral("000001")), QStringList{PatientId(1)});
+        CloseQuickBuffer();
+    }
     // Deleted on close: the next start builds a new file.
     OpenFileStore();
     QuickBuffer.deleteOnClose = true;

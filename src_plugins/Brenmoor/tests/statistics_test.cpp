@@ -191,20 +191,26 @@ TEST_F(StatisticsTest, DoctorWorkAtAClinic)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 4);
-    // The patient's id stays the row's own, never a cell's text.
+    // The patient's id column shows for one customer only (hidden here).
+    EXPECT_EQ(window.grid()->GetColumnWidth(3), 0);
     EXPECT_EQ(rows[0].mid(1),
-              (QStringList{"李医生", "N1", "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
+              (QStringList{"李医生", "N1", PatientId(1), "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
                            "130.00", "2", "-20.00", "李医生", "√"}));
-    EXPECT_EQ(rows[1].mid(10, 4), (QStringList{"", "", "", ""}));
-    EXPECT_EQ(rows[1][15], "");   // a return visit
-    EXPECT_EQ(rows[2][6], "2024-03-05 23:59:59");
-    EXPECT_EQ(rows[3].mid(9, 7), (QStringList{"1.5", "150.00", "130.00", "2", "-20.00", "3", "1"}));
+    EXPECT_EQ(rows[1].mid(11, 4), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(rows[1][16], "");   // a return visit
+    EXPECT_EQ(rows[2][7], "2024-03-05 23:59:59");
+    EXPECT_EQ(rows[3].mid(10, 7), (QStringList{"1.5", "150.00", "130.00", "2", "-20.00", "3", "1"}));
     EXPECT_EQ(rows[3][0], "合计");
 
     // The totals row stands for nobody; a data row selects its patient.
     Select(window, 4);
     Select(window, 2);
     EXPECT_EQ(selected, QStringList{PatientId(1)});
+
+    parameters[QStringLiteral("SPECIAL_USER")] = QStringLiteral("Brisko");
+    CDlg_Statistic_Patlog special;
+    EXPECT_EQ(special.grid()->GetColumnWidth(3), 100);
+    EXPECT_EQ(special.grid()->GetItemText(0, 3), QStringLiteral("患者id"));
 }
 
 // A registration no doctor took yet still shows the day's charge and record.
@@ -218,7 +224,7 @@ TEST_F(StatisticsTest, DoctorWorkOfARegistrationWithoutADoctor)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].mid(10, 3), (QStringList{"200.00", "200.00", "1"}));
+    EXPECT_EQ(rows[0].mid(11, 3), (QStringList{"200.00", "200.00", "1"}));
 }
 
 TEST_F(StatisticsTest, ErrorsAndTodayOnly)
@@ -236,7 +242,7 @@ TEST_F(StatisticsTest, ErrorsAndTodayOnly)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][6], "2024-03-05 09:00:00");
+    EXPECT_EQ(rows[0][7], "2024-03-05 09:00:00");
     EXPECT_EQ(window.fromDate()->date(), QDate(2024, 3, 1));
 }
 
@@ -261,7 +267,7 @@ TEST_F(StatisticsTest, HeadOfficeGroupsByBranch)
     window.Run();
     QStringList shape;
     for (const QStringList &row : Rows(window))
-        shape << row[0] + u'|' + row[1] + u'|' + row[2] + u'|' + row[10] + u'|' + row[15];
+        shape << row[0] + u'|' + row[1] + u'|' + row[2] + u'|' + row[11] + u'|' + row[16];
     EXPECT_EQ(shape, (QStringList{"乙店|王医生|N2||", "乙店|王医生|N3||", "乙店|小计|2|0.00|0", "甲店|李医生|N1|10.00|√",
                                   "甲店|小计|1|10.00|1", "本店|李医生|N3||", "本店|小计|1|0.00|0", "合计|||10.00|1"}));
     GV_ITEM item{};
@@ -301,8 +307,8 @@ TEST_F(StatisticsTest, SumsKeepEveryCent)
     window.Run();
     const int total = window.grid()->GetRowCount() - 1;
     ASSERT_EQ(total, 3001);
-    EXPECT_EQ(window.grid()->GetItemText(total, 10), "370370340.00");
     EXPECT_EQ(window.grid()->GetItemText(total, 11), "370370340.00");
+    EXPECT_EQ(window.grid()->GetItemText(total, 12), "370370340.00");
 }
 
 // "流失" until a paid receipt of a doctor on the day of the visit; the later
@@ -549,9 +555,10 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(window, QDate(2024, 3, 5), QDate(2024, 3, 5));
     window.Run();
     const QString p1 = PatientId(1);
-    // The id is the row's own, never shown.
-    EXPECT_EQ(Shown(window), (QStringList{"1|C1|患者1|0001|M1|******|******|2024-03-05",
-                                          "2|C1|患者1|0001|M2|******|******|2024-03-05"}));
+    // The id's column shows for one customer only (hidden here).
+    EXPECT_EQ(window.grid()->GetColumnWidth(2), 0);
+    EXPECT_EQ(Shown(window), (QStringList{"1|C1|" + p1 + "|患者1|0001|M1|******|******|2024-03-05",
+                                          "2|C1|" + p1 + "|患者1|0001|M2|******|******|2024-03-05"}));
     Select(window, 2);
     EXPECT_EQ(selected, QStringList{p1});
 
@@ -577,7 +584,11 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     Range(shown, QDate(2024, 3, 1), QDate(2024, 3, 5));
     shown.Run();
     ASSERT_EQ(Rows(shown).size(), 3);
-    EXPECT_EQ(Rows(shown)[0].mid(5, 2), (QStringList{"13800000003", "62100003"}));
+    EXPECT_EQ(Rows(shown)[0].mid(6, 2), (QStringList{"13800000003", "62100003"}));
+
+    parameters[QStringLiteral("SPECIAL_USER")] = QStringLiteral("Brisko");
+    CDlgPatient special;
+    EXPECT_EQ(special.grid()->GetColumnWidth(2), 100);
 }
 
 TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
@@ -589,7 +600,7 @@ TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
     Range(window, QDate(2024, 3, 1), QDate(2024, 3, 5));
     window.Run();
     ASSERT_EQ(Rows(window).size(), 1);
-    EXPECT_EQ(Rows(window)[0][2], QStringLiteral("患者2"));
+    EXPECT_EQ(Rows(window)[0][3], QStringLiteral("患者2"));
     EXPECT_EQ(window.grid()->GetCellName(1, 1), PatientId(2));
 
     ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));

@@ -6,7 +6,10 @@
 #include "reportpatlog.h"
 #include "reportpatlogtime.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -77,23 +80,71 @@ TEST_F(ToolbarTest, AllTicksEveryDoctorAndFollowsThem)
 }
 
 // A doctor who left, or who is not of the doctor category, still has his
-// visits and receipts in the reports: the tree offers him after the active
-// ones, once, and leaves out an id the staff register cannot name.
-TEST_F(ToolbarTest, DoctorsOfVisitsAndReceiptsAreOfferedBesideTheActiveOnes)
+// visits and receipts of the range in the reports: the tree offers him after
+// the active ones, once, and leaves out an id the staff register cannot
+// name. A new range offers its own doctors; the ticks stay with theirs.
+TEST_F(ToolbarTest, EveryDoctorOfTheRangeIsOffered)
 {
     fakes.staffNames[QStringLiteral("x9")] = QStringLiteral("离职医生");
     fakes.staffNames[QStringLiteral("r7")] = QStringLiteral("收费医生");
+    fakes.staffNames[QStringLiteral("j6")] = QStringLiteral("六月医生");
     AddVisit(QStringLiteral("a1"), QStringLiteral("2015-05-01 09:00:00"), 1);
     AddVisit(QStringLiteral("x9"), QStringLiteral("2015-05-01 10:00:00"), 1);
     AddVisit(QStringLiteral("gone"), QStringLiteral("2015-05-01 11:00:00"), 0);
-    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server) VALUES ('f1','r7'),('f2','x9')")));
+    AddVisit(QStringLiteral("j6"), QStringLiteral("2015-06-03 11:00:00"), 0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server,date) VALUES ('f1','r7','20150502'),('f2','x9','20150502')")));
     CDlgToolbar fresh(&CTestBus::BusSend);
-    QTreeWidgetItem *root = fresh.DoctorTree()->topLevelItem(0);
-    QStringList offered;
-    for (int i = 0; i < root->childCount(); ++i)
-        offered << root->child(i)->data(0, Qt::UserRole).toString() + QLatin1Char('=') + root->child(i)->text(0);
-    std::sort(offered.begin() + 3, offered.end());
-    EXPECT_EQ(offered, (QStringList{"a1=医生a1", "b'2=医生b'2", "c3=医生c3", "r7=收费医生", "x9=离职医生"}));
+    const auto offered = [&fresh] {
+        QTreeWidgetItem *root = fresh.DoctorTree()->topLevelItem(0);
+        QStringList ids;
+        for (int i = 0; i < root->childCount(); ++i)
+            ids << root->child(i)->data(0, Qt::UserRole).toString() + QLatin1Char('=') + root->child(i)->text(0)
+                       + (root->child(i)->checkState(0) == Qt::Checked ? QStringLiteral("+") : QString());
+        std::sort(ids.begin() + 3, ids.end());
+        return ids;
+    };
+    const struct {
+        QDate begin, end;
+        QStringList offered;
+    } ranges[] = {
+        {QDate(2015, 5, 1), QDate(2015, 5, 31), {"a1=医生a1", "b'2=医生b'2", "c3=医生c3", "r7=收费医生", "x9=离职医生"}},
+        {QDate(2015, 6, 1), QDate(2015, 6, 30), {"a1=医生a1", "b'2=医生b'2", "c3=医生c3", "j6=六月医生"}},
+        {QDate(2015, 5, 2), QDate(2015, 6, 30), {"a1=医生a1", "b'2=医生b'2", "c3=医生c3", "j6=六月医生+", "r7=收费医生", "x9=离职医生"}},
+    };
+    for (const auto &range : ranges) {
+        SCOPED_TRACE(range.begin.toString().toStdString());
+        fresh.EndDate()->setDate(range.end);
+        fresh.BeginDate()->setDate(range.begin);
+        EXPECT_EQ(offered(), range.offered);
+        if (QTreeWidgetItem *root = fresh.DoctorTree()->topLevelItem(0); root->childCount() == 4)
+            root->child(3)->setCheckState(0, Qt::Checked);   // 六月医生 stays ticked
+    }
+}
+
+// However large the desktop's font, every caption of the panel (the third
+// report kind, "到") is shown whole inside the panel at its smallest.
+TEST_F(ToolbarTest, EveryCaptionHasItsRoomAtItsSmallest)
+{
+    const QFont normal = QApplication::font();
+    for (int points : {9, 12, 16}) {
+        SCOPED_TRACE(points);
+        QFont large = normal;
+        large.setPointSize(points);
+        QApplication::setFont(large);
+        CDlgToolbar panel(&CTestBus::BusSend);
+        panel.resize(1000, panel.minimumHeight());
+        panel.show();
+        QApplication::processEvents();
+        for (QWidget *caption : panel.findChildren<QWidget *>()) {
+            if (!qobject_cast<QLabel *>(caption) && !qobject_cast<QRadioButton *>(caption))
+                continue;
+            const QString text = caption->property("text").toString();
+            EXPECT_GE(caption->width(), caption->sizeHint().width()) << text.toStdString();
+            EXPECT_GE(caption->height(), caption->sizeHint().height()) << text.toStdString();
+            EXPECT_TRUE(panel.rect().contains(caption->geometry())) << text.toStdString();
+        }
+    }
+    QApplication::setFont(normal);
 }
 
 TEST_F(ToolbarTest, AReportOpensOnlyWithARangeAndADoctor)

@@ -53,11 +53,17 @@ std::unique_ptr<CFileStore> CFileStoreModule::ConfiguredStore(std::function<void
         return std::make_unique<CFolderFileStore>(ConfiguredFolder());
     auto service = std::make_unique<CServiceFileStore>(address, ConfiguredCacheFolder(), std::move(unreachable));
     // The connection page stores this machine's address when nobody set a
-    // file server up: only a service running here makes it one.
-    if (service->IsLocal() && !service->Answers()) {
-        Trace("FileStore: no attachment service answers at %s; files stay in the folder",
-              qPrintable(service->Endpoint()));
-        return std::make_unique<CFolderFileStore>(ConfiguredFolder());
+    // file server up: only a service running here, now or in an earlier run,
+    // makes it one. Once it has answered, a service down at start holds the
+    // writes (they fail and are told) rather than scattering this run's
+    // files into the folder, and files kept in the folder earlier still show.
+    if (service->IsLocal()) {
+        service->AlsoReadFrom(ConfiguredFolder());
+        if (!service->Answers() && !service->AnsweredBefore()) {
+            Trace("FileStore: no attachment service answers at %s; files stay in the folder",
+                  qPrintable(service->Endpoint()));
+            return std::make_unique<CFolderFileStore>(ConfiguredFolder());
+        }
     }
     return service;
 }

@@ -2,9 +2,10 @@
 // drawing files. Where Config.xml names the attachment service's server
 // (OFS/IP, "host" or "host:port", port 8000 by default) every workstation
 // stores there and caches what it reads in OFS/CacheFolder (default the
-// user's cache folder); otherwise, and for this machine's own address with
-// no service answering at start, the files stay in the folder OFS/Folder
-// (relative to the program, default "ObjectStorage").
+// user's cache folder); otherwise, and for this machine's own address where
+// no service answers at start and none ever answered this workstation, the
+// files stay in the folder OFS/Folder (relative to the program, default
+// "ObjectStorage").
 #pragma once
 
 #include "bus.h"

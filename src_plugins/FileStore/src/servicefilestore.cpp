@@ -3,7 +3,13 @@
 #include "cattachmentclient.h"
 #include "trace.h"
 
+#include <QDir>
+#include <QFile>
 #include <QUrl>
+
+namespace {
+const char kAnsweredMark[] = ".service-answered";
+}
 
 CServiceFileStore::CServiceFileStore(const QString &address, const QString &cacheFolder, Notice unreachable)
     : m_address(address.trimmed()), m_endpoint(EndpointOf(address)), m_cache(cacheFolder),
@@ -28,7 +34,10 @@ bool CServiceFileStore::Answers() const
 {
     CAttachmentClient client(m_endpoint);
     QList<QByteArray> none;
-    return client.Fetch({}, &none);
+    if (!client.Fetch({}, &none))
+        return false;
+    Mark();
+    return true;
 }
 
 bool CServiceFileStore::IsLocal() const
@@ -38,10 +47,35 @@ bool CServiceFileStore::IsLocal() const
            || host == QLatin1String("::1") || host == QLatin1String("[::1]");
 }
 
+QString CServiceFileStore::MarkPath() const
+{
+    return QDir(m_cache.Folder()).filePath(QString::fromLatin1(kAnsweredMark));
+}
+
+bool CServiceFileStore::AnsweredBefore() const
+{
+    return m_marked || QFile::exists(MarkPath());
+}
+
+QString CServiceFileStore::EarlierPath(const QString &key) const
+{
+    return m_earlier ? m_earlier->Fetch(key) : QString();
+}
+
+void CServiceFileStore::Mark() const
+{
+    if (m_marked.exchange(true) || !QDir().mkpath(m_cache.Folder()))
+        return;
+    QFile mark(MarkPath());
+    if (!mark.exists() && mark.open(QIODevice::WriteOnly))
+        mark.write(m_endpoint.toUtf8());
+}
+
 void CServiceFileStore::Answered(const CAttachmentClient &client, bool ok) const
 {
     if (ok || !client.Unreachable()) {
         m_told = false;
+        Mark();
         if (!ok)
             Trace("FileStore: the attachment service %s refused: %s", qPrintable(m_endpoint),
                   qPrintable(client.LastError()));
@@ -78,6 +112,8 @@ QString CServiceFileStore::Fetch(const QString &key) const
         return {};
     if (QString cached = m_cache.Fetch(key); !cached.isEmpty())
         return cached;
+    if (QString earlier = EarlierPath(key); !earlier.isEmpty())
+        return earlier;
     CAttachmentClient client(m_endpoint);
     QList<QByteArray> files;
     const bool answered = client.Fetch({key}, &files);
@@ -93,6 +129,8 @@ bool CServiceFileStore::Delete(const QString &key) const
 {
     if (!CFolderFileStore::IsWellFormedKey(key))
         return false;
+    if (!EarlierPath(key).isEmpty())
+        return m_earlier->Delete(key);
     CAttachmentClient client(m_endpoint);
     QList<bool> results;
     const bool answered = client.Delete({key}, &results);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CAttachmentClient;
 
@@ -27,6 +28,13 @@ public:
     QString Fetch(const QString &key) const override;
     bool Delete(const QString &key) const override;
 
+    // Files this workstation kept in its own folder before: read and deleted
+    // there, so they still show once the service is the store.
+    void AlsoReadFrom(const QString &folder) { m_earlier = std::make_unique<CFolderFileStore>(folder); }
+    // The service answered this workstation in this run or an earlier one
+    // (a mark in the cache folder).
+    bool AnsweredBefore() const;
+
     const QString &Endpoint() const { return m_endpoint; }
     // The service answered an empty request.
     bool Answers() const;
@@ -40,9 +48,15 @@ private:
     // Tells an unreachable service once; a call that got through resets it.
     void Answered(const CAttachmentClient &client, bool ok) const;
 
+    QString EarlierPath(const QString &key) const;
+    QString MarkPath() const;
+    void Mark() const;
+
     QString m_address;
     QString m_endpoint;
     CFolderFileStore m_cache;
+    std::unique_ptr<CFolderFileStore> m_earlier;
     Notice m_unreachable;
     mutable std::atomic<bool> m_told{false};
+    mutable std::atomic<bool> m_marked{false};
 };

@@ -83,8 +83,7 @@ TEST_F(FileStoreModuleTest, StoresInTheConfiguredFolderFromAnyThread)
 
 // With the service's address set, a file stored on the bus is kept by the
 // service (another workstation reads it) and read here through the cache; a
-// service stopped later is told once in a box. This machine's own address
-// with no service running at start keeps the folder.
+// service stopped later is told once in a box.
 TEST_F(FileStoreModuleTest, StoresThroughTheServiceWhenOneAnswersThere)
 {
     CTestCapture capture;
@@ -109,13 +108,51 @@ TEST_F(FileStoreModuleTest, StoresThroughTheServiceWhenOneAnswersThere)
     const QStringList boxes = capture.TakeBoxTexts();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("无法连接图像服务器（" + address)) << boxes[0].toStdString();
-
-    EXPECT_TRUE(bus.Exit());
-    Load(ofs.arg(Folder()).arg(FreePort()).arg(dir.filePath(QStringLiteral("cache"))));
-    const QString kept = StoreOnBus("GIF89a");
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_TRUE(FetchOnBus(kept).startsWith(QDir(Folder()).canonicalPath() + QLatin1Char('/')));
 }
+
+// This machine's own address where no service ever answered keeps the folder;
+// once one answered here, a start while it is down holds the writes (they
+// fail and are told) instead of scattering them into the folder, files kept
+// in the folder before still show, and the service takes the writes again as
+// soon as it is back.
+TEST_F(FileStoreModuleTest, AServiceDownAtStartHoldsWritesOnceItHadAnswered)
+{
+    CTestCapture capture;
+    const QString ofs = QStringLiteral("<Folder>%1</Folder><IP>127.0.0.1:%2</IP><CacheFolder>%3</CacheFolder>");
+    const int port = FreePort();
+    Load(ofs.arg(Folder()).arg(port).arg(dir.filePath(QStringLiteral("cache"))));
+    const QString kept = StoreOnBus("GIF89a kept in the folder");
+    ASSERT_FALSE(kept.isEmpty()) << "no service ever answered: the folder";
+    EXPECT_TRUE(FetchOnBus(kept).startsWith(QDir(Folder()).canonicalPath() + QLatin1Char('/')));
+    EXPECT_TRUE(bus.Exit());
+
+    auto service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")), QStringList(), port);
+    ASSERT_TRUE(service->Serving());
+    Load(ofs.arg(Folder()).arg(port).arg(dir.filePath(QStringLiteral("cache"))));
+    const QString served = StoreOnBus("GIF89a through the service");
+    ASSERT_FALSE(served.isEmpty());
+    EXPECT_EQ(StoredBytes(FetchOnBus(kept)), "GIF89a kept in the folder");
+    EXPECT_TRUE(bus.Exit());
+
+    service.reset();
+    Load(ofs.arg(Folder()).arg(port).arg(dir.filePath(QStringLiteral("cache"))));
+    const QStringList inFolder = QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(StoreOnBus("GIF89a while down").isEmpty());
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), inFolder) << "nothing written beside the service";
+    EXPECT_EQ(StoredBytes(FetchOnBus(kept)), "GIF89a kept in the folder");
+    QCoreApplication::processEvents();
+    const QStringList boxes = capture.TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("无法连接图像服务器（127.0.0.1:%1").arg(port))) << boxes[0].toStdString();
+
+    service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")), QStringList(), port);
+    ASSERT_TRUE(service->Serving());
+    const QString later = StoreOnBus("GIF89a when back");
+    ASSERT_FALSE(later.isEmpty());
+    EXPECT_EQ(StoredBytes(CServiceFileStore(QStringLiteral("127.0.0.1:%1").arg(port), dir.filePath("other"), {}).Fetch(later)),
+              "GIF89a when back");
+}
+
 
 TEST(FileStoreFolderTest, DefaultsBesideTheProgram)
 {

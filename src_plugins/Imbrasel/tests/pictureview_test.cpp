@@ -123,6 +123,42 @@ TEST_F(PictureViewTest, StageAndDateSavedAndMarkedPicturesDeleted)
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("2"));
 }
 
+// Another desk changed the shown picture's stage, or deleted the picture,
+// after this desk showed it: the save says so and writes nothing.
+TEST_F(PictureViewTest, StageAndDateOfAPictureChangedOrDeletedElsewhereAreTold)
+{
+    fakes.heldRights = {506};
+    const struct {
+        const char *what, *statement;
+        bool kept;
+    } cases[] = {
+        {"changed", "update picture set type='治疗后' where id=%1", true},
+        {"deleted", "delete from picture where id=%1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture")));
+        const QString id = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+        CKvPictureForm view(CTestBus::BusSend, nullptr);
+        CQZNImageBox *box = view.imageBox();
+        box->setCurrentRow(0);
+        ASSERT_EQ(box->GetSelectedID(), id);
+        QZNIMAGE_NOTIFY clicked;
+        clicked.code = 1;   // a click shows the picture's stage and date
+        clicked.key = box->GetPicList().front()->path;
+        emit box->notify(clicked);
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.statement).arg(SqlQuote(id))));
+        const QList<QStringList> stored = db.Rows(QStringLiteral("select type,date from picture where id=%1").arg(SqlQuote(id)));
+        view.stage()->setEditText(QStringLiteral("治疗前"));
+        view.date()->setDate(QDate(2024, 5, 6));
+        boxes.clear();
+        view.findChild<QPushButton *>(QStringLiteral("save"))->click();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_EQ(db.Rows(QStringLiteral("select type,date from picture where id=%1").arg(SqlQuote(id))), stored);
+        EXPECT_EQ(stored.isEmpty(), !c.kept);
+    }
+}
+
 // A picture whose row could not be deleted keeps its thumbnail; one another
 // desk deleted first counts as deleted.
 TEST_F(PictureViewTest, AThumbnailGoesOnlyWithItsRow)

@@ -1,9 +1,14 @@
 // The watched folder: only picture files that held still for a pass are
 // taken, and only for a current patient; a file is deleted after its row is
-// in, and one that fails or will not delete is not taken again.
+// in, and one that will not delete is not taken again. A picture the store
+// does not take waits for the patient current when it arrived, also across a
+// restart of the watcher; a file that is not a picture is moved aside.
 #include "imbraselfixture.h"
 
+#include "configxml.h"
+#include "kestrovaprocess.h"
 #include "picturesettings.h"
+#include "picturewaiting.h"
 #include "picturewatcher.h"
 
 #include <QDir>
@@ -59,7 +64,9 @@ TEST_F(PictureWatcherTest, AGrowingFileWaitsAndAnUndeletableOneIsTakenOnce)
     WritePicture(QStringLiteral("watched/other.jpg"), "JPEG");   // not of the pattern
     CPictureWatcher watcher(CTestBus::BusSend);
     watcher.SetPatient({QString::fromLatin1(kPatient), QStringLiteral("王小明")});
-    watcher.removeFile = [stuck](const QString &path) { return path != stuck && QFile::remove(path); };
+    watcher.removeFile = [stuck](const QString &path) {
+        return QFileInfo(path).fileName() != QFileInfo(stuck).fileName() && QFile::remove(path);
+    };
 
     watcher.RunPass();
     WritePicture(QStringLiteral("watched/g.png"), "PNG", QSize(200, 200));   // still being written
@@ -71,7 +78,9 @@ TEST_F(PictureWatcherTest, AGrowingFileWaitsAndAnUndeletableOneIsTakenOnce)
     for (int pass = 0; pass < 3; ++pass)
         watcher.RunPass();
     EXPECT_EQ(Rows(), 2) << "the undeletable file is not imported again";
-    EXPECT_TRUE(QFile::exists(stuck));
+    const QList<WaitingPictures::Waiting> left = WaitingPictures::List(Watched());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(left[0].path).fileName(), QStringLiteral("s.png"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("watched/other.jpg"))));
 }
 
@@ -103,10 +112,87 @@ TEST_F(PictureWatcherTest, SwitchingPatientsWhileTheWatcherRunsHandsItCopies)
     int switches = 0;
     EXPECT_TRUE(Within(20000, [&] {
         SetCurrentPatient(patients[switches++ % patients.size()]);
-        return std::none_of(dropped.begin(), dropped.end(), [](const QString &path) { return QFile::exists(path); });
+        return std::none_of(dropped.begin(), dropped.end(), [](const QString &path) { return QFile::exists(path); })
+               && WaitingPictures::List(Watched()).isEmpty();
     }));
     const QString owners = db.Value(QStringLiteral("select count(*) from picture where owner in ('%1','%2')").arg(patients[0], patients[1]));
     EXPECT_EQ(owners, QStringLiteral("3"));
+}
+
+// 王小明 current while the attachment service is stopped: his picture waits
+// in his folder and the user is told; 欧阳娜 current from then on, also after
+// a restart of the watcher, and the service back: the picture is his.
+TEST_F(PictureWatcherTest, APictureTheStoreDidNotTakeWaitsForItsOwner)
+{
+    auto service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")));
+    ASSERT_TRUE(service->Serving());
+    const int port = service->Port();
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("IP"), QStringLiteral("127.0.0.1:%1").arg(port)},
+                                                           {QStringLiteral("CacheFolder"), dir.filePath(QStringLiteral("cache"))}}));
+    Start();
+    UseWatched(Watched());
+    service.reset();
+    const PATIENT_ID_NAME wang{QString::fromLatin1(kPatient), QStringLiteral("王小明")};
+    const PATIENT_ID_NAME ouyang{QString::fromLatin1(kOtherPatient), QStringLiteral("欧阳娜")};
+    QStringList told;
+    {
+        CPictureWatcher watcher(CTestBus::BusSend);
+        watcher.notify = [&told](const QString &text) { told << text; };
+        watcher.retryMs = 0;
+        watcher.SetPatient(wang);
+        WritePicture(QStringLiteral("watched/x.png"), "PNG");
+        watcher.RunPass();
+        watcher.RunPass();
+        watcher.SetPatient(ouyang);
+        for (int pass = 0; pass < 3; ++pass)
+            watcher.RunPass();
+    }
+    EXPECT_EQ(Rows(), 0);
+    const QList<WaitingPictures::Waiting> waiting = WaitingPictures::List(Watched());
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting[0].ownerId, wang.id);
+    EXPECT_EQ(waiting[0].ownerName, wang.name);
+    ASSERT_EQ(told.size(), 1) << "told once, not at every retry";
+    EXPECT_TRUE(told[0].contains(QStringLiteral("王小明：x.png"))) << told[0].toStdString();
+    EXPECT_TRUE(Within(2000, [&] { return boxes.join(QString()).contains(QStringLiteral("无法连接图像服务器")); }));
+
+    service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")), QStringList(), port);
+    ASSERT_TRUE(service->Serving());
+    CPictureWatcher restarted(CTestBus::BusSend);
+    restarted.notify = [&told](const QString &text) { told << text; };
+    restarted.SetPatient(ouyang);
+    restarted.RunPass();
+    EXPECT_EQ(db.Rows(QStringLiteral("select owner from picture")), (QList<QStringList>{{wang.id}}));
+    EXPECT_TRUE(WaitingPictures::List(Watched()).isEmpty());
+    EXPECT_EQ(told.size(), 1);
+}
+
+// A file named like a picture that does not decode is moved aside and told
+// whoever is current; it is not tried again.
+TEST_F(PictureWatcherTest, AFileThatIsNotAPictureIsMovedAsideAndTold)
+{
+    Start();
+    UseWatched(Watched());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"notes.jpg", "not a picture at all"}, {"cut.png", QByteArray("\x89PNG\r\n\x1a\n", 8)}};
+    for (const auto &file : files)
+        WriteBytes(QStringLiteral("watched/") + QString::fromLatin1(file.name), file.bytes);
+    CPictureWatcher watcher(CTestBus::BusSend);
+    QStringList told;
+    watcher.notify = [&told](const QString &text) { told << text; };
+    watcher.SetPatient({QString::fromLatin1(kPatient), QStringLiteral("王小明")});
+    for (int pass = 0; pass < 3; ++pass)
+        watcher.RunPass();
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_EQ(told.size(), 1);
+    for (const auto &file : files) {
+        const QString name = QString::fromLatin1(file.name);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("watched/") + name)));
+        EXPECT_TRUE(QFile::exists(QDir(Watched()).filePath(QString::fromUtf8(WaitingPictures::kAsideFolder) + QLatin1Char('/') + name)));
+        EXPECT_TRUE(told[0].contains(name)) << told[0].toStdString();
+    }
 }
 
 TEST(PictureWatcherPath, FolderAndPattern)

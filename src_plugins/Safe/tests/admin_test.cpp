@@ -181,6 +181,70 @@ TEST_F(AdminTest, RolesAndTheirRights)
     EXPECT_EQ(BoxTexts(), QStringList(QStringLiteral("角色：系统管理员 的内容已被修改，需要保存吗？")));
 }
 
+// A refused right (a second connection made the table refuse it) leaves the
+// role as stored: not renamed, no other right added or removed; the user is
+// told, and the tree shows what is stored, a right another desk added meanwhile too.
+// Likewise a refused role membership leaves the account and its roles as stored.
+TEST_F(AdminTest, ARefusedRightOrRoleLeavesRoleAndAccountAsStored)
+{
+    AddRole("ra", "nobody", {1});
+    AddRole("rb", "nobody", {});
+    ASSERT_TRUE(db->Exec("ALTER TABLE _SAFE_AUTHORITY ADD CONSTRAINT refused_right CHECK (id_role <> 'ra' or id_module <> 11)"));
+    ASSERT_TRUE(db->Exec("ALTER TABLE _SAFE_SUBJECTTO ADD CONSTRAINT refused_role CHECK (id_user <> 'u1' or id_role <> 'rb')"));
+    {
+        DialogScript script({[&](QDialog *d) {
+            auto *grid = d->findChild<CGridCtrl *>();
+            int row = grid->GetRowCount() - 1;
+            while (row > 0 && grid->GetItemText(row, 0) != QStringLiteral("ra"))
+                --row;
+            emit grid->notify(NM_GRIDVIEW{4000, GVN_SELCHANGED, row, 0});
+            ASSERT_TRUE(db->Exec("insert into _SAFE_AUTHORITY(id_role,id_module) values('ra',10)"));   // another desk
+            SetText(d, "name", QStringLiteral("ra2"));
+            RightItem(d, 1)->setCheckState(0, Qt::Unchecked);
+            for (int right : {11, 660})
+                RightItem(d, right)->setCheckState(0, Qt::Checked);
+            Click(d, "保存");
+            const struct {
+                int right;
+                Qt::CheckState shown;
+            } stored[] = {{1, Qt::Checked}, {10, Qt::Checked}, {11, Qt::Unchecked}, {660, Qt::Unchecked}};
+            for (const auto &c : stored)
+                EXPECT_EQ(RightItem(d, c.right)->checkState(0), c.shown) << c.right;
+            EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("name"))->text(), QStringLiteral("ra"));
+            Click(d, "退出");
+        }});
+        bus.Send(PM_RIGHT_EDIT_ROLES);
+    }
+    EXPECT_EQ(db->Value("select name from _SAFE_ROLE where id='ra'"), QStringLiteral("ra"));
+    EXPECT_EQ(db->Value("select group_concat(id_module order by id_module) from _SAFE_AUTHORITY where id_role='ra'"),
+              QStringLiteral("1,10"));
+    QStringList boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("均未保存"))) << boxes[0].toStdString();
+
+    AddAccount("u1", "li", "pw");
+    {
+        DialogScript script({[&](QDialog *d) {
+            auto *roles = d->findChild<QListWidget *>();
+            SetText(d, "loginName", QStringLiteral("li2"));
+            for (int i = 0; i < roles->count(); ++i)
+                if (roles->item(i)->text().startsWith(QStringLiteral("r")))
+                    roles->item(i)->setCheckState(Qt::Checked);
+            Click(d, "确定");
+            EXPECT_TRUE(d->isVisible());
+            for (int i = 0; i < roles->count(); ++i)
+                EXPECT_EQ(roles->item(i)->checkState(), Qt::Unchecked) << roles->item(i)->text().toStdString();
+            Click(d, "取消");
+        }});
+        bus.Send(PM_USER_EDIT, reinterpret_cast<intptr_t>("u1"), 1);
+    }
+    EXPECT_EQ(db->Value("select LOGNAME from _SAFE_PASSWORD where UserID='u1'"), QStringLiteral("li"));
+    EXPECT_EQ(db->Value("select count(*) from _SAFE_SUBJECTTO where ID_USER='u1'"), QStringLiteral("0"));
+    boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("均未保存"))) << boxes[0].toStdString();
+}
+
 // The account of a staff member: the checks in order, then a saved account
 // with a hashed password; a second OK without changes keeps it; mode 0
 // deletes the account and its memberships.

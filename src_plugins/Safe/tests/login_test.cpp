@@ -155,16 +155,21 @@ TEST_F(LoginTest, EmptyDatabaseLetsTheInitialAccountIn)
     EXPECT_TRUE(CCredentialCodec::VerifyPassword(stored, QStringLiteral("975")));
     EXPECT_EQ(ConfigValue(QStringLiteral("Login/Roles/R") + staff), db->Value("select id from _SAFE_ROLE"));
 
-    // The next start finds an active account and makes no second one.
+    // The next start finds an active account and makes no second one; a
+    // right that appeared since (a feature switched on) and that no role
+    // holds goes to the administrator's role.
     EXPECT_TRUE(bus.Exit());
     EXPECT_EQ(ConfigValue(QStringLiteral("Login/LastUsername")), QStringLiteral("975"));
     EXPECT_EQ(ConfigValue(QStringLiteral("Login/UserList/User")), QStringLiteral("975"));
     Load();
+    for (const RIGHT_ITEM &right : {RIGHT_ITEM{271, "新退费", 2, "收费"}, RIGHT_ITEM{1864, "只能退本人收费", 2, "收费"}})
+        bus.Send(PM_RIGHT_REGISTER, reinterpret_cast<intptr_t>(&right), 0);
     {
         DialogScript script({Press("退出系统")});
         EXPECT_EQ(bus.Start(), 0);
     }
     EXPECT_EQ(db->Value("select count(*) from _SAFE_PASSWORD"), QStringLiteral("1"));
+    EXPECT_EQ(db->Value("select group_concat(id_module) from _SAFE_AUTHORITY where id_module in (271,1864)"), QStringLiteral("271"));
 }
 
 // Every account deactivated: no initial account comes back with its known

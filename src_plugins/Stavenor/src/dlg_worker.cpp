@@ -2,6 +2,7 @@
 // every save, delete and batch change is written back into it by id.
 #include "dlg_worker.h"
 
+#include "columnlimits.h"
 #include "dlgbatch.h"
 #include "editdate.h"
 #include "gridctrl.h"
@@ -130,6 +131,8 @@ void CDlg_Worker::BuildControls()
     auto edit = [&](const char *label, const char *column) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(column));
+        if (const int length = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("worker"), QString::fromLatin1(column)); length > 0)
+            e->setMaxLength(length);
         m_edits.append({e, QString::fromLatin1(column)});
         connect(e, &QLineEdit::textEdited, this, &CDlg_Worker::Modified);
         form->addRow(WorkerText(label), e);
@@ -146,6 +149,7 @@ void CDlg_Worker::BuildControls()
     activeRow->addWidget(m_left);
     form->addRow(QString(), activeRow);
     m_sorts = new Nettleby(this);
+    m_sorts->setObjectName(QStringLiteral("sorts"));
     m_sorts->SubclassDlgItem(2001, this);
     m_sorts->SetHasCheckboxes(true);
     form->addRow(WorkerText("业务分类"), m_sorts);
@@ -166,6 +170,8 @@ void CDlg_Worker::BuildControls()
     form->addRow(QString(), accountRow);
     m_branch = new QComboBox(this);
     m_branch->setEditable(true);
+    if (const int length = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("worker"), QStringLiteral("branch")); length > 0)
+        m_branch->lineEdit()->setMaxLength(length);
     form->addRow(WorkerText("科室"), m_branch);
     m_domains = new Nettleby(this);
     m_domains->hide();
@@ -449,6 +455,9 @@ void CDlg_Worker::ClearForm(bool enable)
     m_branch->setCurrentIndex(-1);
     m_branch->setEditText(QString());
     m_sex->setCurrentIndex(-1);
+    // A new entry is never taken for the person shown before.
+    for (QStandardItem *item = m_sorts->GetNextItem(nullptr); item; item = m_sorts->GetNextItem(item))
+        m_sorts->SetCheck(item, false);
     SetFormEnabled(enable);
     if (m_headOffice)
         m_domains->SelectString(WorkerText(kChoose));
@@ -521,11 +530,14 @@ bool CDlg_Worker::OnSave()
     for (QStandardItem *item = m_sorts->GetFirstCheckedItem(); item; item = m_sorts->GetNextCheckedItem(item))
         sort |= int(m_sorts->GetItemData(item));
     m_worker.SetSort(sort);
-    if (SaveWorker()) {
+    const CTableRecord::WriteResult written = SaveWorker();
+    if (written == CTableRecord::WriteResult::Done) {
         m_save->setEnabled(false);
         return true;
     }
-    ShowMessageBox(WorkerText(SystemText::kOperationFailed), windowTitle());
+    ShowMessageBox(WorkerText(written == CTableRecord::WriteResult::ChangedElsewhere ? SystemText::kChangedElsewhere
+                                                                                     : SystemText::kOperationFailed),
+                   windowTitle());
     return false;
 }
 
@@ -550,7 +562,7 @@ void CDlg_Worker::CopyFormToWorker()
     }
 }
 
-bool CDlg_Worker::SaveWorker()
+CTableRecord::WriteResult CDlg_Worker::SaveWorker()
 {
     CopyFormToWorker();
     const bool isNew = m_worker.GetId().isEmpty();
@@ -559,10 +571,11 @@ bool CDlg_Worker::SaveWorker()
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_worker.SetId(id);
     }
-    if (!m_worker.Store(m_busSend, isNew)) {
+    const CTableRecord::WriteResult written = m_worker.Store(m_busSend, isNew);
+    if (written != CTableRecord::WriteResult::Done) {
         if (isNew)
             m_worker.SetId(QString());
-        return false;
+        return written;
     }
     WORKER_CACHE_ITEM item{m_worker.GetId(), m_worker.GetName(), m_worker.GetNo(),
                            m_worker.GetSort() + (m_worker.GetType() == 0 ? WORKER_SORT_FULL_TIME : 0),
@@ -575,7 +588,7 @@ bool CDlg_Worker::SaveWorker()
         SetRow(item, isNew ? -1 : row);
         m_grid->Refresh();
     }
-    return true;
+    return CTableRecord::WriteResult::Done;
 }
 
 void CDlg_Worker::OnDelete()
@@ -647,16 +660,26 @@ void CDlg_Worker::OnBatch()
     CDlgBatch dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    QStringList failed;
     for (int row : SelectedNameRows()) {
         const QString id = RowId(row);
         auto worker = m_cache.Find(id);
-        if (!worker || !CWorkerRecord::SetBranch(m_busSend, id, dialog.ChosenBranch()))
+        if (!worker)
             continue;
-        worker->branch = dialog.ChosenBranch();
+        const auto written = CWorkerRecord::SetBranch(m_busSend, id, worker->branch, dialog.ChosenBranch());
+        if (written != CTableRecord::WriteResult::Done) {
+            failed << QStringLiteral("%1：%2").arg(worker->name, WorkerText(written == CTableRecord::WriteResult::ChangedElsewhere
+                                                                                  ? SystemText::kChangedElsewhere
+                                                                                  : SystemText::kOperationFailed));
+            continue;
+        }
+        worker->branch = CTableRecord::StoredForm(dialog.ChosenBranch());
         m_cache.Merge({*worker});
         SetRow(*worker, row);
     }
     m_grid->Refresh();
+    if (!failed.isEmpty())
+        ShowMessageBox(WorkerText("以下员工的科室没有修改：\n") + failed.join(QLatin1Char('\n')), windowTitle());
 }
 
 void CDlg_Worker::OnReplace()

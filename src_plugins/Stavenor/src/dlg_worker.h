@@ -42,7 +42,7 @@ public:
     void ShowWorker();
     void ClearForm(bool enable);
     bool ConfirmDiscard();
-    bool SaveWorker();
+    CTableRecord::WriteResult SaveWorker();
     void FillQuickSearch();
 
     void SelectRow(int row);

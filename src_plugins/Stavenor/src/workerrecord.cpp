@@ -46,19 +46,20 @@ bool CWorkerRecord::Read(PFN_BUS_SEND busSend, const QString &id)
     return true;
 }
 
-bool CWorkerRecord::Store(PFN_BUS_SEND busSend, bool isNew)
+CTableRecord::WriteResult CWorkerRecord::Store(PFN_BUS_SEND busSend, bool isNew)
 {
     CRecordsetLease lease(busSend);
     if (!lease)
-        return false;
+        return WriteResult::Failed;
     m_pRecordset = lease.Get();
-    const bool saved = Write(isNew) == WriteResult::Done;
+    const WriteResult written = Write(isNew);
     m_pRecordset = nullptr;
+    const bool saved = written == WriteResult::Done;
     if (saved && isNew && lease.Query(QStringLiteral("select max(sequence) AS sequence from worker")) > 0) {
         const int next = lease.Field("sequence").toInt() + 1;
         lease.Execute(QStringLiteral("update worker set sequence=%1 where id=").arg(next) + SqlQuote(GetId()));
     }
-    return saved;
+    return written;
 }
 
 bool CWorkerRecord::DeleteRow(PFN_BUS_SEND busSend)
@@ -72,10 +73,20 @@ bool CWorkerRecord::DeleteRow(PFN_BUS_SEND busSend)
     return deleted;
 }
 
-bool CWorkerRecord::SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &branch)
+CTableRecord::WriteResult CWorkerRecord::SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &shownBranch,
+                                                   const QString &branch)
 {
-    return CRecordsetLease::ExecuteOne(
-        busSend, QStringLiteral("update worker set branch=%1 where id=%2").arg(SqlQuote(branch), SqlQuote(id)));
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return WriteResult::Failed;
+    CWorkerRecord worker(lease.Get());
+    worker.SetId(id);
+    if (const WriteResult read = worker.LoadStored(); read != WriteResult::Done)
+        return read;
+    if (worker.GetBranch() != StoredForm(shownBranch))
+        return WriteResult::ChangedElsewhere;
+    worker.SetBranch(branch);
+    return worker.Write(false);
 }
 
 QByteArray CWorkerRecord::BranchRowsQuery(const QString &domainId)

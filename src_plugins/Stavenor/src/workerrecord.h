@@ -64,10 +64,15 @@ public:
     // Each borrows a recordset of its own; false without one too.
     // The stored row with that id, detached.
     bool Read(PFN_BUS_SEND busSend, const QString &id);
-    // Inserts (isNew) or updates; a new worker goes last in the display order.
-    bool Store(PFN_BUS_SEND busSend, bool isNew);
+    // Inserts (isNew) or updates the columns changed since the row was read,
+    // on condition they still hold what was read; a new worker goes last in
+    // the display order. Failed without a connection too.
+    WriteResult Store(PFN_BUS_SEND busSend, bool isNew);
     bool DeleteRow(PFN_BUS_SEND busSend);
-    static bool SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &branch);
+    // The worker's department, on condition it is still the one shown
+    // (ChangedElsewhere when it is not or the worker is gone).
+    static WriteResult SetBranch(PFN_BUS_SEND busSend, const QString &id, const QString &shownBranch,
+                                 const QString &branch);
     // The rows a branch keeps of table worker: its own and the shared ones.
     static QByteArray BranchRowsQuery(const QString &domainId);
 };

@@ -2,9 +2,16 @@
 // appended with the next sequence, a delete takes his login with him, and
 // the staff refresh refuses without a branch.
 #include "dlg_worker.h"
+#include "dlgbatch.h"
 #include "gridctrl.h"
+#include "nettleby.h"
 #include "stafffixture.h"
+#include "systemtexts.h"
 #include "workerrecord.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
 
 #include <QLineEdit>
 #include <QCheckBox>
@@ -92,16 +99,78 @@ TEST_F(StaffEditorTest, BranchChangeAndRowReadQuoteTheirValues)
 {
     StartWithStaff();
     const QString branch = QStringLiteral("儿科'二\\");
-    EXPECT_TRUE(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("d1"), branch));
-    EXPECT_TRUE(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("x' or '1'='1"), QStringLiteral("z")));
-    EXPECT_EQ(db->Value("select branch from worker where id='d1'"), branch);
+    using Result = CTableRecord::WriteResult;
+    EXPECT_EQ(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("d1"), QStringLiteral("修复科"), branch), Result::Done);
+    EXPECT_EQ(CWorkerRecord::SetBranch(&CTestBus::BusSend, QStringLiteral("x' or '1'='1"), QString(), QStringLiteral("z")),
+              Result::ChangedElsewhere);
+    EXPECT_EQ(db->Value("select branch from worker where id='d1'"), CTableRecord::StoredForm(branch));
     EXPECT_EQ(db->Value("select count(*) from worker where branch='z'"), QStringLiteral("0"));
 
     CWorkerRecord worker;
     EXPECT_FALSE(worker.Read(&CTestBus::BusSend, QStringLiteral("d1' or '1'='1")));
     ASSERT_TRUE(worker.Read(&CTestBus::BusSend, QStringLiteral("d1")));
     EXPECT_EQ(worker.GetName(), QStringLiteral("张三"));
-    EXPECT_EQ(worker.GetBranch(), branch);
+    EXPECT_EQ(worker.GetBranch(), CTableRecord::StoredForm(branch));
+}
+
+// One department for three workers: one was moved at another desk since the
+// grid showed him, one was deleted there; both keep what is stored and the
+// user is told which.
+TEST_F(StaffEditorTest, BatchDepartmentNamesTheWorkersItCouldNotChange)
+{
+    Open();
+    dialog->show();
+    const int first = RowOfName(QStringLiteral("张三"));
+    const int last = RowOfName(QStringLiteral("赵六"));
+    ASSERT_EQ(last - first, 2) << GridNames().join(',').toStdString();
+    ASSERT_TRUE(db->Exec("update worker set branch='外科' where id='n1'"));
+    ASSERT_TRUE(db->Exec("delete from worker where id='c1'"));
+    dialog->Grid()->SetSelectedRange(first, 1, last, 1);
+    QString chosen;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *batch = qobject_cast<CDlgBatch *>(widget);
+            if (!batch || !batch->isVisible())
+                continue;
+            auto *branches = batch->findChild<QComboBox *>();
+            if (branches->count() == 0)
+                branches->addItem(QStringLiteral("正畸科"));
+            branches->setCurrentIndex(0);
+            chosen = branches->currentText();
+            batch->accept();
+        }
+    });
+    dialog->OnBatch();
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(db->Value("select branch from worker where id='d1'"), chosen);
+    EXPECT_EQ(db->Value("select branch from worker where id='n1'"), QStringLiteral("外科"));
+    const QString conflict = QString::fromUtf8(SystemText::kChangedElsewhere);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("以下员工的科室没有修改：\n李四：%1\n赵六：%1").arg(conflict)});
+}
+
+// "新增" after a doctor starts blank; a text edit takes its column's length;
+// a save over another desk's change says so and keeps that change.
+TEST_F(StaffEditorTest, NewEntryStartsBlankAndAConflictIsToldAsOne)
+{
+    Open();
+    dialog->SelectRow(RowOfName(QStringLiteral("张三")));
+    auto *sorts = dialog->findChild<Nettleby *>(QStringLiteral("sorts"));
+    ASSERT_TRUE(sorts);
+    ASSERT_TRUE(sorts->GetFirstCheckedItem()) << "a doctor's ticks shown";
+    dialog->OnNew();
+    EXPECT_FALSE(sorts->GetFirstCheckedItem());
+
+    const QString length = db->Value("select character_maximum_length from information_schema.columns where "
+                                     "table_schema=database() and table_name='worker' and column_name='address'");
+    ASSERT_GT(length.toInt(), 0);
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("address"))->maxLength(), length.toInt());
+
+    dialog->SelectRow(RowOfName(QStringLiteral("张三")));
+    ASSERT_TRUE(db->Exec("update worker set name='张三丰' where id='d1'"));   // another desk
+    Type("name", "张三三");
+    EXPECT_FALSE(dialog->OnSave());
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_EQ(db->Value("select name from worker where id='d1'"), QStringLiteral("张三丰"));
 }
 
 TEST_F(StaffEditorTest, NewWorkerGoesLastWithNextSequence)

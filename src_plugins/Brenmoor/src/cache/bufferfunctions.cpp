@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 
 #include <condition_variable>
@@ -821,7 +822,16 @@ void OpenQuickIndexFile()
         while (b.used > 1 && b.records[b.used - 2] == '\0')
             --b.used;
     }
-    BuildQuickIndex(!rebuild);
+    if (BuildQuickIndex(!rebuild) || rebuild)
+        return;
+    // A damaged record behind a sound header: the block is loaded afresh.
+    Trace("Brenmoor: a record of pat.dat is damaged; the patient index is rebuilt\n");
+    b.index.Clear();
+    const QDateTime now = HostNow(PatientBus());
+    if (!LoadQuickBuffer())
+        return;
+    SetRefreshTime(now, "yyyy-MM-dd HH:mm");
+    BuildQuickIndex(false);
 }
 
 bool LoadQuickBuffer()
@@ -845,25 +855,46 @@ bool LoadQuickBuffer()
     return true;
 }
 
-void BuildQuickIndex(bool savedTextIndex)
+// A record as this code writes it: nine fields (no '|' inside a value) and
+// an id of letters and digits.
+static bool RecordIsSound(const char *record, size_t length, const char *bar)
+{
+    if (std::count(record, record + length, '|') != 8)
+        return false;
+    const char *end = record + length;
+    while (end > bar + 1 && end[-1] == ' ')
+        --end;
+    return end - bar - 1 > 0 && end - bar - 1 <= 64 && std::all_of(bar + 1, end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+bool BuildQuickIndex(bool savedTextIndex)
 {
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
-        return;
-    // The id index fills on a thread of its own.
-    std::thread ids([] {
+        return true;
+    bool sound = true;
+    // The id index fills on a thread of its own; a saved block's records are
+    // checked in the same pass, so a damaged one costs no second walk.
+    std::thread ids([savedTextIndex, &sound] {
         QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)), kQuickIdBytes);
+        int records = 0;
         // One pass over each record: its length, then its id behind the last '|'.
         for (char *record = QuickBuffer.records; *record;) {
             const size_t length = strlen(record);
-            if (const auto *bar = static_cast<const char *>(memrchr(record, '|', length))) {
+            const auto *bar = static_cast<const char *>(memrchr(record, '|', length));
+            if (bar) {
                 const char *end = record + length;
                 while (end > bar + 1 && end[-1] == ' ')
                     --end;
                 QuickBuffer.index.Set(std::string_view(bar + 1, size_t(end - bar - 1)), OffsetOf(record));
             }
+            if (savedTextIndex && sound && !(bar ? RecordIsSound(record, length, bar) : IsBlank(record)))
+                sound = false;
+            ++records;
             record += length + 1;
         }
+        if (savedTextIndex && records < QuickBuffer.count)
+            sound = false;
     });
     // A saved text index is read beside it; one to build starts after it,
     // so that its threads do not hold up the ids the load waits for.
@@ -872,6 +903,7 @@ void BuildQuickIndex(bool savedTextIndex)
     ids.join();
     if (!textLoaded)
         StartTextIndexBuild();
+    return sound;
 }
 
 void CloseQuickBuffer()

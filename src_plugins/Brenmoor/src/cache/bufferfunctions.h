@@ -71,7 +71,8 @@ bool LoadQuickBuffer();
 // The id index and the text index, the latter read from its file when
 // savedTextIndex and the file fits the block, else built behind the load on
 // other cores (the search walks the block until it is in place).
-void BuildQuickIndex(bool savedTextIndex = false);
+// False when a saved block (savedTextIndex) holds a damaged record.
+bool BuildQuickIndex(bool savedTextIndex = false);
 // Waits until a text index being built is in place.
 void WaitForQuickTextIndex();
 void CloseQuickBuffer();

@@ -21,24 +21,26 @@ constexpr intptr_t kDoctorWorkSubtotalMark = 1;
 const QColor kDoctorWorkSubtotalColour(254, 250, 201);
 const QColor kDoctorWorkTotalColour(200, 200, 255);
 
-// The patient's id is the doctor cell's name, never a column: a key means
-// nothing to the user.
+// The patient's id is the doctor cell's name; its column shows only for the
+// customer whose workflow names patients by it.
 enum DoctorWorkColumn {
     kDoctorWorkBranch = 0,
     kDoctorWorkDoctor = 1,
     kDoctorWorkNumber = 2,
-    kDoctorWorkRegistered = 6,
-    kDoctorWorkTimeCure = 9,
-    kDoctorWorkFeeNeed = 10,
-    kDoctorWorkFeeFact = 11,
-    kDoctorWorkRecords = 12,
-    kDoctorWorkTakeOff = 13,
-    kDoctorWorkFavorit = 14,
-    kDoctorWorkChosen = 15,
+    kDoctorWorkPatientId = 3,
+    kDoctorWorkRegistered = 7,
+    kDoctorWorkTimeCure = 10,
+    kDoctorWorkFeeNeed = 11,
+    kDoctorWorkFeeFact = 12,
+    kDoctorWorkRecords = 13,
+    kDoctorWorkTakeOff = 14,
+    kDoctorWorkFavorit = 15,
+    kDoctorWorkChosen = 16,
 };
 
 const StatisticColumn kDoctorWorkColumns[] = {
-    {"门店", 100},     {"医生", 80},      {"病历号", 80},     {"患者", 80},      {"就诊目的", 100}, {"初复诊", 60},
+    {"门店", 100},     {"医生", 80},      {"病历号", 80},     {"患者id", 100},   {"患者", 80},
+    {"就诊目的", 100}, {"初复诊", 60},
     {"挂号时间", 130}, {"接诊时间", 130}, {"完成时间", 130}, {"治疗耗时", 70}, {"应收金额", 80},  {"实收金额", 80},
     {"病历数", 60},    {"优惠", 70},       {"希望医生", 80},  {"点诊", 50},
 };
@@ -68,6 +70,7 @@ CDlg_Statistic_Patlog::CDlg_Statistic_Patlog()
     toDate()->setDate(today);
     SetColumns(kDoctorWorkColumns);
     grid()->SetColumnWidth(kDoctorWorkBranch, HeadOffice() ? 100 : 0);
+    grid()->SetColumnWidth(kDoctorWorkPatientId, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
     FillBranchBox();
     OnBranchChanged();
     connect(branchBox(), &QComboBox::activated, this, [this] { OnBranchChanged(); });
@@ -157,6 +160,7 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
         AskText<PM_ORG_GET_NAME>(PatientBus(), section),
         GetWorkerName(PatientBus(), doctor),
         AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
+        patient,
         PatientName(patient),
         Field(rs, "aim"),
         first ? QStringLiteral("初") : QStringLiteral("复"),

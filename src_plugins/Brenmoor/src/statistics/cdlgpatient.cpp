@@ -17,11 +17,13 @@
 
 namespace {
 
-// The patient's id is the card cell's name, not a column: a key means nothing to the user.
-const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡号", 100}, {"患者姓名", 100},
+// The patient's id is the card cell's name; its column shows only for the
+// customer whose workflow names patients by it.
+const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡号", 100}, {"患者ID", 100}, {"患者姓名", 100},
                                                   {"病历号", 100},   {"会员卡号", 140}, {"手机", 120},
                                                   {"电话", 100},     {"建档日期", 100}};
 constexpr int kCreatedPatientIdText = 1;   // of RowTexts
+constexpr int kCreatedPatientIdColumn = 2;
 
 const CPatientWorkbook::Column kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
                                                           {"患者姓名", 10}, {"病历号", 12},   {"会员卡号", 12},
@@ -43,6 +45,7 @@ CDlgPatient::CDlgPatient()
     AddFilter(QStringLiteral("病历号"), m_number);
     exportButton()->setText(QStringLiteral("直接导出EXCEL"));
     SetColumns(kCreatedPatientColumns);
+    grid()->SetColumnWidth(kCreatedPatientIdColumn, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
     FillBranchBox();
 }
 
@@ -75,9 +78,9 @@ void CDlgPatient::Run()
     grid()->DeleteNonFixedRows();
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const int row = AddRow();
-        QStringList texts = RowTexts(rs);
+        const QStringList texts = RowTexts(rs);
         grid()->SetItemText(row, 0, QString::number(row));
-        grid()->SetCellName(row, 1, texts.takeAt(kCreatedPatientIdText));
+        grid()->SetCellName(row, 1, texts.value(kCreatedPatientIdText));
         for (int col = 0; col < texts.size(); ++col)
             grid()->SetItemText(row, col + 1, texts[col]);
     }

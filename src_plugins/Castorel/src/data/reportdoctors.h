@@ -5,11 +5,13 @@
 
 #include "bus.h"
 
+#include <QDate>
 #include <QStringList>
 
 namespace ReportDoctors {
 
-// Ids of the doctors of visits and receipts, each once, none empty.
-QStringList Seen(PFN_BUS_SEND busSend);
+// Ids of the doctors of visits and receipts between begin and end (both
+// days included), each once, none empty.
+QStringList Seen(PFN_BUS_SEND busSend, const QDate &begin, const QDate &end);
 
 } // namespace ReportDoctors

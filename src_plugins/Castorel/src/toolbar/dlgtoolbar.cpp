@@ -8,6 +8,10 @@
 #include "workername.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QSet>
 
 #include <algorithm>
 #include <QLabel>
@@ -41,6 +45,15 @@ CDlgToolbar::CDlgToolbar(PFN_BUS_SEND busSend, QWidget *parent)
     setMinimumHeight(90);
     BuildControls();
     FillDoctors();
+    // The tree offers every doctor of the range, and doctors entered since.
+    for (QDateEdit *edit : {m_begin, m_end})
+        connect(edit, &QDateEdit::dateChanged, this, [this] { FillDoctors(); });
+}
+
+void CDlgToolbar::showEvent(QShowEvent *event)
+{
+    FillDoctors();
+    QWidget::showEvent(event);
 }
 
 CDlgToolbar::~CDlgToolbar()
@@ -59,16 +72,10 @@ QString CDlgToolbar::GetReportName(const QMetaObject *viewClass)
     return ReportList::NameOf(viewClass);
 }
 
+// Laid out by the fonts' sizes, so no caption is cut however the desktop
+// scales its font; the report names are painted in the room on the right.
 void CDlgToolbar::BuildControls()
 {
-    auto label = [this](const char *text, int x, int y) {
-        auto *l = new QLabel(QString::fromUtf8(text), this);
-        l->move(x, y);
-        return l;
-    };
-    label("日期", 10, 3);
-    label("从", 18, 26);
-    label("到", 18, 55);
     const QDate today = m_busSend ? HostNow(m_busSend).date() : QDate::currentDate();
     m_begin = new QDateEdit(today, this);
     m_begin->setObjectName(QStringLiteral("beginDate"));
@@ -78,48 +85,82 @@ void CDlgToolbar::BuildControls()
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    m_begin->setGeometry(38, 20, 100, 24);
-    m_end->setGeometry(38, 50, 100, 24);
-    label("医生", 145, 3);
+    auto *dates = new QGridLayout;
+    dates->setSpacing(2);
+    dates->addWidget(new QLabel(QStringLiteral("日期"), this), 0, 0, 1, 2);
+    dates->addWidget(new QLabel(QStringLiteral("从"), this), 1, 0);
+    dates->addWidget(m_begin, 1, 1);
+    dates->addWidget(new QLabel(QStringLiteral("到"), this), 2, 0);
+    dates->addWidget(m_end, 2, 1);
+
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("doctorTree"));
     m_tree->setHeaderHidden(true);
-    m_tree->setGeometry(172, 2, 140, 84);
-    label("报表类型", 322, 3);
+    m_tree->setMinimumWidth(140);
+    auto *doctorLabel = new QLabel(QStringLiteral("医生"), this);
+    doctorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     m_byDoctor = new QRadioButton(QStringLiteral("按医生统计"), this);
     m_byDay = new QRadioButton(QStringLiteral("按日报统计"), this);
     m_byMonth = new QRadioButton(QStringLiteral("按月报统计"), this);
-    m_byDoctor->setGeometry(335, 20, 100, 20);
-    m_byDay->setGeometry(335, 42, 100, 20);
-    m_byMonth->setGeometry(335, 64, 100, 20);
     m_byDoctor->setChecked(true);
+    auto *kinds = new QVBoxLayout;
+    kinds->setSpacing(0);
+    for (QRadioButton *kind : {m_byDoctor, m_byDay, m_byMonth})
+        kinds->addWidget(kind);
+    auto *kindLabel = new QLabel(QStringLiteral("报表类型"), this);
+    kindLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     m_compare = new QPushButton(QStringLiteral("对比\n分析"), this);
     m_compare->setObjectName(QStringLiteral("compareButton"));
-    m_compare->setGeometry(440, 18, 44, 44);
+    m_compare->setMinimumSize(44, 44);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 2, 2, 2);
+    row->setSpacing(6);
+    row->addLayout(dates);
+    row->addWidget(doctorLabel);
+    row->addWidget(m_tree);
+    row->addWidget(kindLabel);
+    row->addLayout(kinds);
+    row->addWidget(m_compare, 0, Qt::AlignVCenter);
+    row->addStretch(1);   // the report names
+    setMinimumHeight(std::max(90, row->minimumSize().height()));
+
     connect(m_compare, &QPushButton::clicked, this, [this] { Compare(); });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { OnDoctorTicked(item); });
 }
 
 // A doctor item keeps its doctor's id and name, not a pointer into a list.
+// Filled again for a new range: the ticks stay with their doctors.
 void CDlgToolbar::FillDoctors()
 {
     WORKER_LIST doctors;
     if (m_busSend) {
         ::BusSend<PM_STAFF_LIST_ACTIVE>(m_busSend, WORKER_SORT_DOCTOR, &doctors);
-        for (const QString &id : ReportDoctors::Seen(m_busSend)) {
+        for (const QString &id : ReportDoctors::Seen(m_busSend, m_begin->date(), m_end->date())) {
             const bool listed = std::any_of(doctors.begin(), doctors.end(), [&id](const WORKER_ITEM &d) { return d.id == id; });
             const QString name = listed ? QString() : GetWorkerName(m_busSend, id);
             if (!name.isEmpty())
                 doctors.push_back({id, name});
         }
     }
+    QSet<QString> ticked;
+    bool allTicked = false;
+    if (QTreeWidgetItem *old = m_tree->topLevelItem(0)) {
+        allTicked = old->checkState(0) == Qt::Checked;
+        for (int i = 0; i < old->childCount(); ++i)
+            if (old->child(i)->checkState(0) == Qt::Checked)
+                ticked.insert(old->child(i)->data(0, Qt::UserRole).toString());
+    }
     m_syncingTicks = true;
+    m_tree->clear();
     auto *root = new QTreeWidgetItem(m_tree, {QStringLiteral("全部")});
-    root->setCheckState(0, Qt::Unchecked);
+    root->setCheckState(0, allTicked ? Qt::Checked : Qt::Unchecked);
     for (const WORKER_ITEM &doctor : doctors) {
         auto *item = new QTreeWidgetItem(root, {doctor.name});
         item->setData(0, Qt::UserRole, doctor.id);
-        item->setCheckState(0, Qt::Unchecked);
+        item->setCheckState(0, allTicked || ticked.contains(doctor.id) ? Qt::Checked : Qt::Unchecked);
     }
     root->setExpanded(true);
     m_syncingTicks = false;
@@ -256,7 +297,6 @@ void CDlgToolbar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     LayoutItems();
-    m_tree->resize(m_tree->width(), std::max(40, height() - m_tree->y() - 2));
 }
 
 void CDlgToolbar::paintEvent(QPaintEvent *)

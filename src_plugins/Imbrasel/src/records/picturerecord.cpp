@@ -15,3 +15,4 @@ TABLE_FIELD_LIST &CPictureRecord::GetFieldList()
     };
     return fields;
 }
+

@@ -22,4 +22,10 @@ public:
     QString GetPath() { return GetText("Path"); }
     QString GetGraph() { return GetText("graph"); }
     QString GetSection() { return GetText("section"); }
+    // The row with that id read on the bound recordset (LoadStored).
+    WriteResult ReadRow(const QString &id)
+    {
+        SetValue(QStringLiteral("id"), id);
+        return LoadStored();
+    }
 };

@@ -1,6 +1,7 @@
 #include "picturearchive.h"
 
 #include "pictureencoding.h"
+#include "picturerecord.h"
 #include "picturestorage.h"
 #include "pictureuithread.h"
 
@@ -297,7 +298,12 @@ void GetFiles(PFN_BUS_SEND busSend, const QString &pictureId, PICTURE_FILES &fil
 
 bool SetNote(PFN_BUS_SEND busSend, const QString &pictureId, const QString &note)
 {
-    return CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update picture set note=%1 where id=%2").arg(SqlQuote(note), SqlQuote(pictureId)));
+    CRecordsetLease rs(busSend);
+    if (!rs || !rs.Execute(QStringLiteral("update picture set note=%1 where id=%2").arg(SqlQuote(note), SqlQuote(pictureId))))
+        return false;
+    // No row changed: the note was already so, or the picture was deleted at another desk.
+    return rs->GetAffectedRows() > 0
+           || rs.Query(QStringLiteral("select id from picture where id=%1").arg(SqlQuote(pictureId))) > 0;
 }
 
 } // namespace PictureArchive

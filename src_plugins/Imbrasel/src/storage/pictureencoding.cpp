@@ -65,6 +65,12 @@ bool FromImage(const QImage &image, const QString &ext, Encoded &out)
     return false;
 }
 
+bool Decodes(const QByteArray &file)
+{
+    QByteArray format;
+    return !file.isEmpty() && DecodesAt(file, format);
+}
+
 QString ExtensionOf(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();

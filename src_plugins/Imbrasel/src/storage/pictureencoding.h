@@ -26,6 +26,9 @@ bool ForStore(const QByteArray &file, const QString &ext, bool autoJpg, Encoded 
 // format that cannot be written (GIF) becomes PNG. False when nothing encodes.
 bool FromImage(const QImage &image, const QString &ext, Encoded &out);
 
+// The bytes decode as a picture (checked at a small size).
+bool Decodes(const QByteArray &file);
+
 // The text after the last '.' of a path, "" when it has none.
 QString ExtensionOf(const QString &path);
 

@@ -31,12 +31,10 @@ void TellStoreFailed()
         ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示"));
         return;
     }
+    // Once until a store succeeds again: the watcher retries while it fails.
     if (StoreBoxShown().exchange(true))
         return;
-    PictureUiThread::Run([] {
-        ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示"));
-        StoreBoxShown() = false;
-    });
+    PictureUiThread::Run([] { ShowMessageBox(QString::fromUtf8(kStoreFailed), QStringLiteral("提示")); });
 }
 
 // The encoded bytes stored; a store that answers no key is told.
@@ -47,6 +45,7 @@ bool StoreEncoded(PFN_BUS_SEND busSend, const PictureEncoding::Encoded &encoded,
         TellStoreFailed();
         return false;
     }
+    StoreBoxShown() = false;
     ext = encoded.ext;
     return true;
 }

@@ -1,7 +1,7 @@
 // Puts a picture into the file store: the bytes PictureEncoding decides on,
 // stored through PM_FILE_STORE. A store that answers no key is told to the
-// user on the user-interface thread; from another thread one box at a time,
-// so a watcher retrying every second does not pile them up.
+// user on the user-interface thread; from another thread one box until a
+// store succeeds again, so a watcher retrying meanwhile does not repeat it.
 #pragma once
 
 #include "bus.h"

@@ -1,8 +1,14 @@
 #include "picturewatcher.h"
 
 #include "hostnow.h"
+#include "messagebox.h"
+#include "pictureencoding.h"
 #include "picturesettings.h"
+#include "pictureuithread.h"
+#include "picturewaiting.h"
+#include "trace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +23,22 @@ bool IsWatchedPictureName(const QString &name)
     return dot >= 0 && extensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
 }
 
+bool FileDecodes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && PictureEncoding::Decodes(file.readAll());
+}
+
+void ShowWatcherNotice(const QString &text)
+{
+    PictureUiThread::Run([text] { ShowMessageBox(text, QStringLiteral("提示")); });
+}
+
 } // namespace
 
 CPictureWatcher::CPictureWatcher(PFN_BUS_SEND busSend)
     : removeFile([](const QString &path) { return QFile::remove(path); })
+    , notify(ShowWatcherNotice)
     , m_busSend(busSend)
 {
 }
@@ -114,23 +132,87 @@ bool CPictureWatcher::RunPass()
         std::lock_guard<std::mutex> lock(m_patientMutex);
         patient = m_patient;
     }
-    if (patient.id.isEmpty())
-        return false;
-    const QStringList ready = Candidates(PictureSettings::Current().autoPath);
-    for (const QString &path : ready) {
-        if (m_stop)
-            break;
-        if (!Take(path, patient.id))
-            m_givenUp.insert(path);
-        m_settled.Forget(path);
-    }
-    return true;
+    const QString autoPath = PictureSettings::Current().autoPath;
+    if (!patient.id.isEmpty())
+        HoldNewFiles(autoPath, patient);
+    RetryWaiting(FolderOf(autoPath));
+    return !patient.id.isEmpty();
 }
 
-bool CPictureWatcher::Take(const QString &path, const QString &owner)
+// The owner is fixed here, before anything can fail: the file moves into
+// the current patient's waiting folder.
+void CPictureWatcher::HoldNewFiles(const QString &autoPath, const PATIENT_ID_NAME &patient)
+{
+    const QString folder = FolderOf(autoPath);
+    QStringList aside, unmovable;
+    for (const QString &path : Candidates(autoPath)) {
+        if (m_stop)
+            break;
+        m_settled.Forget(path);
+        const QString name = QFileInfo(path).fileName();
+        if (!FileDecodes(path)) {
+            if (WaitingPictures::MoveAside(folder, path).isEmpty()) {
+                m_givenUp.insert(path);
+                unmovable << name;
+            } else {
+                aside << name;
+            }
+        } else if (WaitingPictures::Hold(folder, path, patient).isEmpty()) {
+            m_givenUp.insert(path);
+            unmovable << name;
+        } else {
+            m_retryAt = 0;   // a new picture is tried at once
+        }
+    }
+    if (!aside.isEmpty())
+        notify(QStringLiteral("以下文件不是图像，没有导入，已移到%1：\n%2")
+                   .arg(QDir(folder).filePath(QString::fromUtf8(WaitingPictures::kAsideFolder)), aside.join(QLatin1Char('\n'))));
+    if (!unmovable.isEmpty())
+        notify(QStringLiteral("以下图像无法移入%1，本次运行不再导入：\n%2")
+                   .arg(QDir(folder).filePath(QString::fromUtf8(WaitingPictures::kWaitingFolder)), unmovable.join(QLatin1Char('\n'))));
+}
+
+// Each waiting file for its own owner; while the store fails they rest.
+void CPictureWatcher::RetryWaiting(const QString &folder)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (folder.isEmpty() || now < m_retryAt)
+        return;
+    QStringList newlyWaiting;
+    bool failed = false;
+    for (const WaitingPictures::Waiting &waiting : WaitingPictures::List(folder)) {
+        if (m_stop)
+            return;
+        if (m_givenUp.contains(waiting.path))
+            continue;
+        const Taken taken = Take(waiting.path, waiting.ownerId);
+        if (taken == Taken::NotSaved) {
+            failed = true;
+            if (!m_toldWaiting.contains(waiting.path)) {
+                m_toldWaiting.insert(waiting.path);
+                newlyWaiting << QStringLiteral("%1：%2").arg(waiting.ownerName, QFileInfo(waiting.path).fileName());
+            }
+            continue;
+        }
+        m_toldWaiting.remove(waiting.path);
+        if (taken == Taken::Stuck) {
+            m_givenUp.insert(waiting.path);
+            Trace("Imbrasel: imported %s but cannot delete it", qPrintable(waiting.path));
+        }
+    }
+    if (failed)
+        m_retryAt = now + retryMs;
+    if (!newlyWaiting.isEmpty())
+        notify(QStringLiteral("以下图像暂未保存，仍属于拍摄时的患者，保留在%1，将自动重试：\n%2")
+                   .arg(QDir(folder).filePath(QString::fromUtf8(WaitingPictures::kWaitingFolder)), newlyWaiting.join(QLatin1Char('\n'))));
+}
+
+CPictureWatcher::Taken CPictureWatcher::Take(const QString &path, const QString &owner)
 {
     IMAGE_IMPORT import{owner, path, HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd")), QString()};
     QString id;
     ::BusSend<PM_IMAGE_IMPORT_FILE>(m_busSend, &id, &import);
-    return !id.isEmpty() && removeFile(path);
+    if (id.isEmpty())
+        return Taken::NotSaved;
+    return removeFile(path) ? Taken::Saved : Taken::Stuck;
 }

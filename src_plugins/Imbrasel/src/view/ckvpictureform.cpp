@@ -398,6 +398,8 @@ void CKvPictureForm::ShowPictureInfo(const QString &key, quint32 keys)
         m_vendorImageId.clear();
         return;
     }
+    m_shownInfoId = item->id;
+    m_shownInfo = info;
     m_stage->setEditText(info.type);
     const QDate date = QDate::fromString(info.date, QStringLiteral("yyyyMMdd"));
     if (date.isValid())
@@ -419,8 +421,26 @@ void CKvPictureForm::SavePictureInfo()
     const QString id = m_box->GetSelectedID();
     if (id.isEmpty() || !HasPatient(true) || !CheckRight(m_busSend, CImbraselModule::kRightSaveInfo, true))
         return;
-    if (!PictureViewData::SaveStageAndDate(m_busSend, id, m_stage->currentText(), m_date->date().toString(QStringLiteral("yyyyMMdd"))))
+    PictureViewData::PictureInfo shown = m_shownInfo;
+    if (m_shownInfoId != id && !PictureViewData::Info(m_busSend, id, shown)) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        return;
+    }
+    const QString type = m_stage->currentText(), date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
+    switch (PictureViewData::SaveStageAndDate(m_busSend, id, shown, type, date)) {
+    case CTableRecord::WriteResult::Done:
+        m_shownInfoId = id;
+        m_shownInfo = shown;
+        m_shownInfo.type = CTableRecord::StoredForm(type);
+        m_shownInfo.date = date;
+        break;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        break;
+    case CTableRecord::WriteResult::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        break;
+    }
 }
 
 void CKvPictureForm::SaveNote(const QString &key, const QString &note)

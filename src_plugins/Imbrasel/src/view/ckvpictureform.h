@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bus.h"
+#include "pictureviewdata.h"
 
 #include <QWidget>
 
@@ -97,6 +98,9 @@ private:
     QPushButton *m_vendorOpen = nullptr;
     int32_t m_deviceType = -1;
     QString m_vendorImageId;
+    // Stage and date of the picture last shown, as read: its save is conditional on them.
+    QString m_shownInfoId;
+    PictureViewData::PictureInfo m_shownInfo;
     // Typed for the picture report.
     QString m_diagnosis;
     QString m_plan;

@@ -1,5 +1,6 @@
 #include "pictureviewdata.h"
 
+#include "picturerecord.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -51,10 +52,21 @@ bool Info(PFN_BUS_SEND busSend, const QString &id, PictureInfo &out)
     return true;
 }
 
-bool SaveStageAndDate(PFN_BUS_SEND busSend, const QString &id, const QString &type, const QString &date)
+CTableRecord::WriteResult SaveStageAndDate(PFN_BUS_SEND busSend, const QString &id, const PictureInfo &shown,
+                                           const QString &type, const QString &date)
 {
-    return CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update picture set type=%1,date=%2 where id=%3")
-                                                    .arg(SqlQuote(type), SqlQuote(date), SqlQuote(id)));
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return CTableRecord::WriteResult::Failed;
+    CPictureRecord row(rs.Get());
+    const CTableRecord::WriteResult read = row.ReadRow(id);
+    if (read != CTableRecord::WriteResult::Done)
+        return read;
+    if (row.GetType() != shown.type || row.GetDate() != shown.date)
+        return CTableRecord::WriteResult::ChangedElsewhere;
+    row.SetValue(QStringLiteral("type"), type);
+    row.SetValue(QStringLiteral("date"), date);
+    return row.Write(false);
 }
 
 } // namespace PictureViewData

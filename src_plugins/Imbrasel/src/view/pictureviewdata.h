@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ struct PictureInfo {
     QString date, type, param1, section;
 };
 bool Info(PFN_BUS_SEND busSend, const QString &id, PictureInfo &out);
-bool SaveStageAndDate(PFN_BUS_SEND busSend, const QString &id, const QString &type, const QString &date);
+// Stage and date of the picture as shown: ChangedElsewhere when the row is
+// gone or another desk changed either since (nothing written then).
+CTableRecord::WriteResult SaveStageAndDate(PFN_BUS_SEND busSend, const QString &id, const PictureInfo &shown,
+                                           const QString &type, const QString &date);
 
 } // namespace PictureViewData

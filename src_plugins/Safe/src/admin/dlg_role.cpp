@@ -303,52 +303,72 @@ void CDlg_Role::DeleteRole()
     m_roleShown = false;
 }
 
+// The row and its rights in one transaction: a refused right leaves the
+// role as it was stored, which the dialog then shows again.
 void CDlg_Role::Save()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         return;
-    m_role.SetName(name);
-    m_role.SetNote(m_note->toPlainText());
-    const bool isNew = m_role.GetId().isEmpty();
+    const QString shownId = m_role.GetId();
+    const bool isNew = shownId.isEmpty();
+    CRoleRecord changed(m_role);
+    changed.SetName(name);
+    changed.SetNote(m_note->toPlainText());
+    const QList<int> ticked = TickedRights();
+    QList<int> added, removed;
+    for (int right : ticked)
+        if (!m_role.HasRight(right))
+            added << right;
+    for (int right : m_role.m_rights)
+        if (!ticked.contains(right))
+            removed << right;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RowWrite::Result result = RowWrite::Write(m_busSend, m_role, isNew, [this, isNew] {
-        if (isNew) {
-            QString id;
-            BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-            m_role.SetId(id);
-        }
-    });
+    const RowWrite::Result result = RowWrite::WriteWithLinks(
+        m_busSend, changed, isNew,
+        [this, &changed, isNew] {
+            if (isNew) {
+                QString id;
+                BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+                changed.SetId(id);
+            }
+        },
+        [&](IDbRecordset *rs) { return changed.WriteRights(rs, added, removed); });
     QApplication::restoreOverrideCursor();
     if (result == RowWrite::Result::NoConnection)
         return;
     if (result != RowWrite::Result::Stored) {
-        if (isNew)
-            m_role.SetId(QString());
-        ShowMessageBox(result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
-                                                                     : SafeTexts::OperationFailed(),
+        ShowMessageBox((result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
+                                                                      : SafeTexts::OperationFailed())
+                           + (isNew ? QStringLiteral("\n角色及其权限均未保存。")
+                                    : QStringLiteral("\n角色及其权限均未保存，现显示数据库中保存的内容。")),
                        QString());
+        if (!isNew)
+            ShowRole(shownId);
         return;
     }
-    WriteRights();
+    m_role = changed;
+    if (m_role.GetId() == m_currentRoleId) {
+        for (int right : added)
+            m_rights.Grant(right);
+        for (int right : removed)
+            m_rights.Revoke(right);
+    }
+    m_role.LoadRights(m_busSend);
+    CheckHeldRights();
     AfterSave(isNew);
 }
 
-void CDlg_Role::WriteRights()
+QList<int> CDlg_Role::TickedRights() const
 {
-    const bool ownRole = !m_role.GetId().isEmpty() && m_role.GetId() == m_currentRoleId;
+    QList<int> ticked;
     for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem *group = m_tree->topLevelItem(g);
-        for (int i = 0; i < group->childCount(); ++i) {
-            const int right = group->child(i)->data(0, kNumberRole).toInt();
-            if (IsChecked(group->child(i))) {
-                if (m_role.AddRight(m_busSend, right) && ownRole)
-                    m_rights.Grant(right);
-            } else if (m_role.RemoveRight(m_busSend, right) && ownRole) {
-                m_rights.Revoke(right);
-            }
-        }
+        const QTreeWidgetItem *group = m_tree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (IsChecked(group->child(i)))
+                ticked << group->child(i)->data(0, kNumberRole).toInt();
     }
+    return ticked;
 }
 
 void CDlg_Role::AfterSave(bool wasNew)

@@ -52,7 +52,7 @@ private:
     void CheckHeldRights();
     void OnItemChanged(QTreeWidgetItem *item);
     void SetAllChecked(QTreeWidgetItem *group, bool checked);
-    void WriteRights();
+    QList<int> TickedRights() const;
     void AfterSave(bool wasNew);
     void Modified();
     void OnGridNotify(const NM_GRIDVIEW &nm);

@@ -157,20 +157,59 @@ void CDlg_User::OnInactive(bool checked)
         ShowMessageBox(QStringLiteral("设置为失效,则该用户不能登录到系统。"), QString());
 }
 
+// The account and its roles in one transaction; when anything is refused
+// nothing is stored and the roles stored are shown again.
 void CDlg_User::accept()
 {
     if (m_loginName->text().isEmpty()) {
         ShowMessageBox(QStringLiteral("用户名不得为空！"), QString());
         return;
     }
-    if (m_modified && !SaveAccount())
+    CUserRecord changed(m_user);   // with what was loaded, so only changes are written
+    if (m_modified && !TakeAccount(changed))
         return;
-    SaveRoles();
+    QStringList added, removed;
+    for (int i = 0; i < m_roles->count(); ++i) {
+        const QString id = m_roles->item(i)->data(kRoleIdRole).toString();
+        const bool checked = m_roles->item(i)->checkState() == Qt::Checked;
+        const bool had = !m_isNew && m_roleIds.contains(id);
+        if (checked && !had)
+            added << id;
+        else if (!checked && had)
+            removed << id;
+    }
+    if (m_modified || !added.isEmpty() || !removed.isEmpty()) {
+        const RowWrite::Result result = RowWrite::WriteWithLinks(
+            m_busSend, changed, m_isNew, {}, [&](IDbRecordset *rs) { return changed.WriteRoles(rs, added, removed); });
+        if (result == RowWrite::Result::NoConnection)
+            return;
+        if (result != RowWrite::Result::Stored) {
+            ShowMessageBox((result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
+                                                                          : SafeTexts::OperationFailed())
+                               + QStringLiteral("\n账户及其角色均未保存，角色列表现显示数据库中保存的内容。"),
+                           QString());
+            ShowStoredRoles();
+            return;
+        }
+        m_user = changed;
+    }
     QDialog::accept();
 }
 
-// False keeps the dialog open.
-bool CDlg_User::SaveAccount()
+void CDlg_User::ShowStoredRoles()
+{
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
+        return;
+    m_roleIds = CUserRecord::RoleIds(rs.Get(), m_staffId);
+    for (int i = 0; i < m_roles->count(); ++i) {
+        const bool held = !m_isNew && m_roleIds.contains(m_roles->item(i)->data(kRoleIdRole).toString());
+        m_roles->item(i)->setCheckState(held ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// The dialog's fields into the account; false (said) keeps the dialog open.
+bool CDlg_User::TakeAccount(CUserRecord &changed)
 {
     const QString name = m_loginName->text();
     if (!CUserRecord::IsLoginNameFree(m_busSend, name, m_staffId)) {
@@ -188,7 +227,6 @@ bool CDlg_User::SaveAccount()
         ShowMessageBox(QStringLiteral("密码不一致！"), QString());
         return false;
     }
-    CUserRecord changed(m_user);   // with what was loaded, so only changes are written
     changed.SetLOGNAME(name);
     if (!password.isEmpty())
         changed.SetPWD(CCredentialCodec::HashPassword(password));
@@ -199,28 +237,5 @@ bool CDlg_User::SaveAccount()
         changed.SetCard(code);
     }
     changed.SetbActive(m_active->isChecked() ? 1 : 0);
-    const RowWrite::Result result = RowWrite::Write(m_busSend, changed, m_isNew);
-    if (result == RowWrite::Result::NoConnection)
-        return false;
-    if (result != RowWrite::Result::Stored) {
-        ShowMessageBox(result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
-                                                                     : SafeTexts::OperationFailed(),
-                       QString());
-        return false;
-    }
-    m_user = changed;
     return true;
-}
-
-void CDlg_User::SaveRoles()
-{
-    for (int i = 0; i < m_roles->count(); ++i) {
-        const QString id = m_roles->item(i)->data(kRoleIdRole).toString();
-        const bool checked = m_roles->item(i)->checkState() == Qt::Checked;
-        const bool had = !m_isNew && m_roleIds.contains(id);
-        if (checked && !had)
-            m_user.AddRole(m_busSend, id);
-        else if (!checked && had)
-            m_user.RemoveRole(m_busSend, id);
-    }
 }

@@ -38,8 +38,8 @@ private:
 
     void Load();
     void ListRoles();
-    bool SaveAccount();
-    void SaveRoles();
+    bool TakeAccount(CUserRecord &changed);
+    void ShowStoredRoles();
     void OnReadCard();
     void OnInactive(bool checked);
     void Modified() { m_modified = true; }

@@ -123,9 +123,11 @@ bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
         CRecordsetLease rs(m_busSend);
         if (!rs)
             return false;
+        // A new hash always differs: no row changed means the account is gone.
         saved = !hash.isEmpty()
             && rs.Execute(QStringLiteral("UPDATE _SAFE_PASSWORD SET LOGNAME=%1,PWD=%2 WHERE id=%3")
-                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(user.GetId())));
+                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(user.GetId())))
+            && rs->GetAffectedRows() > 0;
     }
     if (!saved) {
         ShowMessageBox(QStringLiteral("修改用户名密码失败!"), QString());

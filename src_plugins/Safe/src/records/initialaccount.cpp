@@ -67,6 +67,24 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
     return true;
 }
 
+bool CInitialAccount::GrantNewRights(PFN_BUS_SEND busSend, const CRightRegistry &registry)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs || rs.Query(QStringLiteral("select distinct id_module from _SAFE_AUTHORITY")) < 0)
+        return false;
+    QSet<int> held;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        held.insert(rs.Field("id_module").toInt());
+    QStringList statements;
+    for (int right : registry.Ids(true)) {
+        if (!held.contains(right))
+            statements << QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) select id,%1 from _SAFE_ROLE "
+                                         "where name='系统管理员' and note=''")
+                              .arg(right);
+    }
+    return statements.isEmpty() || CTransactionGuard::RunAll(rs.Get(), statements);
+}
+
 // Earlier releases gave the initial role every right, restrictions included.
 // Only a role still as it was made is corrected: one an administrator has
 // edited keeps what he chose.

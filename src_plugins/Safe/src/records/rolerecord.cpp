@@ -14,44 +14,35 @@ TABLE_FIELD_LIST &CRoleRecord::GetFieldList()
     return fields;
 }
 
-bool CRoleRecord::AddRight(PFN_BUS_SEND busSend, int right)
+bool CRoleRecord::WriteRights(IDbRecordset *recordset, const QList<int> &added, const QList<int> &removed)
 {
-    if (HasRight(right))
-        return false;
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return false;
-    if (!rs.Execute(QStringLiteral("insert into _SAFE_AUTHORITY(id_role, id_module) values(%1,%2)")
-                        .arg(SqlQuote(GetId()), QString::number(right))))
-        return false;
-    m_rights.append(right);
+    const QString role = SqlQuote(GetId());
+    for (int right : added) {
+        const QString sql = QStringLiteral("insert into _SAFE_AUTHORITY(id_role, id_module) select %1,%2 from dual "
+                                           "where not exists (select 1 from _SAFE_AUTHORITY where id_role=%1 and id_module=%2)")
+                                .arg(role, QString::number(right));
+        if (!Recordset::Execute(recordset, sql))
+            return false;
+    }
+    for (int right : removed) {
+        if (!Recordset::Execute(recordset, QStringLiteral("delete from _SAFE_AUTHORITY where id_role=%1 and id_module=%2")
+                                               .arg(role, QString::number(right))))
+            return false;
+    }
     return true;
 }
 
-bool CRoleRecord::RemoveRight(PFN_BUS_SEND busSend, int right)
+bool CRoleRecord::LoadRights(PFN_BUS_SEND busSend)
 {
-    if (!HasRight(right))
-        return false;
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return false;
-    if (!rs.Execute(QStringLiteral("delete from _SAFE_AUTHORITY where id_role =%1 and id_module =%2")
-                        .arg(SqlQuote(GetId()), QString::number(right))))
-        return false;
-    m_rights.removeOne(right);
-    return true;
-}
-
-void CRoleRecord::LoadRights(PFN_BUS_SEND busSend)
-{
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return;
     m_rights.clear();
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
     if (rs.Query(QStringLiteral("select id_module from _SAFE_AUTHORITY where id_role=%1").arg(SqlQuote(GetId()))) < 0)
-        return;
+        return false;
     for (; !rs->IsEOF(); rs->MoveNext())
         m_rights.append(rs.Field("id_module").trimmed().toInt());
+    return true;
 }
 
 bool CRoleRecord::Read(PFN_BUS_SEND busSend, const QString &id)

@@ -29,10 +29,12 @@ public:
     void SetNote(const QString &value) { SetText("note", value); }
 
     bool HasRight(int right) const { return m_rights.contains(right); }
-    // Database first; the list follows only what the database took.
-    bool AddRight(PFN_BUS_SEND busSend, int right);
-    bool RemoveRight(PFN_BUS_SEND busSend, int right);
-    void LoadRights(PFN_BUS_SEND busSend);
+    // On the save's connection (inside its transaction): the rights added
+    // and removed since m_rights was loaded; false at the first refused
+    // statement. A right another desk added meanwhile is not added twice.
+    bool WriteRights(IDbRecordset *recordset, const QList<int> &added, const QList<int> &removed);
+    // What is stored; false (m_rights empty) without a connection or when the query fails.
+    bool LoadRights(PFN_BUS_SEND busSend);
 
     // The stored row with that id, detached; false when none or no connection.
     bool Read(PFN_BUS_SEND busSend, const QString &id);

@@ -3,17 +3,15 @@
 
 #include "recordsetlease.h"
 #include "tablerecord.h"
+#include "transactionguard.h"
 
 namespace RowWrite {
 
-Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::function<void()> &beforeWrite)
+namespace {
+
+Result WriteOn(IDbRecordset *rs, CTableRecord &record, bool isNew)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Result::NoConnection;
-    if (beforeWrite)
-        beforeWrite();
-    record.m_pRecordset = rs.Get();
+    record.m_pRecordset = rs;
     const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
     switch (written) {
@@ -25,6 +23,35 @@ Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::
         break;
     }
     return Result::Failed;
+}
+
+} // namespace
+
+Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::function<void()> &beforeWrite)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    if (beforeWrite)
+        beforeWrite();
+    return WriteOn(rs.Get(), record, isNew);
+}
+
+Result WriteWithLinks(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::function<void()> &beforeWrite,
+                      const std::function<bool(IDbRecordset *)> &links)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    if (beforeWrite)
+        beforeWrite();
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Result::Failed;
+    const Result row = WriteOn(rs.Get(), record, isNew);
+    if (row != Result::Stored)
+        return row;
+    return links(rs.Get()) && transaction.Commit() ? Result::Stored : Result::Failed;
 }
 
 } // namespace RowWrite

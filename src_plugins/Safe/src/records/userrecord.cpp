@@ -26,22 +26,22 @@ bool CUserRecord::HasRightInDb(PFN_BUS_SEND busSend, int right)
                         .arg(SqlQuote(m_roleId), QString::number(right))) > 0;
 }
 
-bool CUserRecord::AddRole(PFN_BUS_SEND busSend, const QString &roleId)
+bool CUserRecord::WriteRoles(IDbRecordset *recordset, const QStringList &added, const QStringList &removed)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return false;
-    return rs.Execute(QStringLiteral("insert into _SAFE_SUBJECTTO(ID_USER, ID_ROLE) values(%1,%2)")
-                          .arg(SqlQuote(GetUserID()), SqlQuote(roleId)));
-}
-
-bool CUserRecord::RemoveRole(PFN_BUS_SEND busSend, const QString &roleId)
-{
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return false;
-    return rs.Execute(QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1 and ID_ROLE=%2")
-                          .arg(SqlQuote(GetUserID()), SqlQuote(roleId)));
+    const QString user = SqlQuote(GetUserID());
+    for (const QString &role : added) {
+        const QString sql = QStringLiteral("insert into _SAFE_SUBJECTTO(ID_USER, ID_ROLE) select %1,%2 from dual "
+                                           "where not exists (select 1 from _SAFE_SUBJECTTO where ID_USER=%1 and ID_ROLE=%2)")
+                                .arg(user, SqlQuote(role));
+        if (!Recordset::Execute(recordset, sql))
+            return false;
+    }
+    for (const QString &role : removed) {
+        if (!Recordset::Execute(recordset, QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1 and ID_ROLE=%2")
+                                               .arg(user, SqlQuote(role))))
+            return false;
+    }
+    return true;
 }
 
 bool CUserRecord::ReadOfStaff(IDbRecordset *recordset, const QString &staffId)

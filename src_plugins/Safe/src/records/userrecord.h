@@ -28,11 +28,11 @@ public:
     QString GetCard() { return GetText("card"); }
     void SetCard(const QString &value) { SetText("card", value); }
 
-    // Each of these borrows a recordset for its one statement; without one
-    // they answer false.
+    // Borrows a recordset for its one statement; without one it answers false.
     bool HasRightInDb(PFN_BUS_SEND busSend, int right);
-    bool AddRole(PFN_BUS_SEND busSend, const QString &roleId);
-    bool RemoveRole(PFN_BUS_SEND busSend, const QString &roleId);
+    // On the save's connection (inside its transaction): the roles added and
+    // removed; false at the first refused statement.
+    bool WriteRoles(IDbRecordset *recordset, const QStringList &added, const QStringList &removed);
     // On a borrowed recordset: the staff member's account into this record
     // (detached), false when there is none; the roles an account holds.
     bool ReadOfStaff(IDbRecordset *recordset, const QString &staffId);

@@ -66,6 +66,7 @@ void CSafeModule::OnHostStart(int32_t *proceed)
     if (proceed && *proceed == 0)
         return;
     CInitialAccount::EnsureOne(m_busSend, m_registry);
+    CInitialAccount::GrantNewRights(m_busSend, m_registry);
     const bool loggedIn = m_login.RunLogin(false);
     if (proceed)
         *proceed = loggedIn ? 1 : 0;
