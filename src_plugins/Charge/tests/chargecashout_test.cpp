@@ -107,6 +107,52 @@ TEST_F(ChargeCashOutTest, TakingsAreSummedAgainWhenStored)
               (QList<QStringList> {{"90.00", "100.00", "20.00"}}));
 }
 
+// What is typed as the cash taken out of cashier A's drawer of 110.00:
+// junk, a sign, a unit or more than the drawer is refused before the
+// question and nothing is stored; an amount within it is stored as shown.
+TEST_F(ChargeCashOutTest, TypedCashOutIsAnAmountWithinTheDrawer)
+{
+    const struct {
+        const char *typed;
+        const char *told;   // null: stored
+    } cases[] = {
+        {"5千", "请输入正确的金额！"},       {"abc", "请输入正确的金额！"},
+        {"-100", "请输入正确的金额！"},      {"1,00", "请输入正确的金额！"},
+        {"50元", "请输入正确的金额！"},      {"", "请输入正确的金额！"},
+        {"200", "本次出款现金不能大于现有现金 110.00！"},
+        {"110.01", "本次出款现金不能大于现有现金 110.00！"},
+        {"12.5", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        auto dialog = Open(true, "A");
+        dialog->SetText(2010, QString::fromUtf8(c.typed));
+        dialog->OnCashOut();
+        const QString rows = db.Value("SELECT count(*) FROM charge_out WHERE id<>'O1'");
+        if (c.told) {
+            EXPECT_EQ(boxes, QStringList(QString::fromUtf8(c.told)));
+            EXPECT_EQ(rows, "0");
+        } else {
+            EXPECT_EQ(boxes, QStringList("本次出款 12.50,剩余 97.50,确定吗？"));
+            EXPECT_EQ(db.Rows("SELECT ROUND(fee_out, 2), ROUND(fee_remain2, 2) FROM charge_out WHERE id<>'O1'"),
+                      (QList<QStringList>{{"12.50", "97.50"}}));
+        }
+    }
+}
+
+// The drawer shrank after the dialog summed it (a receipt voided): the
+// amount is checked again under the lock and nothing is stored.
+TEST_F(ChargeCashOutTest, CashOutBeyondTheDrawerSummedAgainIsRefused)
+{
+    auto dialog = Open(true, "A");
+    dialog->SetText(2010, "100");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET iscancel=1 WHERE id='R1'"));
+    dialog->OnCashOut();
+    EXPECT_EQ(boxes.last(), "本次出款现金不能大于现有现金 60.00！");
+    EXPECT_EQ(db.Value("SELECT count(*) FROM charge_out WHERE id<>'O1'"), "0");
+}
+
 TEST_F(ChargeCashOutTest, PeriodSinceThePreviousCashOutIsHandedOver)
 {
     auto dialog = Open(true, "A");

@@ -106,12 +106,14 @@ ChargeSaveInput ChargeDatabaseTest::NewReceiptInput(const QString &id, const QSt
     return input;
 }
 
-CChargeSave::Failure ChargeDatabaseTest::RunSave(ChargeSaveInput &input, const std::function<bool()> &writeLog)
+CChargeSave::Failure ChargeDatabaseTest::RunSave(ChargeSaveInput &input,
+                                                 const std::function<bool(IDbRecordset *)> &writeLog)
 {
     CChargeSave save(Module());
     const QString id = input.receipt.GetId();
-    return save.Run(input, writeLog ? writeLog : [id] {
-        return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", id, QStringLiteral("x"), NET_CHARGE_RECEIPT_ADDED);
+    return save.Run(input, writeLog ? writeLog : [id](IDbRecordset *connection) {
+        return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", id, QStringLiteral("x"), NET_CHARGE_RECEIPT_ADDED,
+                               connection);
     });
 }
 

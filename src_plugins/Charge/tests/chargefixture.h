@@ -50,7 +50,7 @@ protected:
     // gets it (makeNumber: numbered automatically), saved with its log line
     // when writeLog is not given.
     static ChargeSaveInput NewReceiptInput(const QString &id, const QString &client, bool makeNumber);
-    CChargeSave::Failure RunSave(ChargeSaveInput &input, const std::function<bool()> &writeLog = {});
+    CChargeSave::Failure RunSave(ChargeSaveInput &input, const std::function<bool(IDbRecordset *)> &writeLog = {});
     // The module's code in this process (its windows run here), started
     // with the parameters set so far; reset() starts it again.
     CChargeModule &Module();

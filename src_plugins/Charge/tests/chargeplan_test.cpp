@@ -155,7 +155,7 @@ protected:
         input.receipt.SetDate(date);
         input.planId = QStringLiteral("PL1");
         input.planItems = planItems;
-        return RunSave(input, [] { return true; });
+        return RunSave(input, [](IDbRecordset *) { return true; });
     }
     QList<uint16_t> SentCodes() const
     {
@@ -317,6 +317,53 @@ TEST_F(ChargePlanTest, PackagesAndEditsFillTheItems)
     EXPECT_EQ(grid->GetItemText(3, CDlgPlan::kName), QStringLiteral("拔牙"));
 }
 
+// Typed prices and quantities of a plan line: junk, units, separators,
+// decimals of a whole count and negatives are refused at the cell and the
+// plan is not stored with them; valid figures are stored as shown.
+TEST_F(ChargePlanTest, TypedFiguresOfALineAreRefusedOrStoredAsShown)
+{
+    const struct {
+        int column;
+        const char *typed;
+        const char *told;   // null: stored
+    } cases[] = {
+        {CDlgPlan::kQuantity, "2.5", "请输入正确的数量（整数）！"},
+        {CDlgPlan::kQuantity, "-1", "输入为负数！请重新输入"},
+        {CDlgPlan::kQuantity, "abc", "请输入正确的数量（整数）！"},
+        {CDlgPlan::kPrice, "1,200", "请输入正确的金额！"},
+        {CDlgPlan::kPrice, "300元", "请输入正确的金额！"},
+        {CDlgPlan::kPrice, "-5", "输入为负数！请重新输入"},
+        {CDlgPlan::kPrice, "", "请输入正确的金额！"},
+        {CDlgPlan::kPrice, "120.5", nullptr},
+    };
+    int stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto editor = Editor();
+        editor->AddItem(Standard("A"), QStringLiteral("2"));
+        CGridCtrl *grid = editor->ItemsGrid();
+        grid->SetItemText(1, c.column, QString::fromUtf8(c.typed));
+        editor->OnGridEndEdit(1, c.column);
+        Name(*editor, QStringLiteral("方案%1").arg(stored + 1), 1);
+        static_cast<QComboBox *>(editor->Control(2023))->setCurrentIndex(0);
+        editor->OnSave();
+        const QStringList boxes = capture.TakeBoxTexts();
+        if (c.told) {
+            ASSERT_EQ(boxes.size(), 2);
+            EXPECT_EQ(boxes.first(), QString::fromUtf8(c.told));
+            EXPECT_TRUE(boxes.last().endsWith(QString::fromUtf8(c.told))) << boxes.last().toStdString();
+            EXPECT_NE(editor->result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(boxes, QStringList{QStringLiteral("治疗计划保存成功!")});
+            ++stored;
+            EXPECT_EQ(Value(QStringLiteral("select concat_ws('|',price,quantity,sum) from tp_detail where tplan='%1'")
+                                .arg(editor->Plan().GetId())),
+                      QStringLiteral("120.5|2|241"));
+        }
+        EXPECT_EQ(Value("select count(*) from treat_plan"), QString::number(stored));
+    }
+}
+
 TEST_F(ChargePlanTest, ExistingPlanChangesRemovesAndKeepsChargedItems)
 {
     StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 1);
@@ -456,7 +503,7 @@ TEST_F(ChargePlanTest, FailedItemStoresNoPlan)
     grid->SetCellName(2, CDlgPlan::kTooth, QString(120, QLatin1Char('1')));   // more than the column holds
     Name(*editor, QStringLiteral("全口修复"));
     editor->OnSave();
-    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("方案保存失败!")});
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("内容过长：牙位")});
     EXPECT_NE(editor->result(), QDialog::Accepted);
     EXPECT_EQ(Value("select count(*) from treat_plan"), QStringLiteral("0"));
     EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("0"));
@@ -841,7 +888,13 @@ TEST_F(ChargePlanNoticeTest, SettingsAreStoredAsTypedAndReadByTheNotice)
         static_cast<QCheckBox *>(dialog.Control(2039))->setChecked(true);
         static_cast<QPlainTextEdit *>(dialog.Control(2036))->setPlainText(QStringLiteral("一\n二\n三"));
         static_cast<QLineEdit *>(dialog.Control(2029))->setText(QStringLiteral("12.7"));
+        // A size typed as a word is refused at its box, nothing written.
         static_cast<QLineEdit *>(dialog.Control(2028))->setText(QStringLiteral("大"));
+        dialog.OnOK();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("请输入正确的数值：内容字体大小")});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(QFile::exists(config));
+        static_cast<QLineEdit *>(dialog.Control(2028))->setText(QStringLiteral("12"));
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -856,7 +909,7 @@ TEST_F(ChargePlanNoticeTest, SettingsAreStoredAsTypedAndReadByTheNotice)
     EXPECT_EQ(options.clause, QStringLiteral("一\r\n二\r\n三"));
     EXPECT_EQ(options.state, PlanNoticeOptions::kClause | PlanNoticeOptions::kPageNumbers);
     EXPECT_EQ(options.left, 12);
-    EXPECT_EQ(options.size, 0);    // not a number
+    EXPECT_EQ(options.size, 12);
     EXPECT_EQ(options.head, QString());   // saved empty: no title even when asked for
 
     CDlgPrintSet again;

@@ -262,6 +262,44 @@ TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT ispayed FROM receipt WHERE id='%1'").arg(refund)), "0");
 }
 
+// A refund of 100.00 pays out: a bank part that is no signed amount, is
+// positive, or pays out more than the refund is refused before anything is
+// stored; "-40" pays 40 to the bank card and 60 in cash.
+TEST_F(ChargeRefundTest, RefundPartsAreNegativeAmountsWithinTheRefund)
+{
+    AddReceipt("R", "P1", 100, 100);
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString refund = RefundOf("R");
+    const struct {
+        const char *bank;
+        const char *told;   // null: stored
+    } cases[] = {
+        {"-40元", "请输入正确的金额！"},
+        {"-1,000", "请输入正确的金额！"},
+        {"abc", "请输入正确的金额！"},
+        {"40", "退费金额应填负数（如 -40.00），请重新填写！"},
+        {"-140", "各退费方式合计超过本次退费金额 -100.00，请重新填写！"},
+        {"-40", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bank);
+        CDlgRefundPayment dialog(Module(), refund);
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.SetText(3007, QString::fromUtf8(c.bank));
+        boxes.clear();
+        dialog.OnConfirm();
+        const QString stored = QStringLiteral("SELECT ispayed, ROUND(fact_cash, 2), ROUND(fact_creditcard, 2) "
+                                              "FROM receipt WHERE id='%1'").arg(refund);
+        if (c.told) {
+            EXPECT_EQ(TakeBoxes(), QStringList(QString::fromUtf8(c.told)));
+            EXPECT_EQ(db.Rows(stored).value(0).value(0), "0");
+        } else {
+            EXPECT_EQ(TakeBoxes().first(), "请确认退费方式填写是否正确？");
+            EXPECT_EQ(db.Rows(stored), (QList<QStringList>{{"1", "-60.00", "-40.00"}}));
+        }
+    }
+}
+
 TEST_F(ChargeRefundTest, ApprovalStoresPaymentAndMarksReceipt)
 {
     AddReceipt("R", "P1", 100, 100);

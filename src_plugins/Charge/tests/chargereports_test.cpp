@@ -49,10 +49,13 @@ protected:
 
 TEST_F(ChargeReportsTest, IncomeSumsEachMonthOfEachYear)
 {
-    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, oper_time, fee_fact) VALUES "
-                        "('A', '2024-01-05 09:00:00', 100.9), ('B', '2024-01-20 10:00:00', 50), "
-                        "('C', '2024-12-31 18:30:00', 30), ('D', '2025-03-01 08:00:00', 7), ('E', '', 99), "
-                        "('F', '2025-13-01 08:00:00', 5)"));
+    // Paid receipts count; a pending refund request of January (unpaid,
+    // negated) and a priced receipt not paid yet move no money.
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, oper_time, fee_fact, ispayed, type) VALUES "
+                        "('A', '2024-01-05 09:00:00', 100.9, 1, 0), ('B', '2024-01-20 10:00:00', 50, 1, 0), "
+                        "('C', '2024-12-31 18:30:00', 30, 1, 0), ('D', '2025-03-01 08:00:00', 7, 1, 0), "
+                        "('E', '', 99, 1, 0), ('F', '2025-13-01 08:00:00', 5, 1, 0), "
+                        "('G', '2024-01-25 11:00:00', -50, 0, 3), ('H', '2025-03-02 09:00:00', 40, 0, 0)"));
     const STAT_QUERY query {1, kSelf, {2024, 2025, 2026}, 3};
     STAT_MONTH_ROWS rows;
     reports.SumYearIncome(&query, &rows);

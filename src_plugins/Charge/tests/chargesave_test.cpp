@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QSet>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -64,12 +66,25 @@ protected:
     bus.AddHandler(PM_STAFF_CAN_MODIFY, [](intptr_t, intptr_t b) {
       *reinterpret_cast<int32_t *>(b) = 1;
     });
+    // As the log module: on the save's connection when it is given.
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-      const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+      auto *log = reinterpret_cast<LOG_RECORD *>(a);
       logs << QStringLiteral("%1 %2 %3")
                   .arg(log->oper, log->obj)
                   .arg(log->token);
-      LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
+      if (!log->connection) {
+        LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"), log->token);
+        return;
+      }
+      const QString sql = QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)")
+                              .arg(now.toString("yyyy-MM-dd HH:mm:ss"))
+                              .arg(log->token);
+      if (!log->connection->Execute(sql.toUtf8().constData()))
+        log->objId = nullptr;
+      if (duringLog)
+        duringLog();
+      if (logLinesBeforeKill > 0 && --logLinesBeforeKill == 0)
+        KillSession(log->connection);
     });
     fakes.Install(bus, CTestFakes::NetSend);
   }
@@ -103,8 +118,18 @@ protected:
     return RunSave(input);
   }
 
+  // The server ends the session of this connection, as a server killed or
+  // restarted at that moment would.
+  void KillSession(IDbRecordset *connection) {
+    ASSERT_GT(connection->Query("select CONNECTION_ID() as session"), 0);
+    const QString session = QString::fromUtf8(connection->GetField("session"));
+    ASSERT_TRUE(db.Exec("KILL " + session)) << db.LastError().toStdString();
+  }
+
   CTestCapture capture;
   QStringList logs;
+  int logLinesBeforeKill = 0;   // the save's connection dies after this many lines
+  std::function<void()> duringLog;   // runs while the save writes a log line
   // Each announcement as "code:length", the code in hex.
   QStringList Sent() const {
     QStringList texts;
@@ -140,6 +165,26 @@ TEST_F(ChargeSaveTest, PricingWritesAnUnpaidReceiptWithItsLinesAndTotal) {
   EXPECT_TRUE(logs.contains("新增 收费单 20593"));
   EXPECT_TRUE(Sent().contains("5071:108"));
   EXPECT_TRUE(Sent().contains(QStringLiteral("5079:%1").arg(34 + 2)));
+}
+
+// Opened with items to charge (a plan's, a new charge of the history): a
+// user who may both price and charge prices as a doctor and charges as
+// anybody else, a cashier among them.
+TEST_F(ChargeSaveTest, NewChargeStartsInTheModeOfTheUsersWork) {
+  held.insert(214);
+  const struct {
+    int32_t sort;
+    int mode;
+  } cases[] = {{WORKER_SORT_CASHIER, 1}, {0, 1}, {WORKER_SORT_NURSE, 1}, {WORKER_SORT_DOCTOR, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sort);
+    const int32_t sort = c.sort;
+    bus.AddHandler(PM_STAFF_GET_SORT, [sort](intptr_t, intptr_t b) {
+      *reinterpret_cast<int32_t *>(b) = sort;
+    });
+    auto dialog = Open(items);
+    EXPECT_EQ(dialog->ChargeMode(), c.mode);
+  }
 }
 
 TEST_F(ChargeSaveTest, ChecksRefuseBeforeAnythingIsWritten) {
@@ -284,6 +329,53 @@ TEST_F(ChargeSaveTest, UnwrittenLogLineStoresNoReceipt) {
   EXPECT_EQ(Count("receipt"), 0);
   EXPECT_EQ(Count("charge_total"), 0);
   EXPECT_EQ(CChargeSave::Message(CChargeSave::Failure::Log), "收费日志生成失败，收费失败，请重新收费！");
+}
+
+// The log lines are written inside the save's transaction: a save whose
+// connection dies at its commit leaves neither rows nor log lines, its
+// number is not skipped, and the retry stores each row and line once.
+TEST_F(ChargeSaveTest, SaveLostAtCommitLeavesNoLogLine) {
+  auto dialog = Open(items);
+  const QString title = dialog->windowTitle();
+  // While the save waits for the server the window says so.
+  QStringList seen;
+  duringLog = [&] {
+    const QCursor *cursor = QApplication::overrideCursor();
+    seen << QStringLiteral("%1 %2").arg(cursor ? int(cursor->shape()) : -1).arg(dialog->windowTitle());
+  };
+  logLinesBeforeKill = 3;   // the receipt's line and its two items' lines
+  dialog->OnSave();
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.first(), QStringLiteral("%1 %2 - 正在保存…").arg(int(Qt::WaitCursor)).arg(title));
+  EXPECT_EQ(dialog->windowTitle(), title);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  duringLog = nullptr;
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("detail"), 0);
+  EXPECT_EQ(Count("operlog"), 0);
+  EXPECT_TRUE(fakes.sent.isEmpty());
+  const QStringList told = capture.TakeBoxTexts();
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_EQ(told.last(), CChargeSave::Message(CChargeSave::Failure::Unreachable));
+
+  dialog->OnSave();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(db.Value("select fid from receipt"), "000001");
+  EXPECT_EQ(db.Rows("select token, count(*) from operlog group by token order by token"),
+            QList<QStringList>({{QString::number(NET_CHARGE_RECEIPT_ADDED), "1"},
+                                {QString::number(NET_CHARGE_DETAIL_ADDED), "2"}}));
+}
+
+// A number typed by hand longer than its column: the server refuses it, the
+// field is named, and nothing of the save stays.
+TEST_F(ChargeSaveTest, ValueTooLongForItsColumnIsNamed) {
+  ChargeSaveInput input = NewReceiptInput("A", kSavePatient, false);
+  input.receipt.SetFid(QString(25, QLatin1Char('9')));
+  EXPECT_EQ(RunSave(input), CChargeSave::Failure::TooLong);
+  EXPECT_EQ(input.refusal, "内容过长：票据号");
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("operlog"), 0);
 }
 
 // A payment part that is no amount of its field is told at the field and

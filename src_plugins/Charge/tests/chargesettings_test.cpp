@@ -198,7 +198,8 @@ TEST_F(ChargeSettingsTest, OptionsShownAndChangesSaved)
     params["MUSTLOG"] = QStringLiteral("0");   // the module's copy is shown, not the table
     page.Load();
     const std::pair<int, bool> shown[] = {{2124, true},  {2075, false}, {2140, false}, {2113, true}, {2114, false},
-                                          {2115, true},  {2192, false}, {2196, false}, {2205, true}, {2128, false}};
+                                          {2115, true},  {2192, false}, {2196, false}, {2205, true}, {2128, false},
+                                          {2212, false}};
     for (const auto &[id, ticked] : shown)
         EXPECT_EQ(Control<QCheckBox>(page, id)->isChecked(), ticked) << id;
     EXPECT_EQ(Control<QLineEdit>(page, 1003)->text(), QStringLiteral("会员价"));
@@ -207,11 +208,19 @@ TEST_F(ChargeSettingsTest, OptionsShownAndChangesSaved)
     Control<QCheckBox>(page, 2075)->setChecked(true);
     Control<QCheckBox>(page, 2114)->setChecked(true);
     Control<QCheckBox>(page, 2128)->setChecked(true);
+    Control<QCheckBox>(page, 2212)->setChecked(true);
     Control<QLineEdit>(page, 1006)->setText(QStringLiteral("特价"));
+    // A line count typed as a word is refused and nothing is written.
+    Control<QLineEdit>(page, 2181)->setText(QStringLiteral("十二"));
+    EXPECT_FALSE(page.OnApply());
+    EXPECT_EQ(TakeBoxes(), QStringList{QStringLiteral("请输入正确的行数！")});
+    EXPECT_TRUE(written.isEmpty());
+    Control<QLineEdit>(page, 2181)->setText(QStringLiteral("12"));
     ASSERT_TRUE(page.OnApply());
     EXPECT_EQ(written, QStringList({"ChargeLog=1", "MUSTLOG=1", "ChargeQuick=0", "ChargeMutil=7", "ChargeMName4=特价",
                                     "ChargeCompact=1", "ChargePrinter=0", "ChargeReason=0",
-                                    "ChargeNoRecharge=1"}));
+                                    "ChargeNoRecharge=1", "ChargeRefund=1"}));
+    EXPECT_EQ(Module().Parameters().refund, 1);
     EXPECT_EQ(Module().Parameters().compact, 1);
     EXPECT_EQ(Module().Parameters().mustLog, 1);
 }

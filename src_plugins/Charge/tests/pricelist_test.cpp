@@ -181,6 +181,32 @@ TEST_F(PriceListTest, EditRewritesTheRowAndKeepsHiddenPrices)
     EXPECT_EQ(record->GetPrice(), 120.0);
 }
 
+// A price the charge dialog would refuse on its line is refused here:
+// negative, a unit or a separator; nothing is stored.
+TEST_F(PriceListTest, StandardPriceIsAnAmountAndNeverNegative)
+{
+    const struct {
+        int field;
+        const char *typed;
+        const char *told;
+    } cases[] = {{1108, "-5", "收费标准价格不能为负数！"},
+                 {1109, "-0.01", "收费标准价格不能为负数！"},
+                 {1108, "1,200", "请输入正确的金额！"},
+                 {1108, "300元", "请输入正确的金额！"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        CStandardRecord *record = Module().Standards().FindStandard(QStringLiteral("s1"));
+        CDlg_Charge_Edit editor(Module(), record, QString());
+        editor.OnInitDialog();
+        static_cast<QLineEdit *>(editor.Control(c.field))->setText(QString::fromUtf8(c.typed));
+        boxes.clear();
+        editor.OnOK();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.told)});
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        EXPECT_EQ(Value("select concat_ws('|',price,price2) from standard where id='s1'"), QStringLiteral("50|0"));
+    }
+}
+
 TEST_F(PriceListTest, ReadOnlyDetailsSaveNothing)
 {
     CStandardRecord *record = Module().Standards().FindStandard(QStringLiteral("s1"));
@@ -500,6 +526,34 @@ TEST_F(PriceListTest, ImportAddsNamedRowsAndStopsByCode)
     EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), dir.filePath("无.xlsx"),
                                           QStringLiteral("价目"), QStringLiteral("F1")),
               StandardImport::kNotOpened);
+}
+
+// Prices typed as text in the sheet: a unit, a separator, a sign or junk
+// leaves the row out, named with its reason; the others are stored.
+TEST_F(PriceListTest, ImportRefusesRowsWhosePriceIsNoAmount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("文本价目.xlsx"));
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "价目");
+    worksheet_write_string(sheet, 0, 0, "项目名称", nullptr);
+    worksheet_write_string(sheet, 0, 1, "单价", nullptr);
+    const char *rows[][2] = {{"甲", "120元"}, {"乙", "1,200"}, {"丙", "-5"}, {"丁", "abc"}, {"戊", "12.5"}, {"己", ""}};
+    for (int r = 0; r < 6; ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r + 1), 0, rows[r][0], nullptr);
+        if (*rows[r][1])
+            worksheet_write_string(sheet, lxw_row_t(r + 1), 1, rows[r][1], nullptr);
+    }
+    workbook_close(book);
+
+    QStringList refused;
+    EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), path, QStringLiteral("价目"),
+                                          QStringLiteral("F1"), &refused),
+              2);
+    EXPECT_EQ(refused, (QStringList{"第2行【甲】：单价“120元”不是正确的金额", "第3行【乙】：单价“1,200”不是正确的金额",
+                                    "第4行【丙】：单价“-5”不是正确的金额", "第5行【丁】：单价“abc”不是正确的金额"}));
+    EXPECT_EQ(Column("select name,price from standard where id like 'n%' order by code"),
+              (QStringList{"戊:12.5", "己:0"}));
 }
 
 namespace {

@@ -82,6 +82,8 @@ Stored Store(IDbRecordset *rs, const QString &id, CashOut &cashOut)
         return Stored::NewerCashOut;
     cashOut.remain += current.income + current.prevRemain - (cashOut.period.income + cashOut.period.prevRemain);
     cashOut.period = current;
+    if (cashOut.remain < -0.005)
+        return Stored::ShortOfCash;
     return Insert(rs, id, cashOut) && transaction.Commit() ? Stored::Done : Stored::Failed;
 }
 

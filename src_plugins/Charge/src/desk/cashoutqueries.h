@@ -36,7 +36,9 @@ bool Insert(IDbRecordset *recordset, const QString &id, const CashOut &cashOut);
 // transaction, his last cash-out is read again (NewerCashOut when it is not
 // the one the dialog loaded) and his takings are summed again (the period
 // and the remainder follow them) before the row is inserted.
-enum class Stored { Done, NewerCashOut, Failed };
+// ShortOfCash: the drawer, summed again under the lock, holds less than the
+// amount (a receipt voided meanwhile); cashOut.period then holds it.
+enum class Stored { Done, NewerCashOut, ShortOfCash, Failed };
 // The lock's name expression for one cashier's cash-outs.
 QString LockName(const QString &cashier);
 Stored Store(IDbRecordset *recordset, const QString &id, CashOut &cashOut);

@@ -6,6 +6,7 @@
 #include "controltext.h"
 #include "flowtext.h"
 
+#include "amountvalidator.h"
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
@@ -46,7 +47,10 @@ const EditRow kLeftColumn[] = {{1003, "上次出款时间", false}, {2016, "上�
                                {2010, "本次出款现金", true},  {2013, "本次剩余现金", false},
                                {2012, "出款操作员", false}};
 
-double ChargeOutParse(const QString &text) { return text.trimmed().toDouble(); }
+// The cash taken out: an amount of the shared rule, never negative, typed.
+constexpr AmountRule kChargeOutRule{2, false, true};
+
+std::optional<double> ChargeOutParse(const QString &text) { return ParseAmount(text, kChargeOutRule); }
 
 } // namespace
 
@@ -79,6 +83,7 @@ void CDlg_Charge_Out::BuildControls()
         place(edit, row.id, QRect(112, y, 150, 24));
         y += 30;
     }
+    CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2010)), kChargeOutRule);
     connect(static_cast<QLineEdit *>(Control(2010)), &QLineEdit::textChanged, this, [this] { OnOutChanged(); });
     y = 10;
     const char *const fixed[] = {"银行卡", "会员卡"};
@@ -172,7 +177,8 @@ void CDlg_Charge_Out::OnCashierChanged()
 
 void CDlg_Charge_Out::OnOutChanged()
 {
-    SetText(2013, FormatAmount(m_period.income + m_period.prevRemain - ChargeOutParse(Text(2010))));
+    const std::optional<double> out = ChargeOutParse(Text(2010));
+    SetText(2013, out ? FormatAmount(m_period.income + m_period.prevRemain - *out) : QString());
 }
 
 void CDlg_Charge_Out::keyPressEvent(QKeyEvent *event)
@@ -200,6 +206,18 @@ void CDlg_Charge_Out::OnCashOut()
         ShowMessageBox(QStringLiteral("请选择收款员！"), windowTitle());
         return;
     }
+    // Refused at the field: junk, a negative sum, or more than the drawer holds.
+    const double drawer = m_period.income + m_period.prevRemain;
+    const std::optional<double> out = ChargeOutParse(Text(2010));
+    if (!out || *out > drawer + 0.005) {
+        ShowMessageBox(out ? QStringLiteral("本次出款现金不能大于现有现金 %1！").arg(FormatAmount(drawer))
+                           : QString::fromUtf8(SystemText::kWrongAmount),
+                       windowTitle());
+        Control(2010)->setFocus();
+        return;
+    }
+    SetText(2010, FormatAmount(*out));
+    SetText(2013, FormatAmount(drawer - *out));
     if (ShowMessageBox(QStringLiteral("本次出款 %1,剩余 %2,确定吗？").arg(Text(2010), Text(2013)),
                        QStringLiteral("出款确认"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
@@ -209,11 +227,16 @@ void CDlg_Charge_Out::OnCashOut()
         return;
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-    CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, ChargeOutParse(Text(2010)),
-                                    ChargeOutParse(Text(2013))};
+    CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, *out, drawer - *out};
     switch (CashOutQueries::Store(rs.Get(), id, cashOut)) {
     case CashOutQueries::Stored::NewerCashOut:
         ShowMessageBox(QStringLiteral("该收款员已有新的出款记录，请重新选择收款员！"), windowTitle());
+        return;
+    case CashOutQueries::Stored::ShortOfCash:
+        m_period = cashOut.period;
+        ShowMessageBox(QStringLiteral("本次出款现金不能大于现有现金 %1！")
+                           .arg(FormatAmount(m_period.income + m_period.prevRemain)),
+                       windowTitle());
         return;
     case CashOutQueries::Stored::Failed:
         ShowMessageBox(QString::fromUtf8(kDatabaseFailed), windowTitle());

@@ -1,6 +1,6 @@
 // The charge dialog's save button: every check of what the user entered,
-// the receipt read back from the controls, the one-transaction save, and
-// after its commit the grid's new ids, the log entries and announcements.
+// the receipt read back from the controls, the one-transaction save with its
+// log entries, and after its commit the grid's new ids and announcements.
 #include "cdlg_charge.h"
 #include "paymentcontrols.h"
 
@@ -232,6 +232,7 @@ void CDlg_Charge::OnSave()
     }
     input.receipt = m_receipt;
     input.card = &m_card;
+    input.waitWindow = this;
     if (m_bNew && m_pRequest && m_pRequestItems) {
         for (const CHARGE_REQUEST_ITEM &item : *m_pRequestItems) {
             if (!item.planItem.isEmpty())
@@ -243,17 +244,19 @@ void CDlg_Charge::OnSave()
 
     const uint16_t token = m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED;
     CChargeSave save(m_module);
-    const CChargeSave::Failure failure = save.Run(input, [&] {
+    const CChargeSave::Failure failure = save.Run(input, [&](IDbRecordset *connection) {
         CReceiptRecord &r = input.receipt;
         const QString note = ChargeNotices::ReceiptNoteWithMethods(m_busSend, m_patient.name, r,
                                                                    m_module.Cache().GetPaymentMethods(false));
-        return LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token);
+        return LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token, connection);
     });
-    if (failure == CChargeSave::Failure::NoConnection)
+    if (failure == CChargeSave::Failure::NoConnection) {
+        ShowMessageBox(CChargeSave::Message(CChargeSave::Failure::Unreachable), windowTitle());
         return;
+    }
     if (failure != CChargeSave::Failure::None) {
-        ShowMessageBox(failure == CChargeSave::Failure::UsesSpent ? input.refusal : CChargeSave::Message(failure),
-                       windowTitle());
+        const bool refusal = failure == CChargeSave::Failure::UsesSpent || failure == CChargeSave::Failure::TooLong;
+        ShowMessageBox(refusal ? input.refusal : CChargeSave::Message(failure), windowTitle());
         return;
     }
     AfterCommit(input);
@@ -269,37 +272,19 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
         if (!line.newId.isEmpty()) {
             m_gridItems->SetCellName(line.row, kName, line.newId);
             AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_ADDED, line.newId.toUtf8());
-            LogChargeChange(m_busSend, "新增", "收费明细", line.newId,
-                QStringLiteral("名称：%1, 数量：%2, 金额：%3, 折后金额：%4, 收费单：%5")
-                    .arg(line.name, FormatAmount(line.quantity), FormatAmount(line.fee), FormatAmount(line.discountFee),
-                         receiptId),
-                NET_CHARGE_DETAIL_ADDED);
         } else if (line.changed || line.factChanged) {
             AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, line.id.toUtf8());
-            LogChargeChange(m_busSend, "修改", "收费明细", line.id,
-                QStringLiteral("price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, fact_pay=%6, bBlock=%7")
-                    .arg(FormatAmount(line.price), FormatAmount(line.quantity), FormatAmount(line.ratio),
-                         FormatAmount(line.fee), FormatAmount(line.discountFee), FormatAmount(line.factPay))
-                    .arg(line.bBlock),
-                NET_CHARGE_DETAIL_CHANGED);
         }
     }
-    for (const QString &id : m_deletedDetails) {
+    for (const QString &id : m_deletedDetails)
         AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_DELETED, id.toUtf8());
-        LogChargeChange(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId), NET_CHARGE_DETAIL_DELETED);
-    }
-    for (const QString &id : m_deletedRepayments) {
+    for (const QString &id : m_deletedRepayments)
         AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_DELETED, id.toUtf8());
-        LogChargeChange(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id), NET_CHARGE_REPAYMENT_DELETED);
-    }
     for (const ChargeSaveRepayment &repayment : input.repayments) {
         if (repayment.newId.isEmpty())
             continue;
         AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, repayment.detailId.toUtf8());
         AnnounceChargeChange(m_busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.newId.toUtf8());
-        LogChargeChange(m_busSend, "新增", "收费还款明细", repayment.newId,
-            QStringLiteral("名称：%1, 还款金额：%2, 收费单：%3").arg(repayment.name, FormatAmount(repayment.amount), receiptId),
-            NET_CHARGE_REPAYMENT_ADDED);
     }
     m_deletedDetails.clear();
     m_deletedRepayments.clear();

@@ -309,6 +309,7 @@ void CDlgChargeLess::OnSave()
 
     ChargeSaveInput input;
     input.receipt = m_receipt;
+    input.waitWindow = this;
     CReceiptRecord &r = input.receipt;
     const double extra = Amount(3004) - m_receipt.GetFactCard();
     if (extra > 0.001) {
@@ -339,16 +340,18 @@ void CDlgChargeLess::OnSave()
         r.SetOperTime(static_cast<QDateTimeEdit *>(Control(2213))->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     CChargeSave save(m_module);
-    const CChargeSave::Failure failure = save.Run(input, [&] {
+    const CChargeSave::Failure failure = save.Run(input, [&](IDbRecordset *connection) {
         return LogChargeChange(m_busSend, "修改", "收费单", r.GetId(),
                         ChargeNotices::ReceiptNoteWithMethods(m_busSend, m_patient.name, r,
                                                               m_module.Cache().GetPaymentMethods(false)),
-                        NET_CHARGE_RECEIPT_CHANGED);
+                        NET_CHARGE_RECEIPT_CHANGED, connection);
     });
-    if (failure == CChargeSave::Failure::NoConnection)
+    if (failure == CChargeSave::Failure::NoConnection) {
+        ShowMessageBox(CChargeSave::Message(CChargeSave::Failure::Unreachable), QString());
         return;
+    }
     if (failure != CChargeSave::Failure::None) {
-        ShowMessageBox(CChargeSave::Message(failure), QString());
+        ShowMessageBox(failure == CChargeSave::Failure::TooLong ? input.refusal : CChargeSave::Message(failure), QString());
         return;
     }
     m_receipt = input.receipt;

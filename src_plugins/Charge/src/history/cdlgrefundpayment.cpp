@@ -28,7 +28,11 @@ constexpr int kAmountOffset = 6;
 constexpr int kNoteOffset = 3;
 const char kRefundPaymentNone[] = "无";
 
-double Parse(const QString &text) { return text.trimmed().toDouble(); }
+// A refund pays out: each part is a signed amount of the shared rule, and
+// never positive (a "40" would charge the method and pay 40 more in cash).
+std::optional<double> Parse(const QString &text) { return ParseAmount(text, AmountRule::Signed()); }
+// The parts other than cash; cash is what they leave of the refund.
+const int kRefundOtherParts[] = {3004, 3007, 3068, 3069, 3070};
 
 } // namespace
 
@@ -215,10 +219,39 @@ void CDlgRefundPayment::OnAmountChanged()
         return;
     m_settingCash = true;
     double others = 0;
-    for (int id : {3004, 3007, 3068, 3069, 3070})
-        others += Parse(Text(id));
-    SetText(3005, FormatAmount(m_refund.GetFeeFact() - others));
+    bool known = true;
+    for (int id : kRefundOtherParts) {
+        const std::optional<double> part = Parse(Text(id));
+        known = known && part;
+        others += part.value_or(0);
+    }
+    SetText(3005, known ? FormatAmount(m_refund.GetFeeFact() - others) : QString());
     m_settingCash = false;
+}
+
+// The sum of the parts other than cash; nothing, after telling the user
+// at the field, when a part is no amount, is positive, or the parts pay out
+// more than the refund.
+std::optional<double> CDlgRefundPayment::OtherParts()
+{
+    double others = 0;
+    for (int id : kRefundOtherParts) {
+        const std::optional<double> part = Parse(Text(id));
+        if (!part || *part > 0.0001) {
+            ShowMessageBox(part ? QStringLiteral("退费金额应填负数（如 -40.00），请重新填写！")
+                                : QString::fromUtf8(SystemText::kWrongAmount),
+                           windowTitle());
+            Control(id)->setFocus();
+            return std::nullopt;
+        }
+        others += *part;
+    }
+    if (others < m_refund.GetFeeFact() - 0.005) {
+        ShowMessageBox(QStringLiteral("各退费方式合计超过本次退费金额 %1，请重新填写！").arg(FormatAmount(m_refund.GetFeeFact())),
+                       windowTitle());
+        return std::nullopt;
+    }
+    return others;
 }
 
 void CDlgRefundPayment::OnConfirm()
@@ -232,12 +265,15 @@ void CDlgRefundPayment::OnConfirm()
         }
         chosen << text;
     }
+    const std::optional<double> others = OtherParts();
+    if (!others)
+        return;
     if (ShowMessageBox(QStringLiteral("请确认退费方式填写是否正确？"), QStringLiteral("退费"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information)
         != QMessageBox::Ok)
         return;
-    m_refund.SetFactCash(Parse(Text(3005)));
-    const double bank = Parse(Text(3007));
+    m_refund.SetFactCash(m_refund.GetFeeFact() - *others);
+    const double bank = Parse(Text(3007)).value_or(0);
     m_refund.SetFactCreditcard(bank);
     // Refund amounts are negative: the note goes with any bank-card amount.
     m_refund.SetBanknote(qAbs(bank) >= 0.0001 ? Combo(3061)->currentText() : QString());
@@ -248,7 +284,7 @@ void CDlgRefundPayment::OnConfirm()
     }
     for (int id : kMethodCombos) {
         const PAY_METHOD *method = MethodOf(id);
-        const double amount = Parse(Text(id + kAmountOffset));
+        const double amount = Parse(Text(id + kAmountOffset)).value_or(0);
         if (!method || qAbs(amount) < 0.0001)
             continue;
         m_refund.SetValue(method->column, QString::number(amount, 'f', 6));

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QMap>
 
+#include <optional>
+
 class CChargeModule;
 class QComboBox;
 
@@ -28,6 +30,7 @@ public:
     void OnMethodChanged(int comboId);
     void OnAmountChanged();
     void OnConfirm();
+    std::optional<double> OtherParts();
 
     QWidget *Control(int id) const { return m_controls.value(id); }
     QString Text(int id) const;

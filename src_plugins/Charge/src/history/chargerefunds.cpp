@@ -127,11 +127,12 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.m_pRecordset = nullptr;
         if (!written)
             return QStringLiteral("保存退费单据出错!");
-        // The entry the numbering counts, before the commit: a log that
+        // The entry the numbering counts, in the transaction: a log that
         // cannot be written cancels the request.
         if (!LogChargeChange(m_busSend, "新增", "退费单", refundId,
                              QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid),
-                             NET_CHARGE_RECEIPT_ADDED))
+                             NET_CHARGE_RECEIPT_ADDED, rs)
+            || !ReceiptCopy::LogLines(rs, m_busSend, lines, patientName, *number))
             return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
         return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
     }();
@@ -142,7 +143,7 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         return false;
     }
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_ADDED, refund.GetId(), refund.GetClient());
-    ReceiptCopy::AnnounceLines(m_busSend, lines, patientName, refund.GetFid());
+    ReceiptCopy::AnnounceLines(m_busSend, lines);
     return true;
 }
 

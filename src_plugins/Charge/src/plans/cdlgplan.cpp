@@ -3,10 +3,12 @@
 
 #include "categorytree.h"
 #include "cdlg_charge.h"
+#include "chargesave.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "paymentcontrols.h"
 #include "planqueries.h"
+#include "tpdetailrecord.h"
 #include "treatplanrecord.h"
 
 #include "formatamount.h"
@@ -53,7 +55,32 @@ CCategoryRecord *PlanDlgCategoryOf(QTreeWidgetItem *item)
     return item ? static_cast<CCategoryRecord *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
 }
 
-double Number(const QString &text) { return text.trimmed().toDouble(); }
+// Figures the editor wrote itself (a sum, a price from the list).
+double Number(const QString &text) { return ParseAmount(text, AmountRule::Signed()).value_or(0); }
+
+// The rule of a typed cell: a price or sum in money, a quantity in whole
+// counts (a plan line stores its quantity so), none of them negative.
+AmountRule PlanCellRule(int column)
+{
+    return column == CDlgPlan::kQuantity ? AmountRule{0, false, true, 9} : AmountRule{2, false, true};
+}
+
+bool IsTypedFigure(int column)
+{
+    return column == CDlgPlan::kPrice || column == CDlgPlan::kQuantity || column == CDlgPlan::kAmount;
+}
+
+// Why a typed figure is refused; empty when it is one of its column's.
+QString PlanCellRefusal(const QString &text, int column)
+{
+    if (ParseAmount(text, PlanCellRule(column)))
+        return {};
+    const std::optional<double> signedValue = ParseAmount(text, AmountRule{2, true, true});
+    if (signedValue && *signedValue < 0)
+        return QStringLiteral("输入为负数！请重新输入");
+    return column == CDlgPlan::kQuantity ? QStringLiteral("请输入正确的数量（整数）！")
+                                         : QString::fromUtf8(SystemText::kWrongAmount);
+}
 
 } // namespace
 
@@ -561,17 +588,41 @@ void CDlgPlan::OnGridEndEdit(int row, int column)
     }
     if (column < kPrice || column > kPlanDate)
         return;
-    if (Number(m_items->GetItemText(row, column)) < 0) {
-        ShowMessageBox(QStringLiteral("输入为负数！请重新输入"), QString::fromUtf8(kPlanDlgCaption));
-        return;
-    }
+    // Marked changed even when refused: the save refuses it until it is mended.
     m_items->SetItemData(row, kUnit, 1);
+    if (IsTypedFigure(column)) {
+        const QString refusal = PlanCellRefusal(m_items->GetItemText(row, column), column);
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, QString::fromUtf8(kPlanDlgCaption));
+            return;
+        }
+    }
     if (column == kPrice || column == kQuantity) {
         const double amount = Number(m_items->GetItemText(row, kQuantity)) * Number(m_items->GetItemText(row, kPrice));
         m_items->SetItemText(row, kAmount, QString::number(amount, 'f', 2));
     }
     m_items->Refresh();
     RecalcTotal();
+}
+
+// Every typed price, quantity and sum of the lines to be stored, checked
+// again: a refused one named with its row, and nothing stored.
+bool CDlgPlan::TypedFiguresValid()
+{
+    for (int row = 1; row < m_items->GetRowCount(); ++row) {
+        if (m_items->GetItemData(row, kUnit) != 1)
+            continue;
+        for (int column : {kPrice, kQuantity, kAmount}) {
+            const QString refusal = PlanCellRefusal(m_items->GetItemText(row, column), column);
+            if (refusal.isEmpty())
+                continue;
+            ShowMessageBox(QStringLiteral("第%1行【%2】：%3").arg(row).arg(m_items->GetItemText(0, column), refusal),
+                           QString::fromUtf8(kPlanDlgCaption));
+            m_items->SetFocusCell(row, column);
+            return false;
+        }
+    }
+    return true;
 }
 
 void CDlgPlan::RecalcTotal()
@@ -625,6 +676,8 @@ void CDlgPlan::OnSave()
     }
     draft.SetDate(static_cast<QDateEdit *>(Control(12013))->date().toString(QStringLiteral("yyyy-MM-dd")));
 
+    if (!TypedFiguresValid())
+        return;
     QList<PlanQueries::PlanItem> changed;
     QList<int> changedRows;
     for (int row = 1; row < m_items->GetRowCount(); ++row) {
@@ -638,7 +691,7 @@ void CDlgPlan::OnSave()
         item.finance = m_items->GetCellName(row, kHidCategory);
         item.unit = m_items->GetItemText(row, kUnit);
         item.price = Number(m_items->GetItemText(row, kPrice));
-        item.quantity = m_items->GetItemText(row, kQuantity).trimmed().toInt();
+        item.quantity = int(ParseAmount(m_items->GetItemText(row, kQuantity), PlanCellRule(kQuantity)).value_or(0));
         item.sum = Number(m_items->GetItemText(row, kAmount));
         item.tooth = m_items->GetCellName(row, kHidTooth);
         item.finance2 = m_items->GetCellName(row, kHidFinance);
@@ -655,10 +708,12 @@ void CDlgPlan::OnSave()
     case PlanQueries::SaveResult::DuplicateName:
         ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);
         return;
-    case PlanQueries::SaveResult::Failed:
+    case PlanQueries::SaveResult::Failed: {
         // Nothing was stored; the user's lines stay for another try.
-        ShowMessageBox(QStringLiteral("方案保存失败!"), caption);
+        CTpDetailRecord line;
+        ShowMessageBox(RefusedValueOr(m_busSend, {&draft, &line}, QStringLiteral("方案保存失败!")), caption);
         return;
+    }
     case PlanQueries::SaveResult::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), caption);
         if (!Reload())

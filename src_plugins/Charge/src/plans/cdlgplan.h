@@ -54,6 +54,7 @@ public:
     void OnDeleteItem();
     void OnSave();
     void RecalcTotal();
+    bool TypedFiguresValid();
 
     CTreatPlanRecord &Plan() { return *m_plan; }
     CGridCtrl *ItemsGrid() const { return m_items; }

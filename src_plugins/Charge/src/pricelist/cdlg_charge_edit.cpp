@@ -141,7 +141,7 @@ void CDlg_Charge_Edit::BuildControls()
     auto edit = [this](int id) { return static_cast<QLineEdit *>(Control(id)); };
     // A price may be negative (a deduction), but never carries a unit or separator.
     for (int id : {1108, 1109, 1110, 1111})
-        CAmountValidator::Attach(edit(id), AmountRule::Signed());
+        CAmountValidator::Attach(edit(id), AmountRule::Payment());
     CColumnLimits::Apply(m_module.BusSend(), QStringLiteral("standard"),
                          {std::pair{edit(1063), "name"}, std::pair{edit(1064), "alias"}, std::pair{edit(1065), "no"},
                           std::pair{edit(1107), "spell"}, std::pair{edit(1008), "unit"}});
@@ -286,7 +286,9 @@ void CDlg_Charge_Edit::MakeReadOnly()
 
 bool CDlg_Charge_Edit::Checked(int id) const { return static_cast<QCheckBox *>(Control(id))->isChecked(); }
 
-double CDlg_Charge_Edit::Number(int id) const { return ParseAmount(Text(id), AmountRule::Signed()).value_or(0); }
+// A price is never negative: a line of a negative price is refused where it
+// is charged, so such a standard could not be charged as it stands.
+double CDlg_Charge_Edit::Number(int id) const { return ParseAmount(Text(id), AmountRule::Payment()).value_or(0); }
 
 QString CDlg_Charge_Edit::Text(int id) const
 {
@@ -333,8 +335,10 @@ void CDlg_Charge_Edit::OnOK()
         return;
     }
     for (int id : {1108, 1109, 1110, 1111}) {
-        if (!ParseAmount(Text(id), AmountRule::Signed())) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), windowTitle());
+        if (!ParseAmount(Text(id), AmountRule::Payment())) {
+            const std::optional<double> typed = ParseAmount(Text(id), AmountRule::Signed());
+            ShowMessageBox(typed ? QStringLiteral("收费标准价格不能为负数！") : QString::fromUtf8(SystemText::kWrongAmount),
+                           windowTitle());
             Control(id)->setFocus();
             return;
         }

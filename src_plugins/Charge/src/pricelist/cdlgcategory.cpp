@@ -6,6 +6,9 @@
 #include "controltext.h"
 #include "pricelistdata.h"
 
+#include "formatamount.h"
+#include "chargesave.h"
+
 #include "messagebox.h"
 #include "recordsetlease.h"
 
@@ -51,6 +54,13 @@ void CDlgCategory::OnOK()
         ShowMessageBox(QStringLiteral("请选择大类类型！"), windowTitle());
         return;
     }
+    // The order number is a whole count; letters are not read as 0.
+    const std::optional<double> code = ParseAmount(ControlText(Control(2110)), AmountRule{0, false, true, 9});
+    if (!code) {
+        ShowMessageBox(QStringLiteral("请输入正确的序号（整数）！"), windowTitle());
+        Control(2110)->setFocus();
+        return;
+    }
     CRecordsetLease recordset(m_module.BusSend());
     if (!recordset)
         return;
@@ -60,11 +70,12 @@ void CDlgCategory::OnOK()
     record->SetId(id);
     record->SetType(kind == 0 ? 0 : -1);
     record->SetName(name);
-    record->SetCode(ControlText(Control(2110)).trimmed().toInt());
+    record->SetCode(int(*code));
     record->SetParent(QString());
     if (!PriceListData::Insert(recordset.Get(), *record)) {
+        const QString why = RefusedValueOr(m_module.BusSend(), {record}, QStringLiteral("保存失败！"));
         delete record;
-        ShowMessageBox(QStringLiteral("保存失败！"), windowTitle());
+        ShowMessageBox(why, windowTitle());
         return;
     }
     // Stored form, as the cache reads it back.

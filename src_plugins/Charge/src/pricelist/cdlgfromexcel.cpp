@@ -24,6 +24,16 @@ const char kFromExcelColumns[] = "【项目名称】：收费标准的名称。\
                         "【说明】：收费标准的说明。\n【编码】：收费标准的编码。";
 const char kNoFloat[] = "所有导入收费标准，默认为不可浮动修改价格，如需更改，请作批量更新。";
 const char kNotOpened[] = "excel连接失败!, 无法打开excel文件";
+constexpr int kRefusalsShown = 10;
+
+// The refused rows for the message, the first few of a long list.
+QString ImportRefusals(const QStringList &refused)
+{
+    QString text = refused.mid(0, kRefusalsShown).join(QLatin1Char('\n'));
+    if (refused.size() > kRefusalsShown)
+        text += QStringLiteral("\n……");
+    return text;
+}
 
 bool FromExcelAskYes(const QString &text)
 {
@@ -117,12 +127,17 @@ void CDlgFromExcel::OnImport()
     }
     if (!FromExcelAskYes(QStringLiteral("确定要将Sheet表【%1】中的数据导入到收费大类【%2】 吗？").arg(sheet, category->GetName())))
         return;
+    QStringList refused;
     const int count = StandardImport::ImportSheet(m_module.BusSend(), m_module.Standards(),
-                                                  ControlText(Control(1003)), sheet, category->GetId());
-    if (count == StandardImport::kNotOpened)
+                                                  ControlText(Control(1003)), sheet, category->GetId(), &refused);
+    if (count == StandardImport::kNotOpened) {
         ShowMessageBox(QString::fromUtf8(kNotOpened), windowTitle());
-    else
-        ShowMessageBox(QStringLiteral("导入成功!共导入%1条收费标准。").arg(count), windowTitle());
+        return;
+    }
+    QString text = QStringLiteral("导入成功!共导入%1条收费标准。").arg(count);
+    if (!refused.isEmpty())
+        text += QStringLiteral("\n%1行没有导入：\n%2").arg(refused.size()).arg(ImportRefusals(refused));
+    ShowMessageBox(text, windowTitle());
 }
 
 void CDlgFromExcel::OnApplyStopFlags()

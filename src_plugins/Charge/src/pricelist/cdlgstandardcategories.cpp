@@ -5,6 +5,7 @@
 #include "cdlgstandard.h"
 #include "categorywalk.h"
 #include "chargemodule.h"
+#include "chargesave.h"
 #include "pricelistdata.h"
 #include "standardrecord.h"
 
@@ -147,8 +148,10 @@ void CDlgStandard::OnLabelEdited(QTreeWidgetItem *item)
         created->SetName(text);
         created->SetType(0);
         if (!PriceListData::Insert(recordset.Get(), *created)) {
+            const QString why = RefusedValueOr(m_module.BusSend(), {created}, QString::fromUtf8(SystemText::kOperationFailed));
             delete created;
             item->setText(0, QString());
+            ShowMessageBox(why, windowTitle());
             return;
         }
         created->SetName(CTableRecord::StoredForm(text));
@@ -156,10 +159,13 @@ void CDlgStandard::OnLabelEdited(QTreeWidgetItem *item)
         item->setData(0, Qt::UserRole, QVariant::fromValue<void *>(created));
         return;
     }
-    if (PriceListData::RenameCategory(recordset.Get(), record->GetId(), CTableRecord::StoredForm(text)))
+    if (PriceListData::RenameCategory(recordset.Get(), record->GetId(), CTableRecord::StoredForm(text))) {
         record->SetName(CTableRecord::StoredForm(text));
-    else
-        item->setText(0, record->GetName());
+        return;
+    }
+    item->setText(0, record->GetName());
+    ShowMessageBox(RefusedValueOr(m_module.BusSend(), {record}, QString::fromUtf8(SystemText::kOperationFailed)),
+                   windowTitle());
 }
 
 void CDlgStandard::OnDeleteCategory(bool fromMenu)

@@ -7,9 +7,11 @@
 #include "standardrecord.h"
 
 #include "columnlimits.h"
+#include "formatamount.h"
 #include "olbrecht.h"
 #include "qzndatabase.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "sqlquote.h"
 
 namespace StandardImport {
@@ -31,7 +33,12 @@ QString Cell(CQZNDataBase &book, const char *column)
     return value;
 }
 
-double Number(CQZNDataBase &book, const char *column) { return Cell(book, column).trimmed().toDouble(); }
+// A price cell: empty is 0, anything else an amount of the shared rule, never
+// negative (as typed in the standard's dialog).
+std::optional<double> ImportedPrice(CQZNDataBase &book, const char *column)
+{
+    return ParseAmount(Cell(book, column).trimmed(), AmountRule::Payment());
+}
 
 // Runs counted(book, recordset) for every row of the sheet and adds up the
 // rows it counted; kNotOpened when the sheet cannot be read.
@@ -53,12 +60,26 @@ int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, C
 } // namespace
 
 int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &path, const QString &sheet,
-                const QString &categoryId)
+                const QString &categoryId, QStringList *refused)
 {
+    int row = 1;   // the sheet's first row names the columns
     return CountRows(busSend, path, sheet, [&](CQZNDataBase &book, CRecordsetLease &recordset) {
+        ++row;
         const QString name = Cell(book, "项目名称");
         if (name.isEmpty())
             return false;
+        std::optional<double> prices[4];
+        const char *priceColumns[4] = {"单价", "单价2", "单价3", "单价4"};
+        for (int k = 0; k < 4; ++k) {
+            prices[k] = ImportedPrice(book, priceColumns[k]);
+            if (!prices[k]) {
+                if (refused)
+                    *refused << QStringLiteral("第%1行【%2】：%3“%4”不是正确的金额")
+                                    .arg(row)
+                                    .arg(name, QString::fromUtf8(priceColumns[k]), Cell(book, priceColumns[k]));
+                return false;
+            }
+        }
         auto *record = new CStandardRecord;
         QString id;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
@@ -66,10 +87,10 @@ int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &
         record->SetName(name);
         record->SetSpell(COlbrecht::SearchKey(name, CColumnLimits::MaxLengthOnBus(busSend, QStringLiteral("standard"), QStringLiteral("spell"))));
         record->SetUnit(Cell(book, "单位"));
-        record->SetPrice(Number(book, "单价"));
-        record->SetPrice2(Number(book, "单价2"));
-        record->SetPrice3(Number(book, "单价3"));
-        record->SetPrice4(Number(book, "单价4"));
+        record->SetPrice(*prices[0]);
+        record->SetPrice2(*prices[1]);
+        record->SetPrice3(*prices[2]);
+        record->SetPrice4(*prices[3]);
         record->SetIntension(Cell(book, "项目内涵"));
         record->SetState(Cell(book, "说明"));
         record->SetNo(Cell(book, "编码"));
@@ -78,7 +99,10 @@ int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &
         record->SetCategory(categoryId);
         record->SetCanedit(0);
         if (!PriceListData::Insert(recordset.Get(), *record)) {
+            const QString why = SaveFailureText(busSend, record);
             delete record;
+            if (refused)
+                *refused << QStringLiteral("第%1行【%2】：%3").arg(row).arg(name, why);
             return false;
         }
         // Columns the sheet leaves to the table's defaults, as the cache reads them.

@@ -7,6 +7,8 @@
 
 #include "configxml.h"
 #include "trace.h"
+#include "formatamount.h"
+#include "messagebox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -43,6 +45,18 @@ struct TextKey {
 const TextKey kTexts[] = {{1003, "head", ""},    {2024, "headsize", "16"}, {2028, "size", "10"},
                           {2036, "clause", "无"}, {2029, "Left", "15"},     {2030, "Right", "15"},
                           {2031, "Top", "15"},    {2032, "Bottom", "15"},   {2033, "LineTimes", "1.8"}};
+
+// The typed figures: font sizes in whole points, margins in millimetres,
+// the line spacing a factor; empty keeps the notice's default.
+struct FigureBox {
+    int id;
+    const char *caption;
+    AmountRule rule;
+};
+const FigureBox kFigures[] = {{2024, "抬头字体大小", {0, false, false, 3}}, {2028, "内容字体大小", {0, false, false, 3}},
+                              {2029, "左边距", {1, false, false, 3}},      {2030, "右边距", {1, false, false, 3}},
+                              {2031, "上边距", {1, false, false, 3}},      {2032, "下边距", {1, false, false, 3}},
+                              {2033, "行距", {2, false, false, 1}}};
 
 } // namespace
 
@@ -117,6 +131,13 @@ void CDlgPrintSet::OnInitDialog()
 
 void CDlgPrintSet::OnOK()
 {
+    for (const FigureBox &figure : kFigures) {
+        if (!ParseAmount(ControlText(Control(figure.id)), figure.rule)) {
+            ShowMessageBox(QStringLiteral("请输入正确的数值：%1").arg(QString::fromUtf8(figure.caption)), windowTitle());
+            Control(figure.id)->setFocus();
+            return;
+        }
+    }
     int bits = 0;
     for (const BitBox &box : kBits) {
         if (static_cast<QCheckBox *>(Control(box.id))->isChecked())

@@ -1,6 +1,7 @@
 // The writing half of a charge save, in one transaction.
 #include "chargesave.h"
 
+#include "chargeevents.h"
 #include "chargemodule.h"
 #include "chargetotalrecord.h"
 #include "detailrecord.h"
@@ -9,11 +10,18 @@
 #include "receiptnumberlock.h"
 #include "receiptqueries.h"
 #include "repaymentrecord.h"
+#include "savewait.h"
 
+#include "formatamount.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
 
 namespace {
 
@@ -52,6 +60,10 @@ QString CChargeSave::Message(Failure failure)
         return QStringLiteral("该治疗明细已收费，请刷新后重试！");
     case Failure::PlanChanged:
         return QString::fromUtf8(SystemText::kChangedElsewhere);
+    case Failure::Unreachable:
+        return QStringLiteral("无法连接数据库服务器（连接中断或服务器没有应答），本次收费没有保存。\n请检查网络和数据库服务器后再保存一次。");
+    case Failure::Busy:
+        return QStringLiteral("数据库正忙（其他工作站正在修改相关数据），等待超时，本次收费没有保存。\n请稍后再保存一次。");
     default:
         return QString();
     }
@@ -64,7 +76,7 @@ QString CChargeSave::NewId()
     return id;
 }
 
-CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<bool()> &writeLog)
+CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<bool(IDbRecordset *)> &writeLog)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -73,22 +85,29 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     // The card dialog waits for the cashier while nothing is locked.
     if (!ChooseCard(input))
         return Failure::Card;
+    std::optional<CSaveWait> wait;
+    if (input.waitWindow)
+        wait.emplace(input.waitWindow);
+    QElapsedTimer waited;
+    waited.start();
+    // The server's session: a failure after which it no longer answers as
+    // the same one lost its connection, whether or not a new one was made.
+    const QString session = SessionOf(rs);
     // The numbering lock comes first, before any row: the order of save/README.md.
     CReceiptNumberLock numberLock(rs);
     if (input.makeNumber && !numberLock.Acquire())
-        return Failure::Receipt;
+        return WhyStatementFailed(rs, session, Failure::Receipt, waited.elapsed());
     m_linkedPlan.reset();
     Failure failure = Failure::None;
     {
         CTransactionGuard transaction(rs);
         failure = transaction.IsOpen() ? Write(rs, input) : Failure::Receipt;
-        if (failure == Failure::None && input.isNew && !writeLog())
+        if (failure == Failure::None && !(writeLog(rs) && LogLines(rs, input)))
             failure = Failure::Log;
         if (failure == Failure::None && !transaction.Commit())
             failure = Failure::Receipt;
     }
-    if (failure == Failure::None && !input.isNew)
-        writeLog();
+    failure = WhyStatementFailed(rs, session, RefusedValue(failure, input), waited.elapsed());
     if (failure == Failure::None && m_cardAfterCommit)
         m_cardAfterCommit();
     m_cardAfterCommit = nullptr;
@@ -106,6 +125,61 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
             repayment.newId.clear();
     }
     return failure;
+}
+
+// A value the server refused as too long or out of range: TooLong, with the
+// field named in the input's refusal.
+CChargeSave::Failure CChargeSave::RefusedValue(Failure failure, ChargeSaveInput &input)
+{
+    if (failure != Failure::Details && failure != Failure::Repayments && failure != Failure::Receipt)
+        return failure;
+    CDetailRecord line;
+    const QString text = RefusedValueOr(m_busSend, {&input.receipt, &line}, QString());
+    if (text.isEmpty())
+        return failure;
+    input.refusal = text;
+    return Failure::TooLong;
+}
+
+QString RefusedValueOr(PFN_BUS_SEND busSend, std::initializer_list<CTableRecord *> records, const QString &otherwise)
+{
+    const QString tooLong = QString::fromUtf8(SystemText::kTooLong);
+    const QString text = SaveFailureText(busSend);
+    if (!text.startsWith(tooLong))
+        return otherwise;
+    const QString column = text.mid(tooLong.size());
+    for (CTableRecord *record : records) {
+        for (const TABLE_FIELD &field : record->GetFieldList()) {
+            if (field.name.compare(column, Qt::CaseInsensitive) == 0 && !field.caption.isEmpty())
+                return tooLong + field.caption;
+        }
+    }
+    return text;
+}
+
+// A statement's failure told by its cause where the connection shows it: a
+// connection that no longer answers, or a long wait on another desk's locks.
+CChargeSave::Failure CChargeSave::WhyStatementFailed(IDbRecordset *rs, const QString &session, Failure failure,
+                                                     qint64 waitedMs)
+{
+    switch (failure) {
+    case Failure::Details:
+    case Failure::Repayments:
+    case Failure::Receipt:
+    case Failure::Log:
+        break;
+    default:
+        return failure;
+    }
+    const QString now = SessionOf(rs);
+    if (now.isEmpty() || now != session)
+        return Failure::Unreachable;
+    return waitedMs >= kBusyAfterMs ? Failure::Busy : failure;
+}
+
+QString CChargeSave::SessionOf(IDbRecordset *rs)
+{
+    return rs->Query("SELECT CONNECTION_ID() AS session") > 0 ? QString::fromUtf8(rs->GetField("session")) : QString();
 }
 
 CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input)
@@ -346,6 +420,52 @@ CChargeSave::Failure CChargeSave::LinkPlanItems(IDbRecordset *rs, ChargeSaveInpu
         break;
     }
     return Failure::Receipt;
+}
+
+// The lines' and repayments' log entries, beside the receipt's in the
+// transaction: the transfer station makes its tasks from them.
+bool CChargeSave::LogLines(IDbRecordset *rs, ChargeSaveInput &input)
+{
+    const QString receiptId = input.receipt.GetId();
+    for (const ChargeSaveLine &line : input.lines) {
+        if (!line.newId.isEmpty()) {
+            if (!LogChargeChange(m_busSend, "新增", "收费明细", line.newId,
+                                 QStringLiteral("名称：%1, 数量：%2, 金额：%3, 折后金额：%4, 收费单：%5")
+                                     .arg(line.name, FormatAmount(line.quantity), FormatAmount(line.fee),
+                                          FormatAmount(line.discountFee), receiptId),
+                                 NET_CHARGE_DETAIL_ADDED, rs))
+                return false;
+        } else if (line.changed || line.factChanged) {
+            if (!LogChargeChange(m_busSend, "修改", "收费明细", line.id,
+                                 QStringLiteral("price=%1, quantity=%2, ratio=%3, fee=%4, discount_fee=%5, fact_pay=%6, bBlock=%7")
+                                     .arg(FormatAmount(line.price), FormatAmount(line.quantity), FormatAmount(line.ratio),
+                                          FormatAmount(line.fee), FormatAmount(line.discountFee), FormatAmount(line.factPay))
+                                     .arg(line.bBlock),
+                                 NET_CHARGE_DETAIL_CHANGED, rs))
+                return false;
+        }
+    }
+    for (const QString &id : input.deletedDetails) {
+        if (!LogChargeChange(m_busSend, "删除", "收费明细", id, QStringLiteral("收费单：%1的明细").arg(receiptId),
+                             NET_CHARGE_DETAIL_DELETED, rs))
+            return false;
+    }
+    if (!input.strict)
+        return true;
+    for (const QString &id : input.deletedRepayments) {
+        if (!LogChargeChange(m_busSend, "删除", "收费还款明细", id, QStringLiteral("还款明细id：%1").arg(id),
+                             NET_CHARGE_REPAYMENT_DELETED, rs))
+            return false;
+    }
+    for (const ChargeSaveRepayment &repayment : input.repayments) {
+        if (!repayment.newId.isEmpty()
+            && !LogChargeChange(m_busSend, "新增", "收费还款明细", repayment.newId,
+                                QStringLiteral("名称：%1, 还款金额：%2, 收费单：%3")
+                                    .arg(repayment.name, FormatAmount(repayment.amount), receiptId),
+                                NET_CHARGE_REPAYMENT_ADDED, rs))
+            return false;
+    }
+    return true;
 }
 
 // The sum reads the receipts as committed (a locking read), so a desk that

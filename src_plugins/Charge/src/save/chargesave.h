@@ -1,8 +1,9 @@
 // The writing half of a charge save: the card debit, the receipt's lines,
-// its repayments, the receipt row with its number and the patient's charge
-// total, all in one transaction on one connection. The dialog checks what
-// the user typed and collects it here; nothing is logged or announced until
-// the transaction has committed, so a failed save can simply be retried.
+// its repayments, the receipt row with its number, the patient's charge
+// total and the log lines of all these, in one transaction on one
+// connection. The dialog checks what the user typed and collects it here;
+// nothing is announced until the transaction has committed, so a failed save
+// leaves nothing behind and can simply be retried.
 #pragma once
 
 #include "bus.h"
@@ -14,10 +15,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 class CChargeModule;
+class QWidget;
 namespace PlanQueries {
 struct LinkedPlan;
 }
@@ -57,28 +60,34 @@ struct ChargeSaveInput {
     QString planId;             // the treatment plan whose items are charged
     QStringList planItems;      // its items this receipt charges, linked in the save
     const CARD_CONTEXT *card = nullptr;   // the card and promotion priced: their uses stored in the save
-    QString refusal;            // out: the promotion or item whose uses ran out
+    QString refusal;            // out: the promotion or item whose uses ran out; "内容过长：<field>" (TooLong)
     double cardPay = 0;         // taken from the card now
     QString cardId;
     QString now;                // "%Y-%m-%d %H:%M:%S"
+    QWidget *waitWindow = nullptr;   // shows the wait once the card is chosen; null: nothing shown
 };
 
 class CChargeSave {
 public:
+    // Unreachable: the connection was lost (or none could be had); Busy: a
+    // statement waited for locks until the server gave up. Nothing is
+    // stored after either and the same save may be tried again.
     enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
-                         PlanItemCharged, PlanChanged, UsesSpent };
+                         PlanItemCharged, PlanChanged, UsesSpent, Unreachable, Busy, TooLong };
+    // A failed statement after this long is taken for a wait on locks.
+    static constexpr qint64 kBusyAfterMs = 3000;
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();
 
     // Writes everything or nothing. On success the input holds the new ids,
     // the receipt's number and the card's points and bonus. writeLog writes
-    // the receipt's log line: for a new receipt it is the entry the
-    // numbering counts, written before the commit while no other desk can
-    // number one, and its failure fails the save; a change is logged after
-    // the commit.
-    Failure Run(ChargeSaveInput &input, const std::function<bool()> &writeLog);
-    // The text shown for a failure (UsesSpent: the input's refusal).
+    // the receipt's log line on the connection it is given, inside the
+    // transaction (for a new receipt the entry the numbering counts, while
+    // no other desk can number one); the lines' log entries follow it there.
+    // A log line that cannot be written fails the save.
+    Failure Run(ChargeSaveInput &input, const std::function<bool(IDbRecordset *)> &writeLog);
+    // The text shown for a failure (UsesSpent, TooLong: the input's refusal).
     static QString Message(Failure failure);
 
 private:
@@ -90,7 +99,11 @@ private:
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
     Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
     Failure LinkPlanItems(IDbRecordset *rs, ChargeSaveInput &input);
+    bool LogLines(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
+    static Failure WhyStatementFailed(IDbRecordset *rs, const QString &session, Failure failure, qint64 waitedMs);
+    static QString SessionOf(IDbRecordset *rs);
+    Failure RefusedValue(Failure failure, ChargeSaveInput &input);
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
@@ -106,6 +119,11 @@ private:
     std::function<void()> m_usesAfterCommit;      // the card module's uses, once committed
     std::unique_ptr<PlanQueries::LinkedPlan> m_linkedPlan;   // announced once committed
 };
+
+// After a failed save: "内容过长：<field>" when the server refused a value
+// that does not fit its column (the field by the caption of the first of the
+// save's records that has the column), else otherwise.
+QString RefusedValueOr(PFN_BUS_SEND busSend, std::initializer_list<CTableRecord *> records, const QString &otherwise);
 
 // Recomputes the patient's charge_total row from his local receipts on the
 // given connection; false when a statement failed.

@@ -71,9 +71,10 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
         if (!transaction.IsOpen() || !numberLock.Acquire() || !Unbilled(rs, prescriptionId) || !Store(rs.Get(), lines)
             || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2").arg(SqlQuote(m_receipt.GetId()), id))
             || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend)
-            // The entry the numbering counts, before the commit and under the lock.
+            // The entry the numbering counts, in the transaction and under the lock.
             || !LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
-                                ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED)
+                                ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED,
+                                rs.Get())
             || !transaction.Commit())
             return false;
     }

@@ -109,20 +109,31 @@ bool WriteNegatedLines(IDbRecordset *rs, PFN_BUS_SEND busSend, const QString &or
     return true;
 }
 
-void AnnounceLines(PFN_BUS_SEND busSend, const WrittenLines &written, const QString &patientName, const QString &fid)
+bool LogLines(IDbRecordset *rs, PFN_BUS_SEND busSend, const WrittenLines &written, const QString &patientName,
+              const QString &fid)
 {
     for (const QString &id : written.details) {
-        AnnounceChargeChange(busSend, NET_CHARGE_DETAIL_ADDED, id.toUtf8());
-        LogChargeChange(busSend, "新增", "收费明细", id,
-                        QStringLiteral("患者：%1, 票据号：%2 作废的收费明细").arg(patientName, fid),
-                        NET_CHARGE_DETAIL_ADDED);
+        if (!LogChargeChange(busSend, "新增", "收费明细", id,
+                             QStringLiteral("患者：%1, 票据号：%2 作废的收费明细").arg(patientName, fid),
+                             NET_CHARGE_DETAIL_ADDED, rs))
+            return false;
     }
+    for (const WrittenLines::Repayment &repayment : written.repayments) {
+        if (!LogChargeChange(busSend, "新增", "还款明细", repayment.id,
+                             QStringLiteral("患者：%1, 票据号：%2 作废的还款明细").arg(patientName, fid),
+                             NET_CHARGE_REPAYMENT_ADDED, rs))
+            return false;
+    }
+    return true;
+}
+
+void AnnounceLines(PFN_BUS_SEND busSend, const WrittenLines &written)
+{
+    for (const QString &id : written.details)
+        AnnounceChargeChange(busSend, NET_CHARGE_DETAIL_ADDED, id.toUtf8());
     for (const WrittenLines::Repayment &repayment : written.repayments) {
         AnnounceChargeChange(busSend, NET_CHARGE_DETAIL_CHANGED, repayment.repaidDetail.toUtf8());
         AnnounceChargeChange(busSend, NET_CHARGE_REPAYMENT_ADDED, repayment.id.toUtf8());
-        LogChargeChange(busSend, "新增", "还款明细", repayment.id,
-                        QStringLiteral("患者：%1, 票据号：%2 作废的还款明细").arg(patientName, fid),
-                        NET_CHARGE_REPAYMENT_ADDED);
     }
 }
 

@@ -34,9 +34,12 @@ bool InsertWithSection(CTableRecord &record);
 // the debt of each line a repayment settled. False at the first failure.
 bool WriteNegatedLines(IDbRecordset *rs, PFN_BUS_SEND busSend, const QString &originalId, const QString &copyId,
                        WrittenLines &written);
-// After the commit: each line and repayment announced and logged.
-void AnnounceLines(PFN_BUS_SEND busSend, const WrittenLines &written, const QString &patientName,
-                   const QString &fid);
+// Inside the copy's transaction, on its connection: each line's and
+// repayment's log entry; false when one could not be written.
+bool LogLines(IDbRecordset *rs, PFN_BUS_SEND busSend, const WrittenLines &written, const QString &patientName,
+              const QString &fid);
+// After the commit: each line and repayment announced.
+void AnnounceLines(PFN_BUS_SEND busSend, const WrittenLines &written);
 // The 136-byte receipt block: id at 0, patient at 34; its length is 102 + the patient id's.
 QByteArray ReceiptBlock(const QString &receiptId, const QString &patientId);
 void AnnounceReceipt(PFN_BUS_SEND busSend, uint16_t code, const QString &receiptId, const QString &patientId);

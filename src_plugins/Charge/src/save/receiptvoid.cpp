@@ -126,12 +126,18 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         counter.m_pRecordset = rs;
         const bool inserted = ReceiptCopy::InsertWithSection(counter);
         counter.m_pRecordset = nullptr;
-        // The entry the numbering counts, before the commit and under the
+        // The entry the numbering counts, in the transaction and under the
         // lock: without it the next receipt would get this number again.
         const bool stored = inserted
                             && LogChargeChange(busSend, "新增", "收费单", counterId,
                                                QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(patientName, *number),
-                                               NET_CHARGE_RECEIPT_ADDED)
+                                               NET_CHARGE_RECEIPT_ADDED, rs)
+                            && ReceiptCopy::LogLines(rs, busSend, lines, patientName, voided.GetFid())
+                            && LogChargeChange(busSend, "作废", "收费单", receiptId,
+                                               QStringLiteral("患者：%1,应付：%2,实收：%3")
+                                                   .arg(patientName, QString::number(voided.GetFeeNeed(), 'f', 2),
+                                                        QString::number(voided.GetFeeFact(), 'f', 2)),
+                                               NET_CHARGE_RECEIPT_CHANGED, rs)
                             && transaction.Commit();
         return stored ? nullptr : "保存作废单据出错!";
     }();
@@ -140,13 +146,8 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         Tell(showMessages, failure);
         return false;
     }
-    ReceiptCopy::AnnounceLines(busSend, lines, patientName, voided.GetFid());
+    ReceiptCopy::AnnounceLines(busSend, lines);
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_CHANGED, receiptId, voided.GetClient());
-    LogChargeChange(busSend, "作废", "收费单", receiptId,
-                    QStringLiteral("患者：%1,应付：%2,实收：%3")
-                        .arg(patientName, QString::number(voided.GetFeeNeed(), 'f', 2),
-                             QString::number(voided.GetFeeFact(), 'f', 2)),
-                    NET_CHARGE_RECEIPT_CHANGED);
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_ADDED, counter.GetId(), counter.GetClient());
     numberLock.Release();
     AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_VOIDED, receiptId.toUtf8());

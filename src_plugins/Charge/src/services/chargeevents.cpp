@@ -7,11 +7,12 @@ void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray 
 }
 
 bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
-                     const QString &note, uint16_t token)
+                     const QString &note, uint16_t token, IDbRecordset *connection)
 {
     const QByteArray objectId = id.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
+    log.connection = connection;
     BusSend<PM_LOG_WRITE>(busSend, &log, 0);
     return log.objId && *log.objId;
 }

@@ -1,6 +1,7 @@
 // Ids and item names reach the IN lists quoted; an empty list runs no
 // query, so a task without names queues nothing.
 #include "chargereports.h"
+#include "receiptfigures.h"
 #include "receiptqueries.h"
 #include "smstaskparameter.h"
 
@@ -38,14 +39,17 @@ void CChargeReports::SumYearIncome(const STAT_QUERY *query, STAT_MONTH_ROWS *row
         double sums[12] = {};
         const int year = query->year[i];
         // The upper bound holds every time of 31 December.
-        const QString sql = QStringLiteral("SELECT oper_time, fee_fact from receipt where oper_time >='%1-01-01' and "
-                                           "oper_time <='%1-12-31}'%2 order by date")
+        const QString sql = QStringLiteral("SELECT oper_time, fee_fact, ispayed from receipt where oper_time >='%1-01-01' "
+                                           "and oper_time <='%1-12-31}'%2 order by date")
                                 .arg(QString::number(year), ReceiptQueries::NotRejectedRefund());
         if (rs.Query(sql) > 0)
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const int month = rs.Field("oper_time").mid(5, 2).toInt();
+                // What was taken counts once paid, as in the charge statistics:
+                // a pending refund request moves no money until approved.
                 if (month >= 1 && month <= 12)
-                    sums[month - 1] += rs.Field("fee_fact").toDouble();
+                    sums[month - 1] += ReceiptFigures::Counted(QStringLiteral("fee_fact"), rs.Field("ispayed") == QLatin1String("1"),
+                                                               rs.Field("fee_fact").toDouble());
             }
         int months[12];
         for (int m = 0; m < 12; ++m)

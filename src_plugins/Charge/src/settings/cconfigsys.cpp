@@ -8,6 +8,7 @@
 #include "controltext.h"
 #include "systemparameter.h"
 
+#include "formatamount.h"
 #include "messagebox.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ const SysConfigFlag kCompact{2128, "启用严谨型收费", "ChargeCompact", Sou
 const SysConfigFlag kPrinter{2192, "开启同机器第二套打印格式", "ChargePrinter", Source::Module, &ChargeParameters::printer};
 const SysConfigFlag kReason{2196, "必须选择折扣原因才可对收费进行优惠打折", "ChargeReason", Source::Module, &ChargeParameters::reason};
 const SysConfigFlag kNoRecharge{2205, "不允许收费预收款", "ChargeNoRecharge", Source::Number, nullptr};
+// Rights and the review tab of refunds are registered at start: takes effect then.
+const SysConfigFlag kRefundFlag{2212, "启用退费管理(已收费的收费单只能退费，重新登录后生效)", "ChargeRefund", Source::Module,
+                            &ChargeParameters::refund};
 
 struct PriceSet {
     int box;
@@ -93,7 +97,8 @@ CConfigSys::CConfigSys(CChargeModule &module, QWidget *parent)
     place(new QLineEdit(this), kRowCountEdit, QRect(165, 248, 40, 22));
     label("行", QRect(210, 248, 20, 22));
     box(kReason, QRect(250, 248, 295, 22));
-    box(kNoRecharge, QRect(15, 275, 300, 22));
+    box(kNoRecharge, QRect(15, 275, 230, 22));
+    box(kRefundFlag, QRect(250, 275, 295, 22));
     (new QGroupBox(QStringLiteral(" 严谨型收费设置 "), this))->setGeometry(5, 310, 545, 205);
     box(kCompact, QRect(15, 330, 150, 22));
     label("启用严谨型收费后，为保证数据的一贯性，请调整修复原有数据！", QRect(170, 330, 370, 22));
@@ -133,7 +138,8 @@ void CConfigSys::Tick(int id, bool ticked) { static_cast<QCheckBox *>(Control(id
 void CConfigSys::Load()
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
-    for (const SysConfigFlag *flag : {&kLog, &kMustLog, &kSysConfigQuick, &kCompact, &kPrinter, &kReason, &kNoRecharge}) {
+    for (const SysConfigFlag *flag : {&kLog, &kMustLog, &kSysConfigQuick, &kCompact, &kPrinter, &kReason, &kNoRecharge,
+                                      &kRefundFlag}) {
         const QString stored = flag->copy ? QString() : SystemParameter::Read(busSend, flag->parameter);
         switch (flag->source) {
         case Source::Module:
@@ -159,6 +165,12 @@ void CConfigSys::Load()
 bool CConfigSys::OnApply()
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
+    // The receipt's line count is a whole number; letters are not read as 0.
+    if (!ParseAmount(ControlText(Control(kRowCountEdit)), AmountRule{0, false, false, 3})) {
+        ShowMessageBox(QStringLiteral("请输入正确的行数！"), windowTitle());
+        Control(kRowCountEdit)->setFocus();
+        return false;
+    }
     const auto saveFlag = [&](const SysConfigFlag &flag) {
         const bool on = IsTicked(flag.id);
         if (flag.copy)
@@ -179,6 +191,7 @@ bool CConfigSys::OnApply()
     saveFlag(kPrinter);
     saveFlag(kReason);
     saveFlag(kNoRecharge);
+    saveFlag(kRefundFlag);
     SetModified(false);
     return true;
 }

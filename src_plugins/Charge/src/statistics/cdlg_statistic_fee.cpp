@@ -58,6 +58,8 @@ CDlg_Statistic_Fee::CDlg_Statistic_Fee(CChargeModule &module)
     }
     connect(AddButton(1145, QStringLiteral("统计")), &QPushButton::clicked, this, &CDlg_Statistic_Fee::Run);
     connect(AddButton(1144, QStringLiteral("导出到Excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
+    // The same caption holds more in "每日门店收费": say what this one holds.
+    m_grid->setToolTip(QStringLiteral("应收金额 = 本次应收，不含补交欠费（“每日门店收费”的应收金额含补交欠费）"));
     connect(AddButton(1143, QStringLiteral("打印")), &QPushButton::clicked, this, [this] { PrintGrid(); });
     EndFilterRow();
     AddControl(1195, new QLabel(this));

@@ -34,6 +34,8 @@ CDlgChargeSection::CDlgChargeSection(CChargeModule &module)
     connect(AddButton(1004, QStringLiteral("导出Excel")), &QPushButton::clicked, this, [this] { ExportGrid(); });
     EndFilterRow();
     ListGrid::SetHeader(m_grid, kSectionColumns);
+    // The same caption holds less in "收费统计": say what this one adds.
+    m_grid->setToolTip(QStringLiteral("应收金额 = 本次应收 + 补交欠费（“收费统计”的应收金额不含补交欠费）"));
 }
 
 void CDlgChargeSection::Run()

@@ -228,11 +228,12 @@ void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
 }
 
 void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
-         uint16_t token)
+         uint16_t token, IDbRecordset *connection)
 {
     const QByteArray id = rowId.toUtf8();
     const QByteArray text = note.toUtf8();
     LOG_RECORD record{action, object, id.constData(), text.constData(), token};
+    record.connection = connection;
     BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
 }
 

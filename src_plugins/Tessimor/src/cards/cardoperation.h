@@ -72,7 +72,9 @@ QString ActionText(int opType);
 void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId);
 // A record with the row id in its field and a second text after it.
 QByteArray TwoIdData(const QString &first, const QString &second);
+// connection: a caller's connection inside its open transaction, where the
+// line is written with the rows it describes.
 void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
-         uint16_t token);
+         uint16_t token, IDbRecordset *connection = nullptr);
 
 } // namespace CardOperation

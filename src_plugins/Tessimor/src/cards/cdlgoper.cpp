@@ -80,12 +80,20 @@ QString Text(const char *utf8)
 }
 
 // The announcement and log line of a stored card movement.
+// connection: the caller's, inside its open transaction; the log line is
+// written there now (the transfer station carries the movement from it) and
+// only the announcement waits for the commit.
 std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &action, const QString &rowId, const QString &cardId,
-                                const QString &code, const QString &name, double operFee, double operBonus, int points)
+                                const QString &code, const QString &name, double operFee, double operBonus, int points,
+                                IDbRecordset *connection = nullptr)
 {
     const QString note = Text("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 操作积分：%5")
                              .arg(code, name, QString::number(operFee, 'f', 2), QString::number(operBonus, 'f', 2))
                              .arg(points);
+    if (connection) {
+        CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED, connection);
+        return [busSend, rowId, cardId] { CardOperation::Announce(busSend, rowId, cardId); };
+    }
     return [busSend, action, rowId, cardId, note] {
         CardOperation::Announce(busSend, rowId, cardId);
         CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED);
@@ -612,9 +620,10 @@ void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus,
         m_pay->bonus = bonus;
     }
     ShowCard();
-    std::function<void()> tell = Telling(rowId, operFee, operBonus, rowPoints);
     // Written on the caller's connection: told once the caller has committed.
-    if (m_pay && m_pay->connection)
+    IDbRecordset *connection = m_pay ? m_pay->connection : nullptr;
+    std::function<void()> tell = Telling(rowId, operFee, operBonus, rowPoints, connection);
+    if (connection)
         m_pay->afterCommit = tell;
     else
         tell();
@@ -624,10 +633,11 @@ void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus,
     Button(kPrint)->setEnabled(true);
 }
 
-std::function<void()> CDlgOper::Telling(const QString &rowId, double operFee, double operBonus, int rowPoints) const
+std::function<void()> CDlgOper::Telling(const QString &rowId, double operFee, double operBonus, int rowPoints,
+                                        IDbRecordset *connection) const
 {
     return TellingOf(m_busSend, CardOperation::ActionText(m_opType), rowId, m_card->GetId(), m_card->GetCode(),
-                     m_card->GetName(), operFee, operBonus, rowPoints);
+                     m_card->GetName(), operFee, operBonus, rowPoints, connection);
 }
 
 // The caller's transaction writes it; the card's balances are checked again
@@ -646,7 +656,7 @@ void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, 
         pay->points = points;
         pay->bonus = bonus;
         pay->afterCommit = TellingOf(busSend, action, outcome.rowId, cardId, code, name, outcome.operFee,
-                                     outcome.operBonus, outcome.points);
+                                     outcome.operBonus, outcome.points, connection);
         return true;
     };
     m_lastOperId = request.cardId;
