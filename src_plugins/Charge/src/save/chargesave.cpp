@@ -10,7 +10,7 @@
 #include "receiptnumberlock.h"
 #include "receiptqueries.h"
 #include "repaymentrecord.h"
-#include "savewait.h"
+#include "savingtitle.h"
 
 #include "formatamount.h"
 #include "recordsetlease.h"
@@ -85,7 +85,7 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     // The card dialog waits for the cashier while nothing is locked.
     if (!ChooseCard(input))
         return Failure::Card;
-    std::optional<CSaveWait> wait;
+    std::optional<CSavingTitle> wait;
     if (input.waitWindow)
         wait.emplace(input.waitWindow);
     QElapsedTimer waited;

@@ -1,9 +1,9 @@
-#include "savewait.h"
+#include "savingtitle.h"
 
 #include <QApplication>
 #include <QCursor>
 
-CSaveWait::CSaveWait(QWidget *window)
+CSavingTitle::CSavingTitle(QWidget *window)
     : m_window(window)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -14,7 +14,7 @@ CSaveWait::CSaveWait(QWidget *window)
     }
 }
 
-CSaveWait::~CSaveWait()
+CSavingTitle::~CSavingTitle()
 {
     if (m_window)
         m_window->setWindowTitle(m_title);

@@ -9,14 +9,14 @@
 #include <QString>
 #include <QWidget>
 
-class CSaveWait {
+class CSavingTitle {
 public:
     static constexpr char kSaving[] = "正在保存…";
 
-    explicit CSaveWait(QWidget *window);
-    ~CSaveWait();
-    CSaveWait(const CSaveWait &) = delete;
-    CSaveWait &operator=(const CSaveWait &) = delete;
+    explicit CSavingTitle(QWidget *window);
+    ~CSavingTitle();
+    CSavingTitle(const CSavingTitle &) = delete;
+    CSavingTitle &operator=(const CSavingTitle &) = delete;
 
 private:
     QPointer<QWidget> m_window;
