@@ -512,6 +512,10 @@ struct LOG_RECORD {
     const char *objId;      // the object's row id, or null
     const char *note;       // description shown in the log
     uint16_t token;         // NET_ code of the change, 0 = none
+    // The caller's connection inside its open transaction, or null. The log
+    // module writes the row there once and never commits or rolls back, so
+    // the line goes with the save: a save rolled back leaves no line.
+    IDbRecordset *connection = nullptr;
 };
 
 // Change notice between workstations (PM_NET_SEND, PM_NET_RECEIVED, WM_NET_RECORD):

@@ -105,7 +105,11 @@ void CLogModule::OnLogWrite(LOG_RECORD *record, const char *domain)
 {
     if (!record)
         return;
-    if (!m_writer.Write(MakeEntry(*record, domain)))
+    const LogEntry entry = MakeEntry(*record, domain);
+    // On the caller's connection once: a retry on another connection would
+    // write the line outside the caller's transaction.
+    const bool written = record->connection ? CLogWriter::WriteOn(record->connection, entry) : m_writer.Write(entry);
+    if (!written)
         record->objId = nullptr;   // tells the sender nothing was written
 }
 

@@ -27,6 +27,11 @@ bool CLogWriter::Write(const LogEntry &entry)
     return written;
 }
 
+bool CLogWriter::WriteOn(IDbRecordset *connection, const LogEntry &entry)
+{
+    return connection && Insert(connection, entry);
+}
+
 void CLogWriter::Close()
 {
     CRecordsetLease kept;

@@ -38,6 +38,9 @@ public:
     // Up to kTries inserts, each failure on a fresh connection; false when
     // none succeeded.
     bool Write(const LogEntry &entry);
+    // One insert on a caller's connection, inside the caller's transaction;
+    // nothing committed here.
+    static bool WriteOn(IDbRecordset *connection, const LogEntry &entry);
     // Gives the kept connection back to the pool; a write still running
     // gives back its connection when it ends, and none is kept afterwards.
     void Close();
