@@ -139,8 +139,9 @@ TEST_F(SalaryStandardTest, ItemDialogWithoutTheRightIsRefusedAndDisabled)
             EXPECT_FALSE(control->isEnabled());
 }
 
-// Two desks store the same worker's new standards at the same moment: each
-// item ends as one row holding one desk's amount, never two rows.
+// Two desks store the same worker's standards from the same loaded values at
+// the same moment: each item ends as one row holding one desk's amount, and
+// the later desk is refused rather than overwriting it.
 TEST_F(SalaryStandardTest, StandardsSavedAtTwoDesksAtOnceStayOneRowEach)
 {
     constexpr int kRounds = 20;
@@ -152,16 +153,16 @@ TEST_F(SalaryStandardTest, StandardsSavedAtTwoDesksAtOnceStayOneRowEach)
             ++ready;
             while (ready < 2) {
             }
-            if (SalaryData::SaveStandards(Bus(), QStringLiteral("d1"), {{item, amount}, {QStringLiteral("1"), amount}}))
+            QList<SalaryData::Standard> standards {{item, amount, QString()}};
+            if (SalaryData::SaveStandards(Bus(), QStringLiteral("d1"), standards) == SalaryData::SaveResult::Saved)
                 ++saved;
         };
         std::thread first(desk, 10.0), second(desk, 20.0);
         first.join();
         second.join();
-        EXPECT_GE(saved.load(), 1) << "round " << round;
+        EXPECT_EQ(saved.load(), 1) << "round " << round;
         const QString rows = QStringLiteral("select count(*) from salaryinit where worker='d1' and salary='%1'");
         EXPECT_EQ(db.Value(rows.arg(item)), QStringLiteral("1")) << "round " << round;
-        EXPECT_EQ(db.Value(rows.arg(QStringLiteral("1"))), QStringLiteral("1")) << "round " << round;
     }
 }
 
@@ -179,4 +180,71 @@ TEST_F(SalaryStandardTest, OpeningWaitsForAStandardTheOtherDeskIsStoring)
     desk.join();
     EXPECT_EQ(read, 3500);
     EXPECT_EQ(db.Value("select count(*) from salaryinit where worker='d1' and salary='1'"), QStringLiteral("1"));
+}
+
+// Desk B changes the worker's base while desk A has the dialog open: A's OK
+// writes only the deduction it changed and B's base stays; when both changed
+// the same amount, A is refused and told, and B's amount stays.
+TEST_F(SalaryStandardTest, OkWritesOnlyTheAmountsChangedHereAndIsRefusedOnTheOtherDesksChange)
+{
+    ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('i1','d1','1',3000),('i5','d1','5',300)"));
+    {
+        CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+        ASSERT_TRUE(db.Exec("update salaryinit set value=3500 where id='i1'"));
+        Type(dialog.Deductions(), 1, "250");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+    EXPECT_EQ(db.Rows("select salary, value from salaryinit where worker='d1' and salary in ('1','5') order by salary"),
+              (QList<QStringList>{{"1", "3500"}, {"5", "250"}}));
+
+    CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+    ASSERT_TRUE(db.Exec("update salaryinit set value=3600 where id='i1'"));
+    Type(dialog.Additions(), 1, "4000");
+    Type(dialog.Deductions(), 1, "200");
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Rows("select salary, value from salaryinit where worker='d1' and salary in ('1','5') order by salary"),
+              (QList<QStringList>{{"1", "3600"}, {"5", "250"}}));
+}
+
+// The other desk holds the standard's row in an open transaction: this
+// desk's save waits for it and then sees the amount it committed.
+TEST_F(SalaryStandardTest, SaveWaitingForTheOtherDesksLockIsRefusedByItsChange)
+{
+    ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('i1','d1','1',3000)"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("update salaryinit set value=3500 where id='i1'"));
+    SalaryData::SaveResult result = SalaryData::SaveResult::Saved;
+    std::thread desk([&] {
+        QList<SalaryData::Standard> standards {{QStringLiteral("1"), 4000, QStringLiteral("3000")}};
+        result = SalaryData::SaveStandards(Bus(), QStringLiteral("d1"), standards);
+    });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    desk.join();
+    EXPECT_EQ(result, SalaryData::SaveResult::ChangedElsewhere);
+    EXPECT_EQ(db.Value("select value from salaryinit where id='i1'"), QStringLiteral("3500"));
+}
+
+// Units, separators, words and a minus are refused at the cell, which goes
+// back to the amount it held; nothing of them reaches the totals or a save.
+TEST_F(SalaryStandardTest, AmountsThatAreNotAmountsAreRefusedAtTheCell)
+{
+    ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('i1','d1','1',3000)"));
+    CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+    for (const char *typed : {"3千", "3,500", "abc", "-500", "3500元", "1e3"}) {
+        boxes.clear();
+        Type(dialog.Additions(), 1, typed);
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kWrongAmount)}) << typed;
+        EXPECT_EQ(dialog.Additions()->GetItemText(1, 1), QStringLiteral("3000.00")) << typed;
+        EXPECT_EQ(Total(dialog, "additionTotal"), QStringLiteral("3000.00")) << typed;
+    }
+    boxes.clear();
+    Type(dialog.Additions(), 1, "3500.5");
+    EXPECT_TRUE(boxes.isEmpty());
+    dialog.accept();
+    EXPECT_EQ(db.Value("select value from salaryinit where id='i1'"), QStringLiteral("3500.5"));
 }

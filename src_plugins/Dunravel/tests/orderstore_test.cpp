@@ -57,16 +57,18 @@ protected:
     }
 
     // A save numbered by the daily rule at kNumberTime, whose log entry is
-    // written on the test's own connection, as the log module writes it on
-    // one of its own.
-    OrderStore::SaveRequest Numbered(const QString &proposal)
+    // written on the save's connection, as the log module writes it there.
+    // logged: false rolls the save back after the entry was written.
+    OrderStore::SaveRequest Numbered(const QString &proposal, bool logged = true)
     {
         OrderStore::SaveRequest request;
         request.numberRule = 1;
         request.proposedNumber = proposal;
         request.now = kNumberTime;
-        request.writeLog = [this](CTaskRecord &) {
-            return db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 10:00:00',%1)").arg(NET_LABORDER_ADDED));
+        request.writeLog = [logged](CTaskRecord &, IDbRecordset *connection) {
+            return Recordset::Execute(connection, QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 10:00:00',%1)")
+                                                      .arg(NET_LABORDER_ADDED))
+                   && logged;
         };
         return request;
     }
@@ -284,13 +286,60 @@ TEST_F(OrderStoreTest, ANumberIsMadeOnlyAfterTheOtherDesksLogEntry)
     EXPECT_EQ(stored, QStringLiteral("2026031502"));
 }
 
+// A save that fails after its log entry was written takes the entry with
+// it: no entry of an order that never existed, and the next order is given
+// the number the failed one was proposed, not the one after it.
+TEST_F(OrderStoreTest, ARolledBackSaveLeavesNoLogEntryAndNoSkippedNumber)
+{
+    CreateLog();
+    CTaskRecord failed;
+    FillNew(failed);
+    failed.SetValue(QStringLiteral("jgsid"), QStringLiteral("2026031501"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, failed, Numbered(QStringLiteral("2026031501"), false)),
+              OrderStore::SaveOutcome::Failed);
+    EXPECT_EQ(db.Value("select count(*) from operlog"), QStringLiteral("0"));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    EXPECT_EQ(OrderStore::ProposeNumber(&CTestBus::BusSend, 1, kNumberTime), QStringLiteral("2026031501"));
+    EXPECT_EQ(SaveNumbered(QStringLiteral("2026031501"), QStringLiteral("2026031501")), QStringLiteral("2026031501"));
+    EXPECT_EQ(db.Value("select count(*) from operlog"), QStringLiteral("1"));
+}
+
+// A change's entry goes with the change: a change rolled back after it leaves none.
+TEST_F(OrderStoreTest, AChangesLogEntryGoesWithItsTransaction)
+{
+    CreateLog();
+    ASSERT_TRUE(SaveNumbered(QStringLiteral("2026031501"), QStringLiteral("2026031501")).size() > 0);
+    const QString id = db.Value("select id from task");
+    for (const bool logged : {false, true}) {
+        CTaskRecord order;
+        {
+            CRecordsetLease rs(&CTestBus::BusSend);
+            ASSERT_GT(rs.Query(QStringLiteral("select * from task where id='%1'").arg(id)), 0);
+            order.m_pRecordset = rs.Get();
+            order.CopyRow();
+            order.m_pRecordset = nullptr;
+        }
+        order.SetValue(QStringLiteral("note"), logged ? QStringLiteral("kept") : QStringLiteral("rolled back"));
+        OrderStore::SaveRequest request;
+        request.writeLog = [logged](CTaskRecord &, IDbRecordset *connection) {
+            return Recordset::Execute(connection, QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 11:00:00',%1)")
+                                                      .arg(NET_LABORDER_CHANGED))
+                   && logged;
+        };
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request),
+                  logged ? OrderStore::SaveOutcome::Saved : OrderStore::SaveOutcome::Failed);
+    }
+    EXPECT_EQ(db.Value("select note from task"), QStringLiteral("kept"));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where token=%1").arg(NET_LABORDER_CHANGED)), QStringLiteral("1"));
+}
+
 TEST_F(OrderStoreTest, ANewOrderWhoseLogEntryFailsIsNotStored)
 {
     CTaskRecord order;
     FillNew(order);
     order.SetValue(QStringLiteral("jgsid"), QStringLiteral("B1"));
     OrderStore::SaveRequest request;
-    request.writeLog = [](CTaskRecord &) { return false; };
+    request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
     EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
     EXPECT_TRUE(order.GetId().isEmpty());
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));

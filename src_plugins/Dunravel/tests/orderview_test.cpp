@@ -253,7 +253,8 @@ TEST_F(OrderViewTest, ASettledOrderKeepsProductAndQuantityAsStored)
          "该加工单已结算完毕，不能修改修复体！"},
         {"quantity +1", 2, -1, [this] { Edit(2194)->setText(QStringLiteral("3")); },
          "该加工单已结算完毕，不能修改颗数！"},
-        {"quantity +0.005", 2, -1, [this] { Edit(2194)->setText(QStringLiteral("2.005")); }, ""},
+        {"quantity 2.005, no whole count", 2, -1, [this] { Edit(2194)->setText(QStringLiteral("2.005")); },
+         "请输入正确的金额！"},
         {"settled after loading", 0, 2, [this] { Choose(1065, QStringLiteral("p2")); },
          "该加工单已结算完毕，不能修改修复体！"},
     };

@@ -6,6 +6,7 @@
 #include "cdlgclearselect.h"
 #include "cformstatcost.h"
 #include "labviewbus.h"
+#include "settlementstore.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -14,8 +15,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -270,6 +273,9 @@ TEST_F(SettlementTest, FeeEditsAreNumbersAndKeepAnOrderChangedMeanwhile)
     };
     const Case cases[] = {
         {1, "abc", "0.00|0.00", "请输入正确的金额！"},
+        {1, "1,000", "0.00|0.00", "请输入正确的金额！"},
+        {1, "-5", "0.00|0.00", "请输入正确的金额！"},
+        {1, "50元", "0.00|0.00", "请输入正确的金额！"},
         {1, " 123.5 ", "123.50|0.00", ""},
         {2, "99", "123.50|0.00", "该记录已被其他工作站修改或删除，请刷新后重试！"},
         {1, "130", "130.00|0.00", ""},   // its own write is the listed basis now
@@ -283,6 +289,76 @@ TEST_F(SettlementTest, FeeEditsAreNumbersAndKeepAnOrderChangedMeanwhile)
     }
     EditCell(1, CFormStatCost::kClearNote, QStringLiteral("月底'结"));
     EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), QStringLiteral("月底'结"));
+}
+
+// The settlement note goes by the fee's rule: a note another desk wrote since
+// the query, an order gone, or one settled meanwhile (without the right to
+// change settled orders) keeps what is stored, and the cell shows it again.
+TEST_F(SettlementTest, NoteEditsKeepWhatAnotherDeskStoredAndSettledOrders)
+{
+    struct Case {
+        const char *elsewhere;   // statement of the second desk after the query
+        bool mayChangeSettled;
+        const char *stored;      // o1's note afterwards; null: the order is gone
+        const char *box;
+    };
+    const char *kChanged = "该记录已被其他工作站修改或删除，请刷新后重试！";
+    const Case cases[] = {
+        {"update task set note='x' where id='o1'", false, "新备注", ""},
+        {"update task set clearNote='对方备注' where id='o1'", false, "对方备注", kChanged},
+        {"update task set clearState=2 where id='o1'", false, "", kChanged},
+        {"update task set clearState=2 where id='o1'", true, "新备注", ""},
+        {"delete from task where id='o1'", false, nullptr, kChanged},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("delete from task"));
+        AddOrder("o1", "p1", 1, 0);
+        fakes.heldRights = {941, 947, 995};
+        if (c.mayChangeSettled)
+            fakes.heldRights << 972;
+        OpenAndQuery();
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        boxes.clear();
+        EditCell(1, CFormStatCost::kClearNote, QStringLiteral("新备注"));
+        EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), c.stored ? QString::fromUtf8(c.stored) : QString())
+            << c.elsewhere;
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.elsewhere;
+        if (*c.box && c.stored)
+            EXPECT_NE(Cell(1, CFormStatCost::kClearNote), QStringLiteral("新备注")) << c.elsewhere;
+    }
+}
+
+// The other desk settles the order in a transaction still open: the note's
+// write waits for its lock and then finds the order settled.
+TEST_F(SettlementTest, NoteWaitsForTheOtherDesksSettlementAndIsRefusedByIt)
+{
+    AddOrder("o1", "p1", 1, 0);
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("update task set clearState=2, clearNote='已结' where id='o1'"));
+    SettlementStore::FeeWrite written = SettlementStore::FeeWrite::Written;
+    std::thread desk([&] {
+        QString listed;
+        written = SettlementStore::WriteNote(&CTestBus::BusSend, QStringLiteral("o1"), QStringLiteral("补记"), false, listed);
+    });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    desk.join();
+    EXPECT_NE(written, SettlementStore::FeeWrite::Written);
+    EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), QStringLiteral("已结"));
+}
+
+// A note longer than the column holds is refused at the cell and said.
+TEST_F(SettlementTest, NoteLongerThanTheColumnIsRefused)
+{
+    AddOrder("o1", "p1", 1, 0);
+    OpenAndQuery();
+    const int length = db.Value("select character_maximum_length from information_schema.columns where "
+                                "table_schema=database() and table_name='task' and column_name='clearNote'").toInt();
+    ASSERT_GT(length, 0);
+    EditCell(1, CFormStatCost::kClearNote, QString(length + 1, QChar(0x6ce8)));
+    EXPECT_EQ(boxes.value(0), QStringLiteral("内容过长：结算备注"));
+    EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), QString());
+    EXPECT_EQ(Cell(1, CFormStatCost::kClearNote), QString());
 }
 
 TEST_F(SettlementTest, TheHeadOfficeSeesClinicsAndFiltersByThem)

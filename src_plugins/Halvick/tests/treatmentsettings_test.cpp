@@ -6,6 +6,7 @@
 #include "treatmenthelpers.h"
 #include "treatmentsettings.h"
 
+#include "messagebox.h"
 #include "nettleby.h"
 #include "nettlebydroplist.h"
 #include "testbus.h"
@@ -142,6 +143,38 @@ TEST_F(TreatmentConfigFile, LocalPageShowsAndKeepsTheSettings)
     EXPECT_TRUE(back.bRoman);
     EXPECT_EQ(back.strTitle, QStringLiteral("口腔病历"));
     EXPECT_EQ(back.strNote, QStringLiteral("一\r\n二"));
+}
+
+// Margins and spacing are whole numbers of 0 to 999: anything else is
+// refused at the page, which then saves nothing.
+TEST_F(TreatmentConfigFile, TypedMarginsThatAreNoWholeNumbersSaveNothing)
+{
+    Write("<Root><SysConfig/></Root>");
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    TreatmentSettings settings;
+    settings.marginTop = 15;
+    CConfig page(settings);
+    page.Load();
+    auto *top = page.findChild<QLineEdit *>(QStringLiteral("marginTop"));
+    ASSERT_TRUE(top);
+    const TreatmentSettings before = Reread();
+    for (const char *typed : {"12.5", "-3", "1,0", "5mm", "abc", "", "1000"}) {
+        boxes.clear();
+        top->setText(QString::fromUtf8(typed));
+        page.title()->setText(QString::fromUtf8(typed));
+        EXPECT_FALSE(page.OnApply()) << typed;
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("请输入正确的金额！")}) << typed;
+        EXPECT_EQ(Reread().marginTop, before.marginTop) << typed;
+        EXPECT_EQ(Reread().strTitle, before.strTitle) << typed;
+    }
+    top->setText(QStringLiteral("25"));
+    ASSERT_TRUE(page.OnApply());
+    EXPECT_EQ(Reread().marginTop, 25);
+    SetMessageBoxAnswerer({});
 }
 
 TEST(TreatmentConfigSys, ApplyWritesOnlyWhatChangedButTheClassRule)

@@ -7,6 +7,7 @@
 #include "reviewrules.h"
 
 #include <QDate>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -148,30 +149,60 @@ TEST_F(ReviewAutoTest, TwoReceiptRulesPlanTwoRevisitsInCacheOrderBeforeItemRules
     EXPECT_EQ(order, (QStringList{"b2", "c2", "a0"}));
 }
 
-TEST_F(ReviewAutoTest, VoidingRemovesEveryRevisitOfTheReceiptUnlessTheDeleteFails)
+// A revisit already made (graded, unreachable, given up) keeps its grade and
+// notes when its receipt is voided; only the open ones go.
+TEST_F(ReviewAutoTest, VoidingRemovesTheOpenRevisitsOfTheReceiptUnlessTheDeleteFails)
 {
     AddRule("r2", "收费后回访", 2, 3);
     AddReceipt("rc1", "20090105", {"补牙"});
     Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
-    ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id,contentment) VALUES('byhand','p1','rc1',0)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id,contentment) VALUES('byhand','p1','rc1',-1)"));
     ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id) VALUES('kept','p1','rcX')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,treatment_id,contentment,note) VALUES"
+                        "('graded','p1','rc1',0,'很满意'),('unreached','p1','rc1',3,'电话未接'),('given','p1','rc1',5,'')"));
 
     ASSERT_TRUE(db.Exec("CREATE TRIGGER review_kept BEFORE DELETE ON review FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='locked'"));
     fakes.sent.clear();
     const int logged = LogRows();
     Hear(NET_CHARGE_RECEIPT_VOIDED, "rc1");
-    EXPECT_EQ(Revisits("rc1").size(), 2);
+    EXPECT_EQ(Revisits("rc1").size(), 5);
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_EQ(LogRows(), logged);
 
     ASSERT_TRUE(db.Exec("DROP TRIGGER review_kept"));
     Hear(NET_CHARGE_RECEIPT_VOIDED, "rc1");
-    EXPECT_TRUE(Revisits("rc1").isEmpty());
-    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "1");
+    EXPECT_EQ(db.Rows("SELECT id, contentment, note FROM review ORDER BY id"),
+              (QList<QStringList>{{"given", "5", ""}, {"graded", "0", "很满意"}, {"kept", "-1", ""},
+                                  {"unreached", "3", "电话未接"}}));
     EXPECT_EQ(SentCodes(), QStringList(2, QString::number(NET_REVIEW_DELETED)));
     EXPECT_EQ(LogRows("oper='删除' AND note='id=byhand' AND obj_id='byhand'"), 1);
     EXPECT_EQ(LogRows("oper='删除'"), 2);
+}
+
+// The reviewer at another desk grades the revisit in a transaction still open
+// while the plan is reopened here: the deletion waits for the grade and then
+// keeps the revisit, announcing and logging nothing.
+TEST_F(ReviewAutoTest, RevisitGradedAtAnotherDeskWhileItsPlanIsReopenedIsKept)
+{
+    AddRule("p4", "计划完成回访", 4, 2);
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan VALUES('tp1','p1','d1',2)"));
+    Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1");
+    ASSERT_EQ(Revisits("tp1").size(), 1);
+    ASSERT_TRUE(db.Exec("UPDATE treat_plan SET state=1"));
+    fakes.sent.clear();
+    const int logged = LogRows();
+
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("UPDATE review SET contentment=1, note='复诊正常' WHERE treatment_id='tp1'"));
+    std::thread desk([&] { Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1"); });
+    QThread::msleep(300);
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    desk.join();
+    EXPECT_EQ(db.Rows("SELECT contentment, note FROM review WHERE treatment_id='tp1'"),
+              (QList<QStringList>{{"1", "复诊正常"}}));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_EQ(LogRows(), logged);
 }
 
 // A revisit already made keeps its grade and date; the open one is planned again.
@@ -195,8 +226,9 @@ TEST_F(ReviewAutoTest, RegistrationChangedTwiceKeepsOneRevisitPerRuleReplanned)
     Hear(NET_PATIENT_REGISTRATION_CHANGED, Registration("reg1", "soon"));
     EXPECT_EQ(db.Rows("SELECT review_date, treatment_date FROM review WHERE revname='g2'"),
               (QList<QStringList>{{"", ""}}));
+    // Deleting the registration takes the open revisit; the one made stays.
     Hear(NET_PATIENT_REGISTRATION_DELETED, "reg1");
-    EXPECT_TRUE(Revisits("reg1").isEmpty());
+    EXPECT_EQ(db.Rows("SELECT revname, note FROM review WHERE treatment_id='reg1'"), (QList<QStringList>{{"g1", "很满意"}}));
 }
 
 TEST_F(ReviewAutoTest, CompletedPlanGetsOneRevisitPerRuleAndLosesItWhenReopened)

@@ -61,7 +61,10 @@ TEST_F(SmsTest, GatewayAnswerSettlesTheRow)
     EXPECT_EQ(CFakeGateway::Field(body, "fcontent"), QStringLiteral("您好"));
 }
 
-TEST_F(SmsTest, UnreachableGatewayLeavesRowsQueued)
+// A message that cannot leave stays queued for the next cycle, shows why,
+// and the sending station is told once, not every cycle; once a post is
+// answered the reason goes and a later failure is told again.
+TEST_F(SmsTest, UnreachableGatewayLeavesRowsQueuedShowsWhyAndTellsTheStationOnce)
 {
     QueueRow(QStringLiteral("m1"), QStringLiteral("x"), QStringLiteral("王(13812345678);"), QStringLiteral("2026-03-05 07:00"));
     QString closedPort;
@@ -69,11 +72,28 @@ TEST_F(SmsTest, UnreachableGatewayLeavesRowsQueued)
         CFakeGateway gone;
         closedPort = gone.Host();
     }
-    CSmsSender sender(&CTestBus::BusSend, closedPort);
+    QStringList told;
+    const auto tell = [&told](const QString &text) { told << text; };
+    for (const QString &host : {closedPort, QString()}) {
+        told.clear();
+        CSmsSender sender(&CTestBus::BusSend, host, nullptr, tell);
+        sender.RunCycle();
+        sender.RunCycle();
+        EXPECT_EQ(db.Rows(QStringLiteral("select Box,Reason from notemsg")),
+                  (QList<QStringList>{{"Send", QString::fromUtf8(CSmsSender::kUnreachable)}}))
+            << host.toStdString();
+        ASSERT_EQ(told.size(), 1) << host.toStdString();
+        EXPECT_TRUE(told[0].contains(host.isEmpty() ? QStringLiteral("未设置") : host)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("1条短信未能发出"))) << told[0].toStdString();
+    }
+
+    CFakeGateway gateway;
+    gateway.SetStatus(302);
+    told.clear();
+    CSmsSender sender(&CTestBus::BusSend, gateway.Host(), nullptr, tell);
     sender.RunCycle();
-    CSmsSender noGateway(&CTestBus::BusSend, QString());
-    noGateway.RunCycle();
-    EXPECT_EQ(db.Value(QStringLiteral("select Box from notemsg")), QStringLiteral("Send"));
+    EXPECT_EQ(db.Rows(QStringLiteral("select Box,Reason from notemsg")), (QList<QStringList>{{"Sdok", ""}}));
+    EXPECT_TRUE(told.isEmpty());
 }
 
 TEST_F(SmsTest, PostsSplitNumbersAndTextAndSkipLaterRows)
@@ -94,6 +114,27 @@ TEST_F(SmsTest, PostsSplitNumbersAndTextAndSkipLaterRows)
         EXPECT_EQ(CFakeGateway::Field(requests[i + 2].body, "fcontent").size(), 10);
     }
     EXPECT_EQ(batchSizes, (QList<int>{100, 100, 50}));
+}
+
+// Parts hold at most the length in characters as read: a surrogate pair or
+// an emoji sequence is never cut between two messages.
+TEST(SmsGatewayTest, TextIsSplitOnCharacters)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");                                   // one surrogate pair
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");   // man, joiner, woman
+    const struct {
+        QString text;
+        int length;
+        QStringList parts;
+    } cases[] = {
+        {QString(), 3, {}},
+        {QStringLiteral("您好明天复诊"), 4, {QStringLiteral("您好明天"), QStringLiteral("复诊")}},
+        {QStringLiteral("ab") + face + QStringLiteral("cd"), 3, {QStringLiteral("ab") + face, QStringLiteral("cd")}},
+        {QStringLiteral("a") + face + face, 2, {QStringLiteral("a") + face, face}},
+        {QStringLiteral("x") + family + QStringLiteral("y"), 2, {QStringLiteral("x") + family, QStringLiteral("y")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CSmsGateway::SplitText(c.text, c.length), c.parts) << c.text.toStdString();
 }
 
 TEST(SmsGatewayTest, PartLengthFollowsTheParameterWithinBounds)
@@ -197,7 +238,8 @@ TEST_F(SmsTest, StationTaskQueuesWithoutTheUsersRightAndRetriesAFailure)
     tooLong = false;
     now = QDateTime(QDate(2026, 3, 5), QTime(8, 1));
     sender.RunCycle();
-    EXPECT_EQ(OutboxRows(), QStringList{QStringLiteral("明天复诊|王(13812345678);|2026-03-05 08:01|Send||")});
+    // Queued; with no gateway set it shows why it has not left.
+    EXPECT_EQ(OutboxRows(), QStringList{QStringLiteral("明天复诊|王(13812345678);|2026-03-05 08:01|Send|无法连接短信网关|")});
     EXPECT_EQ(db.Value(QStringLiteral("select lasttime from sms_template where id='morning1'")),
               QStringLiteral("2026-03-05 08:01"));
 

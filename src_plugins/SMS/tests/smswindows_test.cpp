@@ -13,6 +13,7 @@
 #include "cdlgtemplate.h"
 #include "cdlgtemplateedit.h"
 #include "cformmain.h"
+#include "smsgateway.h"
 #include "smsmodule.h"
 
 #include "configxml.h"
@@ -390,7 +391,12 @@ TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
         password->setText(QStringLiteral("secret2"));
         dialog.findChild<QLineEdit *>(QStringLiteral("hospitalName"))->setText(QStringLiteral("康乐口腔"));
         dialog.findChild<QLineEdit *>(QStringLiteral("bookingPhone"))->setText(QStringLiteral("0571-1234"));
+        // The gateway's address is read from and written to this station's settings.
+        auto *gateway = dialog.findChild<QLineEdit *>(QStringLiteral("gatewayHost"));
+        EXPECT_EQ(gateway->text(), sending ? QString() : QStringLiteral("127.0.0.1:8080"));
+        gateway->setText(QStringLiteral(" 127.0.0.1:8080 "));
         dialog.accept();
+        EXPECT_EQ(CSmsGateway::ConfiguredHost(), QStringLiteral("127.0.0.1:8080"));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         QString written;
         EXPECT_TRUE(ReadConfigValue(QStringLiteral("SMS"), QStringLiteral("bSender"), written));

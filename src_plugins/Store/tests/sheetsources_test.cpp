@@ -73,8 +73,19 @@ TEST_F(SheetSourcesTest, BatchLookupsCompareTheTypedTextAndKeepToTheMainBranch)
 
 TEST_F(SheetSourcesTest, DocumentsAndTheirLines)
 {
-    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,number) values('s1',41),('s2',7)")));
+    EXPECT_EQ(SheetSources::NextSheetNumber(&CTestBus::BusSend), 1);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,number,serial) values('s1',41,'000041'),('s2',7,'000007'),"
+                                       "('s3',8,'入库-3')")));
     EXPECT_EQ(SheetSources::NextSheetNumber(&CTestBus::BusSend), 42);
+    // A sheet rolled back took the row counter's 42; the next sheet shows
+    // 000042 and stores it under 43, and the one after shows 000043.
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial) values('gone','000042')")));
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_EQ(SheetSources::NextSheetNumber(&CTestBus::BusSend), 42);
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial) values('s4','000042')")));
+    EXPECT_EQ(db.Value("select number from store_sheet where id='s4'"), QStringLiteral("43"));
+    EXPECT_EQ(SheetSources::NextSheetNumber(&CTestBus::BusSend), 43);
 
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition(id,claimant,note) values('r1','d1','')")));
     QString claimant;

@@ -102,8 +102,9 @@ TEST_F(StoreDialogTest, StockInSetUpNumbersTheSheetAndOffersSuppliers)
     dialog->reject();
     EXPECT_EQ(open, nullptr);
 
+    // The next number follows the highest number a sheet shows, not the row counter.
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_sheet(id,serial) values('x','000009')")));
-    EXPECT_EQ(Open(STOCK_OP_LOSS)->Number()->text(), QStringLiteral("000002"));
+    EXPECT_EQ(Open(STOCK_OP_LOSS)->Number()->text(), QStringLiteral("000010"));
 }
 
 TEST_F(StoreDialogTest, ReceiversFollowTheRequisitionOrAreAllOffered)

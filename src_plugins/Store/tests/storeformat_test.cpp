@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 TEST(StoreFormat, QuantityTakesOnlyAWholePrecisionUpToSix)
@@ -24,6 +25,24 @@ TEST(StoreFormat, QuantityTakesOnlyAWholePrecisionUpToSix)
     EXPECT_EQ(StoreFormat::FormatMoney(3.456), QStringLiteral("3.46"));
     EXPECT_EQ(StoreFormat::GetPurchaseStateName(5), QStringLiteral("总部处理中"));
     EXPECT_EQ(StoreFormat::GetRequisitionStateName(4), QString());
+}
+
+// A typed price or stock quantity is a plain decimal of up to six places:
+// separators, units, exponents, signs and words are refused, never read as 0.
+TEST(StoreFormat, TypedNumbersAreRefusedUnlessPlainDecimals)
+{
+    const struct {
+        const char *typed;
+        double read;   // NaN: refused
+    } cases[] = {{"12.5", 12.5}, {" 3 ", 3}, {"0.000001", 0.000001}, {"1,234", NAN}, {"50元", NAN}, {"abc", NAN},
+                 {"1e3", NAN},   {"-3", NAN}, {"-0", NAN},             {"", NAN},        {"1.0000001", NAN}};
+    for (const auto &c : cases) {
+        const double read = StoreFormat::TypedNumber(QString::fromUtf8(c.typed));
+        if (std::isnan(c.read))
+            EXPECT_TRUE(std::isnan(read)) << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(read, c.read) << c.typed;
+    }
 }
 
 TEST(StoreRemindTabs, ExpiryWindowFallsBackToThirtyOneDays)

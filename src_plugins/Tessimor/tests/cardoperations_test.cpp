@@ -9,6 +9,7 @@
 #include "plancache.h"
 
 #include "recordsetlease.h"
+#include "sqlquote.h"
 #include "transactionguard.h"
 
 #include <QLineEdit>
@@ -249,6 +250,48 @@ TEST_F(CardOperationsTest, PaymentConfirmedBeforeTheChargeWrites)
     ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=10"));
     EXPECT_FALSE(charge(true));
     EXPECT_EQ(OperationRows(), 1);
+}
+
+// The card debit's log line, which the transfer station carries it by, is
+// written on the charge's connection: a charge rolled back leaves no line,
+// a committed one its line, and a line the log refuses stores nothing.
+TEST_F(CardOperationsTest, TheDebitsLogLineGoesWithTheChargesTransaction)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE logged(note varchar(200))"));
+    bus.AddHandler(PM_LOG_WRITE, [](intptr_t a, intptr_t) {
+        LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+        const QString note = QString::fromUtf8(record->oper) + QLatin1Char('|') + QString::fromUtf8(record->note);
+        if (!record->connection
+            || !Recordset::Execute(record->connection, QStringLiteral("insert into logged values(%1)").arg(SqlQuote(note))))
+            record->objId = nullptr;
+    });
+    CARD_PAYMENT payment;
+    payment.amount = 80;
+    payment.receiptId = "r1";
+    payment.patientId = "p1";
+    payment.chooseOnly = true;
+    ASSERT_EQ(Pay(payment, QStringLiteral("88"), QStringLiteral("70")), 1);
+    const auto charge = [&payment](bool commit) {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CTransactionGuard transaction(rs.Get());
+        const bool stored = payment.store(rs.Get());
+        return stored && (!commit || transaction.Commit());
+    };
+    EXPECT_TRUE(charge(false));
+    EXPECT_EQ(db.Value("select count(*) from logged"), QStringLiteral("0"));
+
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER log_refused BEFORE INSERT ON logged FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    EXPECT_FALSE(charge(true));
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER log_refused"));
+    ASSERT_TRUE(charge(true));
+    EXPECT_EQ(OperationRows(), 1);
+    EXPECT_EQ(db.Rows("select note from logged"),
+              (QList<QStringList>{{QStringLiteral("消费|会员卡号：001, 持卡人：%1, 操作金额：70.00, 操作赠金：10.00, 操作积分：35")
+                                       .arg(db.Value("select name from tessimorbase where id='c1'"))}}));
 }
 
 TEST_F(CardOperationsTest, VoidGivesTheCardBackOnce)

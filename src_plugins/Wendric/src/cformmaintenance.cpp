@@ -24,7 +24,7 @@ const CRegisterView::Column kMaintenanceColumns[] = {
     {"当前状态", 70, CRegisterView::CellKind::Choice},
     {"维修结果", 100, CRegisterView::CellKind::Text},
     {"完成日期", 100, CRegisterView::CellKind::Date},
-    {"维修费", 60, CRegisterView::CellKind::Text},
+    {"维修费", 60, CRegisterView::CellKind::Amount},
     {"录入日期", 100, CRegisterView::CellKind::Date},
     {"最后修改人", 80, CRegisterView::CellKind::ReadOnly},
 };
@@ -155,5 +155,5 @@ void CFormMaintenance::TakeRow(int row, CTableRecord &record)
         repair.SetDateRegist(registered);
     else if (repair.GetDateRegist().isEmpty())
         repair.SetDateRegist(HostNow(m_busSend).date().toString(Qt::ISODate));
-    repair.SetCost(grid->GetItemText(row, kMaintenanceCost).toDouble());
+    repair.SetCost(CellAmount(row, kMaintenanceCost));
 }

@@ -1,12 +1,14 @@
 #include "registerview.h"
 
 #include "buttonrow.h"
+#include "formatamount.h"
 #include "gridcellcombo.h"
 #include "gridcelldatetime.h"
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "tablerecord.h"
 #include "viewlook.h"
@@ -158,6 +160,7 @@ void CRegisterView::PrepareRow(int row)
             m_grid->SetItemState(row, col, m_grid->GetItemState(row, col) | GVIS_READONLY);
             break;
         case CellKind::Text:
+        case CellKind::Amount:
             break;
         }
         ++col;
@@ -202,6 +205,10 @@ void CRegisterView::OnSave()
         return;
     QString userId;
     ::BusSend<PM_USER_GET_ID>(m_busSend, 0, &userId);
+    if (!AmountsParse()) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        return;
+    }
     const std::unique_ptr<CTableRecord> record = NewRecord(rs.Get());
     bool changedElsewhere = false;
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
@@ -209,7 +216,10 @@ void CRegisterView::OnSave()
         if (result == CTableRecord::WriteResult::ChangedElsewhere) {
             changedElsewhere = true;
         } else if (result != CTableRecord::WriteResult::Done) {
-            ShowMessageBox(QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
+            // A text too long for its column is named; any other failure keeps its text.
+            const QString failure = SaveFailureText(m_busSend, record.get());
+            const bool tooLong = failure.startsWith(QString::fromUtf8(SystemText::kTooLong));
+            ShowMessageBox(tooLong ? failure : QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
             return;
         }
     }
@@ -283,10 +293,42 @@ void CRegisterView::OnExportExcel()
     m_mgr.ExportToExcel();
 }
 
+bool CRegisterView::IsAmountColumn(int col) const
+{
+    const std::span<const Column> columns = Columns();
+    return col >= 1 && col <= int(columns.size()) && columns[col - 1].kind == CellKind::Amount;
+}
+
+bool CRegisterView::AmountsParse() const
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        for (int col = 1; col < m_grid->GetColumnCount(); ++col) {
+            if (IsAmountColumn(col) && !ParseAmount(m_grid->GetItemText(row, col), AmountRule::Payment()))
+                return false;
+        }
+    }
+    return true;
+}
+
+double CRegisterView::CellAmount(int row, int col) const
+{
+    return ParseAmount(m_grid->GetItemText(row, col), AmountRule::Payment()).value_or(0);
+}
+
 void CRegisterView::OnGridNotice(const NM_GRIDVIEW &nm)
 {
-    if (nm.code != GVN_ENDLABELEDIT || nm.iRow < 1)
+    if (nm.iRow < 1)
         return;
+    if (nm.code == GVN_BEGINLABELEDIT)
+        m_editStart = m_grid->GetItemText(nm.iRow, nm.iColumn);
+    if (nm.code != GVN_ENDLABELEDIT)
+        return;
+    if (IsAmountColumn(nm.iColumn) && !ParseAmount(m_grid->GetItemText(nm.iRow, nm.iColumn), AmountRule::Payment())) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        m_grid->SetItemText(nm.iRow, nm.iColumn, m_editStart);
+        m_grid->Refresh();
+        return;
+    }
     m_save->setEnabled(true);
     m_grid->SetItemData(nm.iRow, kChangeMark, 1);
     m_grid->SetGridChanged(true);

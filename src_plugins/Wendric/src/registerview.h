@@ -29,7 +29,9 @@ struct NM_GRIDVIEW;
 class CRegisterView : public QWidget {
     Q_OBJECT
 public:
-    enum class CellKind { Text, Choice, Date, ReadOnly };
+    // Amount: a fee, never below zero; a typed text the shared parser refuses
+    // goes back to what the cell held.
+    enum class CellKind { Text, Choice, Date, ReadOnly, Amount };
     struct Column {
         const char *header;
         int width;
@@ -70,6 +72,8 @@ protected:
     // The grid row into the empty record: every column but id and register.
     virtual void TakeRow(int row, CTableRecord &record) = 0;
 
+    // The amount of an amount cell, which the edit already checked.
+    double CellAmount(int row, int col) const;
     // The date of a date cell as "yyyy-MM-dd"; empty when the cell is.
     QString CellDate(int row, int col) const;
     void SetCellDate(int row, int col, const QString &stored);
@@ -86,6 +90,8 @@ private:
     void LoadStoredValues(CTableRecord &record, const QString &id);
     void KeepStoredValues(CTableRecord &record);
     void OnGridNotice(const NM_GRIDVIEW &nm);
+    bool IsAmountColumn(int col) const;
+    bool AmountsParse() const;
     void MarkSaved();
 
     CGridCtrl *m_grid = nullptr;
@@ -96,4 +102,5 @@ private:
     // Table id -> the row's columns as last read or written, which a save
     // writes against.
     QHash<QString, QMap<QString, QString>> m_stored;
+    QString m_editStart;   // the text of the cell being edited, as it began
 };

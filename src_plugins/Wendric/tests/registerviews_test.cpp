@@ -30,8 +30,10 @@ protected:
     }
 
     // What a user's in-place edit leaves behind.
+    // As the cell editor does: the edit begins, the text is typed, the edit ends.
     static void Edit(CRegisterView &view, int row, int col, const QString &text)
     {
+        emit view.Grid()->notify(NM_GRIDVIEW{CRegisterView::kGridId, GVN_BEGINLABELEDIT, row, col});
         view.Grid()->SetItemText(row, col, text);
         emit view.Grid()->notify(NM_GRIDVIEW{CRegisterView::kGridId, GVN_ENDLABELEDIT, row, col});
     }
@@ -209,12 +211,40 @@ TEST_F(RegisterViewsTest, RepairRegisterTintsUrgentCasesAndWritesChoicesAndCostA
     }
     EXPECT_TRUE(grid->GetItemText(odd, 3).isEmpty());   // level 5 is none of the list
 
-    Edit(view, odd, 10, QStringLiteral("abc"));
+    Edit(view, odd, 10, QStringLiteral("8"));
     Edit(view, urgent, 9, QString());                   // the stored completion date stays
     Edit(view, urgent, 7, QStringLiteral("维修完成"));
     view.OnSave();
     EXPECT_EQ(Rows("select id,level,state,date_finish,cost from device_maintenance order by id"),
-              (QStringList{"r1|0|2|2020-01-02|12.5", "r2|-1|-1||0"}));
+              (QStringList{"r1|0|2|2020-01-02|12.5", "r2|-1|-1||8"}));
+}
+
+// A cost that is no amount is refused at the cell, which shows what it held
+// again; nothing of it is stored.
+TEST_F(RegisterViewsTest, RepairCostThatIsNoAmountIsRefusedAtTheCell)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO device_maintenance(id,title,level,state,date_send,cost,register) VALUES"
+                                       "('r1','牙椅',0,1,'%1',12.5,'u1')").arg(kToday)));
+    CFormMaintenance view(&CTestBus::BusSend, nullptr);
+    for (const char *typed : {"50元", "1,200", "abc", "-30", "1e3", "12.345"}) {
+        boxes.clear();
+        Edit(view, 1, 10, QString::fromUtf8(typed));
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kWrongAmount)}) << typed;
+        EXPECT_EQ(view.Grid()->GetItemText(1, 10), QStringLiteral("12.50")) << typed;
+        EXPECT_FALSE(SaveEnabled(view)) << typed;
+    }
+    boxes.clear();
+    Edit(view, 1, 10, QStringLiteral("1200"));
+    view.OnSave();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(db.Value("select cost from device_maintenance"), QStringLiteral("1200"));
+
+    // A title longer than its column is named, and nothing of the row is stored.
+    Edit(view, 1, 1, QString(41, QChar(0x724c)));
+    Edit(view, 1, 10, QStringLiteral("900"));
+    view.OnSave();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：标题")});
+    EXPECT_EQ(db.Rows("select title, cost from device_maintenance"), (QList<QStringList>{{"牙椅", "1200"}}));
 }
 
 // A repair cost is money: it comes back with its cents, however large.

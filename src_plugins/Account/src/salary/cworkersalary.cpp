@@ -101,23 +101,22 @@ void CWorkerSalary::FillGrids()
     for (CSalaryStanRecord *item : GetSalaryItems(true)) {
         CGridCtrl *grid = m_grids[item->GetAddItem() != 0 ? 0 : 1];
         const int row = grid->InsertRow(item->GetName());
-        grid->SetItemText(row, kWorkerSalaryAmount, FormatAmount(GetStandard(item->GetId())));
+        QString stored;
+        const QString amount = FormatAmount(SalaryData::GetStandard(m_busSend, m_worker, item->GetId(), &stored));
+        grid->SetItemText(row, kWorkerSalaryAmount, amount);
         grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(item));
+        m_loaded.insert(item->GetId(), stored);
+        m_shown.insert(item->GetId(), amount);
     }
     for (CGridCtrl *grid : m_grids)
         grid->Refresh();
-}
-
-double CWorkerSalary::GetStandard(const QString &item)
-{
-    return SalaryData::GetStandard(m_busSend, m_worker, item);
 }
 
 double CWorkerSalary::SumOf(const CGridCtrl *grid) const
 {
     double sum = 0;
     for (int row = 1; row < grid->GetRowCount(); ++row)
-        sum += grid->GetItemText(row, kWorkerSalaryAmount).toDouble();
+        sum += ParseAmount(grid->GetItemText(row, kWorkerSalaryAmount)).value_or(0);
     return sum;
 }
 
@@ -133,25 +132,63 @@ void CWorkerSalary::UpdateTotals()
 
 void CWorkerSalary::OnGridNotice(const NM_GRIDVIEW &nm)
 {
-    if (nm.code == GVN_ENDLABELEDIT && nm.iColumn == kWorkerSalaryAmount)
-        UpdateTotals();
+    if (nm.code != GVN_ENDLABELEDIT || nm.iColumn != kWorkerSalaryAmount)
+        return;
+    for (CGridCtrl *grid : m_grids) {
+        if (grid->GetDlgCtrlID() == int(nm.idFrom))
+            OnAmountTyped(grid, nm.iRow);
+    }
 }
 
-// Every standard in one transaction: on failure nothing is stored and the
-// dialog stays open.
+QString CWorkerSalary::ItemOf(const CGridCtrl *grid, int row)
+{
+    auto *item = reinterpret_cast<CSalaryStanRecord *>(grid->GetItemData(row, 0));
+    return item ? item->GetId() : QString();
+}
+
+// A standard is an amount of its own, never below zero: a refused text goes
+// back to what the cell held.
+void CWorkerSalary::OnAmountTyped(CGridCtrl *grid, int row)
+{
+    const QString item = ItemOf(grid, row);
+    const std::optional<double> amount = ParseAmount(grid->GetItemText(row, kWorkerSalaryAmount), AmountRule::Payment());
+    if (!amount) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        grid->SetItemText(row, kWorkerSalaryAmount, m_shown.value(item));
+    } else {
+        m_shown.insert(item, FormatAmount(*amount));
+        grid->SetItemText(row, kWorkerSalaryAmount, m_shown.value(item));
+    }
+    grid->Refresh();
+    UpdateTotals();
+}
+
+// The amounts changed here in one transaction: on failure nothing is stored
+// and the dialog stays open.
 void CWorkerSalary::accept()
 {
     QList<SalaryData::Standard> standards;
     for (const CGridCtrl *grid : m_grids) {
         for (int row = 1; row < grid->GetRowCount(); ++row) {
-            auto *item = reinterpret_cast<CSalaryStanRecord *>(grid->GetItemData(row, 0));
-            if (item)
-                standards.append({item->GetId(), grid->GetItemText(row, kWorkerSalaryAmount).toDouble()});
+            const QString item = ItemOf(grid, row);
+            const std::optional<double> amount = ParseAmount(m_shown.value(item));
+            const QString loaded = m_loaded.value(item);
+            if (item.isEmpty() || !amount || FormatAmount(*amount) == FormatAmount(loaded.toDouble()))
+                continue;
+            standards.append({item, *amount, loaded});
         }
     }
-    if (!SalaryData::SaveStandards(m_busSend, m_worker, standards)) {
+    switch (SalaryData::SaveStandards(m_busSend, m_worker, standards)) {
+    case SalaryData::SaveResult::Saved:
+        break;
+    case SalaryData::SaveResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        return;
+    case SalaryData::SaveResult::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;
     }
+    for (const SalaryData::Standard &standard : standards)
+        m_loaded.insert(standard.item, standard.loaded);
     QDialog::accept();
 }

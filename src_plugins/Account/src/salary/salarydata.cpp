@@ -40,17 +40,41 @@ bool InsertStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString
     return !id.isEmpty() && record.Insert();
 }
 
-bool SaveStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &worker, const Standard &standard)
+// The standard re-read under lock: its value must still be the one loaded;
+// one never loaded is new and must still be missing.
+SaveResult WriteStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &worker, const Standard &standard)
 {
-    // A failed read (a deadlock ends the transaction) is not a missing standard.
     const int found = Recordset::Query(recordset, StandardOf(worker, standard.item, "id", true));
     if (found < 0)
-        return false;
+        return SaveResult::Failed;
+    if ((found > 0) != !standard.loaded.isEmpty())
+        return SaveResult::ChangedElsewhere;
     if (found == 0)
-        return InsertStandard(busSend, recordset, worker, standard.item, standard.value);
+        return InsertStandard(busSend, recordset, worker, standard.item, standard.value) ? SaveResult::Saved : SaveResult::Failed;
     const QString id = Recordset::Field(recordset, "id");
-    return Recordset::Execute(recordset, QStringLiteral("update salaryinit set value=%1 where id=%2")
-                                             .arg(QString::number(standard.value, 'f', 2), SqlQuote(id)));
+    CSalaryInitRecord record(recordset);
+    record.SetId(id);
+    record.SetValue(QStringLiteral("value"), standard.loaded);
+    record.MarkLoaded();
+    record.SetAmount(standard.value);
+    switch (record.Update()) {
+    case CTableRecord::WriteResult::Done: return SaveResult::Saved;
+    case CTableRecord::WriteResult::ChangedElsewhere: return SaveResult::ChangedElsewhere;
+    case CTableRecord::WriteResult::Failed: break;
+    }
+    return SaveResult::Failed;
+}
+
+SaveResult SaveStandard(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QString &worker, Standard &standard)
+{
+    const SaveResult written = WriteStandard(busSend, recordset, worker, standard);
+    if (written != SaveResult::Saved)
+        return written;
+    // The next save of the standard compares what the server stored.
+    if (Recordset::Query(recordset, StandardOf(worker, standard.item, "value", false)) <= 0)
+        return SaveResult::Failed;
+    standard.loaded = Recordset::Field(recordset, "value");
+    return SaveResult::Saved;
 }
 
 } // namespace
@@ -75,7 +99,7 @@ bool MonthSalary(PFN_BUS_SEND busSend, const QString &worker, const QString &mon
 
 // The same locked read as a save, so two desks opening one worker at once
 // store one standard of the item.
-double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item)
+double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item, QString *stored)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -84,28 +108,36 @@ double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &i
     if (!transaction.IsOpen())
         return 0;
     const int found = rs.Query(StandardOf(worker, item, "value", true));
-    if (found > 0)
+    if (found > 0) {
+        if (stored)
+            *stored = rs.Field("value");
         return rs.Field("value").toDouble();
-    if (found == 0 && InsertStandard(busSend, rs.Get(), worker, item, 0))
-        transaction.Commit();
+    }
+    if (found == 0 && InsertStandard(busSend, rs.Get(), worker, item, 0) && transaction.Commit() && stored)
+        *stored = QStringLiteral("0");
     return 0;
 }
 
 // Each standard is re-read under a lock, so a desk saving the same worker at
-// once waits and then updates the row this one inserted.
-bool SaveStandards(PFN_BUS_SEND busSend, const QString &worker, const QList<Standard> &standards)
+// once waits and then finds the value this one stored.
+SaveResult SaveStandards(PFN_BUS_SEND busSend, const QString &worker, QList<Standard> &standards)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
-        return false;
+        return SaveResult::Failed;
+    QList<Standard> saved = standards;
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
-        return false;
-    for (const Standard &standard : standards) {
-        if (!SaveStandard(busSend, rs.Get(), worker, standard))
-            return false;
+        return SaveResult::Failed;
+    for (Standard &standard : saved) {
+        const SaveResult result = SaveStandard(busSend, rs.Get(), worker, standard);
+        if (result != SaveResult::Saved)
+            return result;
     }
-    return transaction.Commit();
+    if (!transaction.Commit())
+        return SaveResult::Failed;
+    standards = saved;
+    return SaveResult::Saved;
 }
 
 CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition)

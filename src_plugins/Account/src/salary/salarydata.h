@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "salarysheet.h"
 
 #include <QList>
 #include <QString>
@@ -12,17 +13,23 @@ class CSalaryStanRecord;
 namespace SalaryData {
 
 struct Standard {
-    QString item;   // salarystan.id
+    QString item;     // salarystan.id
     double value = 0;
+    QString loaded;   // the stored value the dialog started from, empty for none; set to the new one by a save
 };
+
+using SaveResult = SalarySheet::SaveResult;
 
 // The sum of the worker's amounts of that month over the cached addition
 // items; false without a connection (out untouched).
 bool MonthSalary(PFN_BUS_SEND busSend, const QString &worker, const QString &month, double *out);
 // The worker's standard of the item; a missing one is stored as 0 first.
-double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item);
-// Every standard of the worker in one transaction, or none.
-bool SaveStandards(PFN_BUS_SEND busSend, const QString &worker, const QList<Standard> &standards);
+// stored: the value as the server sent it, empty when it could not be read.
+double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &item, QString *stored = nullptr);
+// The changed standards of the worker in one transaction, or none: a
+// standard no longer holding its loaded value, gone, or stored meanwhile
+// where none was loaded, refuses the save.
+SaveResult SaveStandards(PFN_BUS_SEND busSend, const QString &worker, QList<Standard> &standards);
 
 // A new item stored; null when it could not be. The caller owns it.
 CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition);

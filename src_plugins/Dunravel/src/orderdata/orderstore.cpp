@@ -179,7 +179,7 @@ SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest 
             order.m_pRecordset = rs.Get();
             const bool stored = order.Insert() && (!request.autoNumber || WriteAutoNumber(rs, order, id))
                                 && (!request.writeFee || WriteFee(rs, id, request.fee))
-                                && (!request.writeLog || request.writeLog(order)) && transaction.Commit();
+                                && (!request.writeLog || request.writeLog(order, rs.Get())) && transaction.Commit();
             order.m_pRecordset = nullptr;
             if (!stored)
                 outcome = SaveOutcome::Failed;
@@ -236,6 +236,8 @@ SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveReq
         return written == CTableRecord::WriteResult::ChangedElsewhere ? SaveOutcome::ChangedElsewhere
                                                                       : SaveOutcome::Failed;
     if (feeChanged && !WriteFee(rs, id, request.fee))
+        return SaveOutcome::Failed;
+    if (request.writeLog && !request.writeLog(order, rs.Get()))
         return SaveOutcome::Failed;
     if (!transaction.Commit())
         return SaveOutcome::Failed;

@@ -29,9 +29,11 @@ struct SaveRequest {
     int numberRule = 0;
     QString proposedNumber;
     QDateTime now;
-    // Writes the new order's log entry, which the numbering counts: run
-    // under the lock before the commit; false rolls the save back.
-    std::function<bool(CTaskRecord &)> writeLog;
+    // Writes the order's log entry on the save's connection inside its
+    // transaction (the numbering counts a new order's entries, the transfer
+    // station carries what the log names): run under the lock before the
+    // commit, so a save rolled back leaves no entry; false rolls it back.
+    std::function<bool(CTaskRecord &, IDbRecordset *)> writeLog;
 };
 
 enum class SaveOutcome { Saved, Failed, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };

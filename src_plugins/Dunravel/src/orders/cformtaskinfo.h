@@ -114,7 +114,8 @@ private:
     bool CheckChoices();
     void TakeEditorFields();
     void AfterSave(bool wasNew);
-    bool LogSave(CTaskRecord &saved, bool wasNew);
+    bool LogSave(CTaskRecord &saved, bool wasNew, IDbRecordset *connection);
+    double TypedQuantity();
     void RecalcFeeWhileOpen();
     int StepRow(const QString &stepId) const;
     bool WriteStepCell(int row, int col);
@@ -160,6 +161,7 @@ private:
     bool m_mayEdit = false;
     // A fee typed by hand stands until another product is chosen.
     bool m_feeTyped = false;
+    QString m_restorationEditStart;   // the restoration cell being edited, as it began
     // What the further restorations make of the fee shown.
     double m_restorationsFee = 0;
     bool m_feeClicked = false;

@@ -13,12 +13,14 @@
 #include "cdlgaddotheritem.h"
 #include "tasktermrecord.h"
 
+#include "amountvalidator.h"
 #include "checkright.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "trevassa.h"
@@ -106,11 +108,17 @@ void CFormTaskInfo::OnFieldChanged(int controlId)
     SetModified(true);
 }
 
-// The quantity and the restorations' quantities are read as the C library
-// reads numbers.
+// The quantities as the shared parser reads them; one it refuses counts 0
+// here and refuses the save.
+double CFormTaskInfo::TypedQuantity()
+{
+    auto *edit = static_cast<QLineEdit *>(Control(2194));
+    return ParseAmount(EditorText(edit), CAmountValidator::RuleOf(edit)).value_or(0);
+}
+
 void CFormTaskInfo::RecalcFee()
 {
-    const double quantity = EditorText(Control(2194)).trimmed().toDouble();
+    const double quantity = TypedQuantity();
     const auto parts = RestorationGrid::FeeParts(m_restorations);
     m_restorationsFee = OrderFee::Compute(QString(), 0, parts);
     ShowFeeAmount(OrderFee::Compute(ChosenId(1065), quantity, parts));
@@ -200,7 +208,7 @@ void CFormTaskInfo::TakeEditorFields()
     m_order.SetDoctor(ChosenId(1105));
     m_order.SetCategory(ChosenId(1066));
     m_order.SetType(ChosenId(1065));
-    m_order.SetQuantity(EditorText(Control(2194)).trimmed().toDouble());
+    m_order.SetQuantity(TypedQuantity());
     if (!TaskSettings().bAutoNumber)
         m_order.SetValue(QStringLiteral("jgsid"), EditorText(Control(2196)).trimmed());
     ReadDatePair(2003, 2008, "date_send", "time_send");
@@ -224,7 +232,9 @@ void CFormTaskInfo::SaveOrder()
     if (!CheckChoices())
         return;
     const std::optional<double> fee = ParseAmount(EditorText(Control(2192)).trimmed());
-    if (!fee) {
+    auto *quantity = static_cast<QLineEdit *>(Control(2194));
+    if (!fee || !ParseAmount(EditorText(quantity), CAmountValidator::RuleOf(quantity))
+        || !RestorationGrid::QuantitiesParse(m_restorations)) {
         ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
         return;
     }
@@ -237,7 +247,7 @@ void CFormTaskInfo::SaveOrder()
     request.numberRule = TaskSettings().nCustomNumber;
     request.proposedNumber = m_proposedNumber;
     request.now = HostNow(m_busSend);
-    request.writeLog = [this](CTaskRecord &order) { return LogSave(order, true); };
+    request.writeLog = [this, wasNew](CTaskRecord &order, IDbRecordset *connection) { return LogSave(order, wasNew, connection); };
     switch (OrderStore::Save(m_busSend, m_order, request)) {
     case OrderStore::SaveOutcome::Saved:
         AfterSave(wasNew);
@@ -255,24 +265,26 @@ void CFormTaskInfo::SaveOrder()
         ShowMessageBox(QStringLiteral("该加工单号已存在，请重新输入！"), QStringLiteral("提示"));
         return;
     case OrderStore::SaveOutcome::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(SaveFailureText(m_busSend, &m_order), QStringLiteral("提示"));
         return;
     }
 }
 
-// A new order's entry is written by the save under the numbering lock, since
-// the numbering counts it; false when the log did not take it.
-bool CFormTaskInfo::LogSave(CTaskRecord &saved, bool wasNew)
+// The entry is written by the save inside its transaction (and under the
+// numbering lock, which counts new orders' entries); false when the log did
+// not take it.
+bool CFormTaskInfo::LogSave(CTaskRecord &saved, bool wasNew, IDbRecordset *connection)
 {
     CTaskRecord order;   // detached: the saved one may read a recordset's row
     order.CopyValues(&saved);
     // The texts as stored, whether or not the row was read back yet.
     const auto stored = [&order](const char *column) { return CTableRecord::StoredForm(order.GetValue(QString::fromLatin1(column))); };
     const QString note = QStringLiteral("加工单：%1, 患者：%2, 送件日：%3").arg(stored("jgsid"), stored("patName"), stored("date_send"));
-    return OrderNotice::Log(m_busSend, wasNew ? "新增" : "修改", order.GetId(), note, wasNew ? NET_LABORDER_ADDED : NET_LABORDER_CHANGED);
+    return OrderNotice::Log(m_busSend, wasNew ? "新增" : "修改", order.GetId(), note, wasNew ? NET_LABORDER_ADDED : NET_LABORDER_CHANGED,
+                            connection);
 }
 
-// The announcement (and a change's log entry) follow the commit.
+// The announcement follows the commit.
 void CFormTaskInfo::AfterSave(bool wasNew)
 {
     SetModified(false);
@@ -287,8 +299,6 @@ void CFormTaskInfo::AfterSave(bool wasNew)
                                       : OrderNotice::Pack({id, m_order.GetType(), m_order.GetValue(QStringLiteral("date_send")),
                                                            m_order.GetValue(QStringLiteral("salesman"))});
     OrderNotice::Announce(m_busSend, event, payload);
-    if (!wasNew)
-        LogSave(m_order, false);
 }
 
 void CFormTaskInfo::DeleteOrder()
@@ -329,7 +339,7 @@ void CFormTaskInfo::RecalcFeeWhileOpen()
         return;
     }
     const double restorations = OrderFee::Compute(QString(), 0, RestorationGrid::FeeParts(m_restorations));
-    ShowFeeAmount(EditorText(Control(2192)).trimmed().toDouble() + restorations - m_restorationsFee);
+    ShowFeeAmount(ParseAmount(EditorText(Control(2192))).value_or(0) + restorations - m_restorationsFee);
     m_restorationsFee = restorations;
 }
 
@@ -375,8 +385,17 @@ void CFormTaskInfo::OnRestorationNotify(const NM_GRIDVIEW &nm)
         }
         return;
     }
+    if (nm.code == GVN_BEGINLABELEDIT)
+        m_restorationEditStart = m_restorations->GetItemText(nm.iRow, nm.iColumn);
     if (nm.code != GVN_ENDLABELEDIT)
         return;
+    if (nm.iColumn == RestorationGrid::kQuantity
+        && !RestorationGrid::QuantityParses(m_restorations->GetItemText(nm.iRow, nm.iColumn))) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+        m_restorations->SetItemText(nm.iRow, nm.iColumn, m_restorationEditStart);
+        m_restorations->Refresh();
+        return;
+    }
     if (nm.iColumn == RestorationGrid::kTeeth) {
         RestorationGrid::TakeTeethCount(m_restorations, nm.iRow);
         m_restorations->Refresh();

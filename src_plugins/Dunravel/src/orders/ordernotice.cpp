@@ -42,10 +42,11 @@ void Announce(PFN_BUS_SEND busSend, uint16_t event, const QByteArray &payload)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token)
+bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token,
+         IDbRecordset *connection)
 {
     const QByteArray id = orderId.toUtf8(), text = note.toUtf8();
-    LOG_RECORD log{action, "加工单", id.constData(), text.constData(), token};
+    LOG_RECORD log{action, "加工单", id.constData(), text.constData(), token, connection};
     BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
     return log.objId != nullptr;
 }

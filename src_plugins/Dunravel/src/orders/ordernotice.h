@@ -19,6 +19,9 @@ QString Field(const NET_RECORD &record, int n, int fixedCount);
 // Sends the record; writes the log line of a stored change (false when the
 // log did not take it).
 void Announce(PFN_BUS_SEND busSend, uint16_t event, const QByteArray &payload);
-bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token);
+// connection: a save's own connection inside its open transaction, which the
+// line then goes with; null: the log module's own.
+bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token,
+         IDbRecordset *connection = nullptr);
 
 } // namespace OrderNotice

@@ -3,12 +3,16 @@
 
 #include "labcatalogue.h"
 
+#include "formatamount.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
 
 namespace RestorationGrid {
 
 namespace {
+
+// Restorations may be counted in parts (a fraction of a unit), never below zero.
+constexpr AmountRule kRestorationQuantity = AmountRule::Quantity(4);
 
 QString WithoutBreaks(QString text)
 {
@@ -57,11 +61,26 @@ QString StoredText(const CGridCtrl *grid)
     return stored;
 }
 
+bool QuantityParses(const QString &text)
+{
+    return ParseAmount(text, kRestorationQuantity).has_value();
+}
+
+bool QuantitiesParse(const CGridCtrl *grid)
+{
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+        if (!QuantityParses(grid->GetItemText(row, kQuantity)))
+            return false;
+    }
+    return true;
+}
+
 std::vector<OrderFee::Restoration> FeeParts(const CGridCtrl *grid)
 {
     std::vector<OrderFee::Restoration> parts;
     for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
-        parts.push_back({grid->GetCellName(row, kProduct), grid->GetItemText(row, kQuantity).trimmed().toDouble()});
+        parts.push_back({grid->GetCellName(row, kProduct),
+                         ParseAmount(grid->GetItemText(row, kQuantity), kRestorationQuantity).value_or(0)});
     return parts;
 }
 

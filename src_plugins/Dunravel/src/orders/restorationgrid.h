@@ -16,12 +16,17 @@ namespace RestorationGrid {
 
 enum Column { kTeeth, kOrderType, kProduct, kShade, kQuantity, kPeriod };
 
+// A restoration's quantity: up to four decimals, never below zero.
+bool QuantityParses(const QString &text);
+// Every row's quantity parses.
+bool QuantitiesParse(const CGridCtrl *grid);
+
 void AddRow(CGridCtrl *grid, const OTHER_ITEM &item, bool editable);
 // Every complete line of five fields with a product becomes a row; others are left out.
 void Load(CGridCtrl *grid, const QString &stored, bool editable);
 // The stored form of the rows with a product, line breaks taken out of the texts.
 QString StoredText(const CGridCtrl *grid);
-// Each row's product and quantity, the quantity read in the C locale.
+// Each row's product and quantity, a quantity that does not parse as 0.
 std::vector<OrderFee::Restoration> FeeParts(const CGridCtrl *grid);
 // After the tooth cell of a row was edited: its quantity is the teeth count.
 void TakeTeethCount(CGridCtrl *grid, int row);

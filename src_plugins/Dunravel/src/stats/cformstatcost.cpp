@@ -10,6 +10,7 @@
 #include "statexport.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
@@ -207,6 +208,7 @@ void CFormStatCost::Query()
     m_grid->SetRowCount(1);
     m_grid->SetRowCount(int(orders.size()) + 2);
     m_basis.clear();
+    m_notes.clear();
     m_maySettle = CheckRight(m_busSend, kCostRightSettle, false);
     m_mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
     m_maySeeFee = CheckRight(m_busSend, kCostRightFee, false);
@@ -226,6 +228,7 @@ void CFormStatCost::FillRow(int row, const SettlementOrder &order)
     m_grid->SetItemText(row, 0, order.jgsid);
     m_grid->SetCellName(row, 0, order.id);
     m_basis.insert(order.id, order.basis);
+    m_notes.insert(order.id, order.clearNote);
     m_grid->SetCellName(row, 1, order.patient);
     if (m_headOffice)
         m_grid->SetItemText(row, 1, LabCatalogue::GetLabName(order.hospital));
@@ -369,24 +372,57 @@ void CFormStatCost::SaveEdit(int row, int col)
         SaveFee(row, orderId);
         return;
     }
-    if (col == ColumnOf(kClearNote) && !SettlementStore::WriteNote(m_busSend, orderId, m_grid->GetItemText(row, col)))
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    if (col == ColumnOf(kClearNote))
+        SaveNote(row, orderId);
 }
 
-// A fee is a number; one the order took since (settled elsewhere) is told.
+// A fee is an amount; one the order took since (settled elsewhere) is told.
 void CFormStatCost::SaveFee(int row, const QString &orderId)
 {
-    bool isNumber = false;
-    const double fee = m_grid->GetItemText(row, ColumnOf(kAmount)).trimmed().toDouble(&isNumber);
-    if (!isNumber) {
-        ShowMessageBox(QStringLiteral("请输入正确的金额！"), QStringLiteral("提示"));
+    const std::optional<double> fee = ParseAmount(m_grid->GetItemText(row, ColumnOf(kAmount)), AmountRule::Payment());
+    if (!fee) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
         return;
     }
     QString basis = m_basis.value(orderId);
-    switch (SettlementStore::WriteFee(m_busSend, orderId, fee, CheckRight(m_busSend, kCostRightChangeSettled, false), basis)) {
+    const SettlementStore::FeeWrite written =
+        SettlementStore::WriteFee(m_busSend, orderId, *fee, CheckRight(m_busSend, kCostRightChangeSettled, false), basis);
+    if (written != SettlementStore::FeeWrite::Written) {
+        TellRefused(written);
+        return;
+    }
+    m_basis.insert(orderId, basis);
+    FillTotals();
+}
+
+// The note goes by the fee's rule; a refused one goes back to the stored text.
+void CFormStatCost::SaveNote(int row, const QString &orderId)
+{
+    const int column = ColumnOf(kClearNote);
+    const QString note = m_grid->GetItemText(row, column);
+    const int length = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task"), QStringLiteral("clearNote"));
+    if (length > 0 && note.size() > length) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kTooLong) + QStringLiteral("结算备注"), QStringLiteral("提示"));
+        m_grid->SetItemText(row, column, m_notes.value(orderId));
+        m_grid->Refresh();
+        return;
+    }
+    QString listed = m_notes.value(orderId);
+    const SettlementStore::FeeWrite written =
+        SettlementStore::WriteNote(m_busSend, orderId, note, CheckRight(m_busSend, kCostRightChangeSettled, false), listed);
+    if (written == SettlementStore::FeeWrite::Written) {
+        m_notes.insert(orderId, listed);
+        return;
+    }
+    m_grid->SetItemText(row, column, m_notes.value(orderId));
+    m_grid->Refresh();
+    TellRefused(written);
+}
+
+void CFormStatCost::TellRefused(SettlementStore::FeeWrite refused)
+{
+    switch (refused) {
     case SettlementStore::FeeWrite::Written:
-        m_basis.insert(orderId, basis);
-        FillTotals();
         break;
     case SettlementStore::FeeWrite::Settled:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));

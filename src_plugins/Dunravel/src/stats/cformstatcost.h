@@ -45,6 +45,8 @@ private:
     void FillTotals();
     void SaveEdit(int row, int col);
     void SaveFee(int row, const QString &orderId);
+    void SaveNote(int row, const QString &orderId);
+    void TellRefused(SettlementStore::FeeWrite refused);
     QList<int> SelectedOrderRows() const;
     QString ChosenId(int comboId) const;
 
@@ -53,4 +55,5 @@ private:
     bool m_mayChangeSettled = false;
     bool m_maySeeFee = false;
     QHash<QString, QString> m_basis;   // order id -> its fee basis as listed
+    QHash<QString, QString> m_notes;   // order id -> its settlement note as listed
 };

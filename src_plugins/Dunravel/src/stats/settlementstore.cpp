@@ -62,6 +62,7 @@ SettlementOrder SettlementOrderOf(CTaskRecord &row)
 struct LockedSettlement {
     int state = -1;   // -1: the order is gone or the read failed
     QString basis;
+    QString note;     // clearNote as stored
 };
 
 LockedSettlement LockedSettlementOf(CRecordsetLease &rs, const QString &orderId)
@@ -74,6 +75,7 @@ LockedSettlement LockedSettlementOf(CRecordsetLease &rs, const QString &orderId)
     row.m_pRecordset = nullptr;
     locked.state = row.GetClearState();
     locked.basis = SettlementBasis(row);
+    locked.note = row.GetValue(QStringLiteral("clearNote"));
     return locked;
 }
 
@@ -148,7 +150,14 @@ SettleResult Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, in
     return SettleResult::Done;
 }
 
-FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled, QString &basis)
+namespace {
+
+// One column of one order under the order's lock: ChangedElsewhere when the
+// order is gone or the listed value it rests on (what `listed` picks of it)
+// is no longer stored, Settled by the settled rule; listed becomes the
+// stored value afterwards.
+FeeWrite WriteLocked(PFN_BUS_SEND busSend, const QString &orderId, const QString &assignment, bool mayChangeSettled,
+                     QString LockedSettlement::*listedPart, QString &listed)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -157,23 +166,31 @@ FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool
     if (!transaction.IsOpen())
         return FeeWrite::Failed;
     const LockedSettlement stored = LockedSettlementOf(rs, orderId);
-    if (stored.state < 0 || stored.basis != basis)
+    if (stored.state < 0 || stored.*listedPart != listed)
         return FeeWrite::ChangedElsewhere;
     if (stored.state == kSettledState && !mayChangeSettled)
         return FeeWrite::Settled;
-    if (!rs.Execute(QStringLiteral("update task set cost=%1 where id=%2").arg(QString::asprintf("%.2f", fee), SqlQuote(orderId))))
+    if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(assignment, SqlQuote(orderId))))
         return FeeWrite::Failed;
     const LockedSettlement now = LockedSettlementOf(rs, orderId);
     if (now.state < 0 || !transaction.Commit())
         return FeeWrite::Failed;
-    basis = now.basis;
+    listed = now.*listedPart;
     return FeeWrite::Written;
 }
 
-bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note)
+} // namespace
+
+FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled, QString &basis)
 {
-    return CRecordsetLease::ExecuteOne(busSend,
-                                       QStringLiteral("update task set clearNote=%1 where id=%2").arg(SqlQuote(note), SqlQuote(orderId)));
+    return WriteLocked(busSend, orderId, QStringLiteral("cost=") + QString::asprintf("%.2f", fee), mayChangeSettled,
+                       &LockedSettlement::basis, basis);
+}
+
+FeeWrite WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note, bool mayChangeSettled, QString &listed)
+{
+    return WriteLocked(busSend, orderId, QStringLiteral("clearNote=") + SqlQuote(note), mayChangeSettled,
+                       &LockedSettlement::note, listed);
 }
 
 } // namespace SettlementStore

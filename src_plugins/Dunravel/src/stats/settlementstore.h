@@ -83,6 +83,9 @@ enum class FeeWrite { Written, Settled, ChangedElsewhere, Failed };
 // settled and mayChangeSettled is not given, ChangedElsewhere when its
 // basis is not the one listed. basis: the listed one, then the stored one.
 FeeWrite WriteFee(PFN_BUS_SEND busSend, const QString &orderId, double fee, bool mayChangeSettled, QString &basis);
-bool WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note);
+// The settlement note of one order, under the fee's lock and settled rule;
+// ChangedElsewhere when the order is gone or its note is no longer the one
+// listed. listed: the note as listed, then as stored.
+FeeWrite WriteNote(PFN_BUS_SEND busSend, const QString &orderId, const QString &note, bool mayChangeSettled, QString &listed);
 
 } // namespace SettlementStore

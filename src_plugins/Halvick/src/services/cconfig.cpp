@@ -3,13 +3,14 @@
 #include "treatmentsettings.h"
 
 #include "amountvalidator.h"
+#include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@ namespace {
 
 // Line spacing in lines: one digit, one decimal.
 constexpr AmountRule kLineTimesRule{1, false, false, 1};
+// Margins and the block spacing: whole, 0 to 999.
+constexpr AmountRule kSpaceRule{0, false, true, 3};
 
 } // namespace
 
@@ -53,14 +56,15 @@ CConfig::CConfig(TreatmentSettings &settings, QWidget *parent)
     const struct {
         const char *label;
         int TreatmentSettings::*value;
-    } sides[] = {{"上", &TreatmentSettings::marginTop},
-                 {"下", &TreatmentSettings::marginBottom},
-                 {"左", &TreatmentSettings::marginLeft},
-                 {"右", &TreatmentSettings::marginRight}};
+        const char *name;
+    } sides[] = {{"上", &TreatmentSettings::marginTop, "marginTop"},
+                 {"下", &TreatmentSettings::marginBottom, "marginBottom"},
+                 {"左", &TreatmentSettings::marginLeft, "marginLeft"},
+                 {"右", &TreatmentSettings::marginRight, "marginRight"}};
     int column = 0;
     for (const auto &side : sides) {
         margins->addWidget(new QLabel(QString::fromUtf8(side.label), print), 0, column++);
-        margins->addWidget(AddNumber(side.value), 0, column++);
+        margins->addWidget(AddNumber(side.value, side.name), 0, column++);
     }
     printLayout->addLayout(margins);
     for (const auto &flag : {std::tuple{"bPenThick", "分隔线加粗", &TreatmentSettings::bPenThick},
@@ -76,7 +80,7 @@ CConfig::CConfig(TreatmentSettings &settings, QWidget *parent)
     auto *spacing = new QFormLayout;
     CAmountValidator::Attach(m_lineTimes, kLineTimesRule);
     spacing->addRow(QStringLiteral("行距"), m_lineTimes);
-    spacing->addRow(QStringLiteral("间距"), AddNumber(&TreatmentSettings::nBlockSpace));
+    spacing->addRow(QStringLiteral("间距"), AddNumber(&TreatmentSettings::nBlockSpace, "nBlockSpace"));
     printLayout->addLayout(spacing);
     layout->addWidget(print);
     layout->addStretch();
@@ -98,10 +102,11 @@ QCheckBox *CConfig::AddFlag(const char *key, const char *text, bool TreatmentSet
     return box;
 }
 
-QLineEdit *CConfig::AddNumber(int TreatmentSettings::*value)
+QLineEdit *CConfig::AddNumber(int TreatmentSettings::*value, const char *name)
 {
     auto *edit = new QLineEdit(this);
-    edit->setValidator(new QIntValidator(0, 999, edit));
+    edit->setObjectName(QLatin1String(name));
+    CAmountValidator::Attach(edit, kSpaceRule);
     connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(); });
     m_numbers.append({edit, value});
     return edit;
@@ -136,8 +141,16 @@ bool CConfig::OnApply()
     m_settings.nOrder = m_dateOrder->isChecked();
     for (const Flag &flag : std::as_const(m_flags))
         m_settings.*flag.value = flag.box->isChecked();
+    // Margins and spacing are whole and never below zero: a refused one saves nothing.
+    for (const Number &number : std::as_const(m_numbers)) {
+        if (!ParseAmount(number.edit->text(), kSpaceRule)) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            number.edit->setFocus();
+            return false;
+        }
+    }
     for (const Number &number : std::as_const(m_numbers))
-        m_settings.*number.value = number.edit->text().toInt();
+        m_settings.*number.value = int(*ParseAmount(number.edit->text(), kSpaceRule));
     m_settings.strTitle = m_title->text();
     m_settings.strNote = m_note->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n"));
     // Line spacing between half and five lines; anything else keeps the last.

@@ -37,7 +37,7 @@ private:
     };
 
     QCheckBox *AddFlag(const char *key, const char *text, bool TreatmentSettings::*value);
-    QLineEdit *AddNumber(int TreatmentSettings::*value);
+    QLineEdit *AddNumber(int TreatmentSettings::*value, const char *name);
 
     TreatmentSettings &m_settings;
     QList<Flag> m_flags;

@@ -96,9 +96,13 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     CRecordsetLease rs(busSend);
     if (!rs || sourceId.isEmpty())
         return;
-    const QList<DoomedRevisit> rows = RevisitsToDelete(rs, QStringLiteral("treatment_id=%1").arg(SqlQuote(sourceId)));
+    const QString planned = CReviewRecord::PlannedCondition();
+    const QList<DoomedRevisit> rows =
+        RevisitsToDelete(rs, QStringLiteral("treatment_id=%1 and %2").arg(SqlQuote(sourceId), planned));
     for (const DoomedRevisit &row : rows) {
-        if (!rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id))) || rs->GetAffectedRows() == 0)
+        // A revisit made at another desk since the read keeps its grade and notes.
+        if (!rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
+            || rs->GetAffectedRows() == 0)
             continue;
         Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
         WriteLog(busSend, "删除", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED);

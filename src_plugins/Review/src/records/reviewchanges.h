@@ -33,8 +33,10 @@ void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
 // each row is deleted first; only a deleted row of this branch is then
 // announced and logged.
 void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId);
-// Every revisit following the source record (treatment_id), done or open:
-// each row deleted first, then announced and logged "id=<revisit id>".
+// Every revisit following the source record (treatment_id) not yet made:
+// each row deleted first, on condition it is still not made, then announced
+// and logged "id=<revisit id>". A revisit made (graded, unreachable, given
+// up) stays with its notes.
 void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId);
 // Revisits of the old staff id as doctor and as reviewer go to the new one,
 // both in one transaction.

@@ -23,6 +23,9 @@ public:
     // The conditions on contentment of a done and of an open revisit.
     static QString DoneCondition() { return QStringLiteral("(contentment >= 0 and contentment <= 2)"); }
     static QString OpenCondition() { return QStringLiteral("(contentment < 0 or contentment > 2)"); }
+    // The condition of IsOpen: a revisit not yet made at all, which a change
+    // of its source may still delete.
+    static QString PlannedCondition() { return QStringLiteral("(contentment=4 or contentment=-1)"); }
 
     QString GetId() { return GetText("id"); }
     QString GetReviewer() { return GetText("reviewer"); }

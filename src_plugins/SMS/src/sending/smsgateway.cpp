@@ -5,6 +5,7 @@
 #include "trace.h"
 
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
 
 #include <curl/curl.h>
 
@@ -59,11 +60,21 @@ QString CSmsGateway::ConfiguredHost()
     return host;
 }
 
+// Counted in characters as the reader sees them, so a part never ends inside
+// a surrogate pair or an emoji sequence.
 QStringList CSmsGateway::SplitText(const QString &text, int maxLength)
 {
     QStringList parts;
-    for (qsizetype at = 0; at < text.size(); at += maxLength)
-        parts.append(text.mid(at, maxLength));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    int count = 0;
+    while (characters.toNextBoundary() >= 0) {
+        if (++count < maxLength && characters.position() < text.size())
+            continue;
+        parts.append(text.mid(start, characters.position() - start));
+        start = characters.position();
+        count = 0;
+    }
     return parts;
 }
 

@@ -73,7 +73,7 @@ void MarkRow(IDbRecordset *recordset, const QString &id, const QString &now, con
     const QString sql = outcome.reason
         ? QStringLiteral("update notemsg set Box='Fail',sendTime=%1,Reason=%2 where id=%3")
               .arg(SqlQuote(now), SqlQuote(QString::fromUtf8(outcome.reason)), SqlQuote(id))
-        : QStringLiteral("update notemsg set Box='Sdok',sendTime=%1 where id=%2").arg(SqlQuote(now), SqlQuote(id));
+        : QStringLiteral("update notemsg set Box='Sdok',sendTime=%1,Reason='' where id=%2").arg(SqlQuote(now), SqlQuote(id));
     Recordset::Execute(recordset, sql);
 }
 
@@ -86,10 +86,11 @@ void AnnounceTaskChanged(PFN_BUS_SEND busSend, const QString &id)
 
 } // namespace
 
-CSmsSender::CSmsSender(PFN_BUS_SEND busSend, QString gatewayHost, TaskRan taskRan)
+CSmsSender::CSmsSender(PFN_BUS_SEND busSend, QString gatewayHost, TaskRan taskRan, PostFailed postFailed)
     : m_busSend(busSend)
     , m_gatewayHost(std::move(gatewayHost))
     , m_taskRan(std::move(taskRan))
+    , m_postFailed(std::move(postFailed))
 {
 }
 
@@ -187,9 +188,14 @@ void CSmsSender::PostDueMessages(IDbRecordset *recordset, const QString &now)
     }
     if (rows.isEmpty())
         return;
+    QStringList unsent;
+    for (const QueuedRow &row : rows)
+        unsent << row.id;
     CSmsGateway gateway(m_gatewayHost);
-    if (!gateway.IsOpen())
+    if (m_gatewayHost.isEmpty() || !gateway.IsOpen()) {
+        TellUnsent(recordset, unsent);
         return;
+    }
     QString maxOne;
     BusSend<PM_SETTING_GET>(m_busSend, "SMS_MAX_ONE", &maxOne);
     m_partLength = CSmsGateway::PartLength(m_partLength, maxOne);
@@ -207,10 +213,32 @@ void CSmsSender::PostDueMessages(IDbRecordset *recordset, const QString &now)
                 const QString status = gateway.PostMessage(account.user, account.password, batch, part);
                 if (status.isEmpty())
                     continue;
+                unsent.removeAll(row.id);
                 Trace("TOLV SMS: QueryInfo return STATUS_CODE : %s", status.toUtf8().constData());
                 if (const Outcome *outcome = FindOutcome(status))
                     MarkRow(recordset, row.id, now, *outcome);
             }
         }
     }
+    TellUnsent(recordset, unsent);
+}
+
+// Rows no post of which was answered stay queued for the next cycle; they
+// show why, and the station hears of it once.
+void CSmsSender::TellUnsent(IDbRecordset *recordset, const QStringList &unsent)
+{
+    if (unsent.isEmpty()) {
+        m_failureTold = false;
+        return;
+    }
+    for (const QString &id : unsent)
+        Recordset::Execute(recordset, QStringLiteral("update notemsg set Reason=%1 where id=%2 and Box='Send'")
+                                          .arg(SqlQuote(QString::fromUtf8(kUnreachable)), SqlQuote(id)));
+    if (m_failureTold || !m_postFailed)
+        return;
+    m_failureTold = true;
+    const QString host = m_gatewayHost.isEmpty() ? QStringLiteral("未设置") : m_gatewayHost;
+    m_postFailed(QStringLiteral("%1（%2），%3条短信未能发出，将自动重试。请在“短信相关设置”中检查短信网关地址。")
+                     .arg(QString::fromUtf8(kUnreachable), host)
+                     .arg(unsent.size()));
 }

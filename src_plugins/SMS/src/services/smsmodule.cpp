@@ -138,6 +138,12 @@ void CSmsModule::StartSender()
                                                     if (SMS_TASK *task = m_lists.FindSmsTask(id))
                                                         task->lasttime = lasttime;
                                                 }, Qt::QueuedConnection);
+                                            },
+                                            [this](const QString &text) {
+                                                QMetaObject::invokeMethod(m_uiContext.get(), [this, text] {
+                                                    const QByteArray body = text.toUtf8();
+                                                    ::BusSend<PM_UI_NOTIFY>(m_busSend, "短信发送失败", body.constData());
+                                                }, Qt::QueuedConnection);
                                             });
     m_sender->SetSending(true);
     m_sender->Start();

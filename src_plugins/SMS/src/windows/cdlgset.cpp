@@ -2,6 +2,7 @@
 #include "cdlgset.h"
 
 #include "smsdata.h"
+#include "smsgateway.h"
 #include "smsmodule.h"
 
 #include "configxml.h"
@@ -47,6 +48,7 @@ CDlgSet::CDlgSet(CSmsModule &module, QWidget *parent)
     m_user = AddEdit(account, "用户名", settings.user, "gatewayUser");
     m_password = AddEdit(account, "密码", settings.password, "gatewayPassword");
     m_password->setEchoMode(QLineEdit::Password);
+    m_gateway = AddEdit(account, "短信网关地址", CSmsGateway::ConfiguredHost(), "gatewayHost");
     layout->addLayout(account);
     layout->addWidget(new QLabel(QStringLiteral("用户名、密码由Morvex短信平台分配，开通短信账户的用户请向Morvex公司索取")));
     auto *group = new QGroupBox(QStringLiteral("模板参数设置"));
@@ -62,13 +64,19 @@ CDlgSet::CDlgSet(CSmsModule &module, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSet::reject);
     layout->addWidget(buttons);
-    for (QLineEdit *edit : {m_user, m_password, m_hospital, m_phone})
+    for (QLineEdit *edit : {m_user, m_password, m_hospital, m_phone, m_gateway})
         connect(edit, &QLineEdit::textEdited, m_save, [this] { m_save->setEnabled(true); });
     connect(m_sender, &QCheckBox::clicked, m_save, [this] { m_save->setEnabled(true); });
 }
 
 void CDlgSet::accept()
 {
+    // The sending station reads the address when it starts.
+    const QString gateway = m_gateway->text().trimmed();
+    if (gateway != CSmsGateway::ConfiguredHost() && !WriteConfigValues(QStringLiteral("SMS"), {{QStringLiteral("Gateway"), gateway}})) {
+        ShowMessageBox(QStringLiteral("短信网关地址保存失败，未保存任何设置！"), windowTitle());
+        return;
+    }
     if (m_sender->isChecked() != m_module.IsSendingStation()) {
         m_module.SetSendingStation(m_sender->isChecked());
         const QString value = m_sender->isChecked() ? QStringLiteral("true") : QStringLiteral("false");

@@ -1,6 +1,7 @@
 // "短信相关设置": the gateway account, the values of <Hospital> and <Tel>,
-// and whether this workstation is the sending station (SMS/bSender in
-// Config.xml). The password is masked.
+// whether this workstation is the sending station (SMS/bSender in
+// Config.xml) and the gateway's address it posts to (SMS/Gateway). The
+// password is masked.
 #pragma once
 
 #include <QDialog>
@@ -25,5 +26,6 @@ private:
     QLineEdit *m_password = nullptr;
     QLineEdit *m_hospital = nullptr;
     QLineEdit *m_phone = nullptr;
+    QLineEdit *m_gateway = nullptr;
     QPushButton *m_save = nullptr;
 };

@@ -31,8 +31,9 @@ struct TabColumn {
     QString SmsData::OutboxRow::*value;
 };
 const QList<TabColumn> kTabColumns[] = {
+    // A queued row shows why it has not left yet (the gateway unreachable).
     {{"手机", 160, &SmsData::OutboxRow::number}, {"预定发送时间", 110, &SmsData::OutboxRow::date},
-     {"短信内容", 0, &SmsData::OutboxRow::text}},
+     {"失败原因", 120, &SmsData::OutboxRow::reason}, {"短信内容", 0, &SmsData::OutboxRow::text}},
     {{"手机", 160, &SmsData::OutboxRow::number}, {"预定发送时间", 110, &SmsData::OutboxRow::date},
      {"实际发送时间", 110, &SmsData::OutboxRow::sendTime}, {"短信内容", 0, &SmsData::OutboxRow::text}},
     {{"手机", 160, &SmsData::OutboxRow::number}, {"预定发送时间", 110, &SmsData::OutboxRow::date},

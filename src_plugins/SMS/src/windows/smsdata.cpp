@@ -11,7 +11,7 @@ namespace SmsData {
 namespace {
 
 const char *const kOutboxQueries[] = {
-    "select ID,Number,Text,Date from notemsg where Box='Send'",
+    "select ID,Number,Text,Date,Reason from notemsg where Box='Send'",
     "select ID,Number,Text,Date,sendTime from notemsg where Box='Sdok' order by Date desc limit 1000",
     "select ID,Number,Text,Date,Reason,sendTime from notemsg where Box='Fail' order by Date desc limit 1000",
 };

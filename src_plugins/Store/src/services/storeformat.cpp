@@ -1,6 +1,7 @@
 #include "storeformat.h"
 
-#include <QDoubleValidator>
+#include "amountvalidator.h"
+
 #include <QLineEdit>
 #include <QLocale>
 
@@ -12,6 +13,9 @@ namespace StoreFormat {
 namespace {
 
 constexpr int kMaxPrecision = 6;
+// A typed price or quantity: up to the stock's six decimals, never below
+// zero, no separator, unit or exponent.
+constexpr AmountRule kTypedRule{kMaxPrecision, false, true, 12};
 
 const char *const kOpNames[] = {"入库", "出库", "领用退库", "库损", "盘点", "退回厂商", "拆零"};
 const char *const kRequisitionStates[] = {"新申领", "审核通过", "审核驳回", "已领用"};
@@ -63,17 +67,15 @@ double ParseNumber(const QString &text)
 
 double TypedNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+    const std::optional<double> value = ParseAmount(text, kTypedRule);
+    return value ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 
 void AcceptNumbers(QLineEdit *edit, double minimum)
 {
-    auto *validator = new QDoubleValidator(minimum, 1e12, 6, edit);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    edit->setValidator(validator);
+    AmountRule rule = kTypedRule;
+    rule.negative = minimum < 0;
+    CAmountValidator::Attach(edit, rule);
 }
 
 QString ExactNumber(double value)

@@ -21,9 +21,10 @@ QString FormatWhole(double value);
 QString StockOpName(int type);
 // A number the user typed, read in the C locale; 0 when it is none.
 double ParseNumber(const QString &text);
-// The same, NaN when the text is no number (an empty text included).
+// A typed price or quantity through the shared parser (six decimals, no
+// sign); NaN when it refuses the text (an empty text included).
 double TypedNumber(const QString &text);
-// The edit takes numbers only (C locale, not below minimum).
+// The edit takes what TypedNumber reads, a minus only when minimum is below 0.
 void AcceptNumbers(QLineEdit *edit, double minimum);
 // A quantity kept exactly: the shortest text that reads back as the same double.
 QString ExactNumber(double value);

@@ -32,10 +32,13 @@ bool ReadOrderLines(PFN_BUS_SEND busSend, const QString &sql, QList<SourceLine> 
 
 } // namespace
 
+// From the numbers the sheets show (serial), not the row counter: a sheet
+// rolled back still took a counter value, and the next sheet must not skip it.
 qint64 NextSheetNumber(PFN_BUS_SEND busSend)
 {
     CRecordsetLease recordset(busSend);
-    if (recordset && recordset.Query(QStringLiteral("select max(number) as BLH from store_sheet")) > 0)
+    if (recordset && recordset.Query(QStringLiteral("select max(cast(serial as unsigned)) as BLH from store_sheet "
+                                                    "where serial regexp '^[0-9]{1,18}$'")) > 0)
         return recordset.Field("BLH").toLongLong() + 1;
     return 1;
 }

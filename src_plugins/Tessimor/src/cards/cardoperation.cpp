@@ -136,6 +136,16 @@ bool RewritePassword(IDbRecordset *rs, const Request &request)
                                       .arg(SqlQuote(request.rehashedPassword), SqlQuote(request.cardId)));
 }
 
+// The movement's log line as the row holds its figures, on the save's connection.
+bool LogMovement(PFN_BUS_SEND busSend, const Request &request, CTessimoroperRecord &row, IDbRecordset *rs)
+{
+    const QString action = ActionText(request.opType);
+    const QString note = QStringLiteral("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 操作积分：%5")
+                             .arg(request.code, request.holder, Money(row.GetOperFee()), Money(row.GetOperBonus()))
+                             .arg(row.GetPoints());
+    return Log(busSend, action.toUtf8().constData(), "会员", row.GetId(), note, NET_CARD_OPERATION_ADDED, rs);
+}
+
 Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bool ownTransaction)
 {
     Outcome outcome;
@@ -158,7 +168,8 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     if (outcome.result != Result::Done)
         return outcome;
     outcome.result = Result::Failed;
-    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement) || !RewritePassword(rs, request))
+    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement) || !RewritePassword(rs, request)
+        || !LogMovement(busSend, request, row, rs))
         return outcome;
     if (transaction && !transaction->Commit())
         return outcome;
@@ -227,14 +238,14 @@ void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
+bool Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
          uint16_t token, IDbRecordset *connection)
 {
     const QByteArray id = rowId.toUtf8();
     const QByteArray text = note.toUtf8();
-    LOG_RECORD record{action, object, id.constData(), text.constData(), token};
-    record.connection = connection;
+    LOG_RECORD record{action, object, id.constData(), text.constData(), token, connection};
     BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
+    return record.objId != nullptr;
 }
 
 } // namespace CardOperation

@@ -39,6 +39,7 @@ struct Request {
     QString patientId;              // from a payment
     QString receipt;
     QString saleman;
+    QString holder;                 // the holder's name, for the log line
     std::array<double, 9> payments{};   // recharge and refund
     // A consumption paying a receipt: amount plus bonus must be this, to the cent.
     std::optional<double> charge;
@@ -60,9 +61,11 @@ struct Outcome {
     int points = 0;
 };
 
-// Reads the card row FOR UPDATE, checks it, then stores the row and the card
-// change. connection: a charge save's own connection inside its open
-// transaction (null: borrowed here, with a transaction of its own).
+// Reads the card row FOR UPDATE, checks it, then stores the row, the card
+// change and the movement's log line (which the transfer station carries the
+// movement by) in one transaction. connection: a charge save's own
+// connection inside its open transaction (null: borrowed here, with a
+// transaction of its own).
 Outcome Carry(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *connection = nullptr);
 
 // The action text of an operation type ("充值", "消费" ...); empty for others.
@@ -72,9 +75,10 @@ QString ActionText(int opType);
 void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId);
 // A record with the row id in its field and a second text after it.
 QByteArray TwoIdData(const QString &first, const QString &second);
-// connection: a caller's connection inside its open transaction, where the
-// line is written with the rows it describes.
-void Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
+// connection: a save's own connection inside its open transaction, which the
+// line then goes with (false when the log did not take it); null: the log
+// module's own.
+bool Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
          uint16_t token, IDbRecordset *connection = nullptr);
 
 } // namespace CardOperation

@@ -74,30 +74,18 @@ bool AsksPassword(int opType)
     return opType != CARD_OP_CANCEL && opType != CARD_OP_REFUND;
 }
 
+// Points are whole and never below zero.
+constexpr AmountRule kCardPoints{.decimals = 0, .wholeDigits = 9};
+
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-// The announcement and log line of a stored card movement.
-// connection: the caller's, inside its open transaction; the log line is
-// written there now (the transfer station carries the movement from it) and
-// only the announcement waits for the commit.
-std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &action, const QString &rowId, const QString &cardId,
-                                const QString &code, const QString &name, double operFee, double operBonus, int points,
-                                IDbRecordset *connection = nullptr)
+// The announcement of a stored card movement; its log line went with it.
+std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
 {
-    const QString note = Text("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 操作积分：%5")
-                             .arg(code, name, QString::number(operFee, 'f', 2), QString::number(operBonus, 'f', 2))
-                             .arg(points);
-    if (connection) {
-        CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED, connection);
-        return [busSend, rowId, cardId] { CardOperation::Announce(busSend, rowId, cardId); };
-    }
-    return [busSend, action, rowId, cardId, note] {
-        CardOperation::Announce(busSend, rowId, cardId);
-        CardOperation::Log(busSend, action.toUtf8().constData(), "会员", rowId, note, NET_CARD_OPERATION_ADDED);
-    };
+    return [busSend, rowId, cardId] { CardOperation::Announce(busSend, rowId, cardId); };
 }
 
 QString RefusalText(CardOperation::Result result)
@@ -306,6 +294,8 @@ void CDlgOper::DressForMode()
         Button(kOperate)->setText(Text(mode.button));
         setWindowTitle(Text(mode.caption));
     }
+    if (m_opType == CARD_OP_POINTS_EXCHANGE)
+        CAmountValidator::Attach(Edit(kAmount), kCardPoints);
     if (SplitsPayment(m_opType)) {
         m_paymentBox->show();
         if (m_opType == CARD_OP_REFUND)
@@ -314,6 +304,7 @@ void CDlgOper::DressForMode()
         m_paymentBox->Fill();
     } else if (m_opType == CARD_OP_ADD_POINTS) {
         Edit(kBonus)->setReadOnly(true);
+        CAmountValidator::Attach(Edit(kBonus), kCardPoints);
     } else if (m_opType == CARD_OP_CANCEL) {
         for (int id : {kAmount, kBonus, kPassword}) {
             Edit(id)->hide();
@@ -495,7 +486,7 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         ShowMessageBox(Text("会员卡支付金额与赠金之和须等于本次支付金额！"), Text(kNotice));
         return false;
     }
-    const int typedPoints = Edit(kBonus)->text().trimmed().toInt();
+    const int typedPoints = int(Number(kBonus));
     if (m_opType == CARD_OP_CONSUME) {
         if (m_card->GetCurcurrency() < amount) {
             ShowMessageBox(Text("当前余额不足以支付金额！"), QString());
@@ -552,6 +543,7 @@ void CDlgOper::Operate()
     request.saleman = m_paymentBox->SalesmanId();
     if (m_opType == CARD_OP_CONSUME && m_pay)
         request.charge = m_pay->amount;
+    request.holder = m_card->GetName();
     request.checkPassword = AsksPassword(m_opType);
     request.checkedPassword = m_card->GetPassword();
     if (request.checkPassword && CCardPassword::IsClearText(request.checkedPassword))
@@ -566,7 +558,7 @@ void CDlgOper::Operate()
     case CardOperation::Result::Done:
         if (!request.rehashedPassword.isEmpty())
             m_card->SetPassword(request.rehashedPassword);
-        AfterOperation(outcome.rowId, amount, bonus, points, outcome.operFee, outcome.operBonus, outcome.points, outcome.operDate);
+        AfterOperation(outcome.rowId, amount, bonus, points, outcome.operDate);
         break;
     case CardOperation::Result::Cancelled:
         // Cancelled at another desk after this one read the card.
@@ -582,8 +574,7 @@ void CDlgOper::Operate()
     }
 }
 
-void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus, int points, double operFee, double operBonus,
-                    int rowPoints, const QString &operDate)
+void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus, int points, const QString &operDate)
 {
     switch (m_opType) {
     case CARD_OP_RECHARGE:
@@ -620,10 +611,9 @@ void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus,
         m_pay->bonus = bonus;
     }
     ShowCard();
+    std::function<void()> tell = TellingOf(m_busSend, rowId, m_card->GetId());
     // Written on the caller's connection: told once the caller has committed.
-    IDbRecordset *connection = m_pay ? m_pay->connection : nullptr;
-    std::function<void()> tell = Telling(rowId, operFee, operBonus, rowPoints, connection);
-    if (connection)
+    if (m_pay && m_pay->connection)
         m_pay->afterCommit = tell;
     else
         tell();
@@ -633,21 +623,13 @@ void CDlgOper::AfterOperation(const QString &rowId, double amount, double bonus,
     Button(kPrint)->setEnabled(true);
 }
 
-std::function<void()> CDlgOper::Telling(const QString &rowId, double operFee, double operBonus, int rowPoints,
-                                        IDbRecordset *connection) const
-{
-    return TellingOf(m_busSend, CardOperation::ActionText(m_opType), rowId, m_card->GetId(), m_card->GetCode(),
-                     m_card->GetName(), operFee, operBonus, rowPoints, connection);
-}
-
 // The caller's transaction writes it; the card's balances are checked again
 // there, on the stored row.
 void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, double bonus, int points)
 {
     CARD_PAYMENT *pay = m_pay;
     const PFN_BUS_SEND busSend = m_busSend;
-    const QString action = CardOperation::ActionText(m_opType);
-    const QString cardId = m_card->GetId(), code = m_card->GetCode(), name = m_card->GetName();
+    const QString cardId = m_card->GetId();
     pay->store = [=](IDbRecordset *connection) {
         const CardOperation::Outcome outcome = CardOperation::Carry(busSend, request, connection);
         if (outcome.result != CardOperation::Result::Done)
@@ -655,8 +637,7 @@ void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, 
         pay->paid = amount + bonus;
         pay->points = points;
         pay->bonus = bonus;
-        pay->afterCommit = TellingOf(busSend, action, outcome.rowId, cardId, code, name, outcome.operFee,
-                                     outcome.operBonus, outcome.points, connection);
+        pay->afterCommit = TellingOf(busSend, outcome.rowId, cardId);
         return true;
     };
     m_lastOperId = request.cardId;

@@ -61,11 +61,7 @@ private:
     void OnAmountChanged();
     void OnBonusChanged();
     bool Validate(double &amount, double &bonus, int &points);
-    void AfterOperation(const QString &rowId, double amount, double bonus, int points, double operFee, double operBonus,
-              int rowPoints, const QString &operDate);
-    // The announcement and log line of a stored movement of this card.
-    std::function<void()> Telling(const QString &rowId, double operFee, double operBonus, int rowPoints,
-                                  IDbRecordset *connection = nullptr) const;
+    void AfterOperation(const QString &rowId, double amount, double bonus, int points, const QString &operDate);
     // A payment confirmed now and written later in the caller's transaction.
     void KeepChoice(const CardOperation::Request &request, double amount, double bonus, int points);
     double Number(int id) const;

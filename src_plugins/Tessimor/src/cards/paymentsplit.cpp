@@ -75,10 +75,11 @@ double CPaymentSplit::Sum() const
     return sum;
 }
 
+// A typed minus counts, "-0" too: it means the other direction, never 0.
 bool CPaymentSplit::HasNegative() const
 {
-    for (double value : Values()) {
-        if (value < 0)
+    for (const QLineEdit *edit : m_edits) {
+        if (edit->text().trimmed().startsWith(QLatin1Char('-')))
             return true;
     }
     return false;

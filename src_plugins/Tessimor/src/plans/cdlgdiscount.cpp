@@ -74,6 +74,8 @@ void Say(const char *text)
 
 // Discount and point ratios keep four places.
 constexpr AmountRule kPlanRatio = AmountRule::Quantity(4);
+// A limit of uses: whole, never below zero (0: no limit).
+constexpr AmountRule kPlanTimes{.decimals = 0, .wholeDigits = 7};
 
 // The typed value of the edit, or the refusal told at it.
 std::optional<double> TypedPlanNumber(QLineEdit *edit, AmountRule rule)
@@ -238,6 +240,7 @@ void CDlgDiscount::BuildForm(QGridLayout *form)
     CAmountValidator::Attach(m_feeRatio, kPlanRatio);
     CAmountValidator::Attach(m_pointRatio, kPlanRatio);
     CAmountValidator::Attach(m_max, AmountRule::Payment());
+    CAmountValidator::Attach(m_times, kPlanTimes);
     m_round = new QCheckBox(QStringLiteral("折后金额保留整数"), this);
     m_round->setObjectName(QStringLiteral("check2107"));
 
@@ -572,7 +575,10 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
         plan.SetValue(QStringLiteral("start"), start);
         plan.SetValue(QStringLiteral("end"), end);
         plan.SetType(kEditorPlanTypePromotion);
-        plan.SetTimes(m_times->text().toInt());
+        const std::optional<double> times = TypedPlanNumber(m_times, kPlanTimes);
+        if (!times)
+            return false;
+        plan.SetTimes(int(*times));
         plan.SetPointRatio(0);
     }
     const std::optional<double> max = TypedPlanNumber(m_max, AmountRule::Payment());

@@ -1,6 +1,7 @@
 // Layout, list and commands of the member-card window.
 #include "cview1.h"
 
+#include "amountvalidator.h"
 #include "cardoperation.h"
 #include "cdlgbatchstart.h"
 #include "cdlgoper.h"
@@ -16,6 +17,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "selectedpatient.h"
+#include "systemtexts.h"
 #include "tessimormenu.h"
 #include "tessimormodule.h"
 #include "viewlook.h"
@@ -100,6 +102,8 @@ CView1::CView1(PFN_BUS_SEND busSend, CPlanCache &cache, QWidget *parent)
     (new QLabel(QStringLiteral("查询"), this))->setGeometry(x + 10, 14, 30, 20);
     m_days = new QLineEdit(QStringLiteral("30"), this);
     m_days->setObjectName(QStringLiteral("edit1003"));
+    // Whole days, never below zero.
+    CAmountValidator::Attach(m_days, AmountRule{.decimals = 0, .required = true, .wholeDigits = 5});
     m_days->setGeometry(x + 42, 12, 40, 22);
     (new QLabel(QStringLiteral("内操作过的会员卡"), this))->setGeometry(x + 86, 14, 110, 20);
     auto *query = new QPushButton(QStringLiteral("查询"), this);
@@ -202,7 +206,13 @@ void CView1::ShowList(std::vector<CardRow> cards)
 
 void CView1::LoadRecent()
 {
-    const int days = m_days->text().trimmed().toInt();
+    const std::optional<double> typed = ParseAmount(m_days->text(), CAmountValidator::RuleOf(m_days));
+    if (!typed) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QString());
+        m_days->setFocus();
+        return;
+    }
+    const int days = int(*typed);
     const QString from = HostNow(m_busSend).addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
     ShowList(CardData::UsedSince(m_busSend, from));
     m_status->setText(QStringLiteral("最近%1天内操作过的会员卡！").arg(days));
