@@ -4,6 +4,7 @@
 #include "bookingmodule.h"
 
 #include "lurovinrecords.h"
+#include "amountvalidator.h"
 #include "messagebox.h"
 
 #include <QCheckBox>
@@ -13,7 +14,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+namespace {
+// An hour of the day, typed whole.
+constexpr AmountRule kBookingHourRule{.decimals = 0, .required = true, .wholeDigits = 2};
+} // namespace
+
 
 namespace {
 
@@ -38,6 +43,8 @@ CConfigPage::CConfigPage(CBookingModule &module, QWidget *parent)
     setWindowTitle(QStringLiteral("预约设置"));
     m_begin->setObjectName(QStringLiteral("begin"));
     m_end->setObjectName(QStringLiteral("end"));
+    CAmountValidator::Attach(m_begin, kBookingHourRule);
+    CAmountValidator::Attach(m_end, kBookingHourRule);
     m_showName = Box("showName", "显示患者姓名");
     m_showDate = Box("showDate", "显示日期");
     m_showTime = Box("showTime", "显示时间");
@@ -103,8 +110,10 @@ void CConfigPage::Load()
 
 bool CConfigPage::OnApply()
 {
-    const int begin = std::atoi(m_begin->text().toLatin1().constData());
-    const int end = std::atoi(m_end->text().toLatin1().constData());
+    const std::optional<double> typedBegin = ParseAmount(m_begin->text(), kBookingHourRule);
+    const std::optional<double> typedEnd = ParseAmount(m_end->text(), kBookingHourRule);
+    const int begin = typedBegin ? int(*typedBegin) : -1;
+    const int end = typedEnd ? int(*typedEnd) : -1;
     if (begin < 0 || begin > 24 || end < 0 || end > 24 || end < begin) {
         ShowMessageBox(QStringLiteral("预约编排起止时间非法！"), windowTitle());
         return false;

@@ -4,6 +4,7 @@
 #include "patientglobals.h"
 #include "patienthelpers.h"
 
+#include "amountvalidator.h"
 #include "messagebox.h"
 
 #include <QCheckBox>
@@ -12,8 +13,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+namespace {
+// Whole days, never below zero.
+constexpr AmountRule kRecentDaysRule{.decimals = 0, .required = true, .wholeDigits = 5};
+} // namespace
 
 CConfigPage::CConfigPage(QWidget *parent)
     : CSettingsPage(parent)
@@ -27,7 +32,7 @@ CConfigPage::CConfigPage(QWidget *parent)
     , m_rebuild(new QPushButton(QStringLiteral("强制刷新本地数据文件"), this))
 {
     setWindowTitle(QStringLiteral("患者管理"));
-    m_recentDays->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_recentDays));
+    CAmountValidator::Attach(m_recentDays, kRecentDaysRule);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("患者列表加载相关设置 ------------------------------------------------------"), this));
@@ -93,7 +98,12 @@ bool CConfigPage::OnApply()
     PatientOptions.bLastDocEmpty = m_lastDoctorEmpty->isChecked();
     PatientOptions.bCaller = m_caller->isChecked();
     PatientOptions.bFileMode = m_fileMode->isChecked();
-    PatientOptions.nRecentDate = m_recentDays->text().toInt();
+    const std::optional<double> days = ParseAmount(m_recentDays->text(), kRecentDaysRule);
+    if (!days) {
+        ShowMessageBox(QStringLiteral("请输入正确的天数！"), QString());
+        return false;
+    }
+    PatientOptions.nRecentDate = int(*days);
     SaveSysConfig();
     SetModified(false);
     return true;

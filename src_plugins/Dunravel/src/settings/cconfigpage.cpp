@@ -3,6 +3,9 @@
 
 #include "labsettings.h"
 
+#include "amountvalidator.h"
+#include "messagebox.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,7 +15,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+namespace {
+// Whole days, never below zero.
+constexpr AmountRule kLabRecentDaysRule{.decimals = 0, .required = true, .wholeDigits = 5};
+} // namespace
+
 
 CConfigPage::CConfigPage(PFN_BUS_SEND busSend, QWidget *parent)
     : CSettingsPage(parent)
@@ -27,6 +34,7 @@ CConfigPage::CConfigPage(PFN_BUS_SEND busSend, QWidget *parent)
     setWindowTitle(QStringLiteral("加工单"));
     m_autoNumber->setObjectName(QStringLiteral("autoNumber"));
     m_days->setObjectName(QStringLiteral("limitRecent"));
+    CAmountValidator::Attach(m_days, kLabRecentDaysRule);
     m_oldMode->setObjectName(QStringLiteral("oldModeType"));
     auto *rules = new QGroupBox(QStringLiteral("加工单编号生成规则"), this);
     auto *ruleRows = new QVBoxLayout(rules);
@@ -70,6 +78,11 @@ void CConfigPage::Load()
 
 bool CConfigPage::OnApply()
 {
+    const std::optional<double> days = ParseAmount(m_days->text(), kLabRecentDaysRule);
+    if (!days) {
+        ShowMessageBox(QStringLiteral("请输入正确的天数！"), QString());
+        return false;
+    }
     LabSettings &settings = TaskSettings();
     settings.bAutoNumber = m_autoNumber->isChecked();
     if (m_typedRule->isChecked())
@@ -78,7 +91,7 @@ bool CConfigPage::OnApply()
         settings.nCustomNumber = 1;
     if (m_monthRule->isChecked())
         settings.nCustomNumber = 2;
-    settings.LimitRecent = std::atoi(m_days->text().toLatin1().constData());
+    settings.LimitRecent = int(*days);
     settings.bShowOldModeType = m_oldMode->isChecked();
     settings.Save(m_busSend);
     SetModified(false);
