@@ -1,11 +1,14 @@
 // Annotation objects: drawing, hit testing and their stream form
-// (kind, colour, width, points).
+// (kind, colour, width, points, and a measured line's scale).
 #include "graphobject.h"
 
 #include <QDataStream>
+#include <QFont>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 CGraphObject::CGraphObject(Kind kind, const QColor &colour, int width)
     : m_kind(kind), m_colour(colour), m_width(qBound(1, width, 50))
@@ -39,6 +42,21 @@ void CGraphObject::Rotate(bool clockwise, const QSizeF &size)
         point = clockwise ? QPointF(size.height() - point.y(), point.x())
                           : QPointF(point.y(), size.width() - point.x());
     }
+    m_scale = m_scale.transposed();
+}
+
+double CGraphObject::PixelLength() const
+{
+    return m_points.size() < 2 ? 0 : QLineF(m_points.first(), m_points.last()).length();
+}
+
+QString CGraphObject::LengthText() const
+{
+    if (m_scale.x() <= 0 || m_scale.y() <= 0)
+        return QStringLiteral("%1 px").arg(PixelLength(), 0, 'f', 0);
+    const QPointF delta = m_points.size() < 2 ? QPointF() : m_points.last() - m_points.first();
+    const double millimetres = std::hypot(delta.x() * m_scale.x(), delta.y() * m_scale.y());
+    return QStringLiteral("%1 mm").arg(millimetres, 0, 'f', 1);
 }
 
 QRectF CGraphObject::Bounds() const
@@ -95,6 +113,14 @@ void CGraphObject::Draw(QPainter *painter) const
     case Line:
         painter->drawLine(first, last);
         break;
+    case Measure: {
+        painter->drawLine(first, last);
+        QFont font = painter->font();
+        font.setPixelSize(12 + 2 * m_width);
+        painter->setFont(font);
+        painter->drawText(last + QPointF(6, -6), LengthText());
+        break;
+    }
     case Rectangle:
         painter->drawRect(QRectF(first, last).normalized());
         break;
@@ -121,12 +147,15 @@ std::unique_ptr<CGraphObject> CGraphObject::Clone() const
 {
     auto copy = std::make_unique<CGraphObject>(m_kind, m_colour, m_width);
     copy->m_points = m_points;
+    copy->m_scale = m_scale;
     return copy;
 }
 
 void CGraphObject::Write(QDataStream &out) const
 {
     out << qint32(m_kind) << quint32(m_colour.rgba()) << qint32(m_width) << m_points;
+    if (m_kind == Measure)
+        out << m_scale;
 }
 
 std::unique_ptr<CGraphObject> CGraphObject::Read(QDataStream &in)
@@ -135,10 +164,14 @@ std::unique_ptr<CGraphObject> CGraphObject::Read(QDataStream &in)
     quint32 rgba = 0;
     qint32 width = 0;
     QList<QPointF> points;
+    QPointF scale;
     in >> kind >> rgba >> width >> points;
-    if (in.status() != QDataStream::Ok || kind < Line || kind > Curve)
+    if (kind == Measure)
+        in >> scale;
+    if (in.status() != QDataStream::Ok || kind < Line || kind > Measure)
         return nullptr;
     auto object = std::make_unique<CGraphObject>(static_cast<Kind>(kind), QColor::fromRgba(rgba), width);
     object->m_points = points;
+    object->m_scale = scale;
     return object;
 }

@@ -1,6 +1,6 @@
 // One annotation drawn over a picture: a line, a freehand pencil stroke, a
-// rectangle, an ellipse ("circle") or a smoothed curve, with its colour and
-// pen width. Points are in the picture's own pixels, so annotations keep
+// rectangle, an ellipse ("circle"), a smoothed curve or a measured line
+// (labelled with its length), with its colour and pen width. Points are in the picture's own pixels, so annotations keep
 // their place at any zoom.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <memory>
 
@@ -18,7 +19,7 @@ class QPainter;
 class CGraphObject
 {
 public:
-    enum Kind { Line = 1, Pencil = 2, Rectangle = 3, Circle = 4, Curve = 5 };
+    enum Kind { Line = 1, Pencil = 2, Rectangle = 3, Circle = 4, Curve = 5, Measure = 6 };
 
     CGraphObject(Kind kind, const QColor &colour, int width);
 
@@ -32,6 +33,13 @@ public:
     void MoveBy(const QPointF &offset);
     // Rotates the points by 90 degrees within a picture of the given size.
     void Rotate(bool clockwise, const QSizeF &size);
+    // A measured line's millimetres per picture pixel across and down; zero
+    // measures in pixels.
+    QPointF GetScale() const { return m_scale; }
+    void SetScale(const QPointF &millimetresPerPixel) { m_scale = millimetresPerPixel; }
+    double PixelLength() const;
+    // "12.5 mm", or "120 px" without a scale.
+    QString LengthText() const;
     bool HitTest(const QPointF &point, double tolerance) const;
     QRectF Bounds() const;
     void Draw(QPainter *painter) const;
@@ -46,4 +54,5 @@ private:
     QColor m_colour;
     int m_width;
     QList<QPointF> m_points;
+    QPointF m_scale;
 };

@@ -17,6 +17,7 @@ struct ToolName {
 const ToolName kTools[] = {
     {"MOVE", "移动"},      {"LINE", "直线"},   {"PENCIL", "铅笔"},
     {"RECTANGLE", "矩形"}, {"CIRCLE", "椭圆"}, {"CURVE", "曲线"},
+    {"MEASURE", "测量"},
 };
 
 QIcon WidthIcon(int width)
@@ -37,7 +38,7 @@ CGraphToolBar::CGraphToolBar(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    for (int tool = Move; tool <= Curve; ++tool) {
+    for (int tool = Move; tool <= Measure; ++tool) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(kTools[tool].name));
         button->setText(QString::fromUtf8(kTools[tool].label));
@@ -75,7 +76,7 @@ bool CGraphToolBar::Create(QWidget *parent, int id)
 
 void CGraphToolBar::SetTool(int tool)
 {
-    if (tool < Move || tool > Curve)
+    if (tool < Move || tool > Measure)
         return;
     m_tool = tool;
     m_tools->button(tool)->setChecked(true);

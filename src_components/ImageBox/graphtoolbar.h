@@ -1,5 +1,5 @@
 // The drawing tools of the image window: the tools MOVE, LINE, PENCIL,
-// RECTANGLE, CIRCLE and CURVE and the pen widths LINE_WIDTH1 to
+// RECTANGLE, CIRCLE, CURVE and MEASURE and the pen widths LINE_WIDTH1 to
 // LINE_WIDTH5, as a column of buttons.
 #pragma once
 
@@ -11,7 +11,7 @@ class CGraphToolBar : public QWidget
 {
     Q_OBJECT
 public:
-    enum Tool { Move = 0, Line, Pencil, Rectangle, Circle, Curve };
+    enum Tool { Move = 0, Line, Pencil, Rectangle, Circle, Curve, Measure };
 
     explicit CGraphToolBar(QWidget *parent = nullptr);
 

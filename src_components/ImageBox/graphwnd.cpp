@@ -10,6 +10,21 @@
 #include <QMenu>
 #include <QTransform>
 
+namespace {
+
+// Millimetres per pixel from the file's resolution; a reader leaves a file
+// without one at the default every new image has, which says nothing.
+QPointF FileScale(const QImage &image)
+{
+    const QImage blank(1, 1, QImage::Format_RGB32);
+    if (image.isNull() || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0 ||
+        (image.dotsPerMeterX() == blank.dotsPerMeterX() && image.dotsPerMeterY() == blank.dotsPerMeterY()))
+        return QPointF();
+    return QPointF(1000.0 / image.dotsPerMeterX(), 1000.0 / image.dotsPerMeterY());
+}
+
+} // namespace
+
 CGraphWnd::CGraphWnd(QWidget *parent) : QScrollArea(parent), m_canvas(new GraphCanvas(this))
 {
     qRegisterMetaType<QZNIMAGE_NOTIFY>();
@@ -48,6 +63,13 @@ bool CGraphWnd::LoadPicture(const QZNIMAGE *image)
         m_path = image->path;
         m_objects = image->annotations;
     }
+    m_scale = FileScale(m_image);
+    // A calibration made earlier stays with the drawing's measured lines.
+    for (int i = 0; i < m_objects.Count(); ++i) {
+        const CGraphObject *object = m_objects.At(i);
+        if (object->GetKind() == CGraphObject::Measure && object->GetScale().x() > 0)
+            m_scale = object->GetScale();
+    }
     m_canvas->UpdateSize();
     return !m_image.isNull();
 }
@@ -66,6 +88,31 @@ void CGraphWnd::SetZoomRatio(double ratio)
 {
     m_zoom = qBound(0.1, ratio, 10.0);
     m_canvas->UpdateSize();
+}
+
+CGraphObject *CGraphWnd::MeasuredLine() const
+{
+    if (CGraphObject *selected = m_canvas->Selected(); selected && selected->GetKind() == CGraphObject::Measure)
+        return selected;
+    for (int i = m_objects.Count() - 1; i >= 0; --i) {
+        if (m_objects.At(i)->GetKind() == CGraphObject::Measure)
+            return m_objects.At(i);
+    }
+    return nullptr;
+}
+
+bool CGraphWnd::Calibrate(const CGraphObject *line, double millimetres)
+{
+    if (!line || line->PixelLength() <= 0 || !(millimetres > 0))
+        return false;
+    const double perPixel = millimetres / line->PixelLength();
+    m_scale = QPointF(perPixel, perPixel);
+    for (int i = 0; i < m_objects.Count(); ++i) {
+        if (m_objects.At(i)->GetKind() == CGraphObject::Measure)
+            m_objects.At(i)->SetScale(m_scale);
+    }
+    m_canvas->update();
+    return true;
 }
 
 void CGraphWnd::SaveAnnotations()
@@ -105,6 +152,7 @@ void CGraphWnd::RotateImage(bool clockwise)
     m_image = m_image.transformed(QTransform().rotate(clockwise ? 90 : -90));
     for (int i = 0; i < m_objects.Count(); ++i)
         m_objects.At(i)->Rotate(clockwise, before);
+    m_scale = m_scale.transposed();
     m_dirty = true;
     m_canvas->UpdateSize();
 }

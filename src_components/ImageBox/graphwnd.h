@@ -1,7 +1,9 @@
 // The image window: one picture at a zoom ratio (1 = actual size) with its
 // annotations, drawn and moved with the tools of a CGraphToolBar. The
 // context menu saves the annotations (notice 1 with the objects), deletes
-// or clears them, and rotates the picture, which makes it dirty.
+// or clears them, and rotates the picture, which makes it dirty. Measured
+// lines take the picture's scale: the file's resolution, or the calibration
+// kept in its drawing, else none (lengths in pixels).
 #pragma once
 
 #include "qznimage.h"
@@ -35,6 +37,14 @@ public:
     double GetZoomRatio() const { return m_zoom; }
     void SetZoomRatio(double ratio);
     const CGraphObjectList &GetObjects() const { return m_objects; }
+    // Millimetres per picture pixel across and down; zero when unknown.
+    QPointF GetScale() const { return m_scale; }
+    // The measured line a calibration refers to: the selected one, else the
+    // last drawn; nullptr when there is none.
+    CGraphObject *MeasuredLine() const;
+    // The line is known to be this long: every measured line of the picture
+    // is relabelled. False for a line without length or a length not above 0.
+    bool Calibrate(const CGraphObject *line, double millimetres);
 
     // The menu commands, also for keys and callers.
     void SaveAnnotations();
@@ -57,6 +67,7 @@ private:
     QImage m_image;
     QString m_path;
     CGraphObjectList m_objects;
+    QPointF m_scale;
     double m_zoom = 1.0;
     bool m_dirty = false;
     int m_id = 0;

@@ -1,6 +1,6 @@
 // Drawing surface of the image window. Tools: move picks the top object
 // under the mouse and drags it; line, rectangle and circle follow the drag
-// from the press; pencil and curve collect the stroke's points.
+// from the press (a measured line takes the picture's scale); pencil and curve collect the stroke's points.
 #include "graphcanvas.h"
 
 #include "graphtoolbar.h"
@@ -58,9 +58,11 @@ void GraphCanvas::mousePressEvent(QMouseEvent *event)
     }
     static const CGraphObject::Kind kinds[] = {CGraphObject::Line, CGraphObject::Line,
                                                CGraphObject::Pencil, CGraphObject::Rectangle,
-                                               CGraphObject::Circle, CGraphObject::Curve};
+                                               CGraphObject::Circle, CGraphObject::Curve,
+                                               CGraphObject::Measure};
     auto object = std::make_unique<CGraphObject>(kinds[tool], QColor(255, 0, 0), width);
     object->AddPoint(at);
+    object->SetScale(m_window->m_scale);
     m_drawing = m_window->m_objects.Add(std::move(object));
     m_selected = nullptr;
 }

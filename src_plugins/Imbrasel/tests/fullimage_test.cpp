@@ -1,12 +1,14 @@
 // The full-size window over the real view: a changed picture kept, saved
 // over the stored one or saved as a new picture of its owner; drawings
-// stored and named in the row, failures told; zoom.
+// stored and named in the row, failures told; zoom; the measuring button
+// and a calibration typed as a length.
 #include "imbraselfixture.h"
 
 #include "cdlg_fullimage.h"
 #include "ckvpictureform.h"
 #include "graphobject.h"
 #include "graphobjectlist.h"
+#include "graphtoolbar.h"
 #include "graphwnd.h"
 #include "hostnow.h"
 #include "messagebox.h"
@@ -16,7 +18,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -240,6 +245,42 @@ TEST_F(FullImageTest, ZoomStepsAndReset)
     EXPECT_DOUBLE_EQ(dialog.imageWindow()->GetZoomRatio(), 1.0);
     EXPECT_EQ(dialog.strip()->GetPicList().size(), 2);
     dialog.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("picture-full.png")));
+}
+
+TEST_F(FullImageTest, MeasuringButtonDrawsAndATypedLengthCalibrates)
+{
+    view->imageBox()->setCurrentRow(0);
+    auto *measure = view->findChild<QPushButton *>(QStringLiteral("measure"));
+    ASSERT_TRUE(measure->isEnabled());
+    QString measured, calibrated;
+    QStringList refused;
+    QTimer::singleShot(100, [&] {
+        auto *dialog = qobject_cast<CDlg_FullImage *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<CGraphToolBar *>()->GetTool(), CGraphToolBar::Measure);
+        CGraphWnd *window = dialog->imageWindow();
+        window->SetZoomRatio(1.0);
+        QWidget *canvas = window->widget();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseMove(canvas, QPoint(40, 45));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(40, 45));
+        const CGraphObject *line = window->MeasuredLine();
+        ASSERT_NE(line, nullptr);
+        measured = line->LengthText();
+        for (const char *typed : {"", "abc", "0", "-3", "12mm", "1,5"}) {
+            boxes.clear();
+            if (!dialog->CalibrateMeasure(QString::fromUtf8(typed)) && boxes == QStringList{QStringLiteral("请输入正确的长度！")})
+                refused << QString::fromUtf8(typed);
+        }
+        EXPECT_EQ(line->LengthText(), measured) << "a refused length changes nothing";
+        EXPECT_TRUE(dialog->CalibrateMeasure(QStringLiteral("40")));
+        calibrated = line->LengthText();
+        dialog->reject();
+    });
+    measure->click();
+    EXPECT_EQ(measured, QStringLiteral("50 px")) << "the file carries no resolution";
+    EXPECT_EQ(refused, (QStringList{"", "abc", "0", "-3", "12mm", "1,5"}));
+    EXPECT_EQ(calibrated, QStringLiteral("40.0 mm"));
 }
 
 } // namespace

@@ -107,7 +107,7 @@ void SyncTest::CreateQueueTable()
 {
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs);
-    for (const char *table : {"Ralliste", "RallisteStation"})
+    for (const char *table : {"Ralliste", "RallisteStation", "RallisteFile"})
         ASSERT_EQ(RallisteSchema::Upgrade(rs.Get(), table, 0), RallisteSchema::RegisteredVersion(table));
 }
 

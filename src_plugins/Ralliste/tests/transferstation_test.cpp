@@ -180,8 +180,9 @@ protected:
         }
         windowTables[1].changeCode = NET_CARD_CHANGED;
         windowTables[2].addCode = NET_CARD_OPERATION_ADDED;
+        windowTables[3].addCode = NET_IMAGE_ADDED;
         bus.AddHandler(PM_TABLE_FIND_BY_CODE, [this](intptr_t a, intptr_t b) {
-            for (TABLE_DESC *desc : {&receipts, &standards, &windowTables[1], &windowTables[2]}) {
+            for (TABLE_DESC *desc : {&receipts, &standards, &windowTables[1], &windowTables[2], &windowTables[3]}) {
                 if (a == desc->addCode || a == desc->changeCode || a == desc->deleteCode)
                     *BusArgB<PM_TABLE_FIND_BY_CODE>(b) = desc;
             }
@@ -954,4 +955,98 @@ TEST_F(TransferStationTest, RemotePicturesBringTheirFilesIntoTheBranchsStore)
     ASSERT_TRUE(head.Exec("insert into picture(id,owner,Path,section) values('later','p1','2026\\\\12\\\\16\\\\later.jpg','X')"));
     EXPECT_EQ(station->Answer(NET_FLAG_REQUEST | NET_IMAGE_REFRESH, request), QByteArray("p1"));
     EXPECT_EQ(db.Rows("select id, Path, graph from picture order by id"), rows);
+}
+
+// A picture taken at branch A, each site's files in an attachment service of
+// its own on loopback: A's carry stores its photo and drawing in the head
+// office's service and writes the row with their keys there; branch B's
+// "远程刷新" brings the row with both files into B's store. Each copy is
+// remembered: with the head office's service stopped, A's next carry of the
+// unchanged picture and B's next refresh still succeed, fetching and
+// storing nothing.
+TEST_F(TransferStationTest, BranchPictureReachesAnotherBranchWithItsFilesOnce)
+{
+    QTemporaryDir stores;
+    ASSERT_TRUE(stores.isValid());
+    auto headService = std::make_unique<KestrovaProcess>(stores.filePath("head"));
+    KestrovaProcess aService(stores.filePath("a")), bService(stores.filePath("b"));
+    ASSERT_TRUE(headService->Serving() && aService.Serving() && bService.Serving());
+    const int headPort = headService->Port();
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("Ralliste"),
+                                  {{QStringLiteral("HeadOfficeOFS"), QStringLiteral("127.0.0.1:%1").arg(headPort)}}));
+
+    // The site's file store as the file module serves it: the branch's own service.
+    QString siteStore = aService.Endpoint();
+    int fetched = 0;
+    bus.AddHandler(PM_FILE_STORE, [&siteStore](intptr_t a, intptr_t b) {
+        const FILE_BLOB *blob = BusArgA<PM_FILE_STORE>(a);
+        CAttachmentClient client(siteStore);
+        QList<StoredAttachment> stored;
+        if (client.Store({QByteArray(static_cast<const char *>(blob->data), blob->length)},
+                         QStringLiteral("file.") + QString::fromUtf8(blob->extension), &stored)
+            && stored.size() == 1)
+            *BusArgB<PM_FILE_STORE>(b) = stored[0].name;
+    });
+    bus.AddHandler(PM_FILE_FETCH, [&siteStore, &stores, &fetched](intptr_t a, intptr_t b) {
+        CAttachmentClient client(siteStore);
+        QList<QByteArray> files;
+        QFile copy(stores.filePath(QStringLiteral("fetched%1").arg(++fetched)));
+        if (client.Fetch({QString::fromUtf8(BusArgA<PM_FILE_FETCH>(a))}, &files) && files.size() == 1
+            && copy.open(QIODevice::WriteOnly) && copy.write(files[0]) == files[0].size())
+            *BusArgB<PM_FILE_FETCH>(b) = copy.fileName();
+    });
+    const auto bytesIn = [](const QString &endpoint, const QString &key) {
+        CAttachmentClient client(endpoint);
+        QList<QByteArray> files;
+        return client.Fetch({key}, &files) && files.size() == 1 ? files[0] : QByteArray();
+    };
+    const QByteArray photo("\xff\xd8\xff\xe0 taken at A", 15), drawing("drawn at A");
+    QString photoKey, drawingKey;
+    {
+        const FILE_BLOB photoBlob{photo.constData(), static_cast<uint32_t>(photo.size()), "jpg"};
+        const FILE_BLOB drawingBlob{drawing.constData(), static_cast<uint32_t>(drawing.size()), "gph"};
+        BusSend<PM_FILE_STORE>(&CTestBus::BusSend, &photoBlob, &photoKey);
+        BusSend<PM_FILE_STORE>(&CTestBus::BusSend, &drawingBlob, &drawingKey);
+    }
+    ASSERT_FALSE(photoKey.isEmpty() || drawingKey.isEmpty());
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into picture(id,owner,Path,graph,section) values('g1','p1',%1,%2,'')")
+                            .arg(SqlQuote(photoKey), SqlQuote(drawingKey))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('g1',%1)").arg(NET_IMAGE_ADDED)));
+
+    // At A: the row reaches the head office under keys of its own service.
+    ASSERT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
+    const QList<QStringList> atHead = head.Rows("select id, Path, graph, section from picture");
+    ASSERT_EQ(atHead.size(), 1);
+    EXPECT_EQ(atHead[0][3].toStdString(), "A1");
+    EXPECT_EQ(bytesIn(headService->Endpoint(), atHead[0][1]), photo);
+    EXPECT_EQ(bytesIn(headService->Endpoint(), atHead[0][2]), drawing);
+
+    // The unchanged picture carried again stores nothing there.
+    headService.reset();
+    ASSERT_TRUE(db.Exec("update Ralliste set bOK=0"));
+    EXPECT_EQ(station->CarryQueue(), 1) << traces.join('\n').toStdString();
+    EXPECT_EQ(head.Rows("select id, Path, graph, section from picture"), atHead);
+    headService = std::make_unique<KestrovaProcess>(stores.filePath("head"), QStringList(), headPort);
+    ASSERT_TRUE(headService->Serving());
+
+    // At B: its own database and store.
+    ASSERT_TRUE(db.Exec("delete from picture"));
+    ASSERT_TRUE(db.Exec("delete from RallisteFile"));
+    branchId = QStringLiteral("B1");
+    siteStore = bService.Endpoint();
+    QByteArray request("p1");
+    request.append(QByteArray(NET_ID_FIELD_SIZE - request.size(), '\0'));
+    EXPECT_EQ(station->Answer(NET_FLAG_REQUEST | NET_IMAGE_REFRESH, request), QByteArray("p1"));
+    const QList<QStringList> atB = db.Rows("select id, Path, graph, section from picture");
+    ASSERT_EQ(atB.size(), 1) << traces.join('\n').toStdString();
+    EXPECT_EQ(atB[0][3].toStdString(), "A1");
+    EXPECT_EQ(bytesIn(bService.Endpoint(), atB[0][1]), photo);
+    EXPECT_EQ(bytesIn(bService.Endpoint(), atB[0][2]), drawing);
+
+    // The second refresh fetches nothing: the head office's service stopped, the copy stays.
+    headService.reset();
+    const qsizetype tracedBefore = traces.size();
+    EXPECT_EQ(station->Answer(NET_FLAG_REQUEST | NET_IMAGE_REFRESH, request), QByteArray("p1"));
+    EXPECT_EQ(db.Rows("select id, Path, graph, section from picture"), atB);
+    EXPECT_EQ(traces.mid(tracedBefore).filter(QStringLiteral("Error:")).join('\n').toStdString(), "");
 }

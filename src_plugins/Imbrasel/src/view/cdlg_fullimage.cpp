@@ -4,6 +4,8 @@
 #include "pictureencoding.h"
 #include "picturestorage.h"
 
+#include "amountvalidator.h"
+#include "graphobject.h"
 #include "graphtoolbar.h"
 #include "graphwnd.h"
 #include "hostnow.h"
@@ -13,6 +15,8 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -22,6 +26,8 @@ constexpr int kFullStripHeight = 200;
 constexpr int kFullToolBarWidth = 148;
 const char kFullSaveQuestion[] = "图像已修改，您可以选择以下操作：\r\n点击“是”，保存图像并覆盖原图；\r\n"
                                  "点击“否”，图像将被另存为一张新图；\r\n点击“取消”，不保存对图像的修改。";
+const char kFullNoMeasuredLine[] = "请先用“测量”工具在图像上画一条线！";
+const char kFullWrongLength[] = "请输入正确的长度！";
 const char kFullDrawingStoreFailed[] = "图形保存失败,请确定您正确安装了文件服务器并且已经配置正确!";
 
 } // namespace
@@ -37,12 +43,13 @@ CDlg_FullImage::CDlg_FullImage(PFN_BUS_SEND busSend, const QString &key, CQZNIma
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_image->SetToolBarWnd(m_toolBar);
     m_strip->hide();
-    for (const auto &[text, name] : {std::pair{"放大", "zoomIn"}, {"缩小", "zoomOut"}, {"还原", "zoomReset"}, {"退出", "exit"}})
+    for (const auto &[text, name] : {std::pair{"放大", "zoomIn"}, {"缩小", "zoomOut"}, {"还原", "zoomReset"}, {"校准", "calibrate"}, {"退出", "exit"}})
         m_buttons << AddButton(QString::fromUtf8(text), name);
     connect(m_buttons[0], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(m_image->GetZoomRatio() + 0.1); });
     connect(m_buttons[1], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(m_image->GetZoomRatio() - 0.1); });
     connect(m_buttons[2], &QPushButton::clicked, this, [this] { m_image->SetZoomRatio(1.0); });
-    connect(m_buttons[3], &QPushButton::clicked, this, &CDlg_FullImage::reject);
+    connect(m_buttons[3], &QPushButton::clicked, this, &CDlg_FullImage::AskCalibration);
+    connect(m_buttons[4], &QPushButton::clicked, this, &CDlg_FullImage::reject);
     if (m_callerBox) {
         // The caller's drawn thumbnails come along: nothing is decoded again.
         m_strip->Clone(m_callerBox);
@@ -75,6 +82,42 @@ void CDlg_FullImage::LoadKey(const QString &key)
     m_image->SetImageDirty(false);
 }
 
+void CDlg_FullImage::StartMeasuring()
+{
+    m_toolBar->SetTool(CGraphToolBar::Measure);
+}
+
+bool CDlg_FullImage::CalibrateMeasure(const QString &typed)
+{
+    const CGraphObject *line = m_image->MeasuredLine();
+    if (!line) {
+        ShowMessageBox(QString::fromUtf8(kFullNoMeasuredLine), QStringLiteral("提示"));
+        return false;
+    }
+    const std::optional<double> length = ParseAmount(typed, {2, false, true});
+    if (!length || *length <= 0 || !m_image->Calibrate(line, *length)) {
+        ShowWarning(QString::fromUtf8(kFullWrongLength), QStringLiteral("提示"));
+        return false;
+    }
+    return true;
+}
+
+void CDlg_FullImage::AskCalibration()
+{
+    if (!m_image->MeasuredLine()) {
+        CalibrateMeasure(QString());
+        return;
+    }
+    QInputDialog ask(this);
+    ask.setWindowTitle(QStringLiteral("校准"));
+    ask.setLabelText(QStringLiteral("所画直线的实际长度(毫米):"));
+    ask.setInputMode(QInputDialog::TextInput);
+    if (auto *edit = ask.findChild<QLineEdit *>())
+        CAmountValidator::Attach(edit, {2, false, true});
+    if (ask.exec() == QDialog::Accepted)
+        CalibrateMeasure(ask.textValue());
+}
+
 CQZNImageBox *CDlg_FullImage::OwningBox() const
 {
     return m_callerBox ? m_callerBox : m_strip;
@@ -86,7 +129,7 @@ void CDlg_FullImage::resizeEvent(QResizeEvent *event)
     const QSize exitSize = m_buttons.last()->sizeHint();
     const int right = width() - 10, bottom = height() - 10 - exitSize.height();
     m_buttons.last()->setGeometry(right - exitSize.width(), bottom, exitSize.width(), exitSize.height());
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n + 1 < m_buttons.size(); ++n)
         m_buttons[n]->setGeometry(width() - exitSize.width() * (n + 2) - 10, bottom, exitSize.width(), exitSize.height());
     PlaceWindows(m_stripShown);
 }

@@ -1,6 +1,6 @@
 // The full-size picture window: one picture with its annotations, zoom, a
 // strip of the caller's thumbnails that slides in from the top edge, and the
-// drawing tools. A drawing is saved beside the picture ("gph", column
+// drawing tools, measuring among them (calibrated by a typed known length). A drawing is saved beside the picture ("gph", column
 // graph); a changed picture is saved over the stored one or as a new picture
 // of the same patient. The caller's box follows what is saved.
 #pragma once
@@ -28,6 +28,12 @@ public:
     // The image window's notice 1: the shown picture's annotations.
     void SaveAnnotation(const QZNIMAGE_NOTIFY &nm);
 
+    // Chooses the measuring tool.
+    void StartMeasuring();
+    // The measured line is this many millimetres long (typed); a text that is
+    // not a positive length, or no measured line, is told and changes nothing.
+    bool CalibrateMeasure(const QString &typed);
+
     const QString &Key() const { return m_key; }
     CGraphWnd *imageWindow() const { return m_image; }
     CQZNImageBox *strip() const { return m_strip; }
@@ -46,6 +52,7 @@ protected:
 private:
     QPushButton *AddButton(const QString &text, const char *name);
     void LoadKey(const QString &key);
+    void AskCalibration();
     void OnStripNotice(const QZNIMAGE_NOTIFY &nm);
     void PlaceWindows(bool stripShown);
     bool SaveOverStored(const QImage &image, const QString &ext);

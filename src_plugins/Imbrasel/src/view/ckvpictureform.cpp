@@ -186,6 +186,7 @@ void CKvPictureForm::Build()
     clicked("compare", &CKvPictureForm::CompareMarked);
     clicked("export", &CKvPictureForm::ExportMarked);
     clicked("print", &CKvPictureForm::PrintImages);
+    clicked("measure", &CKvPictureForm::MeasureSelected);
     clicked("xray", [this] { Acquire(kXraySource, false); });
     clicked("camera", [this] { Acquire(kCameraSource, true); });
     clicked("schick", [this] { Acquire(kSchickSource, false); });
@@ -305,7 +306,7 @@ void CKvPictureForm::UploadPicture()
 void CKvPictureForm::DisableUnserved()
 {
     const std::pair<const char *, int> served[] = {
-        {"measure", PM_IMAGE_MEASURE}, {"xray", PM_XRAY_ACQUIRE}, {"camera", PM_XRAY_ACQUIRE}, {"schick", PM_XRAY_ACQUIRE},
+        {"xray", PM_XRAY_ACQUIRE}, {"camera", PM_XRAY_ACQUIRE}, {"schick", PM_XRAY_ACQUIRE},
         {"upload", PM_SYNC_QUEUE}};
     for (const auto &[name, message] : served) {
         int32_t answer = 0;
@@ -599,9 +600,21 @@ void CKvPictureForm::CompareMarked()
     dialog.exec();
 }
 
-void CKvPictureForm::ShowFullImage(const QString &key)
+void CKvPictureForm::MeasureSelected()
+{
+    QString key;
+    if (!m_box->GetSelectedStr(key) || key.isEmpty()) {
+        ShowMessageBox(QStringLiteral("请选择要测量的影像！"), QStringLiteral("提示"));
+        return;
+    }
+    ShowFullImage(key, true);
+}
+
+void CKvPictureForm::ShowFullImage(const QString &key, bool measure)
 {
     CDlg_FullImage dialog(m_busSend, key, m_box, this);
+    if (measure)
+        dialog.StartMeasuring();
     connect(&dialog, &CDlg_FullImage::noteEdited, this, [this](const QZNIMAGE_NOTIFY &nm) { SaveNote(nm.key, nm.text); });
     dialog.exec();
     m_box->Refresh();

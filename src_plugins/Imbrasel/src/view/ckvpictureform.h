@@ -54,7 +54,8 @@ public:
     void ChangeOwner();
     void ExportMarked();
     void CompareMarked();
-    void ShowFullImage(const QString &key);
+    void ShowFullImage(const QString &key, bool measure = false);
+    void MeasureSelected();
     // The picture report of the marked pictures (at most four).
     void PrintImages();
 

@@ -3,9 +3,11 @@
 // counts the changes of a row, so a carry marks done only what it carried,
 // and keys the waiting rows every carry reads; step 6 counts the carries
 // that found no row to read, so a task whose row never appears stops being
-// tried. RallisteStation lists the running transfer stations.
+// tried. RallisteStation lists the running transfer stations; RallisteFile
+// the picture files copied between this site's store and the head office's.
 #include "rallisteschema.h"
 
+#include "rallistefilerecord.h"
 #include "rallisterecord.h"
 #include "rallistestationrecord.h"
 
@@ -32,6 +34,9 @@ const CUpgradeSteps &RallisteSteps()
         {"RallisteStation", 1, {
             Create(1, 1, {"CREATE TABLE RallisteStation(id char(32) NOT NULL PRIMARY KEY,host varchar(64) NOT NULL default '',seen datetime NOT NULL)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
         }},
+        {"RallisteFile", 1, {
+            Create(1, 1, {"CREATE TABLE RallisteFile(way tinyint NOT NULL,source varchar(255) NOT NULL,copy varchar(255) NOT NULL,PRIMARY KEY(way,source),KEY copy(copy))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
+        }},
     });
     return steps;
 }
@@ -39,6 +44,7 @@ const CUpgradeSteps &RallisteSteps()
 const TABLE_DESC_ROW kRallisteTableRows[] = {
     {"Ralliste", &MakeRecord<CRallisteRecord>, "数据同步记录", TABLE_FLAG_HIDDEN},
     {"RallisteStation", &MakeRecord<CRallisteStationRecord>, "传输站", TABLE_FLAG_HIDDEN},
+    {"RallisteFile", &MakeRecord<CRallisteFileRecord>, "传输站文件副本", TABLE_FLAG_HIDDEN},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "headofficefiles.h"
 
+#include "filecopies.h"
+
 #include "cattachmentclient.h"
 #include "configxml.h"
 #include "sqlquote.h"
@@ -113,12 +115,18 @@ QStringList CHeadOfficeFiles::Localise(IDbRecordset *branch, CTableRecord &proto
         if (heldValue(id, kSectionColumn) == QString())
             return true;
         QStringList storedNow;   // given back when a later file of the row fails
+        QList<std::pair<QString, QString>> copies;   // remembered once the whole row has its files
         for (const QString &column : fileColumns) {
             const qsizetype at = rows.columns.indexOf(column);
             const QString key = at >= 0 ? row[at].value_or(QString()) : QString();
             if (key.isEmpty())
                 continue;
             const QString heldKey = heldValue(id, column).value_or(QString());
+            // A copy of this very file is kept without fetching it again.
+            if (FileCopies::IsCopyOf(branch, heldKey, key)) {
+                row[at] = heldKey;
+                continue;
+            }
             const QString copied = Copy(key, heldKey);
             if (copied.isEmpty()) {
                 for (const QString &stored : storedNow) {
@@ -130,8 +138,11 @@ QStringList CHeadOfficeFiles::Localise(IDbRecordset *branch, CTableRecord &proto
             }
             if (copied != heldKey)
                 storedNow << copied;
+            copies << std::pair(key, copied);
             row[at] = copied;
         }
+        for (const auto &[source, copy] : copies)
+            FileCopies::Remember(branch, FileCopies::Way::Fetched, source, copy);
         return true;
     };
     QList<QList<SyncRowCopy::Value>> kept;
@@ -141,4 +152,44 @@ QStringList CHeadOfficeFiles::Localise(IDbRecordset *branch, CTableRecord &proto
     }
     rows.values = std::move(kept);
     return leftOut;
+}
+
+QString CHeadOfficeFiles::Carried(IDbRecordset *branch, const QString &key) const
+{
+    if (const QString known = FileCopies::HeadOfficeKey(branch, key); !known.isEmpty())
+        return known;
+    const QString extension = ExtensionOf(key);
+    const QByteArray bytes = HeldHere(key);
+    if (extension.isEmpty() || bytes.isEmpty()) {
+        Trace("Error:传输站在本店取不到文件%s", qPrintable(key));
+        return {};
+    }
+    CAttachmentClient client(m_endpoint);
+    QList<StoredAttachment> stored;
+    // Only a whole file the service says it holds counts as carried.
+    if (!client.Store({bytes}, QStringLiteral("file.") + extension, &stored) || stored.size() != 1 || !stored[0].stored
+        || stored[0].size != bytes.size() || stored[0].name.isEmpty()) {
+        Trace("Error:传输站未能把文件%s存入总部图像服务%s：%s", qPrintable(key), qPrintable(m_endpoint),
+              qPrintable(client.LastError()));
+        return {};
+    }
+    FileCopies::Remember(branch, FileCopies::Way::Carried, key, stored[0].name);
+    return stored[0].name;
+}
+
+bool CHeadOfficeFiles::ToHeadOffice(IDbRecordset *branch, SyncRowCopy::Rows &rows, const QStringList &fileColumns) const
+{
+    for (QList<SyncRowCopy::Value> &row : rows.values) {
+        for (const QString &column : fileColumns) {
+            const qsizetype at = rows.columns.indexOf(column);
+            const QString key = at >= 0 ? row[at].value_or(QString()) : QString();
+            if (key.isEmpty())
+                continue;
+            const QString carried = Carried(branch, key);
+            if (carried.isEmpty())
+                return false;
+            row[at] = carried;
+        }
+    }
+    return true;
 }

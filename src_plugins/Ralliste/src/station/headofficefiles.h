@@ -4,7 +4,10 @@
 // the rows keep the head office's keys, for a chain sharing one service).
 // Each file is fetched from that service and stored in this branch's file
 // store over the bus, which picks the key the row is written with: a key of
-// the head office only ever names a file to the head office's service.
+// the head office only ever names a file to the head office's service. The
+// other way, a branch's picture carried there takes its files along, stored
+// in that service. Each copy is remembered (FileCopies), so an unchanged
+// file is neither fetched nor stored again.
 #pragma once
 
 #include "bus.h"
@@ -33,6 +36,10 @@ public:
     // the next refresh tries again. The ids left out.
     QStringList Localise(IDbRecordset *branch, CTableRecord &prototype, SyncRowCopy::Rows &rows,
                          const QStringList &fileColumns) const;
+    // The branch's rows' file columns rewritten to keys of the head office's
+    // service. False when a file cannot be had or stored there: the row
+    // waits for the next carry.
+    bool ToHeadOffice(IDbRecordset *branch, SyncRowCopy::Rows &rows, const QStringList &fileColumns) const;
 
 private:
     std::optional<QByteArray> Fetch(const QString &key) const;
@@ -40,6 +47,8 @@ private:
     QByteArray HeldHere(const QString &key) const;
     // The branch's key for the head office's file `key`, "" when it cannot be had.
     QString Copy(const QString &key, const QString &heldKey) const;
+    // The head office's key for the branch's file `key`, "" when it cannot be had.
+    QString Carried(IDbRecordset *branch, const QString &key) const;
 
     PFN_BUS_SEND m_busSend;
     QString m_endpoint;   // "http://host:port", "" for an address naming no host

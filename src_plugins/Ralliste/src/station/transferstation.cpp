@@ -91,6 +91,7 @@ const CardFigures *CardFiguresOf(const TABLE_DESC &desc)
 }
 
 // The picture's file and its drawing, keys of the head office's file store.
+const char *const kPictureTable = "picture";
 const QStringList kPictureFiles{QStringLiteral("Path"), QStringLiteral("graph")};
 
 void Refused(const char *request, const QString &why)
@@ -351,7 +352,7 @@ std::optional<QByteArray> CTransferStation::AnswerQuery(const QByteArray &data)
 std::optional<QByteArray> CTransferStation::AnswerPictures(const QByteArray &data)
 {
     const QByteArray patient = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
-    const TABLE_DESC *desc = DescByName(m_busSend, "picture");
+    const TABLE_DESC *desc = DescByName(m_busSend, kPictureTable);
     if (patient.isEmpty() || !desc) {
         Refused("影像", QStringLiteral("记录不完整或未注册影像表"));
         return std::nullopt;
@@ -609,6 +610,12 @@ CTransferStation::Carry CTransferStation::CarryRow(CRecordsetLease &branch, CRec
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
     if (!rows || !details)
         return Carry::Failed;
+    // A picture's files go ahead of its row where the head office keeps them apart.
+    if (desc->record->GetTableName().compare(QLatin1String(kPictureTable), Qt::CaseInsensitive) == 0) {
+        const std::optional<CHeadOfficeFiles> files = CHeadOfficeFiles::Configured(m_busSend);
+        if (files && !files->ToHeadOffice(branch.Get(), *rows, kPictureFiles))
+            return Carry::Failed;
+    }
     const SyncRowCopy::Sections sections = SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection());
     if (const CardFigures *figures = CardFiguresOf(*desc))
         return CarryCard(branch, head, *rows, *details, QString::fromLatin1(figures->cardColumn), sections);

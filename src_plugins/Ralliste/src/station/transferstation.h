@@ -3,7 +3,7 @@
 // branch it answers the desks' requests from the head-office database (the
 // named connection Ralliste/HeadOffice) and carries the branch's transfer
 // queue there, the tasks made from the operation log first; pictures come
-// with their files where the head office's attachment service is set
+// and go with their files where the head office's attachment service is set
 // (CHeadOfficeFiles). At the head office it carries the desks' pushes and
 // restores into the branch databases it is given (the named connections
 // Ralliste/Branch_<branch id>).
