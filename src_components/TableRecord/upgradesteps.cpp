@@ -137,10 +137,13 @@ bool RunStep(IDbRecordset *recordset, const CUpgradeSteps::Step &step)
         const bool done = !step.special || step.special(recordset);
         return done || step.always;
     }
-    const bool done = recordset->Execute(CUpgradeSteps::Repeatable(step.sql.front()).constData());
+    // Statements run as written: a guarded form would skip a key a step drops
+    // and adds again. Where the first fails the table is not in the form its
+    // version says, and the climb stops there (told at every login).
+    const bool done = recordset->Execute(step.sql.front());
     if (done) {
         for (size_t i = 1; i < step.sql.size(); ++i)
-            recordset->Execute(CUpgradeSteps::Repeatable(step.sql[i]).constData());
+            recordset->Execute(step.sql[i]);
         if (step.special)
             step.special(recordset);
     }

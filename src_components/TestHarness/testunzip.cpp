@@ -10,3 +10,9 @@ QString UnzipMember(const QString &archive, const QString &member)
         return QString();
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
+
+QString WorkbookTexts(const QString &archive)
+{
+    return UnzipMember(archive, QStringLiteral("xl/sharedStrings.xml")) +
+           UnzipMember(archive, QStringLiteral("xl/worksheets/sheet1.xml"));
+}

@@ -6,3 +6,7 @@
 
 // The member's text, "" when the archive or the member is missing.
 QString UnzipMember(const QString &archive, const QString &member);
+
+// Every text a workbook's first sheet holds, wherever it is kept: the shared
+// strings, or the sheet itself (a workbook written row by row keeps them inline).
+QString WorkbookTexts(const QString &archive);

@@ -223,7 +223,7 @@ TEST_F(NumStatTest, ExportsAndPrintsTheTable)
     CGridMgr::SetExportFileChooser([xlsx] { return xlsx; });
     dialog.ExportToExcel();
     CGridMgr::SetExportFileChooser({});
-    const QString strings = UnzipMember(xlsx, "xl/sharedStrings.xml");
+    const QString strings = WorkbookTexts(xlsx);
     for (const char *text : {"医生", "初诊病历数", "王医生", "赵医生", "合计"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
 

@@ -131,7 +131,7 @@ TEST_F(TreatLogTest, ExportsAndPrintsTheGrid)
     dialog.ExportToExcel();
     CGridMgr::SetExportFileChooser({});
     ASSERT_TRUE(QFile::exists(xlsx));
-    const QString strings = UnzipMember(xlsx, "xl/sharedStrings.xml");
+    const QString strings = WorkbookTexts(xlsx);
     for (const char *text : {"就诊日期", "患者姓名", "张三", "李四", "合 计", "2位"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
 

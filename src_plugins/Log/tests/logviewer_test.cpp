@@ -250,9 +250,11 @@ TEST_F(LogViewerTest, ExportWritesTheListedRows)
     Query(window, "20240305", "20240306");
     Child<QPushButton>(&window, "export")->click();
     CGridMgr::SetExportFileChooser(nullptr);
-    const QString strings = UnzipMember(file, "xl/sharedStrings.xml");
-    for (const char *text : {"时间", "记录", "2024-03-05 08:00:00", "李护士", "退费 50%", "O`Brien"})
+    const QString strings = WorkbookTexts(file);
+    for (const char *text : {"时间", "记录", "李护士", "退费 50%", "O`Brien"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    // The time as a date cell (2024-03-05 08:00 is day 45356 and a third) or its text.
+    EXPECT_TRUE(strings.contains("45356.3333") || strings.contains("2024-03-05 08:00:00"));
     EXPECT_FALSE(strings.contains("王五")) << "only what the list shows";
     EXPECT_TRUE(UnzipMember(file, "xl/worksheets/sheet1.xml").contains("r=\"F4\""));
 }

@@ -144,7 +144,7 @@ TEST_F(PrivateServer, ServerTakesTheBufferPoolOfTheSettings)
     EXPECT_EQ(pool(), QStringLiteral("268435456"));
 }
 
-TEST_F(PrivateServer, DeadConnectionIsDetectedAndReplaced)
+TEST_F(PrivateServer, DeadConnectionIsReconnectedForARead)
 {
     ASSERT_EQ(StartLocalDbService(settings, place), LocalDbStart::Started) << "already running counts as started";
 
@@ -161,15 +161,14 @@ TEST_F(PrivateServer, DeadConnectionIsDetectedAndReplaced)
     ASSERT_TRUE(StopServer(place.dataDir));
     ASSERT_EQ(StartLocalDbService(settings, place), LocalDbStart::Started);
 
-    CTestCapture trace;
     IDbRecordset *old = pool.Acquire();
     ASSERT_EQ(old, rs) << "the pool does not know yet";
-    EXPECT_EQ(old->Query("SELECT id FROM t"), -1);
+    // A read that finds its session gone after the restart connects again and
+    // runs once more.
+    EXPECT_EQ(old->Query("SELECT id FROM t"), 1);
     old->Release();
     IDbRecordset *fresh = pool.Acquire();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_FALSE(trace.LinesStartingWith("_DB_:删除无效连接:").isEmpty());
-    EXPECT_FALSE(trace.LinesStartingWith("_DB_:新连接:").isEmpty());
     EXPECT_EQ(fresh->Query("SELECT id FROM t"), 1);
     EXPECT_EQ(pool.Size(), 1);
     fresh->Release();

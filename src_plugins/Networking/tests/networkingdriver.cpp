@@ -5,6 +5,7 @@
 //
 // It refuses to start the module in UDP mode outside a network namespace of
 // its own, so that no test can put a datagram on the machine's interfaces.
+#include "configxml.h"
 #include "testbus.h"
 #include "testfakes.h"
 
@@ -219,6 +220,8 @@ int main(int argc, char **argv)
     }
     if (!WriteConfig())
         return 2;
+    // The tests read the module's trace lines (Q8_TRACE from the test).
+    ApplyTraceLevel(QStringLiteral("networking_driver"));
     CTestBus &bus = CTestBus::Instance();
     module = bus.Load(options.module);
     if (!module) {

@@ -8,6 +8,8 @@
 bool Workstation::start(const QStringList &driverArgs, const QString &netns, const QStringList &environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The tests read the station's trace lines, which are off by default.
+    env.insert(QStringLiteral("Q8_TRACE"), QStringLiteral("1"));
     for (const QString &pair : environment)
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);

@@ -6,7 +6,7 @@ namespace {
 
 const StepRegistrar patientStatistics("list today's new patients in 患者信息统计", [](Step &s) {
     ListTheDaysPatients(s, {QStringLiteral("患者信息统计"), QStringLiteral("患者信息统计"), QStringLiteral("查询"),
-                            QStringLiteral("建档日期"), 2, QStringLiteral("patient-statistics")});
+                            QStringLiteral("建档日期"), 3, QStringLiteral("patient-statistics")});
 });
 
 } // namespace

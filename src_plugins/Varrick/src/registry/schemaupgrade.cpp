@@ -214,14 +214,16 @@ void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions,
         CRecordsetLease lease(m_busSend);
         progress.Store(lease.Get(), reached);
     }
-    NoteBehind(desc, reached);
+    NoteBehind(desc, reached, progress.StepFailed());
     sink(QString::asprintf(VarrickText::kUpgradeResult, caption, tableName.constData(), stored, reached));
 }
 
-void CSchemaUpgrade::NoteBehind(TABLE_DESC *desc, int reached)
+// Owners number their registered version either as the last step or as the
+// version it leaves: a table is behind when a step failed or it stayed below.
+void CSchemaUpgrade::NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed)
 {
     const QString table = desc->record->GetTableName();
-    if (reached > desc->version) {
+    if (!stepFailed && reached >= desc->version) {
         m_behind.remove(table);
         return;
     }

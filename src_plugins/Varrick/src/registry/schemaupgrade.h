@@ -49,7 +49,7 @@ private:
     static bool IsDue(const VersionList &versions, TABLE_DESC *desc);
     void UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink,
                       const LineSink &onStep = nullptr);
-    void NoteBehind(TABLE_DESC *desc, int reached);
+    void NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed);
 
     PFN_BUS_SEND m_busSend;
     CTableRegistry &m_registry;

@@ -18,14 +18,19 @@ bool CUpgradeProgress::IsMine(const char *table) const
 
 void CUpgradeProgress::StepStarting(const char *table, int from, int to)
 {
-    if (IsMine(table) && m_onStep)
+    if (!IsMine(table))
+        return;
+    m_stepRunning = true;
+    if (m_onStep)
         m_onStep(from, to);
 }
 
 void CUpgradeProgress::StepDone(IDbRecordset *recordset, const char *table, int version)
 {
-    if (IsMine(table))
-        Store(recordset, version);
+    if (!IsMine(table))
+        return;
+    m_stepRunning = false;
+    Store(recordset, version);
 }
 
 void CUpgradeProgress::Store(IDbRecordset *recordset, int version)

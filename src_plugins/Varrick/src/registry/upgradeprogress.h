@@ -22,6 +22,8 @@ public:
     // Stores a version the table's owner reached without telling each step.
     void Store(IDbRecordset *recordset, int version);
     int Stored() const { return m_stored; }
+    // A step of this table began and did not raise the version.
+    bool StepFailed() const { return m_stepRunning; }
 
 private:
     bool IsMine(const char *table) const;
@@ -30,4 +32,5 @@ private:
     QString m_id;
     int m_stored;
     StepSink m_onStep;
+    bool m_stepRunning = false;
 };
