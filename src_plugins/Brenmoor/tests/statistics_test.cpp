@@ -191,10 +191,10 @@ TEST_F(StatisticsTest, DoctorWorkAtAClinic)
     window.Run();
     const QList<QStringList> rows = Rows(window);
     ASSERT_EQ(rows.size(), 4);
-    // The patient's id column shows for one customer only (hidden here).
+    // The patient's id column shows for one customer only (hidden here), and the others never see a key.
     EXPECT_EQ(window.grid()->GetColumnWidth(3), 0);
     EXPECT_EQ(rows[0].mid(1),
-              (QStringList{"李医生", "N1", PatientId(1), "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
+              (QStringList{"李医生", "N1", "", "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
                            "130.00", "2", "-20.00", "李医生", "√"}));
     EXPECT_EQ(rows[1].mid(11, 4), (QStringList{"", "", "", ""}));
     EXPECT_EQ(rows[1][16], "");   // a return visit
@@ -557,8 +557,8 @@ TEST_F(CreatedPatientsTest, ClinicListsItsOwnWithEveryCard)
     const QString p1 = PatientId(1);
     // The id's column shows for one customer only (hidden here).
     EXPECT_EQ(window.grid()->GetColumnWidth(2), 0);
-    EXPECT_EQ(Shown(window), (QStringList{"1|C1|" + p1 + "|患者1|0001|M1|******|******|2024-03-05",
-                                          "2|C1|" + p1 + "|患者1|0001|M2|******|******|2024-03-05"}));
+    EXPECT_EQ(Shown(window), (QStringList{"1|C1||患者1|0001|M1|******|******|2024-03-05",
+                                          "2|C1||患者1|0001|M2|******|******|2024-03-05"}));
     Select(window, 2);
     EXPECT_EQ(selected, QStringList{p1});
 

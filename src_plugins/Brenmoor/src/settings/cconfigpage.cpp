@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-// Whole days, never below zero.
-constexpr AmountRule kRecentDaysRule{.decimals = 0, .required = true, .wholeDigits = 5};
+// Whole days, never below zero; none: today only.
+constexpr AmountRule kRecentDaysRule{.decimals = 0, .wholeDigits = 5};
 } // namespace
 
 CConfigPage::CConfigPage(QWidget *parent)

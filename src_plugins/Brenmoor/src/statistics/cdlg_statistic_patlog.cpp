@@ -70,7 +70,8 @@ CDlg_Statistic_Patlog::CDlg_Statistic_Patlog()
     toDate()->setDate(today);
     SetColumns(kDoctorWorkColumns);
     grid()->SetColumnWidth(kDoctorWorkBranch, HeadOffice() ? 100 : 0);
-    grid()->SetColumnWidth(kDoctorWorkPatientId, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
+    m_showsPatientIds = GetParameter("SPECIAL_USER") == QLatin1String("Brisko");
+    grid()->SetColumnWidth(kDoctorWorkPatientId, m_showsPatientIds ? 100 : 0);
     FillBranchBox();
     OnBranchChanged();
     connect(branchBox(), &QComboBox::activated, this, [this] { OnBranchChanged(); });
@@ -160,7 +161,7 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
         AskText<PM_ORG_GET_NAME>(PatientBus(), section),
         GetWorkerName(PatientBus(), doctor),
         AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
-        patient,
+        m_showsPatientIds ? patient : QString(),   // others never see a key
         PatientName(patient),
         Field(rs, "aim"),
         first ? QStringLiteral("初") : QStringLiteral("复"),

@@ -39,4 +39,6 @@ private:
 
     QDate m_runFrom;
     QDate m_runTo;
+
+    bool m_showsPatientIds = false;   // the one customer who works with patient ids
 };

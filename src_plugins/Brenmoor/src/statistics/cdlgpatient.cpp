@@ -45,7 +45,8 @@ CDlgPatient::CDlgPatient()
     AddFilter(QStringLiteral("病历号"), m_number);
     exportButton()->setText(QStringLiteral("直接导出EXCEL"));
     SetColumns(kCreatedPatientColumns);
-    grid()->SetColumnWidth(kCreatedPatientIdColumn, GetParameter("SPECIAL_USER") == QLatin1String("Brisko") ? 100 : 0);
+    m_showsPatientIds = GetParameter("SPECIAL_USER") == QLatin1String("Brisko");
+    grid()->SetColumnWidth(kCreatedPatientIdColumn, m_showsPatientIds ? 100 : 0);
     FillBranchBox();
 }
 
@@ -81,8 +82,10 @@ void CDlgPatient::Run()
         const QStringList texts = RowTexts(rs);
         grid()->SetItemText(row, 0, QString::number(row));
         grid()->SetCellName(row, 1, texts.value(kCreatedPatientIdText));
-        for (int col = 0; col < texts.size(); ++col)
-            grid()->SetItemText(row, col + 1, texts[col]);
+        for (int col = 0; col < texts.size(); ++col) {
+            if (col + 1 != kCreatedPatientIdColumn || m_showsPatientIds)   // others never see a key
+                grid()->SetItemText(row, col + 1, texts[col]);
+        }
     }
     grid()->Refresh();
 }

@@ -31,4 +31,6 @@ private:
 
     QLineEdit *m_name;
     QLineEdit *m_number;
+
+    bool m_showsPatientIds = false;   // the one customer who works with patient ids
 };

@@ -17,7 +17,7 @@
 
 namespace {
 // Whole days, never below zero.
-constexpr AmountRule kLabRecentDaysRule{.decimals = 0, .required = true, .wholeDigits = 5};
+constexpr AmountRule kLabRecentDaysRule{.decimals = 0, .wholeDigits = 5};
 } // namespace
 
 
