@@ -71,16 +71,17 @@ bool DeleteRow(CRecordsetLease &recordset, const QString &id)
 bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId)
 {
     struct Row {
-        QString id, doctor, begin, section;
+        QString id, name, doctor, begin, section;
     };
     std::vector<Row> rows;
-    if (recordset.Query(QStringLiteral("select id,doctor,begin,section from booking where patient=%1").arg(SqlQuote(patientId))) > 0) {
+    if (recordset.Query(QStringLiteral("select id,name,doctor,begin,section from booking where patient=%1").arg(SqlQuote(patientId))) > 0) {
         for (; !recordset->IsEOF(); recordset->MoveNext())
-            rows.push_back({recordset.Field("id"), recordset.Field("doctor"), recordset.Field("begin"), recordset.Field("section")});
+            rows.push_back({recordset.Field("id"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"), recordset.Field("section")});
     }
     if (rows.empty())
         return false;
-    const QString name = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
+    // The patient row may already be gone: the booking keeps the name it was made for.
+    const QString askedName = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
     bool any = false;
     for (const Row &row : rows) {
         if (!DeleteRow(recordset, row.id))
@@ -88,7 +89,7 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
         any = true;
         Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(row.id, row.begin));
         Log(busSend, "删除", row.id,
-            QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除").arg(name, row.begin, GetWorkerName(busSend, row.doctor)),
+            QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除").arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor)),
             NET_BOOKING_DELETED, row.section, true);
     }
     return any;
