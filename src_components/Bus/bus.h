@@ -77,6 +77,9 @@ public:
     // floating point): its text compares by value ("2.5" is "2.500000"),
     // other columns' texts as written. False when unknown.
     virtual bool IsNumberField(const char *column) { (void)column; return false; }
+    // The server's error number of the last statement that failed, 0 when
+    // the last one succeeded or the number is unknown.
+    virtual uint32_t LastErrorNumber() { return 0; }
 protected:
     ~IDbRecordset() = default;   // a borrower never deletes it
 };

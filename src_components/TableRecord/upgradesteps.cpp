@@ -14,139 +14,54 @@ namespace {
 
 thread_local CUpgradeSteps::IProgress *upgradeProgress = nullptr;
 
-bool IsSqlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The word at pos in upper case (an identifier, or a quoted name); pos moves
-// past it. Empty at a bracket, a comma or the end.
-QByteArray NextSqlWord(const QByteArray &text, qsizetype &pos)
-{
-    while (pos < text.size() && IsSqlBlank(text[pos]))
-        ++pos;
-    const qsizetype start = pos;
-    bool quoted = false;
-    while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '`')
-            quoted = !quoted;
-        else if (!quoted && (IsSqlBlank(c) || c == '(' || c == ',' || c == ')'))
-            break;
-        ++pos;
-    }
-    return text.mid(start, pos - start).toUpper();
-}
-
-QByteArray PeekSqlWord(const QByteArray &text, qsizetype pos)
-{
-    return NextSqlWord(text, pos);
-}
-
-bool IsOneOfWords(const QByteArray &word, std::initializer_list<const char *> words)
-{
-    for (const char *candidate : words) {
-        if (word == candidate)
-            return true;
-    }
-    return false;
-}
-
-// Splits at the commas outside brackets and quotes.
-QList<QByteArray> AlterClauses(const QByteArray &text)
-{
-    QList<QByteArray> clauses;
-    int depth = 0;
-    char quote = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            clauses << text.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    clauses << text.mid(start);
-    return clauses;
-}
-
-// Puts the guard after the word at pos unless one is there.
-QByteArray GuardAfter(const QByteArray &clause, qsizetype pos, const char *guard)
-{
-    if (PeekSqlWord(clause, pos) == "IF")
-        return clause;
-    return clause.left(pos) + guard + clause.mid(pos);
-}
-
-QByteArray RepeatableClause(const QByteArray &clause)
-{
-    qsizetype pos = 0;
-    const QByteArray verb = NextSqlWord(clause, pos);
-    qsizetype after = pos;
-    const QByteArray word = NextSqlWord(clause, after);
-    if (verb == "ADD") {
-        if (word.isEmpty() || IsOneOfWords(word, {"PRIMARY", "CONSTRAINT", "FOREIGN", "CHECK", "PARTITION", "PERIOD", "SYSTEM", "IF"}))
-            return clause;
-        if (word == "COLUMN")
-            return PeekSqlWord(clause, after).isEmpty() ? clause : GuardAfter(clause, after, " IF NOT EXISTS");
-        if (IsOneOfWords(word, {"KEY", "INDEX"}))
-            return GuardAfter(clause, after, " IF NOT EXISTS");
-        if (IsOneOfWords(word, {"UNIQUE", "FULLTEXT", "SPATIAL"})) {
-            qsizetype kind = after;
-            if (IsOneOfWords(NextSqlWord(clause, kind), {"KEY", "INDEX"}))
-                after = kind;
-            return GuardAfter(clause, after, " IF NOT EXISTS");
-        }
-        return clause.left(pos) + " COLUMN IF NOT EXISTS" + clause.mid(pos);
-    }
-    if (verb == "DROP") {
-        if (word.isEmpty() || IsOneOfWords(word, {"PRIMARY", "CONSTRAINT", "FOREIGN", "CHECK", "PARTITION", "PERIOD", "SYSTEM", "IF"}))
-            return clause;
-        if (IsOneOfWords(word, {"COLUMN", "KEY", "INDEX"}))
-            return GuardAfter(clause, after, " IF EXISTS");
-        return clause.left(pos) + " COLUMN IF EXISTS" + clause.mid(pos);
-    }
-    if (verb == "CHANGE") {
-        if (word == "COLUMN")
-            return GuardAfter(clause, after, " IF EXISTS");
-        return word == "IF" ? clause : clause.left(pos) + " COLUMN IF EXISTS" + clause.mid(pos);
-    }
-    return clause;
-}
-
 bool Runs(const CUpgradeSteps::Step &step, int version)
 {
     return step.creation ? version < step.from : version == step.from;
 }
 
-// Whether the version rises.
-bool RunStep(IDbRecordset *recordset, const CUpgradeSteps::Step &step)
+// Errors a statement meets when a killed run already made its change: an
+// ALTER either ran whole or not at all, so it is done.
+bool WasDoneBefore(uint32_t error)
+{
+    constexpr uint32_t kTableExists = 1050, kDuplicateColumn = 1060, kDuplicateKey = 1061,
+                       kCannotDrop = 1091, kTwoPrimaryKeys = 1068;
+    for (uint32_t done : {kTableExists, kDuplicateColumn, kDuplicateKey, kCannotDrop, kTwoPrimaryKeys}) {
+        if (error == done)
+            return true;
+    }
+    return false;
+}
+
+// Whether the version rises. Statements run as written: a guarded form would
+// skip a key a step drops and adds again. Where the first fails the table is
+// not in the form its version says, and the climb stops there (told at every
+// login) -- unless a killed run was in that very statement.
+bool RunStep(IDbRecordset *recordset, const char *table, int from, const CUpgradeSteps::Step &step)
 {
     if (step.sql.empty()) {
         const bool done = !step.special || step.special(recordset);
         return done || step.always;
     }
-    // Statements run as written: a guarded form would skip a key a step drops
-    // and adds again. Where the first fails the table is not in the form its
-    // version says, and the climb stops there (told at every login).
-    const bool done = recordset->Execute(step.sql.front());
-    if (done) {
-        for (size_t i = 1; i < step.sql.size(); ++i)
-            recordset->Execute(step.sql[i]);
-        if (step.special)
-            step.special(recordset);
+    const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
+    bool done = true;
+    for (size_t i = 0; i < step.sql.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (index < resumeAt)
+            continue;   // ran before the kill
+        if (upgradeProgress)
+            upgradeProgress->StatementStarting(recordset, table, from, index);
+        bool ran = recordset->Execute(step.sql[i]);
+        if (!ran && index == resumeAt && WasDoneBefore(recordset->LastErrorNumber()))
+            ran = true;
+        if (!ran && i == 0) {
+            done = false;
+            break;
+        }
     }
+    if (upgradeProgress && !done)
+        upgradeProgress->StepStopped(recordset, table);
+    if (done && step.special)
+        step.special(recordset);
     return done || step.always;
 }
 
@@ -240,31 +155,6 @@ CUpgradeSteps::Step UpgradeStep::Always(int from, std::initializer_list<const ch
     return CUpgradeSteps::Step{from, from + 1, false, true, sql, std::move(special)};
 }
 
-QByteArray CUpgradeSteps::Repeatable(const char *sql)
-{
-    const QByteArray text(sql);
-    qsizetype pos = 0;
-    const QByteArray first = NextSqlWord(text, pos);
-    if (first == "CREATE") {
-        qsizetype after = pos;
-        QByteArray kind = NextSqlWord(text, after);
-        if (IsOneOfWords(kind, {"UNIQUE", "FULLTEXT", "SPATIAL"}))
-            kind = NextSqlWord(text, after);
-        return IsOneOfWords(kind, {"TABLE", "INDEX"}) ? GuardAfter(text, after, " IF NOT EXISTS") : text;
-    }
-    if (first != "ALTER")
-        return text;
-    QByteArray word = NextSqlWord(text, pos);
-    while (IsOneOfWords(word, {"ONLINE", "IGNORE"}))
-        word = NextSqlWord(text, pos);
-    if (word != "TABLE" || NextSqlWord(text, pos).isEmpty())
-        return text;
-    QList<QByteArray> clauses = AlterClauses(text.mid(pos));
-    for (QByteArray &clause : clauses)
-        clause = RepeatableClause(clause);
-    return text.left(pos) + clauses.join(',');
-}
-
 CUpgradeSteps::CProgressScope::CProgressScope(IProgress *progress)
     : m_previous(upgradeProgress)
 {
@@ -319,7 +209,7 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
             relaxed = recordset->Execute(kRelaxedSqlModeStatement);
         if (upgradeProgress)
             upgradeProgress->StepStarting(found->name, version, step.to);
-        if (!RunStep(recordset, step))
+        if (!RunStep(recordset, found->name, version, step))
             continue;
         version = step.to;
         if (upgradeProgress)

@@ -18,10 +18,10 @@
 // and no statements is decided by the function's answer (a function that
 // needs the module's own state is a lambda that captures it).
 //
-// A run can be killed between a step's statements. Every statement runs in
-// its repeatable form (CREATE TABLE / ADD COLUMN / ADD KEY ... IF NOT EXISTS,
-// DROP ... IF EXISTS), so the step succeeds when it runs again, and the
-// observer of the run (the table registry) stores the version after each step.
+// A run can be killed between a step's statements. The observer of the run
+// (the table registry) stores the version after each step and marks the
+// statement each step is in; a later run resumes a killed step at that
+// statement and takes its "already there" error as done.
 #pragma once
 
 #include "bus.h"
@@ -69,6 +69,19 @@ public:
     public:
         virtual void StepStarting(const char *table, int from, int to) = 0;
         virtual void StepDone(IDbRecordset *recordset, const char *table, int version) = 0;
+        // The statement a killed run was in, of the step starting at from; -1
+        // when no run was killed there.
+        virtual int ResumeAt(IDbRecordset *recordset, const char *table, int from)
+        {
+            (void)recordset, (void)table, (void)from;
+            return -1;
+        }
+        virtual void StatementStarting(IDbRecordset *recordset, const char *table, int from, int index)
+        {
+            (void)recordset, (void)table, (void)from, (void)index;
+        }
+        // The step's first statement failed: the run was not killed there.
+        virtual void StepStopped(IDbRecordset *recordset, const char *table) { (void)recordset, (void)table; }
 
     protected:
         ~IProgress() = default;
@@ -83,10 +96,6 @@ public:
     private:
         IProgress *m_previous;
     };
-
-    // The statement as it may run twice: creations and additions that skip
-    // what is there, drops and renames that skip what is gone.
-    static QByteArray Repeatable(const char *sql);
 
 private:
     const Table *Find(const char *table) const;

@@ -3,10 +3,14 @@
 #include "barstyle.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
+
+#include <algorithm>
 
 using namespace BarStyle;
 
@@ -16,6 +20,9 @@ constexpr int kWideTab = 100;
 constexpr int kNarrowTab = 60;
 constexpr int kTabTop = 5;
 constexpr int kTabHeight = 24;
+constexpr int kTitleMargin = 6;
+constexpr int kTitleAfterTick = 25;
+constexpr int kCloseMarkRoom = 18;
 const QColor kOtherTabText(100, 100, 255);
 
 QFont TabFont(const QFont &base, bool current)
@@ -78,9 +85,13 @@ void CViewBar::RemoveTab(QWidget *view)
     update();
 }
 
-int CViewBar::tabWidth() const
+// Wide enough for the title in bold (the current tab's font) beside the
+// tick box and the close mark, never narrower than a plain tab.
+int CViewBar::naturalWidth(const Tab &tab) const
 {
-    return width() < kWideTab * static_cast<int>(m_tabs.size()) ? kNarrowTab : kWideTab;
+    const QFontMetrics bold(TabFont(font(), true));
+    const int decorations = (tab.tickBox ? kTitleAfterTick : kTitleMargin) + kCloseMarkRoom;
+    return std::max(kWideTab, bold.horizontalAdvance(tab.title) + decorations);
 }
 
 QRect CViewBar::closeMarkOf(const QRect &tab)
@@ -88,16 +99,40 @@ QRect CViewBar::closeMarkOf(const QRect &tab)
     return QRect(tab.right() + 1 - 15, tab.top() + 3, 10, 10);
 }
 
+// Every tab at its natural width when all fit; else an equal share each (not
+// below a narrow tab, nor above its own need), and those past the bar's end
+// get no place.
 void CViewBar::arrange()
 {
-    const int w = tabWidth();
+    int total = 0;
+    for (const Tab &tab : m_tabs)
+        total += naturalWidth(tab);
+    const bool fits = total <= width();
+    const int share = m_tabs.empty() ? 0 : std::max(kNarrowTab, width() / static_cast<int>(m_tabs.size()));
     int x = 0;
     bool beyond = false;
     for (Tab &tab : m_tabs) {
+        const int w = fits ? naturalWidth(tab) : std::min(naturalWidth(tab), share);
         beyond = beyond || x > width();
         tab.rect = beyond ? QRect() : QRect(x, kTabTop, w, kTabHeight);
         x += w;
     }
+}
+
+bool CViewBar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const QPoint pos = static_cast<QHelpEvent *>(event)->pos();
+    for (const Tab &tab : m_tabs) {
+        if (tab.rect.contains(pos)) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tab.title, this);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void CViewBar::resizeEvent(QResizeEvent *event)
@@ -204,7 +239,7 @@ void CViewBar::paintTab(QPainter &p, const Tab &tab)
         if (tab.active)
             box.state |= QStyle::State_MouseOver;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
-        titleRect.setLeft(r.left() + 25);
+        titleRect.setLeft(r.left() + kTitleAfterTick);
     }
     p.setFont(TabFont(font(), tab.active));
     p.setPen(tab.active ? pal.color(QPalette::ButtonText) : kOtherTabText);

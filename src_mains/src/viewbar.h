@@ -16,7 +16,7 @@ public:
         QWidget *view = nullptr;      // not owned; the tab goes when the view goes
         QString title;
         bool active = false;
-        QRect rect;                   // empty when it does not fit
+        QRect rect;                   // empty when it does not fit; narrowed when all do not
         bool closeHover = false;
         bool tickBox = false;
         bool ticked = false;
@@ -33,7 +33,8 @@ public:
     void RemoveTab(QWidget *view);
 
     const std::vector<Tab> &tabs() const { return m_tabs; }
-    int tabWidth() const;
+    // The width the tab needs to show its whole title.
+    int naturalWidth(const Tab &tab) const;
     static QRect closeMarkOf(const QRect &tab);
 
     static constexpr int kHeight = 32;
@@ -48,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;   // a tab's tooltip is its whole title
 
 private:
     void arrange();

@@ -254,7 +254,7 @@ TEST(ViewBarTest, TabsNarrowWhenTheyDoNotFit)
         int tabWidth;
         int laidOut;   // tabs that get a place
     };
-    const Case cases[] = {{1000, 10, 100, 10}, {1000, 11, 60, 11}, {999, 10, 60, 10}, {1000, 20, 60, 17}};
+    const Case cases[] = {{1000, 10, 100, 10}, {1000, 11, 90, 11}, {999, 10, 99, 10}, {1000, 20, 60, 17}};
     for (const Case &c : cases) {
         CViewBar bar(nullptr);
         bar.resize(c.barWidth, CViewBar::kHeight);
@@ -263,13 +263,35 @@ TEST(ViewBarTest, TabsNarrowWhenTheyDoNotFit)
             views.append(new QWidget);
             bar.AddTab(views.last(), QStringLiteral("患者%1").arg(i), false);
         }
-        EXPECT_EQ(bar.tabWidth(), c.tabWidth) << c.barWidth << " px, " << c.tabs << " tabs";
         const int laidOut = std::count_if(bar.tabs().begin(), bar.tabs().end(),
                                           [](const CViewBar::Tab &t) { return !t.rect.isNull(); });
         EXPECT_EQ(laidOut, c.laidOut) << c.barWidth << " px, " << c.tabs << " tabs";
-        EXPECT_EQ(bar.tabs().front().rect, QRect(0, 5, c.tabWidth, 24));
+        EXPECT_EQ(bar.tabs().front().rect, QRect(0, 5, c.tabWidth, 24)) << c.barWidth << " px, " << c.tabs << " tabs";
         qDeleteAll(views);
     }
+}
+
+// Report tabs carry tick boxes and long titles: where the bar has room the
+// whole title shows, in bold with the close mark beside it.
+TEST(ViewBarTest, LongTitlesShowWholeWhereThereIsRoom)
+{
+    CViewBar bar(nullptr);
+    bar.resize(1000, CViewBar::kHeight);
+    QList<QWidget *> views;
+    const QStringList titles{QStringLiteral("收费统计表"), QStringLiteral("医生工作情况统计"), QStringLiteral("缴费方式统计")};
+    for (const QString &title : titles) {
+        views.append(new QWidget);
+        bar.AddTab(views.last(), title, true);
+    }
+    QFont bold = bar.font();
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const CViewBar::Tab &tab : bar.tabs()) {
+        const QRect title(tab.rect.left() + 25, 0, CViewBar::closeMarkOf(tab.rect).left() - tab.rect.left() - 25, 1);
+        EXPECT_GE(title.width(), metrics.horizontalAdvance(tab.title)) << tab.title.toStdString();
+    }
+    qDeleteAll(views);
 }
 
 TEST_F(MainWindowTest, MenuBarHeightComesFromConfig)

@@ -256,7 +256,8 @@ const char kCreateVersions[] = "CREATE TABLE parameter (id char(32) NOT NULL def
                                "nameC varchar(100) default '', intValue int default 0, strValue char(60) default '', "
                                "fValue double default 0, type int NOT NULL default 0)";
 
-// A run killed inside a step: the versions of the finished steps are stored,
+// A run killed inside a step that left no mark of the statement it was in (a
+// release before the marks): the versions of the finished steps are stored,
 // and the next start stops at the broken step, whose statements already ran,
 // leaving the table at that version (told at every login).
 TEST_F(VarrickTest, InterruptedUpgradeGoesOnFromTheStepItStoppedIn)
@@ -308,6 +309,7 @@ TEST_F(VarrickTest, TableLeftBelowItsVersionIsToldAtLogin)
     owner.tables = {{"zeta", "泽塔", {}, true, &zeta}, {"alpha", "阿尔法", {kCreateAlpha}}};
     RunProgram(true);
     EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 1", "zeta zeta 2"}));
+    EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty());   // failed, not killed
     EXPECT_EQ(capture.TakeBoxTexts(),
               QStringList({"以下数据表没有升级到当前版本，用到它们的功能可能出错。请在“数据管理器 → 数据升级”中再试一次，"
                            "或联系技术支持：\n泽塔(zeta)：版本2，应为3"}));
@@ -318,30 +320,45 @@ TEST_F(VarrickTest, TableLeftBelowItsVersionIsToldAtLogin)
     EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
 }
 
-// Statements as a repeated step runs them.
-TEST_F(VarrickTest, RepeatedStepStatementsSkipWhatIsDone)
+// A run killed inside a step left the row that marks the statement it was in:
+// the next start runs that step on from there, taking the statement's "already
+// there" error as done, and the table reaches its version.
+TEST_F(VarrickTest, KilledStepResumesAtTheStatementItWasIn)
 {
     const struct {
-        const char *sql;
-        const char *repeatable;
+        int version;
+        const char *mark;
+        std::vector<const char *> ranBeforeKill;
     } cases[] = {
-        {"ALTER TABLE t ADD a int default '0',ADD b char(8) default 'x,y'",
-         "ALTER TABLE t ADD COLUMN IF NOT EXISTS a int default '0',ADD COLUMN IF NOT EXISTS b char(8) default 'x,y'"},
-        {"ALTER TABLE t Add column c int, MODIFY d decimal(10,2)",
-         "ALTER TABLE t Add column IF NOT EXISTS c int, MODIFY d decimal(10,2)"},
-        {"ALTER TABLE t ADD KEY k (a,b), ADD UNIQUE u (c), ADD UNIQUE INDEX v(d)",
-         "ALTER TABLE t ADD KEY IF NOT EXISTS k (a,b), ADD UNIQUE IF NOT EXISTS u (c), ADD UNIQUE INDEX IF NOT EXISTS v(d)"},
-        {"ALTER TABLE t ADD KEY IF NOT EXISTS k (a)", "ALTER TABLE t ADD KEY IF NOT EXISTS k (a)"},
-        {"ALTER TABLE t DROP a, DROP COLUMN b, DROP INDEX k, DROP PRIMARY KEY",
-         "ALTER TABLE t DROP COLUMN IF EXISTS a, DROP COLUMN IF EXISTS b, DROP INDEX IF EXISTS k, DROP PRIMARY KEY"},
-        {"ALTER TABLE t CHANGE a b int, ADD PRIMARY KEY (id)",
-         "ALTER TABLE t CHANGE COLUMN IF EXISTS a b int, ADD PRIMARY KEY (id)"},
-        {"CREATE TABLE t (id int)", "CREATE TABLE IF NOT EXISTS t (id int)"},
-        {"CREATE UNIQUE INDEX k ON t (a)", "CREATE UNIQUE INDEX IF NOT EXISTS k ON t (a)"},
-        {"UPDATE t SET a=1", "UPDATE t SET a=1"},
+        {1, "1:0", {"ALTER TABLE epsilon ADD a int NOT NULL default 0"}},
+        {1, "1:1", {"ALTER TABLE epsilon ADD a int NOT NULL default 0"}},
+        {3, "3:0", {"ALTER TABLE epsilon ADD a int NOT NULL default 0", "UPDATE epsilon SET a=7",
+                    "ALTER TABLE epsilon ADD KEY a_key (a), ADD b char(8) NOT NULL default ''"}},
+        {3, "3:1", {"ALTER TABLE epsilon ADD a int NOT NULL default 0", "UPDATE epsilon SET a=7",
+                    "ALTER TABLE epsilon ADD KEY a_key (a), ADD b char(8) NOT NULL default ''",
+                    "ALTER TABLE epsilon CHANGE b c char(8) NOT NULL default ''", "CREATE INDEX c_key ON epsilon (c)"}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(CUpgradeSteps::Repeatable(c.sql).toStdString(), std::string(c.repeatable)) << c.sql;
+    int run = 0;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(OpenDatabase(QStringLiteral("varrick_resumed_%1").arg(++run)));
+        ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateVersions)));
+        ASSERT_TRUE(db->Exec(QStringLiteral("INSERT INTO parameter(id,name,intValue) VALUES ('epsilon','epsilon',%1)")
+                                 .arg(c.version)));
+        ASSERT_TRUE(db->Exec(QStringLiteral("INSERT INTO parameter(id,name,strValue,type) VALUES ('~epsilon','~epsilon','%1',2)")
+                                 .arg(QString::fromUtf8(c.mark))));
+        ASSERT_TRUE(db->Exec("CREATE TABLE epsilon (id char(32) NOT NULL default '')"));
+        ASSERT_TRUE(db->Exec("INSERT INTO epsilon (id) VALUES ('r1')"));
+        for (const char *sql : c.ranBeforeKill)
+            ASSERT_TRUE(db->Exec(QString::fromUtf8(sql))) << sql;
+        owner.tables = {{"epsilon", "艾普西隆", {}, true, &kEpsilonSteps}};
+        RunProgram();
+        EXPECT_EQ(VersionRows(), QStringList({"epsilon epsilon 4"})) << c.mark;
+        EXPECT_EQ(Rows("select id,a,c from epsilon"), QStringList({"r1 7 "})) << c.mark;
+        EXPECT_EQ(Rows("select index_name from information_schema.statistics where table_schema=database() "
+                       "and table_name='epsilon' order by index_name"),
+                  QStringList({"a_key", "c_key"})) << c.mark;
+        EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty()) << c.mark;
+    }
 }
 
 TEST_F(VarrickTest, OldParameterTableIsMigratedOnce)

@@ -150,6 +150,7 @@ int32_t CMyDBConn::Query(const char *sql)
     m_cursor = 0;
     if (!RunRead(sql)) {
         const unsigned int code = mysql_errno(m_connection);
+        m_lastError = code;   // before the ping below clears it
         LogNotice("database statement failed: error %u", code);
         if (TraceOn())
             Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
@@ -160,6 +161,7 @@ int32_t CMyDBConn::Query(const char *sql)
             m_pool->NoteUnreachable();
         return -1;
     }
+    m_lastError = 0;
     m_result = mysql_store_result(m_connection);
     if (!m_result) {
         Trace("_DB_:mysql_store_result function return NULL!\n");
@@ -181,6 +183,7 @@ bool CMyDBConn::Execute(const char *sql)
     }
     if (mysql_query(m_connection, sql) != 0) {
         const unsigned int code = mysql_errno(m_connection);
+        m_lastError = code;   // before the ping below clears it
         LogNotice("database statement failed: error %u", code);
         if (TraceOn())
             Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
@@ -191,6 +194,7 @@ bool CMyDBConn::Execute(const char *sql)
             m_pool->NoteUnreachable();
         return false;
     }
+    m_lastError = 0;
     // A statement that did return rows must not leave them pending on the
     // connection; the current query's rows stay as they were.
     if (mysql_field_count(m_connection) > 0) {
@@ -287,4 +291,9 @@ uint32_t CMyDBConn::GetAffectedRows()
         return 0;
     }
     return static_cast<uint32_t>(mysql_affected_rows(m_connection));
+}
+
+uint32_t CMyDBConn::LastErrorNumber()
+{
+    return m_lastError;
 }

@@ -26,6 +26,7 @@ public:
     void MoveFirst() override;
     void Release() override;
     uint32_t GetAffectedRows() override;
+    uint32_t LastErrorNumber() override;
     bool IsNumberField(const char *column) override;
     virtual ~CMyDBConn();   // frees the result, closes the connection
 
@@ -50,6 +51,7 @@ private:
     bool ReopenAfterLoss();
 
     MYSQL_RES *m_result = nullptr;
+    uint32_t m_lastError = 0;
     MYSQL_ROW m_row = nullptr;
     uint64_t m_cursor = 0;
     // The row the result hands out next without a seek (a seek walks the

@@ -3,6 +3,8 @@
 #include "sqlquote.h"
 #include "recordsetlease.h"
 
+#include <QStringList>
+
 #include <utility>
 
 CUpgradeProgress::CUpgradeProgress(const QString &table, const QString &id, int stored, StepSink onStep)
@@ -31,6 +33,54 @@ void CUpgradeProgress::StepDone(IDbRecordset *recordset, const char *table, int 
         return;
     m_stepRunning = false;
     Store(recordset, version);
+    ClearMark(recordset);
+}
+
+namespace {
+constexpr int kStatementMark = 2;   // parameter.type of the marks; 0 are versions
+}
+
+QString CUpgradeProgress::MarkId() const
+{
+    return (QLatin1Char('~') + m_table).left(32);
+}
+
+int CUpgradeProgress::ResumeAt(IDbRecordset *recordset, const char *table, int from)
+{
+    if (!IsMine(table) || !recordset)
+        return -1;
+    const QString sql = QStringLiteral("select strValue from parameter where id=%1 and type=%2")
+                            .arg(SqlQuote(MarkId()), QString::number(kStatementMark));
+    if (Recordset::Query(recordset, sql) <= 0)
+        return -1;
+    const QStringList mark = Recordset::Field(recordset, "strValue").split(QLatin1Char(':'));
+    bool fromOk = false, indexOk = false;
+    const int markedFrom = mark.value(0).toInt(&fromOk);
+    const int index = mark.value(1).toInt(&indexOk);
+    return mark.size() == 2 && fromOk && indexOk && markedFrom == from ? index : -1;
+}
+
+void CUpgradeProgress::StatementStarting(IDbRecordset *recordset, const char *table, int from, int index)
+{
+    if (!IsMine(table) || !recordset)
+        return;
+    ClearMark(recordset);   // old parameter tables have no primary key to replace on
+    Recordset::Execute(recordset, QStringLiteral("insert into parameter(id,name,strValue,type) VALUES(%1,%1,%2,%3)")
+                                      .arg(SqlQuote(MarkId()), SqlQuote(QStringLiteral("%1:%2").arg(from).arg(index)),
+                                           QString::number(kStatementMark)));
+}
+
+void CUpgradeProgress::StepStopped(IDbRecordset *recordset, const char *table)
+{
+    if (IsMine(table))
+        ClearMark(recordset);
+}
+
+void CUpgradeProgress::ClearMark(IDbRecordset *recordset)
+{
+    if (recordset)
+        Recordset::Execute(recordset, QStringLiteral("delete from parameter where id=%1 and type=%2")
+                                          .arg(SqlQuote(MarkId()), QString::number(kStatementMark)));
 }
 
 void CUpgradeProgress::Store(IDbRecordset *recordset, int version)

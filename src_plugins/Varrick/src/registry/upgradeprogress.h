@@ -1,6 +1,8 @@
 // One table's upgrade as it runs: stores the version in table parameter
 // after every step that succeeded, so a run killed halfway goes on from
 // there at the next start, and tells the run's status what is being done.
+// While a step runs, a row of its own names the statement it is in, so a run
+// killed inside a step resumes at that statement.
 #pragma once
 
 #include "upgradesteps.h"
@@ -18,6 +20,9 @@ public:
 
     void StepStarting(const char *table, int from, int to) override;
     void StepDone(IDbRecordset *recordset, const char *table, int version) override;
+    int ResumeAt(IDbRecordset *recordset, const char *table, int from) override;
+    void StatementStarting(IDbRecordset *recordset, const char *table, int from, int index) override;
+    void StepStopped(IDbRecordset *recordset, const char *table) override;
 
     // Stores a version the table's owner reached without telling each step.
     void Store(IDbRecordset *recordset, int version);
@@ -27,6 +32,9 @@ public:
 
 private:
     bool IsMine(const char *table) const;
+    // The row in table parameter that marks the statement a step is in.
+    QString MarkId() const;
+    void ClearMark(IDbRecordset *recordset);
 
     QString m_table;
     QString m_id;
