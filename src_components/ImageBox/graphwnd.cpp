@@ -13,12 +13,20 @@
 namespace {
 
 // Millimetres per pixel from the file's resolution; a reader leaves a file
-// without one at the default every new image has, which says nothing.
+// without one at the default every new image has, which says nothing. A JPEG
+// stores that default as 96 whole dots per inch, read back one dot per metre
+// off.
+bool IsDefaultResolution(int dotsPerMeter, int blank)
+{
+    return qAbs(dotsPerMeter - blank) <= 1;
+}
+
 QPointF FileScale(const QImage &image)
 {
     const QImage blank(1, 1, QImage::Format_RGB32);
     if (image.isNull() || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0 ||
-        (image.dotsPerMeterX() == blank.dotsPerMeterX() && image.dotsPerMeterY() == blank.dotsPerMeterY()))
+        (IsDefaultResolution(image.dotsPerMeterX(), blank.dotsPerMeterX()) &&
+         IsDefaultResolution(image.dotsPerMeterY(), blank.dotsPerMeterY())))
         return QPointF();
     return QPointF(1000.0 / image.dotsPerMeterX(), 1000.0 / image.dotsPerMeterY());
 }

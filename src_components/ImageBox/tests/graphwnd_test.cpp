@@ -81,6 +81,7 @@ struct MeasureCase {
     int dotsPerMeterX;   // 0: the file carries no resolution
     int dotsPerMeterY;
     const char *expected;
+    const char *format = "png";   // a JPEG stores the default as whole dots per inch
 };
 
 class MeasureTest : public ::testing::TestWithParam<MeasureCase>
@@ -104,7 +105,7 @@ protected:
             picture.setDotsPerMeterX(GetParam().dotsPerMeterX);
             picture.setDotsPerMeterY(GetParam().dotsPerMeterY);
         }
-        m_image.path = m_dir.filePath("p.png");
+        m_image.path = m_dir.filePath(QStringLiteral("p.") + QLatin1String(GetParam().format));
         ASSERT_TRUE(picture.save(m_image.path));
         m_window.resize(500, 500);
         m_window.SetToolBarWnd(&m_tools);
@@ -151,6 +152,7 @@ TEST_P(MeasureTest, LengthInThePicturesUnitsAndCalibration)
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MeasureTest,
                          ::testing::Values(MeasureCase{"NoResolution", 0, 0, "50 px"},
+                                           MeasureCase{"DefaultSavedAsJpeg", 0, 0, "50 px", "jpg"},
                                            MeasureCase{"TenthOfMillimetre", 10000, 10000, "5.0 mm"},
                                            MeasureCase{"UnequalAxes", 10000, 5000, "8.5 mm"}),
                          [](const auto &info) { return std::string(info.param.name); });
