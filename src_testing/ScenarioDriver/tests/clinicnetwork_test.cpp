@@ -5,7 +5,8 @@
 // whose Config.xml is the README's, the password as the connection form
 // stores it. A patient registered at one desk appears at the other, told
 // over the clinic network's workstation messages; a file stored from one
-// desk is fetched at the other.
+// desk is fetched at the other; each machine's firewall lets in only the
+// ports the README names.
 #include "cattachmentclient.h"
 #include "clinicserver.h"
 #include "clinicsteps.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,30 @@ private:
     QByteArray m_output;
 };
 
+// Each machine's firewall as the README's step sets it up: what comes in is
+// dropped but for the ports it names, from the clinic's network. Empty when
+// closed, else why not; a machine without nft keeps its namespaces open.
+QString CloseFirewall(const QString &netns, const CClinicSteps &steps, bool server)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("nft")).isEmpty())
+        return QString();
+    QString rules = QStringLiteral("table inet clinic {\n chain input {\n  type filter hook input priority 0; policy drop;\n"
+                                   "  iif lo accept\n  ct state established,related accept\n");
+    for (const CClinicSteps::Port &port : steps.Ports()) {
+        if (port.onServer == server)
+            rules += QStringLiteral("  ip saddr %1 %2 accept\n").arg(steps.ClinicNetwork(), port.rule);
+    }
+    rules += QStringLiteral(" }\n}\n");
+    QProcess nft;
+    nft.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), netns, QStringLiteral("nft"),
+                                     QStringLiteral("-f"), QStringLiteral("-")});
+    nft.write(rules.toUtf8());
+    nft.closeWriteChannel();
+    if (!nft.waitForFinished(10000) || nft.exitCode() != 0)
+        return QString::fromLocal8Bit(nft.readAllStandardError()) + rules;
+    return QString();
+}
+
 // The README's Config.xml with the password the connection form stores.
 bool PrepareDesk(CQ8Run &desk)
 {
@@ -73,6 +99,8 @@ TEST(ClinicNetworkTest, SecondWorkstationSetUpAsTheReadmeSays)
     if (const QString error = clinic.create(); !error.isEmpty())
         GTEST_SKIP() << "cannot create network namespaces: " << error.toStdString();
     const QString serverMachine = clinic.names().at(0);
+    for (int machine = 0; machine < 3; ++machine)
+        ASSERT_EQ(CloseFirewall(clinic.names().at(machine), steps, machine == 0), QString());
 
     CClinicServer server;
     ASSERT_EQ(server.Start(serverMachine, steps.ServerSettings()), QString());

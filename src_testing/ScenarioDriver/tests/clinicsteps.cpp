@@ -44,6 +44,13 @@ CClinicSteps::CClinicSteps(const QString &readmePath)
     if (root >= 0 && rootEnd > root)
         m_config = section.mid(root, rootEnd + 7 - root).toUtf8() + '\n';
 
+    // "3306/tcp on the database server, ... 9002/udp (...) on every desk"
+    const QRegularExpression port(QStringLiteral("(\\d+)/(tcp|udp)[^,]*? on (the database server|the attachment service|every desk)"));
+    const QString prose = section.simplified();
+    for (const QRegularExpressionMatch &open : port.globalMatch(prose))
+        m_ports.append({QStringLiteral("%1 dport %2").arg(open.captured(2), open.captured(1)), !open.captured(3).startsWith(QLatin1String("every"))});
+    m_network = QRegularExpression(QStringLiteral("allow from (\\S+) to any port")).match(prose).captured(1);
+
     QStringList missing;
     if (m_serverSettings.filter(QStringLiteral("bind-address")).isEmpty())
         missing << QStringLiteral("the server's bind-address");
@@ -53,6 +60,8 @@ CClinicSteps::CClinicSteps(const QString &readmePath)
         missing << QStringLiteral("the service's --allow");
     if (m_config.isEmpty())
         missing << QStringLiteral("the desk's Config.xml");
+    if (m_ports.isEmpty() || m_network.isEmpty())
+        missing << QStringLiteral("the firewall's ports and network");
     if (!missing.isEmpty())
         m_error = QStringLiteral("the README's steps lack ") + missing.join(QStringLiteral(", "));
 }

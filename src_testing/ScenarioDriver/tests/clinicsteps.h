@@ -5,11 +5,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class CClinicSteps {
 public:
+    // A port the firewall opens to the clinic's network.
+    struct Port {
+        QString rule;   // "tcp dport 3306"
+        bool onServer = false;   // on the database server or the attachment service, else on every desk
+    };
+
     explicit CClinicSteps(const QString &readmePath);
     // Empty when every step was found, else what is missing.
     const QString &Error() const { return m_error; }
@@ -22,6 +29,9 @@ public:
     const QString &AllowedNetworks() const { return m_allow; }
     // The desk's Config.xml as the README shows it.
     const QByteArray &ConfigXml() const { return m_config; }
+    // The ports to open and the network the firewall example opens them to.
+    const QList<Port> &Ports() const { return m_ports; }
+    const QString &ClinicNetwork() const { return m_network; }
 
 private:
     QString m_error;
@@ -29,4 +39,6 @@ private:
     QStringList m_statements;
     QString m_allow;
     QByteArray m_config;
+    QList<Port> m_ports;
+    QString m_network;
 };
