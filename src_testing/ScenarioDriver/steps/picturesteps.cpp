@@ -42,6 +42,9 @@ const StepRegistrar dropPicture("drop a picture of 王小明 into the watched fo
             throw StepFailed(QStringLiteral("no watched folder in Config.xml"));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(QColor(200, 180, 160));
+        // 254 dpi, 0.1 mm a pixel: what 测量 reads the lengths in.
+        picture.setDotsPerMeterX(10000);
+        picture.setDotsPerMeterY(10000);
         *dropped = folder + QStringLiteral("/intraoral.JPG");
         if (!picture.save(*dropped, "JPEG"))
             throw StepFailed(QStringLiteral("cannot write ") + *dropped);
