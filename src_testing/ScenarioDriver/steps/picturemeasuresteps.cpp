@@ -5,6 +5,7 @@
 // it is refused) relabels it. The pasted picture, without a resolution,
 // measures in pixels.
 #include "driver.h"
+#include "picturehands.h"
 #include "stepparts.h"
 
 #include "graphobject.h"
@@ -20,28 +21,20 @@
 namespace PictureMeasureSteps {
 namespace {
 
-const QString kMeasureOwner = QStringLiteral("王小明");
-const QString kMeasureView = QStringLiteral("患者影像");
-const QString kWatchedKey = QStringLiteral("watched picture");
+using namespace PictureHands;
 
-CQZNImageBox *MeasureBox(CDriver &d)
-{
-    QWidget *view = d.findView(kMeasureView);
-    if (!view)
-        throw StepFailed(QStringLiteral("no view ") + kMeasureView);
-    return d.child<CQZNImageBox>(view, "imageBox");
-}
+const QString kWatchedKey = QStringLiteral("watched picture");
 
 // The row of the watched-folder picture, or of the other one.
 int MeasureRow(CDriver &d, bool watched)
 {
     const QString id = d.recall(kWatchedKey);
-    const QList<QZNIMAGE *> items = MeasureBox(d)->GetPicList();
+    const QList<QZNIMAGE *> items = PictureBox(d)->GetPicList();
     for (int row = 0; row < items.size(); ++row) {
         if ((items[row]->id == id) == watched)
             return row;
     }
-    throw StepFailed(QStringLiteral("no such picture in ") + kMeasureView);
+    throw StepFailed(QStringLiteral("no such picture in ") + kPictureView);
 }
 
 QString StoredDrawing(CDriver &d, const QString &pictureId)
@@ -70,27 +63,15 @@ QStringList MeasuredLengths(CGraphWnd *image)
     return lengths;
 }
 
-void OpenMeasureView(Step &s)
-{
-    OpenFromMenu(s, QStringLiteral("常用功能"), kMeasureView);
-    s.waitFor(QStringLiteral("the view ") + kMeasureView + QStringLiteral(" with two thumbnails"), [](CDriver &d) {
-        if (!d.findView(kMeasureView))
-            return false;
-        CQZNImageBox *box = MeasureBox(d);
-        d.note(QStringLiteral("%1 thumbnails").arg(box->count()));
-        return box->count() == 2 && box->WaitingThumbnails() == 0;
-    });
-}
-
 // Selects the picture with a click and presses 测量: the full-size window
 // opens with the measuring tool chosen.
 void MeasurePicture(Step &s, bool watched)
 {
     s.act([watched](CDriver &d) {
-        CQZNImageBox *box = MeasureBox(d);
+        CQZNImageBox *box = PictureBox(d);
         const QPoint at = box->visualItemRect(box->item(MeasureRow(d, watched))).center();
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        d.clickLater(d.button(d.findView(kMeasureView), QStringLiteral("测量")));
+        d.clickLater(d.button(d.findView(kPictureView), QStringLiteral("测量")));
     });
     s.waitFor(QStringLiteral("the full-size window with the measuring tool"), [](CDriver &d) {
         QWidget *window = d.modal();
@@ -140,7 +121,7 @@ void LeaveFullImage(Step &s)
 }
 
 const StepRegistrar measure("measure a line on 王小明's picture with 测量 in 患者影像 and keep it with the drawing", [](Step &s) {
-    OpenMeasureView(s);
+    OpenPictureView(s, 2);
     MeasurePicture(s, true);
     // 300 across and 400 down: 500 pixels of 0.1 mm.
     s.act([](CDriver &d) {
@@ -153,7 +134,7 @@ const StepRegistrar measure("measure a line on 王小明's picture with 测量 i
 
     // Opened anew the line is there with its length; calibrated to 40 mm.
     s.act([](CDriver &d) {
-        CQZNImageBox *box = MeasureBox(d);
+        CQZNImageBox *box = PictureBox(d);
         const QPoint at = box->visualItemRect(box->item(MeasureRow(d, true))).center();
         QTimer::singleShot(0, box, [box, at] { QTest::mouseDClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, at); });
     });
@@ -187,22 +168,22 @@ const StepRegistrar measure("measure a line on 王小明's picture with 测量 i
     });
     SaveDrawing(s);
     LeaveFullImage(s);
-    CloseView(s, kMeasureView);
+    CloseView(s, kPictureView);
 });
 
 // The pasted picture carries no resolution of its own: pixels. The length
 // is judged once the window and the view are closed, so that a wrong one
 // leaves nothing open for the steps after it.
 const StepRegistrar measurePixels("measure a line on 王小明's pasted picture in pixels with 测量 and leave it unsaved", [](Step &s) {
-    OpenMeasureView(s);
+    OpenPictureView(s, 2);
     MeasurePicture(s, false);
     s.act([](CDriver &d) {
         DrawMeasure(d, QPoint(10, 10), QPoint(70, 90));
         d.remember(QStringLiteral("pixel measure"), MeasuredLengths(FullImage(d)).join(u','));
-        d.remember(QStringLiteral("pasted picture"), MeasureBox(d)->GetPicList().value(MeasureRow(d, false))->id);
+        d.remember(QStringLiteral("pasted picture"), PictureBox(d)->GetPicList().value(MeasureRow(d, false))->id);
     });
     LeaveFullImage(s);
-    CloseView(s, kMeasureView);
+    CloseView(s, kPictureView);
     s.act([](CDriver &d) {
         if (!StoredDrawing(d, d.recall(QStringLiteral("pasted picture"))).isEmpty())
             throw StepFailed(QStringLiteral("the unsaved measure of the pasted picture was stored"));

@@ -7,6 +7,8 @@
 
 #include "sqlquote.h"
 
+#include <functional>
+
 namespace TypedRefusalSteps {
 namespace {
 
@@ -32,11 +34,12 @@ QLineEdit *CashOutField(CDriver &d)
     return d.child<QLineEdit>(d.window(kCashOut), "2010");
 }
 
-// Presses 出款 and expects the refusal; nothing is asked or stored.
-void CashOutRefused(Step &s, const QString &typed, const QString &told)
+// Types the amount, presses 出款 and expects the refusal; nothing is asked
+// or stored.
+void CashOutRefused(Step &s, std::function<QString(CDriver &)> typed, const QString &told)
 {
     s.act([typed](CDriver &d) {
-        d.type(CashOutField(d), typed);
+        d.type(CashOutField(d), typed(d));
         d.clickLater(d.button(d.window(kCashOut), QStringLiteral("出款")));
     });
     AnswerBox(s, told, QMessageBox::Ok);
@@ -71,22 +74,11 @@ const StepRegistrar cashOutRefused("type 50元, -100 and abc as 出款 of 李医
             throw StepFailed(QStringLiteral("本次出款现金 took ") + wrong.join(QStringLiteral(", ")));
         d.screenshot(QStringLiteral("cash-out-refused"), d.window(kCashOut));
     });
-    CashOutRefused(s, QStringLiteral("abc"), QStringLiteral("请输入正确的金额！"));
-    s.act([](CDriver &d) {
-        // One cent beyond the drawer.
-        const double beyond = d.recall(QStringLiteral("drawer")).toDouble() + 0.01;
-        d.remember(QStringLiteral("beyond"), QString::number(beyond, 'f', 2));
-    });
-    s.act([](CDriver &d) { d.type(CashOutField(d), d.recall(QStringLiteral("beyond"))); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCashOut), QStringLiteral("出款"))); });
-    AnswerBox(s, QStringLiteral("本次出款现金不能大于现有现金"), QMessageBox::Ok);
-    s.waitFor(QStringLiteral("the dialog back, nothing stored"), [](CDriver &d) {
-        if (d.messageBox() || d.modal() != d.findWindow(kCashOut))
-            return false;
-        if (CashOutRows(d) != d.recall(QStringLiteral("cash-outs before")))
-            throw StepFailed(QStringLiteral("a cash-out beyond the drawer was stored"));
-        return true;
-    });
+    CashOutRefused(s, [](CDriver &) { return QStringLiteral("abc"); }, QStringLiteral("请输入正确的金额！"));
+    // One cent beyond the drawer.
+    CashOutRefused(
+        s, [](CDriver &d) { return QString::number(d.recall(QStringLiteral("drawer")).toDouble() + 0.01, 'f', 2); },
+        QStringLiteral("本次出款现金不能大于现有现金"));
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kCashOut), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCashOut); });
 });
