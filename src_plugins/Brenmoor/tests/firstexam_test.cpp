@@ -1,6 +1,7 @@
 // The first examination dialog: the staff it offers, the rows it writes,
 // their 66-byte announcements and log entries, and who may delete.
 #include "cdlgfirstexam.h"
+#include "columnlimits.h"
 #include "dialogstest.h"
 
 #include <QComboBox>
@@ -152,6 +153,29 @@ TEST_F(FirstExamTest, FailedDeleteIsReported)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// A note longer than its column is said with its field, before a row is
+// written (the column's length known) or by the server's refusal (narrowed
+// meanwhile); the dialog stays open either way.
+TEST_F(FirstExamTest, NoteLongerThanItsColumnIsSaidAndNothingWritten)
+{
+    for (const bool limitsReadAgain : {true, false}) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE first_exam MODIFY note text NOT NULL")));
+        CColumnLimits::Reset();
+        CDlgFirstExam dialog;
+        dialog.findChild<QPlainTextEdit *>(QStringLiteral("note"))->setPlainText(QStringLiteral("龋齿，需复诊观察"));
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE first_exam MODIFY note varchar(4) NOT NULL default ''")));
+        if (limitsReadAgain)
+            CColumnLimits::Reset();
+        boxes.clear();
+        dialog.findChild<QPushButton *>(QStringLiteral("save"))->click();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：备注")}) << limitsReadAgain;
+        EXPECT_EQ(dialog.result(), 0) << limitsReadAgain;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from first_exam")), "0") << limitsReadAgain;
+        EXPECT_TRUE(events.isEmpty()) << limitsReadAgain;
+    }
+    CColumnLimits::Reset();
 }
 
 } // namespace

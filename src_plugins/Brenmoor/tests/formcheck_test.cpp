@@ -7,6 +7,7 @@
 #include "systemtexts.h"
 
 #include "cformcheck.h"
+#include "columnlimits.h"
 #include "overallcheckrecord.h"
 #include "patientglobals.h"
 #include "patientschema.h"
@@ -293,6 +294,59 @@ TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
     EXPECT_EQ(Rows(QStringLiteral("id,patient")), rows);
+}
+
+// The editors take their columns' lengths; ticked captions joined past their
+// column are said before anything is written, and a column narrowed behind
+// the form's back is said by the server's refusal with the field's caption.
+TEST_F(FormCheckTest, TextsLongerThanTheirColumnsAreStoppedAndSaid)
+{
+    CColumnLimits::Reset();
+    {
+        CFormCheck form;
+        const struct {
+            int id;
+            int length;
+        } editors[] = {{2032, 40}, {2043, 40}, {6204, 10}, {6208, 40}, {6211, 100}, {6219, 0}};
+        for (const auto &e : editors) {
+            QWidget *editor = form.Control(e.id);
+            auto *edit = qobject_cast<QLineEdit *>(editor);
+            if (auto *combo = qobject_cast<QComboBox *>(editor))
+                edit = combo->lineEdit();
+            ASSERT_TRUE(edit) << e.id;
+            if (e.length == 0) {   // a text column: no length of its own
+                EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << e.id;
+                continue;
+            }
+            EXPECT_EQ(edit->maxLength(), e.length) << e.id;
+            edit->setText(QString(e.length + 5, QChar(0x6587)));
+            EXPECT_EQ(edit->text().size(), e.length) << e.id;
+        }
+    }
+
+    const struct {
+        bool limitsReadAgain;   // false: the form still holds the old length
+        const char *box;
+    } cases[] = {
+        {true, "内容过长：现病史1"},
+        {false, "内容过长：现病史1"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE overall_check MODIFY present1 varchar(100) NOT NULL default ''")));
+        CColumnLimits::Reset();
+        CFormCheck form;
+        form.resize(1100, 800);
+        Paint(form);
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE overall_check MODIFY present1 varchar(5) NOT NULL default ''")));
+        if (c.limitsReadAgain)
+            CColumnLimits::Reset();
+        Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(true);
+        Box(form, CFormCheck::Present1, QStringLiteral("美白"))->setChecked(true);
+        form.SaveCheck();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(c.box)}) << c.limitsReadAgain;
+        EXPECT_TRUE(Rows(QStringLiteral("id")).isEmpty()) << c.limitsReadAgain;
+    }
+    CColumnLimits::Reset();
 }
 
 TEST_F(FormCheckTest, APageLeftFromThePreviousPatientIsNotSavedUnderTheNextOne)

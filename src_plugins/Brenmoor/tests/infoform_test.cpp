@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -585,6 +586,16 @@ TEST_F(InfoFormTest, RegistrationTabShowsItsColumnsAndOtherBranchesInGrey)
     priceLevels = false;
     form->FillHistoryGrid();
     EXPECT_EQ(Row(0), (QStringList{"挂号医生", "希望服务医生", "初/复诊", "挂号时间", "完成时间", "就诊目的", "门店"}));
+
+    // A larger font: the registration time still shows whole.
+    QFont large = Grid()->font();
+    large.setPixelSize(20);
+    Grid()->setFont(large);
+    form->FillHistoryGrid();
+    const int timeColumn = 3;
+    ASSERT_EQ(Grid()->GetItemText(0, timeColumn), "挂号时间");
+    EXPECT_GT(Grid()->GetColumnWidth(timeColumn),
+              QFontMetrics(large).horizontalAdvance(Grid()->GetItemText(1, timeColumn)));
 }
 
 TEST_F(InfoFormTest, BookingAndRelativeTabsShowTheirRows)
@@ -688,6 +699,63 @@ TEST_F(InfoFormTest, AtABranchOnlyAnsweredRefreshOpensSaving)
     EXPECT_FALSE(Button(2218)->isEnabled());
     Edit(1102)->setText(QStringLiteral("010-6"));
     EXPECT_TRUE(SaveEnabled());
+}
+
+// "远程刷新" asks the head office for the shown tab's rows of the current
+// patient, tells a time-out, drops an answer for another patient and
+// reloads the tab on the answer for this one.
+TEST_F(InfoFormTest, RemoteRefreshAsksForTheShownTabAndTellsTheOutcome)
+{
+    struct Asked {
+        QString key;
+        uint16_t kind;
+        QObject *notify;
+    };
+    QList<Asked> asked;
+    bus.AddHandler(PM_SYNC_QUERY, [&asked](intptr_t a, intptr_t b) {
+        const auto *query = reinterpret_cast<const SYNC_QUERY *>(b);
+        asked.append({QString::fromUtf8(reinterpret_cast<const char *>(a)), query->kind, query->notify});
+    });
+    parameters["IsChainMode"] = "1";
+    Open(1);
+    ASSERT_TRUE(Button(2213)->isVisibleTo(form.get()));
+    const QString p = PatientId(1);
+    const auto answer = [](QObject *notify, const QString &key, int result) {
+        QMetaObject::invokeMethod(notify, "syncQueryDone", Qt::QueuedConnection, Q_ARG(QString, key),
+                                  Q_ARG(int, result));
+        QCoreApplication::processEvents();
+    };
+
+    // Answered: an answer for another patient is dropped, this one's reloads the tab.
+    form->SetSyncTimeout(60000);
+    SelectTab(1);
+    Button(2213)->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].key, p);
+    EXPECT_EQ(asked[0].kind, NET_BOOKING_ADDED);
+    EXPECT_EQ(Static(2061)->text(), "请求处理中...");
+    const int shown = Grid()->GetRowCount();
+    Exec("INSERT INTO booking VALUES('b9','" + p + "','',0,'2024-03-09 09:00:00','','','')");
+    answer(asked[0].notify, PatientId(2), 0);
+    EXPECT_EQ(Static(2061)->text(), "请求处理中...");
+    EXPECT_EQ(Grid()->GetRowCount(), shown);
+    answer(asked[0].notify, p, 0);
+    EXPECT_EQ(Static(2061)->text(), "请求已完成！");
+    EXPECT_EQ(Grid()->GetRowCount(), shown + 1);
+
+    // Nobody answers: the time-out is told.
+    form->SetSyncTimeout(50);
+    SelectTab(0);
+    asked.clear();
+    Button(2213)->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, NET_PATIENT_REGISTRATION_CHANGED);
+    EXPECT_EQ(Static(2061)->text(), "请求处理中...");
+    QElapsedTimer clock;
+    clock.start();
+    while (Static(2061)->text() != "请求超时！" && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Static(2061)->text(), "请求超时！");
 }
 
 TEST_F(InfoFormTest, VisitMannerBoxesHoldOnlyWholeNames)

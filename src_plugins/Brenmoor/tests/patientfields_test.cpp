@@ -1,7 +1,9 @@
 // The dialogs that change one field of the current patient: the first-visit
 // doctor and date, and the WeChat id.
+#include "cdlg_card.h"
 #include "cdlgmodifyfirst.h"
 #include "cdlgwechat.h"
+#include "columnlimits.h"
 #include "dialogstest.h"
 #include "patientglobals.h"
 
@@ -120,6 +122,45 @@ TEST_F(PatientFieldsTest, FailedUpdatesAreReported)
     EXPECT_EQ(CurrentPatient.GetWechat(), QStringLiteral("old"));
     EXPECT_EQ(CurrentPatient.GetFirstDoctor(), zhao);
     EXPECT_TRUE(events.isEmpty());
+}
+
+// Typed texts stop at their columns' lengths; a column narrowed behind the
+// dialog's back is refused by the server and said with the field, the typed
+// id kept in the open dialog and nothing announced.
+TEST_F(PatientFieldsTest, TextsLongerThanTheirColumnsStopAtTheFieldOrAreSaid)
+{
+    CColumnLimits::Reset();
+    CDlgWeChat wechat;
+    CDlg_Card card;
+    const struct {
+        QLineEdit *edit;
+        int length;
+    } edits[] = {{wechat.findChild<QLineEdit *>(QStringLiteral("wechat")), 50},
+                 {card.findChild<QLineEdit *>(QStringLiteral("card")), 40}};
+    for (const auto &e : edits) {
+        ASSERT_TRUE(e.edit);
+        EXPECT_EQ(e.edit->maxLength(), e.length) << e.edit->objectName().toStdString();
+        e.edit->setText(QString(e.length + 9, QLatin1Char('7')));
+        EXPECT_EQ(e.edit->text().size(), e.length) << e.edit->objectName().toStdString();
+    }
+    wechat.accept();
+    EXPECT_EQ(wechat.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("wechat"), QStringList{QString(50, QLatin1Char('7'))});
+    events.clear();
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET wechat=''")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patient MODIFY wechat varchar(5) NOT NULL default ''")));
+    CurrentPatient.SetWechat(QStringLiteral("old"));
+    CDlgWeChat refused;
+    refused.show();
+    refused.findChild<QLineEdit *>(QStringLiteral("wechat"))->setText(QStringLiteral("wx123456"));
+    refused.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：微信号")});
+    EXPECT_TRUE(refused.isVisible());
+    EXPECT_EQ(refused.findChild<QLineEdit *>(QStringLiteral("wechat"))->text(), QStringLiteral("wx123456"));
+    EXPECT_EQ(CurrentPatient.GetWechat(), QStringLiteral("old"));
+    EXPECT_TRUE(events.isEmpty());
+    CColumnLimits::Reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The two patient query windows on a handful of patients with their
 // spending, at a clinic of a chain and at the head office.
 #include "patienttestbase.h"
+#include "workbookcells.h"
 #include "gridselect.h"
 
 #include "cdlgsearch.h"
@@ -214,9 +215,31 @@ TEST_F(PatientQueryTest, AdvancedOwnPatientsPagesAndWorkbook)
     window.Search();
     ASSERT_TRUE(window.ExportTo(dir.filePath("all.xlsx")));
     const QString sheet = UnzipMember(dir.filePath("all.xlsx"), "xl/worksheets/sheet1.xml");
-    const QString strings = UnzipMember(dir.filePath("all.xlsx"), "xl/sharedStrings.xml");
-    for (const char *text : {"序号", "患者姓名", "欠费金额", "国籍", "13800000001", "某路1号", "1990-03-07"})
+    const QString strings = WorkbookTexts(dir.filePath("all.xlsx"));
+    for (const char *text : {"序号", "患者姓名", "欠费金额", "国籍", "13800000001", "某路1号"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    // Each value's cell type by its column: numbers and dates as such, a
+    // phone or a record number as text.
+    const QMap<QString, WorkbookCell> cells = WorkbookCells(dir.filePath("all.xlsx"));
+    const struct {
+        const char *value;
+        char column;
+        WorkbookCell::Kind kind;
+    } typed[] = {{"1990-03-07", 'H', WorkbookCell::Date}, {"2024-03-01", 'L', WorkbookCell::Date},
+                 {"35", 'G', WorkbookCell::Number},
+                 {"-150", 'Q', WorkbookCell::Number},     {"500", 'R', WorkbookCell::Number},
+                 {"13800000001", 'D', WorkbookCell::Text}};
+    for (const auto &t : typed) {
+        QStringList refs;
+        for (auto cell = cells.cbegin(); cell != cells.cend(); ++cell)
+            if (cell.value().value == QLatin1String(t.value))
+                refs << cell.key();
+        ASSERT_FALSE(refs.isEmpty()) << t.value;
+        for (const QString &ref : refs) {
+            EXPECT_EQ(ref.at(0), QLatin1Char(t.column)) << t.value;
+            EXPECT_EQ(cells.value(ref).kind, t.kind) << t.value;
+        }
+    }
     EXPECT_FALSE(strings.contains("******"));
     for (const char *value : {"<v>-150</v>", "<v>500</v>", "<v>35</v>"})
         EXPECT_TRUE(sheet.contains(QString::fromLatin1(value))) << value;

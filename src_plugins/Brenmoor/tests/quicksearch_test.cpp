@@ -6,6 +6,9 @@
 #include "netslots.h"
 #include "pindlow.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -86,6 +89,43 @@ TEST_F(QuickSearchTest, ChosenPatientBecomesCurrent)
         edit->OnChar(QString(c));
     QTest::keyClick(List(edit), Qt::Key_Return);
     EXPECT_EQ(CurrentPatientId(), PatientId(1));
+}
+
+// In the host's pane (208 x 67 pixels) each text gets the room it asks for
+// and nothing overlaps.
+TEST_F(QuickSearchTest, PaneTextsFitTheirPlaces)
+{
+    CPindlow *edit = LogIn();
+    ASSERT_TRUE(edit);
+    QWidget *pane = edit->parentWidget();
+    ASSERT_TRUE(pane && pane->inherits("CQuickSearchWnd"));
+    pane->resize(208, 67);
+    pane->show();
+    QApplication::processEvents();
+    pane->repaint();
+
+    QList<QWidget *> parts{edit, pane->findChild<QPushButton *>()};
+    for (QLabel *label : pane->findChildren<QLabel *>())
+        parts << label;
+    QStringList texts;
+    for (QWidget *part : parts) {
+        ASSERT_TRUE(part);
+        const QString name = part->objectName();
+        if (auto *label = qobject_cast<QLabel *>(part))
+            texts << label->text();
+        EXPECT_TRUE(pane->rect().contains(part->geometry())) << name.toStdString();
+        EXPECT_GE(part->width(), part->minimumSizeHint().width()) << name.toStdString();
+        EXPECT_GE(part->height(), part->minimumSizeHint().height()) << name.toStdString();
+        if (qobject_cast<QLabel *>(part))
+            EXPECT_GE(part->width(), part->sizeHint().width()) << name.toStdString();
+        for (QWidget *other : parts)
+            if (other != part)
+                EXPECT_FALSE(part->geometry().intersects(other->geometry()))
+                    << name.toStdString() << " " << other->objectName().toStdString();
+    }
+    for (const char *text : {"【快速搜索】", "[2位]", "当前登录人："})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("拼音码、病历号、姓名、电话、手机"));
 }
 
 TEST_F(QuickSearchTest, DoctorLimitedToOwnPatientsFindsOnlyThose)

@@ -1,6 +1,7 @@
 // The statistics windows on a small clinic day: registrations of two
 // doctors, receipts and treatment records, at a clinic and at the head office.
 #include "patienttestbase.h"
+#include "workbookcells.h"
 #include "gridselect.h"
 
 #include "cdlg_doclist.h"
@@ -606,11 +607,17 @@ TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
     ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));
     EXPECT_EQ(boxes, QStringList{"导出完成！"});
     const QString file = dir.filePath("patients.xlsx");
-    const QString strings = UnzipMember(file, "xl/sharedStrings.xml");
+    const QString strings = WorkbookTexts(file);
     const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
     for (const char *text : {"序号", "就诊卡号", "患者id", "患者姓名", "病历号", "会员卡号", "手机", "电话", "建档日期",
-                             "患者2", "******", "2024-03-05"})
+                             "患者2", "******"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    // A spreadsheet sums the numbers and sorts the dates; codes stay text.
+    const QMap<QString, WorkbookCell> cells = WorkbookCells(file);
+    EXPECT_EQ(cells.value("A2"), (WorkbookCell{WorkbookCell::Number, "1"}));
+    EXPECT_EQ(cells.value("I2"), (WorkbookCell{WorkbookCell::Date, "2024-03-05"}));
+    for (const char *ref : {"C2", "D2", "E2", "G2"})
+        EXPECT_EQ(cells.value(ref).kind, WorkbookCell::Text) << ref;
     EXPECT_TRUE(strings.contains(PatientId(2)));
     for (const QString &hidden : {PatientId(1), PatientId(3), QStringLiteral("13800000002")})
         EXPECT_FALSE(strings.contains(hidden)) << hidden.toStdString();

@@ -473,6 +473,14 @@ QString CDriver::sqlValue(const QString &query, const char *column)
     return rows > 0 ? rs.Field(column) : QString();
 }
 
+void CDriver::receiveNotice(uint16_t code, const QByteArray &payload)
+{
+    if (!driverBus)
+        throw StepFailed(QStringLiteral("no bus for the notice %1").arg(code, 0, 16));
+    const NET_RECORD record{uint32_t(code) | NET_FLAG_FROM_LAN, payload.constData(), uint32_t(payload.size())};
+    BusSend<PM_NET_RECEIVED>(driverBus, &record, 0);
+}
+
 void CDriver::setting(const char *name, const QString &value)
 {
     if (!driverBus)

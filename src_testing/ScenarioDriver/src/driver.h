@@ -114,6 +114,9 @@ public:
     void sql(const QString &statement);
     // The column of the query's first row; empty when no row.
     QString sqlValue(const QString &query, const char *column);
+    // Another workstation's change notice as the messaging hands it over
+    // (PM_NET_RECEIVED, not this desk's own echo); payload as its sender builds it.
+    void receiveNotice(uint16_t code, const QByteArray &payload);
     // A setting the windows cannot change yet, through the setting module
     // (which caches what it read at the log-in).
     void setting(const char *name, const QString &value);

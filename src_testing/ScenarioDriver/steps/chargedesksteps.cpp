@@ -19,7 +19,6 @@ using namespace ChargeMoves;
 
 const QString kChargeDeskDesk = QStringLiteral("收银台");
 const QString kChargeDeskHistory = QStringLiteral("收费信息");
-const QString kCashOut = QStringLiteral("现金出款");
 const QString kDiscounted = QStringLiteral("225.00");   // 250.00 at 90 %
 
 QString VoucherFile()
@@ -110,25 +109,7 @@ const StepRegistrar desk("charge the priced receipt at 收银台 and see it move
 });
 
 const StepRegistrar cashOut("cash out the takings of 李医生 at 收银台", [](Step &s) {
-    OpenFromMenu(s, QStringLiteral("常用功能"), kChargeDeskDesk);
-    s.waitFor(QStringLiteral("the view ") + kChargeDeskDesk, [](CDriver &d) { return d.findView(kChargeDeskDesk); });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kChargeDeskDesk), QStringLiteral("出款"))); });
-    // The cash-out is authorised by a user logging in.
-    s.waitFor(QStringLiteral("the authorising login"), [](CDriver &d) { return d.findWindow(QStringLiteral("登录")); });
-    s.act([](CDriver &d) {
-        QWidget *login = d.window(QStringLiteral("登录"));
-        d.type(d.child<QComboBox>(login, "loginName"), QStringLiteral("975"));
-        d.type(d.child<QLineEdit>(login, "password"), QStringLiteral("975"));
-        d.clickLater(d.button(login, QStringLiteral("登录")));
-    });
-    s.waitFor(QStringLiteral("the dialog ") + kCashOut, [](CDriver &d) {
-        if (QWidget *roles = d.findWindow(QStringLiteral("选择登录角色"))) {
-            d.clickLater(d.button(roles, QStringLiteral("确 定")));
-            return false;
-        }
-        return d.findWindow(kCashOut) != nullptr;
-    });
-    s.act([](CDriver &d) { d.choose(d.child<QComboBox>(d.window(kCashOut), "2011"), kCashier); });
+    OpenCashOut(s);
     s.waitFor(QStringLiteral("the takings of the day's cash receipts"), [](CDriver &d) {
         QWidget *dialog = d.window(kCashOut);
         const QString expected = QString::number(

@@ -243,4 +243,31 @@ inline void SavePriced(Step &s)
     ConfirmAndClose(s, QStringLiteral("确信收费登记记录填写正确"), [](CDriver &) { return !FindChargeDialog(); });
 }
 
+// "现金出款" from 出款 of 收银台, authorised by 975 logging in, with the
+// cashier chosen.
+inline const QString kCashOut = QStringLiteral("现金出款");
+
+inline void OpenCashOut(Step &s)
+{
+    const QString desk = QStringLiteral("收银台");
+    OpenFromMenu(s, QStringLiteral("常用功能"), desk);
+    s.waitFor(QStringLiteral("the view ") + desk, [desk](CDriver &d) { return d.findView(desk); });
+    s.act([desk](CDriver &d) { d.clickLater(d.button(d.findView(desk), QStringLiteral("出款"))); });
+    s.waitFor(QStringLiteral("the authorising login"), [](CDriver &d) { return d.findWindow(QStringLiteral("登录")); });
+    s.act([](CDriver &d) {
+        QWidget *login = d.window(QStringLiteral("登录"));
+        d.type(d.child<QComboBox>(login, "loginName"), QStringLiteral("975"));
+        d.type(d.child<QLineEdit>(login, "password"), QStringLiteral("975"));
+        d.clickLater(d.button(login, QStringLiteral("登录")));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + kCashOut, [](CDriver &d) {
+        if (QWidget *roles = d.findWindow(QStringLiteral("选择登录角色"))) {
+            d.clickLater(d.button(roles, QStringLiteral("确 定")));
+            return false;
+        }
+        return d.findWindow(kCashOut) != nullptr;
+    });
+    s.act([](CDriver &d) { d.choose(d.child<QComboBox>(d.window(kCashOut), "2011"), kCashier); });
+}
+
 } // namespace ChargeMoves

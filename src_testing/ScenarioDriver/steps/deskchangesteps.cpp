@@ -6,6 +6,7 @@
 #include "clinicdata.h"
 #include "directoryhands.h"
 #include "driver.h"
+#include "picturehands.h"
 #include "registerhands.h"
 #include "stepparts.h"
 
@@ -280,20 +281,9 @@ const StepRegistrar repair("change the repair's cost in 器械维修 after anoth
 // Pictures: this desk turns 王小明's only picture while the other desk
 // saved an edit of it; the turn is kept as a new picture and the other
 // desk's copy stays the picture's.
-const QString kPictureView = QStringLiteral("患者影像");
+using namespace PictureHands;
+
 const QString kOtherCopy = QStringLiteral("2026\\12\\16\\other-desk-edit.jpg");
-
-CQZNImageBox *PictureBox(CDriver &d)
-{
-    return d.child<CQZNImageBox>(OpenView(d, kPictureView), "imageBox");
-}
-
-bool PicturesShown(CDriver &d, int count)
-{
-    CQZNImageBox *box = PictureBox(d);
-    d.note(QStringLiteral("%1 thumbnails").arg(box->count()));
-    return box->count() == count && box->WaitingThumbnails() == 0;
-}
 
 const StepRegistrar picture("turn 王小明's picture in 患者影像 after another desk changed it and keep the turn as a new picture", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kPictureView);

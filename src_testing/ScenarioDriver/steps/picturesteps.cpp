@@ -5,6 +5,7 @@
 // on full size. The view is closed after each step, so that later patient
 // switches find no view to reload.
 #include "driver.h"
+#include "picturehands.h"
 #include "stepparts.h"
 
 #include "graphtoolbar.h"
@@ -29,10 +30,13 @@
 
 #include <memory>
 
+// Named, so that the unity build keeps these names apart from other steps'.
+namespace PictureSteps {
 namespace {
 
+using namespace PictureHands;
+
 const QString kPictureOwner = QStringLiteral("王小明");
-const QString kPictureView = QStringLiteral("患者影像");
 
 const StepRegistrar dropPicture("drop a picture of 王小明 into the watched folder and see it stored", [](Step &s) {
     auto dropped = std::make_shared<QString>();
@@ -42,6 +46,9 @@ const StepRegistrar dropPicture("drop a picture of 王小明 into the watched fo
             throw StepFailed(QStringLiteral("no watched folder in Config.xml"));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(QColor(200, 180, 160));
+        // 254 dpi, 0.1 mm a pixel: what 测量 reads the lengths in.
+        picture.setDotsPerMeterX(10000);
+        picture.setDotsPerMeterY(10000);
         *dropped = folder + QStringLiteral("/intraoral.JPG");
         if (!picture.save(*dropped, "JPEG"))
             throw StepFailed(QStringLiteral("cannot write ") + *dropped);
@@ -71,21 +78,6 @@ const StepRegistrar openPictures("open 患者影像 for 王小明 and see the wa
     });
     s.waitFor(QStringLiteral("the view to close"), [](CDriver &d) { return !d.findView(kPictureView); });
 });
-
-CQZNImageBox *PictureBox(CDriver &d)
-{
-    QWidget *view = d.findView(kPictureView);
-    if (!view)
-        throw StepFailed(QStringLiteral("no view ") + kPictureView);
-    return d.child<CQZNImageBox>(view, "imageBox");
-}
-
-bool PicturesShown(CDriver &d, int count)
-{
-    CQZNImageBox *box = PictureBox(d);
-    d.note(QStringLiteral("%1 thumbnails").arg(box->count()));
-    return box->count() == count && box->WaitingThumbnails() == 0;
-}
 
 QPoint PictureAt(CQZNImageBox *box, int row)
 {
@@ -118,13 +110,6 @@ void MarkPictures(CDriver &d, std::initializer_list<int> rows)
     for (int row : rows)
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, PictureAt(box, row));
     d.click(markOnClick);
-}
-
-void OpenPictureView(Step &s, int pictures)
-{
-    OpenFromMenu(s, QStringLiteral("常用功能"), kPictureView);
-    s.waitFor(QStringLiteral("the view ") + kPictureView, [](CDriver &d) { return d.findView(kPictureView); });
-    s.waitFor(QStringLiteral("%1 thumbnails").arg(pictures), [pictures](CDriver &d) { return PicturesShown(d, pictures); });
 }
 
 void PasteAPicture(Step &s, int picturesAfter)
@@ -242,3 +227,4 @@ const StepRegistrar drawFullSize("open a picture of 王小明 full size, draw a 
 });
 
 } // namespace
+} // namespace PictureSteps

@@ -32,16 +32,30 @@ QString ReadText(const QString &path)
 
 CQ8Run::CQ8Run(CTestDatabase &db, int networkMode)
 {
+    if (PrepareFolder())
+        WriteConfig(db, networkMode);
+}
+
+CQ8Run::CQ8Run(const QByteArray &configXml)
+{
+    if (!PrepareFolder())
+        return;
+    QFile config(ConfigPath());
+    if (!config.open(QIODevice::WriteOnly) || config.write(configXml) != configXml.size())
+        m_error = QStringLiteral("cannot write ") + ConfigPath();
+}
+
+bool CQ8Run::PrepareFolder()
+{
     if (!m_root.isValid()) {
         m_error = QStringLiteral("no temporary folder");
-        return;
+        return false;
     }
     m_bin = m_root.filePath(QStringLiteral("bin"));
     for (const char *folder : {"tmp", "config", "home", "watched"})
         QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(m_root.filePath(QStringLiteral("tmp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (CopyProgram() && WritePluginIni())
-        WriteConfig(db, networkMode);
+    return CopyProgram() && WritePluginIni();
 }
 
 bool CQ8Run::CopyProgram()

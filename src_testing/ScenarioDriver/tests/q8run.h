@@ -34,6 +34,9 @@ public:
     // application account. networkMode is Networking/Mode: anything but 1
     // (direct) only for a run inside a network namespace.
     explicit CQ8Run(CTestDatabase &db, int networkMode = 1);
+    // Prepares the folder with the given Config.xml, written as a clinic's
+    // administrator would write it; the run's private folders as above.
+    explicit CQ8Run(const QByteArray &configXml);
     const QString &Error() const { return m_error; }
     // The program's private folder (Config.xml, print/), kept until the run is destroyed.
     const QString &Bin() const { return m_bin; }
@@ -54,6 +57,7 @@ public:
     bool SetConfigValues(const QString &group, const QList<QPair<QString, QString>> &values);
 
 private:
+    bool PrepareFolder();
     bool CopyProgram();
     bool WritePluginIni();
     bool WriteConfig(CTestDatabase &db, int networkMode);

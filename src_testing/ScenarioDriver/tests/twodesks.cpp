@@ -54,19 +54,26 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
         }
     }
 
-    QTemporaryDir meet;
     CQ8Run first(db, kBroadcastMode), second(db, kBroadcastMode);
     EXPECT_EQ(first.Error(), QString());
     EXPECT_EQ(second.Error(), QString());
+    Play(first, ns.first, firstScenario, second, ns.second, secondScenario);
+    return true;
+}
+
+void CTwoDesks::Play(CQ8Run &first, const QString &firstNamespace, const QString &firstScenario, CQ8Run &second,
+                     const QString &secondNamespace, const QString &secondScenario)
+{
+    QTemporaryDir meet;
     const QList<QPair<QString, QString>> meeting {{QStringLiteral("Q8_SCENARIO_MEET"), meet.path()}};
 
     if (prepareSecond && !prepareSecond(second)) {
         ADD_FAILURE() << "cannot prepare the second desk";
-        return true;
+        return;
     }
-    if (!second.Start(secondScenario, ns.second, meeting)) {
+    if (!second.Start(secondScenario, secondNamespace, meeting)) {
         ADD_FAILURE() << "cannot start the second desk";
-        return true;
+        return;
     }
     const QString ready = QDir(meet.path()).filePath(QStringLiteral("ready"));
     QDeadlineTimer deadline(120 * 1000);
@@ -77,7 +84,7 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
         ADD_FAILURE() << "the test's own preparation after the second desk's start failed";
         readyHere = false;
     }
-    const bool firstStarted = readyHere && first.Start(firstScenario, ns.first, meeting);
+    const bool firstStarted = readyHere && first.Start(firstScenario, firstNamespace, meeting);
 
     const CQ8Run::Result firstResult = firstStarted ? first.Wait(kLimitSeconds) : CQ8Run::Result();
     const CQ8Run::Result secondResult = second.Wait(kLimitSeconds);
@@ -87,7 +94,6 @@ bool CTwoDesks::Run(CTestDatabase &db, const QString &firstScenario, const QStri
         EXPECT_TRUE(firstResult.Passed(firstScenario)) << firstResult.Report(firstScenario, kLimitSeconds).toStdString();
     }
     EXPECT_TRUE(secondResult.Passed(secondScenario)) << secondResult.Report(secondScenario, kLimitSeconds).toStdString();
-    return true;
 }
 
 void CTwoDesks::ServeFromHeadOffice(CTestDatabase &branch, CTestDatabase &head, std::function<bool()> headData)

@@ -36,6 +36,11 @@ public:
     // failures name the failing desk's step). Returns false on a skip.
     bool Run(CTestDatabase &db, const QString &firstScenario, const QString &secondScenario);
 
+    // The same with desks prepared by the caller, each in its namespace
+    // (the hooks above are called as in Run).
+    void Play(CQ8Run &first, const QString &firstNamespace, const QString &firstScenario, CQ8Run &second,
+              const QString &secondNamespace, const QString &secondScenario);
+
 private:
     QString m_skip;
 };

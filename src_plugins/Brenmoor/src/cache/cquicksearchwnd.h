@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CPindlow;
+class QLabel;
 class QPushButton;
 
 class CQuickSearchWnd : public QWidget {
@@ -30,10 +31,14 @@ protected:
 
 private:
     bool CreateEdit();
+    void BuildLayout();
+    void ShowCounts();
     void OnSelect(int controlId, const QString &patientId);
     void OnQuery();
 
     CPindlow *m_search = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_userName = nullptr;
     QFont m_font;
 };

@@ -3,6 +3,7 @@
 #include "cdlg_card.h"
 
 #include "checkright.h"
+#include "columnfit.h"
 #include "dialogparts.h"
 #include "messagebox.h"
 #include "patientbus.h"
@@ -53,6 +54,7 @@ void CDlg_Card::BuildControls()
     // The reader's characters must arrive as typed, not through an input method.
     m_card->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_card->installEventFilter(this);
+    LimitToColumn(m_card, QStringLiteral("patient"), "card");
     layout->addWidget(m_card);
     m_notice = new QLabel(
         QStringLiteral("    没有找到与该卡号关联的患者，请在下面的文本框中输入患者病历号或拼音码，用来跟此卡号关联。"), this);
@@ -187,7 +189,7 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
     }
     const bool written = PatientFile::SetCard(rs, patient, stored);
     if (!written) {
-        ShowOperationFailed();
+        ShowSaveFailed(&CurrentPatient);
         return false;
     }
     if (CurrentPatient.GetId() == patient)

@@ -179,7 +179,7 @@ void CDlg_Friend::OnAdd()
     link.SetId(NewRowId());
     const bool written = link.Insert();
     if (!written)
-        ShowOperationFailed();
+        ShowSaveFailed(&link);
     LoadList();
 }
 

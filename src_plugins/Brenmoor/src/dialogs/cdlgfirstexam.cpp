@@ -3,6 +3,7 @@
 #include "cdlgfirstexam.h"
 
 #include "checkright.h"
+#include "columnfit.h"
 #include "messagebox.h"
 #include "netslots.h"
 #include "patientbus.h"
@@ -206,6 +207,8 @@ void CDlgFirstExam::OnSave()
     m_record.SetNote(m_note->toPlainText());
     m_record.SetDate(m_date->text());
     m_record.SetPatient(CurrentPatient.GetId());
+    if (!TextsFit(m_record))
+        return;
     if (m_new) {
         m_record.SetId(NewRowId());
     }
@@ -222,7 +225,7 @@ void CDlgFirstExam::OnSave()
         return;
     }
     if (written != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QStringLiteral("保存未成功！请联系客服人员解决问题。"), QString());
+        ShowSaveFailed(&m_record, QStringLiteral("保存未成功！请联系客服人员解决问题。"));
         return;
     }
     const uint16_t code = m_new ? NET_PATIENT_FIRST_EXAM_ADDED : NET_PATIENT_FIRST_EXAM_CHANGED;

@@ -1,7 +1,7 @@
-// The id is stored as typed; the column holds 50 characters, so the edit
-// takes no more.
+// The id is stored as typed; the edit takes no more than its column holds.
 #include "cdlgwechat.h"
 
+#include "columnfit.h"
 #include "dialogparts.h"
 #include "netslots.h"
 #include "patientbus.h"
@@ -15,12 +15,6 @@
 #include <QLineEdit>
 #include "recordsetlease.h"
 
-namespace {
-
-constexpr int kWechatColumnSize = 50;
-
-} // namespace
-
 CDlgWeChat::CDlgWeChat(QWidget *parent)
     : QDialog(parent)
 {
@@ -29,7 +23,7 @@ CDlgWeChat::CDlgWeChat(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("微信号"), this), 0, 0);
     m_wechat = new QLineEdit(this);
     m_wechat->setObjectName(QStringLiteral("wechat"));
-    m_wechat->setMaxLength(kWechatColumnSize);
+    LimitToColumn(m_wechat, QStringLiteral("patient"), "wechat");
     grid->addWidget(m_wechat, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("注意："), this), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("2、填写微信号即患者绑定Ansolet，患者可以通过微信了解自己的就诊信息。"), this),
@@ -51,11 +45,12 @@ void CDlgWeChat::accept()
         return;
     const QString patient = CurrentPatient.GetId();
     const bool written = PatientFile::SetWechat(rs, patient, wechat);
-    if (written) {
-        CurrentPatient.SetStoredValue(QStringLiteral("wechat"), wechat);
-        SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
+    if (!written) {
+        // Kept open with the typed id, so the next try needs no retyping.
+        ShowSaveFailed(&CurrentPatient);
+        return;
     }
-    if (!written)
-        ShowOperationFailed();
+    CurrentPatient.SetStoredValue(QStringLiteral("wechat"), wechat);
+    SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     QDialog::accept();
 }

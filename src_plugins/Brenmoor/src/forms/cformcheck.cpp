@@ -3,9 +3,11 @@
 // of both pages lives in cformcheckpaint.cpp.
 #include "cformcheck.h"
 
+#include "columnfit.h"
 #include "overallcheckfile.h"
 #include "patientbus.h"
 #include "patientglobals.h"
+#include "patientnotice.h"
 
 #include "messagebox.h"
 #include "systemtexts.h"
@@ -79,34 +81,34 @@ const CFormCheck::COLUMN_OF_CONTROL kPickers[] = {
 // In the order their click areas are tested; ids below 6000 lie on the
 // examination page, the others on the front page.
 const CFormCheck::COLUMN_OF_CONTROL kEditors[] = {
-    {2032, &R::GetFillTxt1, &R::SetFillTxt1},
-    {2033, &R::GetFillTxt2, &R::SetFillTxt2},
-    {2034, &R::GetFillTxt3, &R::SetFillTxt3},
-    {2036, &R::GetDefectTxt3, &R::SetDefectTxt3},
-    {2037, &R::GetRepairTxt2, &R::SetRepairTxt2},
-    {2038, &R::GetRepairTxt4, &R::SetRepairTxt4},
-    {2039, &R::GetRepair2Txt1, &R::SetRepair2Txt1},
-    {2040, &R::GetRepair2Txt2, &R::SetRepair2Txt2},
-    {2041, &R::GetRepair2Txt3, &R::SetRepair2Txt3},
-    {2042, &R::GetDeformTxt3, &R::SetDeformTxt3},
-    {2043, &R::GetDeformTxt4, &R::SetDeformTxt4},
-    {2044, &R::GetOther, &R::SetOther},
-    {2045, &R::GetAdvice, &R::SetAdvice},
-    {6204, &R::GetSpanYears, &R::SetSpanYears},
-    {6205, &R::GetSpanMonths, &R::SetSpanMonths},
-    {6206, &R::GetSpanDays, &R::SetSpanDays},
-    {6207, &R::GetSpanHours, &R::SetSpanHours},
-    {6208, &R::GetPresent1txt, &R::SetPresent1txt},
-    {6209, &R::GetPrevious1txt, &R::SetPrevious1txt},
-    {6210, &R::GetPrevious2txt, &R::SetPrevious2txt},
-    {6211, &R::GetPrevious3txt, &R::SetPrevious3txt},
-    {6212, &R::GetPrevious4txt, &R::SetPrevious4txt},
-    {6213, &R::GetPrevious5txt1, &R::SetPrevious5txt1},
-    {6214, &R::GetPrevious5txt2, &R::SetPrevious5txt2},
-    {6215, &R::GetMedicine1txt, &R::SetMedicine1txt},
-    {6216, &R::GetMedicine2txt, &R::SetMedicine2txt},
-    {6217, &R::GetMedicine3txt, &R::SetMedicine3txt},
-    {6219, &R::GetMedicine5txt, &R::SetMedicine5txt},
+    {2032, &R::GetFillTxt1, &R::SetFillTxt1, "fillTxt1"},
+    {2033, &R::GetFillTxt2, &R::SetFillTxt2, "fillTxt2"},
+    {2034, &R::GetFillTxt3, &R::SetFillTxt3, "fillTxt3"},
+    {2036, &R::GetDefectTxt3, &R::SetDefectTxt3, "defectTxt3"},
+    {2037, &R::GetRepairTxt2, &R::SetRepairTxt2, "repairTxt2"},
+    {2038, &R::GetRepairTxt4, &R::SetRepairTxt4, "repairTxt4"},
+    {2039, &R::GetRepair2Txt1, &R::SetRepair2Txt1, "repair2Txt1"},
+    {2040, &R::GetRepair2Txt2, &R::SetRepair2Txt2, "repair2Txt2"},
+    {2041, &R::GetRepair2Txt3, &R::SetRepair2Txt3, "repair2Txt3"},
+    {2042, &R::GetDeformTxt3, &R::SetDeformTxt3, "deformTxt3"},
+    {2043, &R::GetDeformTxt4, &R::SetDeformTxt4, "deformTxt4"},
+    {2044, &R::GetOther, &R::SetOther, "other"},
+    {2045, &R::GetAdvice, &R::SetAdvice, "advice"},
+    {6204, &R::GetSpanYears, &R::SetSpanYears, "spanYears"},
+    {6205, &R::GetSpanMonths, &R::SetSpanMonths, "spanMonths"},
+    {6206, &R::GetSpanDays, &R::SetSpanDays, "spanDays"},
+    {6207, &R::GetSpanHours, &R::SetSpanHours, "spanHours"},
+    {6208, &R::GetPresent1txt, &R::SetPresent1txt, "present1txt"},
+    {6209, &R::GetPrevious1txt, &R::SetPrevious1txt, "previous1txt"},
+    {6210, &R::GetPrevious2txt, &R::SetPrevious2txt, "previous2txt"},
+    {6211, &R::GetPrevious3txt, &R::SetPrevious3txt, "previous3txt"},
+    {6212, &R::GetPrevious4txt, &R::SetPrevious4txt, "previous4txt"},
+    {6213, &R::GetPrevious5txt1, &R::SetPrevious5txt1, "previous5txt1"},
+    {6214, &R::GetPrevious5txt2, &R::SetPrevious5txt2, "previous5txt2"},
+    {6215, &R::GetMedicine1txt, &R::SetMedicine1txt, "medicine1txt"},
+    {6216, &R::GetMedicine2txt, &R::SetMedicine2txt, "medicine2txt"},
+    {6217, &R::GetMedicine3txt, &R::SetMedicine3txt, "medicine3txt"},
+    {6219, &R::GetMedicine5txt, &R::SetMedicine5txt, "medicine5txt"},
 };
 
 // Indexed by CFormCheck::Group.
@@ -292,6 +294,8 @@ void CFormCheck::OnInitialUpdate()
     if (IsSelfMode())
         m_save->hide();
     m_font = FormFont(9);
+    for (const COLUMN_OF_CONTROL &column : kEditors)
+        LimitToColumn(Control(column.id), QStringLiteral("overall_check"), column.column);
     TERM_LIST terms;
     BusSend<PM_TERM_LIST>(PatientBus(), kFillingTermClass, &terms);
     for (int id = 2032; id <= 2034; ++id) {
@@ -352,6 +356,9 @@ void CFormCheck::SaveCheck()
     for (int group = 0; group < GroupCount; ++group)
         if (!m_groups[group].isEmpty())
             (m_record.*kGroups[group].set)(JoinChecked(m_groups[group]));
+    // Ticked captions are joined into one column: too many are said, not cut.
+    if (!TextsFit(m_record))
+        return;
 
     const OverallCheckFile::Saved saved = OverallCheckFile::Save(CurrentPatient.GetId(), m_record);
     if (saved == OverallCheckFile::Saved::NoConnection)
@@ -361,8 +368,10 @@ void CFormCheck::SaveCheck()
         LoadCheck();
         return;
     }
-    ShowMessageBox(saved == OverallCheckFile::Saved::Written ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"),
-                   QString());
+    if (saved == OverallCheckFile::Saved::Written)
+        ShowMessageBox(QStringLiteral("保存成功！"), QString());
+    else
+        ShowSaveFailed(&m_record, QStringLiteral("保存失败！"));
 }
 
 void CFormCheck::OnSave()

@@ -45,6 +45,7 @@ public:
         int id;
         Getter get;
         Setter set;
+        const char *column = nullptr;   // an editor's column, whose length it takes
     };
 
     Q_INVOKABLE explicit CFormCheck(QWidget *parent = nullptr);

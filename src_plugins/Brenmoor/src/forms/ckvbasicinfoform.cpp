@@ -20,6 +20,7 @@
 #include "editdate.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "savefailure.h"
 #include "systemtexts.h"
 #include "olbrecht.h"
@@ -169,9 +170,6 @@ CKvBasicInfoForm::CKvBasicInfoForm(QWidget *parent)
     m_syncGuard = new QTimer(this);
     m_syncGuard->setSingleShot(true);
     connect(m_syncGuard, &QTimer::timeout, this, [this] { OnSyncRefreshDone(QStringLiteral("patient"), -1); });
-    m_queryGuard = new QTimer(this);
-    m_queryGuard->setSingleShot(true);
-    connect(m_queryGuard, &QTimer::timeout, this, [this] { OnSyncQueryDone(m_queryKey, -1); });
     BuildControls();
     SetUp();
 }
@@ -1206,34 +1204,21 @@ void CKvBasicInfoForm::RequestRemoteRefresh()
     const int tab = SelectedTab();
     if (tab < 0 || tab == CHistoryGrid::Relatives || CurrentPatient.IsEmpty())
         return;
-    Static(kRemoteStatus)->setText(Text("请求处理中..."));
-    SYNC_QUERY query;
-    query.kind = tab == CHistoryGrid::Registrations ? NET_PATIENT_REGISTRATION_CHANGED
-                 : tab == CHistoryGrid::Bookings    ? NET_BOOKING_ADDED
-                                                    : NET_PATIENT_FIRST_EXAM_ADDED;
-    query.notify = this;
-    m_queryKey = CurrentPatient.GetId();
-    const QByteArray key = m_queryKey.toUtf8();
-    m_queryGuard->start(m_syncTimeout);
-    BusSend<PM_SYNC_QUERY>(PatientBus(), key.constData(), &query);
+    RemoteRefreshOf(tab == CHistoryGrid::Registrations ? NET_PATIENT_REGISTRATION_CHANGED
+                    : tab == CHistoryGrid::Bookings    ? NET_BOOKING_ADDED
+                                                       : NET_PATIENT_FIRST_EXAM_ADDED)
+        ->Start();
 }
 
-void CKvBasicInfoForm::syncQueryDone(QString key, int result)
+// One per kind of rows, each answered for the patient current at its answer.
+CRemoteRefresh *CKvBasicInfoForm::RemoteRefreshOf(uint16_t kind)
 {
-    OnSyncQueryDone(key, result);
-}
-
-void CKvBasicInfoForm::OnSyncQueryDone(const QString &key, int result)
-{
-    if (key != CurrentPatient.GetId())
-        return;
-    m_queryGuard->stop();
-    if (result < 0) {
-        Static(kRemoteStatus)->setText(Text(kTimedOut));
-        return;
-    }
-    FillHistoryGrid();
-    Static(kRemoteStatus)->setText(Text("请求已完成！"));
+    CRemoteRefresh *&refresh = m_remoteRefreshes[kind];
+    if (!refresh)
+        refresh = new CRemoteRefresh(
+            PatientBus(), kind, Static(kRemoteStatus), [] { return CurrentPatient.GetId(); },
+            [this] { FillHistoryGrid(); }, m_syncTimeout, this);
+    return refresh;
 }
 
 void CKvBasicInfoForm::OnGridDoubleClick(int row)

@@ -11,6 +11,7 @@
 #include "patientrecord.h"
 #include "tablerecord.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPixmap>
 #include <QWidget>
@@ -25,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabBar;
+class CRemoteRefresh;
 class QTimer;
 
 class CKvBasicInfoForm : public QWidget {
@@ -66,7 +68,7 @@ public:
 
     void FillHistoryGrid();
     void RequestRemoteRefresh();
-    void OnSyncQueryDone(const QString &key, int result);
+    CRemoteRefresh *RemoteRefreshOf(uint16_t kind);
 
     // The control that had this id in the form's template; nullptr when none.
     QWidget *Control(int id) const { return m_controls.value(id); }
@@ -75,7 +77,6 @@ public:
 
 public slots:
     void syncRefreshDone(QString key, int result);
-    void syncQueryDone(QString key, int result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,8 +152,7 @@ private:
     QTabBar *m_tabs = nullptr;
     CHistoryGrid m_history;
     QTimer *m_syncGuard = nullptr;
-    QTimer *m_queryGuard = nullptr;
-    QString m_queryKey;
+    QHash<uint16_t, CRemoteRefresh *> m_remoteRefreshes;   // by the kind of rows asked for
     int m_syncTimeout = 35000;
     bool m_synced = false;
     bool m_editsLimited = false;

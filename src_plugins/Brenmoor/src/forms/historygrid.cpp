@@ -18,18 +18,19 @@ namespace {
 struct Column {
     const char *title;
     int width;
+    bool whole = false;   // a time: widened to its text rather than cut
 };
 
 const std::vector<Column> kRegistrationColumns = {
     {"挂号医生", 60}, {"希望服务医生", 85}, {"初/复诊", 55}, {"收费类型", 55},
-    {"挂号时间", 130}, {"完成时间", 130}, {"就诊目的", 90}, {"门店", 90},
+    {"挂号时间", 130, true}, {"完成时间", 130, true}, {"就诊目的", 90}, {"门店", 90},
 };
 constexpr int kFeeTypeColumn = 3;
 const std::vector<Column> kBookingColumns = {
-    {"患者", 70}, {"预约医生", 70}, {"是否到诊", 70}, {"预约时间", 180}, {"预约目的", 90}, {"备注", 150},
+    {"患者", 70}, {"预约医生", 70}, {"是否到诊", 70}, {"预约时间", 180, true}, {"预约目的", 90}, {"备注", 150},
 };
 const std::vector<Column> kRelativeColumns = {{"病历号", 85}, {"姓名", 120}, {"关系", 250}};
-const std::vector<Column> kHistoryFirstExamColumns = {{"首诊时间", 150}, {"首诊医生", 85}, {"首诊护士", 85}, {"备注", 200}};
+const std::vector<Column> kHistoryFirstExamColumns = {{"首诊时间", 150, true}, {"首诊医生", 85}, {"首诊护士", 85}, {"备注", 200}};
 
 const QColor kOtherBranch(224, 224, 224);
 
@@ -106,7 +107,21 @@ void CHistoryGrid::Fill(int kind, const QString &patientId, const QString &patie
             break;
         }
     }
+    WidenTimeColumns();
     m_grid->Refresh();
+}
+
+// A column given a width in pixels cuts its text in a larger font.
+void CHistoryGrid::WidenTimeColumns()
+{
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        if (!m_columns[c])
+            continue;
+        const int given = m_grid->GetColumnWidth(c);
+        m_grid->AutoSizeColumn(c);
+        if (m_grid->GetColumnWidth(c) < given)
+            m_grid->SetColumnWidth(c, given);
+    }
 }
 
 void CHistoryGrid::SetColumns(int kind, bool priceLevels)
@@ -118,6 +133,9 @@ void CHistoryGrid::SetColumns(int kind, bool priceLevels)
     if (kind == Registrations && !priceLevels)
         columns.erase(columns.begin() + kFeeTypeColumn);
     m_grid->SetColumnCount(int(columns.size()));
+    m_columns.clear();
+    for (const Column &column : columns)
+        m_columns.push_back(column.whole);
     for (int c = 0; c < int(columns.size()); ++c) {
         m_grid->SetItemText(0, c, QString::fromUtf8(columns[c].title));
         m_grid->SetColumnWidth(c, columns[c].width);

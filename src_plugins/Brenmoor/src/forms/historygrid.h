@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CGridCtrl;
 class CGridMgr;
 class IDbRecordset;
@@ -35,6 +37,7 @@ public:
     void RemoveRow(const QString &id);
 
 private:
+    void WidenTimeColumns();
     void SetColumns(int kind, bool priceLevels);
     void AddRegistration(IDbRecordset *rs, bool priceLevels);
     void AddBooking(IDbRecordset *rs, const QString &patientName);
@@ -44,4 +47,5 @@ private:
 
     CGridCtrl *m_grid = nullptr;   // a child of the form
     CGridMgr *m_mgr = nullptr;
+    std::vector<bool> m_columns;   // per shown column: a time kept whole
 };

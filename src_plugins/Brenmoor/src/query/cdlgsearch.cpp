@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSearchTo = QStringLiteral("到");
@@ -43,6 +45,8 @@ const CPatientWorkbook::Column kSearchSheet[] = {
     {"地址", 15},      {"工作单位", 10},    {"职业", 8},        {"民族", 8},          {"国籍", 8}};
 constexpr int kSearchDebtText = 15;
 constexpr int kSearchSpentText = 16;
+// 生日, 建档日期, 初诊日期, 最后就诊日期
+constexpr int kSearchDateTexts[] = {6, 10, 11, 12};
 
 PatientQueryGrid::Form SearchForm(bool phones)
 {
@@ -478,15 +482,23 @@ bool CDlgSearch::ExportTo(QString path)
     return book.Save(true);
 }
 
-// The grid's texts, with number, age and amounts as numbers.
+// The grid's texts, with number, age and amounts as numbers and the dates
+// as dates.
 void CDlgSearch::WriteSheetRow(CPatientWorkbook *book, int row, IDbRecordset *rs, const PatientQueryGrid::Form &form)
 {
     book->Number(row, 0, row);
     const QStringList texts = PatientQueryGrid::Texts(rs, form);
-    for (int at = 0; at < texts.size(); ++at)
-        book->Text(row, at + 1, texts[at]);
-    if (!texts[PatientQueryGrid::kAgeText].isEmpty())
-        book->Number(row, PatientQueryGrid::kAgeText + 1, texts[PatientQueryGrid::kAgeText].toInt());
-    book->Amount(row, kSearchDebtText + 1, Field(rs, "bbalance").toDouble());
-    book->Amount(row, kSearchSpentText + 1, Field(rs, "bsum").toDouble());
+    for (int at = 0; at < texts.size(); ++at) {
+        const int col = at + 1;
+        if (at == PatientQueryGrid::kAgeText && !texts[at].isEmpty())
+            book->Number(row, col, texts[at].toInt());
+        else if (at == kSearchDebtText)
+            book->Amount(row, col, Field(rs, "bbalance").toDouble());
+        else if (at == kSearchSpentText)
+            book->Amount(row, col, Field(rs, "bsum").toDouble());
+        else if (std::find(std::begin(kSearchDateTexts), std::end(kSearchDateTexts), at) != std::end(kSearchDateTexts))
+            book->Date(row, col, texts[at]);
+        else
+            book->Text(row, col, texts[at]);
+    }
 }

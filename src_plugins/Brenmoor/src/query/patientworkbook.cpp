@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 QString CPatientWorkbook::WithExtension(QString path)
@@ -13,7 +14,7 @@ QString CPatientWorkbook::WithExtension(QString path)
 
 CPatientWorkbook::CPatientWorkbook(QString path, const QString &title, std::span<const Column> columns)
     : m_title(title)
-    , m_book(WithExtension(std::move(path)))
+    , m_book(WithExtension(std::move(path)), CXlsxBook::Mode::RowByRow)
 {
     if (!m_book.IsValid()) {
         ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), m_title);
@@ -31,6 +32,7 @@ CPatientWorkbook::CPatientWorkbook(QString path, const QString &title, std::span
     m_number = format(body, CXlsxBook::Align::Left, "0");
     m_text = format(body, CXlsxBook::Align::Left, "");
     m_amount = format(body, CXlsxBook::Align::Left, "0.00");
+    m_date = format(body, CXlsxBook::Align::Left, "yyyy-mm-dd");
     int col = 0;
     for (const Column &column : columns) {
         m_book.WriteText(0, col, QString::fromUtf8(column.caption), header);
@@ -38,6 +40,15 @@ CPatientWorkbook::CPatientWorkbook(QString path, const QString &title, std::span
         ++col;
     }
     m_ready = true;
+}
+
+void CPatientWorkbook::Date(int row, int col, const QString &value)
+{
+    const QDate date = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        m_book.WriteDate(row, col, QDateTime(date, QTime(0, 0)), m_date);
+    else
+        Text(row, col, value);
 }
 
 bool CPatientWorkbook::Save(bool tellWriterError)

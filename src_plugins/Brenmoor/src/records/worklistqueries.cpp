@@ -99,20 +99,48 @@ int BirthdaysOn(IDbRecordset *rs, const QString &mmdd)
                                     .arg(SqlQuote(QStringLiteral("____") + mmdd)));
 }
 
+QString CallerDigits(const QString &received)
+{
+    QString digits;
+    for (const QChar c : received)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    bool international = received.trimmed().startsWith(u'+');
+    const bool mobileAfter86 = digits.size() == 13 && digits.startsWith(QLatin1String("861"));
+    if (digits.startsWith(QLatin1String("0086"))) {
+        digits.remove(0, 4);
+        international = true;
+    } else if ((international && digits.startsWith(QLatin1String("86"))) || mobileAfter86) {
+        digits.remove(0, 2);
+        international = true;
+    }
+    // Abroad a landline is dialled without its area code's 0.
+    const bool mobile = digits.size() == 11 && digits.startsWith(u'1');
+    if (international && !mobile && !digits.isEmpty() && !digits.startsWith(u'0'))
+        digits.prepend(u'0');
+    return digits;
+}
+
 // The whole number through the phone and mobile keys first; only a number
-// found nowhere whole is searched for inside the stored ones.
+// found nowhere whole is searched for inside the stored ones, separators
+// dropped (a full scan, as any pattern search is).
 int Callers(IDbRecordset *rs, const QString &number)
 {
-    if (number.isEmpty())
+    const QString digits = CallerDigits(number);
+    if (digits.isEmpty())
         return 0;
+    QStringList forms{digits, QStringLiteral("+86") + digits, QStringLiteral("0086") + digits};
+    if (const QString received = number.trimmed(); !forms.contains(received))
+        forms << received;
     const int exact = Recordset::Query(
-        rs, QStringLiteral("select id, name, str1 from patient where phone=%1 union select id, name, str1 from patient "
-                           "where mobile=%1")
-                .arg(SqlQuote(number)));
+        rs, QStringLiteral("select id, name, str1 from patient where phone %1 union select id, name, str1 from "
+                           "patient where mobile %1")
+                .arg(InList(forms)));
     if (exact != 0)
         return exact;
-    return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where phone like %1 or mobile like %1")
-                                    .arg(SqlLikeContains(number)));
+    return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where REGEXP_REPLACE(phone, "
+                                               "'[^0-9]', '') like %1 or REGEXP_REPLACE(mobile, '[^0-9]', '') like %1")
+                                    .arg(SqlLikeContains(digits)));
 }
 
 bool MarkCallMissed(IDbRecordset *rs, const QString &callId)

@@ -39,8 +39,15 @@ bool Answers(IDbRecordset *rs);
 // Patients born on this day of any year (mmdd: "MMdd").
 int BirthdaysOn(IDbRecordset *rs, const QString &mmdd);
 
-// The patients (id, name, str1) whose phone or mobile contains the number;
-// 0 without a query for an empty number, which would match every patient.
+// A received number as digits only, in the country's own form: separators
+// dropped, a country prefix (+86, 0086, 86 before a mobile) taken off and a
+// landline's leading 0 put back. Empty when it holds no digit.
+QString CallerDigits(const QString &received);
+// The patients (id, name, str1) of a received number: first those whose
+// phone or mobile is the number (in its normalised or received form, with
+// or without the country prefix) through the columns' keys; only when none
+// is, those whose stored number, separators dropped, contains it. 0 without
+// a query for a number without digits, which would match every patient.
 int Callers(IDbRecordset *rs, const QString &number);
 bool MarkCallMissed(IDbRecordset *rs, const QString &callId);
 // The calls of one day ("yyyy-MM-dd") by time.

@@ -24,6 +24,7 @@ const StatisticColumn kCreatedPatientColumns[] = {{"No.", 60},     {"就诊卡�
                                                   {"电话", 100},     {"建档日期", 100}};
 constexpr int kCreatedPatientIdText = 1;   // of RowTexts
 constexpr int kCreatedPatientIdColumn = 2;
+constexpr int kCreatedPatientDateText = 7;
 
 const CPatientWorkbook::Column kCreatedPatientSheet[] = {{"序号", 8},     {"就诊卡号", 12}, {"患者id", 32},
                                                           {"患者姓名", 10}, {"病历号", 12},   {"会员卡号", 12},
@@ -110,8 +111,12 @@ bool CDlgPatient::ExportTo(QString path)
     for (int row = 1; !rs->IsEOF(); rs->MoveNext(), ++row) {
         book.Number(row, 0, row);
         const QStringList texts = RowTexts(rs);
-        for (int col = 0; col < texts.size(); ++col)
-            book.Text(row, col + 1, texts[col]);
+        for (int col = 0; col < texts.size(); ++col) {
+            if (col == kCreatedPatientDateText)
+                book.Date(row, col + 1, texts[col]);
+            else
+                book.Text(row, col + 1, texts[col]);
+        }
     }
     return book.Save(false);
 }
