@@ -92,9 +92,8 @@ TEST_F(ChargeModuleTest, StartUpRegistersRightsClassesAndTablesInOrder)
 {
     CTestCapture capture;
     Start({{"ChargePayment3", "支付宝"}});
-    EXPECT_EQ(rights.size(), 42);   // without refunds and item rights
-    EXPECT_FALSE(rights.contains(249));
-    EXPECT_FALSE(rights.contains(260));
+    EXPECT_EQ(rights.size(), 44);   // refund rights before refunds are on; no item rights
+    EXPECT_EQ(rights.indexOf(249) + 1, rights.indexOf(260));
     EXPECT_FALSE(rights.contains(258));
     EXPECT_EQ(rights.first(), 240);
     EXPECT_EQ(rights.last(), 1024);
@@ -134,7 +133,6 @@ TEST_F(ChargeModuleTest, RefundsAndItemRightsAddTheirRightsAndEntries)
 {
     Start({{"ChargeRefund", "1"}, {"ChargeStdRight", "2"}, {"ChargeCompact", "1"}});
     EXPECT_EQ(rights.size(), 45);
-    EXPECT_EQ(rights.indexOf(249) + 1, rights.indexOf(260));
     EXPECT_EQ(rights.indexOf(250) + 1, rights.indexOf(258));
     // Every entry but 17 without right 1; 17 needs its own right whatever the mode.
     QList<int> all = Login();

@@ -131,7 +131,9 @@ bool CChargeModule::ConditionHolds(ChargeMenu::Condition condition) const
 void CChargeModule::RegisterRights()
 {
     for (const ChargeMenu::Right &row : ChargeMenu::Rights()) {
-        if (!ConditionHolds(row.condition))
+        // Refunds are switched on in the settings and take effect at the next
+        // login, when their rights must already be there to be held.
+        if (row.condition != ChargeMenu::Condition::Refund && !ConditionHolds(row.condition))
             continue;
         const RIGHT_ITEM right{row.id, row.name, row.group, ChargeMenu::RightGroupName(row.group)};
         ::BusSend<PM_RIGHT_REGISTER>(m_busSend, &right, 0);
