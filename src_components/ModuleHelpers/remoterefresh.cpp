@@ -5,12 +5,26 @@
 
 CRemoteRefresh::CRemoteRefresh(PFN_BUS_SEND busSend, uint16_t kind, QLabel *status, std::function<QString()> currentKey,
                                std::function<void()> reload, int guardMs, QObject *parent)
+    : CRemoteRefresh(
+          std::move(currentKey),
+          [status, reload = std::move(reload)](State state, int) {
+              if (state == State::Answered)
+                  reload();
+              status->setText(StatusText(state));
+          },
+          guardMs, parent)
+{
+    m_busSend = busSend;
+    m_kind = kind;
+    // A patient's rows that arrive late are still the current patient's: shown.
+    m_dropLate = false;
+}
+
+CRemoteRefresh::CRemoteRefresh(std::function<QString()> currentKey, std::function<void(State, int)> show, int guardMs,
+                               QObject *parent)
     : QObject(parent)
-    , m_busSend(busSend)
-    , m_kind(kind)
-    , m_status(status)
     , m_currentKey(std::move(currentKey))
-    , m_reload(std::move(reload))
+    , m_show(std::move(show))
     , m_guardMs(guardMs)
     , m_guard(new QTimer(this))
 {
@@ -18,13 +32,25 @@ CRemoteRefresh::CRemoteRefresh(PFN_BUS_SEND busSend, uint16_t kind, QLabel *stat
     connect(m_guard, &QTimer::timeout, this, [this] { syncQueryDone(m_currentKey(), -1); });
 }
 
+QString CRemoteRefresh::StatusText(State state)
+{
+    switch (state) {
+    case State::Asking:
+        return QStringLiteral("请求处理中...");
+    case State::TimedOut:
+        return QStringLiteral("请求超时！");
+    case State::Answered:
+        break;
+    }
+    return QStringLiteral("请求已完成！");
+}
+
 void CRemoteRefresh::Start()
 {
     const QString key = m_currentKey();
     if (key.isEmpty())
         return;
-    m_status->setText(QStringLiteral("请求处理中..."));
-    m_guard->start(m_guardMs);
+    Begin();
     SYNC_QUERY query;
     query.kind = m_kind;
     query.notify = this;
@@ -32,16 +58,24 @@ void CRemoteRefresh::Start()
     BusSend<PM_SYNC_QUERY>(m_busSend, keyText.constData(), &query);
 }
 
+void CRemoteRefresh::Begin()
+{
+    m_asking = true;
+    m_show(State::Asking, 0);
+    m_guard->start(m_guardMs);
+}
+
 void CRemoteRefresh::syncQueryDone(QString key, int result)
 {
     const QString current = m_currentKey();
-    if (current.isEmpty() || current != key)
+    if (current.isEmpty() || current != key || (m_dropLate && !m_asking))
         return;
     m_guard->stop();
-    if (result < 0) {
-        m_status->setText(QStringLiteral("请求超时！"));
-        return;
-    }
-    m_reload();
-    m_status->setText(QStringLiteral("请求已完成！"));
+    m_asking = false;
+    m_show(result < 0 ? State::TimedOut : State::Answered, result);
+}
+
+void CRemoteRefresh::syncRefreshDone(QString key, int result)
+{
+    syncQueryDone(key, result);
 }

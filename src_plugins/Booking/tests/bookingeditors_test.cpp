@@ -55,14 +55,22 @@ TEST_F(BookingEditorsTest, NewItemTypeIsCheckedByTagBytesUniquenessAndLength)
         int stored;
     };
     const Case cases[] = {
-        {QStringLiteral("一二三四五"), QStringLiteral("15分"), {}, 15},
+        {QStringLiteral("一二三四五"), QStringLiteral("15"), {}, 15},
+        {QStringLiteral("x3"), QStringLiteral("15分"), QStringLiteral("默认预约时间长度应该大于零！"), 0},
+        {QStringLiteral("x4"), QStringLiteral("-30"), QStringLiteral("默认预约时间长度应该大于零！"), 0},
         {QStringLiteral("一二三四五6"), QStringLiteral("30"), QStringLiteral("索引值的长度不能超过10！"), 0},
-        {QStringLiteral("abcdefghijk"), QStringLiteral("30"), QStringLiteral("索引值的长度不能超过10！"), 0},
+        {QStringLiteral("abcdefghi一"), QStringLiteral("30"), QStringLiteral("索引值的长度不能超过10！"), 0},
         {QStringLiteral("01"), QStringLiteral("30"), QStringLiteral("该索引值已存在，请修改！"), 0},
         {QStringLiteral("x1"), QStringLiteral("abc"), QStringLiteral("默认预约时间长度应该大于零！"), 0},
         {QStringLiteral("x2"), QString(), QStringLiteral("请输入默认预约时间长度！"), 0},
         {QString(), QStringLiteral("30"), QStringLiteral("请输入索引值！"), 0},
     };
+    {
+        // The name and tag take their columns' lengths: an eleventh letter cannot be typed.
+        CDlgBookingItem dialog;
+        EXPECT_EQ(Field<QLineEdit>(&dialog, "tag")->maxLength(), 10);
+        EXPECT_EQ(Field<QLineEdit>(&dialog, "name")->maxLength(), 40);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag.toStdString() + "/" + c.length.toStdString());
         boxes.clear();

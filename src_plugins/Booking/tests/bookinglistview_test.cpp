@@ -9,11 +9,13 @@
 #include "bookinglistdata.h"
 #include "bookingmodule.h"
 #include "bookingrecord.h"
+#include "cchildframe.h"
 #include "cdlgbooking2.h"
 #include "cformbookinglist.h"
 #include "cformnoarrival.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "layoutcheck.h"
 #include "lurovin.h"
 #include "messagebox.h"
 #include "systemtexts.h"
@@ -292,6 +294,26 @@ TEST_F(BookingViewTest, SplitterPaneBesideLeavesTheCommandRowsTheirWidth)
         EXPECT_GE(button->geometry().left(), previous.right()) << button->objectName().toStdString();
         EXPECT_LE(button->geometry().right(), view->width()) << button->objectName().toStdString();
         previous = button->geometry();
+    }
+}
+
+// "预约排班" at a branch as it opens: the missed-appointments pane at the
+// right shows its heading, button, clock and count whole, and the list its
+// command rows, at the frame's usual width and at a narrow one.
+TEST_F(BookingViewTest, TheMissedPaneAtTheRightShowsItsTextsWhole)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    for (const int width : {1000, 800}) {
+        SCOPED_TRACE(width);
+        module->Options().MainWidth = -1;
+        CChildFrame frame;
+        frame.resize(width, 700);
+        frame.PlaceView(new CFormBookingList(*module, nullptr));
+        frame.show();
+        QApplication::processEvents();
+        ASSERT_NE(frame.NoArrival(), nullptr);
+        EXPECT_EQ(LayoutCheck::Faults(frame.NoArrival()), QStringList{});
+        EXPECT_GE(frame.NoArrival()->width(), frame.NoArrival()->minimumSizeHint().width());
     }
 }
 

@@ -71,7 +71,9 @@ TEST_F(BookingRemindersTest, DelayMustBePositiveInTotal)
         const char *hours, *minutes;
         int taken;   // minutes of the reminder, 0 refused
     };
-    for (const Case &c : {Case{"0", "0", 0}, Case{"0", "-5", 0}, Case{"1", "-30", 30}, Case{"x", "20", 20}}) {
+    // A sign, a unit or letters are refused, never read as 0; an empty field is 0.
+    for (const Case &c : {Case{"0", "0", 0}, Case{"0", "-5", 0}, Case{"1", "-30", 0}, Case{"x", "20", 0}, Case{"1小时", "0", 0},
+                          Case{"", "20", 20}, Case{"1", "30", 90}}) {
         boxes.clear();
         const int before = int(pane.Items().size());
         Add(pane, c.hours, c.minutes, "n");
@@ -83,7 +85,7 @@ TEST_F(BookingRemindersTest, DelayMustBePositiveInTotal)
             EXPECT_EQ(pane.Items().last().minutes, c.taken);
         }
     }
-    EXPECT_EQ(pane.Items().first().text, QStringLiteral("09:30提醒:n"));
+    EXPECT_EQ(pane.Items().first().text, QStringLiteral("09:20提醒:n"));
 }
 
 TEST_F(BookingRemindersTest, OneReminderFiresAMinuteAndLeavesConfigExactly)

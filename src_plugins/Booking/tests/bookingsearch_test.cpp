@@ -166,7 +166,7 @@ TEST_F(BookingSearchTest, RemoteRefreshImportsOnlyWhatItsOwnStatementFindsAfterA
         dialog.OnOK();
         EXPECT_EQ(status(), QStringLiteral("请求处理中..."));
         EXPECT_FALSE(start->isEnabled());
-        dialog.syncRefreshDone(QStringLiteral("booking"), c.result);
+        dialog.Remote()->syncRefreshDone(QStringLiteral("booking"), c.result);
         EXPECT_EQ(status(), c.status);
         EXPECT_TRUE(start->isEnabled());
         ASSERT_EQ(chart.GetItems()->size(), c.imported) << loaded.join(' ').toStdString();
@@ -188,7 +188,7 @@ TEST_F(BookingSearchTest, RemoteRefreshImportsOnlyWhatItsOwnStatementFindsAfterA
     EXPECT_EQ(status(), QStringLiteral("请求超时！"));
     EXPECT_TRUE(start->isEnabled());
     // A late answer changes nothing.
-    dialog.syncRefreshDone(QStringLiteral("booking"), 1);
+    dialog.Remote()->syncRefreshDone(QStringLiteral("booking"), 1);
     EXPECT_EQ(status(), QStringLiteral("请求超时！"));
 }
 

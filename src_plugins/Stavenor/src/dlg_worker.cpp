@@ -9,6 +9,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
@@ -64,9 +65,8 @@ CDlg_Worker::CDlg_Worker(PFN_BUS_SEND busSend, CWorkerCache &cache, QWidget *par
     , m_cache(cache)
 {
     setWindowTitle(WorkerText("员工信息"));
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncRefreshDone(QString(), -1); });
+    m_remote = new CRemoteRefresh([] { return QStringLiteral("worker"); },
+                                  [this](CRemoteRefresh::State state, int) { ShowRefresh(state); }, 35000, this);
     int32_t headOffice = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     m_headOffice = headOffice != 0;
@@ -535,8 +535,8 @@ bool CDlg_Worker::OnSave()
         m_save->setEnabled(false);
         return true;
     }
-    ShowMessageBox(WorkerText(written == CTableRecord::WriteResult::ChangedElsewhere ? SystemText::kChangedElsewhere
-                                                                                     : SystemText::kOperationFailed),
+    ShowMessageBox(written == CTableRecord::WriteResult::ChangedElsewhere ? WorkerText(SystemText::kChangedElsewhere)
+                                                                          : SaveFailureText(m_busSend, &m_worker),
                    windowTitle());
     return false;
 }
@@ -668,9 +668,9 @@ void CDlg_Worker::OnBatch()
             continue;
         const auto written = CWorkerRecord::SetBranch(m_busSend, id, worker->branch, dialog.ChosenBranch());
         if (written != CTableRecord::WriteResult::Done) {
-            failed << QStringLiteral("%1：%2").arg(worker->name, WorkerText(written == CTableRecord::WriteResult::ChangedElsewhere
-                                                                                  ? SystemText::kChangedElsewhere
-                                                                                  : SystemText::kOperationFailed));
+            failed << QStringLiteral("%1：%2").arg(worker->name, written == CTableRecord::WriteResult::ChangedElsewhere
+                                                                     ? WorkerText(SystemText::kChangedElsewhere)
+                                                                     : SaveFailureText(m_busSend));
             continue;
         }
         worker->branch = CTableRecord::StoredForm(dialog.ChosenBranch());
@@ -716,11 +716,10 @@ void CDlg_Worker::OnRefreshFromHead()
 {
     if (Setting("LocalDomainID").isEmpty())
         return Tell("未设置自己所属门店，本次操作失败！");
-    m_headRefresh->setEnabled(false);
-    m_syncGuard->start(m_syncTimeout);
+    m_remote->Begin();
     SYNC_REQUEST request;
     request.key = "worker";
-    request.notify = this;
+    request.notify = m_remote;
     BusSend<PM_SYNC_REFRESH>(m_busSend, &request, 0);
 }
 
@@ -729,22 +728,25 @@ void CDlg_Worker::OnRemoteRefresh()
     const auto *domain = reinterpret_cast<const DOMAIN_ITEM *>(m_domainFilter->currentData().value<qintptr>());
     if (!domain)
         return Tell("请选择门店！");
-    m_remoteRefresh->setEnabled(false);
-    m_syncGuard->start(m_syncTimeout);
+    m_remote->Begin();
     const QByteArray where = CWorkerRecord::BranchRowsQuery(domain->id);
     const QByteArray id = domain->id.toUtf8();
     SYNC_REQUEST request;
     request.key = "worker";
     request.where = where.constData();
     request.flags = NET_FLAG_ALERT;
-    request.notify = this;
+    request.notify = m_remote;
     BusSend<PM_SYNC_REFRESH>(m_busSend, &request, id.constData());
 }
 
-void CDlg_Worker::syncRefreshDone(QString, int result)
+// Both refresh buttons wait for the one request under way.
+void CDlg_Worker::ShowRefresh(CRemoteRefresh::State state)
 {
-    m_syncGuard->stop();
-    if (result < 0) {
+    m_headRefresh->setEnabled(state != CRemoteRefresh::State::Asking);
+    m_remoteRefresh->setEnabled(state != CRemoteRefresh::State::Asking);
+    if (state == CRemoteRefresh::State::Asking)
+        return;
+    if (state == CRemoteRefresh::State::TimedOut) {
         Tell("请求超时！");
     } else {
         CRecordsetLease lease(m_busSend);
@@ -758,8 +760,6 @@ void CDlg_Worker::syncRefreshDone(QString, int result)
         BusSend<PM_NET_SEND>(m_busSend, &record, 0);
         Tell("操作已完成！");
     }
-    m_headRefresh->setEnabled(true);
-    m_remoteRefresh->setEnabled(true);
 }
 
 // False, with the user told, when no module of this installation serves the

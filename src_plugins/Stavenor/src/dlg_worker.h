@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bus.h"
+#include "remoterefresh.h"
 #include "workercache.h"
 #include "workerrecord.h"
 
@@ -58,7 +59,9 @@ public:
     void OnSearchPicked(int controlId, const QString &id);
 
     // How long a staff refresh waits for the head office (35 s).
-    void SetSyncTimeout(int milliseconds) { m_syncTimeout = milliseconds; }
+    void SetSyncTimeout(int milliseconds) { m_remote->SetGuardMs(milliseconds); }
+    // Takes the head office's answer to a staff refresh (the request's notify object).
+    CRemoteRefresh *Remote() const { return m_remote; }
 
     CGridCtrl *Grid() const { return m_grid; }
     CWorkerRecord &Worker() { return m_worker; }
@@ -66,10 +69,10 @@ public:
 
 public slots:
     void accept() override {}   // Enter never closes the editor
-    void syncRefreshDone(QString key, int result);
 
 private:
     void BuildControls();
+    void ShowRefresh(CRemoteRefresh::State state);
     void ReadLogins();
     void FillFilters();
     void FillBranches();
@@ -113,6 +116,5 @@ private:
     QRadioButton *m_partTime = nullptr;       // 2005
     QTextEdit *m_note = nullptr;              // 1110
     QList<QPair<QLineEdit *, QString>> m_edits;   // edit and its column
-    QTimer *m_syncGuard = nullptr;   // a refresh nobody answers ends as a time-out
-    int m_syncTimeout = 35000;
+    CRemoteRefresh *m_remote = nullptr;   // a refresh nobody answers ends as a time-out
 };

@@ -247,7 +247,7 @@ TEST_F(StaffEditorTest, RefreshNeedsABranch)
         } else {
             dialog->OnRefreshFromHead();
             if (!sent.isEmpty())
-                dialog->syncRefreshDone(QStringLiteral("worker"), 0);
+                dialog->Remote()->syncRefreshDone(QStringLiteral("worker"), 0);
         }
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(sent, c.sent);

@@ -135,6 +135,31 @@ TEST_F(PurchaseWindowsTest, TypedLinesAreSavedAsANewOrderAndShownWhenItIsChanged
     EXPECT_EQ(db.Value(QStringLiteral("select sum from purchase")), QStringLiteral("0"));
 }
 
+// Prices and quantities typed into the order's cells: junk, units,
+// separators and signs cannot be typed; an emptied cell keeps its figure.
+TEST_F(PurchaseWindowsTest, TypedFiguresAreRefusedInTheirCells)
+{
+    CDlgPurchase dialog(Context(), nullptr);
+    ASSERT_TRUE(dialog.Setup());
+    dialog.show();
+    CGridCtrl *grid = dialog.Grid();
+    const int gauze = RowOf(grid, QStringLiteral("纱布"), CDlgPurchase::kName);
+    Type(dialog, gauze, CDlgPurchase::kQuantity, QStringLiteral("2"));
+    const struct {
+        const char *typed;
+        const char *price;
+        const char *amount;
+    } cases[] = {
+        {"12.5", "12.50", "25.00"}, {"-3", "3.00", "6.00"}, {"1,234", "1234.00", "2468.00"}, {"50元", "50.00", "100.00"},
+        {"abc", "50.00", "100.00"}, {"", "50.00", "100.00"}, {"-0", "0.00", "0.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TypeIntoCell(grid, gauze, CDlgPurchase::kPrice, QString::fromUtf8(c.typed)), QString::fromUtf8(c.price));
+        EXPECT_EQ(grid->GetItemText(gauze, CDlgPurchase::kAmount), QString::fromUtf8(c.amount));
+    }
+}
+
 TEST_F(PurchaseWindowsTest, ReviewButtonsFollowTheStateTheRightsAndChainMode)
 {
     for (int state = 0; state <= 5; ++state)

@@ -5,6 +5,7 @@
 #include "cdlg_store_operate.h"
 #include "cdlgstoredetail.h"
 #include "gridctrl.h"
+#include "layoutcheck.h"
 #include "messagebox.h"
 #include "storecache.h"
 
@@ -227,6 +228,37 @@ TEST_F(StoreDialogTest, LineFormChecksQuantityBatchAndExpiry)
     EXPECT_EQ(scanned.selectedText(), QStringLiteral("12=3"));
 }
 
+// The line form of every kind shows its labels whole ("元  出库单价" beside
+// its edit) and its texts take their columns' lengths, so an over-long batch
+// or producer cannot be typed past what the ledger keeps.
+TEST_F(StoreDialogTest, LineFormShowsItsTextsWholeAndTakesTheColumnsLengths)
+{
+    const StockItem item = cache.FindItem(QStringLiteral("i1"));
+    for (const int type : {int(STOCK_OP_IN), int(STOCK_OP_OUT), int(STOCK_OP_PRESCRIPTION)}) {
+        SCOPED_TRACE(type);
+        CDlgStoreDetail form(&CTestBus::BusSend, cache, type, item, 5);
+        ASSERT_TRUE(form.Prepare());
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(LayoutCheck::Faults(&form), QStringList{});
+        const QStringList labels = [&] {
+            QStringList texts;
+            for (const QLabel *label : form.findChildren<QLabel *>())
+                texts << label->text();
+            return texts;
+        }();
+        EXPECT_TRUE(labels.contains(QStringLiteral("元  出库单价")));
+        const bool prescription = type == STOCK_OP_PRESCRIPTION;
+        const struct {
+            const char *edit;
+            int length;
+        } limits[] = {{"batch", 30}, {"srcBatch", 40}, {"producer", 60}, {"licence", 60},
+                      {"unit", 20},  {"size", prescription ? 30 : 40}, {"brand", prescription ? 20 : 40}, {"card", 100}};
+        for (const auto &limit : limits)
+            EXPECT_EQ(form.Edit(limit.edit)->maxLength(), limit.length) << limit.edit;
+    }
+}
+
 // Issued 5 of batch A, 2 returned, 4 used: A is gone and the total shows 2.
 TEST_F(StoreDialogTest, PrescriptionFormListsWhatTheUserHolds)
 {
@@ -433,6 +465,45 @@ TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
     EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,quantity,price from prescription_detail order by type")),
               (QList<QStringList>{{"0", "i1", "3", "3"}, {"1", "s1", "1", "100"}}));
     EXPECT_EQ(logs, (QStringList{"处方明细", "处方明细", "处方"}));
+}
+
+// A prescription's quantity typed in its cell: what the shared parser refuses
+// cannot be typed, an emptied cell keeps its figure, and a quantity of 0 is
+// refused at the save; nothing is read as 0 behind the user's back.
+TEST_F(StoreDialogTest, TypedQuantitiesAreRefusedInTheirCell)
+{
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    auto dialog = Open(STOCK_OP_PRESCRIPTION);
+    ASSERT_TRUE(opened);
+    dialog->OnItemPicked(QStringLiteral("i1"));
+    dialog->Receiver()->setCurrentIndex(0);
+    dialog->show();
+    CGridCtrl *grid = dialog->SheetGrid();
+    const struct {
+        const char *typed;
+        const char *shown;   // the cell after the edit (it held "1")
+        const char *total;
+        const char *refusal; // of the save, empty when it would store
+    } cases[] = {
+        {"12.5", "12.5", "37.50", ""},
+        {"-3", "3", "9.00", ""},
+        {"1,234", "1234", "3702.00", ""},
+        {"50元", "50", "150.00", ""},
+        {"abc", "1", "3.00", ""},
+        {"", "1", "3.00", ""},
+        {"-0", "0", "0.00", "“纱布”的数量必须是大于零的数字！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->SetItemText(1, CDlg_Store_Operate::kQuantity, QStringLiteral("1"));
+        dialog->OnLineEdited(1, CDlg_Store_Operate::kQuantity);
+        EXPECT_EQ(TypeIntoCell(grid, 1, CDlg_Store_Operate::kQuantity, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
+        EXPECT_EQ(dialog->Lines().value(0).quantity, QString::fromUtf8(c.shown));
+        EXPECT_EQ(dialog->Total()->text(), QString::fromUtf8(c.total));
+        if (*c.refusal)
+            EXPECT_EQ(dialog->OnOK(), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription")), QStringLiteral("0"));
 }
 
 // "新增供应商" asks the directory for a new supplier over the sheet: one

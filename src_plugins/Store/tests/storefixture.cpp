@@ -1,8 +1,14 @@
 // The shared fixture of the stock database tests.
 #include "storefixture.h"
 
+#include "gridctrl.h"
 #include "messagebox.h"
 #include "tablerecord.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
 
 #include <unistd.h>
 
@@ -101,4 +107,25 @@ void StoreDatabaseTest::FakeStaffLists()
             if (mask & a)
                 reinterpret_cast<WORKER_LIST *>(b)->push_back({id, name});
     });
+}
+
+QString TypeIntoCell(CGridCtrl *grid, int row, int col, const QString &typed)
+{
+    auto *view = qobject_cast<QTableView *>(grid->focusProxy());
+    if (!view)
+        return QStringLiteral("<no view>");
+    view->edit(view->model()->index(row, col));
+    QLineEdit *editor = nullptr;   // the open one: closed editors linger until deleted
+    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>())
+        editor = open->isVisible() ? open : editor;
+    if (!editor)
+        return QStringLiteral("<no editor>");
+    editor->clear();
+    for (const QChar key : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(editor, &press);
+    }
+    grid->EndEditing();
+    QApplication::processEvents();
+    return grid->GetItemText(row, col);
 }

@@ -15,6 +15,12 @@
 #include <tuple>
 #include <vector>
 
+class CGridCtrl;
+
+// Types the text key by key into the cell's editor, as a user does, and ends
+// the edit; the cell's text after it.
+QString TypeIntoCell(CGridCtrl *grid, int row, int col, const QString &typed);
+
 class StoreDatabaseTest : public ::testing::Test {
 protected:
     StoreDatabaseTest();

@@ -1,6 +1,8 @@
 // See bookingtimes.h.
 #include "bookingtimes.h"
 
+#include "amountvalidator.h"
+
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -9,23 +11,28 @@ namespace BookingTimes {
 
 namespace {
 
-// The leading decimal number of a text, as the length field is read; 0 when none.
-int LeadingNumber(const QString &text)
-{
-    int end = 0;
-    const QString trimmed = text.trimmed();
-    while (end < trimmed.size() && (trimmed[end].isDigit() || (end == 0 && (trimmed[0] == '-' || trimmed[0] == '+'))))
-        ++end;
-    return trimmed.left(end).toInt();
-}
+// Whole minutes, at most a week's.
+constexpr AmountRule kMinutesRule{0, false, true, 5};
 
 } // namespace
 
+std::optional<int> Minutes(const QString &text)
+{
+    const std::optional<double> minutes = ParseAmount(text, kMinutesRule);
+    if (!minutes)
+        return std::nullopt;
+    return int(*minutes);
+}
+
+void AcceptMinutes(QLineEdit *edit)
+{
+    CAmountValidator::Attach(edit, kMinutesRule);
+}
+
 void OnLengthChanged(const Fields &fields)
 {
-    const int minutes = LeadingNumber(fields.length->text());
-    if (minutes >= 0)
-        fields.end->setTime(fields.start->time().addSecs(minutes * 60));
+    if (const std::optional<int> minutes = Minutes(fields.length->text()))
+        fields.end->setTime(fields.start->time().addSecs(*minutes * 60));
 }
 
 void OnEndChanged(const Fields &fields)
@@ -39,6 +46,7 @@ void OnEndChanged(const Fields &fields)
 
 void Connect(const Fields &fields)
 {
+    AcceptMinutes(fields.length);
     QObject::connect(fields.length, &QLineEdit::textChanged, fields.length, [fields] { OnLengthChanged(fields); });
     QObject::connect(fields.start, &QTimeEdit::timeChanged, fields.length, [fields] { OnLengthChanged(fields); });
     QObject::connect(fields.end, &QTimeEdit::timeChanged, fields.length, [fields] { OnEndChanged(fields); });

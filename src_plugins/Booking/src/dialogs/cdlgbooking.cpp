@@ -490,6 +490,12 @@ void CDlgBooking::accept()
         if (check && check->GetCheck())
             aim += m_items->GetCellName(row, 0) + QLatin1Char(';');
     }
+    // The ticked items are joined: too many for the column are refused here, before anything is stored.
+    if (const int room = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("booking"), QStringLiteral("aim"));
+        room > 0 && aim.size() > room) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kTooLong) + QStringLiteral("预约事项"), windowTitle());
+        return;
+    }
     m_record.SetAim(aim);
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);

@@ -6,12 +6,13 @@
 #include "bookingrecord.h"
 #include "bookingtimes.h"
 
+#include "bookingstore.h"
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "bookingstore.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -180,8 +181,8 @@ void CDlgBooking2::accept()
     if (result == BookingStore::Result::NoConnection)
         return;
     if (result != BookingStore::Result::Done) {
-        ShowMessageBox(QString::fromUtf8(result == BookingStore::Result::PatientGone ? BookingStore::kPatientGone
-                                                                                      : SystemText::kOperationFailed),
+        ShowMessageBox(result == BookingStore::Result::PatientGone ? QString::fromUtf8(BookingStore::kPatientGone)
+                                                                   : SaveFailureText(m_busSend),
                        windowTitle());
         return;
     }

@@ -3,9 +3,12 @@
 
 #include "bookingitemtypes.h"
 #include "bookingmodule.h"
+#include "bookingtimes.h"
 
+#include "columnlimits.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -24,14 +27,6 @@ namespace {
 
 constexpr auto &kBookingItemFailed = SystemText::kOperationFailed;
 constexpr int kMaxTagBytes = 10;
-
-int LeadingNumber(const QString &text)
-{
-    int end = 0;
-    while (end < text.size() && (text[end].isDigit() || (end == 0 && (text[0] == '-' || text[0] == '+'))))
-        ++end;
-    return text.left(end).toInt();
-}
 
 } // namespace
 
@@ -66,7 +61,9 @@ CDlgBookingItem::CDlgBookingItem(QWidget *parent)
     m_noPatient = new QCheckBox(QStringLiteral("患者无关（该类型事项用于与患者无关的情况，比如：开会，请假等）"));
     m_name->setObjectName(QStringLiteral("name"));
     m_tag->setObjectName(QStringLiteral("tag"));
+    CColumnLimits::Apply(m_busSend, QStringLiteral("booking_item"), {std::pair{m_name, "name"}, std::pair{m_tag, "tag"}});
     m_length->setObjectName(QStringLiteral("length"));
+    BookingTimes::AcceptMinutes(m_length);
     m_noPatient->setObjectName(QStringLiteral("noPatient"));
     m_swatch = new QWidget;
     m_swatch->setObjectName(QStringLiteral("colour"));
@@ -232,7 +229,7 @@ bool CDlgBookingItem::OnSave()
         return refuse("索引值的长度不能超过10！");
     if (m_length->text().isEmpty())
         return refuse("请输入默认预约时间长度！");
-    const int minutes = LeadingNumber(m_length->text().trimmed());
+    const int minutes = BookingTimes::Minutes(m_length->text()).value_or(0);
     if (minutes <= 0)
         return refuse("默认预约时间长度应该大于零！");
 
@@ -266,7 +263,8 @@ bool CDlgBookingItem::OnSave()
     case BookingItemTypes::Result::TagTaken:
         return refuse("该索引值已存在，请修改！");
     case BookingItemTypes::Result::Failed:
-        return refuse(kBookingItemFailed);
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
+        return false;
     case BookingItemTypes::Result::Done:
         break;
     }

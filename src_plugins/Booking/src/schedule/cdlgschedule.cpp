@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QComboBox>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr auto &kScheduleFailed = SystemText::kOperationFailed;
 const QString kScheduleDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int kFullTimeBit = 0x400;
 
@@ -235,7 +235,7 @@ void CDlgSchedule::ApplyState(bool working)
     const ScheduleStore::Result stored =
         ScheduleStore::Replace(m_busSend, deleteIds, m_kind, working, worker, spans, ids);
     if (stored == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
     if (stored != ScheduleStore::Result::Done)
         return;
     // Blocks whose top cell the range held are gone; draw the week again.
@@ -256,7 +256,7 @@ void CDlgSchedule::OnDeleteSelected()
     if (removed == ScheduleStore::Result::NoConnection)
         return;
     if (removed == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
     BuildRows();
     MarkChanged();
 }
@@ -279,7 +279,7 @@ void CDlgSchedule::MoveStaff(int step)
     const QString other = m_doctors->item(to)->data(Qt::UserRole).toString();
     const ScheduleStore::Result swapped = ScheduleStore::SwapSequence(m_busSend, other, moved);
     if (swapped == ScheduleStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kScheduleFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
     if (swapped != ScheduleStore::Result::Done)
         return;
     const QSignalBlocker blocker(m_doctors);

@@ -13,6 +13,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "viewlook.h"
 
@@ -33,7 +34,6 @@ constexpr int kBookingFormRightBook = 801;
 constexpr int kBookingFormRightDelete = 802;
 constexpr int kBookingFormRightOwnOnly = 807;
 constexpr int kPatientRole = Qt::UserRole + 1;
-constexpr auto &kBookingFormFailed = SystemText::kOperationFailed;
 const QString kBookingFormDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor kRegistered(250, 207, 130);
 const QColor kTemporary(88, 145, 250);
@@ -443,7 +443,7 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
 
     const BookingStore::Result saved = BookingStore::Save(m_busSend, m_current, isNew);
     if (saved == BookingStore::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere)
         ReportChangedElsewhere();
     if (saved != BookingStore::Result::Done)
@@ -502,7 +502,7 @@ void CKvBookingForm::OnDelete()
     if (deleted == BookingStore::Result::NoConnection)
         return;
     if (deleted == BookingStore::Result::Failed) {
-        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
         return;
     }
     // Deleted here or already at another desk: gone from the week either way.
@@ -533,7 +533,7 @@ void CKvBookingForm::OnRegister()
     if (answer.isEmpty() || answer == doctor)
         return;
     if (!BookingWeekStore::MarkRegistered(m_busSend, m_current.GetId(), answer)) {
-        ShowMessageBox(QString::fromUtf8(kBookingFormFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
         return;
     }
     m_current.SetPatient(answer);

@@ -2,6 +2,7 @@
 #include "cclocknotice.h"
 
 #include "bookingclock.h"
+#include "bookingtimes.h"
 
 #include "configxml.h"
 #include "messagebox.h"
@@ -35,9 +36,16 @@ void PlaySoundFile(const QString &path)
     QProcess::startDetached(player, {QStringLiteral("-q"), path});
 }
 
+// A time the reminder list wrote itself ("09:20提醒:…").
 int Number(const QString &text)
 {
     return std::atoi(text.toLatin1().constData());
+}
+
+// A typed count of hours or minutes: empty is 0, anything but a whole number -1.
+int TypedCount(const QString &text)
+{
+    return text.trimmed().isEmpty() ? 0 : BookingTimes::Minutes(text).value_or(-1);
 }
 
 } // namespace
@@ -55,6 +63,8 @@ CClockNotice::CClockNotice(PFN_BUS_SEND busSend, QList<NOTICE_ITEM> pending, QWi
     m_minute = new QLineEdit(QStringLiteral("20"), this);
     m_minute->setObjectName(QStringLiteral("minute"));
     m_minute->setGeometry(27, 16, 17, 16);
+    BookingTimes::AcceptMinutes(m_hour);
+    BookingTimes::AcceptMinutes(m_minute);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setGeometry(81, 16, 59, 16);
@@ -90,10 +100,10 @@ void CClockNotice::paintEvent(QPaintEvent *)
 
 void CClockNotice::OnAdd()
 {
-    const int hours = Number(m_hour->text());
-    const int minutes = Number(m_minute->text());
+    const int hours = TypedCount(m_hour->text());
+    const int minutes = TypedCount(m_minute->text());
     const int total = hours * 60 + minutes;
-    if (total <= 0) {
+    if (hours < 0 || minutes < 0 || total <= 0) {
         ShowMessageBox(QStringLiteral("请输入一个有效的时间间隔！"), QStringLiteral("快捷提醒"));
         return;
     }

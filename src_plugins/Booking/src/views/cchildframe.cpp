@@ -25,6 +25,8 @@ void CChildFrame::PlaceView(QWidget *view)
     m_noArrival = new CFormNoArrival(module, nullptr);
     m_splitter->addWidget(m_noArrival);
     m_splitter->setStretchFactor(0, 1);
-    m_splitter->setSizes({options.MainWidth, qMax(frameWidth - options.MainWidth, 100)});
+    // The pane keeps at least the width its texts need; the list takes the rest.
+    const int paneWidth = qMax(frameWidth - options.MainWidth, m_noArrival->minimumSizeHint().width());
+    m_splitter->setSizes({qMax(frameWidth - paneWidth, 100), paneWidth});
     setWidget(m_splitter);
 }

@@ -55,8 +55,8 @@ CDlgRemoteRefresh::CDlgRemoteRefresh(QWidget *parent, CLurovin *chart)
         m_doctor->addItem(worker.name, worker.id);
     m_doctor->setCurrentIndex(-1);
 
-    m_guard.setSingleShot(true);
-    connect(&m_guard, &QTimer::timeout, this, [this] { syncRefreshDone(QString::fromUtf8(kKey), -1); });
+    m_remote = new CRemoteRefresh([] { return QString::fromUtf8(kKey); },
+                                  [this](CRemoteRefresh::State state, int result) { Show(state, result); }, g_guardMs, this);
     connect(m_start, &QPushButton::clicked, this, &CDlgRemoteRefresh::OnOK);
     connect(quit, &QPushButton::clicked, this, &CDlgRemoteRefresh::reject);
 }
@@ -67,25 +67,23 @@ void CDlgRemoteRefresh::OnOK()
         ShowMessageBox(QStringLiteral("请选择医生！"), windowTitle());
         return;
     }
-    m_status->setText(QStringLiteral("请求处理中..."));
-    m_start->setEnabled(false);
+    m_remote->SetGuardMs(g_guardMs);
+    m_remote->Begin();
     m_statement = BookingQueries::RefreshStatement(m_doctor->currentData().toString(), m_from->date(), m_to->date());
     const QByteArray where = m_statement.toUtf8();
     SYNC_REQUEST request;
     request.key = kKey;
     request.where = where.constData();
-    request.notify = this;
-    m_guard.start(g_guardMs);
+    request.notify = m_remote;
     BusSend<PM_SYNC_REFRESH>(m_busSend, &request, 0);
 }
 
-void CDlgRemoteRefresh::syncRefreshDone(QString key, int result)
+void CDlgRemoteRefresh::Show(CRemoteRefresh::State state, int result)
 {
-    if (key != QLatin1String(kKey) || m_start->isEnabled())
-        return; // no request under way: a late answer after the time-out
-    m_guard.stop();
-    m_status->setText(result < 0 ? QStringLiteral("请求超时！") : QStringLiteral("请求已完成！"));
-    m_start->setEnabled(true);
+    m_start->setEnabled(state != CRemoteRefresh::State::Asking);
+    m_status->setText(CRemoteRefresh::StatusText(state));
+    if (state != CRemoteRefresh::State::Answered)
+        return;
     // The rows are read here with the statement this dialog made, never with text from the reply.
     if (result > 0 && !m_statement.isEmpty())
         BookingQueries::ImportInto(m_busSend, m_statement, m_chart);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "bus.h"
+#include "remoterefresh.h"
 
 #include <QDialog>
-#include <QTimer>
 
 class CLurovin;
 class QComboBox;
@@ -23,17 +23,17 @@ public:
     static void SetGuardMs(int ms);
 
     void OnOK();
-
-public slots:
-    // The synchronisation service's answer: -1 when none came in time.
-    void syncRefreshDone(QString key, int result);
+    // Takes the synchronisation service's answer (the request's notify object).
+    CRemoteRefresh *Remote() const { return m_remote; }
 
 private:
+    void Show(CRemoteRefresh::State state, int result);
+
     PFN_BUS_SEND m_busSend;
     CLurovin *m_chart;
     WORKER_LIST m_workers;
     QString m_statement; // of the request under way, run here once answered
-    QTimer m_guard;
+    CRemoteRefresh *m_remote = nullptr;
 
     QComboBox *m_doctor = nullptr;
     QDateEdit *m_from = nullptr;

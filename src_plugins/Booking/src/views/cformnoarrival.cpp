@@ -44,6 +44,7 @@ void CFormNoArrival::Build()
     PFN_BUS_SEND busSend = m_module.BusSend();
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 3, 0, 0);
+    // Two short rows: the pane is a narrow one beside the list.
     auto *head = new QHBoxLayout;
     head->setContentsMargins(5, 0, 5, 0);
     page->addLayout(head);
@@ -51,14 +52,18 @@ void CFormNoArrival::Build()
     auto *registerButton = new QPushButton(QStringLiteral("挂号"), this);
     registerButton->setObjectName(QStringLiteral("register"));
     head->addWidget(registerButton);
+    head->addStretch(1);
     connect(registerButton, &QPushButton::clicked, this, &CFormNoArrival::OnRegister);
+    auto *state = new QHBoxLayout;
+    state->setContentsMargins(5, 0, 5, 0);
+    page->addLayout(state);
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("clock"));
-    head->addWidget(m_clock);
+    state->addWidget(m_clock);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("count"));
-    head->addWidget(m_count);
-    head->addStretch(1);
+    state->addWidget(m_count);
+    state->addStretch(1);
 
     m_grid = BookingGridRows::NewGrid(this, {{"确认", 35}, {"时间", 50}, {"患者", 60}, {"患者手机", 85},
                                              {"医生", 60}, {"事项", 70}, {"备注", 120}});

@@ -14,10 +14,13 @@
 #include "pictureviewdata.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
 #include "configxml.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
+#include "remoterefresh.h"
+#include "savefailure.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 
@@ -34,6 +37,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -121,6 +125,7 @@ void CKvPictureForm::Build()
     m_stage->addItems({QStringLiteral("治疗前"), QStringLiteral("治疗中1"), QStringLiteral("治疗中2"), QStringLiteral("治疗中3"), QStringLiteral("治疗后")});
     m_stage->setCurrentIndex(-1);
     m_stage->setObjectName(QStringLiteral("stage"));
+    CColumnLimits::Apply(m_busSend, QStringLiteral("picture"), {std::pair{m_stage->lineEdit(), "type"}});
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -132,9 +137,9 @@ void CKvPictureForm::Build()
     m_showOuter = new QCheckBox(QStringLiteral("显示远程记录"), this);
     m_showOuter->setObjectName(QStringLiteral("showOuter"));
     m_showOuter->hide();
-    m_remoteWait = new QTimer(this);
-    m_remoteWait->setSingleShot(true);
-    connect(m_remoteWait, &QTimer::timeout, this, [this] { m_status->setText(QStringLiteral("请求超时！")); });
+    m_remote = new CRemoteRefresh([this] { return m_remoteKey; },
+                                  [this](CRemoteRefresh::State state, int) { m_status->setText(CRemoteRefresh::StatusText(state)); },
+                                  120000, this);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *insert = AddButton(QStringLiteral("插入图像"), "insert");
@@ -245,6 +250,11 @@ void CKvPictureForm::OnShowOuterToggled(bool on)
     WriteConfigValues(QStringLiteral("Picture"), {{QStringLiteral("bShowOuter"), on ? QStringLiteral("true") : QStringLiteral("false")}});
 }
 
+void CKvPictureForm::SetRemoteTimeout(int ms)
+{
+    m_remote->SetGuardMs(ms);
+}
+
 QByteArray CKvPictureForm::RemoteRequest(const QString &patientId, const QStringList &remoteIds)
 {
     const QByteArray patient = patientId.toUtf8();
@@ -269,8 +279,8 @@ void CKvPictureForm::RequestRemoteImages()
     PATIENT_ID_NAME patient;
     if (!HasPatient(false, &patient))
         return;
-    m_remoteWait->start(m_remoteTimeoutMs);
-    m_status->setText(QStringLiteral("请求处理中..."));
+    m_remoteKey = patient.id;
+    m_remote->Begin();
     QStringList remoteIds;
     for (const QZNIMAGE *item : m_box->GetPicList()) {
         if (item->state & kRemoteState)
@@ -342,7 +352,7 @@ void CKvPictureForm::RefreshImages()
         for (const PictureViewData::ListedPicture &row : rows)
             AddPicture(row.path, row.note, row.id, row.graph, row.remote);
     }
-    m_remoteWait->stop();
+    m_remoteKey.clear();
     m_status->clear();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -439,7 +449,7 @@ void CKvPictureForm::SavePictureInfo()
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         break;
     case CTableRecord::WriteResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(SaveFailureText(m_busSend), QStringLiteral("提示"));
         break;
     }
 }
@@ -495,8 +505,7 @@ void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
         return;
     if (NetEventCode(record.flags) == NET_IMAGE_REFRESH && (record.flags & NET_FLAG_REPLY) && record.data
         && QByteArray(static_cast<const char *>(record.data), int(record.len)) == patient.id.toUtf8()) {
-        m_remoteWait->stop();
-        m_status->setText(QStringLiteral("请求已完成！"));
+        m_remote->syncRefreshDone(patient.id, 1);
         return;
     }
     if (record.len < kImageRecordMinimum || NulTerminated(record, NET_ID_FIELD_SIZE) != patient.id)

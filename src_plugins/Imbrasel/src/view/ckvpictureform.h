@@ -20,6 +20,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class CRemoteRefresh;
 class QTimer;
 struct QZNIMAGE_NOTIFY;
 
@@ -42,7 +43,7 @@ public:
     void RequestRemoteImages();
     // Queues the clicked picture for the head office.
     void UploadPicture();
-    void SetRemoteTimeout(int ms) { m_remoteTimeoutMs = ms; }
+    void SetRemoteTimeout(int ms);
     // The request's data: the patient id alone, or padded to 34 bytes and
     // followed by the other branches' ids already shown ('a','b') and two
     // zero bytes, as many whole ids as one record holds.
@@ -92,8 +93,8 @@ private:
     QLabel *m_status = nullptr;
     QCheckBox *m_showOuter = nullptr;
     QPushButton *m_remoteRefresh = nullptr;
-    QTimer *m_remoteWait = nullptr;
-    int m_remoteTimeoutMs = 120000;
+    CRemoteRefresh *m_remote = nullptr;
+    QString m_remoteKey;   // the patient of the request under way; cleared when another is shown
     bool m_storeToldThisLoad = false;
     QPushButton *m_schick = nullptr;
     QPushButton *m_vendorOpen = nullptr;

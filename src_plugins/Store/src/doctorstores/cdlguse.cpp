@@ -2,15 +2,16 @@
 #include "cdlguse.h"
 
 #include "doctorstoredata.h"
+#include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savefailure.h"
 #include "selectedpatient.h"
 #include "storeasks.h"
 #include "storecache.h"
 #include "storeformat.h"
 #include "systemtexts.h"
 #include "workername.h"
-#include "hostnow.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -69,6 +70,7 @@ void CDlgUse::BuildLayout(const QString &name, const QString &size, const QStrin
     }
     m_quantity = new QLineEdit(this);
     m_quantity->setObjectName(QStringLiteral("quantity"));
+    StoreFormat::AcceptNumbers(m_quantity, 0);
     item->addWidget(new QLabel(QStringLiteral("使用数量"), this), 3, 0);
     item->addWidget(m_quantity, 3, 1);
     layout->addLayout(item);
@@ -169,9 +171,8 @@ void CDlgUse::OnPatientPicked(const QString &patientId)
 // Only a positive quantity is a use: a negative one would raise the holding.
 void CDlgUse::accept()
 {
-    const QString text = m_quantity->text().trimmed();
-    const double quantity = StoreFormat::ParseNumber(text);
-    if (text.isEmpty() || text == QLatin1String("0") || !(quantity >= kLeastQuantity)) {
+    const double quantity = StoreFormat::TypedNumber(m_quantity->text());
+    if (!(quantity >= kLeastQuantity)) {
         ShowMessageBox(QString::fromUtf8(kNoQuantity), windowTitle());
         return;
     }
@@ -191,7 +192,7 @@ void CDlgUse::accept()
         QDialog::accept();
         return;
     case DoctorStoreData::WriteResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
         return;
     default:
         return;

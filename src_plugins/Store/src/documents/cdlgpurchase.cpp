@@ -54,6 +54,7 @@ void CDlgPurchase::BuildLayout()
     lowSample->setPalette(QPalette(kLowStockRow));
     m_grid = StoreListGrid::Create(this, 3000, kPurchaseColumns, true);
     m_grid->SetEditable(true);
+    PurchaseLines::SetNumberRules(m_grid, kLines);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("edit1003"));
     m_save = new QPushButton(QStringLiteral("保存"), this);
@@ -242,7 +243,7 @@ bool CDlgPurchase::Save()
     }
     QList<int> rows;
     QList<PurchaseData::Line> lines = PurchaseLines::MarkedLines(m_grid, kLines, 1, m_grid->GetRowCount() - 1, &rows);
-    if (!PurchaseLines::ReportSave(PurchaseData::Save(m_context.busSend, m_order, lines), this))
+    if (!PurchaseLines::ReportSave(m_context.busSend, PurchaseData::Save(m_context.busSend, m_order, lines), this))
         return false;
     for (int i = 0; i < rows.size(); ++i)
         PurchaseLines::MarkSaved(m_grid, rows[i], kLines, lines[i].id);

@@ -67,6 +67,7 @@ void CDlgPurchaseView::BuildLayout()
     status->addWidget(m_lastdate);
     status->addStretch();
     m_grid = StoreListGrid::Create(this, 3000, kPurchaseViewColumns, true);
+    PurchaseLines::SetNumberRules(m_grid, kLines);
     m_grid->SetDefCellHeight(kPurchaseViewRowHeight);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -208,8 +209,8 @@ void CDlgPurchaseView::RecomputeTotals()
 {
     double quantity = 0, amount = 0;
     for (int row = 1; row < TotalRow(); ++row) {
-        quantity += StoreFormat::ParseNumber(m_grid->GetItemText(row, kQuantity));
-        amount += StoreFormat::ParseNumber(m_grid->GetItemText(row, kAmount));
+        quantity += m_grid->GetItemAmount(row, kQuantity).value_or(0);
+        amount += m_grid->GetItemAmount(row, kAmount).value_or(0);
     }
     const QString total = StoreFormat::FormatQuantity(m_context.busSend, quantity);
     Field(2010)->setText(total);
@@ -245,7 +246,7 @@ bool CDlgPurchaseView::Save()
             rows.removeAt(i);
         }
     }
-    if (!PurchaseLines::ReportSave(PurchaseData::Save(m_context.busSend, m_order, lines), this))
+    if (!PurchaseLines::ReportSave(m_context.busSend, PurchaseData::Save(m_context.busSend, m_order, lines), this))
         return false;
     for (int i = 0; i < rows.size(); ++i)
         PurchaseLines::MarkSaved(m_grid, rows[i], kLines, lines[i].id);

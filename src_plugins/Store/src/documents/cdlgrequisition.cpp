@@ -8,9 +8,10 @@
 #include "pindlow.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
+#include "savefailure.h"
 #include "storeformat.h"
-#include "storelistgrid.h"
 #include "storeitemsearch.h"
+#include "storelistgrid.h"
 #include "storenotice.h"
 #include "systemtexts.h"
 #include "workername.h"
@@ -313,10 +314,10 @@ void CDlgRequisition::OnLineEdited(int row, int col)
 
 void CDlgRequisition::RecomputeTotal()
 {
-    float total = 0;
+    double total = 0;
     for (int row = 1; row < m_lineGrid->GetRowCount(); ++row)
-        total += float(StoreFormat::ParseNumber(m_lineGrid->GetItemText(row, kQuantity)));
-    m_total->setText(QString::asprintf("%.2f", double(total)));
+        total += m_lineGrid->GetItemAmount(row, kQuantity).value_or(0);
+    m_total->setText(QString::asprintf("%.2f", total));
 }
 
 // Rows keep their numbers.
@@ -354,7 +355,7 @@ bool CDlgRequisition::OnSave()
     for (int row = 1; row < m_lineGrid->GetRowCount(); ++row) {
         lines.append({m_lineGrid->GetCellName(row, kRowNumber), m_lineGrid->GetCellName(row, kName),
                       m_lineGrid->GetItemText(row, kName), m_lineGrid->GetItemText(row, kSize),
-                      m_lineGrid->GetItemText(row, kUnit), StoreFormat::ParseNumber(m_lineGrid->GetItemText(row, kQuantity)),
+                      m_lineGrid->GetItemText(row, kUnit), m_lineGrid->GetItemAmount(row, kQuantity).value_or(0),
                       m_lineGrid->GetItemData(row, kRowNumber) == 1});
     }
     switch (RequisitionData::Save(m_context.busSend, m_record, lines, m_removedLineIds)) {
@@ -367,7 +368,7 @@ bool CDlgRequisition::OnSave()
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
         return false;
     case RequisitionData::Saved::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
         return false;
     case RequisitionData::Saved::Saved:
         break;

@@ -2,13 +2,14 @@
 #include "cdlgrequisitionview.h"
 
 #include "checkright.h"
+#include "documentwindows.h"
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
-#include "documentwindows.h"
+#include "savefailure.h"
 #include "storeformat.h"
 #include "storenotice.h"
 #include "systemtexts.h"
@@ -133,7 +134,7 @@ RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *questi
     } else if (result == RequisitionData::Saved::Reviewed) {
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
     } else if (result == RequisitionData::Saved::Failed) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "storeasks.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
@@ -99,8 +100,8 @@ CFormPurchase::CFormPurchase(const StoreContext &context, QWidget *parent)
     m_refresh->setVisible(m_chainMode && !m_headOffice);
     m_refreshStatus->setVisible(m_chainMode && !m_headOffice);
     connect(m_refresh, &QPushButton::clicked, this, &CFormPurchase::OnRemoteRefresh);
-    m_refreshGuard.setSingleShot(true);
-    connect(&m_refreshGuard, &QTimer::timeout, this, [this] { syncRefreshDone(QString::fromUtf8(kRefreshKey), -1); });
+    m_remote = new CRemoteRefresh([] { return QString::fromUtf8(kRefreshKey); },
+                                  [this](CRemoteRefresh::State state, int) { ShowRefresh(state); }, kRefreshWaitMs, this);
 
     auto *caption = new QLabel(QStringLiteral("采购单列表"), this);
     caption->setObjectName(QStringLiteral("static2082"));
@@ -299,25 +300,20 @@ void CFormPurchase::OnRemoteRefresh()
     if (row <= 0)
         return;
     m_pendingRefresh = m_list->GetCellName(row, kNumber);
-    m_refreshStatus->setText(QStringLiteral("请求处理中..."));
-    m_refresh->setEnabled(false);
+    m_remote->Begin();
     const QByteArray where = PurchaseData::RefreshStatement(m_pendingRefresh).toUtf8();
     SYNC_REQUEST request;
     request.key = kRefreshKey;
     request.where = where.constData();
-    request.notify = this;
-    m_refreshGuard.start(kRefreshWaitMs);
+    request.notify = m_remote;
     BusSend<PM_SYNC_REFRESH>(m_context.busSend, &request, nullptr);
 }
 
-void CFormPurchase::syncRefreshDone(QString, int result)
+void CFormPurchase::ShowRefresh(CRemoteRefresh::State state)
 {
-    if (m_refresh->isEnabled())
-        return;   // a late answer after the time-out
-    m_refreshGuard.stop();
-    m_refresh->setEnabled(true);
-    if (result < 0) {
-        m_refreshStatus->setText(QStringLiteral("请求超时！"));
+    m_refresh->setEnabled(state != CRemoteRefresh::State::Asking);
+    if (state != CRemoteRefresh::State::Answered) {
+        m_refreshStatus->setText(CRemoteRefresh::StatusText(state));
         return;
     }
     m_refreshStatus->setText(QStringLiteral("刷新请求已完成！"));

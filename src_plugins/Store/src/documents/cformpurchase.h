@@ -7,9 +7,9 @@
 
 #include "bus.h"
 #include "purchasedata.h"
+#include "remoterefresh.h"
 #include "storecontext.h"
 
-#include <QTimer>
 #include <QWidget>
 
 class CGridCtrl;
@@ -45,9 +45,8 @@ public:
     QDateEdit *To() const { return m_to; }
     QComboBox *StateBox() const { return m_stateBox; }
     QLabel *RefreshStatus() const { return m_refreshStatus; }
-
-    // The answer of the head office to a remote refresh; result < 0: none came.
-    Q_INVOKABLE void syncRefreshDone(QString key, int result);
+    // Takes the head office's answer to "远程刷新" (its notify object).
+    CRemoteRefresh *RemoteRefresh() const { return m_remote; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -58,6 +57,7 @@ private:
     int FindRow(const QString &id) const;
     int FocusedRow() const;   // -1 for none
     void Rewrite(int row, const QString &id);
+    void ShowRefresh(CRemoteRefresh::State state);
 
     StoreContext m_context;
     CGridCtrl *m_list = nullptr;
@@ -66,7 +66,7 @@ private:
     QComboBox *m_stateBox = nullptr;
     QPushButton *m_refresh = nullptr;
     QLabel *m_refreshStatus = nullptr;
-    QTimer m_refreshGuard;
+    CRemoteRefresh *m_remote = nullptr;
     QString m_pendingRefresh;
     bool m_chainMode = false;
     bool m_headOffice = false;

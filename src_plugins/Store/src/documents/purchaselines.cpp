@@ -2,27 +2,41 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "storeformat.h"
+#include "systemtexts.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 namespace PurchaseLines {
 
+void SetNumberRules(CGridCtrl *grid, const Columns &c)
+{
+    for (const int col : {c.price, c.quantity, c.amount})
+        grid->SetColumnAmountRule(col, StoreFormat::NumberRule());
+}
+
+namespace {
+
+// A price, quantity or amount of a line: its cells take typed figures only.
+double LineFigure(const CGridCtrl *grid, int row, int col)
+{
+    return grid->GetItemAmount(row, col).value_or(0);
+}
+
+} // namespace
+
 bool EndEdit(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int col, const Columns &c)
 {
     if (row <= 0 || (col != c.price && col != c.quantity && col != c.note))
         return false;
-    const QString typed = grid->GetItemText(row, col);
     if (col == c.price)
-        grid->SetItemText(row, col, StoreFormat::FormatMoney(StoreFormat::ParseNumber(typed)));
+        grid->SetItemText(row, col, StoreFormat::FormatMoney(LineFigure(grid, row, col)));
     else if (col == c.quantity)
-        grid->SetItemText(row, col, StoreFormat::FormatQuantity(busSend, StoreFormat::ParseNumber(typed)));
-    if (col != c.note) {
-        const double amount = StoreFormat::ParseNumber(grid->GetItemText(row, c.price))
-                              * StoreFormat::ParseNumber(grid->GetItemText(row, c.quantity));
-        grid->SetItemText(row, c.amount, StoreFormat::FormatMoney(amount));
-    }
+        grid->SetItemText(row, col, StoreFormat::FormatQuantity(busSend, LineFigure(grid, row, col)));
+    if (col != c.note)
+        grid->SetItemText(row, c.amount, StoreFormat::FormatMoney(LineFigure(grid, row, c.price) * LineFigure(grid, row, c.quantity)));
     if (grid->GetItemText(row, col) == grid->GetCellName(row, col))
         return false;
     grid->SetItemData(row, c.mark, 1);
@@ -38,8 +52,7 @@ QList<PurchaseData::Line> MarkedLines(CGridCtrl *grid, const Columns &c, int fir
             continue;
         lines.append({grid->GetCellName(row, c.lineId), grid->GetCellName(row, c.itemId), grid->GetItemText(row, c.name),
                       grid->GetItemText(row, c.size), grid->GetItemText(row, c.unit), grid->GetItemText(row, c.note),
-                      StoreFormat::ParseNumber(grid->GetItemText(row, c.price)),
-                      StoreFormat::ParseNumber(grid->GetItemText(row, c.quantity))});
+                      LineFigure(grid, row, c.price), LineFigure(grid, row, c.quantity)});
         rows->append(row);
     }
     return lines;
@@ -63,7 +76,7 @@ bool AskSave(QPushButton *saveButton, const std::function<bool()> &save)
     return true;
 }
 
-bool ReportSave(PurchaseData::Saved result, QWidget *parent)
+bool ReportSave(PFN_BUS_SEND busSend, PurchaseData::Saved result, QWidget *parent)
 {
     switch (result) {
     case PurchaseData::Saved::Saved:
@@ -79,7 +92,10 @@ bool ReportSave(PurchaseData::Saved result, QWidget *parent)
     case PurchaseData::Saved::Failed:
         break;
     }
-    ShowMessageBox(QStringLiteral("采购单保存失败，无法继续保存数据！"), parent->windowTitle());
+    const QString refused = SaveFailureText(busSend);
+    ShowMessageBox(refused.startsWith(QString::fromUtf8(SystemText::kTooLong)) ? refused
+                                                                                : QStringLiteral("采购单保存失败，无法继续保存数据！"),
+                   parent->windowTitle());
     return false;
 }
 

@@ -27,6 +27,10 @@ struct Columns {
 
 inline const QColor kEditedCell(255, 150, 150);
 
+// The price, quantity and amount columns take typed figures only: their cells
+// refuse junk as typed and are read through the shared parser.
+void SetNumberRules(CGridCtrl *grid, const Columns &c);
+
 // Rewrites the edited cell in its format and the row's amount; true when its
 // text now differs from the last loaded or saved one (the row is marked and
 // the cell coloured).
@@ -42,7 +46,8 @@ void MarkSaved(CGridCtrl *grid, int row, const Columns &c, const QString &lineId
 // (save then disabled) or save() stored them.
 bool AskSave(QPushButton *saveButton, const std::function<bool()> &save);
 
-// The message of a failed save; true when it was saved.
-bool ReportSave(PurchaseData::Saved result, QWidget *parent);
+// The message of a failed save ("内容过长：<field>" for a text the server
+// refused as too long); true when it was saved.
+bool ReportSave(PFN_BUS_SEND busSend, PurchaseData::Saved result, QWidget *parent);
 
 } // namespace PurchaseLines

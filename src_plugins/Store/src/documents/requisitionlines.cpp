@@ -1,6 +1,7 @@
 #include "requisitionlines.h"
 
 #include "gridctrl.h"
+#include "storeformat.h"
 #include "storelistgrid.h"
 
 namespace RequisitionLines {
@@ -10,6 +11,8 @@ CGridCtrl *Create(QWidget *parent, bool editable)
     CGridCtrl *grid = StoreListGrid::Create(parent, 3000, QList<ListGridColumn>(std::begin(kColumns), std::end(kColumns)), !editable);
     grid->SetDefCellHeight(kRowHeight);
     grid->SetEditable(editable);
+    // The quantity is typed in place: its cells refuse junk as typed.
+    grid->SetColumnAmountRule(kQuantity, StoreFormat::NumberRule());
     return grid;
 }
 

@@ -115,6 +115,7 @@ void CDlg_Store_Code::BuildLayout()
     m_note->setFixedHeight(50);
     m_howuse = new QComboBox(this);
     m_howuse->setEditable(true);
+    CColumnLimits::Apply(m_context.busSend, QStringLiteral("rescode"), {std::pair{m_howuse->lineEdit(), "howuse"}});
     m_checkDate = new QRadioButton(QStringLiteral("有有效期设置"), this);
     m_noCheckDate = new QRadioButton(QStringLiteral("无有效期设置"), this);
     m_hidden = new QCheckBox(QStringLiteral("设置为隐藏"), this);
@@ -624,7 +625,7 @@ double CDlg_Store_Code::EditedNumber(const QLineEdit *edit, const QString &shown
 {
     if (m_current && edit->text() == shown)
         return stored;
-    return StoreFormat::ParseNumber(edit->text());
+    return StoreFormat::TypedNumberOrZero(edit->text());
 }
 
 bool CDlg_Store_Code::SaveItem()
@@ -637,13 +638,13 @@ bool CDlg_Store_Code::SaveItem()
     form.note = m_note->toPlainText();
     const StockItem shown = m_current;
     form.min = shown ? EditedNumber(m_min, StoreFormat::FormatWhole(shown->GetMin()), shown->GetMin())
-                     : StoreFormat::ParseNumber(m_min->text());
+                     : StoreFormat::TypedNumberOrZero(m_min->text());
     form.unit = m_unit->text();
     form.plant = m_plant->text();
     form.priceIn = shown ? EditedNumber(m_priceIn, StoreFormat::FormatMoney(shown->GetPrice_in()), shown->GetPrice_in())
-                         : StoreFormat::ParseNumber(m_priceIn->text());
+                         : StoreFormat::TypedNumberOrZero(m_priceIn->text());
     form.priceOut = shown ? EditedNumber(m_priceOut, StoreFormat::FormatMoney(shown->GetPrice_out()), shown->GetPrice_out())
-                          : StoreFormat::ParseNumber(m_priceOut->text());
+                          : StoreFormat::TypedNumberOrZero(m_priceOut->text());
     form.howuse = m_howuse->currentText();
     form.checkDate = m_checkDate->isChecked() ? 1 : 0;
     form.bShow = m_hidden->isChecked() ? 0 : 1;

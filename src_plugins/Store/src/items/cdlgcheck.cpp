@@ -3,19 +3,19 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
+#include "savefailure.h"
 #include "stockcompute.h"
 #include "stocktakingsave.h"
 #include "storeformat.h"
 #include "storeitemsearch.h"
-#include "storenumbercell.h"
 #include "systemtexts.h"
 #include "trace.h"
 #include "workername.h"
-#include "hostnow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,6 +141,9 @@ void CDlgCheck::BuildLayout()
     // The counted figures are typed into their cells, so cells are picked, not rows.
     m_grid->SetListMode(false);
     m_grid->SetEditable(true);
+    // Counts and prices are typed as numbers: their cells refuse junk as typed.
+    for (const int col : NumberColumns())
+        m_grid->SetColumnAmountRule(col, StoreFormat::NumberRule());
     m_grid->SetHeaderSort(true);
     m_grid->SetDefCellHeight(20);
 
@@ -217,9 +220,6 @@ void CDlgCheck::SetHidden(int row, const QString &first, const QString &itemId, 
         if (!desc[col].editable)
             m_grid->SetItemState(row, col, m_grid->GetItemState(row, col) | GVIS_READONLY);
     }
-    // Counts and prices are typed as numbers.
-    for (const int col : NumberColumns())
-        m_grid->SetCellType<CStoreNumberCell>(row, col);
 }
 
 QList<int> CDlgCheck::NumberColumns() const
@@ -304,7 +304,7 @@ void CDlgCheck::Refill()
             // recomputed from the ledger first, then listed again.
             QHash<QString, double> sums;
             for (int row = 1; row < m_grid->GetRowCount(); ++row)
-                sums[m_grid->GetCellName(row, 1)] += m_grid->GetCellName(row, 2).toDouble();
+                sums[m_grid->GetCellName(row, 1)] += StoreFormat::ShownNumber(m_grid->GetCellName(row, 2));
             bool recomputed = false;
             for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
                 const StockItem item = m_context.cache.FindItem(it.key());
@@ -394,7 +394,7 @@ STOCK_COUNT_ROW CDlgCheck::ReadRow(int row)
     count.batchMode = m_batchMode;
     count.itemId = m_grid->GetCellName(row, 1);
     count.itemName = m_context.cache.GetItemName(count.itemId);
-    count.book = m_grid->GetCellName(row, 2).toDouble();
+    count.book = StoreFormat::ShownNumber(m_grid->GetCellName(row, 2));
     count.quantityEdited = m_grid->GetItemData(row, kFlagColumn) & kQuantityEdited;
     count.counted = StoreFormat::TypedNumber(m_grid->GetItemText(row, QuantityColumn()));
     const auto text = [&](int col) { return m_grid->GetItemText(row, col); };
@@ -405,8 +405,8 @@ STOCK_COUNT_ROW CDlgCheck::ReadRow(int row)
         count.brand = text(kBrand);
         count.size = text(kSize);
         count.unit = text(kUnit);
-        count.price = StoreFormat::ParseNumber(text(kInPrice));
-        count.priceOut = StoreFormat::ParseNumber(text(kOutPrice));
+        count.price = StoreFormat::TypedNumberOrZero(text(kInPrice));
+        count.priceOut = StoreFormat::TypedNumberOrZero(text(kOutPrice));
         count.date = text(kDate);
         count.validdate = text(kValid);
         count.srcBatch = text(kSrcBatch);
@@ -416,8 +416,8 @@ STOCK_COUNT_ROW CDlgCheck::ReadRow(int row)
     } else {
         count.size = text(kItemSize);
         count.unit = text(kItemUnit);
-        count.price = StoreFormat::ParseNumber(text(kItemInPrice));
-        count.priceOut = StoreFormat::ParseNumber(text(kItemOutPrice));
+        count.price = StoreFormat::TypedNumberOrZero(text(kItemInPrice));
+        count.priceOut = StoreFormat::TypedNumberOrZero(text(kItemOutPrice));
     }
     return count;
 }
@@ -447,7 +447,7 @@ bool CDlgCheck::SaveCounts()
             return false;
         }
         if (result != CStockTakingSave::Result::Saved) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+            ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
             return false;
         }
         save.Announce(count, operatorName);

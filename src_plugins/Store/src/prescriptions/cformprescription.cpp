@@ -103,6 +103,8 @@ CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *paren
     (new QLabel(QStringLiteral("处方列表，双击任意一条可以进行修改"), this))->setGeometry(20, 290, 300, 18);
     m_lines = StoreListGrid::Create(this, 2001, kPrescriptionLineColumns, false);
     m_lines->SetEditable(true);
+    for (const int col : {kPrescriptionPrice, kPrescriptionQuantity})
+        m_lines->SetColumnAmountRule(col, StoreFormat::NumberRule());
     m_lines->setGeometry(QRect(QPoint(20, 95), QPoint(660, 280)));
     m_prescriptions = StoreListGrid::Create(this, 3000, kPrescriptionColumns, false);
     m_prescriptions->setGeometry(QRect(QPoint(20, 310), QPoint(660, 560)));
@@ -233,9 +235,9 @@ void CFormPrescription::OnLineEdited(int row, int col)
     if (row <= 0 || (col != kUsage && col != kPrescriptionQuantity))
         return;
     const QString lineId = m_lines->GetCellName(row, kPrescriptionName);
-    const QString text = m_lines->GetItemText(row, col);
-    const bool saved = col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, text)
-                                     : PrescriptionQueries::SetQuantity(m_context.busSend, lineId, text);
+    const std::optional<double> quantity = m_lines->GetItemAmount(row, kPrescriptionQuantity);
+    const bool saved = col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, m_lines->GetItemText(row, col))
+                                     : quantity && PrescriptionQueries::SetQuantity(m_context.busSend, lineId, *quantity);
     if (!saved)
         ShowMessageBox(QStringLiteral("保存不正确"), QString());
 }
@@ -303,9 +305,9 @@ void CFormPrescription::OnCharge()
             CHARGE_REQUEST_ITEM item;
             item.name = m_lines->GetItemText(r, kPrescriptionName);
             item.category = QStringLiteral("0");
-            item.price = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionPrice));
+            item.price = m_lines->GetItemAmount(r, kPrescriptionPrice).value_or(0);
             item.unit = m_lines->GetItemText(r, kPrescriptionUnit);
-            item.quantity = StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionQuantity));
+            item.quantity = m_lines->GetItemAmount(r, kPrescriptionQuantity).value_or(0);
             item.amount = item.price * item.quantity;
             if (m_lines->GetItemData(r, kPrescriptionBrand) == kChargeStandardLine)
                 item.stdid = m_lines->GetCellName(r, kPrescriptionBrand);
@@ -495,7 +497,7 @@ void CFormPrescription::OnPrint()
                                   .arg(m_lines->GetItemText(r, kPrescriptionName), m_lines->GetItemText(r, kPrescriptionSize),
                                        m_lines->GetItemText(r, kPrescriptionQuantity), m_lines->GetItemText(r, kPrescriptionUnit),
                                        m_lines->GetItemText(r, kUsage)));
-        fee += StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionPrice)) * StoreFormat::ParseNumber(m_lines->GetItemText(r, kPrescriptionQuantity));
+        fee += m_lines->GetItemAmount(r, kPrescriptionPrice).value_or(0) * m_lines->GetItemAmount(r, kPrescriptionQuantity).value_or(0);
     }
     var("Fee", QString::asprintf("%.2f", fee));
     const bool saved = doc.SaveFile();

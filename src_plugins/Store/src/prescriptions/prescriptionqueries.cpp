@@ -93,12 +93,8 @@ bool SetUsage(PFN_BUS_SEND busSend, const QString &lineId, const QString &usage)
         busSend, QStringLiteral("update prescription_detail set HowUse=%1 where id=%2").arg(SqlQuote(usage), SqlQuote(lineId)));
 }
 
-bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, const QString &quantity)
+bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, double value)
 {
-    bool number = false;
-    const double value = quantity.trimmed().toDouble(&number);
-    if (!number)
-        return false;
     return CRecordsetLease::ExecuteOne(busSend, QStringLiteral("update prescription_detail set quantity=%1 where id=%2")
                                                     .arg(QString::number(value, 'f', 6), SqlQuote(lineId)));
 }

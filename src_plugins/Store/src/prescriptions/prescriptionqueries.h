@@ -32,7 +32,7 @@ bool LinesOf(PFN_BUS_SEND busSend, const QString &prescriptionId, QList<Line> *l
 
 // A quantity is stored only when the text is a number (C locale).
 bool SetUsage(PFN_BUS_SEND busSend, const QString &lineId, const QString &usage);
-bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, const QString &quantity);
+bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, double quantity);
 
 enum class DeleteResult { Deleted, NoConnection, Given, Billed, Failed };
 // Header, lines and (with the doctors' stores) their use rows in one

@@ -2,11 +2,12 @@
 #include "prescriptionsave.h"
 
 #include "recordsetlease.h"
+#include "savefailure.h"
+#include "sqlquote.h"
 #include "storenotice.h"
 #include "storesavelock.h"
-#include "sqlquote.h"
-#include "transactionguard.h"
 #include "systemtexts.h"
+#include "transactionguard.h"
 
 #include <QMap>
 
@@ -87,7 +88,7 @@ QString CPrescriptionSave::Message(Failure failure) const
     case Failure::OverHolding:
         return m_lineName + QLatin1Char('\n') + QStringLiteral("您填写的数量已大于当前库存量，请重新修改！");
     case Failure::Database:
-        return QString::fromUtf8(SystemText::kOperationFailed);
+        return SaveFailureText(m_busSend);
     default:
         return QString();
     }

@@ -1,5 +1,7 @@
 #include "cconfigsys.h"
 
+#include "amountvalidator.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,6 +41,8 @@ CConfigSys::CConfigSys(PFN_BUS_SEND busSend, QWidget *parent)
     , m_smallStore(new QCheckBox(QStringLiteral("处方中可以使用医生小库房"), this))
 {
     setWindowTitle(QStringLiteral("处方/库存"));
+    // Whole days (empty: the default): letters or a sign cannot be typed.
+    CAmountValidator::Attach(m_storeDate, AmountRule{0, false, false, 4});
     m_storeDate->setToolTip(QStringLiteral("提醒未来多少天内到期的物品"));
     m_storeDate->setPlaceholderText(QStringLiteral("提醒未来多少天内到期的物品"));
     auto *layout = new QVBoxLayout(this);

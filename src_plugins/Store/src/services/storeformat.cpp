@@ -16,6 +16,9 @@ constexpr int kMaxPrecision = 6;
 // A typed price or quantity: up to the stock's six decimals, never below
 // zero, no separator, unit or exponent.
 constexpr AmountRule kTypedRule{kMaxPrecision, false, true, 12};
+// What the screens write: the same decimals, a stock below zero shown as
+// such, an empty cell for nothing.
+constexpr AmountRule kShownRule{kMaxPrecision, true, false, 15};
 
 const char *const kOpNames[] = {"入库", "出库", "领用退库", "库损", "盘点", "退回厂商", "拆零"};
 const char *const kRequisitionStates[] = {"新申领", "审核通过", "审核驳回", "已领用"};
@@ -60,15 +63,24 @@ QString StockOpName(int type)
     return StateName(kOpNames, type - 1);
 }
 
-double ParseNumber(const QString &text)
+AmountRule NumberRule()
 {
-    return QLocale::c().toDouble(text.trimmed());
+    return kTypedRule;
 }
 
 double TypedNumber(const QString &text)
 {
-    const std::optional<double> value = ParseAmount(text, kTypedRule);
-    return value ? *value : std::numeric_limits<double>::quiet_NaN();
+    return ParseAmount(text, kTypedRule).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+double TypedNumberOrZero(const QString &text)
+{
+    return text.trimmed().isEmpty() ? 0.0 : TypedNumber(text);
+}
+
+double ShownNumber(const QString &text)
+{
+    return ParseAmount(text, kShownRule).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 void AcceptNumbers(QLineEdit *edit, double minimum)

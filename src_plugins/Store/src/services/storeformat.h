@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "formatamount.h"
 
 #include <QString>
 
@@ -19,11 +20,19 @@ QString FormatQuantityWith(const QString &precision, double value);
 QString FormatWhole(double value);
 // The name of a ledger operation type (1 to 7), empty for others.
 QString StockOpName(int type);
-// A number the user typed, read in the C locale; 0 when it is none.
-double ParseNumber(const QString &text);
-// A typed price or quantity through the shared parser (six decimals, no
-// sign); NaN when it refuses the text (an empty text included).
+// The rule of a typed price or quantity: up to six decimals, never below
+// zero, not empty. A grid column of such figures takes it
+// (CGridCtrl::SetColumnAmountRule), so its cells refuse junk as typed.
+AmountRule NumberRule();
+// A typed price or quantity through the shared parser; NaN when it refuses
+// the text (an empty text included).
 double TypedNumber(const QString &text);
+// The same, where an empty field stands for 0.
+double TypedNumberOrZero(const QString &text);
+// A figure the stock screens wrote themselves (a total, a batch's stock,
+// possibly negative, empty for 0), read back through the shared parser; NaN
+// when it is none.
+double ShownNumber(const QString &text);
 // The edit takes what TypedNumber reads, a minus only when minimum is below 0.
 void AcceptNumbers(QLineEdit *edit, double minimum);
 // A quantity kept exactly: the shortest text that reads back as the same double.

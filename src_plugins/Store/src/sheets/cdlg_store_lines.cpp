@@ -13,7 +13,6 @@
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
-#include "storenumbercell.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,9 +37,11 @@ CDlg_Store_Operate::FormRunner &Runner()
     return runner;
 }
 
+// A line's price or quantity: typed and checked by the line form, or
+// written by this dialog; an empty price stands for 0.
 double ToNumber(const QString &text)
 {
-    return StoreFormat::ParseNumber(text);
+    return StoreFormat::TypedNumberOrZero(text);
 }
 
 } // namespace
@@ -184,7 +185,7 @@ void CDlg_Store_Operate::OnItemDblClk(int row)
         return;
     }
     const QString available = m_itemGrid->GetItemText(row, 2);
-    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, ToNumber(available), this);
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, StoreFormat::ShownNumber(available), this);
     if (RunForm(form) != QDialog::Accepted)
         return;
     PutLine(form, item, kind, -1);
@@ -307,9 +308,6 @@ void CDlg_Store_Operate::LockPrescriptionRow(int row)
     if (!usage)
         usage = m_sheetGrid->SetCellType<CGridCellCombo>(row, kUsage);
     usage->SetOptions(m_usagePhrases);
-    // The quantity is typed in place: numbers only.
-    if (!m_sheetGrid->GetCellAs<CStoreNumberCell>(row, kQuantity))
-        m_sheetGrid->SetCellType<CStoreNumberCell>(row, kQuantity);
     for (int col = 0; col < kColumns; ++col) {
         if (!m_editable || (col != kQuantity && col != kUsage))
             m_sheetGrid->SetItemState(row, col, m_sheetGrid->GetItemState(row, col) | GVIS_READONLY);
@@ -385,7 +383,7 @@ void CDlg_Store_Operate::OnLineDblClk(int row, int col)
     const CDlgStoreDetail::Fields preset = LineFields(row);
     // An item deleted meanwhile is gone from the cache: the form says so.
     const StockItem item = line.item && m_context.cache.FindItem(line.itemId) ? line.item : nullptr;
-    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, preset, ToNumber(line.available), this);
+    CDlgStoreDetail form(m_context.busSend, m_context.cache, m_type, item, preset, StoreFormat::ShownNumber(line.available), this);
     if (RunForm(form) != QDialog::Accepted)
         return;
     if (IsDispensing()) {
@@ -434,9 +432,9 @@ void CDlg_Store_Operate::RecomputeTotal()
     double total = 0;
     for (int row = 1; row < m_sheetGrid->GetRowCount(); ++row) {
         if (m_type == STOCK_OP_PRESCRIPTION)
-            total += ToNumber(m_sheetGrid->GetItemText(row, kOutPrice)) * ToNumber(m_lines.value(row - 1).quantity);
+            total += m_sheetGrid->GetItemAmount(row, kOutPrice).value_or(0) * ToNumber(m_lines.value(row - 1).quantity);
         else
-            total += ToNumber(m_sheetGrid->GetItemText(row, kAmount));
+            total += m_sheetGrid->GetItemAmount(row, kAmount).value_or(0);
     }
     m_total->setText(StoreFormat::FormatMoney(total));
 }

@@ -4,9 +4,11 @@
 
 #include "cdlg_store_code.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "pindlow.h"
@@ -16,7 +18,6 @@
 #include "storeitemsearch.h"
 #include "trace.h"
 #include "workername.h"
-#include "hostnow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,7 @@ void CDlg_Store_Operate::BuildLayout()
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_note = new QLineEdit(this);
+    CColumnLimits::Apply(m_context.busSend, QStringLiteral("store_sheet"), {std::pair{m_number, "serial"}});
     m_total = new QLineEdit(this);
     m_total->setObjectName(QStringLiteral("total"));
     m_total->setReadOnly(true);
@@ -196,6 +198,9 @@ void CDlg_Store_Operate::BuildLayout()
 
     m_sheetGrid = new CGridCtrl(1, kColumns, 1, 0);
     m_sheetGrid->setParent(this);
+    // A prescription's quantity is typed in place: its cells refuse junk as typed.
+    for (const int col : {kInPrice, kOutPrice, kQuantity, kAmount})
+        m_sheetGrid->SetColumnAmountRule(col, StoreFormat::NumberRule());
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("条码"), this));
     bottom->addWidget(m_barcode);

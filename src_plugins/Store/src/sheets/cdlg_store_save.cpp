@@ -71,7 +71,7 @@ QString CDlg_Store_Operate::OnOK()
     if (!m_prescriptionId.isEmpty())
         sheet.patient = m_patientId;
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &sheet.operatorId);
-    sheet.total = StoreFormat::ParseNumber(m_total->text());
+    sheet.total = StoreFormat::ShownNumber(m_total->text());
     sheet.prescriptionId = m_prescriptionId;
     sheet.requisitionId = m_requisitionId;
     sheet.purchaseId = m_purchaseId;
@@ -89,16 +89,16 @@ QString CDlg_Store_Operate::OnOK()
         line.brand = text(kBrand);
         line.size = text(kSize);
         line.unit = text(kUnit);
-        line.price = StoreFormat::ParseNumber(text(kInPrice));
-        line.priceOut = StoreFormat::ParseNumber(text(kOutPrice));
-        line.quantity = StoreFormat::ParseNumber(shown.quantity);
+        line.price = StoreFormat::TypedNumberOrZero(text(kInPrice));
+        line.priceOut = StoreFormat::TypedNumberOrZero(text(kOutPrice));
+        line.quantity = StoreFormat::TypedNumber(shown.quantity);
         line.validdate = text(kValid);
         line.srcBatch = text(kSrcBatch);
         line.producer = text(kProducer);
         line.regist = text(kRegist);
         line.licence = text(kLicence);
         line.card = shown.card;
-        line.gift = StoreFormat::ParseNumber(shown.gift);
+        line.gift = StoreFormat::TypedNumberOrZero(shown.gift);
         sheet.lines << line;
     }
     const CStockSheetSave::Failure failure = save.Run(sheet);
@@ -151,7 +151,7 @@ QString CDlg_Store_Operate::SavePrescription()
         line.package = text(kBrand);
         line.size = text(kSize);
         line.unit = text(kUnit);
-        line.price = StoreFormat::ParseNumber(text(kOutPrice));
+        line.price = StoreFormat::TypedNumberOrZero(text(kOutPrice));
         // Not a number: the save refuses it.
         line.quantity = StoreFormat::TypedNumber(shown.quantity);
         line.howUse = text(kUsage);

@@ -2,11 +2,12 @@
 #include "cdlgstoredetail.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
+#include "doctorstoredata.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "doctorstoredata.h"
 #include "stockcompute.h"
 #include "storeformat.h"
 #include "storeitemdata.h"
@@ -115,6 +116,14 @@ void CDlgStoreDetail::BuildLayout()
         form->addWidget(row.widget, at / 2, (at % 2) * 2 + 1);
         ++at;
     }
+    // Each text takes the length of the column it is stored in (the validity
+    // date keeps its own digits-only format, read in two forms).
+    const bool prescription = m_type == kPrescriptionType;
+    CColumnLimits::Apply(m_busSend, prescription ? QStringLiteral("prescription_detail") : QStringLiteral("resInfo"),
+                         {std::pair{m_batch, "batch"}, std::pair{m_srcBatch, "srcBatch"}, std::pair{m_producer, "producer"},
+                          std::pair{m_regist, "regist"}, std::pair{m_licence, "licence"}, std::pair{m_unit, "unit"},
+                          std::pair{m_size, "size"}, std::pair{m_brand, prescription ? "package" : "brand"}});
+    CColumnLimits::Apply(m_busSend, QStringLiteral("rescode_mx"), {std::pair{m_card, "card"}});
     m_validDate->setPlaceholderText(QStringLiteral("(格式：201406或20140608)"));
     m_card->setPlaceholderText(QStringLiteral("扫描条码前，请将光标置于上面文本框上"));
     auto *layout = new QVBoxLayout(this);
@@ -357,7 +366,7 @@ bool CDlgStoreDetail::Check()
         size = m_batchGrid->GetItemText(listed, kSize);
         unit = m_batchGrid->GetItemText(listed, kUnit);
         validDate = m_batchGrid->GetItemText(listed, kValid);
-        available = StoreFormat::ParseNumber(m_batchGrid->GetItemText(listed, kQuantity));
+        available = StoreFormat::ShownNumber(m_batchGrid->GetItemText(listed, kQuantity));
     } else {
         StockBatch batch;
         const int found = StoreItemData::FindItemBatch(m_busSend, m_item->GetId(), m_fields.batch, &batch);

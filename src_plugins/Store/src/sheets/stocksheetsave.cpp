@@ -1,17 +1,18 @@
 // The writing half of a stock sheet's save, in one transaction.
 #include "stocksheetsave.h"
 
+#include "hostnow.h"
+#include "recordsetlease.h"
 #include "rescodemxrecord.h"
 #include "resinforecord.h"
-#include "recordsetlease.h"
+#include "savefailure.h"
 #include "sqlquote.h"
 #include "stockcompute.h"
 #include "storeformat.h"
 #include "storesavelock.h"
 #include "storesheetrecord.h"
-#include "transactionguard.h"
 #include "systemtexts.h"
-#include "hostnow.h"
+#include "transactionguard.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -76,7 +77,7 @@ QString CStockSheetSave::Message(Failure failure) const
     case Failure::AlreadyServed:
         return QStringLiteral("该单据已被处理过，不能再次保存！");
     case Failure::Database:
-        return QString::fromUtf8(SystemText::kOperationFailed);
+        return SaveFailureText(m_busSend);
     default:
         return QString();
     }

@@ -48,7 +48,7 @@ CFormSheetDoctor::DialogRunner &DoctorSheetRunner()
 
 double CellNumber(CGridCtrl *grid, int row, int col)
 {
-    return StoreFormat::ParseNumber(grid->GetItemText(row, col));
+    return StoreFormat::ShownNumber(grid->GetItemText(row, col));
 }
 
 } // namespace

@@ -460,9 +460,9 @@ void CStoreForm::RefreshStock()
         SetStockRow(i + 1, shown[i]);
         if (IsLow(shown[i]))
             ColourStockRow(i + 1, shown[i]);
-        quantity += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kStoreFormQuantity));
+        quantity += StoreFormat::ShownNumber(m_grid->GetItemText(i + 1, kStoreFormQuantity));
         if (m_showMoney)
-            value += StoreFormat::ParseNumber(m_grid->GetItemText(i + 1, kValue));
+            value += StoreFormat::ShownNumber(m_grid->GetItemText(i + 1, kValue));
     }
     const int total = int(shown.size()) + 1;
     m_grid->SetItemText(total, kCode, QStringLiteral("合计"));
@@ -569,15 +569,15 @@ void CStoreForm::OnNetRecord(const NET_RECORD &record)
     } else {
         const int total = m_grid->GetRowCount() - 1;
         const QString quantity = Quantity(item->GetQuantity());
-        const double quantityChange = quantity.toDouble() - StoreFormat::ParseNumber(m_grid->GetItemText(row, kStoreFormQuantity));
+        const double quantityChange = StoreFormat::ShownNumber(quantity) - StoreFormat::ShownNumber(m_grid->GetItemText(row, kStoreFormQuantity));
         m_grid->SetItemText(total, kStoreFormQuantity,
-                            Quantity(StoreFormat::ParseNumber(m_grid->GetItemText(total, kStoreFormQuantity)) + quantityChange));
+                            Quantity(StoreFormat::ShownNumber(m_grid->GetItemText(total, kStoreFormQuantity)) + quantityChange));
         m_grid->SetItemText(row, kStoreFormQuantity, quantity);
         if (m_showMoney) {
             const QString value = Money(item->GetPrice() * item->GetQuantity());
-            const double valueChange = value.toDouble() - StoreFormat::ParseNumber(m_grid->GetItemText(row, kValue));
+            const double valueChange = StoreFormat::ShownNumber(value) - StoreFormat::ShownNumber(m_grid->GetItemText(row, kValue));
             m_grid->SetItemText(total, kValue,
-                                Money(StoreFormat::ParseNumber(m_grid->GetItemText(total, kValue)) + valueChange));
+                                Money(StoreFormat::ShownNumber(m_grid->GetItemText(total, kValue)) + valueChange));
             m_grid->SetItemText(row, kValue, value);
             m_grid->SetItemText(row, kAverage, Money(item->GetPrice()));
         }
