@@ -813,6 +813,20 @@ TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
               (QList<QStringList>{{"1", "1"}}));
 }
 
+// A new install: the administrator switches refunds on in the settings, logs
+// in again and both asks for and approves a refund.
+TEST(ClinicDayTest, NewInstallsAdministratorSwitchesRefundsOnAndRefunds)
+{
+    const QString scenario = QStringLiteral("refund-new-install");
+    ScenarioRun run("scenario_refund_new_install", scenario, 240);
+    ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
+    ASSERT_EQ(run.q8.Error(), QString());
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT strValue FROM parameter WHERE name = 'ChargeRefund'")), QStringLiteral("1"))
+        << run.db.LastError().toStdString();
+    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE type = 3")), QStringLiteral("1"));
+}
+
 // At a head office with two branches: 补牙 stored once per branch and for the
 // head office at the price applied everywhere, and 李医生's right on it.
 TEST(ClinicDayTest, HeadOfficePriceListReachesEveryBranch)
