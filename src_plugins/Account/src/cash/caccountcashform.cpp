@@ -149,6 +149,8 @@ void CAccountCashForm::CreateGrid()
         for (int row : {0, 1})
             m_grid->SetItemFormat(row, col, GridFormat::FixedDefault);
     }
+    for (int col : {kCashInput, kCashOutput})
+        m_grid->SetColumnAmountRule(col, AmountRule::Payment());
     m_grid->SetRowHeight(1, 30);
     LookOfFixedRow(m_grid, 1);
     LookOfFixedRow(m_grid, 2);
