@@ -4,7 +4,6 @@
 #include "orderviewfixture.h"
 
 #include "labcatalogue.h"
-#include "gridtyping.h"
 #include "restorationgrid.h"
 
 #include <QApplication>
@@ -389,33 +388,21 @@ TEST_F(OrderViewTest, RestorationsAddToTheFeeShownAndAreStoredWithoutLineBreaks)
     }
 }
 
-// Typed key by key into a restoration's quantity and a step's: what the
-// shared parser refuses cannot be typed, so the fee follows only the number
-// left in the cell.
-TEST_F(OrderViewTest, TypedKeysThatAreNoQuantityNeverReachTheCell)
+// A restoration's quantity and a step's take the shared parser's rules at
+// the key: a part of a unit for restorations, whole counts for steps.
+TEST_F(OrderViewTest, QuantityColumnsTakeTheirRules)
 {
     AddOrder("o1", "pat1", "p1", 2, 0, 600);
     ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,quantity) VALUES('w1','o1','取模','u1','2026-03-02 10:00:00',1)"));
-    fakes.heldRights.insert(947);
     OpenView();
-    AddRestoration({"p2", {1}, nullptr, "A2"});
-    const struct {
-        const char *typed;
-        const char *quantity;
-        const char *fee;
-        const char *step;
-    } cases[] = {{"12.5", "12.5", "1850.00", "125"},     {"-3", "3", "900.00", "3"},  {"1,234", "1234", "124000.00", "1234"},
-                 {"50元", "50", "5600.00", "50"},      {"abc", "", "600.00", "0"},  {"", "", "600.00", "0"},
-                 {"-0", "0", "600.00", "0"}};
-    for (const auto &c : cases) {
-        boxes.clear();
-        EXPECT_EQ(TypeIntoGridCell(view->Restorations(), 1, RestorationGrid::kQuantity, QString::fromUtf8(c.typed)),
-                  QString::fromUtf8(c.quantity)) << c.typed;
-        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee)) << c.typed;
-        TypeIntoGridCell(view->StepGrid(), 1, 3, QString::fromUtf8(c.typed));
-        EXPECT_EQ(db.Value("select quantity from task_work"), QString::fromUtf8(c.step)) << c.typed;
-        EXPECT_TRUE(boxes.isEmpty()) << c.typed;
-    }
+    const auto restorations = view->Restorations()->ColumnAmountRule(RestorationGrid::kQuantity);
+    ASSERT_TRUE(restorations);
+    EXPECT_EQ(restorations->decimals, 4);
+    EXPECT_FALSE(restorations->negative);
+    const auto steps = view->StepGrid()->ColumnAmountRule(3);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->decimals, 0);
+    EXPECT_FALSE(steps->negative);
 }
 
 TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)

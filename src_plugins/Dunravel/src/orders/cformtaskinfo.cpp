@@ -11,6 +11,7 @@
 
 #include "amountvalidator.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -230,6 +231,9 @@ void CFormTaskInfo::Connect()
     Control(2192)->installEventFilter(this);
     CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2192)), AmountRule::Payment());
     CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2194)), AmountRule::Quantity());
+    CColumnLimits::Apply(m_busSend, QStringLiteral("task"),
+                         {std::pair{static_cast<QLineEdit *>(Control(2196)), "jgsid"},
+                          std::pair{static_cast<QLineEdit *>(Control(2198)), "pos3"}});
     for (int id : {2193, 2197})
         connect(static_cast<QPlainTextEdit *>(Control(id)), &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     for (int id : {2003, 2005, 2004})

@@ -15,6 +15,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -219,7 +220,9 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
     }
     if (written == OrderStepStore::StepWrite::Gone)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-    else if (written == OrderStepStore::StepWrite::Failed)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    else if (written == OrderStepStore::StepWrite::Failed) {
+        CTaskWorkRecord captions;   // names a text too long for its column as the grid shows it
+        ShowMessageBox(SaveFailureText(m_busSend, &captions), QStringLiteral("提示"));
+    }
     return written == OrderStepStore::StepWrite::Done;
 }
