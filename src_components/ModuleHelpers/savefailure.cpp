@@ -18,3 +18,9 @@ QString SaveFailureText(PFN_BUS_SEND busSend, CTableRecord *record)
     }
     return QString::fromUtf8(SystemText::kTooLong) + field;
 }
+
+QString SaveFailureTextOr(PFN_BUS_SEND busSend, const QString &otherwise, CTableRecord *record)
+{
+    const QString text = SaveFailureText(busSend, record);
+    return text.startsWith(QString::fromUtf8(SystemText::kTooLong)) ? text : otherwise;
+}

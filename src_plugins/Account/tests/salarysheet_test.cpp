@@ -4,6 +4,7 @@
 #include "accountfixture.h"
 
 #include "cformsalary.h"
+#include "gridtyping.h"
 
 #include "gridctrl.h"
 #include "systemtexts.h"
@@ -131,6 +132,25 @@ TEST_F(SalarySheetTest, CellThatHoldsNoAmountIsRefusedAndKeepsItsValue)
     Edit(*form, 1, kOvertime, "12.34");
     ASSERT_TRUE(form->OnSave());
     EXPECT_EQ(db.Value("select value from salary where salary='4'"), QStringLiteral("12.34"));
+}
+
+// Typed key by key into an item's cell: what the shared parser refuses cannot
+// be typed, so the row's gross follows only the amount left in the cell.
+TEST_F(SalarySheetTest, TypedKeysThatAreNoAmountNeverReachTheCell)
+{
+    ASSERT_TRUE(db.Exec("insert into salary(id,worker,date,salary,value) values('a1','d1','202301','1',3000)"));
+    auto form = QueryJanuary();
+    const struct {
+        const char *typed;
+        const char *gross;
+    } cases[] = {{"12.5", "3012.50"}, {"-3", "3003.00"}, {"1,234", "4234.00"}, {"50元", "3050.00"},
+                 {"abc", "3000.00"},  {"", "3000.00"},   {"-0", "3000.00"}};
+    for (const auto &c : cases) {
+        boxes.clear();
+        TypeIntoGridCell(form->Grid(), 1, kOvertime, QString::fromUtf8(c.typed));
+        EXPECT_EQ(Cells(form->Grid(), kGross, {1}), QStringList{QString::fromUtf8(c.gross)}) << c.typed;
+        EXPECT_TRUE(boxes.isEmpty()) << c.typed;
+    }
 }
 
 TEST_F(SalarySheetTest, GroupWithoutWorkersHasNoSubtotal)

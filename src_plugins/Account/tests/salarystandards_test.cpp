@@ -10,6 +10,7 @@
 #include "salarystanrecord.h"
 
 #include "gridctrl.h"
+#include "gridtyping.h"
 #include "systemtexts.h"
 
 #include <QDir>
@@ -247,4 +248,25 @@ TEST_F(SalaryStandardTest, AmountsThatAreNotAmountsAreRefusedAtTheCell)
     EXPECT_TRUE(boxes.isEmpty());
     dialog.accept();
     EXPECT_EQ(db.Value("select value from salaryinit where id='i1'"), QStringLiteral("3500.5"));
+}
+
+// Typed key by key into a standard's cell: what the shared parser refuses
+// cannot be typed at all, so the cell holds what is left and the totals follow.
+TEST_F(SalaryStandardTest, TypedKeysThatAreNoAmountNeverReachTheCell)
+{
+    CWorkerSalary dialog(Bus(), QStringLiteral("d1"), nullptr);
+    const struct {
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"12.5", "12.50"}, {"-3", "3.00"},   {"1,234", "1234.00"}, {"50元", "50.00"},
+                 {"abc", "0.00"},   {"", "0.00"},     {"-0", "0.00"},       {"1e3", "13.00"}};
+    for (const auto &c : cases) {
+        boxes.clear();
+        EXPECT_EQ(TypeIntoGridCell(dialog.Additions(), 1, 1, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(Total(dialog, "additionTotal"), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_TRUE(boxes.isEmpty()) << c.typed;
+    }
+    TypeIntoGridCell(dialog.Additions(), 1, 1, QStringLiteral("3500.5"));
+    dialog.accept();
+    EXPECT_EQ(db.Value("select value from salaryinit where worker='d1' and salary='1'"), QStringLiteral("3500.5"));
 }

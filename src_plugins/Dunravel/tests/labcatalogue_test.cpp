@@ -2,6 +2,7 @@
 // and products, new entries, deletes, and a paste that fails half-way.
 #include "labfixture.h"
 
+
 #include "cdlg_class.h"
 #include "labcatalogue.h"
 #include "tasktermrecord.h"
@@ -131,27 +132,38 @@ TEST_F(LabCatalogueTest, ANewEntryWhoseEditIsCancelledIsStoredAsNew)
     EXPECT_EQ(db.Value("select name from task_term where domain='lab1' and class=0"), QStringLiteral("烤瓷冠"));
 }
 
+// The price columns take the shared parser's rule, so a unit, a separator or
+// a word cannot be typed; a price that reaches the cell otherwise and is no
+// amount is refused and not stored.
 TEST_F(LabCatalogueTest, PricesTypedIntoTheGridAreReadAsNumbers)
 {
     Select({"加工产品(公共)", "全瓷"});
     CGridCtrl *grid = dialog->Grid();
+    for (int col : {2, 3})
+        EXPECT_TRUE(grid->ColumnAmountRule(col)) << col;
+    EXPECT_FALSE(grid->ColumnAmountRule(1));
     struct Case {
         int column;
         const char *typed;
         const char *stored;
+        const char *box;
     };
     const Case cases[] = {
-        {2, "300", "300.00"},
-        {2, "12.5元", "12.50"},
-        {3, "abc", "0.00"},
+        {2, "300", "300.00", ""},
+        {2, "12.5", "12.50", ""},
+        {3, "", "0.00", ""},
+        {2, "50元", "12.50", "请输入正确的金额！"},
+        {3, "abc", "0.00", "请输入正确的金额！"},
         // Texts take the stored form of every record write: no apostrophes.
-        {1, "5年'; drop t", "5年`; drop t"},
+        {1, "5年'; drop t", "5年`; drop t", ""},
     };
     const char *columns[] = {"", "period", "price", "price_piece"};
     for (const Case &c : cases) {
+        boxes.clear();
         grid->SetItemText(1, c.column, QString::fromUtf8(c.typed));
         emit grid->notify(NM_GRIDVIEW{1194, GVN_ENDLABELEDIT, 1, c.column});
         EXPECT_EQ(db.Value(QStringLiteral("select `%1` from task_term where id='p4'").arg(QLatin1String(columns[c.column]))), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.typed;
     }
     EXPECT_EQ(LabCatalogue::FindTaskTerm(QStringLiteral("p4"))->GetPrice(), 12.5);
 }

@@ -2,6 +2,9 @@
 // yearly lab fees, replaced staff, missing patient names.
 #include "labfixture.h"
 
+#include "recordsetlease.h"
+#include "sqlquote.h"
+
 #include <QTabBar>
 
 #include <memory>
@@ -40,6 +43,38 @@ TEST_F(LabServicesTest, ARemovedPatientsOrdersGoWithTheirStepsAndOnlyLocalOnesAr
     EXPECT_EQ(fakes.sent.first().event, NET_LABORDER_DELETED);
     EXPECT_EQ(fakes.sent.first().data, QByteArray("o1"));
     EXPECT_EQ(logs, QStringList{QStringLiteral("删除 加工单 o1 20530 患者：欧'阳娜 删除患者时被关联删除，其下的加工流程也一并删除")});
+}
+
+// The deletion's log line, which the transfer station carries it by, goes in
+// the deletion's transaction: a deletion killed at its commit keeps the order
+// and leaves no line; committed, the order goes and its line stays.
+TEST_F(LabServicesTest, ARemovedOrdersLogLineGoesWithItsDeletion)
+{
+    AddOrder("o1", "p1", "");
+    ASSERT_TRUE(db.Exec("CREATE TABLE logged(line varchar(60))"));
+    auto kill = std::make_shared<bool>(true);
+    bus.AddHandler(PM_LOG_WRITE, [this, kill](intptr_t a, intptr_t) {
+        LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+        const QString line = QStringLiteral("%1 %2").arg(QString::fromUtf8(log->objId)).arg(log->token);
+        if (!log->connection
+            || !Recordset::Execute(log->connection, QStringLiteral("insert into logged values(%1)").arg(SqlQuote(line)))) {
+            log->objId = nullptr;
+            return;
+        }
+        // Killed after its last statement, before COMMIT.
+        if (*kill && Recordset::Query(log->connection, QStringLiteral("select connection_id() as id")) > 0)
+            db.Exec(QStringLiteral("KILL %1").arg(Recordset::Field(log->connection, "id")));
+    });
+    for (const bool killed : {true, false}) {
+        *kill = killed;
+        fakes.sent.clear();
+        bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+        EXPECT_EQ(db.Value("select count(*) from task"), killed ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(db.Value("select count(*) from task_work"), killed ? QStringLiteral("2") : QStringLiteral("0"));
+        EXPECT_EQ(db.Value("select group_concat(line) from logged"),
+                  killed ? QString() : QStringLiteral("o1 %1").arg(NET_LABORDER_DELETED));
+        EXPECT_EQ(fakes.sent.size(), killed ? 0 : 1);
+    }
 }
 
 TEST_F(LabServicesTest, AnOrderWhoseStepsCannotGoStaysWithThem)

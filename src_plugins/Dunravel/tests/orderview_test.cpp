@@ -4,9 +4,12 @@
 #include "orderviewfixture.h"
 
 #include "labcatalogue.h"
+#include "restorationgrid.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -385,6 +388,23 @@ TEST_F(OrderViewTest, RestorationsAddToTheFeeShownAndAreStoredWithoutLineBreaks)
     }
 }
 
+// A restoration's quantity and a step's take the shared parser's rules at
+// the key: a part of a unit for restorations, whole counts for steps.
+TEST_F(OrderViewTest, QuantityColumnsTakeTheirRules)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0, 600);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,quantity) VALUES('w1','o1','取模','u1','2026-03-02 10:00:00',1)"));
+    OpenView();
+    const auto restorations = view->Restorations()->ColumnAmountRule(RestorationGrid::kQuantity);
+    ASSERT_TRUE(restorations);
+    EXPECT_EQ(restorations->decimals, 4);
+    EXPECT_FALSE(restorations->negative);
+    const auto steps = view->StepGrid()->ColumnAmountRule(3);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->decimals, 0);
+    EXPECT_FALSE(steps->negative);
+}
+
 TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)
 {
     AddOrder("o1", "pat1", "p1", 2, 0);
@@ -467,7 +487,8 @@ TEST_F(OrderViewTest, StepCellsAreCheckedAndWrittenAsValues)
     };
     const Case cases[] = {
         {2, "", "*11*12*21*22", "4|*11*12*21*22|2026-03-02 10:00:00", ""},
-        {3, "2'; drop table task_work", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", ""},
+        {3, "2'; drop table task_work", nullptr, "4|*11*12*21*22|2026-03-02 10:00:00", "请输入正确的金额！"},
+        {3, "2", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", ""},
         {0, "abc", nullptr, "2|*11*12*21*22|2026-03-02 10:00:00", "输入的日期、时间格式不正确，请修改！"},
         {0, " 2026-03-04 08:30:00 ", nullptr, "2|*11*12*21*22|2026-03-04 08:30:00", ""},
     };
@@ -523,4 +544,40 @@ TEST_F(OrderViewTest, AStepOrOrderDeletedElsewhereIsNotAnnouncedAgain)
         EXPECT_NE(sent.event, NET_LABORDER_STEP_DELETED);
         EXPECT_NE(sent.event, NET_LABORDER_DELETED);
     }
+}
+
+// "远程刷新" asks the head office for the current patient's orders: its
+// answer reloads them, an answer for another patient is dropped, and a
+// time-out is told.
+TEST_F(OrderViewTest, RemoteRefreshReloadsOnTheAnswerForThisPatient)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    auto asked = std::make_shared<QStringList>();
+    auto notify = std::make_shared<QPointer<QObject>>();
+    bus.AddHandler(PM_SYNC_QUERY, [asked, notify](intptr_t a, intptr_t b) {
+        SYNC_QUERY *query = BusArgB<PM_SYNC_QUERY>(b);
+        *asked << QStringLiteral("%1 %2").arg(QString::fromUtf8(BusArgA<PM_SYNC_QUERY>(a))).arg(query->kind);
+        *notify = query->notify;
+    });
+    OpenView();
+    ASSERT_EQ(OrderTabs()->count(), 1);
+    auto *status = qobject_cast<QLabel *>(view->Control(2025));
+    ASSERT_NE(status, nullptr);
+    view->RemoteRefresh();
+    EXPECT_EQ(*asked, QStringList{QStringLiteral("pat1 %1").arg(NET_LABORDER_ADDED)});
+    EXPECT_EQ(status->text(), QStringLiteral("请求处理中..."));
+    ASSERT_TRUE(*notify);
+    AddOrder("o2", "pat1", "p1", 1, 0);   // brought by the head office
+    const auto answer = [&](const char *patient, int result) {
+        QMetaObject::invokeMethod(*notify, "syncQueryDone", Q_ARG(QString, QString::fromLatin1(patient)), Q_ARG(int, result));
+    };
+    answer("pat9", 1);
+    EXPECT_EQ(status->text(), QStringLiteral("请求处理中..."));
+    EXPECT_EQ(OrderTabs()->count(), 1);
+    answer("pat1", 1);
+    EXPECT_EQ(status->text(), QStringLiteral("请求已完成！"));
+    EXPECT_EQ(OrderTabs()->count(), 2);
+    view->RemoteRefresh();
+    answer("pat1", -1);
+    EXPECT_EQ(status->text(), QStringLiteral("请求超时！"));
 }

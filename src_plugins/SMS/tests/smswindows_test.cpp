@@ -322,6 +322,22 @@ TEST_F(SmsWindowsTest, TemplatesAreCheckedStoredAsTypedAndOfferedToTheOpenCompos
     EXPECT_EQ(offered->count(), 0);
 }
 
+// A template's name takes its column's length: what does not fit cannot be
+// typed, and the name is stored whole.
+TEST_F(SmsWindowsTest, TemplateNameTakesItsColumnsLength)
+{
+    CDlgTemplateEdit editor(*module, nullptr);
+    auto *name = editor.findChild<QLineEdit *>(QStringLiteral("templateName"));
+    EXPECT_EQ(name->maxLength(), 60);
+    name->setText(QString(61, QChar(u'名')));
+    EXPECT_EQ(name->text().size(), 60);
+    editor.findChild<QPlainTextEdit *>(QStringLiteral("templateText"))->setPlainText(QStringLiteral("x"));
+    boxes.clear();
+    editor.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db.Value(QStringLiteral("select char_length(name) from sms_template")), QStringLiteral("60"));
+}
+
 TEST_F(SmsWindowsTest, ViewCountsTheQueueAndDeletesTheSelectedRows)
 {
     for (int i = 1; i <= 3; ++i)

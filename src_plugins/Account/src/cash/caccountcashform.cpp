@@ -1,5 +1,7 @@
 #include "caccountcashform.h"
 
+#include "accountcashrecord.h"
+
 #include "buttonrow.h"
 #include "gridcell.h"
 #include "gridcelldatetime.h"
@@ -7,6 +9,7 @@
 #include "formatamount.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QApplication>
@@ -149,6 +152,8 @@ void CAccountCashForm::CreateGrid()
         for (int row : {0, 1})
             m_grid->SetItemFormat(row, col, GridFormat::FixedDefault);
     }
+    for (int col : {kCashInput, kCashOutput})
+        m_grid->SetColumnAmountRule(col, AmountRule::Payment());
     m_grid->SetRowHeight(1, 30);
     LookOfFixedRow(m_grid, 1);
     LookOfFixedRow(m_grid, 2);
@@ -294,9 +299,11 @@ void CAccountCashForm::OnSave()
     case CashJournal::SaveResult::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         break;
-    case CashJournal::SaveResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    case CashJournal::SaveResult::Failed: {
+        CAccountCashRecord captions;   // names the refused column as the journal shows it
+        ShowMessageBox(SaveFailureText(m_busSend, &captions), QStringLiteral("提示"));
         break;
+    }
     }
 }
 

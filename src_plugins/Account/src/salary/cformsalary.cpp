@@ -199,6 +199,11 @@ void CFormSalary::BuildColumns()
         m_grid->SetItemData(0, col, kind);
         m_grid->SetCellName(0, col, item);
         m_grid->SetItemFormat(0, col, GridFormat::FixedDefault);
+        // An item's cells take an amount, never below zero, refused as typed.
+        if (kind == COL_ADD_ITEM || kind == COL_DEDUCT_ITEM)
+            m_grid->SetColumnAmountRule(col, AmountRule::Payment());
+        else
+            m_grid->ClearColumnAmountRule(col);
         return col++;
     };
     for (CSalaryStanRecord *item : additions)

@@ -92,6 +92,7 @@ CGridCtrl *CWorkerSalary::NewGrid(int id)
     grid->SetItemText(0, 1, QStringLiteral("金额(元)"));
     grid->SetColumnWidth(0, 100);
     grid->SetColumnWidth(1, 100);
+    grid->SetColumnAmountRule(kWorkerSalaryAmount, AmountRule::Payment());
     connect(grid, &CGridCtrl::notify, this, &CWorkerSalary::OnGridNotice);
     return grid;
 }

@@ -5,7 +5,7 @@
 #include "ordernotice.h"
 #include "tasktermrecord.h"
 
-#include "gridcellname.h"
+#include "formatamount.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -148,7 +148,11 @@ CTableRecord::WriteResult Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, 
 
 CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text)
 {
-    const QString amount = QString::number(GridCellName::LeadingNumber(text), 'f', 2);
+    // A price is read by the shared parser: "50元" or "abc" is refused, never stored as 0.
+    const std::optional<double> price = ParseAmount(text.trimmed(), AmountRule::Payment());
+    if (column != 1 && !price)
+        return CTableRecord::WriteResult::Failed;
+    const QString amount = QString::number(price.value_or(0), 'f', 2);
     switch (column) {
     case 1:
         return WriteColumn(busSend, record, QStringLiteral("period"), text);

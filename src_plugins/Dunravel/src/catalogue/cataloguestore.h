@@ -21,8 +21,9 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
 // A cell edit writes its one column while it still holds the loaded value;
 // ChangedElsewhere leaves the other desk's change stored and in the cache.
 CTableRecord::WriteResult Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name);
-// Column 1 the period, 2 the price, 3 the price per piece; prices read as
-// atof reads them, in the C locale, and written from the number.
+// Column 1 the period, 2 the price, 3 the price per piece; prices read by the
+// shared parser (Failed, nothing written, for a text that is no amount) and
+// written from the number.
 CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text);
 // An order type goes with its products, also those no lab item showed.
 bool Remove(PFN_BUS_SEND busSend, CTaskTermRecord *record);

@@ -89,6 +89,8 @@ void CDlg_Class::SetupGrid()
     ListGrid::SetHeader(m_grid, kCatalogueColumns);
     m_grid->SetEditable(true);
     m_grid->SetHeaderSort(true);
+    for (int col : {2, 3})   // the prices
+        m_grid->SetColumnAmountRule(col, AmountRule::Payment());
 }
 
 void CDlg_Class::BuildTree()
@@ -194,6 +196,12 @@ void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
     auto *record = reinterpret_cast<CTaskTermRecord *>(m_grid->GetItemData(nm.iRow, 0));
     if (!record)
         return;
+    if (m_grid->ColumnAmountRule(nm.iColumn) && !m_grid->GetItemAmount(nm.iRow, nm.iColumn)) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), windowTitle());
+        ShowGridValues(nm.iRow, record);
+        m_grid->Refresh();
+        return;
+    }
     const auto result = CatalogueStore::SetGridValue(m_busSend, record, nm.iColumn, m_grid->GetItemText(nm.iRow, nm.iColumn));
     if (result == CTableRecord::WriteResult::Done)
         return;

@@ -11,6 +11,7 @@
 
 #include "amountvalidator.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -19,6 +20,7 @@
 #include "messagebox.h"
 #include "qznimagebox.h"
 #include "recordsetlease.h"
+#include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "trevassa.h"
@@ -34,7 +36,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include <cmath>
 
@@ -131,11 +132,11 @@ CFormTaskInfo::CFormTaskInfo(QWidget *parent)
     look.setColor(QPalette::Window, Qt::white);
     look.setColor(QPalette::WindowText, QColor(29, 83, 129));
     setPalette(look);
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(CurrentPatientId(), -1); });
     TaskInfoForm::Build(this, m_controls);
     CreateChildren();
+    m_remote = new CRemoteRefresh(
+        m_busSend, NET_LABORDER_ADDED, qobject_cast<QLabel *>(Control(2025)), [this] { return CurrentPatientId(); },
+        [this] { ShowOrders(QString()); }, kTaskSyncTimeout, this);
     Connect();
 }
 
@@ -160,6 +161,7 @@ void CFormTaskInfo::CreateChildren()
     makeGrid(m_steps, m_stepsMgr, 1194, kStepColumns, 2);
     m_steps->EnableTitleTips(true);
     makeGrid(m_restorations, m_restorationsMgr, 1195, kRestorationColumns, 1);
+    RestorationGrid::TakeColumnRules(m_restorations);
     m_images = new CQZNImageBox(this);
     const QSize thumbnail(65, 65), gap(5, 27);
     m_images->SetMode(2, 0);
@@ -229,6 +231,9 @@ void CFormTaskInfo::Connect()
     Control(2192)->installEventFilter(this);
     CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2192)), AmountRule::Payment());
     CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2194)), AmountRule::Quantity());
+    CColumnLimits::Apply(m_busSend, QStringLiteral("task"),
+                         {std::pair{static_cast<QLineEdit *>(Control(2196)), "jgsid"},
+                          std::pair{static_cast<QLineEdit *>(Control(2198)), "pos3"}});
     for (int id : {2193, 2197})
         connect(static_cast<QPlainTextEdit *>(Control(id)), &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     for (int id : {2003, 2005, 2004})
@@ -675,30 +680,7 @@ void CFormTaskInfo::OnShowOuterToggled(bool checked)
 
 void CFormTaskInfo::RemoteRefresh()
 {
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty())
-        return;
-    ShowTaskText(Control(2025), QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kTaskSyncTimeout);
-    SYNC_QUERY query;
-    query.kind = NET_LABORDER_ADDED;
-    query.notify = this;
-    const QByteArray key = patient.toUtf8();
-    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
-}
-
-void CFormTaskInfo::syncQueryDone(QString key, int result)
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty() || patient != key)
-        return;
-    m_syncGuard->stop();
-    if (result < 0) {
-        ShowTaskText(Control(2025), QStringLiteral("请求超时！"));
-        return;
-    }
-    ShowOrders(QString());
-    ShowTaskText(Control(2025), QStringLiteral("请求已完成！"));
+    m_remote->Start();
 }
 
 void CFormTaskInfo::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)

@@ -15,13 +15,13 @@
 class CGridCtrl;
 class CGridMgr;
 class CQZNImageBox;
+class CRemoteRefresh;
 class CTaskWorkRecord;
 class CTrevassa;
 class QComboBox;
 class QDateEdit;
 class QTabBar;
 class QTimeEdit;
-class QTimer;
 struct NM_GRIDVIEW;
 struct QZNIMAGE_NOTIFY;
 struct TREVASSA_NOTIFY;
@@ -89,9 +89,6 @@ public:
     const QStringList &OrderIds() const { return m_orderIds; }
     bool IsModified() const;
 
-public slots:
-    void syncQueryDone(QString key, int result);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -154,7 +151,7 @@ private:
     CGridMgr *m_restorationsMgr = nullptr;
     CQZNImageBox *m_images = nullptr;
     CTrevassa *m_teeth = nullptr;
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_remote = nullptr;   // "远程刷新" with its guard
     bool m_initialised = false;
     bool m_editable = false;
     bool m_loading = false;

@@ -9,12 +9,13 @@
 #include "taskworkrecord.h"
 
 #include "checkright.h"
+#include "formatamount.h"
 #include "gridcellcombo.h"
-#include "gridcellname.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -23,6 +24,8 @@ namespace {
 constexpr int kStepRightAdd = 991;
 constexpr int kStepRightDelete = 998;
 constexpr int kStageTermClass = 40;
+// A step's quantity: a count of units, shown whole.
+constexpr AmountRule kStepQuantityRule = AmountRule::Quantity();
 
 enum StepColumn { kStepTime, kStepStage, kStepTeeth, kStepQuantity, kStepShade, kStepWorker, kStepNote };
 
@@ -55,6 +58,7 @@ int CFormTaskInfo::StepRow(const QString &stepId) const
 void CFormTaskInfo::FillStepRow(CTaskWorkRecord &step, int row)
 {
     if (row < 0) {
+        m_steps->SetColumnAmountRule(kStepQuantity, kStepQuantityRule);
         row = m_steps->InsertRow(QString());
         m_steps->SetCellName(row, kStepTime, step.GetId());
         m_steps->SetCellName(row, kStepStage, step.GetValue(QStringLiteral("section")));
@@ -174,8 +178,8 @@ void CFormTaskInfo::OnStepNotify(const NM_GRIDVIEW &nm)
                               OrderNotice::Pack({m_order.GetId()}, m_steps->GetItemText(nm.iRow, kStepStage)));
 }
 
-// A typed quantity is read as the C library reads a number and written from
-// it; every text goes quoted. False when nothing was written.
+// A typed quantity is read by the shared parser and written from the number;
+// every text goes quoted. False when nothing was written.
 bool CFormTaskInfo::WriteStepCell(int row, int col)
 {
     const QString stepId = m_steps->GetCellName(row, kStepTime);
@@ -199,9 +203,15 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
         written = OrderStepStore::WriteStepTeeth(m_busSend, stepId, pos, quantity);
         break;
     }
-    case kStepQuantity:
-        written = OrderStepStore::WriteStepQuantity(m_busSend, stepId, GridCellName::LeadingNumber(text));
+    case kStepQuantity: {
+        const std::optional<double> quantity = ParseAmount(text.trimmed(), kStepQuantityRule);
+        if (!quantity) {
+            ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            return false;
+        }
+        written = OrderStepStore::WriteStepQuantity(m_busSend, stepId, *quantity);
         break;
+    }
     case kStepWorker:
         return false;
     default:
@@ -210,7 +220,9 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
     }
     if (written == OrderStepStore::StepWrite::Gone)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-    else if (written == OrderStepStore::StepWrite::Failed)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    else if (written == OrderStepStore::StepWrite::Failed) {
+        CTaskWorkRecord captions;   // names a text too long for its column as the grid shows it
+        ShowMessageBox(SaveFailureText(m_busSend, &captions), QStringLiteral("提示"));
+    }
     return written == OrderStepStore::StepWrite::Done;
 }

@@ -16,12 +16,11 @@ QByteArray Pack(const QStringList &fixed, const QString &tail = QString());
 // the rest of the payload.
 QString Field(const NET_RECORD &record, int n, int fixedCount);
 
-// Sends the record; writes the log line of a stored change (false when the
-// log did not take it).
+// Sends the record of a committed change.
 void Announce(PFN_BUS_SEND busSend, uint16_t event, const QByteArray &payload);
-// connection: a save's own connection inside its open transaction, which the
-// line then goes with; null: the log module's own.
+// The log line of a change on the save's own connection inside its open
+// transaction, which the line then goes with (false when the log did not take it).
 bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token,
-         IDbRecordset *connection = nullptr);
+         IDbRecordset *connection);
 
 } // namespace OrderNotice

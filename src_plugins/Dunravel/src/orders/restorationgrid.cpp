@@ -21,6 +21,11 @@ QString WithoutBreaks(QString text)
 
 } // namespace
 
+void TakeColumnRules(CGridCtrl *grid)
+{
+    grid->SetColumnAmountRule(kQuantity, kRestorationQuantity);
+}
+
 void AddRow(CGridCtrl *grid, const OTHER_ITEM &item, bool editable)
 {
     const int row = grid->InsertRow(QString());

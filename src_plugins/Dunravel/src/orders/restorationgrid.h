@@ -21,6 +21,9 @@ bool QuantityParses(const QString &text);
 // Every row's quantity parses.
 bool QuantitiesParse(const CGridCtrl *grid);
 
+// The quantity column refuses at the key what QuantityParses refuses.
+void TakeColumnRules(CGridCtrl *grid);
+
 void AddRow(CGridCtrl *grid, const OTHER_ITEM &item, bool editable);
 // Every complete line of five fields with a product becomes a row; others are left out.
 void Load(CGridCtrl *grid, const QString &stored, bool editable);

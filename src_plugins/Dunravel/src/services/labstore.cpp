@@ -1,6 +1,7 @@
 // See labstore.h.
 #include "labstore.h"
 
+#include "ordernotice.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -19,24 +20,22 @@ struct DoomedOrder {
 
 void AnnounceDeletedOrder(PFN_BUS_SEND busSend, const DoomedOrder &order)
 {
-    const QByteArray id = order.id.toUtf8();
-    NET_RECORD record{NET_LABORDER_DELETED, id.constData(), uint32_t(id.size())};
-    BusSend<PM_NET_SEND>(busSend, &record, 0);
-    const QByteArray note = order.note.toUtf8();
-    LOG_RECORD log{"删除", "加工单", id.constData(), note.constData(), NET_LABORDER_DELETED};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
+    OrderNotice::Announce(busSend, NET_LABORDER_DELETED, order.id.toUtf8());
 }
 
 // True only when this call deleted the order: one another desk deleted a
-// moment before is neither announced nor logged again.
-bool DeleteOrderWithSteps(CRecordsetLease &rs, const QString &orderId)
+// moment before is neither announced nor logged again. A local order's log
+// line, which the transfer station carries the deletion by, goes with it.
+bool DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
 {
     CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(orderId))))
+    if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(order.id))))
         return false;
     if (rs->GetAffectedRows() == 0)
         return false;
-    return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(orderId))) && transaction.Commit();
+    return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(order.id)))
+           && (!order.local || OrderNotice::Log(busSend, "删除", order.id, order.note, NET_LABORDER_DELETED, rs.Get()))
+           && transaction.Commit();
 }
 
 } // namespace
@@ -58,7 +57,7 @@ void DeleteOrders(PFN_BUS_SEND busSend, const QString &patientId, const QString 
                           QStringLiteral("患者：%1 送件日：%2，其下的加工流程也一并删除").arg(rs.Field("patName"), rs.Field("date_send")),
                           true});
     for (const DoomedOrder &order : orders) {
-        if (DeleteOrderWithSteps(rs, order.id) && order.local)
+        if (DeleteOrderWithSteps(busSend, rs, order) && order.local)
             AnnounceDeletedOrder(busSend, order);
     }
 }

@@ -101,6 +101,8 @@ void CFormStatCost::BuildHeader()
         ListGrid::SetHeaderCell(m_grid, 1, "医院/门诊", 90);
     for (int col = 0; col < m_grid->GetColumnCount(); ++col)
         m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter);
+    // A fee typed over an order's is an amount, refused as typed otherwise.
+    m_grid->SetColumnAmountRule(ColumnOf(kAmount), AmountRule::Payment());
     connect(m_grid, &CGridCtrl::notify, this, &CFormStatCost::OnGridNotify);
 }
 

@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savefailure.h"
 #include "systemtexts.h"
 
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ void CDlgTask::SaveEdit(int row, int col)
     }
     *task = edited;
     if (saved != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QStringLiteral("数据保存不成功!"), windowTitle());
+        ShowMessageBox(SaveFailureTextOr(m_module.BusSend(), QStringLiteral("数据保存不成功!")), windowTitle());
         return;
     }
     m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);

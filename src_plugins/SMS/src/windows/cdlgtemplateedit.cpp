@@ -5,7 +5,9 @@
 #include "smsdata.h"
 #include "smsmodule.h"
 
+#include "columnlimits.h"
 #include "messagebox.h"
+#include "savefailure.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,6 +25,7 @@ CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *
     auto *layout = new QFormLayout(this);
     m_name = new QLineEdit(task ? task->name : QString());
     m_name->setObjectName(QStringLiteral("templateName"));
+    CColumnLimits::Apply(m_module.BusSend(), QStringLiteral("sms_template"), {std::pair{m_name, "name"}});
     m_text = new QPlainTextEdit(task ? task->text : QString());
     m_text->setObjectName(QStringLiteral("templateText"));
     auto *tags = new QPlainTextEdit(QStringLiteral("模板标签说明：\n<PatName>病人名字\n<Call>先生/女士/小朋友\n<Hospital>医院名称\n<Tel>预约电话"));
@@ -77,6 +80,7 @@ void CDlgTemplateEdit::accept()
         }
         m_ownsTask = false;
     }
-    ShowMessageBox(saved ? QStringLiteral("保存成功！") : QStringLiteral("数据库保存失败！"), windowTitle());
+    ShowMessageBox(saved ? QStringLiteral("保存成功！") : SaveFailureTextOr(m_module.BusSend(), QStringLiteral("数据库保存失败！")),
+                   windowTitle());
     QDialog::accept();
 }

@@ -84,19 +84,29 @@ bool InsertChangeRow(PFN_BUS_SEND busSend, CRecordsetLease &rs, const QString &c
     return InsertDetached(row, rs.Get());
 }
 
-// The other desks and the log learn of a committed change: its row, then the card.
-void TellChange(PFN_BUS_SEND busSend, const Outcome &outcome, const QString &changeText)
+// The change's log lines, on the change's connection inside its transaction:
+// the transfer station carries the change by them.
+bool LogChange(PFN_BUS_SEND busSend, IDbRecordset *rs, const Outcome &written, const QString &changeText)
+{
+    return CardOperation::Log(busSend, "修改", "会员操作", written.rowId, changeText, NET_CARD_OPERATION_ADDED, rs)
+           && CardOperation::Log(busSend, "修改", "会员", written.cardId, changeText, NET_CARD_CHANGED, rs);
+}
+
+// The other desks learn of a committed card: its operation row, then the card
+// (cardEvent: added or changed).
+void Tell(PFN_BUS_SEND busSend, const Outcome &outcome, uint16_t cardEvent)
 {
     if (outcome.result != Result::Done)
         return;
     CardOperation::Announce(busSend, outcome.rowId, outcome.cardId);
-    CardOperation::Log(busSend, "修改", "会员操作", outcome.rowId, changeText, NET_CARD_OPERATION_ADDED);
-    Announce(busSend, NET_CARD_CHANGED, outcome.cardId);
-    CardOperation::Log(busSend, "修改", "会员", outcome.cardId, changeText, NET_CARD_CHANGED);
+    Announce(busSend, cardEvent, outcome.cardId);
 }
 
-// The card and its opening row, both or neither; the number checked under its lock.
-Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+// A new card's two log lines, written inside its transaction; false when the log did not take one.
+using OpeningLog = std::function<bool(IDbRecordset *, const Outcome &)>;
+
+// The card, its opening row and their log lines, all or nothing; the number checked under its lock.
+Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now, const OpeningLog &logLines)
 {
     return Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         if (CodeTaken(rs.Get(), card.code, QString()))
@@ -124,7 +134,8 @@ Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now)
         if (!card.saleman.isEmpty())
             row.SetSaleman(card.saleman);
         written.rowId = row.GetId();
-        return rs.Execute(insertCard) && InsertDetached(row, rs.Get()) ? Result::Done : Result::Failed;
+        return rs.Execute(insertCard) && InsertDetached(row, rs.Get()) && logLines(rs.Get(), written) ? Result::Done
+                                                                                                       : Result::Failed;
     });
 }
 
@@ -132,38 +143,33 @@ Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now)
 
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
 {
-    const Outcome outcome = Store(busSend, card, now);
-    if (outcome.result != Result::Done)
-        return outcome;
-    const QString &cardId = outcome.cardId;
-    CardOperation::Announce(busSend, outcome.rowId, cardId);
-    CardOperation::Log(busSend, "充值", "会员", outcome.rowId,
-                       QStringLiteral("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 会员开卡时充值")
-                           .arg(card.code, card.name, Money(card.amount), Money(card.bonus)),
-                       NET_CARD_OPERATION_ADDED);
-    Announce(busSend, NET_CARD_ADDED, cardId);
-    CardOperation::Log(busSend, "开卡", "会员", cardId,
-                       QStringLiteral("会员卡号：%1, 持卡人：%2, 会员类型：%3, 初始金额：%4,初始赠金：%5")
-                           .arg(card.code, card.name, card.planName, Money(card.amount), Money(card.bonus)),
-                       NET_CARD_ADDED);
+    const Outcome outcome = Store(busSend, card, now, [&](IDbRecordset *rs, const Outcome &written) {
+        return CardOperation::Log(busSend, "充值", "会员", written.rowId,
+                                  QStringLiteral("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 会员开卡时充值")
+                                      .arg(card.code, card.name, Money(card.amount), Money(card.bonus)),
+                                  NET_CARD_OPERATION_ADDED, rs)
+               && CardOperation::Log(busSend, "开卡", "会员", written.cardId,
+                                     QStringLiteral("会员卡号：%1, 持卡人：%2, 会员类型：%3, 初始金额：%4,初始赠金：%5")
+                                         .arg(card.code, card.name, card.planName, Money(card.amount), Money(card.bonus)),
+                                     NET_CARD_ADDED, rs);
+    });
+    Tell(busSend, outcome, NET_CARD_ADDED);
     return outcome;
 }
 
 Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now)
 {
-    const Outcome outcome = Store(busSend, card, now);
-    if (outcome.result != Result::Done)
-        return outcome;
-    CardOperation::Announce(busSend, outcome.rowId, outcome.cardId);
-    CardOperation::Log(busSend, "开卡", "会员", outcome.rowId,
-                       QStringLiteral("批量开卡：会员卡号：%1, 操作金额：%2, 操作赠金：%3。")
-                           .arg(card.code, Money(card.amount), Money(card.bonus)),
-                       NET_CARD_OPERATION_ADDED);
-    Announce(busSend, NET_CARD_ADDED, outcome.cardId);
-    CardOperation::Log(busSend, "开卡", "会员", outcome.cardId,
-                       QStringLiteral("批量开卡：会员卡号：%1,  会员类型：%2, 初始金额：%3, 初始赠金：%4")
-                           .arg(card.code, card.planName, Money(card.amount), Money(card.bonus)),
-                       NET_CARD_ADDED);
+    const Outcome outcome = Store(busSend, card, now, [&](IDbRecordset *rs, const Outcome &written) {
+        return CardOperation::Log(busSend, "开卡", "会员", written.rowId,
+                                  QStringLiteral("批量开卡：会员卡号：%1, 操作金额：%2, 操作赠金：%3。")
+                                      .arg(card.code, Money(card.amount), Money(card.bonus)),
+                                  NET_CARD_OPERATION_ADDED, rs)
+               && CardOperation::Log(busSend, "开卡", "会员", written.cardId,
+                                     QStringLiteral("批量开卡：会员卡号：%1,  会员类型：%2, 初始金额：%3, 初始赠金：%4")
+                                         .arg(card.code, card.planName, Money(card.amount), Money(card.bonus)),
+                                     NET_CARD_ADDED, rs);
+    });
+    Tell(busSend, outcome, NET_CARD_ADDED);
     return outcome;
 }
 
@@ -194,12 +200,13 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
             QStringLiteral("update tessimoroper set code=%1 where code=%2").arg(SqlQuote(card.code), SqlQuote(oldCode));
         return updated == CTableRecord::WriteResult::Done && (!renumbered || rs.Execute(renumber))
                        && InsertChangeRow(busSend, rs, cardId, oldCode, changeText, written)
+                       && LogChange(busSend, rs.Get(), written, changeText)
                    ? Result::Done
                    : Result::Failed;
     });
     if (outcome.result == Result::Done && card.changesPassword)
         record.SetStoredValue(QStringLiteral("password"), card.password);
-    TellChange(busSend, outcome, changeText);
+    Tell(busSend, outcome, NET_CARD_CHANGED);
     return outcome;
 }
 
@@ -212,10 +219,11 @@ Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString
             return Result::Failed;
         return rs.Execute(QStringLiteral("update tessimorbase set password='' where id=%1").arg(SqlQuote(cardId)))
                        && InsertChangeRow(busSend, rs, cardId, code, text, written)
+                       && LogChange(busSend, rs.Get(), written, text)
                    ? Result::Done
                    : Result::Failed;
     });
-    TellChange(busSend, outcome, text);
+    Tell(busSend, outcome, NET_CARD_CHANGED);
     return outcome;
 }
 

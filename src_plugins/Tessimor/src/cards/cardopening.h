@@ -1,6 +1,7 @@
 // A new card with its opening operation, and a change of a card's holder,
 // type, number, password or expiry with its record: each written whole or
-// not at all, then announced and logged.
+// not at all with its log lines (the transfer station carries cards by
+// them), then announced.
 #pragma once
 
 #include "bus.h"

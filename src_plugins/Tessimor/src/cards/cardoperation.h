@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 enum CardOpType : int {
@@ -75,10 +76,14 @@ QString ActionText(int opType);
 void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId);
 // A record with the row id in its field and a second text after it.
 QByteArray TwoIdData(const QString &first, const QString &second);
-// connection: a save's own connection inside its open transaction, which the
-// line then goes with (false when the log did not take it); null: the log
-// module's own.
+// A write's log line on the write's connection inside its transaction; false
+// when the log did not take it (the write then stores nothing).
+using LogLine = std::function<bool(IDbRecordset *)>;
+
+// connection: the write's own connection inside its open transaction, which
+// the line then goes with (false when the log did not take it): the transfer
+// station carries cards by these lines, so none is written after a commit.
 bool Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
-         uint16_t token, IDbRecordset *connection = nullptr);
+         uint16_t token, IDbRecordset *connection);
 
 } // namespace CardOperation

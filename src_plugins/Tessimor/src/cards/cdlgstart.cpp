@@ -10,6 +10,7 @@
 #include "cardvoucher.h"
 #include "formatamount.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
@@ -185,6 +186,8 @@ void CDlgStart::BuildControls()
         Edit(id)->setEchoMode(QLineEdit::Password);
     CAmountValidator::Attach(Edit(kStartBonus), AmountRule::Payment());
     Edit(kConfirm)->hide();
+    CColumnLimits::Apply(m_busSend, QStringLiteral("tessimorbase"), {std::pair{Edit(kPhone), "phone"}, std::pair{Edit(kCode), "code"}});
+    CColumnLimits::Apply(m_busSend, QStringLiteral("tessimoroper"), {std::pair{Edit(kStartNote), "note"}});
     findChild<QLabel *>(QStringLiteral("label%1").arg(kConfirm))->hide();
     Edit(kCode)->installEventFilter(this);
     top->addLayout(form);

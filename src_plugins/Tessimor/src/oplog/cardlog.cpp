@@ -180,7 +180,8 @@ std::optional<CardFigures> Card(PFN_BUS_SEND busSend, const QString &code, const
     return CardFigures{rs.Field("id"), StoredFigures(rs.Get())};
 }
 
-Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const CardLogRules::Sums &confirmed)
+Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const CardLogRules::Sums &confirmed,
+                         const ReconcileLog &logLine)
 {
     Reconciliation outcome;
     CRecordsetLease rs(busSend);
@@ -214,22 +215,29 @@ Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const Card
     const QString update = QStringLiteral("update tessimorbase set curcurrency=%1,bonus=%2,npoints=%3,consumeall=%4 where id=%5")
                                .arg(CardLogMoney(now.money), CardLogMoney(now.bonus), QString::number(now.points),
                                     CardLogMoney(now.consumption), SqlQuote(cardId));
-    if (rs.Execute(update) && transaction.Commit())
+    if (rs.Execute(update) && logLine(rs.Get(), outcome.before) && transaction.Commit())
         outcome.result = Reconciled::Done;
     return outcome;
 }
 
-Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId)
+Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId, const CardOperation::LogLine &logLine)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Deleted::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Deleted::Failed;
     // One statement holds both conditions: a receipt stored meanwhile keeps the row.
     const QString sql = QStringLiteral("delete from tessimoroper where id=%1 and opertype=%2 and receipt<>'' and not exists "
                                        "(select 1 from receipt where receipt.id=tessimoroper.receipt)")
                             .arg(SqlQuote(operationId))
                             .arg(CARD_OP_CONSUME);
-    return rs.Execute(sql) && rs->GetAffectedRows() == 1 ? Deleted::Done : Deleted::NotAbnormal;
+    if (!rs.Execute(sql))
+        return Deleted::Failed;
+    if (rs->GetAffectedRows() != 1)
+        return Deleted::NotAbnormal;
+    return logLine(rs.Get()) && transaction.Commit() ? Deleted::Done : Deleted::Failed;
 }
 
 bool DropOtherBranchRows(PFN_BUS_SEND busSend, const QString &cardId)

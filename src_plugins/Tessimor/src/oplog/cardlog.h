@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,14 +79,20 @@ struct Reconciliation {
     Reconciled result = Reconciled::Failed;
     CardLogRules::Sums before;   // what the card row held
 };
-// Writes sums over the card's figures in one transaction: the card row and
-// its operations read under lock, the sums made again from them; Moved
-// (nothing written) when they are no longer what the user confirmed.
-Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const CardLogRules::Sums &confirmed);
+// The log line of a write, on the write's connection inside its transaction
+// (before: the card's figures as read under its lock); false when the log
+// did not take it, and nothing is written.
+using ReconcileLog = std::function<bool(IDbRecordset *, const CardLogRules::Sums &before)>;
+// Writes sums over the card's figures in one transaction with its log line:
+// the card row and its operations read under lock, the sums made again from
+// them; Moved (nothing written) when they are no longer what the user confirmed.
+Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const CardLogRules::Sums &confirmed,
+                         const ReconcileLog &logLine);
 
-enum class Deleted { Done, NotAbnormal, NoConnection };
-// Only while the row is still a consumption whose receipt does not exist.
-Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId);
+enum class Deleted { Done, NotAbnormal, Failed, NoConnection };
+// Only while the row is still a consumption whose receipt does not exist;
+// the row and its log line in one transaction.
+Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId, const CardOperation::LogLine &logLine);
 
 // The card's rows that came from other branches, before the head office sends them again.
 bool DropOtherBranchRows(PFN_BUS_SEND busSend, const QString &cardId);

@@ -11,6 +11,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -444,7 +445,16 @@ void CDlgQuery::OnUpdateCard()
     if (ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
         == QMessageBox::Cancel)
         return;
-    const CardLog::Reconciliation outcome = CardLog::Reconcile(m_busSend, m_shownCardId, m_sums);
+    const QString code = sumRow > 1 ? m_grid->GetItemText(1, kLogCode) : QString();
+    const CardLog::Reconciliation outcome =
+        CardLog::Reconcile(m_busSend, m_shownCardId, m_sums, [&](IDbRecordset *rs, const CardLogRules::Sums &before) {
+            return CardOperation::Log(
+                m_busSend, "更新", "会员", m_shownCardId,
+                QStringLiteral("会员卡号：%1, 更新前余额：%2,更新前赠金：%3， 更新前积分：%4, 更新后余额：%5, 更新后赠金：%6， 更新后积分：%7")
+                    .arg(code, LogMoney(before.money), LogMoney(before.bonus), QString::number(before.points),
+                         LogMoney(m_sums.money), LogMoney(m_sums.bonus), QString::number(m_sums.points)),
+                0, rs);
+        });
     if (outcome.result == CardLog::Reconciled::NoConnection)
         return;
     if (outcome.result == CardLog::Reconciled::Moved) {
@@ -453,24 +463,15 @@ void CDlgQuery::OnUpdateCard()
         return;
     }
     if (outcome.result != CardLog::Reconciled::Done) {
-        ShowMessageBox(QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"), QString());
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return;
     }
-    const QString oldMoney = LogMoney(outcome.before.money);
-    const QString oldBonus = LogMoney(outcome.before.bonus);
-    const QString oldPoints = QString::number(outcome.before.points);
     m_cardDataChanged = true;
     for (int col : {kLogFee, kLogBonus, kLogPoints})
         m_grid->SetItemText(cardRow, col, sum(col));
     m_grid->SetCellName(cardRow, kLogPatient, m_grid->GetCellName(sumRow, kLogPatient));
     m_update->setEnabled(false);
     m_grid->Refresh();
-    const QString code = sumRow > 1 ? m_grid->GetItemText(1, kLogCode) : QString();
-    CardOperation::Log(m_busSend, "更新", "会员", m_shownCardId,
-                       QStringLiteral("会员卡号：%1, 更新前余额：%2,更新前赠金：%3， 更新前积分：%4, 更新后余额：%5, 更新后赠金：%6， 更新后积分：%7")
-                           .arg(code, oldMoney, oldBonus, oldPoints, LogMoney(m_sums.money), LogMoney(m_sums.bonus),
-                                QString::number(m_sums.points)),
-                       0);
 }
 
 void CDlgQuery::OnDeleteAbnormal()
@@ -489,18 +490,21 @@ void CDlgQuery::OnDeleteAbnormal()
         != QMessageBox::Yes)
         return;
     const QString id = m_grid->GetCellName(row, kLogCode);
-    const CardLog::Deleted deleted = CardLog::DeleteAbnormal(m_busSend, id);
+    const CardLog::Deleted deleted = CardLog::DeleteAbnormal(m_busSend, id, [&](IDbRecordset *rs) {
+        return CardOperation::Log(m_busSend, "删除", "会员", id, QStringLiteral("删除异常会员卡操作，操作id：%1").arg(id),
+                                  NET_CARD_OPERATION_DELETED, rs);
+    });
     if (deleted == CardLog::Deleted::NoConnection)
         return;
     if (deleted == CardLog::Deleted::NotAbnormal) {
         // Its receipt came meanwhile, or another desk changed the row.
         ShowMessageBox(QStringLiteral("该操作记录没有异常，无法删除！"), QString());
+    } else if (deleted == CardLog::Deleted::Failed) {
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
     } else {
         const QByteArray data = id.toUtf8();
         NET_RECORD record{NET_CARD_OPERATION_DELETED, data.constData(), uint32_t(data.size())};
         BusSend<PM_NET_SEND>(m_busSend, &record, 0);
-        CardOperation::Log(m_busSend, "删除", "会员", id, QStringLiteral("删除异常会员卡操作，操作id：%1").arg(id),
-                           NET_CARD_OPERATION_DELETED);
     }
     Query();
 }

@@ -1,6 +1,7 @@
 #include "cdlgdiscount.h"
 
 #include "amountvalidator.h"
+#include "columnlimits.h"
 #include "cdlgitem.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -241,6 +242,7 @@ void CDlgDiscount::BuildForm(QGridLayout *form)
     CAmountValidator::Attach(m_pointRatio, kPlanRatio);
     CAmountValidator::Attach(m_max, AmountRule::Payment());
     CAmountValidator::Attach(m_times, kPlanTimes);
+    CColumnLimits::Apply(m_busSend, QStringLiteral("membercat"), {std::pair{m_name, "catname"}});
     m_round = new QCheckBox(QStringLiteral("折后金额保留整数"), this);
     m_round->setObjectName(QStringLiteral("check2107"));
 

@@ -112,6 +112,20 @@ QStringList ReleaseUses(IDbRecordset *rs, CPlanCache &cache, const QString &rece
     return lowered;
 }
 
+// The credits' log lines in the void's transaction: the transfer station
+// carries each credit back to the card by its line.
+bool LogReversals(PFN_BUS_SEND busSend, IDbRecordset *rs, const QList<Reversal> &reversals)
+{
+    for (const Reversal &r : reversals) {
+        if (!CardOperation::Log(busSend, "新增", "会员作废补款", r.rowId,
+                                QStringLiteral("会员卡：%1，作废补款金额：%2，赠金：%3")
+                                    .arg(r.code, QString::number(r.fee, 'f', 2), QString::number(r.bonus, 'f', 2)),
+                                NET_CARD_OPERATION_ADDED, rs))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int32_t *done)
@@ -133,19 +147,15 @@ void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int3
     std::unique_ptr<CTransactionGuard> transaction;
     if (lease)
         transaction = std::make_unique<CTransactionGuard>(rs);
-    if ((transaction && !transaction->IsOpen()) || !Reverse(busSend, rs, *request, reversals))
+    if ((transaction && !transaction->IsOpen()) || !Reverse(busSend, rs, *request, reversals)
+        || !LogReversals(busSend, rs, reversals))
         return;
     const QStringList lowered = ReleaseUses(rs, cache, QString::fromUtf8(request->receiptId));
     if (transaction && !transaction->Commit())
         return;
     auto tell = [busSend, reversals, lowered] {
-        for (const Reversal &r : reversals) {
+        for (const Reversal &r : reversals)
             CardOperation::Announce(busSend, r.rowId, r.cardId);
-            CardOperation::Log(busSend, "新增", "会员作废补款", r.rowId,
-                               QStringLiteral("会员卡：%1，作废补款金额：%2，赠金：%3")
-                                   .arg(r.code, QString::number(r.fee, 'f', 2), QString::number(r.bonus, 'f', 2)),
-                               NET_CARD_OPERATION_ADDED);
-        }
         for (const QString &plan : lowered)
             AnnouncePlanChanged(busSend, plan);
     };

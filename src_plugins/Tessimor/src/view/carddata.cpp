@@ -3,6 +3,7 @@
 #include "detachedrecord.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace CardData {
 
@@ -110,17 +111,21 @@ OperationRow OperationById(PFN_BUS_SEND busSend, const QString &id)
     return DetachedCopy<CTessimoroperRecord>(rs.Get());
 }
 
-DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section)
+DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section, const CardOperation::LogLine &logLine)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return DeleteResult::NoConnection;
-    if (rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1").arg(SqlQuote(id))) <= 0
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return DeleteResult::Failed;
+    if (rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0
         || rs.Field("state").toInt() != 2)
         return DeleteResult::NotCancelled;
     if (section)
         *section = rs.Field("section");
     return rs.Execute(QStringLiteral("delete from tessimorbase where state=2 and id=%1").arg(SqlQuote(id)))
+                   && logLine(rs.Get()) && transaction.Commit()
                ? DeleteResult::Deleted
                : DeleteResult::Failed;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "cardoperation.h"
 #include "tessimorbaserecord.h"
 #include "tessimoroperrecord.h"
 
@@ -50,7 +51,8 @@ OperationRow OperationById(PFN_BUS_SEND busSend, const QString &id);
 QString ItemUses(PFN_BUS_SEND busSend, const QString &itemId, const QString &cardId, const QString &span);
 
 enum class DeleteResult { Deleted, NotCancelled, Failed, NoConnection };
-// Only a cancelled card goes; its section for the change record.
-DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section);
+// Only a cancelled card goes, with its log line in one transaction; its
+// section for the change record.
+DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *section, const CardOperation::LogLine &logLine);
 
 } // namespace CardData

@@ -351,17 +351,20 @@ void CView1::OnDelete()
                        QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
+    auto text = [this, row](int col) { return m_grid->GetItemText(row, col); };
     QString section;
-    if (CardData::DeleteCancelled(m_busSend, cardId, &section) != CardData::DeleteResult::Deleted) {
+    const auto logLine = [&](IDbRecordset *rs) {
+        return CardOperation::Log(
+            m_busSend, "删除", "会员", cardId,
+            QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
+                .arg(text(kCardViewCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
+                     text(kCardViewBonus), text(kCardViewStart)),
+            NET_CARD_DELETED, rs);
+    };
+    if (CardData::DeleteCancelled(m_busSend, cardId, &section, logLine) != CardData::DeleteResult::Deleted) {
         ShowMessageBox(QStringLiteral("删除会员卡失败！"), QString());
         return;
     }
-    auto text = [this, row](int col) { return m_grid->GetItemText(row, col); };
-    CardOperation::Log(m_busSend, "删除", "会员", cardId,
-                       QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
-                           .arg(text(kCardViewCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
-                                text(kCardViewBonus), text(kCardViewStart)),
-                       NET_CARD_DELETED);
     const QByteArray data = CardOperation::TwoIdData(cardId, section);
     NET_RECORD record{NET_CARD_DELETED, data.constData(), uint32_t(data.size())};
     BusSend<PM_NET_SEND>(m_busSend, &record, 0);
