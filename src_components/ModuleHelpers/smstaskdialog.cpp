@@ -1,6 +1,8 @@
 // See smstaskdialog.h.
 #include "smstaskdialog.h"
 
+#include "amountvalidator.h"
+#include "formatamount.h"
 #include "messagebox.h"
 
 #include <QComboBox>
@@ -14,6 +16,9 @@
 #include <memory>
 
 namespace {
+
+// A day count: whole days, no sign, at most four digits.
+constexpr AmountRule kDaysRule{0, false, false, 4};
 
 const char kActive[] = "启用";
 const char kInactive[] = "停用";
@@ -80,6 +85,7 @@ void CSmsTaskDialog::BuildControls()
     m_daysBefore->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     days->addWidget(m_daysBefore);
     m_days = NewEdit(this, "days", 50);
+    CAmountValidator::Attach(m_days, kDaysRule);
     days->addWidget(m_days);
     m_daysAfter = NewLabel(this, QString(), "daysAfter");
     days->addWidget(m_daysAfter);
@@ -180,4 +186,12 @@ void CSmsTaskDialog::accept()
     // The message service keeps the task when it stores it and frees it otherwise.
     BusSend<PM_SMS_SAVE_TASK>(m_busSend, task.release(), 1);
     QDialog::accept();
+}
+
+std::optional<int> CSmsTaskDialog::TypedDays(const QString &days)
+{
+    const std::optional<double> value = ParseAmount(days.trimmed(), kDaysRule);
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(*value);
 }

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,9 @@ protected:
     virtual QString DaysOf(const SMS_TASK &task) const { return task.parameter; }
 
     int Kind() const { return m_kind; }
+    // A typed day count: a whole number of at least zero, empty read as 0;
+    // nothing for anything else ("3天", "-1", "abc").
+    static std::optional<int> TypedDays(const QString &days);
 
 private:
     void BuildControls();

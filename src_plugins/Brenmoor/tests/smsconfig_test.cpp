@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -82,6 +83,10 @@ TEST_F(SmsConfigTest, RefusesMissingOrNegativeEntriesAndSendsNothing)
         {{"生日", "祝福", "9", "", "0"}, "请填写完整发送时间！"},
         {{"生日", "祝福", "9", "30", "-1"}, "天数参数，请填写一个大于或等于零的数字！"},
         {{"生日", "祝福", "9", "30", " -3天"}, "天数参数，请填写一个大于或等于零的数字！"},
+        {{"生日", "祝福", "9", "30", "abc"}, "天数参数，请填写一个大于或等于零的数字！"},
+        {{"生日", "祝福", "9", "30", "3天"}, "天数参数，请填写一个大于或等于零的数字！"},
+        {{"生日", "祝福", "9", "30", "1,000"}, "天数参数，请填写一个大于或等于零的数字！"},
+        {{"生日", "祝福", "9", "30", "2.5"}, "天数参数，请填写一个大于或等于零的数字！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -98,7 +103,7 @@ TEST_F(SmsConfigTest, NewTaskIsHandedOverAsTyped)
 {
     CDlgSmsConfig dialog(nullptr, 201);
     EXPECT_EQ(Child<QComboBox>(dialog, "active")->currentIndex(), -1);
-    Fill(dialog, {"治疗后", "<Call><PatName>您好", "8", "5", "abc"});
+    Fill(dialog, {"治疗后", "<Call><PatName>您好", "8", "5", ""});
     PressOk(dialog);
 
     EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
@@ -115,15 +120,20 @@ TEST_F(SmsConfigTest, NewTaskIsHandedOverAsTyped)
     EXPECT_EQ(newFlags, QList<int>{1});
 }
 
-TEST_F(SmsConfigTest, DaysAreReadLikeAnInteger)
+// The day field refuses what is no day count as it is typed.
+TEST_F(SmsConfigTest, DayFieldTakesWholeDaysOnly)
 {
+    CDlgSmsConfig dialog(nullptr, 201);
+    QLineEdit *days = Child<QLineEdit>(dialog, "days");
     const struct {
-        const char *text;
-        int days;
-    } cases[] = {{"7", 7}, {"+3", 3}, {" 12天", 12}, {"-1", -1}, {"", 0}, {"abc", 0}, {"-", 0},
-                 {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
-    for (const auto &c : cases)
-        EXPECT_EQ(CDlgSmsConfig::DaysValue(QString::fromUtf8(c.text)), c.days) << c.text;
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"7", "7"}, {"12天", "12"}, {"-1", "1"}, {"2.5", "25"}, {"1,000", "1000"}, {"abc", ""}, {"99999", "9999"}};
+    for (const auto &c : cases) {
+        days->clear();
+        QTest::keyClicks(days, QString::fromUtf8(c.typed));
+        EXPECT_EQ(days->text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
 }
 
 TEST_F(SmsConfigTest, ShowsTheTextsOfEachKind)

@@ -1,11 +1,9 @@
 // The patient module's task kinds on the shared task dialog: every kind
-// has a day count, read as a whole number of at least zero.
+// has a day count, a whole number of at least zero (empty: 0).
 #include "cdlgsmsconfig.h"
 
 #include "messagebox.h"
 #include "patientbus.h"
-
-#include <climits>
 
 namespace {
 
@@ -27,27 +25,9 @@ CDlgSmsConfig::CDlgSmsConfig(SMS_TASK *task, int kind, QWidget *parent)
     ShowTask();
 }
 
-int CDlgSmsConfig::DaysValue(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < trimmed.size() && (trimmed[i] == QLatin1Char('-') || trimmed[i] == QLatin1Char('+')))
-        negative = trimmed[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < trimmed.size() && trimmed[i] >= QLatin1Char('0') && trimmed[i] <= QLatin1Char('9'); ++i) {
-        // Saturate rather than wrap: a huge count must not turn negative or positive by accident.
-        if (value <= INT_MAX)
-            value = value * 10 + (trimmed[i].unicode() - '0');
-    }
-    if (negative)
-        return value > INT_MAX ? INT_MIN : -static_cast<int>(value);
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
 bool CDlgSmsConfig::CheckDays(const QString &days)
 {
-    if (DaysValue(days) >= 0)
+    if (TypedDays(days))
         return true;
     ShowMessageBox(QStringLiteral("天数参数，请填写一个大于或等于零的数字！"), windowTitle());
     return false;
@@ -55,5 +35,5 @@ bool CDlgSmsConfig::CheckDays(const QString &days)
 
 void CDlgSmsConfig::StoreDays(const QString &days, SMS_TASK &task)
 {
-    task.parameter = QString::number(DaysValue(days));
+    task.parameter = QString::number(TypedDays(days).value_or(0));
 }

@@ -10,10 +10,6 @@ public:
     // Without a task the dialog makes a new one of the given kind on save.
     explicit CDlgSmsConfig(SMS_TASK *task, int kind, QWidget *parent = nullptr);
 
-    // The integer a days entry stands for: a leading sign is read, the
-    // number ends at the first non-digit, anything else counts as 0.
-    static int DaysValue(const QString &text);
-
 protected:
     bool CheckDays(const QString &days) override;
     void StoreDays(const QString &days, SMS_TASK &task) override;
