@@ -1119,7 +1119,9 @@ Q8_BUS_MESSAGE(PM_USER_LOGIN, intptr_t, intptr_t);
 Q8_BUS_MESSAGE(PM_USER_LOGOUT, const char *, intptr_t);        // a: the leaving user's staff id
 // patient service
 Q8_BUS_MESSAGE(PM_PATIENT_CHANGED, intptr_t, intptr_t);
-Q8_BUS_MESSAGE(PM_PATIENT_DELETING, const char *, intptr_t);      // a: patient id; his rows go before his own
+// a: patient id, b: his name as stored (UTF-8, char8_t so that a member may take the id alone)
+// or null; sent once his row is deleted, so a receiver cannot look the name up
+Q8_BUS_MESSAGE(PM_PATIENT_DELETING, const char *, const char8_t *);
 Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT_NUMBER, intptr_t, QString *);   // b out: the current patient's record number
 Q8_BUS_MESSAGE(PM_PATIENT_GET_NUMBER, const char *, QString *);   // a: patient id, b out: record number
 Q8_BUS_MESSAGE(PM_PATIENT_GET_MOBILE, const char *, QString *);

@@ -79,7 +79,10 @@ protected:
         fakes.staffNames[kDoctor] = QStringLiteral("李医生");
         fakes.Install(bus, CTestFakes::NetSend | CTestFakes::StaffNames);
         bus.AddHandler(PM_PATIENT_DELETING,
-                       [this](intptr_t a, intptr_t) { deleting << QString::fromUtf8(reinterpret_cast<char *>(a)); });
+                       [this](intptr_t a, intptr_t b) {
+                           deleting << QString::fromUtf8(reinterpret_cast<char *>(a));
+                           deletedNames << (b ? QString::fromUtf8(reinterpret_cast<const char8_t *>(b)) : QString());
+                       });
         bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
             for (TERM_ITEM &term : terms) {
                 if (term.classId == int(a))
@@ -168,6 +171,7 @@ protected:
     QList<LogEntry> logs;
     QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList deleting;
+    QStringList deletedNames;   // the name each deletion carries: his row is gone when it arrives
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     bool priceLevels = false;
@@ -405,6 +409,7 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], "确定要删除患者：王五 的所有信息吗 ？这将删除所有属于该患者的信息，如: \n基本资料、收费、病历、影像等等！");
     EXPECT_EQ(deleting, QStringList{p});
+    EXPECT_EQ(deletedNames, QStringList{QStringLiteral("王五")});
     EXPECT_EQ(db.Value("select count(*) from patient where id='" + p + "'"), "0");
     EXPECT_EQ(db.Value("select group_concat(id) from patlog"), "r3");
     EXPECT_EQ(db.Value("select count(*) from overall_check"), "0");

@@ -697,3 +697,35 @@ TEST_F(WorkListTest, RegistrationRecordFromAnotherWorkstationUpdatesTodaysWork)
 }
 
 } // namespace
+
+// Another module makes a patient current (the cash desk choosing a row of
+// its own list): each list of the work space highlights his row whole, and
+// no longer the row chosen before.
+TEST_F(WorkListTest, PatientMadeCurrentElsewhereIsTheHighlightedOne)
+{
+    const auto registerVisit = [&](const char *id, int patient, const char *time) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog(id,patient,doctor,start_patient,state,aim,type) "
+                                           "VALUES('%1','%2','','%3',0,'补牙',0)")
+                                .arg(QString::fromLatin1(id), PatientId(patient), QString::fromLatin1(time))));
+    };
+    registerVisit("aaaa0000000000000000000000000001", 1, "2024-03-05 08:00:00");
+    registerVisit("aaaa0000000000000000000000000002", 2, "2024-03-05 08:10:00");
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_EQ(Today().RowCount(), 3);
+    for (int patient : {1, 2, 1}) {
+        SCOPED_TRACE(patient);
+        const QByteArray id = PatientId(patient).toUtf8();
+        workSpace->SelectPatient(id.constData(), 99);
+        ASSERT_EQ(CurrentPatient.GetId(), PatientId(patient));
+        for (int list : {CWorkSpace::kTodayWork, CWorkSpace::kPatientList}) {
+            CGridCtrl *grid = workSpace->List(list);
+            const int his = list == CWorkSpace::kTodayWork ? Today().FindRow(kHidPatient, PatientId(patient))
+                                                           : workSpace->PatientList().FindRow(PatientId(patient));
+            ASSERT_GT(his, 0) << list;
+            EXPECT_EQ(grid->FocusRow(), his) << list;
+            for (int row = 1; row < grid->GetRowCount(); ++row)
+                EXPECT_EQ(grid->IsCellSelected(row, grid->GetColumnCount() - 1), row == his) << list << " " << row;
+        }
+    }
+}

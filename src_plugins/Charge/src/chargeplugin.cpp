@@ -25,7 +25,7 @@
 //   PM_SMS_EDIT_TASK (8292)       a = SMS_TASK* or 0 for a new task, b = its kind (300 is ours)
 //   PM_SMS_RUN_TASK (8294)        a = const SMS_TASK* (kind 300), on the sender thread
 //   PM_TABLE_MAINTAIN (552)       the repair pass, on the data manager's thread
-//   PM_PATIENT_DELETING (83)      a = const char* patient id: his charge data goes first
+//   PM_PATIENT_DELETING (83)      a = const char* patient id, b = his name: his charge data follows him
 //   PM_STAFF_REPLACED (8234)      a = 1, b = const STAFF_REPLACEMENT*
 #include "busentry.h"
 #include "chargemaintenance.h"

@@ -227,6 +227,12 @@ TEST_F(ChargeDetailLogTest, Workbook)
     EXPECT_EQ(sheet.ColourAt(4, 24), "");
     EXPECT_EQ(sheet.ColourAt(5, 33), "");
     EXPECT_EQ(sheet.ColourAt(1, 5), "FF000000");
+    // The charge date is a date, amounts are numbers, the receipt number stays text.
+    for (int row = 1; row <= 5; ++row) {
+        EXPECT_TRUE(sheet.IsDateAt(row, 3)) << row;
+        EXPECT_EQ(sheet.TypeAt(row, 29), "n") << row;
+        EXPECT_EQ(sheet.TypeAt(row, 5), "s") << row;
+    }
 }
 
 TEST_F(ChargeDetailLogTest, DebtListHoldsTheLinesStillOwing)

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSet>
 #include <QTabBar>
@@ -376,6 +377,32 @@ TEST_F(ChargeDialogTest, RightsChooseTheMode)
         EXPECT_EQ(Enabled(dialog, 3049), c.pricingEnabled);
         EXPECT_EQ(Enabled(dialog, 3050), c.chargingEnabled);
         EXPECT_EQ(dialog.Text(1181), c.mode == 0 ? "划  价" : "收  费");
+
+        // Opened on a plan's items, as "治疗计划" does, the same rule holds.
+        const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
+        const CHARGE_REQUEST_LIST items = {{"洁治", "C1", 100, "次", 1, 100, "", "", "", ""}};
+        CDlg_Charge fromPlan(Module(), &request, &items);
+        ASSERT_TRUE(fromPlan.Initialise());
+        EXPECT_EQ(fromPlan.ChargeMode(), c.mode);
+    }
+}
+
+// A long name in the header takes a smaller font rather than being cut, and
+// shows whole in its tooltip.
+TEST_F(ChargeDialogTest, LongPatientNameFitsTheHeader)
+{
+    for (const QString name : {QStringLiteral("张三"), QStringLiteral("欧阳司马慕容端木上官皇甫诸葛宇文长孙")}) {
+        SCOPED_TRACE(name.toStdString());
+        bus.AddHandler(PM_PATIENT_GET_CURRENT, [name](intptr_t, intptr_t b) {
+            reinterpret_cast<PATIENT_ID_NAME *>(b)->name = name;
+        });
+        CDlg_Charge dialog(Module(), 0);
+        ASSERT_TRUE(dialog.Initialise());
+        const QWidget *header = dialog.Control(3040);
+        EXPECT_EQ(dialog.Text(3040), name);
+        EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(name), header->width());
+        EXPECT_GE(header->font().pixelSize(), 10);
+        EXPECT_EQ(header->toolTip(), name);
     }
 }
 

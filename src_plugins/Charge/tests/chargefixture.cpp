@@ -89,6 +89,13 @@ void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));
 }
 
+void ChargeDatabaseTest::KillSession(IDbRecordset *connection)
+{
+    ASSERT_GT(connection->Query("select CONNECTION_ID() as session"), 0);
+    const QString session = QString::fromUtf8(connection->GetField("session"));
+    ASSERT_TRUE(db.Exec("KILL " + session)) << db.LastError().toStdString();
+}
+
 ChargeSaveInput ChargeDatabaseTest::NewReceiptInput(const QString &id, const QString &client, bool makeNumber)
 {
     ChargeSaveInput input;

@@ -36,6 +36,9 @@ protected:
     // A minimal operation log: the columns the numbering counts.
     void CreateOperlog();
     void LogReceipt(const QString &date, int token = 20593);
+    // The server ends the session of this connection, as a server killed or
+    // restarted at that moment would.
+    void KillSession(IDbRecordset *connection);
     // One row of table from values (column -> SQL literal), each "column=literal"
     // pair of more (split at ';') replacing or adding a value.
     void InsertRow(const QString &table, QMap<QString, QString> values, const QString &more);

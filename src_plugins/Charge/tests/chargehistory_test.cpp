@@ -5,6 +5,7 @@
 
 #include "cdlg_nopay.h"
 #include "cformcharge.h"
+#include "remoterefresh.h"
 #include "configxml.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -257,14 +258,14 @@ TEST_F(ChargeHistoryTest, RemoteRefreshAnswersOnlyForTheSamePatient)
     EXPECT_EQ(syncKeys, QStringList("A"));
     EXPECT_EQ(form->Text(2127), "请求处理中...");
     currentPatient = "B";
-    form->syncQueryDone("A", 1);
+    form->Remote()->syncQueryDone("A", 1);
     EXPECT_EQ(form->Text(2127), "请求处理中...");
     currentPatient = "A";
-    form->syncQueryDone("A", -1);
+    form->Remote()->syncQueryDone("A", -1);
     EXPECT_EQ(form->Text(2127), "请求超时！");
     ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,date,fee_need,fee_fact,ispayed,section) VALUES('X1','A','20260310',5,5,1,'S2')"));
     Module().Options().bShowOuter = true;
-    form->syncQueryDone("A", 1);
+    form->Remote()->syncQueryDone("A", 1);
     EXPECT_EQ(form->Text(2127), "请求已完成！");
     EXPECT_TRUE(Ids().contains("X1"));
 }

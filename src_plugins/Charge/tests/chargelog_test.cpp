@@ -394,6 +394,14 @@ TEST_F(ChargeLogTest, Workbook)
         EXPECT_EQ(sheet.At(3, f - 7), "王收款");
         EXPECT_EQ(sheet.At(3, f + 12), "A*1 , B*2");
         EXPECT_EQ(sheet.At(3, last), "M0001");
+        // Dates and amounts are cells a spreadsheet can count; numbers, codes and phones stay text.
+        for (int row : {2, 3}) {
+            EXPECT_TRUE(sheet.IsDateAt(row, f - 2)) << row;
+            EXPECT_TRUE(sheet.IsDateAt(row, f - 1)) << row;
+            EXPECT_EQ(sheet.TypeAt(row, f), "n") << row;
+            for (int c : {f - 6, f - 4, f - 3})
+                EXPECT_EQ(sheet.TypeAt(row, c), "s") << row << " " << c;
+        }
         // The refund: red wherever a format was given, the items and codes without one.
         for (int c = 0; c < f + 12; ++c)
             EXPECT_EQ(sheet.ColourAt(3, c), "FFFF0000") << c;

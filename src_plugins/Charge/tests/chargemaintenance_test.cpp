@@ -4,7 +4,10 @@
 #include "chargefixture.h"
 #include "chargemaintenance.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -15,6 +18,7 @@ protected:
         ChargeTablesTest::SetUp();
         if (HasFatalFailure())
             return;
+        CreateOperlog();
         bus.AddHandler(PM_SETTING_IS_HEAD_OFFICE,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
@@ -23,9 +27,19 @@ protected:
                           .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
                           .arg(log->token);
+            // As the log module: on the sender's connection when it gives one.
+            if (!log->connection)
+                return;
+            const QString sql = QStringLiteral("INSERT INTO operlog(date,token) VALUES('',%1)").arg(log->token);
+            if (!log->connection->Execute(sql.toUtf8().constData()))
+                const_cast<LOG_RECORD *>(log)->objId = nullptr;
+            if (linesBeforeKill > 0 && --linesBeforeKill == 0)
+                KillSession(log->connection);
         });
-        bus.AddHandler(PM_PATIENT_GET_NAME,
-                       [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("张三"); });
+        // The patient module knows only the patients still stored.
+        bus.AddHandler(PM_PATIENT_GET_NAME, [this](intptr_t a, intptr_t b) {
+            *reinterpret_cast<QString *>(b) = storedNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+        });
         fakes.staffNamePrefix = QStringLiteral("员工");
         fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
     }
@@ -34,6 +48,8 @@ protected:
 
     int32_t headOffice = 0;
     QStringList logged;
+    int linesBeforeKill = 0;   // the sender's connection dies after this many lines
+    QHash<QString, QString> storedNames {{QStringLiteral("P"), QStringLiteral("李四")}};
 };
 
 TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
@@ -107,7 +123,8 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
                         "('PL', 'P''1', '种植', 'n', '2026-11-30', '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'PL'), ('I2', 'PL'), ('I3', 'OTHER')"));
 
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P'1"), 0);
+    // Sent once his row is gone: only the message knows his name.
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P'1"), reinterpret_cast<intptr_t>(u8"张三"));
 
     EXPECT_EQ(db.Rows("SELECT id FROM receipt"), (QList<QStringList> {{"K1"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM detail"), (QList<QStringList> {{"DK"}}));
@@ -121,6 +138,43 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
     EXPECT_EQ(logged[0].toStdString(), "删除 收费单 L1 患者：张三 日期：20261201 医生：员工d \r\n收款员：员工c 应收：10.00,实收：8.50\r\n "
                          "删除患者时被关联删除 20595");
     EXPECT_EQ(logged[1].toStdString(), "删除 治疗计划 PL 患者：张三,计划名称：种植, \r\n咨询师：员工n,日期：2026-11-30 20786");
+}
+
+// Each deletion's or repair's log line goes on its connection before its
+// commit: one whose connection dies at the commit keeps its row and leaves
+// no line, and the next run does both once.
+TEST_F(ChargeMaintenanceTest, ChangeLostAtCommitLeavesNoLogLine)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, section) VALUES ('L1', 'P1', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('DL', 'L1', ''), ('ORPHAN', 'NONE', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, patient, name, section) VALUES ('PL', 'P2', '种植', '')"));
+    const struct {
+        const char *name;
+        std::function<void()> run;
+        const char *kept;   // counts the row while it stays
+        uint16_t token;
+    } cases[] = {
+        {"patient's receipt",
+         [this] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P1"), reinterpret_cast<intptr_t>(u8"张三")); },
+         "SELECT COUNT(*) FROM receipt WHERE id='L1'", 20595},
+        {"patient's plan",
+         [this] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P2"), reinterpret_cast<intptr_t>(u8"王五")); },
+         "SELECT COUNT(*) FROM treat_plan WHERE id='PL'", 20786},
+        {"orphan line", [this] { Repair(); }, "SELECT COUNT(*) FROM detail WHERE id='ORPHAN'", 20598},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM operlog WHERE token=%1").arg(c.token);
+        linesBeforeKill = 1;
+        c.run();
+        EXPECT_EQ(linesBeforeKill, 0);
+        EXPECT_EQ(db.Value(c.kept), "1");
+        EXPECT_EQ(db.Value(lines), "0");
+        linesBeforeKill = 0;
+        c.run();
+        EXPECT_EQ(db.Value(c.kept), "0");
+        EXPECT_EQ(db.Value(lines), "1");
+    }
 }
 
 TEST_F(ChargeMaintenanceTest, PlanViewDeletesOnePlanWithItsItems)

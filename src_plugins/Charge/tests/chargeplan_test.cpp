@@ -342,6 +342,8 @@ TEST_F(ChargePlanTest, TypedFiguresOfALineAreRefusedOrStoredAsShown)
         auto editor = Editor();
         editor->AddItem(Standard("A"), QStringLiteral("2"));
         CGridCtrl *grid = editor->ItemsGrid();
+        // The cell's editor refuses the same as it is typed; a text put in otherwise is checked here.
+        EXPECT_TRUE(grid->ColumnAmountRule(c.column).has_value());
         grid->SetItemText(1, c.column, QString::fromUtf8(c.typed));
         editor->OnGridEndEdit(1, c.column);
         Name(*editor, QStringLiteral("方案%1").arg(stored + 1), 1);

@@ -90,8 +90,8 @@ protected:
     // The refund's payment dialog: the test sets it up and confirms.
     void PayWith(std::function<void(CDlgRefundPayment &)> fill)
     {
-        form->Refunds().runPayment = [this, fill](const QString &id) {
-            CDlgRefundPayment dialog(Module(), id);
+        form->Refunds().runPayment = [this, fill](const CChargeRefunds::RefundRow &row) {
+            CDlgRefundPayment dialog(Module(), row);
             if (!dialog.Initialise())
                 return 0;
             fill(dialog);
@@ -236,7 +236,7 @@ TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
                "1, 2, 3, 4, '券'");
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), refund);
+    CDlgRefundPayment dialog(Module(), {refund});
     ASSERT_TRUE(dialog.Initialise());
     EXPECT_EQ(dialog.Text(3028), "-100.00");
     // Four methods paid: the first three are shown.
@@ -283,7 +283,7 @@ TEST_F(ChargeRefundTest, RefundPartsAreNegativeAmountsWithinTheRefund)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bank);
-        CDlgRefundPayment dialog(Module(), refund);
+        CDlgRefundPayment dialog(Module(), {refund});
         ASSERT_TRUE(dialog.Initialise());
         dialog.SetText(3007, QString::fromUtf8(c.bank));
         boxes.clear();
@@ -380,7 +380,7 @@ TEST_F(ChargeRefundTest, CardPartGoesBackWithTheApprovalOrIsRetried)
             EXPECT_TRUE(ReceiptQueries::LoadReceipt(lease.Get(), RefundOf(refunded), refund));
         }
         refund.SetIspayed(1);
-        return CChargeRefunds(Module()).StorePayment(refund);
+        return CChargeRefunds(Module()).StorePayment(refund, QStringLiteral("员工C1"));
     };
     AddReceipt("R", "P1", 100, 100, "fact_card, fact_cash", "100, 0");
     AddReceipt("S", "P1", 100, 100, "fact_card, fact_cash", "100, 0");
@@ -406,12 +406,54 @@ TEST_F(ChargeRefundTest, CardPartGoesBackWithTheApprovalOrIsRetried)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT bCheck FROM receipt WHERE id='%1'").arg(pending)), "1");
 }
 
+// A decision's log lines are written on its connection before the commit:
+// a decision whose connection dies at the commit leaves neither the
+// decision nor a line, and the retry stores both once.
+TEST_F(ChargeRefundTest, DecisionLostAtCommitLeavesNoLogLine)
+{
+    const struct {
+        const char *receipt;
+        bool approve;
+        int lines;
+        QStringList decided;   // ispayed, iscancel of the refund
+    } cases[] = {{"A", true, 2, {"1", "0"}}, {"J", false, 1, {"0", "1"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.receipt);
+        AddReceipt(c.receipt, "P1", 100, 100);
+        ASSERT_TRUE(commands->RequestRefund(c.receipt));
+        const QString refund = RefundOf(c.receipt);
+        CChargeRefunds refunds(Module());
+        refunds.runPayment = [this](const CChargeRefunds::RefundRow &row) {
+            CDlgRefundPayment dialog(Module(), row);
+            if (!dialog.Initialise())
+                return 0;
+            dialog.OnConfirm();
+            return dialog.result();
+        };
+        const CChargeRefunds::RefundRow row{refund, "P1", c.receipt, "000001", "x"};
+        const auto decide = [&] { return c.approve ? refunds.ApproveRefund(row) : refunds.RejectRefund(row); };
+        const QString lines = QStringLiteral("SELECT COUNT(*) FROM operlog WHERE token=%1").arg(NET_CHARGE_RECEIPT_CHANGED);
+        const QString state = QStringLiteral("SELECT ispayed, iscancel FROM receipt WHERE id='%1'").arg(refund);
+
+        logLinesBeforeKill = c.lines;
+        EXPECT_FALSE(decide());
+        EXPECT_EQ(logLinesBeforeKill, 0);
+        EXPECT_EQ(db.Value(lines), "0");
+        EXPECT_EQ(db.Rows(state), (QList<QStringList>{{"0", "0"}}));
+
+        EXPECT_TRUE(decide());
+        EXPECT_EQ(db.Value(lines), QString::number(c.lines));
+        EXPECT_EQ(db.Rows(state), QList<QStringList>{c.decided});
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM operlog WHERE token=%1").arg(NET_CHARGE_RECEIPT_CHANGED)));
+    }
+}
+
 TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
 {
     AddReceipt("R", "P1", 100, 100);
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), refund);
+    CDlgRefundPayment dialog(Module(), {refund});
     ASSERT_TRUE(dialog.Initialise());
     // Another reviewer approves while this dialog is open.
     ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET ispayed=1 WHERE id='%1'").arg(refund)));

@@ -118,14 +118,6 @@ protected:
     return RunSave(input);
   }
 
-  // The server ends the session of this connection, as a server killed or
-  // restarted at that moment would.
-  void KillSession(IDbRecordset *connection) {
-    ASSERT_GT(connection->Query("select CONNECTION_ID() as session"), 0);
-    const QString session = QString::fromUtf8(connection->GetField("session"));
-    ASSERT_TRUE(db.Exec("KILL " + session)) << db.LastError().toStdString();
-  }
-
   CTestCapture capture;
   QStringList logs;
   int logLinesBeforeKill = 0;   // the save's connection dies after this many lines

@@ -1,7 +1,8 @@
 // Tables made, the clock, the user and the patient names answered, and
 // every announcement and log line a void or refund sends kept as text. The
-// log lines of new receipts go into the operation log too, so that the
-// numbering counts them as the real log would.
+// log lines go into the operation log too, on the sender's connection when
+// it gives one, as the real log module writes them, so that the numbering
+// counts them and a save rolled back takes its lines with it.
 #pragma once
 
 #include "chargefixture.h"
@@ -26,8 +27,17 @@ protected:
                           .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
                           .arg(log->token);
-            if (log->token == NET_CHARGE_RECEIPT_ADDED)
-                LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"));
+            const QString date = now.toString("yyyy-MM-dd HH:mm:ss");
+            if (!log->connection) {
+                if (log->token == NET_CHARGE_RECEIPT_ADDED)
+                    LogReceipt(date);
+                return;
+            }
+            const QString sql = QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(log->token);
+            if (!log->connection->Execute(sql.toUtf8().constData()))
+                reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr;
+            if (logLinesBeforeKill > 0 && --logLinesBeforeKill == 0)
+                KillSession(log->connection);
         });
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + QString::fromUtf8(reinterpret_cast<const char *>(a));
@@ -76,6 +86,7 @@ protected:
     }
 
     QStringList logged;
+    int logLinesBeforeKill = 0;   // the sender's connection dies after this many lines
     QStringList cardVoids;
     int32_t cardAnswer = 0;
 };

@@ -1,6 +1,7 @@
 // A workbook's first sheet read back for the tests of the exports: each
 // cell's text (shared strings resolved), the font colour of its format ("" for
-// a cell written without a format) and the merged ranges.
+// a cell written without a format), its type ("n" a number or date, "s" a
+// text) and the merged ranges.
 #pragma once
 
 #include "testunzip.h"
@@ -13,6 +14,7 @@ struct ReadSheet {
     QMap<QString, QString> text;
     QMap<QString, QString> colour;
     QMap<QString, int> numberFormat;   // the format's numFmtId, 0 for general or none
+    QMap<QString, QString> type;
     QStringList merges;
 
     static ReadSheet From(const QString &path)
@@ -56,7 +58,11 @@ struct ReadSheet {
                 style = xml.attributes().value("s").toInt();
                 sheet.colour[ref] = style == 0 ? QString() : xfColours.value(style);
                 sheet.numberFormat[ref] = xfNumbers.value(style);
+                // A book written row by row keeps its texts in the cells (inline).
+                sheet.type[ref] = type.isEmpty() ? QStringLiteral("n") : type == "inlineStr" ? QStringLiteral("s") : type;
                 sheet.text[ref];
+            } else if (xml.name() == u"t" && type == "inlineStr") {
+                sheet.text[ref] = xml.readElementText();
             } else if (xml.name() == u"v") {
                 const QString value = xml.readElementText();
                 sheet.text[ref] = type == "s" ? strings.value(value.toInt()) : value;
@@ -76,6 +82,9 @@ struct ReadSheet {
     QString At(int row, int col) const { return text.value(Ref(row, col)); }
     QString ColourAt(int row, int col) const { return colour.value(Ref(row, col)); }
     int NumberFormatAt(int row, int col) const { return numberFormat.value(Ref(row, col)); }
+    QString TypeAt(int row, int col) const { return type.value(Ref(row, col)); }
+    // A date cell: a number under a format of its own (libxlsxwriter numbers them from 164).
+    bool IsDateAt(int row, int col) const { return TypeAt(row, col) == "n" && NumberFormatAt(row, col) >= 164; }
     QStringList Row(int row, int columns) const
     {
         QStringList cells;

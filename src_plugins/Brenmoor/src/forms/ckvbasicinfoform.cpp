@@ -1119,7 +1119,7 @@ void CKvBasicInfoForm::DeletePatient()
     }
     // The other modules' rows of the patient go only now that his are gone.
     const QByteArray rawId = id.toUtf8();
-    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), 0);
+    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(name.toUtf8().constData()));
     CurrentPatient.Clear();
     BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }

@@ -48,6 +48,15 @@ bool OwnPatientsOnly()
     return CheckRight(PatientBus(), kRightOwnPatients, false) != 0;
 }
 
+// The row focused and highlighted whole: a fixed first column (today's work)
+// takes no selection, so focusing it alone would leave the old row lit.
+void HighlightWorkListRow(CGridCtrl *grid, int row)
+{
+    const int first = grid->GetFixedColumnCount();
+    grid->SetFocusCell(row, first);
+    grid->SetSelectedRange(row, first, row, grid->GetColumnCount() - 1);
+}
+
 } // namespace
 
 CWorkSpace::CWorkSpace(QWidget *parent)
@@ -310,7 +319,7 @@ void CWorkSpace::FocusPatient(const QString &id, int source)
         CGridCtrl *grid = m_lists[list];
         const int row = list == kPatientList ? m_patients->FindRow(id) : m_today->FindRow(kHidPatient, id);
         if (row > 0) {
-            grid->SetFocusCell(row, 0);
+            HighlightWorkListRow(grid, row);
             if (list == kPatientList) {
                 grid->Refresh();
                 return;
@@ -325,7 +334,7 @@ void CWorkSpace::FocusPatient(const QString &id, int source)
     const int row = AddPatientRow({CurrentPatient.GetId(), CurrentPatient.GetName(), CurrentPatient.GetStr1(),
                                    CurrentPatient.GetFirstDate(), CurrentPatient.GetFirstDoctor(),
                                    CurrentPatient.GetLastDoctor(), CurrentPatient.GetNote()});
-    m_lists[kPatientList]->SetFocusCell(row, 0);
+    HighlightWorkListRow(m_lists[kPatientList], row);
     m_lists[kPatientList]->Refresh();
 }
 

@@ -88,9 +88,10 @@ public:
         for (const QString &worker : {receipt.receiver, receipt.server, receipt.assistServer, receipt.business})
             m_book.WriteText(row, col++, lookup.WorkerName(worker), f.text);
         const CChargeLogLookup::Patient &patient = lookup.PatientOf(receipt.client);
-        for (const QString &text : {patient.number, patient.name, patient.phones, receipt.fid, ShowDate(receipt.date),
-                                    receipt.operTime.left(10)})
+        for (const QString &text : {patient.number, patient.name, patient.phones, receipt.fid})
             m_book.WriteText(row, col++, text, f.text);
+        ChargeWorkbook::WriteDateOrText(m_book, row, col++, receipt.date, f);
+        ChargeWorkbook::WriteDateOrText(m_book, row, col++, receipt.operTime, f);
         const std::vector<double> amounts = Amounts(receipt);
         if (m_totals.empty())
             m_totals.assign(amounts.size(), 0.0);

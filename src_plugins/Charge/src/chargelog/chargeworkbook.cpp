@@ -3,6 +3,9 @@
 #include "gridmgr.h"
 #include "messagebox.h"
 
+#include <QDate>
+#include <QDateTime>
+
 namespace ChargeWorkbook {
 
 Formats AddFormats(CXlsxBook &book, CXlsxBook::Align moneyAlign)
@@ -14,17 +17,29 @@ Formats AddFormats(CXlsxBook &book, CXlsxBook::Align moneyAlign)
     };
     const auto row = [&](int font) {
         return RowFormats {format(font, CXlsxBook::Align::Left, "0"), format(font, CXlsxBook::Align::Left, ""),
-                           format(font, moneyAlign, "0.00")};
+                           format(font, moneyAlign, "0.00"), format(font, CXlsxBook::Align::Left, "yyyy-mm-dd")};
     };
     return {format(black, CXlsxBook::Align::Centre, ""), row(black), row(red)};
 }
 
-std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title)
+void WriteDateOrText(CXlsxBook &book, int row, int col, const QString &text, const RowFormats &formats)
+{
+    const QString day = text.trimmed().left(10);
+    QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() && day.size() == 8)
+        date = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
+    if (date.isValid())
+        book.WriteDate(row, col, QDateTime(date, QTime(0, 0)), formats.date);
+    else
+        book.WriteText(row, col, text, formats.text);
+}
+
+std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title, CXlsxBook::Mode mode)
 {
     const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
     if (path.isEmpty())
         return nullptr;
-    auto book = std::make_unique<CXlsxBook>(path);
+    auto book = std::make_unique<CXlsxBook>(path, mode);
     if (!book->IsValid()) {
         ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
         return nullptr;

@@ -11,21 +11,27 @@ class QWidget;
 
 namespace ChargeWorkbook {
 
-// The formats of a row's numbers, texts and amounts.
+// The formats of a row's numbers, texts, amounts and dates.
 struct RowFormats {
-    int count, text, money;
+    int count, text, money, date;
 };
 // The export formats: centred header cells, black rows and red refund rows,
 // all centred vertically and left-aligned but for amounts (moneyAlign);
-// counts "0", amounts "0.00".
+// counts "0", amounts "0.00", dates "yyyy-mm-dd".
 struct Formats {
     int header;
     RowFormats black, red;
 };
 Formats AddFormats(CXlsxBook &book, CXlsxBook::Align moneyAlign);
 
+// A stored date ("yyyyMMdd" or "yyyy-MM-dd", a time after it ignored) as a
+// date cell a spreadsheet can sort and count by; any other text as text.
+void WriteDateOrText(CXlsxBook &book, int row, int col, const QString &text, const RowFormats &formats);
+
 // Null when the user cancels or the book or its sheet cannot be made (told).
-std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title);
+// RowByRow for a book written row after row (kept out of memory).
+std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title,
+                                CXlsxBook::Mode mode = CXlsxBook::Mode::Normal);
 // Writes the file; "导出完成！" and true once written, else the reasons told.
 bool Save(CXlsxBook &book, const QString &title);
 

@@ -34,6 +34,8 @@ constexpr int kDetailSheetVisit = ChargeDetailColumns::kVisitColumn + 1;
 constexpr int kDetailSheetQuantity = ChargeDetailColumns::kQuantityColumn + 1;
 constexpr int kDetailSheetRepayNote = ChargeDetailColumns::kRepayNoteColumn + 1;
 constexpr int kDetailSheetFirstAmount = kDetailSheetQuantity + 1;
+constexpr int kDetailSheetChargeDate = 3;
+constexpr int kDetailSheetBirthday = 18;
 
 class DetailSheet
 {
@@ -74,6 +76,8 @@ public:
                 m_book.WriteNumber(row, col, detail.quantity.toDouble(), f.text);
             } else if (col >= kDetailSheetFirstAmount && col < kDetailSheetFirstAmount + 4) {
                 WriteAmount(row, col, detail, f);
+            } else if (col == kDetailSheetChargeDate || col == kDetailSheetBirthday) {
+                ChargeWorkbook::WriteDateOrText(m_book, row, col, texts[i], f);
             } else if (col == ChargeDetailColumns::kToothColumn + 1) {
                 m_book.WriteText(row, col, detail.repayment ? QString() : detail.description, f.text);
             } else {
@@ -105,7 +109,8 @@ private:
 bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, bool headOffice, CChargeCache &cache)
 {
     const QString title = QString::fromUtf8(kDetailExportTitle);
-    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title);
+    // Rows go out one after another, so the book keeps none of them in memory.
+    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title, CXlsxBook::Mode::RowByRow);
     if (!opened)
         return false;
     CXlsxBook &book = *opened;

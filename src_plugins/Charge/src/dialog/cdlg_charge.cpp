@@ -23,6 +23,7 @@
 #include "workername.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -297,6 +298,9 @@ void CDlg_Charge::BuildControls()
     row(terms, QStringLiteral("优惠活动"), AddCombo(3021));
     row(terms, QStringLiteral("当前折扣"), AddEdit(3024, true));
     auto *note = new QLabel(this);
+    // The card's state may run to two lines: wrapped in room kept for them, never cut.
+    note->setWordWrap(true);
+    note->setMinimumHeight(2 * note->fontMetrics().lineSpacing());
     note->setObjectName(QStringLiteral("3054"));
     m_controls.insert(3054, note);
     terms->addWidget(note, terms->rowCount(), 0, 1, 3);
@@ -334,6 +338,19 @@ void CDlg_Charge::BuildControls()
 QString CDlg_Charge::Text(int id) const { return ControlText(m_controls.value(id)); }
 
 void CDlg_Charge::SetText(int id, const QString &text) { SetControlText(m_controls.value(id), text); }
+
+// A long name in the header takes a smaller font rather than being cut; the
+// whole name is its tooltip.
+void CDlg_Charge::FitHeaderName()
+{
+    QWidget *label = Control(3040);
+    const QString name = Text(3040);
+    QFont font = label->font();
+    while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(name) > label->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+    label->setToolTip(name);
+}
 
 // ---- services ---------------------------------------------------------------
 
@@ -495,6 +512,7 @@ void CDlg_Charge::LoadReceipt()
     bold.setBold(true);
     for (int id : {3027, 3028, 3040})
         Control(id)->setFont(bold);
+    FitHeaderName();
     auto *root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("所有收费类别")));
     if (m_nType == 0)
         new QTreeWidgetItem(root, QStringList(QStringLiteral("收费组合")));
@@ -535,6 +553,7 @@ void CDlg_Charge::LoadReceipt()
         }
     }
     m_gridItems->SetEditable(true);
+    SetItemColumnRules();
 
     if (m_strict)
         CreateDebtGrids(m_chargeDate.toString(QStringLiteral("yyyy-MM-dd")));
@@ -745,6 +764,7 @@ void CDlg_Charge::CreateDebtGrids(const QString &chargeDate)
     m_controls.insert(3000, m_gridDebts);
     ListGrid::SetHeader(m_gridDebts, kDebtColumns);
     m_gridDebts->SetDefCellHeight(27);
+    m_gridDebts->SetColumnAmountRule(4, AmountRule::Payment());   // what is repaid now
     m_gridRepaid = new CGridCtrl(1, 3, 1, 0);
     m_gridRepaid->Create(rect, this, 3001, false);
     m_gridRepaid->setObjectName(QStringLiteral("3001"));

@@ -74,6 +74,10 @@ public:
 
     // Modes, rights and payment rows.
     void SetPricingMode();
+    void FitHeaderName();
+    // The typed figures of the lines and debts refused as they are typed;
+    // signs stay as the lines may hold them (refunds, discounts).
+    void SetItemColumnRules();
     void SetChargingMode();
     void ApplyRights();
     void OnTabChanged();

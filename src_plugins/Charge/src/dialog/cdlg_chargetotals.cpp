@@ -54,6 +54,14 @@ double CDlg_Charge::ParseAmount(const QString &text)
     return ::ParseAmount(text, kShownAmount).value_or(0);
 }
 
+void CDlg_Charge::SetItemColumnRules()
+{
+    for (int column : {kPrice, kAmount, kDiscount, kAfter, kFact})
+        m_gridItems->SetColumnAmountRule(column, AmountRule::Signed());
+    m_gridItems->SetColumnAmountRule(kQuantity, AmountRule{0, true});
+    m_gridItems->SetColumnAmountRule(kRatio, AmountRule::Payment());
+}
+
 void CDlg_Charge::AttachAmountRules()
 {
     for (int id : kSignedAmountEdits)

@@ -36,11 +36,11 @@ const int kRefundOtherParts[] = {3004, 3007, 3068, 3069, 3070};
 
 } // namespace
 
-CDlgRefundPayment::CDlgRefundPayment(CChargeModule &module, const QString &refundId, QWidget *parent)
+CDlgRefundPayment::CDlgRefundPayment(CChargeModule &module, const CChargeRefunds::RefundRow &row, QWidget *parent)
     : QDialog(parent)
     , m_module(module)
     , m_busSend(module.BusSend())
-    , m_refundId(refundId)
+    , m_row(row)
 {
     BuildControls();
 }
@@ -145,7 +145,7 @@ bool CDlgRefundPayment::Initialise()
 {
     {
         CRecordsetLease rs(m_busSend);
-        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), m_refundId, m_refund)) {
+        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), m_row.refundId, m_refund)) {
             ShowMessageBox(QStringLiteral("意外: 无法找到该收费对象!"), QString());
             return false;
         }
@@ -294,7 +294,7 @@ void CDlgRefundPayment::OnConfirm()
     m_refund.SetIspayed(1);
     const QDateTime now = HostNow(m_busSend);
     m_refund.SetOperTime(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    switch (CChargeRefunds(m_module).StorePayment(m_refund)) {
+    switch (CChargeRefunds(m_module).StorePayment(m_refund, m_row.cashier)) {
     case CChargeRefunds::Stored::Done:
         accept();
         return;

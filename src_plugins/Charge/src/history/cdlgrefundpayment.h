@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bus.h"
+#include "chargerefunds.h"
 #include "receiptrecord.h"
 
 #include <QDialog>
@@ -19,7 +20,8 @@ class CDlgRefundPayment : public QDialog
 {
     Q_OBJECT
 public:
-    CDlgRefundPayment(CChargeModule &module, const QString &refundId, QWidget *parent = nullptr);
+    // row: the review list's refund, whose cashier its log lines name.
+    CDlgRefundPayment(CChargeModule &module, const CChargeRefunds::RefundRow &row, QWidget *parent = nullptr);
 
     // Everything before the dialog is shown; false (with the message) when
     // the refund cannot be read.
@@ -46,7 +48,7 @@ private:
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
-    QString m_refundId;
+    CChargeRefunds::RefundRow m_row;
     QMap<int, QWidget *> m_controls;
     bool m_settingCash = false;
 };

@@ -21,6 +21,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "workername.h"
 
@@ -88,10 +89,10 @@ CFormCharge::CFormCharge(QWidget *parent)
     , m_busSend(m_module.BusSend())
 {
     setWindowTitle(QStringLiteral("收费信息"));
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(m_patientId, -1); });
     BuildControls();
+    m_remote = new CRemoteRefresh(
+        m_busSend, NET_CHARGE_RECEIPT_ADDED, qobject_cast<QLabel *>(Control(2127)), [this] { return CurrentPatientId(); },
+        [this] { LoadReceipts(); }, kSyncTimeout, this);
 }
 
 CFormCharge::~CFormCharge() { delete m_gridMgr; }
@@ -543,33 +544,7 @@ void CFormCharge::OnNetRecord(const NET_RECORD *record, intptr_t)
     m_grid->Refresh();
 }
 
-void CFormCharge::RemoteRefresh()
-{
-    PATIENT_ID_NAME patient;
-    if (!GetSelectedPatient(m_busSend, &patient, false))
-        return;
-    SetControlText(Control(2127), QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kSyncTimeout);
-    SYNC_QUERY query;
-    query.kind = NET_CHARGE_RECEIPT_ADDED;
-    query.notify = this;
-    const QByteArray key = patient.id.toUtf8();
-    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
-}
-
-void CFormCharge::syncQueryDone(QString key, int result)
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty() || patient != key)
-        return;
-    m_syncGuard->stop();
-    if (result < 0) {
-        SetControlText(Control(2127), QStringLiteral("请求超时！"));
-        return;
-    }
-    LoadReceipts();
-    SetControlText(Control(2127), QStringLiteral("请求已完成！"));
-}
+void CFormCharge::RemoteRefresh() { m_remote->Start(); }
 
 QStringList CFormCharge::SelectedReceiptIds() const
 {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class CChargeModule;
+class CRemoteRefresh;
 class CChargeHistoryCommands;
 class CGridCtrl;
 class CGridMgr;
@@ -63,9 +64,7 @@ public:
     QTreeWidget *Items() const { return m_items; }
     QWidget *Control(int id) const { return m_controls.value(id); }
     QString Text(int id) const;
-
-public slots:
-    void syncQueryDone(QString key, int result);
+    CRemoteRefresh *Remote() const { return m_remote; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,7 +99,7 @@ private:
     CGridCtrl *m_grid = nullptr;
     CGridMgr *m_gridMgr = nullptr;
     QTreeWidget *m_items = nullptr;
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_remote = nullptr;
     QString m_patientId;
     bool m_headOffice = false;
     bool m_chainMode = false;

@@ -7,6 +7,7 @@
 #include "chargemodule.h"
 #include "chargenotices.h"
 #include "chargerefunds.h"
+#include "chargerepairs.h"
 #include "chargesave.h"
 #include "receiptrecord.h"
 #include "receiptvoid.h"
@@ -27,7 +28,6 @@ constexpr int kRightNewRefund = 213;
 constexpr int kRightVoid = 208;
 constexpr int kHistoryCommandsRegistrationFee = 1;
 constexpr int kReceiptSource = 2;
-constexpr double kBonusSlack = 0.0001;
 const char kHistoryCommandsCaption[] = "票据作废（冲正）提示";
 
 } // namespace
@@ -265,7 +265,7 @@ bool CChargeHistoryCommands::CheckPatientCharges(const QString &patientId)
     if (patient.isEmpty())
         return false;
     CChargeMaintenance(m_busSend).RepairPatient(patient);
-    RepairBonus(patient);
+    ChargeRepairs::RepairBonus(m_busSend, patient);
     {
         CRecordsetLease rs(m_busSend);
         if (rs)
@@ -275,40 +275,3 @@ bool CChargeHistoryCommands::CheckPatientCharges(const QString &patientId)
     return true;
 }
 
-// The bonus money a receipt took from a member card, as the card's own
-// consume operations record it.
-void CChargeHistoryCommands::RepairBonus(const QString &patientId)
-{
-    CRecordsetLease rs(m_busSend);
-    CRecordsetLease second(m_busSend);
-    if (!rs || !second)
-        return;
-    if (rs.Query(QStringLiteral("select id,fact_bonus,Server, Client, type, ispayed from receipt where fact_card>0 and "
-                                "iscancel = 0 and section='' and client=%1")
-                     .arg(SqlQuote(patientId)))
-        <= 0)
-        return;
-    QList<CReceiptRecord> receipts;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        CReceiptRecord receipt;
-        for (const char *column : {"id", "fact_bonus", "Server", "Client", "type", "ispayed"})
-            receipt.SetValue(QString::fromUtf8(column), rs.Field(column));
-        receipts << receipt;
-    }
-    for (CReceiptRecord &receipt : receipts) {
-        if (second.Query(QStringLiteral("select sum(operbonus) as sum from tessimoroper where opertype=3 and receipt=%1")
-                             .arg(SqlQuote(receipt.GetId())))
-            <= 0)
-            continue;
-        const double sum = second.Field("sum").toDouble();
-        if (std::fabs(receipt.GetFactBonus() - sum) <= kBonusSlack + 1e-9)
-            continue;
-        if (!rs.Execute(QStringLiteral("update receipt set fact_bonus = %1 where id=%2")
-                            .arg(QString::number(sum, 'f', 6), SqlQuote(receipt.GetId()))))
-            continue;
-        LogChargeChange(m_busSend, "修改", "收费单", receipt.GetId(),
-                        QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(receipt.GetId()),
-                        NET_CHARGE_RECEIPT_CHANGED);
-        AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_CHANGED, ChargeNotices::ReceiptData(receipt));
-    }
-}

@@ -39,7 +39,6 @@ private:
     QString ReceiptNumber(const QString &receiptId);
     VoidRules Rules();
     bool VoidRefused(const QString &receiptId);
-    void RepairBonus(const QString &patientId);
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;

@@ -28,8 +28,8 @@ const char kRefundsCaption[] = "票据作废（冲正）提示";
 } // namespace
 
 CChargeRefunds::CChargeRefunds(CChargeModule &module)
-    : runPayment([&module](const QString &refundId) {
-        CDlgRefundPayment dialog(module, refundId);
+    : runPayment([&module](const RefundRow &row) {
+        CDlgRefundPayment dialog(module, row);
         return dialog.DoModal();
     })
     , m_module(module)
@@ -169,18 +169,10 @@ bool CChargeRefunds::ApproveRefund(const RefundRow &row)
         || !AskYesNo(QStringLiteral("确定要审核通过该退费记录：%1 吗?").arg(row.fid), QString::fromUtf8(kRefundsCaption))
         || !Undecided(row.refundId, "该退费已审核，不能再次通过！"))
         return false;
-    if (runPayment(row.refundId) != QDialog::Accepted)
+    if (runPayment(row) != QDialog::Accepted)
         return false;
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundId, row.patientId);
-    LogChargeChange(m_busSend, "退费成功", "退费单", row.refundId,
-                    QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
-                    NET_CHARGE_RECEIPT_CHANGED);
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundedId, row.patientId);
-    LogChargeChange(m_busSend, "退费", "收费单", row.refundedId,
-                    QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
-                        .arg(patientName, row.refundId, row.refundedId),
-                    NET_CHARGE_RECEIPT_CHANGED);
     return true;
 }
 
@@ -195,7 +187,7 @@ CChargeRefunds::Stored CChargeRefunds::LockUndecided(CRecordsetLease &lease, con
     return Stored::Done;
 }
 
-CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
+CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, const QString &cashier)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -215,7 +207,16 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund)
         return Stored::Failed;
     std::function<void()> cardAfterCommit;
     const bool cardDone = ReverseCard(lease, refund, cardAfterCommit);
-    if (!transaction.Commit())
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+    const QString refundId = refund.GetId();
+    if (!LogChargeChange(m_busSend, "退费成功", "退费单", refundId,
+                         QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, refund.GetFid(), cashier),
+                         NET_CHARGE_RECEIPT_CHANGED, lease.Get())
+        || !LogChargeChange(m_busSend, "退费", "收费单", refund.GetOriginal(),
+                            QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
+                                .arg(patientName, refundId, refund.GetOriginal()),
+                            NET_CHARGE_RECEIPT_CHANGED, lease.Get())
+        || !transaction.Commit())
         return Stored::Failed;
     if (cardAfterCommit)
         cardAfterCommit();
@@ -265,8 +266,13 @@ CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStr
             return Stored::Failed;
         restoredDetails << detail;
     }
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
-        || !UpdateChargeTotal(rs, row.patientId, m_busSend) || !transaction.Commit())
+        || !UpdateChargeTotal(rs, row.patientId, m_busSend)
+        || !LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
+                            QStringLiteral("退费失败，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
+                            NET_CHARGE_RECEIPT_CHANGED, rs)
+        || !transaction.Commit())
         return Stored::Failed;
     return Stored::Done;
 }
@@ -287,10 +293,6 @@ bool CChargeRefunds::RejectRefund(const RefundRow &row)
     }
     for (const QString &detail : restoredDetails)
         AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, detail.toUtf8());
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     ReceiptCopy::AnnounceReceipt(m_busSend, NET_CHARGE_RECEIPT_CHANGED, row.refundId, row.patientId);
-    LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
-                    QStringLiteral("退费失败，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
-                    NET_CHARGE_RECEIPT_CHANGED);
     return true;
 }

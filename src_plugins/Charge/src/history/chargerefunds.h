@@ -43,13 +43,14 @@ public:
     bool RejectRefund(const RefundRow &row);
     // The payment dialog's confirmation: the refund as paid, the refunded
     // receipt marked refunded, the patient's totals and the card part given
-    // back on the same connection, in one transaction and only while the
-    // refund is still undecided.
-    Stored StorePayment(CReceiptRecord &refund);
+    // back on the same connection, in one transaction with the approval's
+    // log lines (cashier: the name the review list shows) and only while
+    // the refund is still undecided.
+    Stored StorePayment(CReceiptRecord &refund, const QString &cashier);
 
     // Runs the payment dialog on the refund and returns its result (tests
     // put their own in).
-    std::function<int(const QString &refundId)> runPayment;
+    std::function<int(const RefundRow &row)> runPayment;
 
 private:
     Stored LockUndecided(CRecordsetLease &lease, const QString &refundId);

@@ -289,6 +289,9 @@ void CDlgPlan::CreateGrids()
     m_controls.insert(2121, m_items);
     ListGrid::Setup(m_items, m_itemsMgr, kPlanDlgItemColumns);
     m_items->SetEditable(true);
+    // A typed figure is refused as it is typed, each by its column's rule.
+    for (int column : {kPrice, kQuantity, kAmount})
+        m_items->SetColumnAmountRule(column, PlanCellRule(column));
     m_items->SetHeaderSort(true);
     m_items->SetDefCellHeight(21);
     connect(m_items, &CGridCtrl::notify, this, &CDlgPlan::OnItemsNotify);

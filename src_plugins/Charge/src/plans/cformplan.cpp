@@ -21,6 +21,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "workername.h"
 
@@ -84,10 +85,10 @@ CFormPlan::CFormPlan(QWidget *parent)
     , m_busSend(m_module.BusSend())
 {
     setWindowTitle(QStringLiteral("治疗计划"));
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { syncQueryDone(CurrentPatientId(), -1); });
     BuildControls();
+    m_remote = new CRemoteRefresh(
+        m_busSend, NET_CHARGE_PLAN_ADDED, qobject_cast<QLabel *>(Control(2127)), [this] { return CurrentPatientId(); },
+        [this] { LoadPlans(); }, kPlanSyncTimeout, this);
 }
 
 CFormPlan::~CFormPlan()
@@ -536,33 +537,7 @@ void CFormPlan::OnShowRemote(bool on)
     WriteConfigValues(QStringLiteral("Plan"), {{QStringLiteral("bShowOuter"), on ? QStringLiteral("true") : QStringLiteral("false")}});
 }
 
-void CFormPlan::OnRemoteRefresh()
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty())
-        return;
-    SetControlText(Control(2127), QStringLiteral("请求处理中..."));
-    m_syncGuard->start(kPlanSyncTimeout);
-    SYNC_QUERY query;
-    query.kind = NET_CHARGE_PLAN_ADDED;
-    query.notify = this;
-    const QByteArray key = patient.toUtf8();
-    BusSend<PM_SYNC_QUERY>(m_busSend, key.constData(), &query);
-}
-
-void CFormPlan::syncQueryDone(QString key, int result)
-{
-    const QString patient = CurrentPatientId();
-    if (patient.isEmpty() || patient != key)
-        return;
-    m_syncGuard->stop();
-    if (result < 0) {
-        SetControlText(Control(2127), QStringLiteral("请求超时！"));
-        return;
-    }
-    LoadPlans();
-    SetControlText(Control(2127), QStringLiteral("请求已完成！"));
-}
+void CFormPlan::OnRemoteRefresh() { m_remote->Start(); }
 
 void CFormPlan::ForgetPlan(const QString &planId)
 {

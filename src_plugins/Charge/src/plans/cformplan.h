@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class CChargeModule;
+class CRemoteRefresh;
 class CGridCtrl;
 class CGridMgr;
 class CTreatPlanRecord;
@@ -67,9 +68,6 @@ public:
     // Ticks or clears an uncharged item's box.
     void SetTicked(int row, bool ticked);
 
-public slots:
-    void syncQueryDone(QString key, int result);
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -98,7 +96,7 @@ private:
     QVBoxLayout *m_planColumn = nullptr;   // the plan's fields above its items
     CGridMgr *m_gridMgr = nullptr;
     CTreatPlanRecord *m_plan = nullptr;   // owned by its list row
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_remote = nullptr;
     bool m_headOffice = false;
     bool m_chainMode = false;
     bool m_showOuter = false;

@@ -102,7 +102,6 @@ void CDlg_Charge_Edit::BuildControls()
             Control(def.id)->hide();
         }
     }
-    new QLabel(QStringLiteral("收费大类"), this);
     m_categories = new Nettleby(this);
     m_categories->SubclassDlgItem(1062, this);
     PlaceControl(m_controls, m_categories, 1062, QRect(90, 130, 200, 22));

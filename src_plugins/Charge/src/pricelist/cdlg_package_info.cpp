@@ -121,6 +121,7 @@ void CDlg_Package_Info::CreateGrid()
     m_controls.insert(2121, m_grid);
     ListGrid::Setup(m_grid, m_gridMgr, kPackageInfoItemColumns);
     m_grid->SetEditable(!m_bViewOnly);
+    m_grid->SetColumnAmountRule(kQuantityColumn, AmountRule::Quantity(2));
 }
 
 void CDlg_Package_Info::LoadItems()

@@ -158,7 +158,11 @@ void CDlgSearchChargeOut::DeleteLast()
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    switch (ChargeOutSearchQueries::DeleteLatest(rs.Get(), m_shownCashier, id)) {
+    const QString note = question.section(QLatin1Char('('), 1).chopped(1);
+    const auto writeLog = [&](IDbRecordset *connection) {
+        return LogChargeChange(m_busSend, "删除", "出款记录", id, note, 0, connection);
+    };
+    switch (ChargeOutSearchQueries::DeleteLatest(rs.Get(), m_shownCashier, id, writeLog)) {
     case ChargeOutSearchQueries::Deleted::Done: break;
     case ChargeOutSearchQueries::Deleted::NotLatest:
         ShowMessageBox(QStringLiteral("该出款记录已不是最后一次出款，请重新查询！"), QStringLiteral("提示"));
@@ -167,7 +171,6 @@ void CDlgSearchChargeOut::DeleteLast()
         ShowWarning(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
         return;
     }
-    LogChargeChange(m_busSend, "删除", "出款记录", id, question.section(QLatin1Char('('), 1).chopped(1), 0);
     ShowMessageBox(QStringLiteral("删除出款记录成功，您可以重新出款了"), QStringLiteral("提示"));
     Run(nullptr);
 }

@@ -16,7 +16,8 @@ QString ListStatement(const QString &cashier, bool latestOnly)
     return QStringLiteral("select * from charge_out where client=%1 order by date").arg(SqlQuote(cashier));
 }
 
-Deleted DeleteLatest(IDbRecordset *rs, const QString &cashier, const QString &id)
+Deleted DeleteLatest(IDbRecordset *rs, const QString &cashier, const QString &id,
+                     const std::function<bool(IDbRecordset *)> &writeLog)
 {
     CNamedLock lock(rs, CashOutQueries::LockName(cashier));
     if (!lock.Acquire())
@@ -32,7 +33,8 @@ Deleted DeleteLatest(IDbRecordset *rs, const QString &cashier, const QString &id
         return Deleted::Failed;
     if (found == 0 || Recordset::Field(rs, "id") != id)
         return Deleted::NotLatest;
-    if (!Recordset::Execute(rs, QStringLiteral("delete from charge_out where id=%1").arg(SqlQuote(id))))
+    if (!Recordset::Execute(rs, QStringLiteral("delete from charge_out where id=%1").arg(SqlQuote(id)))
+        || !writeLog(rs))
         return Deleted::Failed;
     return transaction.Commit() ? Deleted::Done : Deleted::Failed;
 }

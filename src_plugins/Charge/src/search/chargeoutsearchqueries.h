@@ -4,6 +4,8 @@
 // that a cash-out made meanwhile has put behind.
 #pragma once
 
+#include <functional>
+
 #include "bus.h"
 
 #include <QString>
@@ -13,7 +15,9 @@ namespace ChargeOutSearchQueries {
 QString ListStatement(const QString &cashier, bool latestOnly);
 
 enum class Deleted { Done, NotLatest, Failed };
-// Deletes the row id when it is still the cashier's latest cash-out.
-Deleted DeleteLatest(IDbRecordset *recordset, const QString &cashier, const QString &id);
+// Deletes the row id when it is still the cashier's latest cash-out;
+// writeLog writes its log line on the connection before the commit.
+Deleted DeleteLatest(IDbRecordset *recordset, const QString &cashier, const QString &id,
+                     const std::function<bool(IDbRecordset *)> &writeLog);
 
 } // namespace ChargeOutSearchQueries

@@ -1,5 +1,7 @@
 #include "chargeevents.h"
 
+#include "transactionguard.h"
+
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
     NET_RECORD record{code, data.constData(), static_cast<uint32_t>(data.size())};
@@ -15,4 +17,21 @@ bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *objec
     log.connection = connection;
     BusSend<PM_LOG_WRITE>(busSend, &log, 0);
     return log.objId && *log.objId;
+}
+
+bool RunLogged(PFN_BUS_SEND busSend, IDbRecordset *rs, const QStringList &statements,
+               const QList<ChargeLogLine> &lines)
+{
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return false;
+    for (const QString &statement : statements) {
+        if (!rs->Execute(statement.toUtf8().constData()))
+            return false;
+    }
+    for (const ChargeLogLine &line : lines) {
+        if (!LogChargeChange(busSend, line.action, line.object, line.id, line.note, line.token, rs))
+            return false;
+    }
+    return transaction.Commit();
 }

@@ -1,6 +1,7 @@
 // Each receipt and each plan is deleted with its lines in one transaction,
 // and the staff rewrite is one transaction, so a failure never leaves half
-// of either; logs and announcements follow only what was committed.
+// of either; the log lines are written inside those transactions and the
+// announcements follow only what was committed.
 #include "chargemaintenance.h"
 
 #include "chargeevents.h"
@@ -199,10 +200,10 @@ void CChargeMaintenance::DeleteOrphans(CRecordsetLease &rs, const char *table, c
             .arg(QLatin1String(table));
     for (const auto &row : Rows(rs, orphans, {QStringLiteral("id")})) {
         const QString id = row.value(QStringLiteral("id"));
-        if (!rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))))
+        if (!RunLogged(m_busSend, rs.Get(), {QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))},
+                       {{"删除", object, id, QString::fromUtf8(note).arg(id), token}}))
             continue;
         AnnounceChargeChange(m_busSend, code, id.toUtf8());
-        LogChargeChange(m_busSend, "删除", object, id, QString::fromUtf8(note).arg(id), token);
     }
 }
 
@@ -237,11 +238,11 @@ void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &secon
         const double sum = repaid.value(id, 0.0);
         if (std::fabs(row.value(QStringLiteral("debt")).toDouble() - sum) < kDebtSlack)
             continue;
-        if (!rs.Execute(QStringLiteral("update detail set debt=%1 where id=%2")
-                            .arg(QString::number(sum, 'f', 2), SqlQuote(id))))
+        if (!RunLogged(m_busSend, rs.Get(),
+                       {QStringLiteral("update detail set debt=%1 where id=%2").arg(QString::number(sum, 'f', 2), SqlQuote(id))},
+                       {{"修改", "收费明细", id, QStringLiteral("收费明细修正还欠费合计"), kTokenDebtFixed}}))
             continue;
         AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, id.toUtf8());
-        LogChargeChange(m_busSend, "修改", "收费明细", id, QStringLiteral("收费明细修正还欠费合计"), kTokenDebtFixed);
     }
 }
 
@@ -253,10 +254,10 @@ QString CChargeMaintenance::PatientName(const QString &patientId)
     return name;
 }
 
-void CChargeMaintenance::OnPatientDeleting(const char *patientId)
+void CChargeMaintenance::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (patientId)
-        DeletePatient(QString::fromUtf8(patientId));
+        DeletePatient(QString::fromUtf8(patientId), patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
@@ -265,15 +266,14 @@ void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT 
         ReplaceWorker(*replacement);
 }
 
-void CChargeMaintenance::DeletePatient(const QString &patientId)
+void CChargeMaintenance::DeletePatient(const QString &patientId, const QString &patientName)
 {
     if (patientId.isEmpty())
         return;
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    const QString name = PatientName(patientId);
-    DeleteReceipts(rs, patientId, name);
+    DeleteReceipts(rs, patientId, patientName);
     rs.Execute(QStringLiteral("delete from charge_total where client=%1").arg(SqlQuote(patientId)));
     const auto plans = Rows(rs,
                             QStringLiteral("select id,name,counselor,date,section from treat_plan where patient=%1")
@@ -284,7 +284,7 @@ void CChargeMaintenance::DeletePatient(const QString &patientId)
         const PlanRow plan{row.value(QStringLiteral("id")), row.value(QStringLiteral("name")),
                            row.value(QStringLiteral("counselor")), row.value(QStringLiteral("date")),
                            row.value(QStringLiteral("section"))};
-        DeletePlanRow(rs, plan, name, plan.section.isEmpty());
+        DeletePlanRow(rs, plan, patientName, plan.section.isEmpty());
     }
 }
 
@@ -300,12 +300,12 @@ void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &pati
              columns);
     for (const auto &row : receipts) {
         const QString id = row.value(QStringLiteral("id"));
-        if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from receipt where id=%1").arg(SqlQuote(id)),
-                                                  QStringLiteral("delete from detail where receipt=%1").arg(SqlQuote(id))}))
+        const QStringList deletes{QStringLiteral("delete from receipt where id=%1").arg(SqlQuote(id)),
+                                  QStringLiteral("delete from detail where receipt=%1").arg(SqlQuote(id))};
+        if (!row.value(QStringLiteral("section")).isEmpty()) {
+            CTransactionGuard::RunAll(rs.Get(), deletes);
             continue;
-        if (!row.value(QStringLiteral("section")).isEmpty())
-            continue;
-        AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_DELETED, id.toUtf8());
+        }
         const QString note =
             QStringLiteral("患者：%1 日期：%2 医生：%3 \r\n收款员：%4 应收：%5,实收：%6\r\n 删除患者时被关联删除")
                 .arg(patientName, row.value(QStringLiteral("date")),
@@ -313,7 +313,8 @@ void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &pati
                      GetWorkerName(m_busSend, row.value(QStringLiteral("Receiver"))),
                      QString::number(row.value(QStringLiteral("fee_need")).toDouble(), 'f', 2),
                      QString::number(row.value(QStringLiteral("fee_fact")).toDouble(), 'f', 2));
-        LogChargeChange(m_busSend, "删除", "收费单", id, note, kTokenReceiptDeleted);
+        if (RunLogged(m_busSend, rs.Get(), deletes, {{"删除", "收费单", id, note, kTokenReceiptDeleted}}))
+            AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_DELETED, id.toUtf8());
     }
 }
 
@@ -326,20 +327,20 @@ QStringList CChargeMaintenance::PlanDeletes(const QString &planId)
 bool CChargeMaintenance::DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName,
                                        bool announce)
 {
-    if (!CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id)))
+    if (!announce)
+        return CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id));
+    if (!RunLogged(m_busSend, rs.Get(), PlanDeletes(plan.id), {PlanDeletedLine(plan, patientName)}))
         return false;
-    if (announce)
-        TellPlanDeleted(plan, patientName);
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
     return true;
 }
 
-void CChargeMaintenance::TellPlanDeleted(const PlanRow &plan, const QString &patientName)
+ChargeLogLine CChargeMaintenance::PlanDeletedLine(const PlanRow &plan, const QString &patientName)
 {
-    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
-    LogChargeChange(m_busSend, "删除", "治疗计划", plan.id,
-                    QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
-                        .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
-                    kTokenPlanDeleted);
+    return {"删除", "治疗计划", plan.id,
+            QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
+                .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
+            kTokenPlanDeleted};
 }
 
 // A plan charged meanwhile at another desk (its state, or an item linked to
@@ -351,7 +352,6 @@ bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return false;
-    QString patient;
     PlanRow plan{planId, QString(), QString(), QString(), QString()};
     {
         CTransactionGuard transaction(rs.Get());
@@ -378,14 +378,15 @@ bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
             if (!rs.Execute(statement))
                 return false;
         }
-        if (!transaction.Commit())
-            return false;
-        patient = row.value(QStringLiteral("patient"));
         plan.name = row.value(QStringLiteral("name"));
         plan.counselor = row.value(QStringLiteral("counselor"));
         plan.date = row.value(QStringLiteral("date"));
+        const ChargeLogLine line = PlanDeletedLine(plan, PatientName(row.value(QStringLiteral("patient"))));
+        if (!LogChargeChange(m_busSend, line.action, line.object, line.id, line.note, line.token, rs.Get())
+            || !transaction.Commit())
+            return false;
     }
-    TellPlanDeleted(plan, PatientName(patient));
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
     return true;
 }
 

@@ -1,11 +1,12 @@
 // Charge data changed in bulk for other modules: the data manager's repair
 // pass (balances, standard codes, orphan lines, strict-mode debts, voids), the
-// cascade before a patient is deleted, deleting one treatment plan, and the
+// cascade once a patient is deleted, deleting one treatment plan, and the
 // rewrite of staff ids when one employee replaces another. Rows of other
 // branches (a non-empty section) are changed but never logged or announced.
 #pragma once
 
 #include "bus.h"
+#include "chargeevents.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,15 @@ public:
     // PM_TABLE_MAINTAIN: nothing at the head office.
     void Repair();
     // PM_PATIENT_DELETING: his receipts with their lines, his total, his plans with their items.
-    void DeletePatient(const QString &patientId);
+    // patientName: as the patient module read it, since his row is gone by now.
+    void DeletePatient(const QString &patientId, const QString &patientName);
     // The plan view's delete; false when the plan was not deleted.
     // false without deleting when the plan is gone or, *charged set, charged.
     bool DeletePlan(const QString &planId, bool *charged = nullptr);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
     // The bus messages as sent: a null patient or record, or another a, does nothing.
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
     // The repaid sums (strict mode) and the voids of one patient's receipts,
     // as the repair pass mends everyone's.
@@ -49,7 +51,7 @@ private:
     void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
     static QStringList PlanDeletes(const QString &planId);
     bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
-    void TellPlanDeleted(const PlanRow &plan, const QString &patientName);
+    ChargeLogLine PlanDeletedLine(const PlanRow &plan, const QString &patientName);
     QString PatientName(const QString &patientId);
 
     PFN_BUS_SEND m_busSend;

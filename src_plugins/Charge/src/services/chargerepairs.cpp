@@ -85,15 +85,15 @@ std::optional<TwoLeases> Borrow(PFN_BUS_SEND busSend)
     return leases;
 }
 
-void AnnounceBonusRepair(PFN_BUS_SEND busSend, CRecordsetLease &receipts)
+// The bonus set with its log line in one transaction; told once stored.
+void StoreBonus(PFN_BUS_SEND busSend, CRecordsetLease &rs, CReceiptRecord &receipt, double used)
 {
-    CReceiptRecord receipt;
-    for (const char *column : {"id", "Client", "Server", "type", "ispayed"})
-        receipt.SetValue(QString::fromLatin1(column), receipts.Field(column));
     const QString id = receipt.GetId();
-    LogChargeChange(busSend, "修改", "收费单", id, QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(id),
-                    NET_CHARGE_RECEIPT_CHANGED);
-    AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_CHANGED, ChargeNotices::ReceiptData(receipt));
+    if (RunLogged(busSend, rs.Get(),
+                  {QStringLiteral("update receipt set fact_bonus = %1 where id=%2").arg(QString::number(used, 'f', 6), SqlQuote(id))},
+                  {{"修改", "收费单", id, QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(id),
+                    NET_CHARGE_RECEIPT_CHANGED}}))
+        AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_CHANGED, ChargeNotices::ReceiptData(receipt));
 }
 
 } // namespace
@@ -141,29 +141,31 @@ std::optional<int> RepairDuplicateIds(PFN_BUS_SEND busSend)
     return int(ids.size());
 }
 
-Outcome RepairBonus(PFN_BUS_SEND busSend)
+Outcome RepairBonus(PFN_BUS_SEND busSend, const QString &patientId)
 {
     std::optional<TwoLeases> leases = Borrow(busSend);
     if (!leases)
         return Outcome::NoConnection;
     CRecordsetLease &receipts = leases->a;
     CRecordsetLease &rs = leases->b;
+    const QString onePatient = patientId.isEmpty() ? QString() : QStringLiteral(" and client=%1").arg(SqlQuote(patientId));
     if (receipts.Query(QStringLiteral("select id,fact_bonus,Server, Client, type, ispayed from receipt "
-                                      "where fact_card>0 and iscancel = 0 and section=''"))
+                                      "where fact_card>0 and iscancel = 0 and section=''%1")
+                           .arg(onePatient))
         <= 0)
         return Outcome::Done;
     for (; !receipts->IsEOF(); receipts->MoveNext()) {
-        const QString id = receipts.Field("id");
+        CReceiptRecord receipt;
+        for (const char *column : {"id", "fact_bonus", "Client", "Server", "type", "ispayed"})
+            receipt.SetValue(QString::fromLatin1(column), receipts.Field(column));
         if (rs.Query(QStringLiteral("select sum(operbonus) as sum from tessimoroper where opertype=3 and receipt=%1")
-                         .arg(SqlQuote(id)))
+                         .arg(SqlQuote(receipt.GetId())))
             <= 0)
             continue;
         const double used = Amount(rs, "sum");
-        if (std::fabs(Amount(receipts, "fact_bonus") - used) <= 0.0001)
+        if (std::fabs(receipt.GetFactBonus() - used) <= 0.0001 + 1e-9)
             continue;
-        if (rs.Execute(QStringLiteral("update receipt set fact_bonus = %1 where id=%2")
-                           .arg(QString::number(used, 'f', 6), SqlQuote(id))))
-            AnnounceBonusRepair(busSend, receipts);
+        StoreBonus(busSend, rs, receipt, used);
     }
     return Outcome::Done;
 }

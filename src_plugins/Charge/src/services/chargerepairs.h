@@ -5,6 +5,8 @@
 
 #include "bus.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace ChargeRepairs {
@@ -20,7 +22,8 @@ Outcome AdjustDebt(PFN_BUS_SEND busSend);
 // Of a receipt id stored more than once, the branch copies go when a local
 // copy stays. The count of ids repaired; nothing without a connection.
 std::optional<int> RepairDuplicateIds(PFN_BUS_SEND busSend);
-// A member-card receipt's bonus money set to what its card operations used.
-Outcome RepairBonus(PFN_BUS_SEND busSend);
+// A member-card receipt's bonus money set to what its card operations used;
+// patientId "": every patient's. Each receipt with its log line in one transaction.
+Outcome RepairBonus(PFN_BUS_SEND busSend, const QString &patientId = QString());
 
 } // namespace ChargeRepairs

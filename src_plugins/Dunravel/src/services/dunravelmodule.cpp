@@ -243,7 +243,7 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
     }
 }
 
-void CDunravelModule::OnPatientDeleting(const char *patientId, intptr_t)
+void CDunravelModule::OnPatientDeleting(const char *patientId)
 {
     if (patientId && *patientId)
         LabStore::DeleteOrders(m_busSend, QString::fromUtf8(patientId), QString());
