@@ -1,5 +1,7 @@
 #include "dumpmanifest.h"
 
+#include <algorithm>
+
 namespace {
 
 // The back-quoted name right after prefix, a doubled back-quote standing
@@ -28,8 +30,24 @@ QString ManifestQuotedName(const QByteArray &line, const QByteArray &prefix)
 
 void CDumpManifest::Feed(const char *bytes, qint64 size)
 {
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = bytes[i];
+    const char *end = bytes + size;
+    for (const char *p = bytes; p < end;) {
+        // Quoted text up to its quote, an escape or the line's end changes
+        // nothing but the statement's head: passed over a run at a time.
+        const char *stop = p;
+        if (m_quote == '`') {
+            while (stop < end && *stop != '`' && *stop != '\n')
+                ++stop;
+        } else if (m_quote != 0 && !m_escaped) {
+            while (stop < end && *stop != m_quote && *stop != '\\' && *stop != '\n')
+                ++stop;
+        }
+        if (stop > p && m_head.size() < kHeadBytes)
+            m_head.append(p, std::min<qint64>(stop - p, kHeadBytes - m_head.size()));
+        if (stop == end)
+            return;
+        p = stop + 1;
+        const char c = *stop;
         if (c == '\n') {
             EndLine();
             continue;
