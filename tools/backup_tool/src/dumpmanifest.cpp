@@ -26,20 +26,41 @@ QString ManifestQuotedName(const QByteArray &line, const QByteArray &prefix)
     return {};
 }
 
+// The bytes outside quoted text that count rows, open a quote or end a statement or line.
+bool ManifestMarks(char c)
+{
+    switch (c) {
+    case '\'':
+    case '"':
+    case '`':
+    case '(':
+    case ')':
+    case ';':
+    case '\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void CDumpManifest::Feed(const char *bytes, qint64 size)
 {
     const char *end = bytes + size;
     for (const char *p = bytes; p < end;) {
-        // Quoted text up to its quote, an escape or the line's end changes
-        // nothing but the statement's head: passed over a run at a time.
+        // Up to the next byte that may count, quote, end the statement or the
+        // line, the bytes change nothing but the statement's head: passed over
+        // a run at a time.
         const char *stop = p;
         if (m_quote == '`') {
             while (stop < end && *stop != '`' && *stop != '\n')
                 ++stop;
         } else if (m_quote != 0 && !m_escaped) {
             while (stop < end && *stop != m_quote && *stop != '\\' && *stop != '\n')
+                ++stop;
+        } else if (m_quote == 0 && !m_escaped) {
+            while (stop < end && !ManifestMarks(*stop))
                 ++stop;
         }
         if (stop > p && m_head.size() < kHeadBytes)
