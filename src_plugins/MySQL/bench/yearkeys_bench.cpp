@@ -1,7 +1,9 @@
 // The everyday lookups of a busy chain's tables at the size a year or a few
 // years bring (200,000 card operations, 300,000 discount uses, 840,000
 // registrations, 300,000 patients, 73,000 lab orders with 292,000 steps,
-// 600,000 revisits, 300,000 pictures, 300,000 text messages), the tables made
+// 600,000 revisits, 300,000 pictures, 300,000 text messages; the patient
+// core's 200,000 oral examinations, 300,000 first examinations and 300,000
+// incoming calls, with cards and landlines on the patients), the tables made
 // by their modules' own upgrade steps (ChainYear, the year the benchmarks share): for each statement the time through
 // the database module, the mariadb client running it in the same run, the
 // key the server chose, the same statement with that key ignored (as the
@@ -18,6 +20,7 @@
 #include "testdatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -60,9 +63,54 @@ const Lookup kLookups[] = {
                                             "Path='2026\\\\12\\\\30\\\\c4ca4238a0b923820dcc509a6f75849b.jpg' or "
                                             "graph='2026\\\\12\\\\30\\\\c4ca4238a0b923820dcc509a6f75849b.jpg'", "n"},
     {"text messages: due to send", "SELECT ID,Text,Number,Date FROM notemsg where Box='Send' and Date<='2026-03-15 10:00:00'"},
+    {"patients: the exam page of a patient", "select * from overall_check where patient='P4243'"},
+    {"patients: a patient's first exams", "select * from first_exam where patient='P4242' order by date"},
+    {"patients: work list's first exams today", "select id, patient from first_exam where date>='2026-03-15' and "
+                                                "date<='2026-03-15}' and patient IN("
+                                                "'P79740','P79747','P79754','P79761','P79768','P79775','P79782','P79789','P79796','P79803',"
+                                                "'P79810','P79817','P79824','P79831','P79838','P79845','P79852','P79859','P79866','P79873',"
+                                                "'P79880','P79887','P79894','P79901','P79908','P79915','P79922','P79929','P79936','P79943')"},
+    {"patients: a card swiped", "select id from patient where card = 'K00004242'"},
+    {"patients: an incoming call's caller", "select id, name, str1 from patient where phone='15220004242' union "
+                                            "select id, name, str1 from patient where mobile='15220004242'"},
+    {"patients: the day's calls", "select * from callin where date='2026-03-15' order by calltime"},
     {"text messages: sent folder", "select ID,Number,Text,Date,sendTime from notemsg where Box='Sdok' order by Date desc "
                                    "limit 1000"},
 };
+
+// The patient core's tables the chain's year leaves out, made by the patient
+// module's upgrade steps: an oral examination for two patients in three, 300,000
+// first examinations over three years, 300,000 incoming calls over the year; a
+// card for every other patient and a landline for every third.
+bool FillPatientCore(CTestDatabase &db, const ChainYear::Options &year)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList statements = {
+        QStringLiteral("INSERT INTO overall_check(id,patient,date,cavity1,complaint,advice) SELECT concat('E',seq), "
+                       "concat('P',seq), date_format(DATE'{last}' - INTERVAL seq%1095 DAY,'%Y%m%d'), '口腔卫生一般', "
+                       "'牙痛三天', '定期复查' FROM seq_0_to_{patlast} WHERE seq%3<>0"),
+        QStringLiteral("INSERT INTO first_exam(id,date,patient,doctor,nurse,note) SELECT concat('F',seq), "
+                       "date_format(DATE'{last}' - INTERVAL seq div 274 DAY + INTERVAL 28800 + (seq%274)*157 SECOND,"
+                       "'%Y-%m-%d %H:%i:%s'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
+                       "concat('N',lpad(seq%20,2,'0')), '初诊检查' FROM seq_0_to_299999"),
+        QStringLiteral("INSERT INTO callin(id,date,calltime,patient,name,number,phone,state,channel) SELECT concat('C',seq), "
+                       "date_format(DATE'{last}' - INTERVAL seq div 822 DAY,'%Y-%m-%d'), "
+                       "time_format(SEC_TO_TIME(28800 + (seq%822)*52),'%H:%i:%s'), concat('P',seq%{pat}), "
+                       "concat('患者',seq%{pat}), concat('152',20000000+seq%{pat}), '', IF(seq%9=0,'未接','已接'), "
+                       "concat('',seq%4) FROM seq_0_to_299999"),
+        QStringLiteral("UPDATE patient SET card=concat('K',lpad(SUBSTRING(id,2),8,'0')) WHERE SUBSTRING(id,2)%2=0"),
+        QStringLiteral("UPDATE patient SET phone=concat('0571',80000000+SUBSTRING(id,2)) WHERE SUBSTRING(id,2)%3=0"),
+    };
+    for (QString &statement : statements)
+        statement.replace(QStringLiteral("{last}"), year.lastDay.toString(Qt::ISODate))
+            .replace(QStringLiteral("{patlast}"), QString::number(year.patients - 1))
+            .replace(QStringLiteral("{pat}"), QString::number(year.patients));
+    const bool filled = BenchDatabase::Fill(db, &ChainYear::UpgradeOnBus, {"overall_check", "first_exam", "callin"},
+                                            statements);
+    std::printf("  %-12s %6.1f s\n", "patient core", timer.elapsed() / 1000.0);
+    return filled;
+}
 
 // Every row fetched through the database module, as a window reading them would.
 int ReadThrough(const Lookup &lookup)
@@ -103,7 +151,7 @@ int MeasureYearLookups()
         return 2;
     }
     std::printf("filling the year with %d patients...\n", year.patients);
-    if (!ChainYear::Fill(*db, kParts, year))
+    if (!ChainYear::Fill(*db, kParts, year) || !FillPatientCore(*db, year))
         return 1;
     std::printf("%-40s %6s %10s %10s  %-28s %12s  %s\n", "action", "rows", "module ms", "client ms", "key",
                 "without ms", "aim 200 ms");

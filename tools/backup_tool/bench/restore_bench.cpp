@@ -79,6 +79,9 @@ int MeasureBackupAndRestore()
     const bool given = !named.isEmpty() && !named.startsWith(u'-');
     const bool keep = given || named == QLatin1String("--keep");
     const QString database = given ? named : kBenchYearName;
+    // A year kept by --keep is made on the first such run.
+    if (named == QLatin1String("--keep"))
+        CTestDatabase(QStringLiteral("mysql"), true).Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(database));
     CTestDatabase year(database, keep);
     if (!year.IsReady())
         return BenchDatabase::NoDatabase();

@@ -1,5 +1,7 @@
 #include "dumpmanifest.h"
 
+#include <algorithm>
+
 namespace {
 
 // The back-quoted name right after prefix, a doubled back-quote standing
@@ -24,12 +26,49 @@ QString ManifestQuotedName(const QByteArray &line, const QByteArray &prefix)
     return {};
 }
 
+// The bytes outside quoted text that count rows, open a quote or end a statement or line.
+bool ManifestMarks(char c)
+{
+    switch (c) {
+    case '\'':
+    case '"':
+    case '`':
+    case '(':
+    case ')':
+    case ';':
+    case '\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void CDumpManifest::Feed(const char *bytes, qint64 size)
 {
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = bytes[i];
+    const char *end = bytes + size;
+    for (const char *p = bytes; p < end;) {
+        // Up to the next byte that may count, quote, end the statement or the
+        // line, the bytes change nothing but the statement's head: passed over
+        // a run at a time.
+        const char *stop = p;
+        if (m_quote == '`') {
+            while (stop < end && *stop != '`' && *stop != '\n')
+                ++stop;
+        } else if (m_quote != 0 && !m_escaped) {
+            while (stop < end && *stop != m_quote && *stop != '\\' && *stop != '\n')
+                ++stop;
+        } else if (m_quote == 0 && !m_escaped) {
+            while (stop < end && !ManifestMarks(*stop))
+                ++stop;
+        }
+        if (stop > p && m_head.size() < kHeadBytes)
+            m_head.append(p, std::min<qint64>(stop - p, kHeadBytes - m_head.size()));
+        if (stop == end)
+            return;
+        p = stop + 1;
+        const char c = *stop;
         if (c == '\n') {
             EndLine();
             continue;

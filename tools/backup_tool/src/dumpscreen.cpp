@@ -1,18 +1,27 @@
 #include "dumpscreen.h"
 
-#include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
 // The client's commands that it takes by name at the start of a line.
-const QSet<QByteArray> kClientCommands = {
+constexpr std::string_view kClientCommands[] = {
     "CLEAR", "CONNECT", "DELIMITER", "EDIT", "EGO", "EXIT", "GO", "HELP", "NOPAGER", "NOTEE", "NOWARNING", "PAGER",
     "PRINT", "PROMPT", "QUIT", "REHASH", "SOURCE", "STATUS", "SYSTEM", "TEE", "USE", "CHARSET", "WARNINGS"};
-// Statements on a database rather than on the dump's tables.
-const QSet<QByteArray> kDatabaseWords = {"DATABASE", "DATABASES", "SCHEMA", "SCHEMAS"};
+// Statements on a database rather than on the dump's tables; the server
+// takes USE anywhere a statement starts, e.g. inside an executable comment.
+constexpr std::string_view kDatabaseWords[] = {"DATABASE", "DATABASES", "SCHEMA", "SCHEMAS", "USE"};
 // The first line of the client's own dumps, which puts the client into the
 // sandbox mode it is started in anyway.
 constexpr char kSandboxLine[] = "/*M!999999\\- enable the sandbox mode */";
+
+template <size_t N>
+bool ScreenWordIn(std::string_view word, const std::string_view (&words)[N])
+{
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
 
 bool ScreenWordByte(char c)
 {
@@ -29,29 +38,106 @@ bool ScreenBlank(char c)
 
 void CDumpScreen::Feed(const char *bytes, qint64 size)
 {
-    for (qint64 i = 0; i < size && !Refused(); ++i)
-        Step(bytes[i]);
+    const char *end = bytes + size;
+    for (const char *p = bytes; p < end && !Refused();) {
+        const char *stop = m_state == State::Code ? SkipNumbers(p, end) : Skip(p, end);
+        Keep(p, stop);
+        if (stop < end)
+            Step(*stop++);
+        p = stop;
+    }
+}
+
+const char *CDumpScreen::Skip(const char *p, const char *end) const
+{
+    switch (m_state) {
+    case State::Single:
+    case State::Double: {
+        if (m_escaped)
+            return p;
+        const char quote = m_state == State::Single ? '\'' : '"';
+        while (p < end && *p != quote && *p != '\\' && *p != '\n')
+            ++p;
+        return p;
+    }
+    case State::Back:
+        while (p < end && *p != '`' && *p != '\n')
+            ++p;
+        return p;
+    case State::Comment: {
+        const void *newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        return newline ? static_cast<const char *>(newline) : end;
+    }
+    case State::Code:
+        break;
+    }
+    return p;
+}
+
+// The rows of an INSERT outside their quoted texts: numbers and the
+// punctuation between them. Each leaves the line started, no name before it
+// and at most a number being read, so only that is set for the run.
+const char *CDumpScreen::SkipNumbers(const char *p, const char *end)
+{
+    if (m_after != After::Other || (m_wordBytes > 0 && !(m_word[0] >= '0' && m_word[0] <= '9')))
+        return p;
+    const char *start = p;
+    bool number = m_wordBytes > 0;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9')
+            number = true;
+        else if (ScreenWordByte(c)) {
+            if (!number)
+                break;
+        } else if (c == ',' || c == '(' || c == ')' || c == '.' || c == '-' || c == '+' || c == ';')
+            number = false;
+        else
+            break;
+    }
+    if (p == start)
+        return p;
+    m_lineStarted = true;
+    m_variable = false;
+    m_wordBytes = number ? 1 : 0;
+    m_word[0] = '0';
+    return p;
+}
+
+// Bytes skipped count as seen: the line keeps its first ones for the message.
+void CDumpScreen::Keep(const char *from, const char *to)
+{
+    if (to == from)
+        return;
+    const qint64 room = std::min<qint64>(to - from, kShownBytes - m_lineBytes);
+    if (room > 0) {
+        std::memcpy(m_line + m_lineBytes, from, static_cast<size_t>(room));
+        m_lineBytes += static_cast<int>(room);
+    }
+    m_previous = to[-1];
 }
 
 void CDumpScreen::Refuse()
 {
     if (m_refused.isEmpty())
-        m_refused = QString::fromUtf8(m_line.left(kShownBytes)).trimmed();
+        m_refused = QString::fromUtf8(m_line, m_lineBytes).trimmed();
 }
 
 void CDumpScreen::EndWord()
 {
-    if (m_word.isEmpty())
+    if (m_wordBytes == 0)
         return;
     const bool number = m_word[0] >= '0' && m_word[0] <= '9';
     if (!m_variable && !number) {
-        if ((m_wordAtStart && kClientCommands.contains(m_word)) || kDatabaseWords.contains(m_word))
+        const std::string_view word(m_word, static_cast<size_t>(std::min(m_wordBytes, kWordBytes)));
+        if (m_wordBytes <= kWordBytes
+            && ((m_wordAtStart && ScreenWordIn(word, kClientCommands)) || ScreenWordIn(word, kDatabaseWords)))
             Refuse();
         m_after = After::Name;
     } else {
         m_after = After::Other;
     }
-    m_word.clear();
+    m_wordBytes = 0;
     m_variable = false;
 }
 
@@ -63,21 +149,21 @@ void CDumpScreen::Finish()
 void CDumpScreen::EndLine()
 {
     EndWord();
-    if (m_backslash && m_line.trimmed() != kSandboxLine)
+    if (m_backslash && QByteArray::fromRawData(m_line, m_lineBytes).trimmed() != kSandboxLine)
         Refuse();
     m_backslash = false;
     // A back-quoted name or a quoted text may go on over the line's end.
     if (m_state == State::Comment)
         m_state = State::Code;
-    m_line.clear();
+    m_lineBytes = 0;
     m_lineStarted = false;
     m_after = After::Other;
 }
 
 void CDumpScreen::Step(char c)
 {
-    if (m_line.size() < kShownBytes && c != '\n')
-        m_line += c;
+    if (m_lineBytes < kShownBytes && c != '\n')
+        m_line[m_lineBytes++] = c;
     if (c == '\n') {
         EndLine();
         m_previous = c;
@@ -103,13 +189,15 @@ void CDumpScreen::Step(char c)
 void CDumpScreen::Code(char c)
 {
     if (ScreenWordByte(c)) {
-        if (m_word.isEmpty()) {
+        if (m_wordBytes == 0) {
             if (m_after == After::Dot)
                 Refuse();
             m_wordAtStart = !m_lineStarted;
             m_variable = m_previous == '@';
         }
-        m_word += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (m_wordBytes < kWordBytes)
+            m_word[m_wordBytes] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        m_wordBytes = std::min(m_wordBytes + 1, kWordBytes + 1);
         m_lineStarted = true;
         return;
     }
@@ -118,7 +206,8 @@ void CDumpScreen::Code(char c)
     if (c == '`' && m_after == After::Dot)
         Refuse();
     // "-- " and "#" start a comment to the end of the line.
-    if (blank && m_previous == '-' && m_line.endsWith(QByteArray("--") + c))
+    if (blank && m_previous == '-' && m_lineBytes >= 3 && m_line[m_lineBytes - 3] == '-'
+        && m_line[m_lineBytes - 2] == '-' && m_line[m_lineBytes - 1] == c)
         m_state = State::Comment;
     else if (c == '#')
         m_state = State::Comment;

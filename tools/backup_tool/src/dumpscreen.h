@@ -1,9 +1,10 @@
 // What a dump may hold to be loaded into the scratch database: statements on
 // its own tables and nothing else. Refused: a client command (a line whose
 // first word is one, a backslash outside quoted text), a statement on a
-// database (USE, CREATE/ALTER/DROP DATABASE or SCHEMA) and a name qualified
+// database (USE anywhere, CREATE/ALTER/DROP DATABASE or SCHEMA) and a name qualified
 // by another (`db`.`table`). Fed the dump as it streams past, before any of
-// it is loaded.
+// it is loaded. Quoted text and comments are skipped a run at a time, so a
+// year's rows pass at the speed of reading them.
 #pragma once
 
 #include <QByteArray>
@@ -21,18 +22,26 @@ public:
 private:
     enum class State { Code, Single, Double, Back, Comment };
     enum class After { Other, Name, Dot };   // what the last bytes of code were
+    // The bytes from p on that change nothing in this state, up to the first that may.
+    const char *Skip(const char *p, const char *end) const;
+    const char *SkipNumbers(const char *p, const char *end);
+    void Keep(const char *from, const char *to);
     void Step(char c);
     void Code(char c);
     void EndWord();
     void EndLine();
     void Refuse();
 
-    static constexpr qsizetype kShownBytes = 120;
+    static constexpr int kShownBytes = 120;
+    // Longer than every word screened for: a longer word is only known as longer.
+    static constexpr int kWordBytes = 12;
     State m_state = State::Code;
     After m_after = After::Other;
     bool m_escaped = false;
-    QByteArray m_line;           // the line's first bytes
-    QByteArray m_word;           // the bare word being read, upper case
+    char m_line[kShownBytes];    // the line's first bytes
+    int m_lineBytes = 0;
+    char m_word[kWordBytes];     // the bare word being read, upper case
+    int m_wordBytes = 0;         // its whole length, also past kWordBytes
     bool m_lineStarted = false;  // a byte other than a blank seen on this line
     bool m_wordAtStart = false;  // the word is the line's first
     bool m_variable = false;     // the word follows '@'

@@ -7,6 +7,7 @@
 #include "databasebackup.h"
 #include "databaserestore.h"
 #include "dumpmanifest.h"
+#include "dumpscreen.h"
 #include "imagearchive.h"
 #include "sqlclient.h"
 #include "zstream.h"
@@ -319,6 +320,61 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
     EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kBackupDamaged));
     EXPECT_EQ(Fingerprint(m_db.Name()), restored);
     EXPECT_FALSE(DatabaseExists(Scratch()));
+}
+
+// The screen and the row count read the stream a run at a time: wherever
+// the pieces the stream arrives in cut a quoted text, a word, a comment or
+// an escape, they refuse the same lines and count the same rows.
+TEST(DumpScreen, AnyCutOfTheStreamRefusesAndCountsAlike)
+{
+    const QByteArray rows =
+        "/*M!999999\\- enable the sandbox mode */ \n"
+        "-- a comment naming DATABASE evil; USE other\n"
+        "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
+        "CREATE TABLE `patient` (\n  `id` varchar(32) NOT NULL DEFAULT '',\n  PRIMARY KEY (`id`)\n);\n"
+        "INSERT INTO `patient` VALUES ('P1','it\\'s -- not a comment',1.5,-2,NULL,0x1F2E),"
+        "('P2','CREATE DATABASE x; \\\\! ls','a\"b',3e5,@v.w),\n('P3','患者 `db`.`t`',\"x'y\",0,'(')"
+        ";\n# the end\n";
+    const struct {
+        const char *what;
+        QByteArray text;
+        const char *refused;   // how the line told starts, empty when loaded
+    } cases[] = {
+        {"the dump's own rows", rows, ""},
+        {"shell escape after a row", rows + "INSERT INTO `patient` VALUES ('a',1); \\! touch x\n",
+         "INSERT INTO `patient` VALUES ('a',1); \\! touch x"},
+        {"client command", rows + "  system touch x\n", "system"},
+        {"database after a long row",
+         rows + "INSERT INTO `patient` VALUES (" + QByteArray(200, '7') + ",'x');CREATE SCHEMA evil;\n",
+         "INSERT INTO `patient` VALUES (7777"},
+        {"qualified name after a number", rows + "INSERT INTO `patient` VALUES (1.5);INSERT INTO other . patient VALUES (9);\n",
+         "INSERT INTO `patient` VALUES (1.5);INSERT INTO other . p"},
+        {"back-quoted qualified name", rows + "UPDATE `other`.`patient` SET id=1;\n", "UPDATE `other`.`"},
+        {"executable comment", rows + "/*!40000 USE other */;\n", "/*!40000 USE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString whole;
+        for (const qsizetype piece : {c.text.size(), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(64)}) {
+            SCOPED_TRACE(piece);
+            CDumpScreen screen;
+            CDumpManifest counted;
+            for (qsizetype at = 0; at < c.text.size(); at += piece) {
+                const qsizetype size = std::min(piece, c.text.size() - at);
+                screen.Feed(c.text.constData() + at, size);
+                counted.Feed(c.text.constData() + at, size);
+            }
+            screen.Finish();
+            if (piece == c.text.size())
+                whole = screen.RefusedLine();
+            EXPECT_EQ(screen.RefusedLine(), whole);
+            EXPECT_EQ(screen.Refused(), *c.refused != 0);
+            if (*c.refused)
+                EXPECT_TRUE(screen.RefusedLine().startsWith(QString::fromUtf8(c.refused))) << screen.RefusedLine().toStdString();
+            else
+                EXPECT_EQ(counted.Text(), QByteArray("patient\t3\n"));
+        }
+    }
 }
 
 TEST_F(BackupJobs, OtherConnectionsAreAskedAboutAndNoKeepsTheDatabase)
