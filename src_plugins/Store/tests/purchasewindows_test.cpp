@@ -155,7 +155,7 @@ TEST_F(PurchaseWindowsTest, TypedFiguresAreRefusedInTheirCells)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(TypeIntoCell(grid, gauze, CDlgPurchase::kPrice, QString::fromUtf8(c.typed)), QString::fromUtf8(c.price));
+        EXPECT_EQ(TypeIntoGridCell(grid, gauze, CDlgPurchase::kPrice, QString::fromUtf8(c.typed)), QString::fromUtf8(c.price));
         EXPECT_EQ(grid->GetItemText(gauze, CDlgPurchase::kAmount), QString::fromUtf8(c.amount));
     }
 }

@@ -497,7 +497,7 @@ TEST_F(StoreDialogTest, TypedQuantitiesAreRefusedInTheirCell)
         SCOPED_TRACE(c.typed);
         grid->SetItemText(1, CDlg_Store_Operate::kQuantity, QStringLiteral("1"));
         dialog->OnLineEdited(1, CDlg_Store_Operate::kQuantity);
-        EXPECT_EQ(TypeIntoCell(grid, 1, CDlg_Store_Operate::kQuantity, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
+        EXPECT_EQ(TypeIntoGridCell(grid, 1, CDlg_Store_Operate::kQuantity, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
         EXPECT_EQ(dialog->Lines().value(0).quantity, QString::fromUtf8(c.shown));
         EXPECT_EQ(dialog->Total()->text(), QString::fromUtf8(c.total));
         if (*c.refusal)

@@ -109,23 +109,3 @@ void StoreDatabaseTest::FakeStaffLists()
     });
 }
 
-QString TypeIntoCell(CGridCtrl *grid, int row, int col, const QString &typed)
-{
-    auto *view = qobject_cast<QTableView *>(grid->focusProxy());
-    if (!view)
-        return QStringLiteral("<no view>");
-    view->edit(view->model()->index(row, col));
-    QLineEdit *editor = nullptr;   // the open one: closed editors linger until deleted
-    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>())
-        editor = open->isVisible() ? open : editor;
-    if (!editor)
-        return QStringLiteral("<no editor>");
-    editor->clear();
-    for (const QChar key : typed) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
-        QApplication::sendEvent(editor, &press);
-    }
-    grid->EndEditing();
-    QApplication::processEvents();
-    return grid->GetItemText(row, col);
-}

@@ -3,6 +3,8 @@
 // common fakes and system parameters held in a map.
 #pragma once
 
+#include "gridtyping.h"
+
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
@@ -14,12 +16,6 @@
 
 #include <tuple>
 #include <vector>
-
-class CGridCtrl;
-
-// Types the text key by key into the cell's editor, as a user does, and ends
-// the edit; the cell's text after it.
-QString TypeIntoCell(CGridCtrl *grid, int row, int col, const QString &typed);
 
 class StoreDatabaseTest : public ::testing::Test {
 protected:
