@@ -7,8 +7,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -131,7 +132,10 @@ TEST_F(SmsConfigTest, DayFieldTakesWholeDaysOnly)
     } cases[] = {{"7", "7"}, {"12天", "12"}, {"-1", "1"}, {"2.5", "25"}, {"1,000", "1000"}, {"abc", ""}, {"99999", "9999"}};
     for (const auto &c : cases) {
         days->clear();
-        QTest::keyClicks(days, QString::fromUtf8(c.typed));
+        for (const QChar key : QString::fromUtf8(c.typed)) {   // keyClicks takes ASCII only
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(days, &press);
+        }
         EXPECT_EQ(days->text(), QString::fromUtf8(c.shown)) << c.typed;
     }
 }
