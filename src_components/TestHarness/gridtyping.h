@@ -16,10 +16,14 @@ inline QString TypeIntoGridCell(CGridCtrl *grid, int row, int column, const QStr
     auto *view = qobject_cast<QTableView *>(grid->focusProxy());
     if (!view)
         return QStringLiteral("<no view>");
-    view->edit(view->model()->index(row, column));
-    QLineEdit *editor = nullptr;   // the open one: closed editors linger until deleted
-    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>())
-        editor = open->isVisible() ? open : editor;
+    const QModelIndex index = view->model()->index(row, column);
+    view->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+    // Else the shown one: closed editors linger until deleted.
+    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
+        if (!editor && open->isVisible())
+            editor = open;
+    }
     if (!editor)
         return QStringLiteral("<no editor>");
     editor->clear();

@@ -627,9 +627,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                       "oper_time LIKE CONCAT(CURDATE(), '%')")));
     // 收费明细日志's workbook: 36 headers in one row, then the day's lines.
     const QString detailLog = QStringLiteral(Q8_SCENARIO_SHOTS "/clinic-day-detail-log.xlsx");
-    const QString detailStrings = UnzipMember(detailLog, QStringLiteral("xl/sharedStrings.xml"));
-    EXPECT_TRUE(detailStrings.contains(QStringLiteral("退费、作废原单据id"))) << detailStrings.left(400).toStdString();
+    // Written row by row: its texts stand in the sheet itself.
     const QString detailSheet = UnzipMember(detailLog, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(detailSheet.contains(QStringLiteral("退费、作废原单据id"))) << detailSheet.left(600).toStdString();
     EXPECT_TRUE(detailSheet.contains(QStringLiteral("<c r=\"AJ1\""))) << detailSheet.left(600).toStdString();
     EXPECT_FALSE(detailSheet.contains(QStringLiteral("<c r=\"AK1\"")));
     EXPECT_GE(detailSheet.count(QStringLiteral("<row ")), 2);
@@ -824,7 +824,8 @@ TEST(ClinicDayTest, NewInstallsAdministratorSwitchesRefundsOnAndRefunds)
     ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
     EXPECT_EQ(run.db.Value(QStringLiteral("SELECT strValue FROM parameter WHERE name = 'ChargeRefund'")), QStringLiteral("1"))
         << run.db.LastError().toStdString();
-    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE type = 3")), QStringLiteral("1"));
+    // Approved: the refund and the receipt it refunds both carry the refund type.
+    EXPECT_EQ(run.db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE type = 3")), QStringLiteral("2"));
 }
 
 // At a head office with two branches: 补牙 stored once per branch and for the
