@@ -710,6 +710,8 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
     station->Take(&record);
     ASSERT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt") == "1"; }));
     EXPECT_EQ(head.Value("select id from st_receipt"), "r2");
+    // the queue row is marked after the head office has the row
+    EXPECT_TRUE(WaitFor([this] { return db.Value("select bOK from Ralliste where appId='r2'") == "1"; }));
     EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
 }
 
