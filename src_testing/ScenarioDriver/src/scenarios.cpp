@@ -218,6 +218,16 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("show every pane through its tab on the menu bar"),
              QStringLiteral("close through the close dialog"),
          }},
+        // A desk made by tools/run.sh (a Config.xml naming no database, its
+        // private server): its first patient, then the exit with the backup.
+        {QStringLiteral("runsh-exit-backup"),
+         {
+             QStringLiteral("log in as 975"),
+             QStringLiteral("see the desk on the default database zv, none named in Config.xml"),
+             QStringLiteral("add the doctor 李医生 in the staff editor"),
+             QStringLiteral("register 王小明 through 初诊挂号"),
+             QStringLiteral("close through 关闭系统并自动备份数据库"),
+         }},
         // A branch of a chain: its reported purchase order and the day's
         // changes wait in the transfer queue of "数据同步".
         {QStringLiteral("chain-branch"),

@@ -4,7 +4,11 @@
 // the time limit and reported.
 #include "q8run.h"
 #include "autobackup.h"
+#include "autobackupmarker.h"
+#include "backupfile.h"
 #include "databaserestore.h"
+#include "dumpmanifest.h"
+#include "netnamespaces.h"
 #include "refundsetting.h"
 
 #include "testdatabase.h"
@@ -25,6 +29,8 @@
 
 #include <functional>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -674,6 +680,67 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_TRUE(restored.ok) << restored.detail.toStdString();
     EXPECT_EQ(db.TableChecksums(copy.Name()), db.TableChecksums(db.Name()));
     db.DropDatabasesStartingWith(copy.Name() + u'_');
+}
+
+// The Config.xml tools/run.sh writes for a new desk: the quoted lines of its printf.
+QByteArray RunShConfigXml()
+{
+    QFile script(QStringLiteral(Q8_SOURCE_DIR "/tools/run.sh"));
+    if (!script.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    const QRegularExpression quoted(QStringLiteral("\"(<[^\"]*)\""));
+    for (auto match = quoted.globalMatch(QString::fromUtf8(script.readAll())); match.hasNext();)
+        lines << match.next().captured(1);
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+// The private server a run.sh desk starts beside its program outlives Q8 (the
+// exit backup needs it): stopped when the test ends, inside its namespace.
+struct PrivateServerStop {
+    QString netns;
+    QString bin;
+    ~PrivateServerStop()
+    {
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), netns, QStringLiteral("bash"),
+                                                 bin + QStringLiteral("/tools/database.sh"), QStringLiteral("stop"),
+                                                 bin + QStringLiteral("/database/MySQL")});
+    }
+};
+
+// A desk installed as the README says: Config.xml exactly as tools/run.sh
+// writes it (no database named, the private server started by Q8 itself on
+// its default port, inside a network namespace so that no other server of
+// the machine answers there). Its first exit through
+// "关闭系统并自动备份数据库" leaves today's backup, which opens and holds the
+// default database with the day's patient.
+TEST(ClinicDayTest, ExitBackupOfARunShInstallMakesTodaysFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the private server's default port is kept apart in a network namespace, which needs root";
+    NetNamespaces desk;
+    if (const QString error = desk.create(); !error.isEmpty())
+        GTEST_SKIP() << "cannot create a network namespace: " << error.toStdString();
+    const QByteArray config = RunShConfigXml();
+    ASSERT_TRUE(config.contains("<bAutoStart>true</bAutoStart>") && !config.contains("dbname")) << config.toStdString();
+    const QString scenario = QStringLiteral("runsh-exit-backup");
+    CQ8Run q8(config);
+    ASSERT_EQ(q8.Error(), QString());
+    const PrivateServerStop stop{desk.first, q8.Bin()};
+    ASSERT_TRUE(q8.Start(scenario, desk.first));
+    const CQ8Run::Result result = q8.Wait(300);
+    std::cout << result.output.toStdString() << std::flush;
+    ASSERT_TRUE(result.Passed(scenario)) << result.Report(scenario, 300).toStdString();
+
+    const QString backupFolder = q8.Bin() + QStringLiteral("/backup");
+    const QString backup = backupFolder + u'/' + AutoBackup::TargetName(QDate::currentDate());
+    ASSERT_TRUE(WaitForBackup(backup, 120000)) << AutoBackupMarker::Read(backupFolder).toStdString();
+    CBackupFile file;
+    ASSERT_EQ(file.Open(backup), CBackupFile::OpenResult::Ok);
+    EXPECT_EQ(file.DumpName(), QStringLiteral("zv.sql"));
+    CDumpManifest::Tables tables;
+    ASSERT_TRUE(CDumpManifest::Parse(file.Manifest(), tables));
+    EXPECT_TRUE(tables.contains(qMakePair(QStringLiteral("patient"), qint64(1)))) << file.Manifest().toStdString();
 }
 
 // A prescription written, billed and dispensed through the prescriptions
