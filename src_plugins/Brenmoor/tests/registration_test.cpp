@@ -671,6 +671,7 @@ TEST_F(NewPatientTest, SameNamePatientsAreListedExactly)
 {
     AddPatient({PatientId(1), QStringLiteral("Li Lei"), {}, QStringLiteral("001")});
     AddPatient({PatientId(2), QStringLiteral("LI LEI"), {}, QStringLiteral("002")});   // equal to the database only
+    ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE patient SET first_date = '20261216' WHERE id = '%1'").arg(PatientId(1))));
     CDlg_NewPatient dialog(true, false, nullptr);
     Fill(dialog, QStringLiteral("Li Lei"));
     dialog.OnCheckSameName();
@@ -678,6 +679,7 @@ TEST_F(NewPatientTest, SameNamePatientsAreListedExactly)
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->GetRowCount(), 2);
     EXPECT_EQ(grid->GetItemText(1, 1), "001");
+    EXPECT_EQ(grid->GetItemText(1, 2), "2026-12-16");   // the first visit in the lists' form of a day
     EXPECT_EQ(grid->GetCellName(1, 0), PatientId(1));
 
     dialog.OnConfirm();   // the question answered with anything but Yes stops the save

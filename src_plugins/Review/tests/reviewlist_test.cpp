@@ -61,7 +61,7 @@ TEST_F(ReviewListTest, FollowsTheCurrentPatientAndNewRevisitsAppear)
     bus.Send(PM_PATIENT_CHANGED);
     EXPECT_EQ(ListedIds(view), QStringList{"r1"});
     EXPECT_EQ(view.Grid()->RowTexts(1).mid(0, 6),
-              (QStringList{"王小明", "李医生", "", "20240105", "复查", "未回访"}));
+              (QStringList{"王小明", "李医生", "", "2024-01-05", "复查", "未回访"}));
 
     // Another patient's revisit announced while p1 is current is appended.
     const QByteArray notice = QByteArray("r2").leftJustified(34, '\0') + "d1";
@@ -70,6 +70,39 @@ TEST_F(ReviewListTest, FollowsTheCurrentPatientAndNewRevisitsAppear)
     EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r2"}));
     view.resize(1000, 400);
     EXPECT_TRUE(view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("review-view.png")));
+}
+
+// The visit's and the revisit's days in the one form of every list, whether
+// the row holds eight digits or a dashed day; what is no day stays as stored.
+TEST_F(ReviewListTest, DaysShowInTheListsOneForm)
+{
+    Start();
+    const struct {
+        const char *id;
+        const char *treatmentDate;
+        const char *reviewDate;
+        QStringList shown;
+    } cases[] = {
+        {"digits", "20240105", "20240112", {"2024-01-05", "2024-01-12"}},
+        {"dashed", "2024-01-05", "2024-01-12", {"2024-01-05", "2024-01-12"}},
+        {"empty", "", "", {"", ""}},
+        {"partial", "202401", "20240230", {"202401", "20240230"}},
+    };
+    for (const auto &c : cases) {
+        AddRevisit(c.id, "p1", c.reviewDate, 0);
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE review SET treatment_date = '%1' WHERE id = '%2'").arg(c.treatmentDate, c.id)));
+    }
+    FormReview &view = OpenList();
+    currentPatient = "p1";
+    bus.Send(PM_PATIENT_CHANGED);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const int row = RowOf(view, c.id);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(view.Grid()->RowTexts(row).mid(2, 2), c.shown);
+    }
+    // Only the display changed: the rows keep what they held.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT treatment_date FROM review WHERE id = 'digits'")), QStringLiteral("20240105"));
 }
 
 TEST_F(ReviewListTest, DateQuerySeparatesOpenFromDoneRevisits)

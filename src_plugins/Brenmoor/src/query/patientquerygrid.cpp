@@ -1,5 +1,6 @@
 #include "patientquerygrid.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 
@@ -55,13 +56,13 @@ QStringList Texts(IDbRecordset *rs, const Form &form)
                          Shown(Field(rs, "phone"), form.phones),
                          Field(rs, "sex"),
                          AgeText(Field(rs, "birthday"), form.year),
-                         DashedDate(Field(rs, "birthdaydate")),
+                         ListDate(Field(rs, "birthdaydate")),
                          Field(rs, "keeper"),
                          Field(rs, "howKnow"),
                          PatientName(Field(rs, "assist_doctor")),
-                         DashedDate(Field(rs, "start_patient")),
-                         DashedDate(Field(rs, "first_date")),
-                         DashedDate(Field(rs, "last_date")),
+                         ListDate(Field(rs, "start_patient")),
+                         ListDate(Field(rs, "first_date")),
+                         ListDate(Field(rs, "last_date")),
                          GetWorkerName(PatientBus(), Field(rs, "first_doctor")),
                          GetWorkerName(PatientBus(), Field(rs, "last_doctor"))};
     if (form.spending)

@@ -6,6 +6,7 @@
 #include "editdate.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "birthdate.h"
 #include "messagebox.h"
@@ -762,7 +763,7 @@ bool CDlg_NewPatient::FindSameNamePatients()
             continue;
         const int row = sameNameGrid->InsertRow(Field(rs, "name"));
         sameNameGrid->SetItemText(row, 1, Field(rs, "str1"));
-        sameNameGrid->SetItemText(row, 2, Field(rs, "first_date"));
+        sameNameGrid->SetItemText(row, 2, ListDate(Field(rs, "first_date")));
         sameNameGrid->SetItemText(row, 3, GetWorkerName(PatientBus(), Field(rs, "first_doctor")));
         sameNameGrid->SetItemText(row, 4, Field(rs, "mobile"));
         sameNameGrid->SetCellName(row, 0, Field(rs, "id"));

@@ -1,5 +1,6 @@
 #include "csearchpage.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 #include "patientsearchqueries.h"
@@ -30,7 +31,7 @@ QString CellText(IDbRecordset *rs, const CSearchPage::Column &column, const QStr
     const QString value = column.field ? Recordset::Field(rs, column.field) : QString();
     switch (column.show) {
     case Show::Masked: return phones ? value : QString::fromLatin1(kMasked);
-    case Show::Date: return DashedDate(value);
+    case Show::Date: return ListDate(value);
     case Show::Doctor: return value.isEmpty() ? QString() : GetWorkerName(PatientBus(), value);
     case Show::State: return value.isEmpty() ? QString() : GetCureStateName(value.toInt());
     case Show::Number: return AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient);

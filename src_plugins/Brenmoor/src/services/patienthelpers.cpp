@@ -95,13 +95,6 @@ QString GetOwnPatientFilter()
     return QStringLiteral("(first_doctor=%1 or last_doctor=%1)").arg(user);
 }
 
-QString DashedDate(const QString &date)
-{
-    if (date.size() != 8)
-        return date;
-    return date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6);
-}
-
 QString GetCureStateName(int state)
 {
     switch (state) {

@@ -19,8 +19,6 @@ bool CountCreatedPatients(int &count);
 // holds right 1861, else "1=1".
 QString GetOwnPatientFilter();
 
-// "2024-03-05" of a date stored as eight digits; any other text as it is.
-QString DashedDate(const QString &date);
 
 QString GetCureStateName(int state);
 // "√" for bit 4 of a registration's state, else "￥" for bit 2.

@@ -1,5 +1,6 @@
 #include "cdlg_statistic_fexam.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 #include "statisticsdata.h"
@@ -72,7 +73,7 @@ void CDlg_Statistic_FExam::Run()
                 PhoneText(Field(rs, "phone")),
                 Field(rs, "str1"),
                 QString(),
-                date.left(10) == DashedDate(Field(rs, "start_patient")).left(10) ? QStringLiteral("是")
+                date.left(10) == ListDate(Field(rs, "start_patient")).left(10) ? QStringLiteral("是")
                                                                                   : QStringLiteral("否"),
             };
             for (int col = 0; col < texts.size(); ++col)

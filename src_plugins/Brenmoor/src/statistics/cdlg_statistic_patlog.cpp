@@ -1,5 +1,6 @@
 #include "cdlg_statistic_patlog.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 #include "statisticsdata.h"
@@ -234,7 +235,7 @@ void CDlg_Statistic_Patlog::FillCharges(IDbRecordset *rs)
                                    m_runTo, branch) <= 0)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto at = FindRow(rows, Field(rs, "server"), Field(rs, "client"), DashedDate(Field(rs, "date")),
+        const auto at = FindRow(rows, Field(rs, "server"), Field(rs, "client"), ListDate(Field(rs, "date")),
                                 Field(rs, "section"));
         if (at == rows.constEnd())
             continue;
@@ -255,7 +256,7 @@ void CDlg_Statistic_Patlog::FillTreatments(IDbRecordset *rs)
                                         m_runTo, scope, branch) <= 0)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto at = FindRow(rows, Field(rs, "doctor"), Field(rs, "patient"), DashedDate(Field(rs, "date")),
+        const auto at = FindRow(rows, Field(rs, "doctor"), Field(rs, "patient"), ListDate(Field(rs, "date")),
                                 Field(rs, "section"));
         if (at != rows.constEnd())
             grid()->SetItemText(*at, kDoctorWorkRecords, Field(rs, "sum"));

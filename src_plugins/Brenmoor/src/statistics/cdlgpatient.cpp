@@ -1,5 +1,6 @@
 #include "cdlgpatient.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 #include "patientworkbook.h"
@@ -66,7 +67,7 @@ bool CDlgPatient::Query(IDbRecordset *rs)
 QStringList CDlgPatient::RowTexts(IDbRecordset *rs) const
 {
     return {Field(rs, "card"),   Field(rs, "id"),  Field(rs, "name"), Field(rs, "str1"), Field(rs, "code"),
-            PhoneText(Field(rs, "mobile")), PhoneText(Field(rs, "phone")), DashedDate(Field(rs, "start_patient"))};
+            PhoneText(Field(rs, "mobile")), PhoneText(Field(rs, "phone")), ListDate(Field(rs, "start_patient"))};
 }
 
 void CDlgPatient::Run()

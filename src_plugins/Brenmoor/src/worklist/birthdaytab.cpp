@@ -1,5 +1,6 @@
 #include "birthdaytab.h"
 
+#include "listdate.h"
 #include "patientbus.h"
 #include "patienthelpers.h"
 #include "worklistqueries.h"
@@ -33,7 +34,7 @@ void FillBirthdayTab(CGridCtrl *grid)
                 grid->SetItemText(row, 1, Field(rs, "name"));
                 grid->SetItemText(row, 2, Field(rs, "mobile"));
                 grid->SetItemText(row, 3, Field(rs, "phone"));
-                grid->SetItemText(row, 4, DashedDate(Field(rs, "birthdaydate")));
+                grid->SetItemText(row, 4, ListDate(Field(rs, "birthdaydate")));
             }
     }
     PaintRemindTab(grid, kBirthdayBackground);

@@ -8,6 +8,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -198,7 +199,7 @@ void CDlg_Charge_Log::WriteReceiptRow(int row, const ChargeLogReceipt &receipt, 
     m_grid->SetItemText(row, 4, patient.name);
     m_grid->SetItemText(row, 5, patient.phones);
     m_grid->SetItemText(row, 6, receipt.fid);
-    m_grid->SetItemText(row, 7, ShowDate(receipt.date));
+    m_grid->SetItemText(row, 7, ListDate(receipt.date));
     m_grid->SetItemText(row, 8, receipt.operTime.left(10));
     int col = 9;
     for (double amount : Amounts(receipt)) {

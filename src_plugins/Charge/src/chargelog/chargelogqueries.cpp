@@ -107,13 +107,6 @@ bool PaidOtherThanDue(const ChargeLogReceipt &r)
     return r.paid && std::fabs(r.need + r.payBefore - r.fact) > 0.001;
 }
 
-QString ShowDate(const QString &date)
-{
-    if (date.size() != 8)
-        return date;
-    return date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6);
-}
-
 namespace {
 
 // Each receipt's lines in one fixed order, whichever key the server reads.

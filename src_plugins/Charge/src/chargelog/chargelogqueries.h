@@ -47,8 +47,6 @@ std::vector<double> Amounts(const ChargeLogReceipt &receipt);
 constexpr int kFixedAmountCount = 11;
 // Shown pink: paid, but received and due differ.
 bool PaidOtherThanDue(const ChargeLogReceipt &receipt);
-// "20260315" as "2026-03-15"; other texts unchanged.
-QString ShowDate(const QString &date);
 
 // Each receipt's "name*quantity" entries joined by " , " and its card codes
 // joined the same way, by receipt id.

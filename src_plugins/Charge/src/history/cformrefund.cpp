@@ -14,6 +14,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "hostnow.h"
 #include "recordsetlease.h"
@@ -47,16 +48,6 @@ const RefundColumn kColumns[] = {
     {"护士", 60, kCentre}, {"收款员", 60, kCentre}, {"备注", 180, kLeft}, {"状态", 80, 0},
     {"所属诊所", 80, 0}};
 const char *const kStates[] = {"全部", "新申请", "审核通过", "审核驳回"};
-
-// "20260310" as "2026-03-10".
-QString ShownDate(QString date)
-{
-    if (date.size() >= 5)
-        date.insert(4, QLatin1Char('-'));
-    if (date.size() >= 8)
-        date.insert(7, QLatin1Char('-'));
-    return date;
-}
 
 } // namespace
 
@@ -233,7 +224,7 @@ void CFormRefund::Query()
     for (int row = 1; row < m_grid->GetRowCount() && !dates.isEmpty(); ++row) {
         const auto date = dates.constFind(m_grid->GetCellName(row, 2));
         if (date != dates.constEnd())
-            m_grid->SetItemText(row, 2, ShownDate(*date));
+            m_grid->SetItemText(row, 2, ListDate(*date));
     }
     AppendTotals();
 }
@@ -267,7 +258,7 @@ void CFormRefund::SetRefundRow(CReceiptRecord &receipt, int row)
     const bool otherBranch = !receipt.GetSection().isEmpty();
     m_grid->SetItemData(row, 10, otherBranch ? 1 : 0);
     const QString texts[] = {receipt.GetFid(),
-                             ShownDate(receipt.GetDate()),
+                             ListDate(receipt.GetDate()),
                              QString(),
                              FormatAmount(receipt.GetFeeNeed()),
                              FormatAmount(receipt.GetPayBefore()),

@@ -5,6 +5,7 @@
 #include "formatamount.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -126,13 +127,6 @@ void PlanItems(CRecordsetLease &rs, CGridCtrl *grid, const QString &planId, doub
 
 } // namespace
 
-QString ShownDate(const QString &stored)
-{
-    if (stored.size() != 8)
-        return stored;
-    return stored.left(4) + QLatin1Char('-') + stored.mid(4, 2) + QLatin1Char('-') + stored.mid(6);
-}
-
 void FillReceipt(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &receiptId)
 {
     CRecordsetLease rs(busSend);
@@ -151,7 +145,7 @@ void FillReceipt(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &receiptId
             grid->SetCellCombine(row, 1, 0, 3);
         }
     };
-    valueRow("票据号", rs.Field("fid"), "收费日期", ShownDate(rs.Field("date")));
+    valueRow("票据号", rs.Field("fid"), "收费日期", ListDate(rs.Field("date")));
     valueRow("治疗医生", Worker(busSend, rs, "Server"), "助理医生", Worker(busSend, rs, "assist_server"));
     valueRow("收款员", Worker(busSend, rs, "Receiver"), "护士", Worker(busSend, rs, "Business"));
     valueRow("应收金额", Amount(rs, "fee_need"), "补交欠费", Amount(rs, "payBefore"));

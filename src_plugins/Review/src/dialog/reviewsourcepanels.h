@@ -14,9 +14,6 @@ class CTarrow;
 
 namespace ReviewSourcePanels {
 
-// "20090105" as "2009-01-05"; other texts as they are.
-QString ShownDate(const QString &stored);
-
 void FillReceipt(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &receiptId);
 // The day's paid sum of the patient comes from the receipts of treatmentDate.
 void FillRegistration(PFN_BUS_SEND busSend, CGridCtrl *grid, const QString &patlogId, const QString &patientId,

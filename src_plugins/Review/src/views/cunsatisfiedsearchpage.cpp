@@ -5,6 +5,7 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "workername.h"
 
@@ -67,7 +68,7 @@ void CUnsatisfiedSearchPage::Run()
         grid->SetCellType<CGridCellCheck>(i, 0);
         grid->SetItemMemo(i, 0, hit.GetPatient());
         grid->SetItemText(i, 1, name);
-        grid->SetItemText(i, 2, hit.GetTreatmentDate());
+        grid->SetItemText(i, 2, ListDate(hit.GetTreatmentDate()));
         grid->SetItemText(i, 3, GetWorkerName(m_busSend, hit.GetDoctor()));
         grid->SetItemText(i, 4, hit.GetReason());
         grid->SetItemText(i, 5, hit.GetNote());

@@ -10,6 +10,7 @@
 #include "checkright.h"
 #include "configxml.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "remoterefresh.h"
@@ -225,8 +226,8 @@ void FormReview::FillRow(CReviewRecord &revisit, int row)
     const bool otherBranch = !revisit.GetSection().isEmpty();
     const QString texts[] = {RevisitPatientName(m_busSend, revisit.GetPatient()),
                              GetWorkerName(m_busSend, revisit.GetDoctor()),
-                             revisit.GetTreatmentDate(),
-                             revisit.GetReviewDate(),
+                             ListDate(revisit.GetTreatmentDate()),
+                             ListDate(revisit.GetReviewDate()),
                              revisit.GetVisitcon(),
                              ReviewChanges::ContentmentText(contentment),
                              revisit.GetReason(),
