@@ -4,6 +4,7 @@
 #include "checkright.h"
 #include "doctorstoredata.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "messagebox.h"
 #include "storeasks.h"
 #include "storecache.h"
@@ -28,16 +29,6 @@ const QList<StoreListGrid::Column> kDoctorHistoryUseColumns = {{"操作时间", 
                                                   {"操作员", 100},   {"用于患者", 100}, {"病历号", 100}};
 constexpr int kQuantityColumn = 2;
 constexpr int kIssued = 2;   // ledger stock-out: goods handed to the recipient
-
-// 20140608 reads 2014-06-08.
-QString DashedDate(QString date)
-{
-    if (date.size() > 4)
-        date.insert(4, QLatin1Char('-'));
-    if (date.size() > 7)
-        date.insert(7, QLatin1Char('-'));
-    return date;
-}
 
 } // namespace
 
@@ -102,7 +93,7 @@ void CDlgHistoryDoctor::ShowReceives()
     for (const DoctorStoreData::HistoryLine &line : lines) {
         const bool received = line.type == kIssued;
         total += received ? line.quantity : -line.quantity;
-        StoreListGrid::AppendRow(m_grid, {DashedDate(line.date), received ? QStringLiteral("领用") : QStringLiteral("领用退库"),
+        StoreListGrid::AppendRow(m_grid, {ListDate(line.date), received ? QStringLiteral("领用") : QStringLiteral("领用退库"),
                                           StoreFormat::FormatQuantity(m_busSend, line.quantity),
                                           GetWorkerName(m_busSend, line.receiver), GetWorkerName(m_busSend, line.operatorId)});
     }
