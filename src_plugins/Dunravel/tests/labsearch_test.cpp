@@ -102,7 +102,7 @@ TEST_F(LabSearchTest, TheOrderNumberPageFindsTheTextAsTypedWithinTheScope)
     page.Number()->setText(QStringLiteral("X12"));
     int32_t pageNumber = 0;
     page.Run(pageNumber);
-    EXPECT_EQ(grid->RowTexts(1).mid(1), (QStringList{"X12", "欧阳娜", "烤瓷冠", "全瓷冠", "本医院", "李医生", "20260310"}));
+    EXPECT_EQ(grid->RowTexts(1).mid(1), (QStringList{"X12", "欧阳娜", "烤瓷冠", "全瓷冠", "本医院", "李医生", "2026-03-10"}));
     EXPECT_EQ(grid->GetItemMemo(1, 0), QStringLiteral("pat1"));
 }
 
@@ -158,6 +158,7 @@ TEST_F(LabSearchTest, TheSendDatePageNeedsADoctorAndHidesFeesWithoutTheRight)
         EXPECT_EQ(grid->GetItemText(1, 11), QString::fromLatin1(c.fee));
         EXPECT_EQ(grid->GetItemText(3, 5), QString::fromLatin1(c.total));
         EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("name of pat1"));
+        EXPECT_EQ(grid->GetItemText(1, 6), QStringLiteral("2026-03-01"));   // 送件日 in the lists' form of a day
     }
 }
 

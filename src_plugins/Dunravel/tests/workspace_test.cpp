@@ -101,7 +101,7 @@ TEST_F(WorkSpaceTest, RowsShowTheOrderWithNamesFromTheServices)
     AddSentOrder(QStringLiteral("o1"), 0, "");
     ShowPage();
     EXPECT_EQ(page->Grid()->RowTexts(1),
-              (QStringList{"Jo1", "name of pat-o1", "取模", "烤瓷冠", "全瓷冠", kWorkSpaceDay.toString(QStringLiteral("yyyyMMdd")), "王业务"}));
+              (QStringList{"Jo1", "name of pat-o1", "取模", "烤瓷冠", "全瓷冠", kWorkSpaceDay.toString(QStringLiteral("yyyy-MM-dd")), "王业务"}));
 }
 
 TEST_F(WorkSpaceTest, AnnouncementsAddChangeAndRemoveListedOrdersOnly)
@@ -121,7 +121,7 @@ TEST_F(WorkSpaceTest, AnnouncementsAddChangeAndRemoveListedOrdersOnly)
     EXPECT_EQ(Numbers(), (QStringList{"Jo1", "Jold"}));
 
     Announce(NET_LABORDER_CHANGED, OrderNotice::Pack({"o1", "p2", "20260311", "nobody"}), false);
-    EXPECT_EQ(page->Grid()->RowTexts(1).mid(3), (QStringList{"烤瓷冠", "贴面", "20260311", ""}));
+    EXPECT_EQ(page->Grid()->RowTexts(1).mid(3), (QStringList{"烤瓷冠", "贴面", "2026-03-11", ""}));
     Announce(NET_LABORDER_DELETED, QByteArray("o1"), false);
     EXPECT_EQ(Numbers(), QStringList{"Jold"});
 }

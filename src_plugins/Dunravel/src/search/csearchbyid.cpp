@@ -6,6 +6,7 @@
 #include "labsearchstore.h"
 
 #include "gridctrl.h"
+#include "listdate.h"
 #include "workername.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ void CSearchByID::Run(int32_t &pageNumber)
                                  LabCatalogue::GetTaskTermName(order.type, 1),
                                  LabCatalogue::GetLabName(order.plant),
                                  GetWorkerName(m_busSend, order.doctor),
-                                 order.dateSend};
+                                 ListDate(order.dateSend)};
         for (int col = 1; col <= int(std::size(texts)); ++col)
             grid->SetItemText(row, col, texts[col - 1]);
     }

@@ -9,6 +9,7 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -88,9 +89,9 @@ void CSearchByTime::Run(int32_t &pageNumber)
                                  AskText<PM_PATIENT_GET_NAME>(m_busSend, order.patient),
                                  LabCatalogue::GetTaskTermName(order.type, 1),
                                  GetWorkerName(m_busSend, order.doctor),
-                                 order.dateSend,
-                                 order.dateTry,
-                                 order.dateFinish,
+                                 ListDate(order.dateSend),
+                                 ListDate(order.dateTry),
+                                 ListDate(order.dateFinish),
                                  AskText<PM_ORG_GET_NAME>(m_busSend, order.plant),
                                  order.color,
                                  showFees ? FormatAmount(fee) : QStringLiteral("***"),

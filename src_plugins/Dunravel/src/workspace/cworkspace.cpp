@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "hostnow.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "workername.h"
 
@@ -87,7 +88,7 @@ void CWorkSpace::AppendRow(const WorkSpaceOrder &order)
     m_grid->SetItemText(row, kWsPatient, name);
     m_grid->SetItemText(row, kWsStage, order.stage);
     SetProductCells(row, order.type);
-    m_grid->SetItemText(row, kWsSendDate, order.dateSend);
+    m_grid->SetItemText(row, kWsSendDate, ListDate(order.dateSend));
     m_grid->SetItemText(row, kWsSalesman, GetWorkerName(m_busSend, order.salesman));
 }
 
@@ -150,7 +151,7 @@ void CWorkSpace::OnOrderChanged(const NET_RECORD &record)
     if (row < 0)
         return;
     SetProductCells(row, OrderNotice::Field(record, 1, 4));
-    m_grid->SetItemText(row, kWsSendDate, OrderNotice::Field(record, 2, 4));
+    m_grid->SetItemText(row, kWsSendDate, ListDate(OrderNotice::Field(record, 2, 4)));
     m_grid->SetItemText(row, kWsSalesman, GetWorkerName(m_busSend, OrderNotice::Field(record, 3, 4)));
     m_grid->Refresh();
 }
