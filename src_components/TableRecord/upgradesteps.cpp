@@ -4,6 +4,7 @@
 #include "recordsetlease.h"
 #include "sqlmode.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -32,6 +33,31 @@ bool WasDoneBefore(uint32_t error)
     return false;
 }
 
+// A statement that changes rows: a second run would change them again, so
+// no error tells that it already ran.
+bool ChangesRows(const char *sql)
+{
+    const QByteArray word = QByteArray(sql).trimmed().left(8).toUpper();
+    for (const char *data : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+        if (word.startsWith(data))
+            return true;
+    }
+    return false;
+}
+
+// The rows' change and the mark past the statement land together or not at
+// all, so a run killed at any point never repeats the change.
+bool ExecuteMarked(IDbRecordset *recordset, const char *table, int from, int index, const char *sql)
+{
+    if (!upgradeProgress || !ChangesRows(sql))
+        return recordset->Execute(sql);
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen() || !recordset->Execute(sql))
+        return false;
+    upgradeProgress->StatementStarting(recordset, table, from, index + 1);
+    return transaction.Commit();
+}
+
 // Whether the version rises. Statements run as written: a guarded form would
 // skip a key a step drops and adds again. Where the first fails the table is
 // not in the form its version says, and the climb stops there (told at every
@@ -50,7 +76,7 @@ bool RunStep(IDbRecordset *recordset, const char *table, int from, const CUpgrad
             continue;   // ran before the kill
         if (upgradeProgress)
             upgradeProgress->StatementStarting(recordset, table, from, index);
-        bool ran = recordset->Execute(step.sql[i]);
+        bool ran = ExecuteMarked(recordset, table, from, index, step.sql[i]);
         if (!ran && index == resumeAt && WasDoneBefore(recordset->LastErrorNumber()))
             ran = true;
         if (!ran && i == 0) {

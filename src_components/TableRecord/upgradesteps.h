@@ -21,7 +21,9 @@
 // A run can be killed between a step's statements. The observer of the run
 // (the table registry) stores the version after each step and marks the
 // statement each step is in; a later run resumes a killed step at that
-// statement and takes its "already there" error as done.
+// statement and takes its "already there" error as done. A statement that
+// changes rows (INSERT, UPDATE, DELETE, REPLACE) has no such error: it runs in
+// a transaction with the mark moved past it, so a resumed run never repeats it.
 #pragma once
 
 #include "bus.h"
@@ -76,6 +78,8 @@ public:
             (void)recordset, (void)table, (void)from;
             return -1;
         }
+        // Also called inside a row-changing statement's transaction with the
+        // index after it (one past the last statement at the step's end).
         virtual void StatementStarting(IDbRecordset *recordset, const char *table, int from, int index)
         {
             (void)recordset, (void)table, (void)from, (void)index;

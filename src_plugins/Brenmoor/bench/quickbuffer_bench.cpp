@@ -6,6 +6,9 @@
 // text index, and every keystroke of a table of texts over the index, over
 // the block walk and as a LIKE query, with the ratios.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench [patients]
+// With "restart" after the count it measures only the restarts on a valid
+// pat.dat, several times, on a database it keeps for the next such run (two
+// builds of the bench then compare on one server and one load).
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
 #include "benchdatabase.h"
@@ -38,9 +41,9 @@ std::unique_ptr<CTestDatabase> g_db;
 IDbRecordset *g_recordset = nullptr;
 
 
-bool Prepare(int patients)
+bool Prepare(int patients, bool keep)
 {
-    g_db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_patient"));
+    g_db = std::make_unique<CTestDatabase>(QStringLiteral("q8_bench_patient"), keep);
     if (!g_db->IsReady() || !g_db->UseForDatabaseModule()) {
         fprintf(stderr, "test database: %s\n", g_db->LastError().toUtf8().constData());
         return false;
@@ -53,6 +56,11 @@ bool Prepare(int patients)
     bus.RunHostInit();
     BindPatientBus(&CTestBus::BusSend, nullptr);
     CTestBus::BusSend(PM_DB_GET_RECORDSET, 0, reinterpret_cast<intptr_t>(&g_recordset));
+    // A kept database that holds the patients asked for is used as it is.
+    if (g_recordset && keep && g_db->Value(QStringLiteral("select count(*) from patient")).toInt() == patients + 1)
+        return true;
+    if (keep && !g_db->Exec(QStringLiteral("drop table if exists patient, operlog")))
+        return false;
     if (!g_recordset || PatientSchema::Upgrade("patient", g_recordset, 0, &CTestBus::BusSend) < PatientSchema::kPatientVersion) {
         fprintf(stderr, "the patient table was not made\n");
         return false;
@@ -129,13 +137,56 @@ double LikeMicros(const QByteArray &typed)
     return Seconds([&] { g_recordset->Query(sql.constData()); }) * 1e6;
 }
 
+// A start of file mode: pat.dat mapped, checked and brought up to date.
+double RestartSeconds()
+{
+    QuickBuffer.count = 0;
+    QuickBuffer.used = 0;
+    memset(QuickBuffer.refreshTime, 0, sizeof QuickBuffer.refreshTime);
+    return Seconds([] {
+        OpenQuickIndexFile();
+        RefreshQuickBuffer();
+    });
+}
+
+void CloseBench()
+{
+    g_recordset->Release();
+    CTestBus::Instance().Exit();
+    g_db.reset();
+}
+
+int MeasureRestarts()
+{
+    const double build = Seconds([] { OpenQuickIndexFile(); });
+    printf("pat.dat built in %.2f s (%d patients)\n", build, QuickBuffer.count);
+    CloseQuickBuffer();
+    std::vector<double> restarts;
+    for (int turn = 1; turn <= 7; ++turn) {
+        restarts.push_back(RestartSeconds());
+        printf("restart %d: %.3f s, %d patients\n", turn, restarts.back(), QuickBuffer.count);
+        CloseQuickBuffer();
+    }
+    std::sort(restarts.begin(), restarts.end());
+    printf("restart on the valid pat.dat, median of %zu: %.3f s (goal < 1 s)\n", restarts.size(),
+           restarts[restarts.size() / 2]);
+    QuickBuffer.deleteOnClose = true;
+    OpenQuickIndexFile();
+    CloseQuickBuffer();
+    CloseBench();
+    return 0;
+}
+
 } // namespace
 
 static int MeasureQuickBuffer(int argc, char **argv)
 {
     const int patients = argc > 1 ? atoi(argv[1]) : 1000000;
-    if (!Prepare(patients))
+    const bool restartsOnly = argc > 2 && qstrcmp(argv[2], "restart") == 0;
+    if (!Prepare(patients, restartsOnly))
         return BenchDatabase::NoDatabase();
+    if (restartsOnly)
+        return MeasureRestarts();
     // The plain read and the load in turns, so both see the same load of the machine.
     constexpr int kTurns = 3;
     std::vector<double> ratios;
@@ -204,21 +255,12 @@ static int MeasureQuickBuffer(int argc, char **argv)
     const double build = Seconds([] { OpenQuickIndexFile(); });
     printf("\npat.dat built in %.2f s (%d patients)\n", build, QuickBuffer.count);
     CloseQuickBuffer();
-    QuickBuffer.count = 0;
-    QuickBuffer.used = 0;
-    memset(QuickBuffer.refreshTime, 0, sizeof QuickBuffer.refreshTime);
-    const double restart = Seconds([] {
-        OpenQuickIndexFile();
-        RefreshQuickBuffer();
-    });
+    const double restart = RestartSeconds();
     printf("restart on the valid pat.dat (mapped, checked against the log): %.2f s, %d patients (goal < 1 s)\n",
            restart, QuickBuffer.count);
     QuickBuffer.deleteOnClose = true;
     CloseQuickBuffer();
-
-    g_recordset->Release();
-    CTestBus::Instance().Exit();
-    g_db.reset();
+    CloseBench();
     return 0;
 }
 

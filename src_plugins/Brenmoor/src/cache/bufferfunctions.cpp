@@ -5,6 +5,7 @@
 // never a fault on a write into the mapping.
 #include "bufferfunctions.h"
 
+#include "bytehash.h"
 #include "crashdump.h"
 #include "patientbus.h"
 #include "patientrecord.h"
@@ -89,25 +90,18 @@ QString TextIndexPath()
     return QuickFileFolder() + QStringLiteral("/pat.idx");
 }
 
-// What the saved text index must have been built over: the block's length,
-// count and refresh time, and a hash of its bytes.
+// The id index saved beside pat.dat when the store closes.
+QString IdIndexPath()
+{
+    return QuickFileFolder() + QStringLiteral("/pat.ids");
+}
+
+// What the saved indexes must have been built over: the block's length,
+// count and refresh time, and a hash of its bytes taken on several threads.
 QByteArray TextIndexStamp()
 {
     const QUICK_BUFFER &b = QuickBuffer;
-    // Four lanes, so the multiplications do not wait on each other.
-    uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
-    size_t at = 0;
-    for (; at + 32 <= b.used; at += 32) {
-        for (int i = 0; i < 4; ++i) {
-            uint64_t word;
-            memcpy(&word, b.records + at + 8 * i, 8);
-            lanes[i] = (lanes[i] ^ word) * 0x100000001B3ull;
-            lanes[i] ^= lanes[i] >> 31;
-        }
-    }
-    uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-    for (; at < b.used; ++at)
-        hash = (hash ^ static_cast<unsigned char>(b.records[at])) * 0x100000001B3ull;
+    const uint64_t hash = HashBytes(b.records, b.used, kQuickHashThreads);
     QByteArray stamp;
     for (uint64_t value : {uint64_t(b.used), uint64_t(uint32_t(b.count)), hash})
         stamp.append(reinterpret_cast<const char *>(&value), sizeof value);
@@ -397,11 +391,16 @@ void ReleaseStores(bool keepHeap)
     }
     ++g_blockGeneration;
     if (b.view) {
-        // The index goes first, so a header on disk finds its index there. A
-        // crash (keepHeap) writes none: a saved index that no longer fits the
-        // block fails its stamp.
-        if (!keepHeap && (b.status != 0 || !b.text.Save(TextIndexPath(), TextIndexStamp())))
-            QFile::remove(TextIndexPath());
+        // The indexes go first, so a header on disk finds its indexes there.
+        // A crash (keepHeap) writes none: a saved index that no longer fits
+        // the block fails its stamp.
+        if (!keepHeap) {
+            const QByteArray stamp = b.status == 0 ? TextIndexStamp() : QByteArray();
+            if (stamp.isEmpty() || !b.text.Save(TextIndexPath(), stamp))
+                QFile::remove(TextIndexPath());
+            if (stamp.isEmpty() || !b.index.Save(IdIndexPath(), stamp))
+                QFile::remove(IdIndexPath());
+        }
         memset(b.view, 0, kQuickHeaderSize);
         b.view[0] = static_cast<char>(kQuickFileVersion);
         b.view[1] = static_cast<char>(b.status);
@@ -867,39 +866,49 @@ static bool RecordIsSound(const char *record, size_t length, const char *bar)
     return end - bar - 1 > 0 && end - bar - 1 <= 64 && std::all_of(bar + 1, end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+// The id index filled in one pass over the records; with check, each record
+// is checked in the same pass (false when one is damaged or some are missing).
+static bool IndexRecords(bool check)
+{
+    QUICK_BUFFER &b = QuickBuffer;
+    b.index.Reserve(size_t(std::max(b.count, 0)), kQuickIdBytes);
+    bool sound = true;
+    int records = 0;
+    // One pass over each record: its length, then its id behind the last '|'.
+    for (char *record = b.records; *record;) {
+        const size_t length = strlen(record);
+        const auto *bar = static_cast<const char *>(memrchr(record, '|', length));
+        if (bar) {
+            const char *end = record + length;
+            while (end > bar + 1 && end[-1] == ' ')
+                --end;
+            b.index.Set(std::string_view(bar + 1, size_t(end - bar - 1)), OffsetOf(record));
+        }
+        if (check && sound && !(bar ? RecordIsSound(record, length, bar) : IsBlank(record)))
+            sound = false;
+        ++records;
+        record += length + 1;
+    }
+    return sound && (!check || records >= b.count);
+}
+
 bool BuildQuickIndex(bool savedTextIndex)
 {
     QMutexLocker lock(&QuickBufferLock());
     if (!QuickBuffer.records)
         return true;
+    // A saved block whose bytes are those the last close hashed is as that
+    // close left it, sound record by record: its saved indexes are read and
+    // no record is walked. Any other block is walked and, when saved, checked.
+    const QByteArray stamp = savedTextIndex ? TextIndexStamp() : QByteArray();
     bool sound = true;
-    // The id index fills on a thread of its own; a saved block's records are
-    // checked in the same pass, so a damaged one costs no second walk.
-    std::thread ids([savedTextIndex, &sound] {
-        QuickBuffer.index.Reserve(size_t(std::max(QuickBuffer.count, 0)), kQuickIdBytes);
-        int records = 0;
-        // One pass over each record: its length, then its id behind the last '|'.
-        for (char *record = QuickBuffer.records; *record;) {
-            const size_t length = strlen(record);
-            const auto *bar = static_cast<const char *>(memrchr(record, '|', length));
-            if (bar) {
-                const char *end = record + length;
-                while (end > bar + 1 && end[-1] == ' ')
-                    --end;
-                QuickBuffer.index.Set(std::string_view(bar + 1, size_t(end - bar - 1)), OffsetOf(record));
-            }
-            if (savedTextIndex && sound && !(bar ? RecordIsSound(record, length, bar) : IsBlank(record)))
-                sound = false;
-            ++records;
-            record += length + 1;
-        }
-        if (savedTextIndex && records < QuickBuffer.count)
-            sound = false;
+    std::thread ids([savedTextIndex, &stamp, &sound] {
+        if (!savedTextIndex || !QuickBuffer.index.Load(IdIndexPath(), stamp))
+            sound = IndexRecords(savedTextIndex);
     });
     // A saved text index is read beside it; one to build starts after it,
     // so that its threads do not hold up the ids the load waits for.
-    const bool textLoaded =
-        savedTextIndex && QuickBuffer.text.Load(TextIndexPath(), TextIndexStamp(), QuickBuffer.used);
+    const bool textLoaded = savedTextIndex && QuickBuffer.text.Load(TextIndexPath(), stamp, QuickBuffer.used);
     ids.join();
     if (!textLoaded)
         StartTextIndexBuild();
@@ -916,6 +925,7 @@ void CloseQuickBuffer()
     if (QuickBuffer.deleteOnClose) {
         QFile::remove(FilePath());
         QFile::remove(TextIndexPath());
+        QFile::remove(IdIndexPath());
     }
 }
 

@@ -6,7 +6,10 @@
 // which asks the text index for the records that may hold a text; the bus
 // services look patients up through the id index. The block lives either in
 // memory, loaded at every start, or in pat.dat beside the program, mapped and
-// brought up to date from the operation log. Either store starts with room
+// brought up to date from the operation log; the text index (pat.idx) and
+// the id index (pat.ids) are saved beside it at close, under a stamp of the
+// block, so a restart on an unchanged block reads them instead of a pass
+// over every record. Either store starts with room
 // for what it holds and grows by remapping, so the block may move: hold
 // offsets, not pointers, across anything that may append.
 #pragma once
@@ -40,6 +43,8 @@ constexpr qint64 kQuickLoadRangeRows = 50000;
 constexpr size_t kQuickRecentLimit = 8192;
 // Room the id index keeps for each patient's id at a load (ids are 32 characters).
 constexpr size_t kQuickIdBytes = 32;
+// Threads that hash the block for the stamp of the saved indexes.
+constexpr int kQuickHashThreads = 4;
 
 struct QUICK_BUFFER {
     char *records = nullptr;   // first record; null until a store is open

@@ -5,6 +5,7 @@
 // galloping search and merge the alignments.
 #include "gramtable.h"
 #include "indexfileio.h"
+#include "mappedindexfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,30 +112,31 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
     });
     if (m_capped) {
         const uint32_t cap = std::max<uint32_t>(1024, count / 64);
-        m_dropped.assign(buckets, 0);
+        std::vector<uint8_t> dropped(buckets, 0);
         for (uint32_t b = 0; b < buckets; ++b) {
             uint64_t holders = 0;
             for (const std::vector<uint32_t> &counts : positions)
                 holders += counts[b];
             if (holders > cap) {
-                m_dropped[b] = 1;
+                dropped[b] = 1;
                 for (std::vector<uint32_t> &counts : positions)
                     counts[b] = 0;
             }
         }
+        m_dropped = IndexArray<uint8_t>(std::move(dropped));
     }
-    m_starts.assign(size_t(buckets) + 1, 0);
+    std::vector<uint32_t> starts(size_t(buckets) + 1, 0);
     uint32_t run = 0;
     for (uint32_t b = 0; b < buckets; ++b) {
-        m_starts[b] = run;
+        starts[b] = run;
         for (std::vector<uint32_t> &counts : positions) {
             const uint32_t n = counts[b];
             counts[b] = run;
             run += n;
         }
     }
-    m_starts[buckets] = run;
-    m_postings.assign(size_t(run) * 3 + 1, 0);
+    starts[buckets] = run;
+    std::vector<uint8_t> postings(size_t(run) * 3 + 1, 0);
     RunSplit(count, threads, [&](int t, uint32_t from, uint32_t to) {
         std::vector<uint32_t> mine;
         for (uint32_t i = from; i < to; ++i) {
@@ -142,23 +144,22 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
             for (uint32_t b : mine) {
                 if (Dropped(b))
                     continue;
-                uint8_t *p = m_postings.data() + size_t(positions[size_t(t)][b]++) * 3;
+                uint8_t *p = postings.data() + size_t(positions[size_t(t)][b]++) * 3;
                 p[0] = uint8_t(i);
                 p[1] = uint8_t(i >> 8);
                 p[2] = uint8_t(i >> 16);
             }
         }
     });
+    m_starts = IndexArray<uint32_t>(std::move(starts));
+    m_postings = IndexArray<uint8_t>(std::move(postings));
 }
 
 void GramTable::Clear()
 {
-    m_starts.clear();
-    m_starts.shrink_to_fit();
-    m_postings.clear();
-    m_postings.shrink_to_fit();
-    m_dropped.clear();
-    m_dropped.shrink_to_fit();
+    m_starts = {};
+    m_postings = {};
+    m_dropped = {};
 }
 
 bool GramTable::Write(QIODevice &file) const
@@ -167,17 +168,16 @@ bool GramTable::Write(QIODevice &file) const
            IndexFileIO::WriteArray(file, m_dropped);
 }
 
-bool GramTable::Read(QIODevice &file, uint32_t records)
+// The counts and the order of the starts are checked; an ordinal beyond the
+// records is skipped where it is used.
+bool GramTable::Read(MappedIndexFile &file)
 {
     Clear();
     const size_t buckets = size_t(1) << m_bucketBits;
-    bool sound = IndexFileIO::ReadArray(file, m_starts) && IndexFileIO::ReadArray(file, m_postings) &&
-                 IndexFileIO::ReadArray(file, m_dropped);
+    bool sound = file.View(m_starts) && file.View(m_postings) && file.View(m_dropped);
     sound = sound && (m_starts.empty() || (m_starts.size() == buckets + 1 && m_postings.size() == size_t(m_starts.back()) * 3 + 1 &&
                                            std::is_sorted(m_starts.begin(), m_starts.end())));
     sound = sound && (m_dropped.empty() || (m_capped && m_dropped.size() == buckets));
-    // An ordinal beyond the records is skipped where it is used.
-    (void)records;
     if (!sound)
         Clear();
     return sound;

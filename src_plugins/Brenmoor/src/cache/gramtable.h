@@ -13,10 +13,13 @@
 // the whole block for.
 #pragma once
 
+#include "indexarray.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+class MappedIndexFile;
 class QIODevice;
 
 class GramTable
@@ -33,10 +36,7 @@ public:
     void Clear();
     bool IsBuilt() const { return !m_starts.empty(); }
     bool Answers(size_t textLength) const { return textLength >= size_t(m_gram + m_step - 1); }
-    size_t Bytes() const
-    {
-        return m_starts.capacity() * sizeof(uint32_t) + m_postings.capacity() + m_dropped.capacity();
-    }
+    size_t Bytes() const { return m_starts.Bytes() + m_postings.Bytes() + m_dropped.Bytes(); }
 
     // The ordinals of the records that may hold the text, ascending, each once.
     class Cursor
@@ -61,10 +61,10 @@ public:
         std::vector<Alignment> m_alignments;
         bool m_started = false;
     };
-    // The table as saved beside the block, and read back; Read leaves the
-    // table empty on any inconsistency.
+    // The table as saved beside the block, and read back where it lies in
+    // the mapped file; Read leaves the table empty on any inconsistency.
     bool Write(QIODevice &file) const;
-    bool Read(QIODevice &file, uint32_t records);
+    bool Read(MappedIndexFile &file);
 
     // Empty when the table cannot name the records (see Answerable).
     Cursor Find(std::string_view text) const;
@@ -83,7 +83,7 @@ private:
     int m_step;
     int m_bucketBits;
     bool m_capped = false;
-    std::vector<uint8_t> m_dropped;   // capped tables: the buckets held by too many records
-    std::vector<uint32_t> m_starts;   // bucket b: postings [m_starts[b], m_starts[b + 1])
-    std::vector<uint8_t> m_postings;  // three bytes each, one byte of padding behind
+    IndexArray<uint8_t> m_dropped;   // capped tables: the buckets held by too many records
+    IndexArray<uint32_t> m_starts;   // bucket b: postings [m_starts[b], m_starts[b + 1])
+    IndexArray<uint8_t> m_postings;  // three bytes each, one byte of padding behind
 };

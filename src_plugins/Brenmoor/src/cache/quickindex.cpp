@@ -1,8 +1,18 @@
 #include "quickindex.h"
 
+#include "bytehash.h"
+#include "indexfileio.h"
+#include "mappedindexfile.h"
+
+#include <QSaveFile>
+
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
+
+constexpr char kIdsMagic[] = "Q8IDINDEX1";
 
 size_t HashOf(std::string_view id)
 {
@@ -75,4 +85,42 @@ void QuickIndex::Clear()
     m_arena.clear();
     m_arena.shrink_to_fit();
     m_size = 0;
+}
+
+uint64_t QuickIndex::Checksum() const
+{
+    const uint64_t slotHash = HashBytes(reinterpret_cast<const char *>(m_slots.data()), m_slots.size() * sizeof(Slot), 4);
+    return slotHash ^ (HashBytes(m_arena.data(), m_arena.size(), 4) * 31) ^ (uint64_t(m_size) << 1);
+}
+
+bool QuickIndex::Save(const QString &path, const QByteArray &stamp) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const uint64_t header[] = {uint64_t(m_size), Checksum()};
+    return IndexFileIO::WriteBytes(file, kIdsMagic, sizeof kIdsMagic) &&
+           IndexFileIO::WriteArray(file, stamp.constData(), size_t(stamp.size())) &&
+           IndexFileIO::WriteArray(file, header, std::size(header)) && IndexFileIO::WriteArray(file, m_slots) &&
+           IndexFileIO::WriteArray(file, m_arena) && file.commit();
+}
+
+bool QuickIndex::Load(const QString &path, const QByteArray &stamp)
+{
+    Clear();
+    MappedIndexFile file;
+    std::string savedStamp;
+    std::vector<uint64_t> header;
+    bool sound = file.Open(path) && file.Bytes(kIdsMagic, sizeof kIdsMagic) && file.Copy(savedStamp) &&
+                 savedStamp == stamp.toStdString() && file.Copy(header) && header.size() == 2 &&
+                 file.Copy(m_slots) && file.Copy(m_arena);
+    // A power of two at most half full, as Set keeps it.
+    sound = sound && m_slots.size() >= 16 && (m_slots.size() & (m_slots.size() - 1)) == 0 &&
+            header[0] * 2 <= m_slots.size();
+    m_size = sound ? size_t(header[0]) : 0;
+    if (!sound || Checksum() != header[1]) {
+        Clear();
+        return false;
+    }
+    return true;
 }

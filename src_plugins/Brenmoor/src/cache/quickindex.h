@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,12 @@ public:
     bool IsEmpty() const { return m_size == 0; }
     size_t Size() const { return m_size; }
 
+    // The index saved beside the block with the stamp of the block it
+    // indexes, and read back only under the same stamp and when its own
+    // checksum holds, so a restart skips a pass over every record.
+    bool Save(const QString &path, const QByteArray &stamp) const;
+    bool Load(const QString &path, const QByteArray &stamp);
+
 private:
     struct Slot {
         uint32_t key = 0;      // 1 + offset of the id in the arena; 0: free
@@ -33,6 +40,7 @@ private:
     static std::string_view View(const QByteArray &id) { return {id.constData(), size_t(id.size())}; }
     size_t Probe(std::string_view id) const;
     void Grow(size_t count);
+    uint64_t Checksum() const;
 
     std::vector<Slot> m_slots;   // a power of two, at most half full
     std::string m_arena;

@@ -1,11 +1,12 @@
 #include "quicktextindex.h"
 #include "indexfileio.h"
+#include "mappedindexfile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 void QuickTextIndex::Build(const char *records)
@@ -37,7 +38,8 @@ void QuickTextIndex::Clear()
 
 namespace {
 
-constexpr char kIndexMagic[] = "Q8TEXTINDEX1";
+// Arrays padded to eight bytes: older files fail the magic and are built again.
+constexpr char kIndexMagic[] = "Q8TEXTINDEX2";
 
 } // namespace
 
@@ -46,34 +48,30 @@ bool QuickTextIndex::Save(const QString &path, const QByteArray &stamp) const
     QSaveFile file(path);
     if (!IsBuilt() || !file.open(QIODevice::WriteOnly))
         return false;
-    const std::vector<char> stampBytes(stamp.begin(), stamp.end());
-    bool written = file.write(kIndexMagic, sizeof kIndexMagic) == qint64(sizeof kIndexMagic) &&
-                   IndexFileIO::WriteArray(file, stampBytes) && IndexFileIO::WriteArray(file, m_offsets) &&
-                   IndexFileIO::WriteArray(file, m_recent);
+    bool written = IndexFileIO::WriteBytes(file, kIndexMagic, sizeof kIndexMagic) &&
+                   IndexFileIO::WriteArray(file, stamp.constData(), size_t(stamp.size())) &&
+                   IndexFileIO::WriteArray(file, m_offsets) && IndexFileIO::WriteArray(file, m_recent);
     for (const GramTable *table : {&m_one, &m_two, &m_short, &m_long})
         written = written && table->Write(file);
     return written && file.commit();
 }
 
+// The tables are used where they lie in the mapped file; the small arrays
+// that change or are checked are copied.
 bool QuickTextIndex::Load(const QString &path, const QByteArray &stamp, uint32_t blockLength)
 {
     Clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    char magic[sizeof kIndexMagic] = {};
-    std::vector<char> stampBytes;
-    bool sound = file.read(magic, sizeof magic) == qint64(sizeof magic) &&
-                 std::memcmp(magic, kIndexMagic, sizeof magic) == 0 && IndexFileIO::ReadArray(file, stampBytes) &&
-                 QByteArray(stampBytes.data(), qsizetype(stampBytes.size())) == stamp &&
-                 IndexFileIO::ReadArray(file, m_offsets) && IndexFileIO::ReadArray(file, m_recent);
+    MappedIndexFile file;
+    std::string savedStamp;
+    bool sound = file.Open(path) && file.Bytes(kIndexMagic, sizeof kIndexMagic) && file.Copy(savedStamp) &&
+                 savedStamp == stamp.toStdString() && file.Copy(m_offsets) && file.Copy(m_recent);
     // Offsets inside the block, ascending, as the merge with the recent records needs.
     const auto inBlock = [blockLength](const std::vector<uint32_t> &offsets) {
         return std::is_sorted(offsets.begin(), offsets.end()) && (offsets.empty() || offsets.back() < blockLength);
     };
     sound = sound && !m_offsets.empty() && inBlock(m_offsets) && inBlock(m_recent);
     for (GramTable *table : {&m_one, &m_two, &m_short, &m_long})
-        sound = sound && table->Read(file, uint32_t(m_offsets.size())) && table->IsBuilt();
+        sound = sound && table->Read(file) && table->IsBuilt();
     if (!sound)
         Clear();
     return sound;

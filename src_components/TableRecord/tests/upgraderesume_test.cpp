@@ -1,0 +1,131 @@
+// A table upgrade killed at any point of a step resumes at the next start on
+// the test server without doing a row change twice: the connection is killed
+// from a second connection at the point named, every later statement of that
+// run fails (the program is gone), and a second run on a fresh connection
+// finishes the step.
+#include "servertabletest.h"
+#include "upgradesteps.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace UpgradeStep;
+using UpgradeResumeTest = CServerTableTest;
+
+// Marks the statement a step is in, in a table of its own on the step's
+// connection, the way the table registry does.
+class CMarkingProgress : public CUpgradeSteps::IProgress {
+public:
+    void StepStarting(const char *, int, int) override {}
+    void StepDone(IDbRecordset *recordset, const char *table, int) override
+    {
+        Recordset::Execute(recordset, QStringLiteral("DELETE FROM marks WHERE tbl='%1'").arg(QLatin1String(table)));
+    }
+    int ResumeAt(IDbRecordset *recordset, const char *table, int from) override
+    {
+        if (Recordset::Query(recordset, QStringLiteral("SELECT at FROM marks WHERE tbl='%1'").arg(QLatin1String(table))) <= 0)
+            return -1;
+        const QStringList mark = Recordset::Field(recordset, "at").split(QLatin1Char(':'));
+        return mark.value(0).toInt() == from ? mark.value(1).toInt() : -1;
+    }
+    void StatementStarting(IDbRecordset *recordset, const char *table, int from, int index) override
+    {
+        Recordset::Execute(recordset, QStringLiteral("REPLACE INTO marks VALUES('%1','%2:%3')")
+                                          .arg(QLatin1String(table)).arg(from).arg(index));
+    }
+};
+
+// The step's connection, killed from the test's own connection once the
+// kill point holds after a statement; nothing runs on it afterwards.
+class CDyingRecordset : public IDbRecordset {
+public:
+    using KillPoint = std::function<bool(const char *sql)>;
+
+    CDyingRecordset(IDbRecordset *real, CTestDatabase &killer, KillPoint point)
+        : m_real(real), m_killer(killer), m_point(std::move(point))
+    {
+        m_id = Recordset::Query(real, QStringLiteral("SELECT connection_id() AS id")) > 0
+                   ? Recordset::Field(real, "id") : QString();
+    }
+    bool Killed() const { return m_killed; }
+
+    int32_t Query(const char *sql) override { return m_killed ? -1 : m_real->Query(sql); }
+    bool Execute(const char *sql) override
+    {
+        if (m_killed || !m_real->Execute(sql))
+            return false;
+        if (m_point(sql))
+            m_killed = m_killer.Exec(QStringLiteral("KILL CONNECTION %1").arg(m_id));
+        return true;
+    }
+    const char *GetField(const char *column) override { return m_killed ? "" : m_real->GetField(column); }
+    bool IsEOF() override { return m_killed || m_real->IsEOF(); }
+    void MoveNext() override { m_real->MoveNext(); }
+    void MovePrev() override { m_real->MovePrev(); }
+    void MoveFirst() override { m_real->MoveFirst(); }
+    void Release() override {}
+    uint32_t GetAffectedRows() override { return m_killed ? 0 : m_real->GetAffectedRows(); }
+    uint32_t LastErrorNumber() override { return m_killed ? 2013 : m_real->LastErrorNumber(); }
+
+private:
+    IDbRecordset *m_real;
+    CTestDatabase &m_killer;
+    KillPoint m_point;
+    QString m_id;
+    bool m_killed = false;
+};
+
+} // namespace
+
+TEST_F(UpgradeResumeTest, KilledStepNeverChangesRowsTwice)
+{
+    static const CUpgradeSteps steps({
+        {"tally", 1, {At(1, {"ALTER TABLE tally ADD note char(8) NOT NULL default ''", "UPDATE tally SET n=n+1",
+                             "INSERT INTO tally_log(v) SELECT n FROM tally", "ALTER TABLE tally ADD KEY n_key (n)"})}},
+    });
+    const auto startsWith = [](const char *prefix) {
+        return [prefix](const char *sql) { return qstrncmp(sql, prefix, qstrlen(prefix)) == 0; };
+    };
+    // Seen from another connection: a change is there once it is committed.
+    const auto seen = [this](const char *query) {
+        return [this, query](const char *) { return db.Value(QString::fromUtf8(query)) == QLatin1String("1"); };
+    };
+    const struct {
+        const char *point;
+        CDyingRecordset::KillPoint kill;
+    } cases[] = {
+        {"column added", startsWith("ALTER TABLE tally ADD note")},
+        {"raise run, not committed", startsWith("UPDATE tally")},
+        {"raise committed", seen("SELECT n FROM tally")},
+        {"log row committed", seen("SELECT count(*) FROM tally_log")},
+        {"step's last statement run", startsWith("ALTER TABLE tally ADD KEY")},
+    };
+    std::vector<CRecordsetLease> killed;   // held to the end: the pool never lends a dead one again
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS tally, tally_log, marks"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE tally(id int NOT NULL PRIMARY KEY, n int NOT NULL)ENGINE=InnoDB"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE tally_log(id int NOT NULL AUTO_INCREMENT PRIMARY KEY, v int)ENGINE=InnoDB"));
+        ASSERT_TRUE(db.Exec("CREATE TABLE marks(tbl char(32) NOT NULL PRIMARY KEY, at char(16))ENGINE=InnoDB"));
+        ASSERT_TRUE(db.Exec("INSERT INTO tally VALUES(1,0)"));
+
+        CMarkingProgress progress;
+        const CUpgradeSteps::CProgressScope scope(&progress);
+        killed.emplace_back(&CTestBus::BusSend);
+        ASSERT_TRUE(killed.back());
+        CDyingRecordset dying(killed.back().Get(), db, c.kill);
+        steps.Upgrade(&dying, "tally", 1);
+        ASSERT_TRUE(dying.Killed());
+
+        CRecordsetLease next(&CTestBus::BusSend);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(steps.Upgrade(next.Get(), "tally", 1), 2);
+
+        EXPECT_EQ(db.Rows("SELECT n, note FROM tally"), QList<QStringList>({{"1", ""}}));
+        EXPECT_EQ(db.Rows("SELECT v FROM tally_log"), QList<QStringList>({{"1"}}));
+        EXPECT_EQ(db.KeyColumns("tally", "n_key"), QStringLiteral("n"));
+        EXPECT_EQ(db.Value("SELECT count(*) FROM marks"), QStringLiteral("0"));
+    }
+}
