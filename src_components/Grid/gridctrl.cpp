@@ -214,6 +214,7 @@ bool CGridCtrl::SetColumnCount(int count)
     const int before = m_model->cols();
     m_model->setColumnCount(count);
     m_amountRules.erase(m_amountRules.lower_bound(count), m_amountRules.end());
+    m_maxLengths.erase(m_maxLengths.lower_bound(count), m_maxLengths.end());
     if (m_model->fixedCols() > count)
         m_model->setFixedCols(count);
     for (int c = before; c < count; ++c)
@@ -265,7 +266,7 @@ int CGridCtrl::InsertColumn(const QString &heading, unsigned format, int before)
 {
     const int col = (before < 0 || before >= m_model->cols()) ? m_model->cols() : before;
     m_model->addColumn(col);
-    ShiftAmountRules(col, 1);
+    ShiftColumnRules(col, 1);
     if (m_model->rows() == 0)
         SetRowCount(1);
     CGridCell *cell = m_model->ensureCell(0, col);
@@ -302,7 +303,8 @@ bool CGridCtrl::DeleteColumn(int col)
     m_delegate->EndEditing();
     m_model->dropColumn(col);
     m_amountRules.erase(col);
-    ShiftAmountRules(col + 1, -1);
+    m_maxLengths.erase(col);
+    ShiftColumnRules(col + 1, -1);
     if (col < m_model->fixedCols())
         m_model->setFixedCols(m_model->fixedCols() - 1);
     ApplySpans();
@@ -1172,11 +1174,38 @@ std::optional<double> CGridCtrl::GetItemAmount(int row, int col) const
     return ParseAmount(GetItemText(row, col), ColumnAmountRule(col).value_or(AmountRule::Payment()));
 }
 
-// The rules of the columns from `from` on move by `by` places.
-void CGridCtrl::ShiftAmountRules(int from, int by)
+void CGridCtrl::SetColumnMaxLength(int col, int length)
 {
-    std::map<int, AmountRule> moved;
-    for (const auto &[col, rule] : m_amountRules)
+    if (col < 0)
+        return;
+    if (length > 0)
+        m_maxLengths[col] = length;
+    else
+        m_maxLengths.erase(col);
+}
+
+int CGridCtrl::ColumnMaxLength(int col) const
+{
+    const auto found = m_maxLengths.find(col);
+    return found == m_maxLengths.end() ? 0 : found->second;
+}
+
+namespace {
+
+template <typename Rule>
+void ShiftGridColumnKeys(std::map<int, Rule> &byColumn, int from, int by)
+{
+    std::map<int, Rule> moved;
+    for (const auto &[col, rule] : byColumn)
         moved[col >= from ? col + by : col] = rule;
-    m_amountRules = std::move(moved);
+    byColumn = std::move(moved);
+}
+
+} // namespace
+
+// The rules of the columns from `from` on move by `by` places.
+void CGridCtrl::ShiftColumnRules(int from, int by)
+{
+    ShiftGridColumnKeys(m_amountRules, from, by);
+    ShiftGridColumnKeys(m_maxLengths, from, by);
 }

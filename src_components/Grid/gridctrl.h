@@ -150,6 +150,11 @@ public:
     void SetColumnAmountRule(int col, AmountRule rule);
     void ClearColumnAmountRule(int col);
     std::optional<AmountRule> ColumnAmountRule(int col) const;
+    // A column of a text column's cells: its cell editor takes at most
+    // `length` characters (0: no limit), typed or pasted; it moves with the
+    // column like the amount rule.
+    void SetColumnMaxLength(int col, int length);
+    int ColumnMaxLength(int col) const;
     // The cell's number read by the shared parser under its column's rule
     // (Payment() when the column has none); nothing when it does not parse.
     std::optional<double> GetItemAmount(int row, int col) const;
@@ -273,7 +278,7 @@ private:
     void OnCellPressed(int row, int col, bool onFixed);
     void OnHeaderClicked(int col);
     void DeleteSelectedTexts();
-    void ShiftAmountRules(int from, int by);
+    void ShiftColumnRules(int from, int by);
 
     std::unique_ptr<GridModel> m_model;
     GridDelegate *m_delegate = nullptr;
@@ -306,4 +311,5 @@ private:
     bool m_scrollBars = true;
     std::array<int, 7> m_margins{0, 0, 1000, 1000, 1000, 1000, 0};
     std::map<int, AmountRule> m_amountRules;   // by column
+    std::map<int, int> m_maxLengths;           // by column, characters
 };

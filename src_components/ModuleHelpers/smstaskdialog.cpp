@@ -4,6 +4,7 @@
 #include "amountvalidator.h"
 #include "formatamount.h"
 #include "messagebox.h"
+#include "textlimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,6 +68,7 @@ void CSmsTaskDialog::BuildControls()
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setFixedHeight(80);
     grid->addWidget(m_text, 2, 1);
+    CTextLimit::Apply(m_busSend, QStringLiteral("sms_template"), {{m_name, "name"}, {m_text, "text"}});
     m_placeholders = NewLabel(this, QString(), "placeholders");
     grid->addWidget(m_placeholders, 3, 0, 1, 2);
 
@@ -194,4 +196,11 @@ std::optional<int> CSmsTaskDialog::TypedDays(const QString &days)
     if (!value)
         return std::nullopt;
     return static_cast<int>(*value);
+}
+
+std::optional<int> CSmsTaskDialog::FilledDays(const QString &days)
+{
+    if (days.trimmed().isEmpty())
+        return std::nullopt;
+    return TypedDays(days);
 }

@@ -49,6 +49,8 @@ protected:
     // A typed day count: a whole number of at least zero, empty read as 0;
     // nothing for anything else ("3天", "-1", "abc").
     static std::optional<int> TypedDays(const QString &days);
+    // The same for a kind whose day count must be filled in: nothing when empty.
+    static std::optional<int> FilledDays(const QString &days);
 
 private:
     void BuildControls();

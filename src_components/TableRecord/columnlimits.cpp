@@ -25,6 +25,15 @@ QHash<QString, Lengths> &Tables()
     return tables;
 }
 
+// The cache outlives whoever named the table (a module's literal goes with
+// the module when it is unloaded): its keys are copies of their own.
+QString OwnKey(const QString &table)
+{
+    QString key = table.toLower();
+    key.detach();
+    return key;
+}
+
 bool ReadLengths(IDbRecordset *recordset, const QString &table, Lengths &lengths)
 {
     const QString sql = QStringLiteral("SELECT COLUMN_NAME AS c, CHARACTER_MAXIMUM_LENGTH AS n "
@@ -43,7 +52,7 @@ bool ReadLengths(IDbRecordset *recordset, const QString &table, Lengths &lengths
 
 int CColumnLimits::MaxLength(IDbRecordset *recordset, const QString &table, const QString &column)
 {
-    const QString key = table.toLower();
+    const QString key = OwnKey(table);
     {
         QMutexLocker lock(&LimitsMutex());
         const auto found = Tables().constFind(key);

@@ -5,6 +5,7 @@
 #include "gridmodel.h"
 
 #include "amountvalidator.h"
+#include "textlimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,16 +33,21 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const
 {
-    CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
-    if (!cell)
+    if (!m_grid->WritableCell(index.row(), index.column()))
         return nullptr;
-    QWidget *editor = cell->CreateEditor(parent);
+    // The notice comes first: its handler may give the cell another type for
+    // this edit (a drop-down), whose editor must then be the one opened.
+    m_grid->Send(GVN_BEGINLABELEDIT, index.row(), index.column());
+    CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
+    QWidget *editor = cell ? cell->CreateEditor(parent) : nullptr;
     if (!editor)
         return nullptr;
     editor->setAutoFillBackground(true);
     const std::optional<AmountRule> rule = m_grid->ColumnAmountRule(index.column());
     if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && rule)
         CAmountValidator::Attach(edit, *rule);
+    if (const int length = m_grid->ColumnMaxLength(index.column()); length > 0)
+        CTextLimit::Set(editor, length);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         // A pick ends the edit at once.
         auto *self = const_cast<GridDelegate *>(this);
@@ -51,7 +57,6 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         });
     }
     m_editor = editor;
-    m_grid->Send(GVN_BEGINLABELEDIT, index.row(), index.column());
     return editor;
 }
 
@@ -107,9 +112,15 @@ void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::EndEditing()
 {
-    if (!m_editor)
+    if (!m_editor || m_ending)
         return;
-    QWidget *editor = m_editor;
+    // The end-of-edit notice's handler may end the edit again (a row deleted,
+    // the grid refilled) or close the editor itself: it is ended once, and
+    // closed only while it is still there.
+    m_ending = true;
+    const QPointer<QWidget> editor = m_editor.data();
     emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (editor)
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_ending = false;
 }

@@ -30,4 +30,5 @@ public:
 private:
     CGridCtrl *m_grid;
     mutable QPointer<QWidget> m_editor;
+    bool m_ending = false;
 };

@@ -2,10 +2,14 @@
 // the notices on a press (a check box toggles first), double clicks,
 // keyboard moves, header sorting, edits and border drags.
 #include "gridcellcheck.h"
+#include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "gridtyping.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -190,6 +194,77 @@ TEST_F(GridNotices, NumberColumnRefusesJunkAsItIsTyped)
     EXPECT_EQ(grid.GetItemAmount(2, 2), 3.5);
     EXPECT_EQ(grid.GetItemAmount(3, 2), std::nullopt);
     EXPECT_EQ(grid.ColumnAmountRule(0), std::nullopt);
+}
+
+// A column of a text column's cells takes at most its length as it is typed
+// or pasted, an editable drop-down's text too, and the length moves with its
+// column.
+TEST_F(GridNotices, TextColumnTakesAtMostItsLength)
+{
+    grid.SetColumnMaxLength(1, 4);
+    grid.SetColumnMaxLength(2, 6);
+    grid.InsertColumn(QStringLiteral("H"), GridFormat::FixedDefault, 0);
+    grid.DeleteColumn(0);
+    EXPECT_EQ(grid.ColumnMaxLength(0), 0);
+    const struct {
+        int col;
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {1, "左下六牙", "左下六牙"}, {1, "左下六牙松动", "左下六牙"}, {1, "", ""},
+        {2, "复诊 取模", "复诊 取模"}, {2, "复诊 取模后试戴", "复诊 取模后"},
+        {0, "不限长度的一列照样收下", "不限长度的一列照样收下"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TypeIntoGridCell(&grid, 1, c.col, QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+    }
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("烤瓷冠一颗"));
+    Main()->edit(Main()->model()->index(2, 1));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    grid.EndEditing();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetItemText(2, 1), QStringLiteral("烤瓷冠一"));
+
+    auto *combo = grid.SetCellType<CGridCellCombo>(3, 1);
+    ASSERT_NE(combo, nullptr);
+    combo->SetOptions({QStringLiteral("全瓷")});
+    combo->SetStyle(CGridCellCombo::DropDown);
+    const QModelIndex comboCell = Main()->model()->index(3, 1);
+    Main()->edit(comboCell);
+    auto *box = qobject_cast<QComboBox *>(Main()->indexWidget(comboCell));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->lineEdit(), nullptr);
+    EXPECT_EQ(box->lineEdit()->maxLength(), 4);
+}
+
+// A handler of the begin-edit notice may turn the cell into a drop-down for
+// the edit: the editor opened is then the drop-down's, showing the cell's
+// text, and what is typed into it is kept at the first edit already.
+TEST_F(GridNotices, ACellTurnedIntoADropDownAtTheBeginOfAnEditIsEditedAsOne)
+{
+    QObject::connect(&grid, &CGridCtrl::notify, [this](const NM_GRIDVIEW &nm) {
+        if (nm.code != GVN_BEGINLABELEDIT || nm.iColumn != 2)
+            return;
+        if (auto *choice = grid.SetCellType<CGridCellCombo>(nm.iRow, nm.iColumn)) {
+            choice->SetOptions({QStringLiteral("取模"), QStringLiteral("试戴")});
+            choice->SetStyle(CGridCellCombo::DropDown);
+        }
+    });
+    grid.SetItemText(1, 2, QStringLiteral("取模"));
+    const QModelIndex cell = Main()->model()->index(1, 2);
+    Main()->edit(cell);
+    auto *box = qobject_cast<QComboBox *>(Main()->indexWidget(cell));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("取模"));
+    grid.EndEditing();
+    QApplication::processEvents();
+    EXPECT_EQ(TypeIntoGridCell(&grid, 1, 2, QStringLiteral("复诊")), QStringLiteral("复诊"));
+    EXPECT_EQ(Codes().front(), GVN_BEGINLABELEDIT);
 }
 
 TEST_F(GridNotices, BorderDragReportsPositionInTenthsOfMillimetre)

@@ -7,6 +7,7 @@
 #include "gridcelldatetime.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "gridtyping.h"
 #include "systemtexts.h"
 
 #include <QDateEdit>
@@ -172,6 +173,47 @@ TEST_F(CashJournalTest, AmountThatIsNoAmountStoresNoRow)
     Enter(*form, 3, QDate(2023, 1, 3), "第一笔", "1032.5", "");
     form->OnSave();
     EXPECT_EQ(db.Rows("select Input, Output from account_cash"), (QList<QStringList>{{"1032.5", "0"}}));
+}
+
+// Income and expense typed key by key into their cells: what the cell refuses
+// never reaches it, and what it shows after the edit is what the save stores.
+// The summary stops at its column's length as it is typed.
+TEST_F(CashJournalTest, TypedAmountsAreRefusedAtTheCellOrStoredAsShown)
+{
+    const struct {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"12.5", "12.5"}, {"-3", "3"}, {"1,234", "1234"}, {"50元", "50"},
+        {"abc", ""}, {"", ""}, {"-0", "0"}, {"12.345", "12.34"},
+    };
+    for (const int col : {3, 4}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(col) + " " + c.typed);
+            ASSERT_TRUE(db.Exec("delete from account_cash"));
+            auto form = Open();
+            Enter(*form, 3, QDate(2023, 1, 6), "", "");
+            EXPECT_EQ(TypeIntoGridCell(form->Grid(), 3, col, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
+            boxes.clear();
+            form->OnSave();
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+            // An empty cell is no amount: the dated row keeps 0.
+            const QString shown = QString::fromUtf8(c.shown);
+            const QList<QStringList> stored = db.Rows("select Input, Output from account_cash");
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored[0][col - 3].toDouble(), shown.isEmpty() ? 0.0 : shown.toDouble());
+            EXPECT_EQ(stored[0][4 - col].toDouble(), 0.0);
+        }
+    }
+
+    ASSERT_TRUE(db.Exec("delete from account_cash"));
+    auto form = Open();
+    Enter(*form, 3, QDate(2023, 1, 6), "", "5");
+    const QString summary = QString(198, QChar(u'门')) + QStringLiteral("诊收入");
+    EXPECT_EQ(TypeIntoGridCell(form->Grid(), 3, 2, summary), summary.left(200));
+    form->OnSave();
+    EXPECT_EQ(db.Value("select Remark from account_cash"), summary.left(200));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 // Two desks: the other desk's change of a row this desk shows is neither

@@ -462,9 +462,8 @@ TEST_F(InfoFormTest, WeChatSetMeanwhileKeepsTheFormSaving)
     EXPECT_EQ(Edit(1102)->text(), "010-9");
 }
 
-// Every text field takes its column's length: edits and editable combos as
-// typed, a memo at the save, said with the field's name before anything is
-// written.
+// Every text field takes its column's length as it is typed: edits,
+// editable combos and memos.
 TEST_F(InfoFormTest, TextsLongerThanTheirColumnsAreStoppedAtTheField)
 {
     rights << 172;
@@ -484,15 +483,14 @@ TEST_F(InfoFormTest, TextsLongerThanTheirColumnsAreStoppedAtTheField)
     }
     auto *remind = qobject_cast<QPlainTextEdit *>(form->Control(1289));
     ASSERT_TRUE(remind);
+    // The memo stops at its column as the text comes in: what it shows is stored.
     remind->setPlainText(QString(256, QChar(u'牙')));
+    EXPECT_EQ(remind->toPlainText(), QString(255, QChar(u'牙')));
     Edit(1102)->setText(QStringLiteral("010-9"));
     boxes.clear();
-    EXPECT_FALSE(form->SavePatient());
-    EXPECT_EQ(boxes, QStringList{"内容过长：重要提醒"});
-    EXPECT_EQ(Stored("phone", 1), "010-1");
-    remind->setPlainText(QString(255, QChar(u'牙')));
-    boxes.clear();
     EXPECT_TRUE(form->SavePatient());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(Stored("phone", 1), "010-9");
     EXPECT_EQ(Stored("remind", 1), QString(255, QChar(u'牙')));
 }
 

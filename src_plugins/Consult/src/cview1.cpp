@@ -14,6 +14,7 @@
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
+#include "textlimit.h"
 #include "viewlook.h"
 #include "workername.h"
 
@@ -212,6 +213,8 @@ QWidget *CView1::BuildEditArea()
         connect(*e.edit, &QPlainTextEdit::textChanged, this, &CView1::MarkModified);
         texts->addRow(QString::fromUtf8(e.label), *e.edit);
     }
+    CTextLimit::Apply(m_busSend, QStringLiteral("consult"),
+                      {{m_question, "consult_question"}, {m_answer, "consult_answer"}, {m_reason, "reson"}});
     middle->addLayout(texts);
     columns->addLayout(middle, 1);
     columns->addWidget(BuildResultBox());

@@ -8,6 +8,7 @@
 #include "tasktermrecord.h"
 
 #include "gridctrl.h"
+#include "gridtyping.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
 
@@ -166,6 +167,19 @@ TEST_F(LabCatalogueTest, PricesTypedIntoTheGridAreReadAsNumbers)
         EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.typed;
     }
     EXPECT_EQ(LabCatalogue::FindTaskTerm(QStringLiteral("p4"))->GetPrice(), 12.5);
+}
+
+// The warranty typed key by key stops at its column's length: what the
+// cell shows is what is stored.
+TEST_F(LabCatalogueTest, AWarrantyTypedIntoTheGridStopsAtItsColumn)
+{
+    Select({"加工产品(公共)", "全瓷"});
+    CGridCtrl *grid = dialog->Grid();
+    const QString typed = QStringLiteral("保修五年，烤瓷部分终身保修，人为损坏除外。");
+    const QString shown = typed.left(20);
+    EXPECT_EQ(TypeIntoGridCell(grid, 1, 1, typed), shown);
+    EXPECT_EQ(db.Value("select period from task_term where id='p4'"), shown);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 TEST_F(LabCatalogueTest, DeletingATypeTakesItsProductsFromTableAndCache)

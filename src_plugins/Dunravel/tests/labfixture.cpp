@@ -6,6 +6,7 @@
 
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "settingspage.h"
 
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ void LabTest::Start(bool withModule)
         ASSERT_TRUE(dunravel) << bus.LastError().toStdString();
     }
     fakes.Install(bus);
+    bus.AddHandler(PM_SETTING_ADD_PAGE, [this](intptr_t a, intptr_t) { settingPages.emplace_back(BusArgA<PM_SETTING_ADD_PAGE>(a)); });
     bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
     bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *BusArgB<PM_ORG_GET_DOMAINS>(b) = &domains; });
     bus.AddHandler(PM_ORG_GET_NAME, [this](intptr_t a, intptr_t b) {
@@ -60,6 +62,7 @@ void LabTest::TearDown()
     SetMessageBoxAnswerer({});
     LabCatalogue::Clear();
     LabCatalogue::SetBus(nullptr);
+    settingPages.clear();
     if (started) {
         EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
+#include <vector>
 
 class LabTest : public ::testing::Test {
 protected:
@@ -46,4 +48,8 @@ protected:
     int32_t headOffice = 0;
     int32_t selfMode = 0;
     bool started = false;
+    // The settings pages the module adds, freed before the module is unloaded
+    // as the host's settings sheet frees them: a page left over would outlive
+    // its code and take a later event into a library no longer mapped.
+    std::vector<std::unique_ptr<QWidget>> settingPages;
 };

@@ -3,6 +3,7 @@
 // announce.
 #include "orderviewfixture.h"
 
+#include "gridtyping.h"
 #include "labcatalogue.h"
 #include "restorationgrid.h"
 
@@ -403,6 +404,57 @@ TEST_F(OrderViewTest, QuantityColumnsTakeTheirRules)
     ASSERT_TRUE(steps);
     EXPECT_EQ(steps->decimals, 0);
     EXPECT_FALSE(steps->negative);
+}
+
+// Typed key by key into the view's grids: what the shared parser refuses
+// cannot be typed into a restoration's or a step's quantity, so the fee and
+// the step follow only the number left in the cell; a step's texts stop at
+// their columns' lengths, and a drop-down cell keeps what its first edit typed.
+TEST_F(OrderViewTest, KeysTypedIntoTheGridsAreRefusedOrStoredAsShown)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0, 600);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,quantity) VALUES('w1','o1','取模','u1','2026-03-02 10:00:00',1)"));
+    fakes.heldRights.insert(947);
+    OpenView();
+    AddRestoration({"p2", {1}, nullptr, "A2"});
+    const struct {
+        const char *typed;
+        const char *quantity;
+        const char *fee;
+        const char *step;
+    } numbers[] = {{"12.5", "12.5", "1850.00", "125"},   {"-3", "3", "900.00", "3"}, {"1,234", "1234", "124000.00", "1234"},
+                   {"50元", "50", "5600.00", "50"},      {"abc", "", "600.00", "0"}, {"", "", "600.00", "0"},
+                   {"-0", "0", "600.00", "0"}};
+    for (const auto &c : numbers) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        EXPECT_EQ(TypeIntoGridCell(view->Restorations(), 1, RestorationGrid::kQuantity, QString::fromUtf8(c.typed)),
+                  QString::fromUtf8(c.quantity));
+        EXPECT_EQ(Edit(2192)->text(), QString::fromUtf8(c.fee));
+        TypeIntoGridCell(view->StepGrid(), 1, 3, QString::fromUtf8(c.typed));
+        EXPECT_EQ(db.Value("select quantity from task_work"), QString::fromUtf8(c.step));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+
+    const QString longNote = QString(100, QChar(u'备')) + QStringLiteral("注");
+    const struct {
+        int col;
+        QString typed;
+        const char *column;
+        QString stored;
+    } texts[] = {
+        {4, QStringLiteral("A3"), "color", QStringLiteral("A3")},
+        {4, QStringLiteral("A3 偏黄一点 加透明度"), "color", QStringLiteral("A3 偏黄一点 加透")},
+        {1, QStringLiteral("试戴"), "stage", QStringLiteral("试戴")},
+        {6, longNote, "note", longNote.left(100)},
+    };
+    for (const auto &c : texts) {
+        SCOPED_TRACE(c.typed.toStdString());
+        boxes.clear();
+        EXPECT_EQ(TypeIntoGridCell(view->StepGrid(), 1, c.col, c.typed), c.stored);
+        EXPECT_EQ(db.Value(QStringLiteral("select %1 from task_work").arg(QLatin1String(c.column))), c.stored);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
 }
 
 TEST_F(OrderViewTest, AStoredRestorationThatDoesNotParseIsLeftOutAndDroppedAtTheNextSave)

@@ -7,6 +7,7 @@
 #include "olbrecht.h"
 #include "savefailure.h"
 #include "termrecord.h"
+#include "textlimit.h"
 #include "termmodule.h"
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ CDlg_Class_New::CDlg_Class_New(CTermModule &module, PFN_BUS_SEND busSend, TERM_I
         }
     }
     CColumnLimits::Apply(busSend, QStringLiteral("term"), {std::pair{m_spell, "spell"}});
+    CTextLimit::Apply(busSend, QStringLiteral("term"), {{m_name, "name"}});
     connect(m_name, &QTextEdit::textChanged, this, &CDlg_Class_New::OnNameChanged);
     if (m_term) {
         m_class->setEnabled(false);   // a term keeps its class

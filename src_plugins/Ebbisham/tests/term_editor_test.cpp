@@ -165,7 +165,7 @@ TEST_F(TermEditorTest, AddEditDeleteAndMoveKeepTableListAndCacheTogether)
 }
 
 // A long name is saved with every character; only its initials are cut to
-// their column, and a name the server refuses is told as too long.
+// their column, and a name past its column stops at its length as it comes in.
 TEST_F(TermEditorTest, LongNameIsSavedWithInitialsCutToTheirColumn)
 {
     CDlg_Class dialog(*terms, &CTestBus::BusSend);
@@ -176,9 +176,12 @@ TEST_F(TermEditorTest, LongNameIsSavedWithInitialsCutToTheirColumn)
     EXPECT_EQ(db->Rows("select name, spell from term where class=45"),
               (QList<QStringList>{{CTableRecord::StoredForm(typed), QStringLiteral("x`); drop table term")}}));
 
-    WithTermDialog(QString(300, QLatin1Char('n')), [&] { dialog.OnAdd(); });
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("内容过长：名称")});
-    EXPECT_EQ(db->Value("select count(*) from term where class=45"), QStringLiteral("1"));
+    const int length = db->Value("select character_maximum_length from information_schema.columns where "
+                                 "table_schema=database() and table_name='term' and column_name='name'").toInt();
+    ASSERT_GT(length, 0);
+    WithTermDialog(QString(length + 45, QLatin1Char('n')), [&] { dialog.OnAdd(); });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(db->Value("select name from term where class=45 and name like 'nn%'"), QString(length, QLatin1Char('n')));
 }
 
 TEST_F(TermEditorTest, NoClassNoTermAndAFailedMoveChangesNothing)

@@ -24,13 +24,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <functional>
@@ -336,6 +339,55 @@ TEST_F(SmsWindowsTest, TemplateNameTakesItsColumnsLength)
     editor.accept();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(db.Value(QStringLiteral("select char_length(name) from sms_template")), QStringLiteral("60"));
+}
+
+// A template's text stops at its column's length however it comes in:
+// typed at the end, pasted in the middle (the pasted text's tail is cut), or
+// put in whole; what is shown is what is stored.
+TEST_F(SmsWindowsTest, TemplateTextTakesItsColumnsLength)
+{
+    const QString head = QStringLiteral("<PatName>您好，");
+    const QString tail = QString(250 - head.size(), QChar(u'文'));
+    const QString pasted = QStringLiteral("请带上病历单");
+    const struct {
+        const char *what;
+        std::function<void(QPlainTextEdit *)> put;
+        QString shown;
+    } cases[] = {
+        {"typed", [&](QPlainTextEdit *t) {
+             for (const QChar key : QStringLiteral("一二三四五六七八九十")) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+                 QApplication::sendEvent(t, &press);
+             }
+         },
+         head + tail + QStringLiteral("一二三四五")},
+        {"pasted", [&](QPlainTextEdit *t) {
+             QTextCursor at = t->textCursor();
+             at.setPosition(int(head.size()));
+             t->setTextCursor(at);
+             QGuiApplication::clipboard()->setText(pasted);
+             QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+             QApplication::sendEvent(t, &paste);
+         }, head + pasted.left(5) + tail},
+        {"set whole", [&](QPlainTextEdit *t) { t->setPlainText(head + tail + tail); }, (head + tail + tail).left(255)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from sms_template")));
+        CDlgTemplateEdit editor(*module, nullptr);
+        editor.findChild<QLineEdit *>(QStringLiteral("templateName"))->setText(QStringLiteral("复诊"));
+        auto *text = editor.findChild<QPlainTextEdit *>(QStringLiteral("templateText"));
+        text->setPlainText(head + tail);
+        editor.show();
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        c.put(text);
+        EXPECT_EQ(text->toPlainText(), c.shown);
+        boxes.clear();
+        editor.accept();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("保存成功！")});
+        EXPECT_EQ(db.Value(QStringLiteral("select text from sms_template")), c.shown);
+    }
 }
 
 TEST_F(SmsWindowsTest, ViewCountsTheQueueAndDeletesTheSelectedRows)

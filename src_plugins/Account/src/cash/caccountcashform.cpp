@@ -3,6 +3,7 @@
 #include "accountcashrecord.h"
 
 #include "buttonrow.h"
+#include "columnlimits.h"
 #include "gridcell.h"
 #include "gridcelldatetime.h"
 #include "gridctrl.h"
@@ -154,6 +155,8 @@ void CAccountCashForm::CreateGrid()
     }
     for (int col : {kCashInput, kCashOutput})
         m_grid->SetColumnAmountRule(col, AmountRule::Payment());
+    m_grid->SetColumnMaxLength(kCashRemark,
+                               CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("account_cash"), QStringLiteral("Remark")));
     m_grid->SetRowHeight(1, 30);
     LookOfFixedRow(m_grid, 1);
     LookOfFixedRow(m_grid, 2);

@@ -50,9 +50,7 @@ bool CDlgSmsConfig::CheckDays(const QString &days)
 {
     if (!HasDays())
         return true;
-    bool number = false;
-    days.trimmed().toUInt(&number);
-    if (number)
+    if (FilledDays(days))
         return true;
     ShowMessageBox(QStringLiteral("请填写天数！"), windowTitle());
     return false;
@@ -61,5 +59,5 @@ bool CDlgSmsConfig::CheckDays(const QString &days)
 void CDlgSmsConfig::StoreDays(const QString &days, SMS_TASK &task)
 {
     if (HasDays())
-        task.parameter = days.trimmed();
+        task.parameter = QString::number(FilledDays(days).value_or(0));
 }

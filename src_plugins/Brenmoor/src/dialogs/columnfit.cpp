@@ -5,9 +5,7 @@
 #include "patientbus.h"
 #include "systemtexts.h"
 #include "tablerecord.h"
-
-#include <QComboBox>
-#include <QLineEdit>
+#include "textlimit.h"
 
 QString OverlongField(CTableRecord &record)
 {
@@ -33,11 +31,5 @@ bool TextsFit(CTableRecord &record)
 
 void LimitToColumn(QWidget *editor, const QString &table, const char *column)
 {
-    auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        edit = combo->lineEdit();
-    if (!edit || !column)
-        return;
-    if (const int length = CColumnLimits::MaxLengthOnBus(PatientBus(), table, QString::fromUtf8(column)); length > 0)
-        edit->setMaxLength(length);
+    CTextLimit::Apply(PatientBus(), table, {{editor, column}});
 }

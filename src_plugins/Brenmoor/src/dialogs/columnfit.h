@@ -12,5 +12,5 @@ class QWidget;
 QString OverlongField(CTableRecord &record);
 // The same, said as "内容过长：<field>"; false when something does not fit.
 bool TextsFit(CTableRecord &record);
-// A line edit or an editable combo takes its column's length.
+// A line edit, an editable combo or a memo takes its column's length.
 void LimitToColumn(QWidget *editor, const QString &table, const char *column);

@@ -23,6 +23,7 @@
 #include "remoterefresh.h"
 #include "savefailure.h"
 #include "systemtexts.h"
+#include "textlimit.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
 #include "workername.h"
@@ -605,9 +606,8 @@ void CKvBasicInfoForm::Enable(int id, bool enable)
 
 // ---- showing the patient ---------------------------------------------------------------
 
-// A text the column cannot hold is refused while typed, not at the save.
-// Edits and editable combos take their column's length as typed; a memo,
-// which cannot, is checked at the save.
+// A text the column cannot hold is refused while typed, not at the save;
+// the save checks the memos again.
 void CKvBasicInfoForm::LimitTextEdits()
 {
     if (m_editsLimited)
@@ -619,11 +619,8 @@ void CKvBasicInfoForm::LimitTextEdits()
         const int length = CColumnLimits::MaxLength(lease.Get(), QStringLiteral("patient"), QLatin1String(text.column));
         if (length <= 0)
             continue;
-        if (QLineEdit *edit = Edit(text.id))
-            edit->setMaxLength(length);
-        else if (QComboBox *combo = Combo(text.id); combo && combo->lineEdit())
-            combo->lineEdit()->setMaxLength(length);
-        else if (Memo(text.id))
+        CTextLimit::Set(Control(text.id), length);
+        if (Memo(text.id))
             m_memoLimits.insert(text.id, length);
     }
     m_editsLimited = true;

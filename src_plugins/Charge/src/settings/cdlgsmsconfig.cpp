@@ -60,9 +60,7 @@ QStringList CDlgSmsConfig::ChosenNames() const
 // A day count that is no whole number would run the task on the wrong day.
 bool CDlgSmsConfig::CheckDays(const QString &days)
 {
-    bool number = false;
-    days.trimmed().toUInt(&number);
-    if (!number) {
+    if (!FilledDays(days)) {
         ShowMessageBox(QStringLiteral("请填写多少天前！"), windowTitle());
         return false;
     }
@@ -75,5 +73,5 @@ bool CDlgSmsConfig::CheckDays(const QString &days)
 
 void CDlgSmsConfig::StoreDays(const QString &days, SMS_TASK &task)
 {
-    task.parameter = CSmsTaskParameter(days.trimmed(), ChosenNames()).Text();
+    task.parameter = CSmsTaskParameter(QString::number(FilledDays(days).value_or(0)), ChosenNames()).Text();
 }

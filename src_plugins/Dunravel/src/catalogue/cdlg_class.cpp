@@ -5,6 +5,7 @@
 #include "labcatalogue.h"
 #include "tasktermrecord.h"
 
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -91,6 +92,7 @@ void CDlg_Class::SetupGrid()
     m_grid->SetHeaderSort(true);
     for (int col : {2, 3})   // the prices
         m_grid->SetColumnAmountRule(col, AmountRule::Payment());
+    m_grid->SetColumnMaxLength(1, CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task_term"), QStringLiteral("period")));
 }
 
 void CDlg_Class::BuildTree()

@@ -24,6 +24,7 @@
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "trevassa.h"
+#include "textlimit.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -160,6 +161,7 @@ void CFormTaskInfo::CreateChildren()
     };
     makeGrid(m_steps, m_stepsMgr, 1194, kStepColumns, 2);
     m_steps->EnableTitleTips(true);
+    TakeStepColumnRules();
     makeGrid(m_restorations, m_restorationsMgr, 1195, kRestorationColumns, 1);
     RestorationGrid::TakeColumnRules(m_restorations);
     m_images = new CQZNImageBox(this);
@@ -234,6 +236,7 @@ void CFormTaskInfo::Connect()
     CColumnLimits::Apply(m_busSend, QStringLiteral("task"),
                          {std::pair{static_cast<QLineEdit *>(Control(2196)), "jgsid"},
                           std::pair{static_cast<QLineEdit *>(Control(2198)), "pos3"}});
+    CTextLimit::Apply(m_busSend, QStringLiteral("task"), {{Control(2193), "note"}, {Control(2197), "attachment"}});
     for (int id : {2193, 2197})
         connect(static_cast<QPlainTextEdit *>(Control(id)), &QPlainTextEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     for (int id : {2003, 2005, 2004})

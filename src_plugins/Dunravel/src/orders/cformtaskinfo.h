@@ -114,6 +114,7 @@ private:
     bool LogSave(CTaskRecord &saved, bool wasNew, IDbRecordset *connection);
     double TypedQuantity();
     void RecalcFeeWhileOpen();
+    void TakeStepColumnRules();
     int StepRow(const QString &stepId) const;
     bool WriteStepCell(int row, int col);
     void OnLabChanged();

@@ -9,6 +9,7 @@
 #include "taskworkrecord.h"
 
 #include "checkright.h"
+#include "columnlimits.h"
 #include "formatamount.h"
 #include "gridcellcombo.h"
 #include "gridcellteech.h"
@@ -46,6 +47,17 @@ const char *StepTextColumn(int col)
 
 } // namespace
 
+// The step cells refuse as typed what their columns would refuse at the write.
+void CFormTaskInfo::TakeStepColumnRules()
+{
+    m_steps->SetColumnAmountRule(kStepQuantity, kStepQuantityRule);
+    for (int col : {kStepTime, kStepStage, kStepShade, kStepNote}) {
+        const char *column = col == kStepTime ? "Time_begin" : StepTextColumn(col);
+        m_steps->SetColumnMaxLength(col, CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task_work"),
+                                                                      QString::fromLatin1(column)));
+    }
+}
+
 int CFormTaskInfo::StepRow(const QString &stepId) const
 {
     for (int row = m_steps->GetFixedRowCount(); row < m_steps->GetRowCount(); ++row) {
@@ -58,7 +70,6 @@ int CFormTaskInfo::StepRow(const QString &stepId) const
 void CFormTaskInfo::FillStepRow(CTaskWorkRecord &step, int row)
 {
     if (row < 0) {
-        m_steps->SetColumnAmountRule(kStepQuantity, kStepQuantityRule);
         row = m_steps->InsertRow(QString());
         m_steps->SetCellName(row, kStepTime, step.GetId());
         m_steps->SetCellName(row, kStepStage, step.GetValue(QStringLiteral("section")));

@@ -103,6 +103,8 @@ void CFormStatCost::BuildHeader()
         m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter);
     // A fee typed over an order's is an amount, refused as typed otherwise.
     m_grid->SetColumnAmountRule(ColumnOf(kAmount), AmountRule::Payment());
+    m_grid->SetColumnMaxLength(ColumnOf(kClearNote),
+                               CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task"), QStringLiteral("clearNote")));
     connect(m_grid, &CGridCtrl::notify, this, &CFormStatCost::OnGridNotify);
 }
 

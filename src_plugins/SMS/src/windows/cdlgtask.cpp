@@ -6,6 +6,7 @@
 #include "smsbutton.h"
 #include "smsmodule.h"
 
+#include "columnlimits.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "listgrid.h"
@@ -51,6 +52,9 @@ CDlgTask::CDlgTask(CSmsModule &module, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("tasks"));
     ListGrid::Setup(m_grid, &m_gridMgr, kTaskColumns);
     m_grid->SetEditable(true);
+    for (const auto &[col, column] : {std::pair{kTaskName, "name"}, std::pair{kTaskText, "text"}, std::pair{kTaskTime, "time"}})
+        m_grid->SetColumnMaxLength(col, CColumnLimits::MaxLengthOnBus(m_module.BusSend(), QStringLiteral("sms_template"),
+                                                                      QString::fromLatin1(column)));
     m_grid->SetDefCellHeight(kRowHeight);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &CGridCtrl::notify, this, &CDlgTask::OnGridNotice);

@@ -8,6 +8,7 @@
 #include "columnlimits.h"
 #include "messagebox.h"
 #include "savefailure.h"
+#include "textlimit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,6 +29,7 @@ CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *
     CColumnLimits::Apply(m_module.BusSend(), QStringLiteral("sms_template"), {std::pair{m_name, "name"}});
     m_text = new QPlainTextEdit(task ? task->text : QString());
     m_text->setObjectName(QStringLiteral("templateText"));
+    CTextLimit::Apply(m_module.BusSend(), QStringLiteral("sms_template"), {{m_text, "text"}});
     auto *tags = new QPlainTextEdit(QStringLiteral("模板标签说明：\n<PatName>病人名字\n<Call>先生/女士/小朋友\n<Hospital>医院名称\n<Tel>预约电话"));
     tags->setReadOnly(true);
     layout->addRow(QStringLiteral("模板名称"), m_name);

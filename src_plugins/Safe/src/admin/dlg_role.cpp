@@ -10,6 +10,7 @@
 #include "rightslist.h"
 #include "rowwrite.h"
 #include "safetexts.h"
+#include "textlimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,7 @@ CDlg_Role::CDlg_Role(PFN_BUS_SEND busSend, const CRightRegistry &registry, CRigh
     leftLayout->addWidget(new QLabel(QStringLiteral("备注"), left));
     m_note = new QPlainTextEdit(left);
     m_note->setObjectName(QStringLiteral("note"));
+    CTextLimit::Apply(m_busSend, QStringLiteral("_SAFE_ROLE"), {{m_note, "note"}});
     leftLayout->addWidget(m_note);
 
     m_treeLabel = new QLabel(this);

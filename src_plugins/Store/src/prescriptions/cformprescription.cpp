@@ -3,6 +3,7 @@
 
 #include "cdlg_store_operate.h"
 #include "checkright.h"
+#include "columnlimits.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "messagebox.h"
@@ -105,6 +106,8 @@ CFormPrescription::CFormPrescription(const StoreContext &context, QWidget *paren
     m_lines->SetEditable(true);
     for (const int col : {kPrescriptionPrice, kPrescriptionQuantity})
         m_lines->SetColumnAmountRule(col, StoreFormat::NumberRule());
+    m_lines->SetColumnMaxLength(kUsage, CColumnLimits::MaxLengthOnBus(m_context.busSend, QStringLiteral("prescription_detail"),
+                                                                      QStringLiteral("HowUse")));
     m_lines->setGeometry(QRect(QPoint(20, 95), QPoint(660, 280)));
     m_prescriptions = StoreListGrid::Create(this, 3000, kPrescriptionColumns, false);
     m_prescriptions->setGeometry(QRect(QPoint(20, 310), QPoint(660, 560)));
