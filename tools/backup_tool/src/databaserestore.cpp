@@ -4,6 +4,7 @@
 #include "backuptexts.h"
 #include "dumpscreen.h"
 #include "heldsession.h"
+#include "keysafterrows.h"
 #include "sqlclient.h"
 #include "zstream.h"
 
@@ -210,20 +211,26 @@ bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QStrin
     // rows commits them, and the last COMMIT the rest.
     bool fed = loader.write("SET autocommit = 0;\n") > 0;
     CZStream expander(CZStream::Mode::Expand);
+    CKeysAfterRows keys;
     QByteArray chunk(kRestoreReadBytes, '\0');
-    QByteArray plain;
+    QByteArray plain, keyed;
     qint64 done = 0;
     for (qint64 read; fed && (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
+        keyed.clear();
         // A client that stopped on an error reads no more.
-        fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain)
-              && loader.write(plain) == plain.size();
+        fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain);
+        if (fed)
+            keys.Feed(plain.constData(), plain.size(), keyed);
+        fed = fed && loader.write(keyed) == keyed.size();
         while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
             loader.waitForBytesWritten(1000);
         done += std::max<qint64>(read, 0);
         Progress(QString::fromUtf8(BackupTexts::kRestoreLoading).arg(file.DumpName()),
                  30 + static_cast<int>(40 * done / std::max<qint64>(1, file.DataLength())));
     }
-    fed = fed && expander.Finish(plain) && loader.write("\nCOMMIT;\n") > 0;
+    keyed.clear();
+    keys.Finish(keyed);
+    fed = fed && expander.Finish(plain) && loader.write(keyed + "\nCOMMIT;\n") > 0;
     while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
         loader.waitForBytesWritten(1000);
     loader.closeWriteChannel();
