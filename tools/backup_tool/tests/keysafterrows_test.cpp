@@ -23,13 +23,23 @@ const QByteArray kKeysRows = "LOCK TABLES `receipt` WRITE;\n"
                              "('R2','UNLOCK TABLES;',2);\n"
                              "UNLOCK TABLES;\n";
 
+// A table whose keys from `number` on stay in place.
+const QByteArray kKeysTask = "CREATE TABLE `task` (\n"
+                             "  `number` int(11) NOT NULL AUTO_INCREMENT,\n"
+                             "  `a` int(11) NOT NULL,\n"
+                             "  PRIMARY KEY (`a`),\n"
+                             "  KEY `before` (`a`),\n"
+                             "  KEY `number` (`number`,`a`),\n"
+                             "  KEY `c` (`a`) COMMENT 'KEY `x` (`a`)',\n"
+                             "  KEY `d` (`a` DESC)";
+
 } // namespace
 
 TEST(KeysAfterRows, SecondaryKeysFollowTheirTablesRows)
 {
     const struct {
         const char *what;
-        QByteArray dump, loaded;
+        QByteArray dump, loaded;   // loaded: empty when unchanged
     } cases[] = {
         {"plain, unique and prefix keys after the rows, the last column line without its comma",
          "DROP TABLE IF EXISTS `receipt`;\n"
@@ -51,33 +61,12 @@ TEST(KeysAfterRows, SecondaryKeysFollowTheirTablesRows)
          "ADD KEY `odd``name` (`a``b`);\n"
          "COMMIT;\n"},
         {"the auto-increment column's key, a commented key, a descending key and the keys before them stay",
-         "CREATE TABLE `task` (\n"
-         "  `number` int(11) NOT NULL AUTO_INCREMENT,\n"
-         "  `a` int(11) NOT NULL,\n"
-         "  PRIMARY KEY (`a`),\n"
-         "  KEY `before` (`a`),\n"
-         "  KEY `number` (`number`,`a`),\n"
-         "  KEY `c` (`a`) COMMENT 'KEY `x` (`a`)',\n"
-         "  KEY `d` (`a` DESC),\n"
-         "  KEY `plain` (`a`,`number`)\n"
-         ") ENGINE=InnoDB;\n"
-         "UNLOCK TABLES;\n",
-         "CREATE TABLE `task` (\n"
-         "  `number` int(11) NOT NULL AUTO_INCREMENT,\n"
-         "  `a` int(11) NOT NULL,\n"
-         "  PRIMARY KEY (`a`),\n"
-         "  KEY `before` (`a`),\n"
-         "  KEY `number` (`number`,`a`),\n"
-         "  KEY `c` (`a`) COMMENT 'KEY `x` (`a`)',\n"
-         "  KEY `d` (`a` DESC)\n"
-         ") ENGINE=InnoDB;\n"
-         "UNLOCK TABLES;\n"
-         "ALTER TABLE `task` ADD KEY `plain` (`a`,`number`);\n"},
+         kKeysTask + ",\n  KEY `plain` (`a`,`number`)\n) ENGINE=InnoDB;\nUNLOCK TABLES;\n",
+         kKeysTask + "\n) ENGINE=InnoDB;\nUNLOCK TABLES;\nALTER TABLE `task` ADD KEY `plain` (`a`,`number`);\n"},
         {"the auto-increment column's key last: all stay",
          "CREATE TABLE `task` (\n  `n` int NOT NULL AUTO_INCREMENT,\n  PRIMARY KEY (`a`),\n  KEY `a` (`a`),\n"
          "  KEY `n` (`n`)\n);\n",
-         "CREATE TABLE `task` (\n  `n` int NOT NULL AUTO_INCREMENT,\n  PRIMARY KEY (`a`),\n  KEY `a` (`a`),\n"
-         "  KEY `n` (`n`)\n);\n"},
+         {}},
         {"no rows section: the keys before the next table and at the end",
          "CREATE TABLE `a` (\n  `id` int,\n  KEY `id` (`id`)\n);\n"
          "CREATE TABLE `b` (\n  `id` int,\n  PRIMARY KEY (`id`)\n);\n"
@@ -88,14 +77,14 @@ TEST(KeysAfterRows, SecondaryKeysFollowTheirTablesRows)
          "CREATE TABLE `c` (\n  `id` int\n);\n"
          "ALTER TABLE `c` ADD KEY `id` (`id`);\n"},
         {"rows and statements that only look like a table pass unchanged",
-         kKeysRows + "CREATE TABLE `t` AS SELECT 1;\nCREATE TABLE `u` (\n  KEY `k` (`a`)",
-         kKeysRows + "CREATE TABLE `t` AS SELECT 1;\nCREATE TABLE `u` (\n  KEY `k` (`a`)"},
+         kKeysRows + "CREATE TABLE `t` AS SELECT 1;\nCREATE TABLE `u` (\n  KEY `k` (`a`)", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         for (const qsizetype piece : {c.dump.size(), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(64)}) {
             SCOPED_TRACE(piece);
-            EXPECT_EQ(KeysRewritten(c.dump, piece).toStdString(), c.loaded.toStdString());
+            EXPECT_EQ(KeysRewritten(c.dump, piece).toStdString(),
+                      (c.loaded.isEmpty() ? c.dump : c.loaded).toStdString());
         }
     }
 }
