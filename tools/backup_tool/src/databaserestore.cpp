@@ -27,12 +27,6 @@ QString RestoreTableName(const QString &database, const QString &table)
     return SqlQuoteName(database) + u'.' + SqlQuoteName(table);
 }
 
-// The last row of CHECK TABLE: its status text, "OK" when the table is sound.
-QString RestoreCheckStatus(const QList<QStringList> &rows)
-{
-    return rows.isEmpty() ? QString() : rows.last().value(3);
-}
-
 } // namespace
 
 CDatabaseRestore::CDatabaseRestore(const BackupConnection &connection, BackupProgressSink progress,
@@ -262,11 +256,16 @@ QString CDatabaseRestore::Mismatch(CSqlClient &client, const QString &database,
             .arg(database, missing.join(QStringLiteral(", ")), present.join(QStringLiteral(", ")));
     if (!counts)
         return {};
-    for (const auto &[table, rows] : tables) {
-        const qint64 count = client.RowCount(database, table);
-        if (count != rows)
+    QStringList listed;
+    for (const auto &[table, rows] : tables)
+        listed << table;
+    QList<qint64> found;
+    if (!client.RowCounts(database, listed, found))
+        return client.LastError();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (found.at(i) != tables.at(i).second)
             return QString::fromUtf8(BackupTexts::kRowCountMismatch)
-                .arg(table, QString::number(rows), QString::number(std::max<qint64>(count, 0)));
+                .arg(listed.at(i), QString::number(tables.at(i).second), QString::number(std::max<qint64>(found.at(i), 0)));
     }
     return {};
 }
@@ -278,15 +277,29 @@ bool CDatabaseRestore::Verify(CSqlClient &client, const CDumpManifest::Tables &t
     detail = Mismatch(client, scratch, tables, true);
     if (!detail.isEmpty())
         return false;
-    for (const auto &[table, rows] : tables) {
-        QList<QStringList> check;
-        if (!client.Exec(QStringLiteral("CHECK TABLE %1").arg(RestoreTableName(scratch, table)), &check)
-            || RestoreCheckStatus(check) != QLatin1String("OK")) {
-            detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(table, RestoreCheckStatus(check));
+    // All tables in one statement: each table's rows end with its status.
+    QStringList names;
+    for (const auto &[table, rows] : tables)
+        names << RestoreTableName(scratch, table);
+    QList<QStringList> check;
+    if (!names.isEmpty() && !client.Exec(QStringLiteral("CHECK TABLE ") + names.join(QStringLiteral(", ")), &check)) {
+        detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(scratch, client.LastError());
+        return false;
+    }
+    qsizetype at = 0;
+    for (const QStringList &row : check) {
+        if (row.value(2) != QLatin1String("status"))
+            continue;
+        if (row.value(3) != QLatin1String("OK")) {
+            detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(tables.value(at).first, row.value(3));
             return false;
         }
+        ++at;
     }
-    return true;
+    if (at == tables.size())
+        return true;
+    detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(tables.value(at).first, QString());
+    return false;
 }
 
 bool CDatabaseRestore::AskOtherConnections(CSqlClient &client)

@@ -206,8 +206,9 @@ TEST_F(BackupJobs, RestoreIntoAnEmptyDatabaseEqualsTheOriginal)
 }
 
 // The keys are added after the rows: the restored tables are defined as the
-// backed-up ones, and a duplicate under a unique key fails the restore.
-TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndADuplicateUnderAUniqueKeyFails)
+// backed-up ones; a duplicate under a unique key, or any row lost in the
+// load, fails the restore.
+TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndRowsOrTheRestoreFails)
 {
     ASSERT_TRUE(m_db.Exec("CREATE TABLE keyed (number INT NOT NULL AUTO_INCREMENT, section VARCHAR(8) NOT NULL, "
                           "fid VARCHAR(20) NOT NULL, note TEXT, PRIMARY KEY (section, fid), KEY number (number), "
@@ -237,18 +238,33 @@ TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndADuplicateUnderAUniqueKeyFails)
     EXPECT_EQ(m_db.Value(QStringLiteral("SELECT MAX(number) FROM %1.keyed").arg(copy)),
               m_db.Value(QStringLiteral("SELECT MAX(number) FROM %1.keyed").arg(m_db.Name())));
 
-    const QByteArray duplicate = "CREATE TABLE `keyed` (\n  `id` int(11) NOT NULL,\n  `fid` varchar(20) NOT NULL,\n"
-                                 "  PRIMARY KEY (`id`),\n  UNIQUE KEY `fid` (`fid`)\n) ENGINE=InnoDB;\n"
-                                 "LOCK TABLES `keyed` WRITE;\nINSERT INTO `keyed` VALUES\n(1,'F1'),\n(2,'F1');\n"
-                                 "UNLOCK TABLES;\n";
-    ASSERT_TRUE(WriteBackupFile(Path("duplicate.dzp"), m_db.Name() + ".sql", duplicate, "keyed\t2\n"));
+    // Loaded, the scratch tables fall short of the dump: nothing is switched.
+    const QByteArray table = "CREATE TABLE `keyed` (\n  `id` int(11) NOT NULL,\n  `fid` varchar(20) NOT NULL,\n"
+                             "  PRIMARY KEY (`id`),\n  UNIQUE KEY `fid` (`fid`)\n) ENGINE=InnoDB;\n";
+    const QByteArray whole = "CREATE TABLE `whole` (\n  `id` int(11) NOT NULL,\n  PRIMARY KEY (`id`)\n);\n"
+                             "INSERT INTO `whole` VALUES (1),(2),(3);\n";
+    const struct {
+        const char *what;
+        QByteArray dump;
+        const char *detail;
+    } cases[] = {
+        {"a duplicate under a unique key",
+         whole + table + "LOCK TABLES `keyed` WRITE;\nINSERT INTO `keyed` VALUES\n(1,'F1'),\n(2,'F1');\nUNLOCK TABLES;\n",
+         "Duplicate entry"},
+        {"rows the server drops", whole + table + "INSERT INTO `keyed` VALUES (1,'F1'),(1,'F2') ON DUPLICATE KEY UPDATE fid = 'F3';\n",
+         "表keyed的行数不符: 备份中2行, 还原后1行"},
+    };
     const QStringList live = Fingerprint(m_db.Name());
-    const BackupJobResult refused = Restore(Path("duplicate.dzp"));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message, QString::fromUtf8(BackupTexts::kRestoreFailed));
-    EXPECT_TRUE(refused.detail.contains("Duplicate entry")) << refused.detail.toStdString();
-    EXPECT_EQ(Fingerprint(m_db.Name()), live);
-    EXPECT_FALSE(DatabaseExists(Scratch()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBackupFile(Path("short.dzp"), m_db.Name() + ".sql", c.dump, "whole\t3\nkeyed\t2\n"));
+        const BackupJobResult refused = Restore(Path("short.dzp"));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, QString::fromUtf8(BackupTexts::kRestoreFailed));
+        EXPECT_TRUE(refused.detail.contains(QString::fromUtf8(c.detail))) << refused.detail.toStdString();
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_FALSE(DatabaseExists(Scratch()));
+    }
 }
 
 TEST_F(BackupJobs, RefusedRestoresLeaveTheLiveDatabaseAsItWas)
