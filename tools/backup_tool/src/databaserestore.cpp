@@ -4,6 +4,7 @@
 #include "backuptexts.h"
 #include "dumpscreen.h"
 #include "heldsession.h"
+#include "keysafterrows.h"
 #include "sqlclient.h"
 #include "zstream.h"
 
@@ -24,12 +25,6 @@ constexpr unsigned long kRestorePollMs = 20;
 QString RestoreTableName(const QString &database, const QString &table)
 {
     return SqlQuoteName(database) + u'.' + SqlQuoteName(table);
-}
-
-// The last row of CHECK TABLE: its status text, "OK" when the table is sound.
-QString RestoreCheckStatus(const QList<QStringList> &rows)
-{
-    return rows.isEmpty() ? QString() : rows.last().value(3);
 }
 
 } // namespace
@@ -210,20 +205,26 @@ bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QStrin
     // rows commits them, and the last COMMIT the rest.
     bool fed = loader.write("SET autocommit = 0;\n") > 0;
     CZStream expander(CZStream::Mode::Expand);
+    CKeysAfterRows keys;
     QByteArray chunk(kRestoreReadBytes, '\0');
-    QByteArray plain;
+    QByteArray plain, keyed;
     qint64 done = 0;
     for (qint64 read; fed && (read = file.ReadData(chunk.data(), chunk.size())) != 0;) {
+        keyed.clear();
         // A client that stopped on an error reads no more.
-        fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain)
-              && loader.write(plain) == plain.size();
+        fed = read > 0 && loader.state() == QProcess::Running && expander.Feed(chunk.constData(), read, plain);
+        if (fed)
+            keys.Feed(plain.constData(), plain.size(), keyed);
+        fed = fed && loader.write(keyed) == keyed.size();
         while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
             loader.waitForBytesWritten(1000);
         done += std::max<qint64>(read, 0);
         Progress(QString::fromUtf8(BackupTexts::kRestoreLoading).arg(file.DumpName()),
                  30 + static_cast<int>(40 * done / std::max<qint64>(1, file.DataLength())));
     }
-    fed = fed && expander.Finish(plain) && loader.write("\nCOMMIT;\n") > 0;
+    keyed.clear();
+    keys.Finish(keyed);
+    fed = fed && expander.Finish(plain) && loader.write(keyed + "\nCOMMIT;\n") > 0;
     while (fed && loader.bytesToWrite() > 0 && loader.state() == QProcess::Running)
         loader.waitForBytesWritten(1000);
     loader.closeWriteChannel();
@@ -255,11 +256,16 @@ QString CDatabaseRestore::Mismatch(CSqlClient &client, const QString &database,
             .arg(database, missing.join(QStringLiteral(", ")), present.join(QStringLiteral(", ")));
     if (!counts)
         return {};
-    for (const auto &[table, rows] : tables) {
-        const qint64 count = client.RowCount(database, table);
-        if (count != rows)
+    QStringList listed;
+    for (const auto &[table, rows] : tables)
+        listed << table;
+    QList<qint64> found;
+    if (!client.RowCounts(database, listed, found))
+        return client.LastError();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (found.at(i) != tables.at(i).second)
             return QString::fromUtf8(BackupTexts::kRowCountMismatch)
-                .arg(table, QString::number(rows), QString::number(std::max<qint64>(count, 0)));
+                .arg(listed.at(i), QString::number(tables.at(i).second), QString::number(std::max<qint64>(found.at(i), 0)));
     }
     return {};
 }
@@ -271,15 +277,29 @@ bool CDatabaseRestore::Verify(CSqlClient &client, const CDumpManifest::Tables &t
     detail = Mismatch(client, scratch, tables, true);
     if (!detail.isEmpty())
         return false;
-    for (const auto &[table, rows] : tables) {
-        QList<QStringList> check;
-        if (!client.Exec(QStringLiteral("CHECK TABLE %1").arg(RestoreTableName(scratch, table)), &check)
-            || RestoreCheckStatus(check) != QLatin1String("OK")) {
-            detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(table, RestoreCheckStatus(check));
+    // All tables in one statement: each table's rows end with its status.
+    QStringList names;
+    for (const auto &[table, rows] : tables)
+        names << RestoreTableName(scratch, table);
+    QList<QStringList> check;
+    if (!names.isEmpty() && !client.Exec(QStringLiteral("CHECK TABLE ") + names.join(QStringLiteral(", ")), &check)) {
+        detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(scratch, client.LastError());
+        return false;
+    }
+    qsizetype at = 0;
+    for (const QStringList &row : check) {
+        if (row.value(2) != QLatin1String("status"))
+            continue;
+        if (row.value(3) != QLatin1String("OK")) {
+            detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(tables.value(at).first, row.value(3));
             return false;
         }
+        ++at;
     }
-    return true;
+    if (at == tables.size())
+        return true;
+    detail = QString::fromUtf8(BackupTexts::kTableCheckFailed).arg(tables.value(at).first, QString());
+    return false;
 }
 
 bool CDatabaseRestore::AskOtherConnections(CSqlClient &client)

@@ -4,7 +4,8 @@
 // another database refuse the file before anything is loaded. The dump is
 // then loaded, by an account with rights on it alone and by a client in
 // sandbox mode, into the scratch database
-// "<db>_restore", checked (the client's exit code, exactly the tables of the
+// "<db>_restore", each table's secondary keys built after its rows
+// (CKeysAfterRows), checked (the client's exit code, exactly the tables of the
 // manifest with their row counts, CHECK TABLE), and then one RENAME TABLE
 // moves the live tables into the dated safety database "<db>_backup_<time>",
 // which is kept, and the restored ones into place, with the desks' writes

@@ -87,15 +87,27 @@ bool CSqlClient::Tables(const QString &database, QStringList &tables)
     return true;
 }
 
-qint64 CSqlClient::RowCount(const QString &database, const QString &table)
+bool CSqlClient::RowCounts(const QString &database, const QStringList &tables, QList<qint64> &counts)
 {
+    counts = QList<qint64>(tables.size(), -1);
+    if (tables.isEmpty())
+        return true;
+    // Each count with its table's place: one client start for all of them.
+    QStringList counting;
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        counting << QStringLiteral("SELECT %1, COUNT(*) FROM %2.%3")
+                        .arg(QString::number(i), SqlQuoteName(database), SqlQuoteName(tables.at(i)));
     QList<QStringList> rows;
-    if (!Exec(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(SqlQuoteName(database), SqlQuoteName(table)), &rows)
-        || rows.isEmpty())
-        return -1;
-    bool ok = false;
-    const qint64 count = rows.first().value(0).toLongLong(&ok);
-    return ok ? count : -1;
+    if (!Exec(counting.join(QStringLiteral(" UNION ALL ")), &rows))
+        return false;
+    for (const QStringList &row : rows) {
+        bool placed = false, counted = false;
+        const qsizetype at = row.value(0).toLongLong(&placed);
+        const qint64 count = row.value(1).toLongLong(&counted);
+        if (placed && counted && at >= 0 && at < counts.size())
+            counts[at] = count;
+    }
+    return true;
 }
 
 bool CSqlClient::DatabaseExists(const QString &database)

@@ -26,8 +26,9 @@ public:
     // The base tables of a database, by name; false (and LastError) when the
     // listing failed, never an empty list in its place.
     bool Tables(const QString &database, QStringList &tables);
-    // The row count of a table; -1 on failure.
-    qint64 RowCount(const QString &database, const QString &table);
+    // The row count of each table, in one statement; false (and LastError)
+    // when it failed, -1 for a table it did not answer for.
+    bool RowCounts(const QString &database, const QStringList &tables, QList<qint64> &counts);
     bool DatabaseExists(const QString &database);
 
     // Starts a client program with the option file first and utf8mb4.

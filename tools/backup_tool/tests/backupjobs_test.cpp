@@ -205,6 +205,68 @@ TEST_F(BackupJobs, RestoreIntoAnEmptyDatabaseEqualsTheOriginal)
     EXPECT_EQ(Fingerprint(copy), Fingerprint(m_db.Name()));
 }
 
+// The keys are added after the rows: the restored tables are defined as the
+// backed-up ones; a duplicate under a unique key, or any row lost in the
+// load, fails the restore.
+TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndRowsOrTheRestoreFails)
+{
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE keyed (number INT NOT NULL AUTO_INCREMENT, section VARCHAR(8) NOT NULL, "
+                          "fid VARCHAR(20) NOT NULL, note TEXT, PRIMARY KEY (section, fid), KEY number (number), "
+                          "KEY `odd``name` (section) COMMENT 'kept in place', KEY back (fid DESC), "
+                          "KEY note (note(10), fid), KEY section_fid (section, fid)) ENGINE=InnoDB"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO keyed (section, fid, note) SELECT seq % 3, CONCAT('F', seq), "
+                          "REPEAT('n', seq % 50) FROM seq_1_to_3000"));
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE coded (id INT PRIMARY KEY, code VARCHAR(20), name VARCHAR(40), "
+                          "UNIQUE KEY code (code), KEY name (name(4), code)) ENGINE=InnoDB"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO coded SELECT seq, CONCAT('C', seq), CONCAT('名', seq % 7) FROM seq_1_to_2000"));
+    const QString source = Path("keyed.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    const QString copy = m_db.Name() + QStringLiteral("_copy");
+    const BackupJobResult result = Restore(source, copy);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(Fingerprint(copy), Fingerprint(m_db.Name()));
+    for (const QString table : {"keyed", "coded", "patient", "charge", "empty_one"}) {
+        SCOPED_TRACE(table.toStdString());
+        const auto definition = [&](const QString &database) {
+            return m_db.Rows(QStringLiteral("SHOW CREATE TABLE %1.%2").arg(database, table)).value(0).value(1);
+        };
+        EXPECT_EQ(definition(copy).toStdString(), definition(m_db.Name()).toStdString());
+    }
+    // The next number goes on as in the backed-up table.
+    for (const QString &database : {m_db.Name(), copy})
+        ASSERT_TRUE(m_db.Exec(QStringLiteral("INSERT INTO %1.keyed (section, fid) VALUES ('9', 'X')").arg(database)));
+    EXPECT_EQ(m_db.Value(QStringLiteral("SELECT MAX(number) FROM %1.keyed").arg(copy)),
+              m_db.Value(QStringLiteral("SELECT MAX(number) FROM %1.keyed").arg(m_db.Name())));
+
+    // Loaded, the scratch tables fall short of the dump: nothing is switched.
+    const QByteArray table = "CREATE TABLE `keyed` (\n  `id` int(11) NOT NULL,\n  `fid` varchar(20) NOT NULL,\n"
+                             "  PRIMARY KEY (`id`),\n  UNIQUE KEY `fid` (`fid`)\n) ENGINE=InnoDB;\n";
+    const QByteArray whole = "CREATE TABLE `whole` (\n  `id` int(11) NOT NULL,\n  PRIMARY KEY (`id`)\n);\n"
+                             "INSERT INTO `whole` VALUES (1),(2),(3);\n";
+    const struct {
+        const char *what;
+        QByteArray dump;
+        const char *detail;
+    } cases[] = {
+        {"a duplicate under a unique key",
+         whole + table + "LOCK TABLES `keyed` WRITE;\nINSERT INTO `keyed` VALUES\n(1,'F1'),\n(2,'F1');\nUNLOCK TABLES;\n",
+         "Duplicate entry"},
+        {"rows the server drops", whole + table + "INSERT INTO `keyed` VALUES (1,'F1'),(1,'F2') ON DUPLICATE KEY UPDATE fid = 'F3';\n",
+         "表keyed的行数不符: 备份中2行, 还原后1行"},
+    };
+    const QStringList live = Fingerprint(m_db.Name());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBackupFile(Path("short.dzp"), m_db.Name() + ".sql", c.dump, "whole\t3\nkeyed\t2\n"));
+        const BackupJobResult refused = Restore(Path("short.dzp"));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, QString::fromUtf8(BackupTexts::kRestoreFailed));
+        EXPECT_TRUE(refused.detail.contains(QString::fromUtf8(c.detail))) << refused.detail.toStdString();
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_FALSE(DatabaseExists(Scratch()));
+    }
+}
+
 TEST_F(BackupJobs, RefusedRestoresLeaveTheLiveDatabaseAsItWas)
 {
     ASSERT_TRUE(WriteBytes(Path("plain.dzp"), "not a compound file"));
