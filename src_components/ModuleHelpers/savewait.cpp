@@ -11,12 +11,26 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <thread>
+
+namespace {
+std::atomic<int> g_saveWaitShowAfterMs{CSaveWait::kShowAfterMs};
+std::atomic<int> g_saveWaitBusyAfterMs{CSaveWait::kBusyAfterMs};
+} // namespace
+
+void CSaveWait::SetDefaultTimes(int showAfterMs, int busyAfterMs)
+{
+    g_saveWaitShowAfterMs = showAfterMs;
+    g_saveWaitBusyAfterMs = busyAfterMs;
+}
 
 CSaveWait::CSaveWait(QWidget *window, PFN_BUS_SEND busSend, CTableRecord *record)
     : m_window(window)
     , m_busSend(busSend)
     , m_record(record)
+    , m_showAfterMs(g_saveWaitShowAfterMs)
+    , m_busyAfterMs(g_saveWaitBusyAfterMs)
 {
 }
 
@@ -62,14 +76,17 @@ bool CSaveWait::Run(const std::function<bool()> &save)
         timer.start();
         saved = save();
         if (!saved) {
+            // The refused column is taken before the probe's statement clears it.
+            const QString refusal = m_busSend ? SaveFailureText(m_busSend, m_record)
+                                              : QString::fromUtf8(SystemText::kOperationFailed);
             m_serverTrouble = timer.elapsed() >= m_busyAfterMs || !ServerAnswers();
-            m_failure = m_serverTrouble ? QString::fromUtf8(SystemText::kDatabaseBusy)
-                          : m_busSend     ? SaveFailureText(m_busSend, m_record)
-                                          : QString::fromUtf8(SystemText::kOperationFailed);
+            m_failure = m_serverTrouble ? QString::fromUtf8(SystemText::kDatabaseBusy) : refusal;
         }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Workstation messages wait too: their handlers would change what the
+    // save reads on the worker.
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     worker.join();
     showTimer.stop();
     delete notice;

@@ -10,12 +10,14 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <type_traits>
 
-class CTableRecord;
 class QWidget;
 
 class CSaveWait {
@@ -26,6 +28,29 @@ public:
     // True when saved. The save must not touch widgets (it runs on a worker
     // thread); announce and refresh after Run returns.
     bool Run(const std::function<bool()> &save);
+    // A save with an outcome of its own: one of failed (the first is taken
+    // when the save did not end) leaves FailureText to tell; any other
+    // outcome is the server's answer (stored, or refused for a reason of the
+    // window's).
+    template <typename Outcome>
+    Outcome RunFor(const std::type_identity_t<std::function<Outcome()>> &save, std::initializer_list<Outcome> failed)
+    {
+        Outcome outcome = *failed.begin();
+        Run([&] {
+            outcome = save();
+            for (Outcome failure : failed) {
+                if (outcome == failure)
+                    return false;
+            }
+            return true;
+        });
+        return outcome;
+    }
+    // A record's write: a row changed elsewhere is an answer, not a failure.
+    CTableRecord::WriteResult RunWrite(const std::function<CTableRecord::WriteResult()> &write)
+    {
+        return RunFor(write, {CTableRecord::WriteResult::Failed});
+    }
     // After a failed Run: what to tell the user.
     QString FailureText() const { return m_failure; }
     bool ServerTrouble() const { return m_serverTrouble; }
@@ -35,14 +60,20 @@ public:
     // or a read time-out), whatever the server answers afterwards.
     void SetBusyAfter(int milliseconds) { m_busyAfterMs = milliseconds; }
 
+    static constexpr int kShowAfterMs = 1000;
+    static constexpr int kBusyAfterMs = 5000;
+    // The times every later wait starts with (tests shorten them; the
+    // windows make their waits of their own).
+    static void SetDefaultTimes(int showAfterMs, int busyAfterMs);
+
 private:
     bool ServerAnswers() const;
 
     QWidget *m_window;
     PFN_BUS_SEND m_busSend;
     CTableRecord *m_record;
-    int m_showAfterMs = 1000;
-    int m_busyAfterMs = 5000;
+    int m_showAfterMs;
+    int m_busyAfterMs;
     QString m_failure;
     bool m_serverTrouble = false;
 };

@@ -21,7 +21,8 @@ bool CTransactionGuard::Commit()
     return true;
 }
 
-bool CTransactionGuard::RunAll(IDbRecordset *recordset, const QStringList &statements)
+bool CTransactionGuard::RunAll(IDbRecordset *recordset, const QStringList &statements,
+                               const std::function<bool()> &beforeCommit)
 {
     CTransactionGuard transaction(recordset);
     if (!transaction.IsOpen())
@@ -30,5 +31,7 @@ bool CTransactionGuard::RunAll(IDbRecordset *recordset, const QStringList &state
         if (!recordset->Execute(sql.toUtf8().constData()))
             return false;
     }
+    if (beforeCommit && !beforeCommit())
+        return false;
     return transaction.Commit();
 }

@@ -7,12 +7,16 @@
 //       return false;                       // rolled back here
 //   return transaction.Commit();
 //
-// Statements that are all known up front: CTransactionGuard::RunAll(rs, list).
+// Statements that are all known up front: CTransactionGuard::RunAll(rs, list),
+// with the work that must stand or fall with them (its log lines) as the third
+// argument, run on the same connection before the commit.
 #pragma once
 
 #include "bus.h"
 
 #include <QStringList>
+
+#include <functional>
 
 class CTransactionGuard {
 public:
@@ -25,8 +29,9 @@ public:
     // Whether the rows are stored; after a failed COMMIT the destructor rolls back.
     bool Commit();
 
-    // Every statement or none.
-    static bool RunAll(IDbRecordset *recordset, const QStringList &statements);
+    // Every statement or none; beforeCommit false takes them back.
+    static bool RunAll(IDbRecordset *recordset, const QStringList &statements,
+                       const std::function<bool()> &beforeCommit = {});
 
 private:
     IDbRecordset *m_recordset;

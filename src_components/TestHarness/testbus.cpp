@@ -1,6 +1,8 @@
 // Everything but the test folders and the error text is the host's bus.
 #include "testbus.h"
 
+#include <QCoreApplication>
+
 #include "messagebus.h"
 
 #include <algorithm>
@@ -61,6 +63,11 @@ int32_t CTestBus::Start()
 
 bool CTestBus::Exit()
 {
+    // What the modules posted (deferred deletes, queued calls) is delivered
+    // while their code is still loaded: a later test's event loop would
+    // otherwise call into unloaded code.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QStringList stayed = MessageBus::instance().exit();
     if (!stayed.isEmpty())
         m_lastError = stayed.join(QStringLiteral(", ")) + QStringLiteral(" stayed loaded");

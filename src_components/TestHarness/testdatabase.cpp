@@ -124,6 +124,20 @@ QString CTestDatabase::Value(const QString &sql)
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
 
+int CTestDatabase::EndLockWaits()
+{
+    const QList<QStringList> waiting = Rows(
+        QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
+                       "AND STATE LIKE 'Waiting for%lock%' UNION SELECT t.trx_mysql_thread_id FROM "
+                       "information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID=t.trx_mysql_thread_id "
+                       "WHERE p.DB='%1' AND t.trx_state='LOCK WAIT'")
+            .arg(m_name));
+    int ended = 0;
+    for (const QStringList &row : waiting)
+        ended += Exec(QStringLiteral("KILL QUERY %1").arg(row.value(0))) ? 1 : 0;
+    return ended;
+}
+
 bool CTestDatabase::TableExists(const QString &table)
 {
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();

@@ -40,6 +40,9 @@ public:
     // The first column of the first row, "" when there is none.
     QString Value(const QString &sql);
     bool TableExists(const QString &table);
+    // Ends the statements of other connections that wait for a lock in this
+    // database, as the server's lock-wait time-out would; how many were ended.
+    int EndLockWaits();
     // The columns of a table's key in key order, comma-separated, a prefix key's
     // column as "Path(191)"; "" when the table has no key of that name.
     QString KeyColumns(const QString &table, const QString &key);

@@ -72,4 +72,28 @@ TEST(SaveWait, ShowsTheWaitAndToldWhyItFailed)
     }
 }
 
+// A save with an outcome of its own: only the failed outcomes are told by
+// the wait; a refusal of the window's is the server's answer.
+TEST(SaveWait, OutcomesOtherThanFailedAreAnswers)
+{
+    enum class Outcome { Done, Refused, Failed, NoConnection };
+    const struct {
+        const char *name;
+        Outcome outcome;
+        const char *told;
+    } cases[] = {
+        {"stored", Outcome::Done, ""},
+        {"refused by the window's own check", Outcome::Refused, ""},
+        {"failed", Outcome::Failed, SystemText::kOperationFailed},
+        {"no connection, server gone", Outcome::NoConnection, SystemText::kDatabaseBusy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSaveWait wait(nullptr, c.outcome == Outcome::NoConnection ? &FakeDbSend : nullptr);
+        const Outcome outcome = wait.RunFor<Outcome>([&c] { return c.outcome; }, {Outcome::Failed, Outcome::NoConnection});
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(wait.FailureText(), QString::fromUtf8(c.told));
+    }
+}
+
 } // namespace

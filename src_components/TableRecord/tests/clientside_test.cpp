@@ -111,6 +111,34 @@ TEST(TransactionGuard, RunAllStopsAtTheFirstFailure)
     EXPECT_FALSE(CTransactionGuard::RunAll(nullptr, {"a"}));
 }
 
+// The work before the commit runs after the statements, on the same
+// transaction, and its failure takes the statements back.
+TEST(TransactionGuard, RunAllRunsTheWorkBeforeItsCommit)
+{
+    struct Case {
+        const char *name;
+        const char *failing;
+        bool workSucceeds;
+        bool stored;
+        QStringList statements;
+    } cases[] = {
+        {"work done", "", true, true, {"START TRANSACTION", "a", "work", "COMMIT"}},
+        {"work refused", "", false, false, {"START TRANSACTION", "a", "work", "ROLLBACK"}},
+        {"statement failed", "a", true, false, {"START TRANSACTION", "a", "ROLLBACK"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecordset fake;
+        fake.failing << c.failing;
+        const bool stored = CTransactionGuard::RunAll(&fake, {"a"}, [&] {
+            fake.statements << "work";
+            return c.workSucceeds;
+        });
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(fake.statements, c.statements);
+    }
+}
+
 bool g_specialRan = false;
 bool MarkSpecial(IDbRecordset *)
 {

@@ -8,6 +8,7 @@
 #include "editdate.h"
 #include "systemtexts.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "patientbus.h"
 #include "patientglobals.h"
 #include "patientschema.h"
@@ -383,6 +384,31 @@ TEST_F(InfoFormTest, SaveKeepsWhatAnotherDeskChangedMeanwhile)
         EXPECT_FALSE(form->SavePatient());
         EXPECT_EQ(Stored("phone", 1), "010-5");
     }
+}
+
+// Another client holds the table: the form stays alive while its save
+// waits, tells the server busy and stores nothing; the next save stores.
+TEST_F(InfoFormTest, SaveMeetingALockedTableIsToldBusyAndTheNextOneStores)
+{
+    rights << 172;
+    Open(1);
+    Edit(1102)->setText(QStringLiteral("010-9"));
+    Exec("LOCK TABLES patient WRITE");
+    {
+        CLockWaitEnder ender(db);
+        EXPECT_FALSE(form->SavePatient());
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    Exec("UNLOCK TABLES");
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(Stored("phone", 1), "010-1");
+    EXPECT_TRUE(sent.isEmpty());
+
+    boxes.clear();
+    EXPECT_TRUE(form->SavePatient());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(Stored("phone", 1), "010-9");
 }
 
 TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)

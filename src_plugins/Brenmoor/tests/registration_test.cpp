@@ -757,7 +757,7 @@ TEST_F(NewPatientTest, RegistrationLostWithTheConnectionIsReported)
     CDlg_NewPatient dialog(true, true, nullptr);
     Fill(dialog, QStringLiteral("褚六"));
     dialog.OnConfirm();
-    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaveFailed});
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the patient is stored";
     EXPECT_EQ(PatientCount(), 1);
     EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patlog")), "0");

@@ -9,15 +9,18 @@
 #include "chargemodule.h"
 #include "chargesave.h"
 #include "gridctrl.h"
+#include "savewait.h"
 #include "testcapture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QSet>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -329,19 +332,26 @@ TEST_F(ChargeSaveTest, UnwrittenLogLineStoresNoReceipt) {
 TEST_F(ChargeSaveTest, SaveLostAtCommitLeavesNoLogLine) {
   auto dialog = Open(items);
   const QString title = dialog->windowTitle();
-  // While the save waits for the server the window says so.
-  QStringList seen;
-  duringLog = [&] {
+  // While the save waits for the server the window runs and says so.
+  CSaveWait::SetDefaultTimes(100, CSaveWait::kBusyAfterMs);
+  bool waitShown = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
     const QCursor *cursor = QApplication::overrideCursor();
-    seen << QStringLiteral("%1 %2").arg(cursor ? int(cursor->shape()) : -1).arg(dialog->windowTitle());
-  };
+    waitShown = waitShown || (cursor && cursor->shape() == Qt::WaitCursor
+                              && dialog->findChild<QLabel *>(QStringLiteral("savingNotice")));
+  });
+  look.start(20);
+  duringLog = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
   logLinesBeforeKill = 3;   // the receipt's line and its two items' lines
   dialog->OnSave();
+  look.stop();
+  CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
   EXPECT_NE(dialog->result(), QDialog::Accepted);
-  ASSERT_FALSE(seen.isEmpty());
-  EXPECT_EQ(seen.first(), QStringLiteral("%1 %2 - 正在保存…").arg(int(Qt::WaitCursor)).arg(title));
+  EXPECT_TRUE(waitShown);
   EXPECT_EQ(dialog->windowTitle(), title);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("savingNotice")), nullptr);
   duringLog = nullptr;
   EXPECT_EQ(Count("receipt"), 0);
   EXPECT_EQ(Count("detail"), 0);

@@ -10,6 +10,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "savefailure.h"
+#include "savewait.h"
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
@@ -530,13 +531,14 @@ bool CDlg_Worker::OnSave()
     for (QStandardItem *item = m_sorts->GetFirstCheckedItem(); item; item = m_sorts->GetNextCheckedItem(item))
         sort |= int(m_sorts->GetItemData(item));
     m_worker.SetSort(sort);
-    const CTableRecord::WriteResult written = SaveWorker();
+    QString failure;
+    const CTableRecord::WriteResult written = SaveWorker(failure);
     if (written == CTableRecord::WriteResult::Done) {
         m_save->setEnabled(false);
         return true;
     }
     ShowMessageBox(written == CTableRecord::WriteResult::ChangedElsewhere ? WorkerText(SystemText::kChangedElsewhere)
-                                                                          : SaveFailureText(m_busSend, &m_worker),
+                                                                          : failure,
                    windowTitle());
     return false;
 }
@@ -562,7 +564,7 @@ void CDlg_Worker::CopyFormToWorker()
     }
 }
 
-CTableRecord::WriteResult CDlg_Worker::SaveWorker()
+CTableRecord::WriteResult CDlg_Worker::SaveWorker(QString &failure)
 {
     CopyFormToWorker();
     const bool isNew = m_worker.GetId().isEmpty();
@@ -571,10 +573,13 @@ CTableRecord::WriteResult CDlg_Worker::SaveWorker()
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
         m_worker.SetId(id);
     }
-    const CTableRecord::WriteResult written = m_worker.Store(m_busSend, isNew);
+    // The editor stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_worker);
+    const CTableRecord::WriteResult written = wait.RunWrite([this, isNew] { return m_worker.Store(m_busSend, isNew); });
     if (written != CTableRecord::WriteResult::Done) {
         if (isNew)
             m_worker.SetId(QString());
+        failure = wait.FailureText();
         return written;
     }
     WORKER_CACHE_ITEM item{m_worker.GetId(), m_worker.GetName(), m_worker.GetNo(),

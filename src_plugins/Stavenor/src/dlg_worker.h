@@ -43,7 +43,7 @@ public:
     void ShowWorker();
     void ClearForm(bool enable);
     bool ConfirmDiscard();
-    CTableRecord::WriteResult SaveWorker();
+    CTableRecord::WriteResult SaveWorker(QString &failure);   // failure: what a failed write tells
     void FillQuickSearch();
 
     void SelectRow(int row);

@@ -6,8 +6,10 @@
 #include "cdlgstoredetail.h"
 #include "gridctrl.h"
 #include "layoutcheck.h"
+#include "lockwaitender.h"
 #include "messagebox.h"
 #include "storecache.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -421,6 +423,39 @@ TEST_F(StoreDialogTest, SaveChecksTheHeaderThenStoresTheSheet)
     EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("3"));
     ASSERT_EQ(fakes.sent.size(), 2);
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);
+}
+
+// Another desk holds the batch row: the dialog stays alive while its save
+// waits, tells the server busy, stores nothing and stays open; the next
+// save, the row free again, stores the sheet.
+TEST_F(StoreDialogTest, SaveMeetingALockedBatchIsToldBusyAndTheNextOneStores)
+{
+    parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 5, QStringLiteral("111"));
+    auto dialog = Open(STOCK_OP_OUT);
+    ASSERT_TRUE(opened);
+    dialog->Barcode()->setText(QStringLiteral("111"));
+    dialog->OnScannedCode();
+    dialog->Receiver()->setCurrentIndex(1);
+    dialog->Number()->setText(QStringLiteral("S1"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from rescode_mx where id='b1' for update")));
+    {
+        CLockWaitEnder ender(db);
+        EXPECT_EQ(dialog->OnOK(), QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from store_sheet")), QStringLiteral("0"));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resInfo")), QStringLiteral("0"));
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from rescode_mx where id='b1'")), QStringLiteral("5"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    EXPECT_EQ(dialog->OnOK(), QString());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from rescode_mx where id='b1'")), QStringLiteral("4"));
 }
 
 TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)

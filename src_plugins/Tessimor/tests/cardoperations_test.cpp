@@ -8,8 +8,10 @@
 #include "cdlgstart.h"
 #include "plancache.h"
 
+#include "lockwaitender.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 #include "transactionguard.h"
 
 #include <QLineEdit>
@@ -124,6 +126,37 @@ TEST_F(CardOperationsTest, ConsumptionChecksTheStoredBalance)
     EXPECT_EQ(Carry(CARD_OP_CONSUME, 5, 30).result, CardOperation::Result::ShortOfBonus);
     EXPECT_EQ(OperationRows(), 0);
     EXPECT_EQ(Balances("c1"), QStringLiteral("10.00|20.00|0.00|10|1"));
+}
+
+// Another desk holds the card row: the dialog stays alive while the recharge
+// waits, tells the server busy and moves nothing; the next try, the row
+// free again, stores it.
+TEST_F(CardOperationsTest, LockedCardRechargeIsToldBusyThenStores)
+{
+    CPlanCache planCache(&CTestBus::BusSend);
+    CDlgOper dialog(&CTestBus::BusSend, planCache, CARD_OP_RECHARGE, QStringLiteral("c1"));
+    dialog.Edit(1017)->setText(QStringLiteral("88"));
+    dialog.Edit(2998)->setText(QStringLiteral("50"));
+    ASSERT_TRUE(db.Exec("start transaction"));
+    ASSERT_TRUE(db.Exec("select id from tessimorbase where id='c1' for update"));
+    boxes.clear();
+    {
+        CLockWaitEnder ender(db);
+        dialog.Operate();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    ASSERT_TRUE(db.Exec("rollback"));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(OperationRows(), 0);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|20.00|0.00|10|1"));
+    EXPECT_TRUE(dialog.LastOperId().isEmpty());
+
+    boxes.clear();
+    dialog.Operate();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("操作成功！")});
+    EXPECT_EQ(OperationRows(), 1);
+    EXPECT_TRUE(Balances("c1").startsWith(QStringLiteral("150.00|"))) << Balances("c1").toStdString();
 }
 
 // What is typed in the card dialog is an amount of the field or refused at

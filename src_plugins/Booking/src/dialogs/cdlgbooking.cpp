@@ -16,7 +16,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -503,9 +503,13 @@ void CDlgBooking::accept()
     const QDateTime now = HostNow(m_busSend);
     m_record.SetTimeMark(now.toString(QString::fromUtf8(kDateTime)));
 
-    const BookingStore::Result saved = BookingStore::Save(m_busSend, m_record, m_new);
-    if (saved == BookingStore::Result::Failed)
-        ShowMessageBox(SaveFailureText(m_busSend, &m_record), windowTitle());
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_record);
+    const BookingStore::Result saved = wait.RunFor<BookingStore::Result>(
+        [this] { return BookingStore::Save(m_busSend, m_record, m_new); },
+        {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
+    if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
+        ShowMessageBox(wait.FailureText(), windowTitle());
     if (saved == BookingStore::Result::PatientGone)
         ShowMessageBox(QString::fromUtf8(BookingStore::kPatientGone), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere) {

@@ -12,7 +12,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -177,12 +177,14 @@ void CDlgBooking2::accept()
             doctors << m_doctors->GetCellName(row, 1);
     }
     QStringList ids;
-    const BookingStore::Result result = BookingStore::InsertForDoctors(m_busSend, record, doctors, &ids);
-    if (result == BookingStore::Result::NoConnection)
-        return;
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend);
+    const BookingStore::Result result = wait.RunFor<BookingStore::Result>(
+        [this, &record, &doctors, &ids] { return BookingStore::InsertForDoctors(m_busSend, record, doctors, &ids); },
+        {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (result != BookingStore::Result::Done) {
         ShowMessageBox(result == BookingStore::Result::PatientGone ? QString::fromUtf8(BookingStore::kPatientGone)
-                                                                   : SaveFailureText(m_busSend),
+                                                                   : wait.FailureText(),
                        windowTitle());
         return;
     }

@@ -14,6 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "viewlook.h"
 
@@ -441,9 +442,13 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
     const QDateTime now = HostNow(m_busSend);
     m_current.SetTimeMark(now.toString(kBookingFormDateTime));
 
-    const BookingStore::Result saved = BookingStore::Save(m_busSend, m_current, isNew);
-    if (saved == BookingStore::Result::Failed)
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
+    // The form stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_current);
+    const BookingStore::Result saved = wait.RunFor<BookingStore::Result>(
+        [this, isNew] { return BookingStore::Save(m_busSend, m_current, isNew); },
+        {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
+    if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
+        ShowMessageBox(wait.FailureText(), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere)
         ReportChangedElsewhere();
     if (saved != BookingStore::Result::Done)

@@ -21,7 +21,7 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "remoterefresh.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "textlimit.h"
 #include "olbrecht.h"
@@ -995,8 +995,8 @@ bool CKvBasicInfoForm::SavePatient()
         ShowPatient();
         return false;
     case CTableRecord::WriteResult::Failed:
-        // A value the server refused as too long is named; else the network text.
-        ShowMessageBox(SaveFailureText(PatientBus(), &m_shown), QString());
+        // A value too long is named; a server busy or gone is told as such.
+        ShowMessageBox(m_saveFailure, QString());
         return false;
     }
     Enable(kSave, false);
@@ -1041,20 +1041,13 @@ CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(int birthYear, co
     if (number)
         record.SetValue(QStringLiteral("str1"), *number);
     FillFromForm(record, birthYear);
-    const QStringList written = record.ChangedColumns();
-    const CTableRecord::WriteResult result = PatientFile::Write(record);
-    if (result != CTableRecord::WriteResult::Done)
-        return result;
-    // What another desk stored meanwhile in a field left alone here is taken
-    // in, so the form shows it and the next save is guarded by it.
-    CPatientRecord stored;
-    if (PatientFile::Reload(stored, record.GetId())) {
-        for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
-            if (!written.contains(it.key()))
-                record.SetStoredValue(it.key(), it.value());
-        }
-    }
-    CurrentPatient = record;
+    // The form waits for the server off the interface thread and shows that it waits.
+    CSaveWait wait(this, PatientBus(), &record);
+    const CTableRecord::WriteResult result = wait.RunWrite([&record] { return PatientFile::WriteTakingIn(record); });
+    if (result == CTableRecord::WriteResult::Done)
+        CurrentPatient = record;
+    else if (result == CTableRecord::WriteResult::Failed)
+        m_saveFailure = wait.FailureText();
     return result;
 }
 

@@ -144,6 +144,7 @@ private:
     CEditDate *m_birthday = nullptr;
     QString m_birthdayText;
     CPatientRecord m_shown;   // the patient as the form last showed him
+    QString m_saveFailure;    // what the last failed save tells
     QMap<int, int> m_memoLimits;   // memo id -> its column's length
     CVisitMannerBoxes m_visitManner;
     QWidget *m_photoFrame = nullptr;

@@ -71,6 +71,39 @@ CTableRecord::WriteResult Write(CPatientRecord &record)
     return written;
 }
 
+bool InsertNew(CPatientRecord &record)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return false;
+    const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"), QStringLiteral("card")};
+    for (const QString &column : written)
+        record.SetFieldSkip(column, false);
+    record.m_pRecordset = rs;
+    const bool inserted = record.Insert();
+    record.m_pRecordset = nullptr;
+    for (const QString &column : written)
+        record.SetFieldSkip(column, true);
+    return inserted;
+}
+
+CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record)
+{
+    const QStringList written = record.ChangedColumns();
+    const CTableRecord::WriteResult result = Write(record);
+    if (result != CTableRecord::WriteResult::Done)
+        return result;
+    CPatientRecord stored;
+    if (Reload(stored, record.GetId())) {
+        for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
+            if (!written.contains(it.key()))
+                record.SetStoredValue(it.key(), it.value());
+        }
+    }
+    return result;
+}
+
 bool Reload(CPatientRecord &record, const QString &id)
 {
     CRecordsetLease lease(PatientBus());

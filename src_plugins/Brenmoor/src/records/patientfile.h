@@ -21,6 +21,12 @@ NumberCheck CheckNumber(const QString &number);
 // The generic UPDATE of the record's held columns; false without a connection.
 // Only the columns changed since the record was read; see CTableRecord::Update.
 CTableRecord::WriteResult Write(CPatientRecord &record);
+// A new patient's row, with the columns a new row takes beside the usual
+// ones; touches no widget.
+bool InsertNew(CPatientRecord &record);
+// Write, then what another desk stored meanwhile in a column left alone here
+// taken in, so the next save is guarded by it. Touches no widget.
+CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record);
 // The row as stored, into record's value map; false when there is none.
 // replace: the record is cleared first, and only when the row is there.
 bool Reload(CPatientRecord &record, const QString &id);

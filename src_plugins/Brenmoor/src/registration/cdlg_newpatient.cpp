@@ -11,7 +11,7 @@
 #include "birthdate.h"
 #include "messagebox.h"
 #include "columnlimits.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "netslots.h"
 #include "olbrecht.h"
@@ -843,8 +843,8 @@ void CDlg_NewPatient::OnConfirm()
     AnnounceNewPatient();
     // The dialog closes now the patient is stored, so a registration lost
     // with the connection must not pass for a saved one.
-    if (registerCheck->isChecked() && !RegisterVisit() && noConnection)
-        ShowOperationFailed();
+    if (registerCheck->isChecked())
+        RegisterVisit();   // a failure is told there
     accept();
 }
 
@@ -929,31 +929,22 @@ bool CDlg_NewPatient::InsertNewPatient()
     const QString number = RecordNumberText();
     if (!number.isEmpty() && !RecordNumberIsFree(number))
         return false;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return false;
-    CurrentPatient.SetStr1(number);
-    CurrentPatient.SetBStop(QStringLiteral("0"));
+    CPatientRecord record = CurrentPatient;
+    record.SetStr1(number);
+    record.SetBStop(QStringLiteral("0"));
     // The column's default is "治疗结束"; a patient just registered has not started.
-    CurrentPatient.SetState(0);
-    CurrentPatient.m_pRecordset = rs;
-    CurrentPatient.SetId(NewRowId());
-    CurrentPatient.SetStartPatient(HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd")));
-    const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"),
-                                 QStringLiteral("card")};
-    for (const QString &column : written)
-        CurrentPatient.SetFieldSkip(column, false);
-    const bool inserted = CurrentPatient.Insert();
-    for (const QString &column : written)
-        CurrentPatient.SetFieldSkip(column, true);
-    CurrentPatient.m_pRecordset = nullptr;
-    if (!inserted) {
-        CurrentPatient.SetId(QString());
-        // A value the server refused as too long is named; else the network text.
-        ShowMessageBox(SaveFailureText(PatientBus(), &CurrentPatient), QString());
+    record.SetState(0);
+    record.SetId(NewRowId());
+    record.SetStartPatient(HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd")));
+    // The dialog stays painted while the insert waits for the server.
+    CSaveWait wait(this, PatientBus(), &record);
+    if (!wait.Run([&record] { return PatientFile::InsertNew(record); })) {
+        // A value too long is named; a server busy or gone is told as such.
+        ShowMessageBox(wait.FailureText(), QString());
+        return false;
     }
-    return inserted;
+    CurrentPatient = record;
+    return true;
 }
 
 void CDlg_NewPatient::AnnounceNewPatient()
@@ -991,7 +982,6 @@ QString CDlg_NewPatient::CollectAims() const
 
 bool CDlg_NewPatient::RegisterVisit()
 {
-    noConnection = false;
     overtaken = false;
     if (!CheckRight(PatientBus(), kRightRegister, false)) {
         ShowMessageBox(QStringLiteral("因为权限不足，您无法完成挂号操作!"), QString());
@@ -1003,25 +993,21 @@ bool CDlg_NewPatient::RegisterVisit()
     }
     if (!AimsFit())
         return false;
-    FillRegistration(HostNow(PatientBus()).toString(QLatin1String(kDateTimeFormat)));
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs) {
-        noConnection = true;
+    const QDateTime now = HostNow(PatientBus());
+    FillRegistration(now.toString(QLatin1String(kDateTimeFormat)));
+    const QString doctor = CurrentPatient.GetLastDoctor();
+    const QString today = now.toString(QStringLiteral("yyyyMMdd"));
+    bool firstVisitSet = false;
+    // The dialog stays painted while the registration waits for the server.
+    CSaveWait wait(this, PatientBus(), &registration);
+    if (!wait.Run([&] { return StoreRegistration(doctor, today, firstVisitSet); })) {
+        ShowMessageBox(overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText(), QString());
         return false;
     }
-    registration.m_pRecordset = rs;
-    const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
-    registration.m_pRecordset = nullptr;   // never left on a connection given back
-    if (!saved) {
-        if (overtaken)
-            ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
-        else
-            ShowMessageBox(SaveFailureText(PatientBus(), &registration), QString());
-        return false;
+    if (firstVisitSet) {
+        CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor);
+        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), today);
     }
-    SaveFirstVisit(rs);
-    FollowTransfer(rs);
     AnnounceRegistration();
     SendDoctorNotice();
     const QByteArray doctorId = registration.GetDoctor().toUtf8();
@@ -1100,16 +1086,23 @@ void CDlg_NewPatient::RequestQueueTicket()
                                  business < 0 ? 1 : business + 1);
 }
 
-void CDlg_NewPatient::SaveFirstVisit(IDbRecordset *rs)
+// The registration, the patient's first visit and a transfer taken over, on
+// one connection; touches no widget (it runs while the dialog waits).
+bool CDlg_NewPatient::StoreRegistration(const QString &doctor, const QString &today, bool &firstVisitSet)
 {
-    if (!registration.GetBOrigin())
-        return;
-    const QString doctor = CurrentPatient.GetLastDoctor();
-    const QString today = HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd"));
-    if (PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today)) {
-        CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor);
-        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), today);
-    }
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return false;
+    registration.m_pRecordset = rs;
+    const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
+    registration.m_pRecordset = nullptr;   // never left on a connection given back
+    if (!saved)
+        return false;
+    firstVisitSet = registration.GetBOrigin()
+                    && PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today);
+    FollowTransfer(rs);
+    return true;
 }
 
 // A visit handed back for transfer and accepted again: the latest transfer

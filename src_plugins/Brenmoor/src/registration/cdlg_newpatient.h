@@ -113,7 +113,7 @@ private:
     void FillRegistration(const QString &now);
     bool UpdateTriagedRegistration(IDbRecordset *rs);
     void RequestQueueTicket();
-    void SaveFirstVisit(IDbRecordset *rs);
+    bool StoreRegistration(const QString &doctor, const QString &today, bool &firstVisitSet);
     void FollowTransfer(IDbRecordset *rs);
     void AnnounceRegistration();
     void SendDoctorNotice();
@@ -134,7 +134,6 @@ private:
     QString proposedNumber;   // the automatic record number offered
     bool ageGuard = false;
     bool recordNumberLocked = false;
-    bool noConnection = false;   // the last registration found no database connection
     bool overtaken = false;      // the last triage found the row changed at another desk
 
     QLineEdit *numberEdit = nullptr;        // 1101

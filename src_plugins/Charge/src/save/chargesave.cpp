@@ -10,11 +10,11 @@
 #include "receiptnumberlock.h"
 #include "receiptqueries.h"
 #include "repaymentrecord.h"
-#include "savingtitle.h"
 
 #include "formatamount.h"
 #include "recordsetlease.h"
 #include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -85,29 +85,19 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     // The card dialog waits for the cashier while nothing is locked.
     if (!ChooseCard(input))
         return Failure::Card;
-    std::optional<CSavingTitle> wait;
-    if (input.waitWindow)
-        wait.emplace(input.waitWindow);
-    QElapsedTimer waited;
-    waited.start();
-    // The server's session: a failure after which it no longer answers as
-    // the same one lost its connection, whether or not a new one was made.
-    const QString session = SessionOf(rs);
-    // The numbering lock comes first, before any row: the order of save/README.md.
     CReceiptNumberLock numberLock(rs);
-    if (input.makeNumber && !numberLock.Acquire())
-        return WhyStatementFailed(rs, session, Failure::Receipt, waited.elapsed());
-    m_linkedPlan.reset();
-    Failure failure = Failure::None;
-    {
-        CTransactionGuard transaction(rs);
-        failure = transaction.IsOpen() ? Write(rs, input) : Failure::Receipt;
-        if (failure == Failure::None && !(writeLog(rs) && LogLines(rs, input)))
-            failure = Failure::Log;
-        if (failure == Failure::None && !transaction.Commit())
-            failure = Failure::Receipt;
+    auto failure = Failure::Receipt;
+    const auto store = [&] {
+        failure = Store(rs, numberLock, input, writeLog);
+        return failure == Failure::None;
+    };
+    if (input.waitWindow) {
+        // The window stays painted while the save waits for the server; the
+        // save tells its failures by their causes itself.
+        CSaveWait(input.waitWindow, nullptr).Run(store);
+    } else {
+        store();
     }
-    failure = WhyStatementFailed(rs, session, RefusedValue(failure, input), waited.elapsed());
     if (failure == Failure::None && m_cardAfterCommit)
         m_cardAfterCommit();
     m_cardAfterCommit = nullptr;
@@ -125,6 +115,31 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
             repayment.newId.clear();
     }
     return failure;
+}
+
+// The transaction; touches no widget (it runs while the window waits).
+CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &numberLock, ChargeSaveInput &input,
+                                        const std::function<bool(IDbRecordset *)> &writeLog)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // The server's session: a failure after which it no longer answers as
+    // the same one lost its connection, whether or not a new one was made.
+    const QString session = SessionOf(rs);
+    // The numbering lock comes first, before any row: the order of save/README.md.
+    if (input.makeNumber && !numberLock.Acquire())
+        return WhyStatementFailed(rs, session, Failure::Receipt, waited.elapsed());
+    m_linkedPlan.reset();
+    Failure failure = Failure::None;
+    {
+        CTransactionGuard transaction(rs);
+        failure = transaction.IsOpen() ? Write(rs, input) : Failure::Receipt;
+        if (failure == Failure::None && !(writeLog(rs) && LogLines(rs, input)))
+            failure = Failure::Log;
+        if (failure == Failure::None && !transaction.Commit())
+            failure = Failure::Receipt;
+    }
+    return WhyStatementFailed(rs, session, RefusedValue(failure, input), waited.elapsed());
 }
 
 // A value the server refused as too long or out of range: TooLong, with the

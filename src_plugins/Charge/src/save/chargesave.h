@@ -20,6 +20,7 @@
 #include <optional>
 
 class CChargeModule;
+class CReceiptNumberLock;
 class QWidget;
 namespace PlanQueries {
 struct LinkedPlan;
@@ -64,7 +65,7 @@ struct ChargeSaveInput {
     double cardPay = 0;         // taken from the card now
     QString cardId;
     QString now;                // "%Y-%m-%d %H:%M:%S"
-    QWidget *waitWindow = nullptr;   // shows the wait once the card is chosen; null: nothing shown
+    QWidget *waitWindow = nullptr;   // stays painted and shows the wait once the card is chosen; null: nothing shown
 };
 
 class CChargeSave {
@@ -91,6 +92,8 @@ public:
     static QString Message(Failure failure);
 
 private:
+    Failure Store(IDbRecordset *rs, CReceiptNumberLock &numberLock, ChargeSaveInput &input,
+                  const std::function<bool(IDbRecordset *)> &writeLog);
     Failure Write(IDbRecordset *rs, ChargeSaveInput &input);
     Failure CheckStored(IDbRecordset *rs, ChargeSaveInput &input);
     bool PayByCard(IDbRecordset *rs, ChargeSaveInput &input);

@@ -22,16 +22,11 @@ bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *objec
 bool RunLogged(PFN_BUS_SEND busSend, IDbRecordset *rs, const QStringList &statements,
                const QList<ChargeLogLine> &lines)
 {
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return false;
-    for (const QString &statement : statements) {
-        if (!rs->Execute(statement.toUtf8().constData()))
-            return false;
-    }
-    for (const ChargeLogLine &line : lines) {
-        if (!LogChargeChange(busSend, line.action, line.object, line.id, line.note, line.token, rs))
-            return false;
-    }
-    return transaction.Commit();
+    return CTransactionGuard::RunAll(rs, statements, [&] {
+        for (const ChargeLogLine &line : lines) {
+            if (!LogChargeChange(busSend, line.action, line.object, line.id, line.note, line.token, rs))
+                return false;
+        }
+        return true;
+    });
 }

@@ -20,7 +20,7 @@
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "trevassa.h"
@@ -248,7 +248,10 @@ void CFormTaskInfo::SaveOrder()
     request.proposedNumber = m_proposedNumber;
     request.now = HostNow(m_busSend);
     request.writeLog = [this, wasNew](CTaskRecord &order, IDbRecordset *connection) { return LogSave(order, wasNew, connection); };
-    switch (OrderStore::Save(m_busSend, m_order, request)) {
+    // The form stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_order);
+    switch (wait.RunFor<OrderStore::SaveOutcome>([this, &request] { return OrderStore::Save(m_busSend, m_order, request); },
+                                                 {OrderStore::SaveOutcome::Failed})) {
     case OrderStore::SaveOutcome::Saved:
         AfterSave(wasNew);
         return;
@@ -265,7 +268,7 @@ void CFormTaskInfo::SaveOrder()
         ShowMessageBox(QStringLiteral("该加工单号已存在，请重新输入！"), QStringLiteral("提示"));
         return;
     case OrderStore::SaveOutcome::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend, &m_order), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
 }

@@ -16,6 +16,7 @@
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "pindlow.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "trevassa.h"
 #include "workername.h"
@@ -47,8 +48,6 @@ constexpr int kRightNurse = 130;
 constexpr int kNetIdField = 34;
 const int kDiagnose2TermClasses[3] = {47, 48, 49};
 const char *const kTermCaptions[3] = {"部位", "程度", "常用"};
-const QString kSaveFailed =
-    QString::fromUtf8(SystemText::kOperationFailed);
 
 QByteArray Padded(const QString &text)
 {
@@ -583,8 +582,10 @@ bool CDlg_Diagnose2::Save()
     m_record.SetImage3(m_images[2]);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
-    if (!ReportRecordWrite(written, kSaveFailed)) {
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, TreatmentBus(), &m_record);
+    const CTableRecord::WriteResult written = wait.RunWrite([this] { return RecordEntryData::Write(m_record, m_isNew); });
+    if (!ReportRecordWrite(written, wait.FailureText())) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the record as that desk left it reaches the page through its
         // announcement.

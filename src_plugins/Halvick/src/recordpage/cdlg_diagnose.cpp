@@ -14,6 +14,7 @@
 #include "moravine.h"
 #include "nettleby.h"
 #include "pindlow.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "workername.h"
 #include "systemtexts.h"
@@ -610,8 +611,10 @@ bool CDlg_Diagnose::Save()
     m_record.SetIsMilkTooth(m_allMilk->isChecked() ? 1 : 0);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
-    const CTableRecord::WriteResult written = RecordEntryData::Write(m_record, m_isNew);
-    if (!ReportRecordWrite(written, QString::fromUtf8(SystemText::kOperationFailed))) {
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, TreatmentBus(), &m_record);
+    const CTableRecord::WriteResult written = wait.RunWrite([this] { return RecordEntryData::Write(m_record, m_isNew); });
+    if (!ReportRecordWrite(written, wait.FailureText())) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the stored records are shown again.
         if (written == CTableRecord::WriteResult::ChangedElsewhere) {

@@ -10,7 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "tarrow.h"
@@ -403,7 +403,9 @@ void CDlgReview::OnSave()
     }
     if (!TakeChoices(state))
         return;
-    switch (ReviewStore::Write(m_busSend, m_record, m_isNew)) {
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_record);
+    switch (wait.RunWrite([this] { return ReviewStore::Write(m_busSend, m_record, m_isNew); })) {
     case CTableRecord::WriteResult::Done:
         Announce();
         ShowMessageBox(QStringLiteral("回访保存成功！"), windowTitle());
@@ -413,7 +415,7 @@ void CDlgReview::OnSave()
         ShowWarning(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return;
     case CTableRecord::WriteResult::Failed:
-        ShowWarning(SaveFailureText(m_busSend, &m_record), windowTitle());
+        ShowWarning(wait.FailureText(), windowTitle());
         return;
     }
 }

@@ -9,10 +9,10 @@
 #include "rightregistry.h"
 #include "rightslist.h"
 #include "rowwrite.h"
+#include "savewait.h"
 #include "safetexts.h"
 #include "textlimit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -325,23 +325,25 @@ void CDlg_Role::Save()
     for (int right : m_role.m_rights)
         if (!ticked.contains(right))
             removed << right;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RowWrite::Result result = RowWrite::WriteWithLinks(
-        m_busSend, changed, isNew,
-        [this, &changed, isNew] {
-            if (isNew) {
-                QString id;
-                BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
-                changed.SetId(id);
-            }
+    // The dialog stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &changed);
+    const RowWrite::Result result = wait.RunFor<RowWrite::Result>(
+        [&] {
+            return RowWrite::WriteWithLinks(
+                m_busSend, changed, isNew,
+                [this, &changed, isNew] {
+                    if (isNew) {
+                        QString id;
+                        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
+                        changed.SetId(id);
+                    }
+                },
+                [&](IDbRecordset *rs) { return changed.WriteRights(rs, added, removed); });
         },
-        [&](IDbRecordset *rs) { return changed.WriteRights(rs, added, removed); });
-    QApplication::restoreOverrideCursor();
-    if (result == RowWrite::Result::NoConnection)
-        return;
+        {RowWrite::Result::Failed, RowWrite::Result::NoConnection});
     if (result != RowWrite::Result::Stored) {
         ShowMessageBox((result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
-                                                                      : SafeTexts::OperationFailed())
+                                                                      : wait.FailureText())
                            + (isNew ? QStringLiteral("\n角色及其权限均未保存。")
                                     : QStringLiteral("\n角色及其权限均未保存，现显示数据库中保存的内容。")),
                        QString());

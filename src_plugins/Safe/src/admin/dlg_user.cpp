@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "rolerecord.h"
 #include "rowwrite.h"
+#include "savewait.h"
 #include "recordsetlease.h"
 #include "safetexts.h"
 
@@ -179,13 +180,17 @@ void CDlg_User::accept()
             removed << id;
     }
     if (m_modified || !added.isEmpty() || !removed.isEmpty()) {
-        const RowWrite::Result result = RowWrite::WriteWithLinks(
-            m_busSend, changed, m_isNew, {}, [&](IDbRecordset *rs) { return changed.WriteRoles(rs, added, removed); });
-        if (result == RowWrite::Result::NoConnection)
-            return;
+        // The dialog stays painted while the save waits for the server.
+        CSaveWait wait(this, m_busSend, &changed);
+        const RowWrite::Result result = wait.RunFor<RowWrite::Result>(
+            [&] {
+                return RowWrite::WriteWithLinks(m_busSend, changed, m_isNew, {},
+                                                [&](IDbRecordset *rs) { return changed.WriteRoles(rs, added, removed); });
+            },
+            {RowWrite::Result::Failed, RowWrite::Result::NoConnection});
         if (result != RowWrite::Result::Stored) {
             ShowMessageBox((result == RowWrite::Result::ChangedElsewhere ? SafeTexts::ChangedElsewhere()
-                                                                          : SafeTexts::OperationFailed())
+                                                                          : wait.FailureText())
                                + QStringLiteral("\n账户及其角色均未保存，角色列表现显示数据库中保存的内容。"),
                            QString());
             ShowStoredRoles();

@@ -5,6 +5,7 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "prescriptionsave.h"
+#include "savewait.h"
 #include "stocksheetsave.h"
 #include "storeformat.h"
 #include "workername.h"
@@ -101,9 +102,13 @@ QString CDlg_Store_Operate::OnOK()
         line.gift = StoreFormat::TypedNumberOrZero(shown.gift);
         sheet.lines << line;
     }
-    const CStockSheetSave::Failure failure = save.Run(sheet);
-    if (failure == CStockSheetSave::Failure::NoConnection)
-        return QString();
+    // The dialog stays painted while the save waits for the server.
+    using Failure = CStockSheetSave::Failure;
+    CSaveWait wait(this, m_context.busSend);
+    const Failure failure = wait.RunFor<Failure>([&save, &sheet] { return save.Run(sheet); },
+                                                 {Failure::Database, Failure::NoConnection});
+    if (failure == Failure::NoConnection || failure == Failure::Database)
+        return Refuse(wait.FailureText(), caption);
     if (failure != CStockSheetSave::Failure::None) {
         if (failure == CStockSheetSave::Failure::NumberUsed)
             m_number->setFocus();
@@ -164,9 +169,12 @@ QString CDlg_Store_Operate::SavePrescription()
         sheet.lines << line;
     }
     CPrescriptionSave save(m_context.busSend);
-    const CPrescriptionSave::Failure failure = save.Run(sheet);
-    if (failure == CPrescriptionSave::Failure::NoConnection)
-        return QString();
+    using Failure = CPrescriptionSave::Failure;
+    CSaveWait wait(this, m_context.busSend);
+    const Failure failure = wait.RunFor<Failure>([&save, &sheet] { return save.Run(sheet); },
+                                                 {Failure::Database, Failure::NoConnection});
+    if (failure == Failure::NoConnection || failure == Failure::Database)
+        return Refuse(wait.FailureText(), caption);
     if (failure != CPrescriptionSave::Failure::None)
         return Refuse(save.Message(failure), caption);
     for (int i = 0; i < m_lines.size(); ++i) {

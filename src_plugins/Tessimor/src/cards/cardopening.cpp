@@ -143,7 +143,14 @@ Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now, const 
 
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
 {
-    const Outcome outcome = Store(busSend, card, now, [&](IDbRecordset *rs, const Outcome &written) {
+    const Outcome outcome = StoreOpening(busSend, card, now);
+    TellOpened(busSend, outcome);
+    return outcome;
+}
+
+Outcome StoreOpening(PFN_BUS_SEND busSend, const Card &card, const QString &now)
+{
+    return Store(busSend, card, now, [&](IDbRecordset *rs, const Outcome &written) {
         return CardOperation::Log(busSend, "充值", "会员", written.rowId,
                                   QStringLiteral("会员卡号：%1, 持卡人：%2, 操作金额：%3, 操作赠金：%4, 会员开卡时充值")
                                       .arg(card.code, card.name, Money(card.amount), Money(card.bonus)),
@@ -153,8 +160,11 @@ Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now)
                                          .arg(card.code, card.name, card.planName, Money(card.amount), Money(card.bonus)),
                                      NET_CARD_ADDED, rs);
     });
+}
+
+void TellOpened(PFN_BUS_SEND busSend, const Outcome &outcome)
+{
     Tell(busSend, outcome, NET_CARD_ADDED);
-    return outcome;
 }
 
 Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now)
@@ -169,11 +179,18 @@ Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now)
                                          .arg(card.code, card.planName, Money(card.amount), Money(card.bonus)),
                                      NET_CARD_ADDED, rs);
     });
-    Tell(busSend, outcome, NET_CARD_ADDED);
+    TellOpened(busSend, outcome);
     return outcome;
 }
 
 Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText)
+{
+    const Outcome outcome = StoreChange(busSend, record, card, changeText);
+    TellChanged(busSend, outcome);
+    return outcome;
+}
+
+Outcome StoreChange(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText)
 {
     const QString cardId = record.GetId();
     const QString oldCode = record.LoadedValue(QStringLiteral("code"));
@@ -206,8 +223,12 @@ Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &ca
     });
     if (outcome.result == Result::Done && card.changesPassword)
         record.SetStoredValue(QStringLiteral("password"), card.password);
-    Tell(busSend, outcome, NET_CARD_CHANGED);
     return outcome;
+}
+
+void TellChanged(PFN_BUS_SEND busSend, const Outcome &outcome)
+{
+    Tell(busSend, outcome, NET_CARD_CHANGED);
 }
 
 Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code)
@@ -223,7 +244,7 @@ Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString
                    ? Result::Done
                    : Result::Failed;
     });
-    Tell(busSend, outcome, NET_CARD_CHANGED);
+    TellChanged(busSend, outcome);
     return outcome;
 }
 

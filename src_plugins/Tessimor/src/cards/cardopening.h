@@ -40,6 +40,10 @@ struct Outcome {
 
 // now: the opening time the dialog showed ("%Y-%m-%d %H:%M:%S").
 Outcome Open(PFN_BUS_SEND busSend, const Card &card, const QString &now);
+// Open in two halves: the rows alone (no widget, no announcement: it may run
+// while a window waits), then the other desks told of a stored card.
+Outcome StoreOpening(PFN_BUS_SEND busSend, const Card &card, const QString &now);
+void TellOpened(PFN_BUS_SEND busSend, const Outcome &outcome);
 // One card of a batch: written like Open, told and logged as a batch's.
 Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now);
 
@@ -48,6 +52,9 @@ Outcome OpenInBatch(PFN_BUS_SEND busSend, const Card &card, const QString &now);
 // what changed since the read, on condition the row still holds what was
 // read: ChangedElsewhere (nothing written) when another desk changed it.
 Outcome Change(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText);
+// Change in two halves, as StoreOpening and TellOpened.
+Outcome StoreChange(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Card &card, const QString &changeText);
+void TellChanged(PFN_BUS_SEND busSend, const Outcome &outcome);
 
 // Empties the card's password and records it as a change.
 Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code);

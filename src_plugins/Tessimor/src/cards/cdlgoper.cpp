@@ -11,6 +11,7 @@
 #include "formatamount.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "tessimormenu.h"
@@ -552,8 +553,16 @@ void CDlgOper::Operate()
         KeepChoice(request, amount, bonus, points);
         return;
     }
-    const CardOperation::Outcome outcome =
-        CardOperation::Carry(m_busSend, request, m_pay ? m_pay->connection : nullptr);
+    // The dialog stays painted while the movement waits for the card row.
+    IDbRecordset *connection = m_pay ? m_pay->connection : nullptr;
+    CSaveWait wait(this, m_busSend);
+    CardOperation::Outcome outcome;
+    wait.RunFor<CardOperation::Result>(
+        [this, &request, connection, &outcome] {
+            outcome = CardOperation::Carry(m_busSend, request, connection);
+            return outcome.result;
+        },
+        {CardOperation::Result::Failed, CardOperation::Result::NoConnection});
     switch (outcome.result) {
     case CardOperation::Result::Done:
         if (!request.rehashedPassword.isEmpty())
@@ -567,6 +576,8 @@ void CDlgOper::Operate()
         ShowMessageBox(Text(kCancelled), Text(kNotice));
         break;
     case CardOperation::Result::NoConnection:
+    case CardOperation::Result::Failed:
+        ShowMessageBox(wait.FailureText(), QString());
         break;
     default:
         ShowMessageBox(RefusalText(outcome.result), QString());

@@ -14,7 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -448,9 +448,17 @@ void CDlgStart::SaveNew()
     card.note = Edit(kStartNote)->text();
     card.saleman = m_payments->SalesmanId();
     card.payments = m_payments->Values();
-    const CardOpening::Outcome outcome = CardOpening::Open(m_busSend, card, m_openedAt);
-    if (!Saved(outcome.result, card.code))
+    CSaveWait wait(this, m_busSend);
+    CardOpening::Outcome outcome;
+    wait.RunFor<CardOpening::Result>(
+        [&] {
+            outcome = CardOpening::StoreOpening(m_busSend, card, m_openedAt);
+            return outcome.result;
+        },
+        {CardOpening::Result::Failed, CardOpening::Result::NoConnection});
+    if (!Saved(outcome.result, card.code, wait.FailureText()))
         return;
+    CardOpening::TellOpened(m_busSend, outcome);
     m_lastOperId = outcome.rowId;
     m_card->SetId(outcome.cardId);
     m_card->SetCode(card.code);
@@ -483,15 +491,24 @@ void CDlgStart::SaveChange(QString changes)
     }
     if (card.code != m_card->GetCode())
         changes += StartText("会员卡卡号：%1->%2").arg(m_card->GetCode(), card.code);
-    const CardOpening::Outcome outcome = CardOpening::Change(m_busSend, *m_card, card, changes);
-    if (!Saved(outcome.result, card.code))
+    CSaveWait wait(this, m_busSend);
+    CardOpening::Outcome outcome;
+    wait.RunFor<CardOpening::Result>(
+        [&] {
+            outcome = CardOpening::StoreChange(m_busSend, *m_card, card, changes);
+            return outcome.result;
+        },
+        {CardOpening::Result::Failed, CardOpening::Result::NoConnection});
+    if (!Saved(outcome.result, card.code, wait.FailureText()))
         return;
+    CardOpening::TellChanged(m_busSend, outcome);
     ShowMessageBox(StartText("修改成功！"), QString());
     done(QDialog::Accepted);
 }
 
-// Tells why nothing was saved; true when it was.
-bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
+// Tells why nothing was saved; true when it was. failure: the wait's text
+// for a save the server failed.
+bool CDlgStart::Saved(CardOpening::Result result, const QString &code, const QString &failure)
 {
     switch (result) {
     case CardOpening::Result::Done:
@@ -503,9 +520,8 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code)
         ShowMessageBox(StartText(SystemText::kChangedElsewhere), QString());
         return false;
     case CardOpening::Result::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend), QString());
-        return false;
     case CardOpening::Result::NoConnection:
+        ShowMessageBox(failure, QString());
         return false;
     }
     return false;

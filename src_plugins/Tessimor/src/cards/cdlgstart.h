@@ -61,7 +61,7 @@ private:
     void SaveNew();
     void SaveChange(QString changes);
     QString PatientName(const QString &patientId);
-    bool Saved(CardOpening::Result result, const QString &code);
+    bool Saved(CardOpening::Result result, const QString &code, const QString &failure);
     void BuildOnlineRefresh();
     void FillHolder(const QString &patientId, const QString &name);
     void ClearPasswordHere(bool afterHeadOffice);

@@ -1,0 +1,27 @@
+// For a save that meets a lock the test holds: the waits of every save are
+// made short, a timer on the interface thread counts its ticks (the window
+// stays alive while the save waits) and, once the save has waited a while,
+// ends the statements waiting for the lock as the server's lock-wait time-out
+// would. The usual wait times come back at the end.
+#pragma once
+
+#include <QTimer>
+
+class CTestDatabase;
+
+class CLockWaitEnder {
+public:
+    explicit CLockWaitEnder(CTestDatabase &db, int endAfterMs = 500);
+    ~CLockWaitEnder();
+    CLockWaitEnder(const CLockWaitEnder &) = delete;
+    CLockWaitEnder &operator=(const CLockWaitEnder &) = delete;
+
+    int Ticks() const { return m_ticks; }
+    // Statements ended so far.
+    int Ended() const { return m_ended; }
+
+private:
+    QTimer m_timer;
+    int m_ticks = 0;
+    int m_ended = 0;
+};
