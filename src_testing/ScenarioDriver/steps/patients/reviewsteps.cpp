@@ -212,7 +212,7 @@ const StepRegistrar seePlanned("see 王晓梅's revisit planned 3 days after her
         if (row == 0)
             return false;
         const QStringList cells = CDriver::rowTexts(RevisitGrid(d), row);
-        const QString planned = QDate::currentDate().addDays(3).toString(QStringLiteral("yyyyMMdd"));
+        const QString planned = QDate::currentDate().addDays(3).toString(QStringLiteral("yyyy-MM-dd"));
         if (cells.value(3) != planned || cells.value(4) != kChargeRule || cells.value(kRevisitStateColumn) != QStringLiteral("未回访"))
             throw StepFailed(QStringLiteral("the row instead: ") + cells.join(u' '));
         return true;
