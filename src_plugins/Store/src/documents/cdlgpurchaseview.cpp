@@ -246,7 +246,7 @@ bool CDlgPurchaseView::Save()
             rows.removeAt(i);
         }
     }
-    if (!PurchaseLines::ReportSave(m_context.busSend, PurchaseData::Save(m_context.busSend, m_order, lines), this))
+    if (!PurchaseLines::SaveAndReport(m_context.busSend, m_order, lines, this))
         return false;
     for (int i = 0; i < rows.size(); ++i)
         PurchaseLines::MarkSaved(m_grid, rows[i], kLines, lines[i].id);

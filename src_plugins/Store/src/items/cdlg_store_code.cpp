@@ -15,7 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
@@ -596,10 +596,8 @@ bool CDlg_Store_Code::OnSave()
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             != QMessageBox::Yes)
         return false;
-    if (!SaveItem()) {
-        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
+    if (!SaveItem())
         return false;
-    }
     ShowItem();   // as stored, with its totals; Save is off again
     return true;
 }
@@ -652,10 +650,21 @@ bool CDlg_Store_Code::SaveItem()
     form.category = category->GetId();
 
     const bool added = !m_current;
+    const QString shownId = added ? QString() : m_current->GetId();
+    QString id = shownId;
+    // The window stays painted while the save waits for the server.
+    CSaveWait wait(this, m_context.busSend);
+    const bool saved = wait.Run([&] {
+        if (!added)
+            return StoreItemData::UpdateItem(m_context.busSend, shownId, form);
+        id = StoreItemData::InsertItem(m_context.busSend, form);
+        return !id.isEmpty();
+    });
+    if (!saved) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return false;
+    }
     if (added) {
-        const QString id = StoreItemData::InsertItem(m_context.busSend, form);
-        if (id.isEmpty())
-            return false;
         auto item = std::make_shared<CResCodeRecord>();
         item->SetId(id);
         StoreItemData::ApplyForm(*item, form);
@@ -667,8 +676,6 @@ bool CDlg_Store_Code::SaveItem()
         m_grid->EnsureVisible(row, 0);
         m_search->AddString(SearchRecord(item));
     } else {
-        if (!StoreItemData::UpdateItem(m_context.busSend, m_current->GetId(), form))
-            return false;
         StoreItemData::ApplyForm(*m_current, form);
         const int row = FindRow(m_current);
         if (row > 0)
