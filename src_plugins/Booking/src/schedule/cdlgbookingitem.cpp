@@ -8,7 +8,7 @@
 #include "columnlimits.h"
 #include "gridctrl.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -247,8 +247,15 @@ bool CDlgBookingItem::OnSave()
     for (const BookingItemType &cached : m_cache.Items(false))
         if (cached.id == m_currentId)
             loaded = cached;
-    switch (BookingItemTypes::Save(m_busSend, item, m_currentId.isEmpty() ? nullptr : &loaded)) {
+    // The editor stays painted while the save waits for the server.
+    using Result = BookingItemTypes::Result;
+    const BookingItemType *stored = m_currentId.isEmpty() ? nullptr : &loaded;
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<Result>([&] { return BookingItemTypes::Save(m_busSend, item, stored); },
+                                {Result::Failed, Result::NoConnection})) {
     case BookingItemTypes::Result::NoConnection:
+    case BookingItemTypes::Result::Failed:
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return false;
     case BookingItemTypes::Result::ChangedElsewhere:
         // Changed or deleted at another desk: the stored types are shown again.
@@ -262,9 +269,6 @@ bool CDlgBookingItem::OnSave()
         return refuse(SystemText::kChangedElsewhere);
     case BookingItemTypes::Result::TagTaken:
         return refuse("该索引值已存在，请修改！");
-    case BookingItemTypes::Result::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
-        return false;
     case BookingItemTypes::Result::Done:
         break;
     }
