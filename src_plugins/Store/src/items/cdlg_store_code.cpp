@@ -733,8 +733,11 @@ void CDlg_Store_Code::OnDeleteItem()
                 return;
         }
     }
-    if (!StoreItemData::DeleteItem(m_context.busSend, item->GetId())) {
-        ShowMessageBox(QStringLiteral("未删除成功！"), windowTitle());
+    // The window stays painted while the deletion waits for the server.
+    const QString id = item->GetId();
+    CSaveWait wait(this, m_context.busSend);
+    if (!wait.Run([&] { return StoreItemData::DeleteItem(m_context.busSend, id); })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("未删除成功！"), windowTitle());
         return;
     }
     Announce(NET_STOCK_ITEM_DELETED, item, "删除");
@@ -805,6 +808,8 @@ void CDlg_Store_Code::OnBulkSettings()
         bShow = dialog.bShow;
         checkDate = dialog.checkDate;
     }
+    // The window stays painted while each row's change waits for the server.
+    CSaveWait wait(this, m_context.busSend);
     for (int row = std::max(range.GetMinRow(), 1); row <= range.GetMaxRow(); ++row) {
         if (!m_grid->IsCellSelected(row, 0))
             continue;
@@ -812,8 +817,10 @@ void CDlg_Store_Code::OnBulkSettings()
         if (!record)
             continue;
         // The cached record changes only once the row is stored.
-        if (!StoreItemData::SetItemFlags(m_context.busSend, record->GetId(), bShow, checkDate)) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        const QString id = record->GetId();
+        if (!wait.Run([&] { return StoreItemData::SetItemFlags(m_context.busSend, id, bShow, checkDate); })) {
+            ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                           windowTitle());
             break;
         }
         if (bShow != -1)
