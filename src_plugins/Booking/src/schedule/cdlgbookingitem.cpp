@@ -297,9 +297,13 @@ void CDlgBookingItem::OnDelete()
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    const BookingItemTypes::Result removed = BookingItemTypes::Remove(m_busSend, m_currentId);
+    // The editor stays painted while the deletion waits for the server.
+    using Result = BookingItemTypes::Result;
+    const QString id = m_currentId;
+    CSaveWait wait(this, m_busSend);
+    const Result removed = wait.RunFor<Result>([&] { return BookingItemTypes::Remove(m_busSend, id); }, {Result::Failed});
     if (removed == BookingItemTypes::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kBookingItemFailed), windowTitle());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(kBookingItemFailed), windowTitle());
     if (removed != BookingItemTypes::Result::Done)
         return;
     m_changed = true;
