@@ -130,9 +130,13 @@ void CFormTaskInfo::DeleteStep()
         return;
     }
     const QString stepId = m_steps->GetCellName(row, kStepTime);
-    const OrderStepStore::StepWrite deleted = OrderStepStore::DeleteStep(m_busSend, stepId);
+    using StepWrite = OrderStepStore::StepWrite;
+    CSaveWait wait(this, m_busSend);
+    const StepWrite deleted =
+        wait.RunFor<StepWrite>([&] { return OrderStepStore::DeleteStep(m_busSend, stepId); }, {StepWrite::Failed});
     if (deleted == OrderStepStore::StepWrite::Failed) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                       QStringLiteral("提示"));
         return;
     }
     if (deleted == OrderStepStore::StepWrite::Gone) {
