@@ -64,11 +64,13 @@ void Keep(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, const ReviewR
 bool Delete(PFN_BUS_SEND busSend, const QString &id)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || !rs.Execute(QStringLiteral("delete from review_config where id=%1").arg(SqlQuote(id))))
-        return false;
+    return rs && rs.Execute(QStringLiteral("delete from review_config where id=%1").arg(SqlQuote(id)));
+}
+
+void Forget(PFN_BUS_SEND busSend, const QString &id)
+{
     ReviewRules::Remove(id);
     AnnounceRule(busSend, NET_REVIEW_RULE_DELETED, id);
-    return true;
 }
 
 } // namespace ReviewRuleStore

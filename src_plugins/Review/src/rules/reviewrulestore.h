@@ -20,6 +20,8 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, const ReviewRules::Rule &o
 void Keep(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, const ReviewRules::Rule &edited,
           CTableRecord::WriteResult result);
 // A row already gone counts as deleted; false when the statement failed.
+// Touches neither the cache nor the other desks: Forget follows a deletion.
 bool Delete(PFN_BUS_SEND busSend, const QString &id);
+void Forget(PFN_BUS_SEND busSend, const QString &id);
 
 } // namespace ReviewRuleStore
