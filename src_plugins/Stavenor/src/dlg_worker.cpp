@@ -9,7 +9,6 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "savefailure.h"
 #include "savewait.h"
 #include "nettleby.h"
 #include "olbrecht.h"
@@ -666,19 +665,23 @@ void CDlg_Worker::OnBatch()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QStringList failed;
+    const QString branch = dialog.ChosenBranch();
+    // The list stays painted while each worker's change waits for the server.
+    CSaveWait wait(this, m_busSend);
     for (int row : SelectedNameRows()) {
         const QString id = RowId(row);
         auto worker = m_cache.Find(id);
         if (!worker)
             continue;
-        const auto written = CWorkerRecord::SetBranch(m_busSend, id, worker->branch, dialog.ChosenBranch());
+        const QString shown = worker->branch;
+        const auto written = wait.RunWrite([&] { return CWorkerRecord::SetBranch(m_busSend, id, shown, branch); });
         if (written != CTableRecord::WriteResult::Done) {
             failed << QStringLiteral("%1：%2").arg(worker->name, written == CTableRecord::WriteResult::ChangedElsewhere
                                                                      ? WorkerText(SystemText::kChangedElsewhere)
-                                                                     : SaveFailureText(m_busSend));
+                                                                     : wait.FailureText());
             continue;
         }
-        worker->branch = CTableRecord::StoredForm(dialog.ChosenBranch());
+        worker->branch = CTableRecord::StoredForm(branch);
         m_cache.Merge({*worker});
         SetRow(*worker, row);
     }

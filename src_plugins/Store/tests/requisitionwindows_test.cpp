@@ -10,8 +10,10 @@
 #include "cdlgrequisitionview.h"
 #include "cformrequisition.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "pindlow.h"
 #include "requisitiondata.h"
+#include "systemtexts.h"
 #include "documentwindows.h"
 
 #include <QComboBox>
@@ -203,6 +205,37 @@ TEST_F(RequisitionWindowsTest, AStoredRequisitionIsChangedLineByLine)
     EXPECT_EQ(db.Rows(QStringLiteral("select id,quantity from requisition_detail")), (QList<QStringList>{{"d2", "3"}}));
     EXPECT_EQ(SentCodes(), QList<uint16_t>{NET_STOCK_REQUISITION_CHANGED});
     EXPECT_EQ(logs.value(0).left(6), QStringLiteral("修改 申领单"));
+}
+
+// Another desk holds the requisition row: the editor stays alive while its
+// save waits, tells the server busy, changes nothing and tells no one; the
+// next save, the row free again, stores the change.
+TEST_F(RequisitionWindowsTest, SaveMeetingALockedRequisitionIsToldBusyAndTheNextOneStores)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000007"), 0, QStringLiteral("2026-03-01 08:00:00"));
+    AddDetail(QStringLiteral("d1"), QStringLiteral("q1"), QStringLiteral("i1"), 5);
+    auto dialog = Edit("q1");
+    ASSERT_TRUE(setUp);
+    dialog->LineGrid()->SetItemText(1, CDlgRequisition::kQuantity, QStringLiteral("3"));
+    dialog->OnLineEdited(1, CDlgRequisition::kQuantity);
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from requisition where id='q1' for update")));
+    {
+        CLockWaitEnder ender(db);
+        EXPECT_FALSE(dialog->OnSave());
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from requisition_detail where id='d1'")), QStringLiteral("5"));
+    EXPECT_TRUE(SentCodes().isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+
+    ASSERT_TRUE(dialog->OnSave());
+    EXPECT_EQ(db.Value(QStringLiteral("select quantity from requisition_detail where id='d1'")), QStringLiteral("3"));
+    EXPECT_EQ(SentCodes(), QList<uint16_t>{NET_STOCK_REQUISITION_CHANGED});
 }
 
 TEST_F(RequisitionWindowsTest, AMissingRequisitionEndsTheEditorAndABadDateBecomesNow)

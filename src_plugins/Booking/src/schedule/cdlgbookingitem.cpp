@@ -8,7 +8,7 @@
 #include "columnlimits.h"
 #include "gridctrl.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -247,8 +247,15 @@ bool CDlgBookingItem::OnSave()
     for (const BookingItemType &cached : m_cache.Items(false))
         if (cached.id == m_currentId)
             loaded = cached;
-    switch (BookingItemTypes::Save(m_busSend, item, m_currentId.isEmpty() ? nullptr : &loaded)) {
+    // The editor stays painted while the save waits for the server.
+    using Result = BookingItemTypes::Result;
+    const BookingItemType *stored = m_currentId.isEmpty() ? nullptr : &loaded;
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<Result>([&] { return BookingItemTypes::Save(m_busSend, item, stored); },
+                                {Result::Failed, Result::NoConnection})) {
     case BookingItemTypes::Result::NoConnection:
+    case BookingItemTypes::Result::Failed:
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return false;
     case BookingItemTypes::Result::ChangedElsewhere:
         // Changed or deleted at another desk: the stored types are shown again.
@@ -262,9 +269,6 @@ bool CDlgBookingItem::OnSave()
         return refuse(SystemText::kChangedElsewhere);
     case BookingItemTypes::Result::TagTaken:
         return refuse("该索引值已存在，请修改！");
-    case BookingItemTypes::Result::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
-        return false;
     case BookingItemTypes::Result::Done:
         break;
     }
@@ -293,9 +297,13 @@ void CDlgBookingItem::OnDelete()
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    const BookingItemTypes::Result removed = BookingItemTypes::Remove(m_busSend, m_currentId);
+    // The editor stays painted while the deletion waits for the server.
+    using Result = BookingItemTypes::Result;
+    const QString id = m_currentId;
+    CSaveWait wait(this, m_busSend);
+    const Result removed = wait.RunFor<Result>([&] { return BookingItemTypes::Remove(m_busSend, id); }, {Result::Failed});
     if (removed == BookingItemTypes::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(kBookingItemFailed), windowTitle());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(kBookingItemFailed), windowTitle());
     if (removed != BookingItemTypes::Result::Done)
         return;
     m_changed = true;

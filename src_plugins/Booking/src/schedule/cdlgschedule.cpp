@@ -6,7 +6,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QComboBox>
@@ -232,11 +232,8 @@ void CDlgSchedule::ApplyState(bool working)
         spans << ScheduleStore::Span{c, begin.toString(kScheduleDateTime), end.toString(kScheduleDateTime)};
     }
     QStringList ids;
-    const ScheduleStore::Result stored =
-        ScheduleStore::Replace(m_busSend, deleteIds, m_kind, working, worker, spans, ids);
-    if (stored == ScheduleStore::Result::Failed)
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
-    if (stored != ScheduleStore::Result::Done)
+    if (Write([&] { return ScheduleStore::Replace(m_busSend, deleteIds, m_kind, working, worker, spans, ids); })
+        != ScheduleStore::Result::Done)
         return;
     // Blocks whose top cell the range held are gone; draw the week again.
     BuildRows();
@@ -252,13 +249,23 @@ void CDlgSchedule::OnDeleteSelected()
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    const ScheduleStore::Result removed = ScheduleStore::Delete(m_busSend, EntryIdsIn(range));
-    if (removed == ScheduleStore::Result::NoConnection)
+    const QStringList ids = EntryIdsIn(range);
+    if (Write([&] { return ScheduleStore::Delete(m_busSend, ids); }) == ScheduleStore::Result::NoConnection)
         return;
-    if (removed == ScheduleStore::Result::Failed)
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
     BuildRows();
     MarkChanged();
+}
+
+// The window stays painted while a change waits for the server; a change
+// not stored is told.
+ScheduleStore::Result CDlgSchedule::Write(const std::function<ScheduleStore::Result()> &write)
+{
+    using Result = ScheduleStore::Result;
+    CSaveWait wait(this, m_busSend);
+    const Result result = wait.RunFor<Result>(write, {Result::Failed, Result::NoConnection});
+    if (result != Result::Done)
+        ShowMessageBox(wait.FailureText(), windowTitle());
+    return result;
 }
 
 void CDlgSchedule::MarkChanged()
@@ -277,10 +284,7 @@ void CDlgSchedule::MoveStaff(int step)
         return;
     const QString moved = m_doctors->item(from)->data(Qt::UserRole).toString();
     const QString other = m_doctors->item(to)->data(Qt::UserRole).toString();
-    const ScheduleStore::Result swapped = ScheduleStore::SwapSequence(m_busSend, other, moved);
-    if (swapped == ScheduleStore::Result::Failed)
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
-    if (swapped != ScheduleStore::Result::Done)
+    if (Write([&] { return ScheduleStore::SwapSequence(m_busSend, other, moved); }) != ScheduleStore::Result::Done)
         return;
     const QSignalBlocker blocker(m_doctors);
     m_doctors->insertItem(to, m_doctors->takeItem(from));

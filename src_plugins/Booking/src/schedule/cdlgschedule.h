@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <functional>
+
 class CBookingModule;
 class CGridCtrl;
 struct CCellRange;
@@ -55,6 +57,7 @@ private:
     void DrawBlock(int col, int top, int last, const QString &id, bool valid);
     void MarkChanged();
     QStringList EntryIdsIn(const CCellRange &range) const;
+    ScheduleStore::Result Write(const std::function<ScheduleStore::Result()> &write);
     void GoToWeek(const QDateTime &firstDay);
 
     CBookingModule &m_module;

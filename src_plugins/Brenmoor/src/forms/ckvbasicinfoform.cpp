@@ -962,21 +962,14 @@ bool CKvBasicInfoForm::SavePatient()
         return false;
     }
     std::optional<QString> number;
+    bool checkNumber = false;
     if (Control(kNumber)->isEnabled()) {
         const QString typed = Edit(kNumber)->text().trimmed();
         if (typed.isEmpty()) {
             number = QString();
         } else if (typed != BasicInfoColumn("str1")) {
-            const PatientFile::NumberCheck check = PatientFile::CheckNumber(typed);
-            if (check == PatientFile::NumberCheck::NoConnection) {
-                ShowOperationFailed();
-                return false;
-            }
-            if (check == PatientFile::NumberCheck::Taken) {
-                ShowMessageBox(Text("已存在相同病历号，请重新输入！"), QString());
-                return false;
-            }
             number = typed;
+            checkNumber = true;
         }
     }
     if (!CheckRight(PatientBus(), kRightModifyPatient, true))
@@ -984,17 +977,20 @@ bool CKvBasicInfoForm::SavePatient()
     int birthYear = 0;
     if (!ReadBirthYear(birthYear) || !MemosFit())
         return false;
-    switch (StoreFormToPatient(birthYear, number)) {
-    case CTableRecord::WriteResult::Done:
+    switch (StoreFormToPatient(birthYear, number, checkNumber)) {
+    case StoreOutcome::Done:
         ShowPatient();
         break;
-    case CTableRecord::WriteResult::ChangedElsewhere:
+    case StoreOutcome::NumberTaken:
+        ShowMessageBox(Text("已存在相同病历号，请重新输入！"), QString());
+        return false;
+    case StoreOutcome::ChangedElsewhere:
         // Another desk's change stays; the form shows it again.
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         PatientFile::Reload(CurrentPatient, CurrentPatient.GetId());
         ShowPatient();
         return false;
-    case CTableRecord::WriteResult::Failed:
+    case StoreOutcome::Failed:
         // A value too long is named; a server busy or gone is told as such.
         ShowMessageBox(m_saveFailure, QString());
         return false;
@@ -1034,7 +1030,8 @@ bool CKvBasicInfoForm::ReadBirthYear(int &birthYear)
     return true;
 }
 
-CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(int birthYear, const std::optional<QString> &number)
+CKvBasicInfoForm::StoreOutcome CKvBasicInfoForm::StoreFormToPatient(int birthYear, const std::optional<QString> &number,
+                                                                     bool checkNumber)
 {
     // Guarded by what the form showed, not by a row taken in meanwhile.
     CPatientRecord record = m_shown.GetId() == CurrentPatient.GetId() ? m_shown : CurrentPatient;
@@ -1043,10 +1040,30 @@ CTableRecord::WriteResult CKvBasicInfoForm::StoreFormToPatient(int birthYear, co
     FillFromForm(record, birthYear);
     // The form waits for the server off the interface thread and shows that it waits.
     CSaveWait wait(this, PatientBus(), &record);
-    const CTableRecord::WriteResult result = wait.RunWrite([&record] { return PatientFile::WriteTakingIn(record); });
-    if (result == CTableRecord::WriteResult::Done)
+    // The record number is looked up in the same wait, just before the write.
+    const StoreOutcome result = wait.RunFor<StoreOutcome>(
+        [&] {
+            if (checkNumber) {
+                const PatientFile::NumberCheck check = PatientFile::CheckNumber(*number);
+                if (check == PatientFile::NumberCheck::NoConnection)
+                    return StoreOutcome::Failed;
+                if (check == PatientFile::NumberCheck::Taken)
+                    return StoreOutcome::NumberTaken;
+            }
+            switch (PatientFile::WriteTakingIn(record)) {
+            case CTableRecord::WriteResult::Done:
+                return StoreOutcome::Done;
+            case CTableRecord::WriteResult::ChangedElsewhere:
+                return StoreOutcome::ChangedElsewhere;
+            case CTableRecord::WriteResult::Failed:
+                break;
+            }
+            return StoreOutcome::Failed;
+        },
+        {StoreOutcome::Failed});
+    if (result == StoreOutcome::Done)
         CurrentPatient = record;
-    else if (result == CTableRecord::WriteResult::Failed)
+    else if (result == StoreOutcome::Failed)
         m_saveFailure = wait.FailureText();
     return result;
 }

@@ -59,8 +59,10 @@ public:
     bool SavePatient();
     // The fields the user changed since the form showed the patient, written
     // on condition the row still holds what was shown; number replaces the
-    // record number when given.
-    CTableRecord::WriteResult StoreFormToPatient(int birthYear, const std::optional<QString> &number = std::nullopt);
+    // record number when given, checked first as free at this branch when
+    // checkNumber.
+    enum class StoreOutcome { Failed, Done, ChangedElsewhere, NumberTaken };
+    StoreOutcome StoreFormToPatient(int birthYear, const std::optional<QString> &number, bool checkNumber);
     void DeletePatient();
     void ToggleSeal();
     void RequestPatientSync();

@@ -15,7 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "recordsetlease.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -342,10 +342,7 @@ void CDlg_Charge_Edit::OnOK()
             return;
         }
     }
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!recordset)
-        return;
-    const bool saved = m_isNew ? SaveNew(recordset.Get()) : SaveEdit(recordset.Get());
+    const bool saved = m_isNew ? SaveNew() : SaveEdit();
     if (!saved)
         return;
     accept();
@@ -353,7 +350,7 @@ void CDlg_Charge_Edit::OnOK()
 
 // One id in every ticked branch and the head office; the record joins the
 // cache of the branch shown when it went there.
-bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
+bool CDlg_Charge_Edit::SaveNew()
 {
     CStandardCache &standards = m_module.Standards();
     auto *record = new CStandardRecord;
@@ -363,8 +360,15 @@ bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
     record->SetCode(standards.GetNextStandardCode());
     record->SetBStop(0);
     StoreInto(*record);
-    if (!PriceListData::InsertIntoBranches(recordset, *record, TickedBranches(), m_shownSection)) {
-        ShowMessageBox(SaveFailureText(m_module.BusSend(), record), windowTitle());
+    const QStringList branches = TickedBranches();
+    // The dialog stays painted while the save waits for the server.
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    CSaveWait wait(this, busSend, record);
+    if (!wait.Run([&] {
+            CRecordsetLease recordset(busSend);
+            return recordset && PriceListData::InsertIntoBranches(recordset.Get(), *record, branches, m_shownSection);
+        })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         delete record;
         return false;
     }
@@ -382,17 +386,25 @@ bool CDlg_Charge_Edit::SaveNew(IDbRecordset *recordset)
 }
 
 // The head office's own standard may go to every branch's row of its id.
-bool CDlg_Charge_Edit::SaveEdit(IDbRecordset *recordset)
+bool CDlg_Charge_Edit::SaveEdit()
 {
     StoreInto(*m_record);
     const bool everyBranch = m_branchPane->topLevelItemCount() > 0 && m_record->GetSection().isEmpty() &&
         ShowMessageBox(QStringLiteral("是否需要将更新应用到其他门店?"), QStringLiteral("提示"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;
-    const CTableRecord::WriteResult written = everyBranch ? PriceListData::UpdateEveryBranch(recordset, *m_record)
-                                                          : PriceListData::Write(recordset, *m_record);
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    CStandardRecord *record = m_record;
+    CSaveWait wait(this, busSend, record);
+    const CTableRecord::WriteResult written = wait.RunWrite([&] {
+        CRecordsetLease recordset(busSend);
+        if (!recordset)
+            return CTableRecord::WriteResult::Failed;
+        return everyBranch ? PriceListData::UpdateEveryBranch(recordset.Get(), *record)
+                           : PriceListData::Write(recordset.Get(), *record);
+    });
     if (written != CTableRecord::WriteResult::Done) {
         ShowMessageBox(written == CTableRecord::WriteResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
-                                                                              : SaveFailureText(m_module.BusSend(), m_record),
+                                                                              : wait.FailureText(),
                        windowTitle());
         return false;
     }

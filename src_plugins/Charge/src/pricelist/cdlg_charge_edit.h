@@ -51,8 +51,8 @@ private:
     void MakeReadOnly();
     void FillBranchPane();
     QStringList TickedBranches() const;
-    bool SaveNew(IDbRecordset *recordset);
-    bool SaveEdit(IDbRecordset *recordset);
+    bool SaveNew();
+    bool SaveEdit();
     void StoreInto(CStandardRecord &record);
     bool Checked(int id) const;
     double Number(int id) const;

@@ -18,6 +18,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -489,16 +490,22 @@ void CDlgStandard::OnBatchUpdate()
         return;
     const bool everyBranch = m_headOffice && m_section.isEmpty() &&
         AskYes(QStringLiteral("是否需要将更新应用到其他门店?"));
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!recordset)
-        return;
+    const PriceListData::BatchChange change = dialog.Change();
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    // The list stays painted while each row's change waits for the server.
+    CSaveWait wait(this, busSend);
     for (int row = range.minRow; row <= range.maxRow; ++row) {
         CStandardRecord *record = ReadRowRecord(row);
         if (!record)
             continue;
-        if (!PriceListData::ApplyBatch(recordset.Get(), *record, dialog.Change(), everyBranch)) {
+        const bool applied = wait.Run([&] {
+            CRecordsetLease recordset(busSend);
+            return recordset && PriceListData::ApplyBatch(recordset.Get(), *record, change, everyBranch);
+        });
+        if (!applied) {
             DropTemporary(record);
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+            ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                           windowTitle());
             break;
         }
         const bool wasCached = Shown().contains(record);

@@ -16,9 +16,11 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
+
+#include <functional>
 
 namespace {
 
@@ -128,9 +130,13 @@ void CFormTaskInfo::DeleteStep()
         return;
     }
     const QString stepId = m_steps->GetCellName(row, kStepTime);
-    const OrderStepStore::StepWrite deleted = OrderStepStore::DeleteStep(m_busSend, stepId);
+    using StepWrite = OrderStepStore::StepWrite;
+    CSaveWait wait(this, m_busSend);
+    const StepWrite deleted =
+        wait.RunFor<StepWrite>([&] { return OrderStepStore::DeleteStep(m_busSend, stepId); }, {StepWrite::Failed});
     if (deleted == OrderStepStore::StepWrite::Failed) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                       QStringLiteral("提示"));
         return;
     }
     if (deleted == OrderStepStore::StepWrite::Gone) {
@@ -195,7 +201,8 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
 {
     const QString stepId = m_steps->GetCellName(row, kStepTime);
     const QString text = m_steps->GetItemText(row, col);
-    auto written = OrderStepStore::StepWrite::Failed;
+    using StepWrite = OrderStepStore::StepWrite;
+    std::function<StepWrite()> write;
     switch (col) {
     case kStepTime: {
         const QString time = text.trimmed();
@@ -204,14 +211,14 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
             ShowMessageBox(QStringLiteral("输入的日期、时间格式不正确，请修改！"), QStringLiteral("提示"));
             return false;
         }
-        written = OrderStepStore::WriteStepText(m_busSend, stepId, "Time_begin", time);
+        write = [this, stepId, time] { return OrderStepStore::WriteStepText(m_busSend, stepId, "Time_begin", time); };
         break;
     }
     case kStepTeeth: {
         const QString pos = m_steps->GetCellName(row, kStepTeeth);
         const double quantity = pos.size() / 3;
         m_steps->SetItemText(row, kStepQuantity, QString::asprintf("%.0f", quantity));
-        written = OrderStepStore::WriteStepTeeth(m_busSend, stepId, pos, quantity);
+        write = [this, stepId, pos, quantity] { return OrderStepStore::WriteStepTeeth(m_busSend, stepId, pos, quantity); };
         break;
     }
     case kStepQuantity: {
@@ -220,20 +227,24 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
             ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
             return false;
         }
-        written = OrderStepStore::WriteStepQuantity(m_busSend, stepId, *quantity);
+        write = [this, stepId, value = *quantity] { return OrderStepStore::WriteStepQuantity(m_busSend, stepId, value); };
         break;
     }
     case kStepWorker:
         return false;
     default:
-        written = OrderStepStore::WriteStepText(m_busSend, stepId, StepTextColumn(col), text);
+        write = [this, stepId, column = StepTextColumn(col), text] {
+            return OrderStepStore::WriteStepText(m_busSend, stepId, column, text);
+        };
         break;
     }
-    if (written == OrderStepStore::StepWrite::Gone)
+    // The order stays painted while the step's write waits for the server.
+    CTaskWorkRecord captions;   // names a text too long for its column as the grid shows it
+    CSaveWait wait(this, m_busSend, &captions);
+    const StepWrite written = wait.RunFor<StepWrite>(write, {StepWrite::Failed});
+    if (written == StepWrite::Gone)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-    else if (written == OrderStepStore::StepWrite::Failed) {
-        CTaskWorkRecord captions;   // names a text too long for its column as the grid shows it
-        ShowMessageBox(SaveFailureText(m_busSend, &captions), QStringLiteral("提示"));
-    }
+    else if (written == StepWrite::Failed)
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
     return written == OrderStepStore::StepWrite::Done;
 }

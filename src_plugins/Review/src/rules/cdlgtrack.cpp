@@ -9,6 +9,7 @@
 #include "gridtypes.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QHBoxLayout>
@@ -136,10 +137,15 @@ void CDlgTrack::OnDeleteRule()
     if (ShowMessageBox(QStringLiteral("您确实要删除选中的追踪规则吗？"), QStringLiteral("提示"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
         return;
-    if (!ReviewRuleStore::Delete(m_busSend, m_grid->GetCellName(row, 0))) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    // The list stays painted while the deletion waits for the server.
+    const QString id = m_grid->GetCellName(row, 0);
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return ReviewRuleStore::Delete(m_busSend, id); })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                       windowTitle());
         return;
     }
+    ReviewRuleStore::Forget(m_busSend, id);
     m_grid->DeleteRow(row);
     m_grid->Refresh();
 }

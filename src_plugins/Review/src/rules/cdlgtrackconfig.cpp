@@ -5,6 +5,7 @@
 #include "reviewrulestore.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "treechecks.h"
 
@@ -193,7 +194,12 @@ void CDlgTrackConfig::OnOk()
     edited.insert(QStringLiteral("revman"), m_doctorReviews->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     edited.insert(QStringLiteral("revhalf"), QString::number(kind));
     edited.insert(QStringLiteral("detail"), kind == kKindByItems ? CheckedItemNames() : QString());
-    switch (ReviewRuleStore::Save(m_busSend, m_original, edited)) {
+    // The editor stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend);
+    const CTableRecord::WriteResult result =
+        wait.RunWrite([&] { return ReviewRuleStore::Write(m_busSend, m_original, edited); });
+    ReviewRuleStore::Keep(m_busSend, m_original, edited, result);
+    switch (result) {
     case CTableRecord::WriteResult::Done:
         m_saved = edited;
         ShowMessageBox(QStringLiteral("规则保存成功！"), windowTitle());
@@ -203,7 +209,7 @@ void CDlgTrackConfig::OnOk()
         ShowWarning(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return;
     case CTableRecord::WriteResult::Failed:
-        ShowWarning(QStringLiteral("数据库保存失败！"), windowTitle());
+        ShowWarning(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("数据库保存失败！"), windowTitle());
         return;
     }
 }

@@ -18,7 +18,7 @@ void AnnounceRule(PFN_BUS_SEND busSend, uint16_t code, const QString &id)
 
 } // namespace
 
-CTableRecord::WriteResult Save(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, ReviewRules::Rule &edited)
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, ReviewRules::Rule &edited)
 {
     const bool isNew = original.value(QStringLiteral("id")).isEmpty();
     if (isNew) {
@@ -42,25 +42,35 @@ CTableRecord::WriteResult Save(PFN_BUS_SEND busSend, const ReviewRules::Rule &or
     for (const QString &column : ReviewRules::Columns())
         record.SetValue(column, edited.value(column));
     const CTableRecord::WriteResult result = record.Write(isNew);
+    if (result == CTableRecord::WriteResult::Done) {
+        for (const QString &column : ReviewRules::Columns())
+            edited.insert(column, CTableRecord::StoredForm(edited.value(column)));
+    }
+    return result;
+}
+
+void Keep(PFN_BUS_SEND busSend, const ReviewRules::Rule &original, const ReviewRules::Rule &edited,
+          CTableRecord::WriteResult result)
+{
     if (result == CTableRecord::WriteResult::ChangedElsewhere)
         ReviewRules::Reset();   // the next editor starts from the rule as stored
     if (result != CTableRecord::WriteResult::Done)
-        return result;
-    for (const QString &column : ReviewRules::Columns())
-        edited.insert(column, CTableRecord::StoredForm(edited.value(column)));
+        return;
     ReviewRules::Store(edited);
+    const bool isNew = original.value(QStringLiteral("id")).isEmpty();
     AnnounceRule(busSend, isNew ? NET_REVIEW_RULE_ADDED : NET_REVIEW_RULE_CHANGED, edited.value(QStringLiteral("id")));
-    return result;
 }
 
 bool Delete(PFN_BUS_SEND busSend, const QString &id)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || !rs.Execute(QStringLiteral("delete from review_config where id=%1").arg(SqlQuote(id))))
-        return false;
+    return rs && rs.Execute(QStringLiteral("delete from review_config where id=%1").arg(SqlQuote(id)));
+}
+
+void Forget(PFN_BUS_SEND busSend, const QString &id)
+{
     ReviewRules::Remove(id);
     AnnounceRule(busSend, NET_REVIEW_RULE_DELETED, id);
-    return true;
 }
 
 } // namespace ReviewRuleStore

@@ -5,7 +5,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "storeasks.h"
 #include "storecache.h"
@@ -187,14 +187,15 @@ void CDlgUse::accept()
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     m_row.SetId(id);
-    switch (DoctorStoreData::SaveUse(m_busSend, m_row)) {
-    case DoctorStoreData::WriteResult::Saved:
-        QDialog::accept();
-        return;
-    case DoctorStoreData::WriteResult::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
-        return;
-    default:
+    // The dialog stays painted while the save waits for the server.
+    using Result = DoctorStoreData::WriteResult;
+    CSaveWait wait(this, m_busSend, &m_row);
+    if (wait.RunFor<Result>([this] { return DoctorStoreData::SaveUse(m_busSend, m_row); },
+                            {Result::Failed, Result::NoConnection})
+        != Result::Saved) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     }
+    DoctorStoreData::AnnounceUse(m_busSend, m_row);
+    QDialog::accept();
 }

@@ -77,18 +77,6 @@ bool ReadHistory(PFN_BUS_SEND busSend, const QString &sql, QList<HistoryLine> *l
     return true;
 }
 
-void AnnounceAndLog(PFN_BUS_SEND busSend, CResUseRecord &row)
-{
-    const QByteArray data = BuildUseChanged(row.GetId(), row.GetReceiver());
-    NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
-    BusSend<PM_NET_SEND>(busSend, &record, 0);
-    const QByteArray id = row.GetId().toUtf8();
-    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
-                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
-                                .toUtf8();
-    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
-}
 
 } // namespace
 
@@ -183,18 +171,26 @@ bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batc
 
 WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row)
 {
-    {
-        CRecordsetLease recordset(busSend);
-        if (!recordset)
-            return WriteResult::NoConnection;
-        row.m_pRecordset = recordset.Get();
-        const bool stored = row.Insert();
-        row.m_pRecordset = nullptr;
-        if (!stored)
-            return WriteResult::Failed;
-    }
-    AnnounceAndLog(busSend, row);
-    return WriteResult::Saved;
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return WriteResult::NoConnection;
+    row.m_pRecordset = recordset.Get();
+    const bool stored = row.Insert();
+    row.m_pRecordset = nullptr;
+    return stored ? WriteResult::Saved : WriteResult::Failed;
+}
+
+void AnnounceUse(PFN_BUS_SEND busSend, CResUseRecord &row)
+{
+    const QByteArray data = BuildUseChanged(row.GetId(), row.GetReceiver());
+    NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
+    BusSend<PM_NET_SEND>(busSend, &record, 0);
+    const QByteArray id = row.GetId().toUtf8();
+    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
+                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
+                                .toUtf8();
+    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
+    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
 }
 
 WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row)
@@ -211,9 +207,9 @@ WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row)
 }
 
 WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &operatorId, const QString &date,
-                    QString *newId)
+                    CResUseRecord *undo)
 {
-    CResUseRecord row;
+    CResUseRecord &row = *undo;
     {
         CRecordsetLease recordset(busSend);
         if (!recordset)
@@ -248,10 +244,7 @@ WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &oper
         row.m_pRecordset = nullptr;
         if (!stored)
             return WriteResult::Failed;
-        if (newId)
-            *newId = rowId;
     }
-    AnnounceAndLog(busSend, row);
     return WriteResult::Saved;
 }
 

@@ -64,18 +64,21 @@ bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batc
 
 enum class WriteResult { NoConnection, NotFound, AlreadyUndone, Failed, Saved };
 
-// Inserts the row (id, date and type already set); only a row that was
-// stored is announced and written to the operation log.
+// Inserts the row (id, date and type already set). Touches no widget and
+// tells no one: a stored row is announced with AnnounceUse.
 WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row);
+// Tells the other desks of a stored use or undo and writes the operation log.
+void AnnounceUse(PFN_BUS_SEND busSend, CResUseRecord &row);
 // Reads the resUse row with that id into row (detached). NotFound when there
 // is none.
 WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row);
 // Adds the undo of use row id by the operator at the given time: NotFound
 // unless the row is a use (type 1), AlreadyUndone when an undo of it is
 // stored (checked under the use row's lock; the unique origin key holds it
-// against any other writer too).
+// against any other writer too). undo receives the stored undo row, to be
+// announced with AnnounceUse.
 WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &operatorId, const QString &date,
-                    QString *newId = nullptr);
+                    CResUseRecord *undo);
 
 // NET_STOCK_USE_CHANGED: the row id in a 34-byte field, then the recipient.
 QByteArray BuildUseChanged(const QString &useId, const QString &receiver);

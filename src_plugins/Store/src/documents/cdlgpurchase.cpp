@@ -243,7 +243,7 @@ bool CDlgPurchase::Save()
     }
     QList<int> rows;
     QList<PurchaseData::Line> lines = PurchaseLines::MarkedLines(m_grid, kLines, 1, m_grid->GetRowCount() - 1, &rows);
-    if (!PurchaseLines::ReportSave(m_context.busSend, PurchaseData::Save(m_context.busSend, m_order, lines), this))
+    if (!PurchaseLines::SaveAndReport(m_context.busSend, m_order, lines, this))
         return false;
     for (int i = 0; i < rows.size(); ++i)
         PurchaseLines::MarkSaved(m_grid, rows[i], kLines, lines[i].id);

@@ -8,6 +8,7 @@
 #include "gridmgr.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "storeasks.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
@@ -246,7 +247,7 @@ bool CDlgPurchaseView::Save()
             rows.removeAt(i);
         }
     }
-    if (!PurchaseLines::ReportSave(m_context.busSend, PurchaseData::Save(m_context.busSend, m_order, lines), this))
+    if (!PurchaseLines::SaveAndReport(m_context.busSend, m_order, lines, this))
         return false;
     for (int i = 0; i < rows.size(); ++i)
         PurchaseLines::MarkSaved(m_grid, rows[i], kLines, lines[i].id);
@@ -269,7 +270,7 @@ PurchaseData::Saved CDlgPurchaseView::Decide(int to, const char *question, const
     QString user;
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &user);
     const QString now = HostNow(m_context.busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const PurchaseData::Saved result = PurchaseData::Decide(m_context.busSend, m_order.GetId(), {PurchaseData::kNew}, to, user, now, true);
+    const PurchaseData::Saved result = WaitForDecision(PurchaseData::kNew, to, user, now, true);
     if (result == PurchaseData::Saved::Saved)
         WriteStoreLog(m_context.busSend, "修改", "采购单", m_order.GetId(),
                       QString::fromUtf8(description).arg(number, ClaimantName(), m_order.GetDate()), 0);
@@ -277,6 +278,21 @@ PurchaseData::Saved CDlgPurchaseView::Decide(int to, const char *question, const
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
     if (result != PurchaseData::Saved::NoConnection)
         done(0);
+    return result;
+}
+
+// The dialog stays painted while the change of state waits for the server;
+// a busy or unreachable server is told.
+PurchaseData::Saved CDlgPurchaseView::WaitForDecision(int from, int to, const QString &user, const QString &now,
+                                                      bool stampApproval)
+{
+    using Saved = PurchaseData::Saved;
+    const QString id = m_order.GetId();
+    CSaveWait wait(this, m_context.busSend);
+    const Saved result = wait.RunFor<Saved>(
+        [&] { return PurchaseData::Decide(m_context.busSend, id, {from}, to, user, now, stampApproval); }, {Saved::Failed});
+    if (result == Saved::Failed && wait.ServerTrouble())
+        ShowMessageBox(wait.FailureText(), windowTitle());
     return result;
 }
 
@@ -310,9 +326,8 @@ bool CDlgPurchaseView::OnReport(int button)
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &user);
     const QString now = HostNow(m_context.busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool fromNew = button == kApproveAndReport;
-    const PurchaseData::Saved result =
-        PurchaseData::Decide(m_context.busSend, m_order.GetId(), {fromNew ? PurchaseData::kNew : PurchaseData::kApproved},
-                             PurchaseData::kAtHeadOffice, user, now, fromNew);
+    const PurchaseData::Saved result = WaitForDecision(fromNew ? PurchaseData::kNew : PurchaseData::kApproved,
+                                                       PurchaseData::kAtHeadOffice, user, now, fromNew);
     if (result == PurchaseData::Saved::NoConnection)
         return false;
     if (result == PurchaseData::Saved::Saved) {

@@ -62,6 +62,7 @@ private:
     void RecomputeTotals();
     int TotalRow() const;
     PurchaseData::Saved Decide(int to, const char *question, const char *caption, const char *description);
+    PurchaseData::Saved WaitForDecision(int from, int to, const QString &user, const QString &now, bool stampApproval);
     QString ClaimantName();
 
     StoreContext m_context;

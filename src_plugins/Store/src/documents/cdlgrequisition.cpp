@@ -8,7 +8,7 @@
 #include "pindlow.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "storeformat.h"
 #include "storeitemsearch.h"
 #include "storelistgrid.h"
@@ -358,17 +358,20 @@ bool CDlgRequisition::OnSave()
                       m_lineGrid->GetItemText(row, kUnit), m_lineGrid->GetItemAmount(row, kQuantity).value_or(0),
                       m_lineGrid->GetItemData(row, kRowNumber) == 1});
     }
-    switch (RequisitionData::Save(m_context.busSend, m_record, lines, m_removedLineIds)) {
+    // The dialog stays painted while the save waits for the server.
+    using Saved = RequisitionData::Saved;
+    CSaveWait wait(this, m_context.busSend);
+    switch (wait.RunFor<Saved>([&] { return RequisitionData::Save(m_context.busSend, m_record, lines, m_removedLineIds); },
+                               {Saved::Failed, Saved::NoConnection})) {
     case RequisitionData::Saved::NoConnection:
+    case RequisitionData::Saved::Failed:
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return false;
     case RequisitionData::Saved::Missing:
         ShowMessageBox(QString::fromUtf8(kMissing), windowTitle());
         return false;
     case RequisitionData::Saved::Reviewed:
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
-        return false;
-    case RequisitionData::Saved::Failed:
-        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
         return false;
     case RequisitionData::Saved::Saved:
         break;

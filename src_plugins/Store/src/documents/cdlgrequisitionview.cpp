@@ -9,7 +9,7 @@
 #include "messagebox.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "storeformat.h"
 #include "storenotice.h"
 #include "systemtexts.h"
@@ -125,7 +125,12 @@ RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *questi
     QString user;
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &user);
     const QString now = HostNow(m_context.busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const RequisitionData::Saved result = RequisitionData::Review(m_context.busSend, m_record.GetId(), state, user, now);
+    // The dialog stays painted while the review waits for the server.
+    using Saved = RequisitionData::Saved;
+    const QString id = m_record.GetId();
+    CSaveWait wait(this, m_context.busSend);
+    const Saved result =
+        wait.RunFor<Saved>([&] { return RequisitionData::Review(m_context.busSend, id, state, user, now); }, {Saved::Failed});
     if (result == RequisitionData::Saved::Saved) {
         SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_CHANGED, m_record.GetId());
         WriteStoreLog(m_context.busSend, "修改", "申领单", m_record.GetId(),
@@ -134,7 +139,7 @@ RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *questi
     } else if (result == RequisitionData::Saved::Reviewed) {
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
     } else if (result == RequisitionData::Saved::Failed) {
-        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
+        ShowMessageBox(wait.FailureText(), windowTitle());
     }
     return result;
 }

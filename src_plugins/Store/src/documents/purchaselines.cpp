@@ -2,7 +2,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "storeformat.h"
 #include "systemtexts.h"
 
@@ -76,26 +76,28 @@ bool AskSave(QPushButton *saveButton, const std::function<bool()> &save)
     return true;
 }
 
-bool ReportSave(PFN_BUS_SEND busSend, PurchaseData::Saved result, QWidget *parent)
+bool SaveAndReport(PFN_BUS_SEND busSend, CPurchaseRecord &order, QList<PurchaseData::Line> &lines, QWidget *parent)
 {
-    switch (result) {
-    case PurchaseData::Saved::Saved:
+    // The window stays painted while the save waits for the server.
+    using Saved = PurchaseData::Saved;
+    CSaveWait wait(parent, busSend);
+    switch (wait.RunFor<Saved>([&] { return PurchaseData::Save(busSend, order, lines); },
+                               {Saved::Failed, Saved::NoConnection})) {
+    case Saved::Saved:
         return true;
-    case PurchaseData::Saved::NoConnection:
-        return false;
-    case PurchaseData::Saved::Missing:
+    case Saved::Missing:
         ShowMessageBox(QStringLiteral("意外: 无法找到该采购单对象!"), parent->windowTitle());
         return false;
-    case PurchaseData::Saved::Reviewed:
+    case Saved::Reviewed:
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), parent->windowTitle());
         return false;
-    case PurchaseData::Saved::Failed:
+    case Saved::NoConnection:
+    case Saved::Failed:
         break;
     }
-    const QString refused = SaveFailureText(busSend);
-    ShowMessageBox(refused.startsWith(QString::fromUtf8(SystemText::kTooLong)) ? refused
-                                                                                : QStringLiteral("采购单保存失败，无法继续保存数据！"),
-                   parent->windowTitle());
+    const QString refused = wait.FailureText();
+    const bool told = wait.ServerTrouble() || refused.startsWith(QString::fromUtf8(SystemText::kTooLong));
+    ShowMessageBox(told ? refused : QStringLiteral("采购单保存失败，无法继续保存数据！"), parent->windowTitle());
     return false;
 }
 

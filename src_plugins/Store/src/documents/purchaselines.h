@@ -46,8 +46,9 @@ void MarkSaved(CGridCtrl *grid, int row, const Columns &c, const QString &lineId
 // (save then disabled) or save() stored them.
 bool AskSave(QPushButton *saveButton, const std::function<bool()> &save);
 
-// The message of a failed save ("内容过长：<field>" for a text the server
-// refused as too long); true when it was saved.
-bool ReportSave(PFN_BUS_SEND busSend, PurchaseData::Saved result, QWidget *parent);
+// Saves the order and its lines off the interface thread; a failure is told
+// ("内容过长：<field>" for a text the server refused as too long, the server
+// busy or gone). True when it was saved.
+bool SaveAndReport(PFN_BUS_SEND busSend, CPurchaseRecord &order, QList<PurchaseData::Line> &lines, QWidget *parent);
 
 } // namespace PurchaseLines

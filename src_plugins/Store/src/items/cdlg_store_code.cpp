@@ -15,7 +15,7 @@
 #include "nettleby.h"
 #include "olbrecht.h"
 #include "pindlow.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "storeformat.h"
 #include "storeitemdata.h"
 #include "storenetrecords.h"
@@ -596,10 +596,8 @@ bool CDlg_Store_Code::OnSave()
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             != QMessageBox::Yes)
         return false;
-    if (!SaveItem()) {
-        ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
+    if (!SaveItem())
         return false;
-    }
     ShowItem();   // as stored, with its totals; Save is off again
     return true;
 }
@@ -652,10 +650,21 @@ bool CDlg_Store_Code::SaveItem()
     form.category = category->GetId();
 
     const bool added = !m_current;
+    const QString shownId = added ? QString() : m_current->GetId();
+    QString id = shownId;
+    // The window stays painted while the save waits for the server.
+    CSaveWait wait(this, m_context.busSend);
+    const bool saved = wait.Run([&] {
+        if (!added)
+            return StoreItemData::UpdateItem(m_context.busSend, shownId, form);
+        id = StoreItemData::InsertItem(m_context.busSend, form);
+        return !id.isEmpty();
+    });
+    if (!saved) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return false;
+    }
     if (added) {
-        const QString id = StoreItemData::InsertItem(m_context.busSend, form);
-        if (id.isEmpty())
-            return false;
         auto item = std::make_shared<CResCodeRecord>();
         item->SetId(id);
         StoreItemData::ApplyForm(*item, form);
@@ -667,8 +676,6 @@ bool CDlg_Store_Code::SaveItem()
         m_grid->EnsureVisible(row, 0);
         m_search->AddString(SearchRecord(item));
     } else {
-        if (!StoreItemData::UpdateItem(m_context.busSend, m_current->GetId(), form))
-            return false;
         StoreItemData::ApplyForm(*m_current, form);
         const int row = FindRow(m_current);
         if (row > 0)
@@ -726,8 +733,11 @@ void CDlg_Store_Code::OnDeleteItem()
                 return;
         }
     }
-    if (!StoreItemData::DeleteItem(m_context.busSend, item->GetId())) {
-        ShowMessageBox(QStringLiteral("未删除成功！"), windowTitle());
+    // The window stays painted while the deletion waits for the server.
+    const QString id = item->GetId();
+    CSaveWait wait(this, m_context.busSend);
+    if (!wait.Run([&] { return StoreItemData::DeleteItem(m_context.busSend, id); })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("未删除成功！"), windowTitle());
         return;
     }
     Announce(NET_STOCK_ITEM_DELETED, item, "删除");
@@ -798,6 +808,8 @@ void CDlg_Store_Code::OnBulkSettings()
         bShow = dialog.bShow;
         checkDate = dialog.checkDate;
     }
+    // The window stays painted while each row's change waits for the server.
+    CSaveWait wait(this, m_context.busSend);
     for (int row = std::max(range.GetMinRow(), 1); row <= range.GetMaxRow(); ++row) {
         if (!m_grid->IsCellSelected(row, 0))
             continue;
@@ -805,8 +817,10 @@ void CDlg_Store_Code::OnBulkSettings()
         if (!record)
             continue;
         // The cached record changes only once the row is stored.
-        if (!StoreItemData::SetItemFlags(m_context.busSend, record->GetId(), bShow, checkDate)) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        const QString id = record->GetId();
+        if (!wait.Run([&] { return StoreItemData::SetItemFlags(m_context.busSend, id, bShow, checkDate); })) {
+            ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                           windowTitle());
             break;
         }
         if (bShow != -1)

@@ -8,7 +8,7 @@
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "stockcompute.h"
 #include "stocktakingsave.h"
 #include "storeformat.h"
@@ -432,11 +432,14 @@ bool CDlgCheck::SaveCounts()
     if (!CheckNumbers())
         return false;
     CStockTakingSave save(m_context.busSend);
+    // The window stays painted while each row's save waits for the server.
+    using Result = CStockTakingSave::Result;
+    CSaveWait wait(this, m_context.busSend);
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         if (!(m_grid->GetItemData(row, kFlagColumn) & kEdited))
             continue;
         STOCK_COUNT_ROW count = ReadRow(row);
-        const CStockTakingSave::Result result = save.Save(count, operatorId, date);
+        const Result result = wait.RunFor<Result>([&] { return save.Save(count, operatorId, date); }, {Result::Failed});
         if (result == CStockTakingSave::Result::Stale) {
             // Listed again, the row counts against the stock as it now is.
             if (const StockItem item = m_batchMode ? StockItem() : m_context.cache.FindItem(count.itemId))
@@ -447,7 +450,7 @@ bool CDlgCheck::SaveCounts()
             return false;
         }
         if (result != CStockTakingSave::Result::Saved) {
-            ShowMessageBox(SaveFailureText(m_context.busSend), windowTitle());
+            ShowMessageBox(wait.FailureText(), windowTitle());
             return false;
         }
         save.Announce(count, operatorName);

@@ -6,6 +6,8 @@
 #include "gridctrl.h"
 #include "listdate.h"
 #include "messagebox.h"
+#include "resuserecord.h"
+#include "savewait.h"
 #include "storeasks.h"
 #include "storecache.h"
 #include "storeformat.h"
@@ -134,8 +136,16 @@ void CDlgHistoryDoctor::OnUndoUse()
     if (!CheckRight(m_busSend, StoreMenu::kRightUndoUse, true))
         return;
     const QString date = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    switch (DoctorStoreData::UndoUse(m_busSend, m_grid->GetCellName(row, 0), StoreAsks::UserId(m_busSend), date)) {
+    const QString useId = m_grid->GetCellName(row, 0);
+    const QString userId = StoreAsks::UserId(m_busSend);
+    // The window stays painted while the undo waits for the server.
+    using Result = DoctorStoreData::WriteResult;
+    CResUseRecord undo;
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<Result>([&] { return DoctorStoreData::UndoUse(m_busSend, useId, userId, date, &undo); },
+                                {Result::Failed, Result::NoConnection})) {
     case DoctorStoreData::WriteResult::NoConnection:
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     case DoctorStoreData::WriteResult::NotFound:
         ShowMessageBox(QStringLiteral("未找到使用记录，撤销失败！"), windowTitle());
@@ -144,9 +154,11 @@ void CDlgHistoryDoctor::OnUndoUse()
         ShowMessageBox(QStringLiteral("该使用记录已撤销，不能再次撤销！"), windowTitle());
         return;
     case DoctorStoreData::WriteResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                       windowTitle());
         return;
     case DoctorStoreData::WriteResult::Saved:
+        DoctorStoreData::AnnounceUse(m_busSend, undo);
         ShowTab();
         return;
     }
