@@ -175,6 +175,37 @@ TEST_F(StockSheetSaveTest, AFailedLineRollsTheWholeSheetBack)
     EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("7"));
 }
 
+// The ledger lines' log entries, which the branch queue is made from, are
+// written by the log module inside the sheet's transaction: an entry refused
+// takes the sheet back, and a stored sheet has an entry per line.
+TEST_F(StockSheetSaveTest, LedgerLogEntriesGoWithTheSheet)
+{
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Log"))) << bus.LastError().toStdString();
+    ASSERT_GT(Upgrade("operlog", 0), 0);
+    AddItem(QStringLiteral("i1"), QStringLiteral("纱布"), 10, 1);
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("A"), 10, 1);
+    ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse before insert on operlog for each row "
+                                       "begin if NEW.note like '%坏%' then signal sqlstate '45000'; end if; end")))
+        << db.LastError().toStdString();
+    STOCK_SHEET sheet = Sheet(2, QStringLiteral("S1"));
+    sheet.operatorName = QStringLiteral("张三");
+    sheet.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 1) << Line(QStringLiteral("i1"), QStringLiteral("A"), 2, 0, 0, QStringLiteral("坏"));
+    CStockSheetSave save(&CTestBus::BusSend);
+    EXPECT_EQ(save.Run(sheet), Failure::Database);
+    EXPECT_EQ(Count("store_sheet"), QStringLiteral("0"));
+    EXPECT_EQ(Count("resInfo"), QStringLiteral("0"));
+    EXPECT_EQ(Count("operlog"), QStringLiteral("0"));
+    EXPECT_EQ(Batch(QStringLiteral("b1")), QStringLiteral("10@1"));
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse")));
+    ASSERT_EQ(save.Run(sheet), Failure::None);
+    EXPECT_EQ(db.Rows(QStringLiteral("select obj_id,token,SynChecked from operlog order by obj_id")),
+              (QList<QStringList>{{std::min(sheet.lines[0].id, sheet.lines[1].id), QString::number(NET_STOCK_LEDGER_ADDED), QStringLiteral("0")},
+                                  {std::max(sheet.lines[0].id, sheet.lines[1].id), QString::number(NET_STOCK_LEDGER_ADDED), QStringLiteral("0")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where note like '%经办人：张三%'")), QStringLiteral("2"));
+    EXPECT_EQ(Batch(QStringLiteral("b1")), QStringLiteral("7@1"));
+}
+
 // A document is served once; a stock-in of what the head office shipped is
 // queued for the branch link after the commit.
 TEST_F(StockSheetSaveTest, ServedDocumentsAreMarkedOnce)
@@ -190,7 +221,7 @@ TEST_F(StockSheetSaveTest, ServedDocumentsAreMarkedOnce)
     sheet.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 3, 2);
     CStockSheetSave save(&CTestBus::BusSend);
     ASSERT_EQ(save.Run(sheet), Failure::None);
-    save.Announce(sheet, QStringLiteral("张三"));
+    save.Announce(sheet);
     EXPECT_EQ(queued, QStringList{QStringLiteral("p1 %1").arg(NET_STOCK_PURCHASE_RECEIVED)});
     ASSERT_EQ(fakes.sent.size(), 2);
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);

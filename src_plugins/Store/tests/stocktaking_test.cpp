@@ -226,6 +226,36 @@ TEST_F(StockTakingTest, ItemModeGainsLossesAndEqualCounts)
     EXPECT_EQ(cache.FindItem(QStringLiteral("i2"))->GetPrice_out(), 4.5);
 }
 
+// The ledger line's log entry is written on the row's own connection inside
+// its transaction: refused, it takes the count back; the next save stores both.
+TEST_F(StockTakingTest, ALogEntryRefusedTakesTheCountBack)
+{
+    Item(QStringLiteral("i1"), 10);
+    bool refuse = true;
+    QStringList written;
+    bus.AddHandler(PM_LOG_WRITE, [&](intptr_t a, intptr_t) {
+        auto *log = reinterpret_cast<LOG_RECORD *>(a);
+        if (refuse || !log->connection || log->connection->Query("select @@in_transaction as t") <= 0
+            || QByteArray(log->connection->GetField("t")) != "1")
+            log->objId = nullptr;
+        else
+            written << QString::fromUtf8(log->note);
+    });
+    auto window = Check(QStringLiteral("i1"));
+    Type(*window, 1, CDlgCheck::kItemQuantity, QStringLiteral("7"));
+    window->OnSave();
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("10"));
+    ASSERT_FALSE(boxes.isEmpty());
+
+    refuse = false;
+    window->OnSave();
+    EXPECT_EQ(Lines(), (QList<QStringList>{{"i1", "5", "-3.0000", ""}}));
+    EXPECT_EQ(Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("7"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].contains(QStringLiteral("损益量：-3.0"))) << written[0].toStdString();
+}
+
 TEST_F(StockTakingTest, AStaleRowIsRefusedAndNothingIsWritten)
 {
     parameters[QStringLiteral("StoreBatchMode")] = QStringLiteral("1");

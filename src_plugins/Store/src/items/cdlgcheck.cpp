@@ -439,7 +439,7 @@ bool CDlgCheck::SaveCounts()
         if (!(m_grid->GetItemData(row, kFlagColumn) & kEdited))
             continue;
         STOCK_COUNT_ROW count = ReadRow(row);
-        const Result result = wait.RunFor<Result>([&] { return save.Save(count, operatorId, date); }, {Result::Failed});
+        const Result result = wait.RunFor<Result>([&] { return save.Save(count, operatorId, operatorName, date); }, {Result::Failed});
         if (result == CStockTakingSave::Result::Stale) {
             // Listed again, the row counts against the stock as it now is.
             if (const StockItem item = m_batchMode ? StockItem() : m_context.cache.FindItem(count.itemId))
@@ -453,7 +453,7 @@ bool CDlgCheck::SaveCounts()
             ShowMessageBox(wait.FailureText(), windowTitle());
             return false;
         }
-        save.Announce(count, operatorName);
+        save.Announce();
         if (!m_batchMode) {
             if (const StockItem item = m_context.cache.FindItem(count.itemId)) {
                 item->SetPrice_in(count.price);

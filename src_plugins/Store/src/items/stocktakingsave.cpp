@@ -27,7 +27,8 @@ CStockTakingSave::CStockTakingSave(PFN_BUS_SEND busSend)
 {
 }
 
-CStockTakingSave::Result CStockTakingSave::Save(STOCK_COUNT_ROW &row, const QString &operatorId, const QString &date)
+CStockTakingSave::Result CStockTakingSave::Save(STOCK_COUNT_ROW &row, const QString &operatorId,
+                                                const QString &operatorName, const QString &date)
 {
     m_lineId.clear();
     m_difference = 0;
@@ -40,6 +41,8 @@ CStockTakingSave::Result CStockTakingSave::Save(STOCK_COUNT_ROW &row, const QStr
         if (!transaction.IsOpen())
             return Result::Failed;
         result = Write(lease.Get(), row, operatorId, date);
+        if (result == Result::Saved && !m_lineId.isEmpty() && !LogLine(lease.Get(), row, operatorName))
+            result = Result::Failed;
         if (result == Result::Saved && !transaction.Commit())
             result = Result::Failed;
     }
@@ -125,13 +128,19 @@ CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_R
     return Recordset::Execute(rs, sql) ? Result::Saved : Result::Failed;
 }
 
-void CStockTakingSave::Announce(const STOCK_COUNT_ROW &row, const QString &operatorName) const
+void CStockTakingSave::Announce() const
 {
     if (m_lineId.isEmpty())
         return;
     const QByteArray id = m_lineId.toUtf8();
     NET_RECORD record{NET_STOCK_LEDGER_ADDED, id.constData(), static_cast<uint32_t>(id.size())};
     BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+}
+
+// Inside the row's transaction: the branch queue is made from the log.
+bool CStockTakingSave::LogLine(IDbRecordset *rs, const STOCK_COUNT_ROW &row, const QString &operatorName) const
+{
+    const QByteArray id = m_lineId.toUtf8();
     const QString batch = row.batchMode ? row.batch : QString();
     const QString brand = row.batchMode ? row.brand : QString();
     const QString valid = row.batchMode ? row.validdate : QString();
@@ -139,6 +148,7 @@ void CStockTakingSave::Announce(const STOCK_COUNT_ROW &row, const QString &opera
                                 .arg(row.itemName, batch, brand, row.size, row.unit, QString::number(m_difference, 'f', 1),
                                      valid, operatorName)
                                 .toUtf8();
-    LOG_RECORD log{"盘库", "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED};
+    LOG_RECORD log{"盘库", "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED, rs};
     BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
+    return log.objId != nullptr;
 }

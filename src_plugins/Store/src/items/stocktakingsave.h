@@ -24,19 +24,21 @@ public:
 
     explicit CStockTakingSave(PFN_BUS_SEND busSend);
 
-    // Writes the row; on Saved, lineId holds the ledger line (empty when the
-    // count equalled the book) and the row's book is the count. On Stale,
-    // current holds the stored quantity and nothing was written.
-    Result Save(STOCK_COUNT_ROW &row, const QString &operatorId, const QString &date);
+    // Writes the row with its ledger line's log entry; on Saved, lineId holds
+    // the ledger line (empty when the count equalled the book) and the row's
+    // book is the count. On Stale, current holds the stored quantity and
+    // nothing was written.
+    Result Save(STOCK_COUNT_ROW &row, const QString &operatorId, const QString &operatorName, const QString &date);
     QString LineId() const { return m_lineId; }
     double Current() const { return m_current; }
     double Difference() const { return m_difference; }
 
-    // Tells the workstations and writes the log entry of a written line.
-    void Announce(const STOCK_COUNT_ROW &row, const QString &operatorName) const;
+    // Tells the workstations of a written line.
+    void Announce() const;
 
 private:
     Result Write(IDbRecordset *rs, STOCK_COUNT_ROW &row, const QString &operatorId, const QString &date);
+    bool LogLine(IDbRecordset *rs, const STOCK_COUNT_ROW &row, const QString &operatorName) const;
 
     PFN_BUS_SEND m_busSend;
     QString m_lineId;

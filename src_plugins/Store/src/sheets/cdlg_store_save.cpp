@@ -72,6 +72,7 @@ QString CDlg_Store_Operate::OnOK()
     if (!m_prescriptionId.isEmpty())
         sheet.patient = m_patientId;
     BusSend<PM_USER_GET_ID>(m_context.busSend, 0, &sheet.operatorId);
+    sheet.operatorName = GetWorkerName(m_context.busSend, sheet.operatorId);
     sheet.total = StoreFormat::ShownNumber(m_total->text());
     sheet.prescriptionId = m_prescriptionId;
     sheet.requisitionId = m_requisitionId;
@@ -114,7 +115,7 @@ QString CDlg_Store_Operate::OnOK()
             m_number->setFocus();
         return Refuse(save.Message(failure), caption);
     }
-    save.Announce(sheet, GetWorkerName(m_context.busSend, sheet.operatorId));
+    save.Announce(sheet);
     accept();
     return QString();
 }

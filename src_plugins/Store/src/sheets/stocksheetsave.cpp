@@ -216,7 +216,7 @@ CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, const STOCK_SH
         ledger.SetDate(sheet.date);
         ledger.SetProvider(sheet.provider);
         ledger.SetType(sheet.type);
-        if (!InsertOn(rs, ledger))
+        if (!InsertOn(rs, ledger) || !LogLine(rs, sheet, line, lineId))
             return Failure::Database;
         lineIds << lineId;
 
@@ -366,20 +366,27 @@ CStockSheetSave::Failure CStockSheetSave::MarkServed(IDbRecordset *rs, const STO
     return Failure::None;
 }
 
-void CStockSheetSave::Announce(const STOCK_SHEET &sheet, const QString &operatorName)
+// The ledger line's log entry goes with the rows: the branch queue is made
+// from the log, so a line committed without it would never reach the head office.
+bool CStockSheetSave::LogLine(IDbRecordset *rs, const STOCK_SHEET &sheet, const STOCK_SHEET_LINE &line,
+                              const QString &lineId)
 {
     const QByteArray oper = StoreFormat::StockOpName(sheet.type).left(19).toUtf8();
+    const QByteArray id = lineId.toUtf8();
+    const QByteArray note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5\r\n数量：%6, 有效期：%7, 经办人：%8")
+                                .arg(line.name, line.batch, line.brand, line.size, line.unit,
+                                     QString::number(line.quantity, 'f', 1), line.validdate, sheet.operatorName)
+                                .toUtf8();
+    LOG_RECORD log{oper.constData(), "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED, rs};
+    BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
+    return log.objId != nullptr;
+}
+
+void CStockSheetSave::Announce(const STOCK_SHEET &sheet)
+{
     for (const STOCK_SHEET_LINE &line : sheet.lines) {
-        if (line.id.isEmpty())
-            continue;
-        Send(m_busSend, NET_STOCK_LEDGER_ADDED, line.id);
-        const QByteArray id = line.id.toUtf8();
-        const QByteArray note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5\r\n数量：%6, 有效期：%7, 经办人：%8")
-                                    .arg(line.name, line.batch, line.brand, line.size, line.unit,
-                                         QString::number(line.quantity, 'f', 1), line.validdate, operatorName)
-                                    .toUtf8();
-        LOG_RECORD log{oper.constData(), "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED};
-        BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
+        if (!line.id.isEmpty())
+            Send(m_busSend, NET_STOCK_LEDGER_ADDED, line.id);
     }
     if (!sheet.prescriptionId.isEmpty()) {
         Send(m_busSend, NET_PRESCRIPTION_DISPENSED, sheet.prescriptionId);

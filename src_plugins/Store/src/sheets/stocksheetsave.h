@@ -17,6 +17,7 @@ struct STOCK_SHEET_LINE {
 struct STOCK_SHEET {
     int type = 0;
     QString serial, receiver, provider, date, note, patient, operatorId;
+    QString operatorName;   // shown in the ledger's log lines
     double total = 0;
     QString prescriptionId, requisitionId, purchaseId;   // the document served, if any
     bool batchMode = false;
@@ -34,8 +35,8 @@ public:
     bool IsNumberUsed(const QString &serial);
     // Everything or nothing; ids reach the sheet only after the commit.
     Failure Run(STOCK_SHEET &sheet);
-    // Announcements, log entries and the branch queue of a committed sheet.
-    void Announce(const STOCK_SHEET &sheet, const QString &operatorName);
+    // Announcements and the branch queue of a committed sheet.
+    void Announce(const STOCK_SHEET &sheet);
 
     // The user's message for a failure; the short item's name for ShortStock.
     QString Message(Failure failure) const;
@@ -47,6 +48,7 @@ private:
     static QString BatchUpdate(int type, const STOCK_SHEET_LINE &line, const QString &batchId);
     Failure CheckStock(IDbRecordset *rs, const STOCK_SHEET &sheet);
     Failure MarkServed(IDbRecordset *rs, const STOCK_SHEET &sheet);
+    bool LogLine(IDbRecordset *rs, const STOCK_SHEET &sheet, const STOCK_SHEET_LINE &line, const QString &lineId);
     QString NewId();
 
     PFN_BUS_SEND m_busSend;
