@@ -3,6 +3,8 @@
 // patient and log modules faked on the bus.
 #include "storefixture.h"
 
+#include "logintransaction.h"
+
 #include "cdlghistorydoctor.h"
 #include "cdlguse.h"
 #include "cformsheetdoctor.h"
@@ -52,9 +54,13 @@ protected:
                 *reinterpret_cast<QString *>(b) = QStringLiteral("张三");
         });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("u1"); });
+        // Kept only when handed over inside the save's transaction.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
-            logs << QString::fromUtf8(log->obj) + QLatin1Char(' ') + QString::fromUtf8(log->note);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLogs)
+                log->objId = nullptr;
+            else if (LogLineInTransaction(log))
+                logs << QString::fromUtf8(log->obj) + QLatin1Char(' ') + QString::fromUtf8(log->note);
         });
         fakes.heldRights = {474, 475};   // not 1863, which limits the list to the user
         fakes.staffNames[QStringLiteral("u1")] = QStringLiteral("操作员甲");
@@ -127,6 +133,7 @@ protected:
     CStoreCache cache{&CTestBus::BusSend};
     QStringList boxes;
     QStringList logs;
+    bool refuseLogs = false;
     PATIENT_ID_NAME patient;
     int uses = 0;
 };
@@ -189,15 +196,23 @@ TEST_F(DoctorStoreTest, SavedUseIsAnnouncedWithItsPaddedIdAndLogged)
     EXPECT_TRUE(logs[0].endsWith(QStringLiteral("使用物品：纱布，批次："))) << logs[0].toStdString();
 }
 
+// The row and its log entry stand or fall together.
 TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
 {
-    ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse_use before insert on resUse for each row signal sqlstate '45000'")));
-    auto form = UseForm();
-    form->accept();
-    EXPECT_NE(form->result(), QDialog::Accepted);
-    EXPECT_EQ(boxes.last(), QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"));
-    EXPECT_TRUE(fakes.sent.isEmpty());
-    EXPECT_TRUE(logs.isEmpty());
+    for (const bool rowRefused : {true, false}) {
+        if (rowRefused)
+            ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse_use before insert on resUse for each row signal sqlstate '45000'")));
+        refuseLogs = !rowRefused;
+        auto form = UseForm();
+        form->accept();
+        EXPECT_NE(form->result(), QDialog::Accepted) << rowRefused;
+        EXPECT_EQ(boxes.last(), QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"));
+        EXPECT_TRUE(fakes.sent.isEmpty()) << rowRefused;
+        EXPECT_TRUE(logs.isEmpty()) << rowRefused;
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from resUse")), 0) << rowRefused;
+        if (rowRefused)
+            ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse_use")));
+    }
 }
 
 TEST_F(DoctorStoreTest, UndoAddsOneUndoRowOnlyForAUseRow)

@@ -2,6 +2,8 @@
 // listed, and that every counted difference is written once and only once.
 #include "storefixture.h"
 
+#include "logintransaction.h"
+
 #include "cdlgbatchview.h"
 #include "cdlgcheck.h"
 #include "gridctrl.h"
@@ -235,10 +237,9 @@ TEST_F(StockTakingTest, ALogEntryRefusedTakesTheCountBack)
     QStringList written;
     bus.AddHandler(PM_LOG_WRITE, [&](intptr_t a, intptr_t) {
         auto *log = reinterpret_cast<LOG_RECORD *>(a);
-        if (refuse || !log->connection || log->connection->Query("select @@in_transaction as t") <= 0
-            || QByteArray(log->connection->GetField("t")) != "1")
+        if (refuse)
             log->objId = nullptr;
-        else
+        else if (LogLineInTransaction(log))
             written << QString::fromUtf8(log->note);
     });
     auto window = Check(QStringLiteral("i1"));

@@ -169,14 +169,35 @@ bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batc
     return ReadHistory(busSend, sql, lines);
 }
 
+namespace {
+
+// The use row's log entry, inside its transaction: the branch queue is made
+// from the log.
+bool LogUse(PFN_BUS_SEND busSend, CResUseRecord &row, IDbRecordset *connection)
+{
+    const QByteArray id = row.GetId().toUtf8();
+    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
+                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
+                                .toUtf8();
+    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED, connection};
+    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
+    return log.objId != nullptr;
+}
+
+} // namespace
+
 WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return WriteResult::NoConnection;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return WriteResult::Failed;
     row.m_pRecordset = recordset.Get();
-    const bool stored = row.Insert();
-    row.m_pRecordset = nullptr;
+    const bool inserted = row.Insert();
+    row.m_pRecordset = nullptr;   // a bound record reads through the connection
+    const bool stored = inserted && LogUse(busSend, row, recordset.Get()) && transaction.Commit();
     return stored ? WriteResult::Saved : WriteResult::Failed;
 }
 
@@ -185,12 +206,6 @@ void AnnounceUse(PFN_BUS_SEND busSend, CResUseRecord &row)
     const QByteArray data = BuildUseChanged(row.GetId(), row.GetReceiver());
     NET_RECORD record{NET_STOCK_USE_CHANGED, data.constData(), static_cast<uint32_t>(data.size())};
     BusSend<PM_NET_SEND>(busSend, &record, 0);
-    const QByteArray id = row.GetId().toUtf8();
-    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
-                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
-                                .toUtf8();
-    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
 }
 
 WriteResult ReadUse(PFN_BUS_SEND busSend, const QString &id, CResUseRecord *row)
@@ -238,11 +253,10 @@ WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &oper
         row.SetDate(date);
         row.SetOperator(operatorId);
         row.SetId(rowId);
-        const bool stored = row.Insert()
-                            && recordset.Execute(QStringLiteral("update resuse set origin=%1 where id=%2").arg(useId, SqlQuote(rowId)))
-                            && transaction.Commit();
+        const bool written = row.Insert()
+                             && recordset.Execute(QStringLiteral("update resuse set origin=%1 where id=%2").arg(useId, SqlQuote(rowId)));
         row.m_pRecordset = nullptr;
-        if (!stored)
+        if (!written || !LogUse(busSend, row, recordset.Get()) || !transaction.Commit())
             return WriteResult::Failed;
     }
     return WriteResult::Saved;

@@ -64,10 +64,10 @@ bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batc
 
 enum class WriteResult { NoConnection, NotFound, AlreadyUndone, Failed, Saved };
 
-// Inserts the row (id, date and type already set). Touches no widget and
-// tells no one: a stored row is announced with AnnounceUse.
+// Inserts the row (id, date and type already set) with its log entry.
+// Touches no widget and tells no one: a stored row is announced with AnnounceUse.
 WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row);
-// Tells the other desks of a stored use or undo and writes the operation log.
+// Tells the other desks of a stored use or undo.
 void AnnounceUse(PFN_BUS_SEND busSend, CResUseRecord &row);
 // Reads the resUse row with that id into row (detached). NotFound when there
 // is none.
