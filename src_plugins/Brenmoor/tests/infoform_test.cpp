@@ -2,6 +2,7 @@
 // the record-number and age checks, deleting with the dependent rows,
 // sealing, the history tabs, workstation records and the head-office refresh.
 #include "patienttestbase.h"
+#include "logintransaction.h"
 
 #include "cdlgwechat.h"
 #include "ckvbasicinfoform.h"
@@ -34,6 +35,7 @@ const QString kDoctor = QStringLiteral("d0c0000000000000000000000000d0c1");
 struct LogEntry {
     QString oper, obj, objId, note;
     int token;
+    bool withSave;   // written inside the save's open transaction
 };
 
 class InfoFormTest : public PatientTestBase {
@@ -73,9 +75,12 @@ protected:
     void AddCaptures()
     {
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *r = reinterpret_cast<const LOG_RECORD *>(a);
-            logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), QString::fromUtf8(r->objId),
-                         QString::fromUtf8(r->note), r->token});
+            auto *r = reinterpret_cast<LOG_RECORD *>(a);
+            const QString objId = QString::fromUtf8(r->objId);
+            const bool withSave = r->connection && LogLineInTransaction(r);
+            if (!r->connection || withSave)
+                logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), objId,
+                             QString::fromUtf8(r->note), r->token, withSave});
         });
         fakes.staffNames[kDoctor] = QStringLiteral("李医生");
         fakes.Install(bus, CTestFakes::NetSend | CTestFakes::StaffNames);
@@ -211,6 +216,7 @@ TEST_F(InfoFormTest, SaveWritesTheRowThenLogsAndAnnouncesTheChange)
     EXPECT_EQ(logs[0].obj, "患者");
     EXPECT_EQ(logs[0].objId, PatientId(1));
     EXPECT_EQ(logs[0].token, 20497);
+    EXPECT_TRUE(logs[0].withSave);
     EXPECT_EQ(logs[0].note, "姓名：王五'\\，电话：010-9,手机：13900000001,初诊日期：");
 
     // Leaving asks only while there are unsaved edits.

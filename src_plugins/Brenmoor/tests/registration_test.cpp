@@ -2,6 +2,7 @@
 // against the module's tables: saving a registration and what it announces,
 // a new patient's checks and row, and picking an introducer.
 #include "patienttestbase.h"
+#include "logintransaction.h"
 #include "systemtexts.h"
 
 #include "cdlg_newpatient.h"
@@ -58,10 +59,14 @@ protected:
             const QByteArray data(static_cast<const char *>(record->data), int(record->len));
             CurrentPatient.SetLastDoctor(Slot(data, 34));
         });
+        // Kept only when handed over inside the save's transaction.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
-            logs.append({QString::fromUtf8(log->oper), QString::fromUtf8(log->obj), QString::fromUtf8(log->note),
-                         QString::number(log->token)});
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (log->token == refusedLogToken)
+                log->objId = nullptr;
+            else if (LogLineInTransaction(log))
+                logs.append({QString::fromUtf8(log->oper), QString::fromUtf8(log->obj), QString::fromUtf8(log->note),
+                             QString::number(log->token)});
         });
         bus.AddHandler(PM_CHARGE_HAS_PRICE_LEVELS,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = priceLevels; });
@@ -157,6 +162,7 @@ protected:
     std::map<int, std::vector<std::unique_ptr<TERM_ITEM>>> terms;
     QList<SentRecord> &sent = fakes.sent;
     QList<QStringList> logs;   // oper, object, note, token
+    int refusedLogToken = -1;  // a log line of this token is not written
     QMap<QString, QString> names;
     bool priceLevels = false;
 };
@@ -737,6 +743,31 @@ TEST_F(NewPatientTest, FailedInsertTellsTheUser)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(CurrentPatient.GetId().isEmpty());
     EXPECT_TRUE(Sent(NET_PATIENT_ADDED).isEmpty());
+}
+
+// The patient and the visit each stand or fall with their log line, which
+// the branch queue is made from.
+TEST_F(NewPatientTest, ALogLineNotWrittenStoresNothingOfItsSave)
+{
+    refusedLogToken = NET_PATIENT_ADDED;
+    CDlg_NewPatient first(true, true, nullptr);
+    Fill(first, QStringLiteral("褚六"));
+    first.OnConfirm();
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
+    EXPECT_NE(first.result(), QDialog::Accepted);
+    EXPECT_EQ(PatientCount(), 0);
+    EXPECT_TRUE(Sent(NET_PATIENT_ADDED).isEmpty());
+
+    refusedLogToken = NET_PATIENT_REGISTRATION_CHANGED;
+    CDlg_NewPatient second(true, true, nullptr);
+    Fill(second, QStringLiteral("褚六"));
+    Select(second, "triageDoctor", QStringLiteral("李医生"));
+    second.OnConfirm();
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
+    EXPECT_EQ(PatientCount(), 1) << "the patient stands on his own";
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patlog")), "0");
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT concat(ifnull(first_date,''),'|') FROM patient")), "|") << "no first visit without the visit";
+    EXPECT_EQ(logs.size(), 1);
 }
 
 TEST_F(NewPatientTest, RegistrationLostWithTheConnectionIsReported)

@@ -130,6 +130,14 @@ QString BasicInfoColumn(const char *column)
     return CurrentPatient.GetValueMap()->value(QLatin1String(column));
 }
 
+// The log line of a changed patient, as the row now stands.
+QString ChangedPatientLogNote(CPatientRecord &record)
+{
+    const auto column = [&record](const char *name) { return record.GetValueMap()->value(QLatin1String(name)); };
+    return QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
+        .arg(column("name"), column("phone"), column("mobile"), column("first_date"));
+}
+
 // Integer columns read as their leading decimal number, as the typed getters do.
 int IntColumn(const char *column)
 {
@@ -998,9 +1006,6 @@ bool CKvBasicInfoForm::SavePatient()
     Enable(kSave, false);
     const QString id = CurrentPatient.GetId();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
-    const QString note = QStringLiteral("姓名：%1，电话：%2,手机：%3,初诊日期：%4")
-                             .arg(BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"), BasicInfoColumn("first_date"));
-    WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
     return true;
 }
 
@@ -1050,7 +1055,7 @@ CKvBasicInfoForm::StoreOutcome CKvBasicInfoForm::StoreFormToPatient(int birthYea
                 if (check == PatientFile::NumberCheck::Taken)
                     return StoreOutcome::NumberTaken;
             }
-            switch (PatientFile::WriteTakingIn(record)) {
+            switch (PatientFile::WriteTakingIn(record, &ChangedPatientLogNote)) {
             case CTableRecord::WriteResult::Done:
                 return StoreOutcome::Done;
             case CTableRecord::WriteResult::ChangedElsewhere:

@@ -71,11 +71,14 @@ CTableRecord::WriteResult Write(CPatientRecord &record)
     return written;
 }
 
-bool InsertNew(CPatientRecord &record)
+bool InsertNew(CPatientRecord &record, const QString &logNote)
 {
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs)
+        return false;
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
         return false;
     const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"), QStringLiteral("card")};
     for (const QString &column : written)
@@ -85,22 +88,37 @@ bool InsertNew(CPatientRecord &record)
     record.m_pRecordset = nullptr;
     for (const QString &column : written)
         record.SetFieldSkip(column, true);
-    return inserted;
+    return inserted && WriteOperationLogOn(rs, "新增", "患者", record.GetId(), logNote, NET_PATIENT_ADDED)
+           && transaction.Commit();
 }
 
-CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record)
+CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record,
+                                        const std::function<QString(CPatientRecord &)> &logNote)
 {
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return CTableRecord::WriteResult::Failed;
+    // The change and its log line together: the branch queue is made from the log.
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return CTableRecord::WriteResult::Failed;
     const QStringList written = record.ChangedColumns();
-    const CTableRecord::WriteResult result = Write(record);
+    record.m_pRecordset = rs;
+    const CTableRecord::WriteResult result = record.Update();
+    record.m_pRecordset = nullptr;
     if (result != CTableRecord::WriteResult::Done)
         return result;
     CPatientRecord stored;
-    if (Reload(stored, record.GetId())) {
+    if (Reload(rs, stored, record.GetId())) {
         for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
             if (!written.contains(it.key()))
                 record.SetStoredValue(it.key(), it.value());
         }
     }
+    if (!WriteOperationLogOn(rs, "修改", "患者", record.GetId(), logNote(record), NET_PATIENT_CHANGED)
+        || !transaction.Commit())
+        return CTableRecord::WriteResult::Failed;
     return result;
 }
 

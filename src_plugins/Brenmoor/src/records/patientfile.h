@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CPatientRecord;
 
@@ -22,11 +23,13 @@ NumberCheck CheckNumber(const QString &number);
 // Only the columns changed since the record was read; see CTableRecord::Update.
 CTableRecord::WriteResult Write(CPatientRecord &record);
 // A new patient's row, with the columns a new row takes beside the usual
-// ones; touches no widget.
-bool InsertNew(CPatientRecord &record);
+// ones, and its log line in the same transaction; touches no widget.
+bool InsertNew(CPatientRecord &record, const QString &logNote);
 // Write, then what another desk stored meanwhile in a column left alone here
-// taken in, so the next save is guarded by it. Touches no widget.
-CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record);
+// taken in, so the next save is guarded by it; the log line logNote makes of
+// the row as it now stands goes in the same transaction. Touches no widget.
+CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record,
+                                        const std::function<QString(CPatientRecord &)> &logNote);
 // The row as stored, into record's value map; false when there is none.
 // replace: the record is cleared first, and only when the row is there.
 bool Reload(CPatientRecord &record, const QString &id);

@@ -23,6 +23,7 @@
 #include "queueticketlink.h"
 #include "registrationevent.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "workername.h"
 
 #include <algorithm>
@@ -937,8 +938,10 @@ bool CDlg_NewPatient::InsertNewPatient()
     record.SetId(NewRowId());
     record.SetStartPatient(HostNow(PatientBus()).toString(QStringLiteral("yyyyMMdd")));
     // The dialog stays painted while the insert waits for the server.
+    const QString note = QStringLiteral("姓名：%1,电话：%2,手机：%3,日期：%4")
+                             .arg(record.GetName(), record.GetPhone(), record.GetMobile(), record.GetLastDate());
     CSaveWait wait(this, PatientBus(), &record);
-    if (!wait.Run([&record] { return PatientFile::InsertNew(record); })) {
+    if (!wait.Run([&record, &note] { return PatientFile::InsertNew(record, note); })) {
         // A value too long is named; a server busy or gone is told as such.
         ShowMessageBox(wait.FailureText(), QString());
         return false;
@@ -951,10 +954,6 @@ void CDlg_NewPatient::AnnounceNewPatient()
 {
     const QString id = CurrentPatient.GetId();
     SendNetRecord(NET_PATIENT_ADDED, NetSlotRecord({id, CurrentPatient.GetLastDoctor()}));
-    const QString note = QStringLiteral("姓名：%1,电话：%2,手机：%3,日期：%4")
-                             .arg(CurrentPatient.GetName(), CurrentPatient.GetPhone(), CurrentPatient.GetMobile(),
-                                  CurrentPatient.GetLastDate());
-    WriteOperationLog("新增", "患者", id, note, NET_PATIENT_ADDED);
 }
 
 // ---- saving a registration ----------------------------------------------------------------
@@ -997,10 +996,13 @@ bool CDlg_NewPatient::RegisterVisit()
     FillRegistration(now.toString(QLatin1String(kDateTimeFormat)));
     const QString doctor = CurrentPatient.GetLastDoctor();
     const QString today = now.toString(QStringLiteral("yyyyMMdd"));
+    const QString note = QStringLiteral("姓名：%1,开始时间：%2，接诊医生：%3")
+                             .arg(CurrentPatient.GetName(), registration.GetStartPatient(),
+                                  GetWorkerName(PatientBus(), registration.GetDoctor()));
     bool firstVisitSet = false;
     // The dialog stays painted while the registration waits for the server.
     CSaveWait wait(this, PatientBus(), &registration);
-    if (!wait.Run([&] { return StoreRegistration(doctor, today, firstVisitSet); })) {
+    if (!wait.Run([&] { return StoreRegistration(doctor, today, note, firstVisitSet); })) {
         ShowMessageBox(overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText(), QString());
         return false;
     }
@@ -1088,20 +1090,31 @@ void CDlg_NewPatient::RequestQueueTicket()
 
 // The registration, the patient's first visit and a transfer taken over, on
 // one connection; touches no widget (it runs while the dialog waits).
-bool CDlg_NewPatient::StoreRegistration(const QString &doctor, const QString &today, bool &firstVisitSet)
+bool CDlg_NewPatient::StoreRegistration(const QString &doctor, const QString &today, const QString &logNote,
+                                        bool &firstVisitSet)
 {
+    firstVisitSet = false;
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs)
+        return false;
+    // The visit, the patient's first visit, the transfer and the log line together.
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
         return false;
     registration.m_pRecordset = rs;
     const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
     registration.m_pRecordset = nullptr;   // never left on a connection given back
     if (!saved)
         return false;
-    firstVisitSet = registration.GetBOrigin()
-                    && PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today);
+    const bool firstVisit = registration.GetBOrigin()
+                            && PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today);
     FollowTransfer(rs);
+    if (!WriteOperationLogOn(rs, triageMode ? "修改" : "新增", "挂号", registration.GetId(), logNote,
+                             NET_PATIENT_REGISTRATION_CHANGED)
+        || !transaction.Commit())
+        return false;
+    firstVisitSet = firstVisit;
     return true;
 }
 
@@ -1129,9 +1142,6 @@ void CDlg_NewPatient::AnnounceRegistration()
     event.aim = registration.GetAim();
     // The length counts two bytes past the aim (its NUL and one more).
     AnnounceRegistrationChanged(event, RegEventLength::AimAndTwo);
-    const QString note = QStringLiteral("姓名：%1,开始时间：%2，接诊医生：%3")
-                             .arg(CurrentPatient.GetName(), start, GetWorkerName(PatientBus(), doctor));
-    WriteOperationLog(triageMode ? "修改" : "新增", "挂号", id, note, NET_PATIENT_REGISTRATION_CHANGED);
 }
 
 // The local echo of the registration has made this visit's doctor the last doctor.

@@ -113,7 +113,7 @@ private:
     void FillRegistration(const QString &now);
     bool UpdateTriagedRegistration(IDbRecordset *rs);
     void RequestQueueTicket();
-    bool StoreRegistration(const QString &doctor, const QString &today, bool &firstVisitSet);
+    bool StoreRegistration(const QString &doctor, const QString &today, const QString &logNote, bool &firstVisitSet);
     void FollowTransfer(IDbRecordset *rs);
     void AnnounceRegistration();
     void SendDoctorNotice();

@@ -65,6 +65,16 @@ void WriteOperationLog(const char *oper, const char *object, const QString &obje
     BusSend<PM_LOG_WRITE>(PatientBus(), &log, 0);
 }
 
+bool WriteOperationLogOn(IDbRecordset *connection, const char *oper, const char *object, const QString &objectId,
+                         const QString &note, uint16_t token)
+{
+    const QByteArray id = objectId.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{oper, object, id.constData(), text.constData(), token, connection};
+    BusSend<PM_LOG_WRITE>(PatientBus(), &log, 0);
+    return log.objId != nullptr;
+}
+
 QString NewRowId()
 {
     QString id;

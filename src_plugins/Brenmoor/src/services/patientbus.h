@@ -31,6 +31,11 @@ void SendNetRecord(uint32_t flags, const QByteArray &data);
 // PM_LOG_WRITE of one operation-log entry.
 void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
                        uint16_t token);
+// The same on a save's connection inside its open transaction, so the line
+// goes with the rows (the branch queue is made from the log); false when it
+// was not written.
+bool WriteOperationLogOn(IDbRecordset *connection, const char *oper, const char *object, const QString &objectId,
+                         const QString &note, uint16_t token);
 // A new row id from the database module (empty when nobody answers).
 QString NewRowId();
 // PM_PATIENT_GET_NAME; empty for an empty or unknown id.
