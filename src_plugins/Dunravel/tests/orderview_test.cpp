@@ -7,6 +7,9 @@
 #include "labcatalogue.h"
 #include "restorationgrid.h"
 
+#include "lockwaitender.h"
+#include "systemtexts.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
 {
@@ -508,6 +512,44 @@ TEST_F(OrderViewTest, StepsFollowThePhrasesAndTheOrderTakesTheNewestStage)
     view->AddStep();
     EXPECT_EQ(view->StepGrid()->GetItemText(5, 1), QString());
     EXPECT_EQ(db.Value("select count(*) from task_work where stage='取模2'"), QStringLiteral("1"));
+}
+
+// Another client holds the step table: the view stays alive while the new
+// step waits, tells the server busy and stores nothing; the patient's name
+// was asked on the interface thread before. The next click stores the step.
+TEST_F(OrderViewTest, AStepMeetingALockedTableIsToldBusyAndTheNextOneStores)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("UPDATE task SET patName='' WHERE id='o1'"));
+    QList<bool> askedOnInterfaceThread;
+    bus.AddHandler(PM_PATIENT_GET_NAME, [&](intptr_t, intptr_t b) {
+        askedOnInterfaceThread << (QThread::currentThread() == qApp->thread());
+        *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("欧阳娜");
+    });
+    fakes.heldRights << 991;
+    OpenView();
+    fakes.sent.clear();
+    ASSERT_TRUE(db.Exec("LOCK TABLES task_work WRITE"));
+    {
+        CLockWaitEnder ender(db);
+        view->AddStep();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the write";
+    }
+    ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
+    EXPECT_EQ(view->StepGrid()->GetRowCount(), 1);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    boxes.clear();
+    view->AddStep();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(db.Value("select concat_ws('|',stage,patName) from task_work"), QStringLiteral("取模|欧阳娜"));
+    EXPECT_EQ(view->StepGrid()->GetRowCount(), 2);
+    EXPECT_EQ(StageEvents(), QStringList{QStringLiteral("o1|取模")});
+    EXPECT_FALSE(askedOnInterfaceThread.isEmpty());
+    EXPECT_FALSE(askedOnInterfaceThread.contains(false)) << "the name is asked before the write";
 }
 
 TEST_F(OrderViewTest, AStepOfAnotherDeskFillsTheRowWithoutWriting)

@@ -2,6 +2,8 @@
 // current patient, its checks, and the records other workstations announce.
 #include "halvickfixture.h"
 
+#include "lockwaitender.h"
+
 #include "cformtreatment.h"
 #include "treatmentbus.h"
 #include "treatmentsettings.h"
@@ -71,7 +73,19 @@ protected:
         form.OnNetRecord(&record, 0);
     }
 
+    // Every box answered yes and kept in boxes; the record chosen with the delete right.
+    void ChooseToDelete(CFormTreatment &form, const char *id)
+    {
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &box) {
+            boxes << box.text;
+            return QMessageBox::Yes;
+        });
+        held = {125};
+        emit form.cases()->notify(CTarrow::kClicked, form.cases()->GetRow(id));
+    }
+
     TreatmentSettings settings;
+    QStringList boxes;
     PATIENT_ID_NAME current;
     QString lastDoctor = "d1";
     QSet<int> &held = fakes.heldRights;
@@ -185,13 +199,7 @@ TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
 TEST_F(FormTreatmentTest, DeleteKeepsTheCardUnlessTheRecordIsGone)
 {
     CFormTreatment form(settings);
-    QStringList boxes;
-    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &box) {
-        boxes << box.text;
-        return QMessageBox::Yes;
-    });
-    held = {125};
-    emit form.cases()->notify(CTarrow::kClicked, form.cases()->GetRow("r1"));
+    ChooseToDelete(form, "r1");
     ASSERT_TRUE(db.Exec("RENAME TABLE treatment TO treatment_away"));
     form.DeleteRecord();
     ASSERT_TRUE(db.Exec("RENAME TABLE treatment_away TO treatment"));
@@ -204,6 +212,37 @@ TEST_F(FormTreatmentTest, DeleteKeepsTheCardUnlessTheRecordIsGone)
     EXPECT_FALSE(Cards(form).contains("r1"));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logLines.isEmpty());
+    SetMessageBoxAnswerer({});
+}
+
+// Another desk holds the record's row: the browser stays alive while the
+// delete waits, tells the server busy and keeps card and row; the next
+// delete, the row free again, deletes, broadcasts and logs it.
+TEST_F(FormTreatmentTest, ALockedRecordIsToldBusyAndDeletedAfter)
+{
+    CFormTreatment form(settings);
+    ChooseToDelete(form, "r1");
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from treatment where id='r1' for update"));
+    {
+        CLockWaitEnder ender(db);
+        form.DeleteRecord();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the delete";
+    }
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_TRUE(Cards(form).contains("r1"));
+    EXPECT_EQ(db.Rows("select id from treatment where id='r1'").size(), 1);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logLines.isEmpty());
+
+    boxes.clear();
+    form.DeleteRecord();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("确定要删除该病历吗?")}) << "only the question";
+    EXPECT_TRUE(db.Rows("select id from treatment where id='r1'").isEmpty());
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
+    EXPECT_EQ(logLines.size(), 1);
     SetMessageBoxAnswerer({});
 }
 

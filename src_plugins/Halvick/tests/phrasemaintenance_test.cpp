@@ -2,6 +2,9 @@
 // the phrase and template tables.
 #include "halvickfixture.h"
 
+#include "lockwaitender.h"
+#include "systemtexts.h"
+
 #include "ashgrove.h"
 #include "cdlg_class.h"
 #include "cdlg_class_new.h"
@@ -19,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -173,6 +178,50 @@ TEST_F(PhraseMaintenanceTest, ClassicDialogMovesAndDeletes)
     ASSERT_TRUE(dialog.OnDelete());
     EXPECT_EQ(db.Rows("select id from treat_term where id='p1'").size(), 0);
     EXPECT_EQ(Listed(dialog.list()).mid(0, 2), QStringList({"主诉:冷痛", "病历模板:通用"}));
+}
+
+// Another desk holds the phrase's row: the dialog stays alive while a move
+// or a delete waits, tells the server busy and leaves table and list as they
+// were; once the row is free the same action is done.
+TEST_F(PhraseMaintenanceTest, ALockedPhraseIsToldBusyAndChangedAfter)
+{
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &box) {
+        boxes << box.text;
+        return QMessageBox::Yes;
+    });
+    CDlg_Class dialog(cache);
+    dialog.tree()->setCurrentItem(dialog.tree()->Root());
+    const struct {
+        const char *what;
+        std::function<bool()> act;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"move", [&] { return dialog.Move(false); }, {{"p2"}, {"p1"}}},
+        {"delete", [&] { return dialog.OnDelete(); }, {{"p2"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.list()->SetCurSel(QStringLiteral("主诉"), Listed(dialog.list()).indexOf("主诉:牙痛"));
+        const QList<QStringList> before = db.Rows("select id from treat_term where class=4 order by code");
+        const QStringList listed = Listed(dialog.list());
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec("select id from treat_term where id='p1' for update"));
+        boxes.clear();
+        {
+            CLockWaitEnder ender(db);
+            EXPECT_FALSE(c.act());
+            EXPECT_GE(ender.Ended(), 1);
+            EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the write";
+        }
+        ASSERT_TRUE(db.Exec("ROLLBACK"));
+        EXPECT_EQ(boxes.value(boxes.size() - 1), QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_EQ(db.Rows("select id from treat_term where class=4 order by code"), before);
+        EXPECT_EQ(Listed(dialog.list()), listed);
+
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(db.Rows("select id from treat_term where class=4 order by code"), c.stored);
+    }
 }
 
 TEST_F(PhraseMaintenanceTest, PhraseFormStores)

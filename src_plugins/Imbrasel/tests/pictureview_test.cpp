@@ -3,6 +3,8 @@
 // stage and date saved, marked pictures deleted after the right and the question.
 #include "imbraselfixture.h"
 
+#include "lockwaitender.h"
+
 #include "ckvpictureform.h"
 #include "picturearchive.h"
 #include "picturesettings.h"
@@ -178,6 +180,42 @@ TEST_F(PictureViewTest, AThumbnailGoesOnlyWithItsRow)
     ASSERT_EQ(Items(view), 1);
     EXPECT_EQ(view.imageBox()->GetPicList().value(0)->id, ids[1]);
     EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), ids[1]);
+}
+
+// Another desk holds the picture's row: the view stays alive while the
+// delete waits, tells the server busy and keeps thumbnail, row and file;
+// the next delete, the row free again, deletes and logs it.
+TEST_F(PictureViewTest, ADeleteMeetingALockedPictureIsToldBusyAndTheNextOneDeletes)
+{
+    const QString id = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    fakes.heldRights = {507};
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    for (QZNIMAGE *item : view.imageBox()->GetPicList())
+        view.imageBox()->SetState(item->path, item->state | 0x1);
+    const qsizetype files = StoredFiles().size();
+    QPushButton *remove = view.findChild<QPushButton *>(QStringLiteral("delete"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from picture where id=%1 for update").arg(SqlQuote(id))));
+    boxes.clear();
+    {
+        CLockWaitEnder ender(db);
+        remove->click();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the delete";
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("确定删除该图片吗?"), QString::fromUtf8(SystemText::kDatabaseBusy)}));
+    EXPECT_EQ(Items(view), 1);
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), id);
+    EXPECT_EQ(StoredFiles().size(), files);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("0"));
+
+    boxes.clear();
+    remove->click();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("确定删除该图片吗?")});
+    EXPECT_EQ(Items(view), 0);
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture")), QStringLiteral("0"));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("1"));
 }
 
 TEST_F(PictureViewTest, RemoteRequestAndUpload)

@@ -7,6 +7,7 @@
 
 #include "formatamount.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 
@@ -87,21 +88,24 @@ void Announce(PFN_BUS_SEND busSend, CTaskTermRecord *entry)
 
 // One column of a cached entry, written only while it still holds what the
 // entry was loaded with; a change made at another desk is kept and read in.
-CTableRecord::WriteResult WriteColumn(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &column,
-                                      const QString &value)
+CTableRecord::WriteResult WriteColumn(CSaveWait &wait, PFN_BUS_SEND busSend, CTaskTermRecord *record,
+                                      const QString &column, const QString &value)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return CTableRecord::WriteResult::Failed;
     const QString before = record->GetValue(column);
     record->SetValue(column, value);
-    record->m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult result = record->Update();
-    record->m_pRecordset = nullptr;
+    const CTableRecord::WriteResult result = wait.RunWrite([busSend, record] {
+        CRecordsetLease rs(busSend);
+        if (!rs)
+            return CTableRecord::WriteResult::Failed;
+        record->m_pRecordset = rs.Get();
+        const CTableRecord::WriteResult written = record->Update();
+        record->m_pRecordset = nullptr;
+        if (written != CTableRecord::WriteResult::Failed)
+            Refresh(rs.Get(), record);
+        return written;
+    });
     if (result == CTableRecord::WriteResult::Failed)
         record->SetValue(column, before);
-    else
-        Refresh(rs.Get(), record);
     if (result == CTableRecord::WriteResult::Done)
         Announce(busSend, record);
     return result;
@@ -118,12 +122,9 @@ std::vector<CTaskTermRecord *> ProductsOf(const QString &orderTypeId)
     return products;
 }
 
-CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &name, const QString &domain,
+CTaskTermRecord *AddEntry(CSaveWait &wait, PFN_BUS_SEND busSend, int termClass, const QString &name, const QString &domain,
                           const QString &parent)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return nullptr;
     auto record = std::make_unique<CTaskTermRecord>();
     record->SetId(NewTermId(busSend));
     record->SetShow(1);
@@ -132,21 +133,27 @@ CTaskTermRecord *AddEntry(PFN_BUS_SEND busSend, int termClass, const QString &na
     record->SetClass(termClass);
     if (termClass == CTaskTermRecord::kProduct)
         record->SetParent(parent);
-    if (!InsertOn(rs.Get(), record.get()))
+    if (!wait.Run([busSend, &record] {
+            CRecordsetLease rs(busSend);
+            if (!rs || !InsertOn(rs.Get(), record.get()))
+                return false;
+            Refresh(rs.Get(), record.get());
+            return true;
+        }))
         return nullptr;
-    Refresh(rs.Get(), record.get());
     CTaskTermRecord *stored = record.release();
     LabCatalogue::Append(stored);
     Announce(busSend, stored);
     return stored;
 }
 
-CTableRecord::WriteResult Rename(PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name)
+CTableRecord::WriteResult Rename(CSaveWait &wait, PFN_BUS_SEND busSend, CTaskTermRecord *record, const QString &name)
 {
-    return WriteColumn(busSend, record, QStringLiteral("name"), name);
+    return WriteColumn(wait, busSend, record, QStringLiteral("name"), name);
 }
 
-CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *record, int column, const QString &text)
+CTableRecord::WriteResult SetGridValue(CSaveWait &wait, PFN_BUS_SEND busSend, CTaskTermRecord *record, int column,
+                                       const QString &text)
 {
     // A price is read by the shared parser: "50元" or "abc" is refused, never stored as 0.
     const std::optional<double> price = ParseAmount(text.trimmed(), AmountRule::Payment());
@@ -155,32 +162,62 @@ CTableRecord::WriteResult SetGridValue(PFN_BUS_SEND busSend, CTaskTermRecord *re
     const QString amount = QString::number(price.value_or(0), 'f', 2);
     switch (column) {
     case 1:
-        return WriteColumn(busSend, record, QStringLiteral("period"), text);
+        return WriteColumn(wait, busSend, record, QStringLiteral("period"), text);
     case 2:
-        return WriteColumn(busSend, record, QStringLiteral("price"), amount);
+        return WriteColumn(wait, busSend, record, QStringLiteral("price"), amount);
     case 3:
-        return WriteColumn(busSend, record, QStringLiteral("price_piece"), amount);
+        return WriteColumn(wait, busSend, record, QStringLiteral("price_piece"), amount);
     default:
         return CTableRecord::WriteResult::Failed;
     }
 }
 
-bool Remove(PFN_BUS_SEND busSend, CTaskTermRecord *record)
+bool Remove(CSaveWait &wait, PFN_BUS_SEND busSend, CTaskTermRecord *record)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs || !CTransactionGuard::RunAll(rs.Get(), RemoveStatements(record)))
+    const QStringList statements = RemoveStatements(record);
+    if (!wait.Run([busSend, &statements] {
+            CRecordsetLease rs(busSend);
+            return rs && CTransactionGuard::RunAll(rs.Get(), statements);
+        }))
         return false;
     Announce(busSend, record);
     ForgetRemoved(record);
     return true;
 }
 
-PasteResult Paste(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &domain, const QString &parent, bool cut)
+namespace {
+
+// The copies inserted and, for a cut, the source removed: all or none.
+bool WritePaste(PFN_BUS_SEND busSend, const std::vector<std::unique_ptr<CTaskTermRecord>> &copies,
+                const QStringList &removals)
 {
-    PasteResult result;
     CRecordsetLease rs(busSend);
     if (!rs)
-        return result;
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    for (const auto &copy : copies) {
+        if (!InsertOn(rs.Get(), copy.get()))
+            return false;
+    }
+    for (const QString &statement : removals) {
+        if (!rs.Execute(statement))
+            return false;
+    }
+    if (!transaction.Commit())
+        return false;
+    for (const auto &copy : copies)
+        Refresh(rs.Get(), copy.get());
+    return true;
+}
+
+} // namespace
+
+PasteResult Paste(CSaveWait &wait, PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &domain,
+                  const QString &parent, bool cut)
+{
+    PasteResult result;
     std::vector<std::unique_ptr<CTaskTermRecord>> copies;
     copies.push_back(CopyOf(busSend, source, domain, parent));
     if (source->GetClass() == CTaskTermRecord::kOrderType) {
@@ -188,25 +225,12 @@ PasteResult Paste(PFN_BUS_SEND busSend, CTaskTermRecord *source, const QString &
         for (CTaskTermRecord *product : ProductsOf(source->GetId()))
             copies.push_back(CopyOf(busSend, product, domain, newTypeId));
     }
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return result;
-    for (auto &copy : copies) {
-        if (!InsertOn(rs.Get(), copy.get()))
-            return result;
-    }
-    if (cut) {
-        for (const QString &statement : RemoveStatements(source)) {
-            if (!rs.Execute(statement))
-                return result;
-        }
-    }
-    if (!transaction.Commit())
+    const QStringList removals = cut ? RemoveStatements(source) : QStringList();
+    if (!wait.Run([busSend, &copies, &removals] { return WritePaste(busSend, copies, removals); }))
         return result;
     if (cut)
         ForgetRemoved(source);
     for (auto &copy : copies) {
-        Refresh(rs.Get(), copy.get());
         result.created.push_back(copy.get());
         LabCatalogue::Append(copy.release());
     }

@@ -11,6 +11,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QAbstractItemDelegate>
@@ -184,11 +185,13 @@ void CDlg_Class::ShowGridValues(int row, CTaskTermRecord *product)
 }
 
 // A value changed at another desk since the catalogue was read is kept there,
-// and the user is told.
-void CDlg_Class::TellChangedElsewhere(CTableRecord::WriteResult result)
+// and the user is told; so is a write that failed, by its cause.
+void CDlg_Class::TellWriteResult(CTableRecord::WriteResult result, const CSaveWait &wait)
 {
     if (result == CTableRecord::WriteResult::ChangedElsewhere)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+    else if (result == CTableRecord::WriteResult::Failed)
+        ShowMessageBox(wait.FailureText(), windowTitle());
 }
 
 void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
@@ -204,10 +207,12 @@ void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
         m_grid->Refresh();
         return;
     }
-    const auto result = CatalogueStore::SetGridValue(m_busSend, record, nm.iColumn, m_grid->GetItemText(nm.iRow, nm.iColumn));
+    CSaveWait wait(this, m_busSend, record);
+    const auto result =
+        CatalogueStore::SetGridValue(wait, m_busSend, record, nm.iColumn, m_grid->GetItemText(nm.iRow, nm.iColumn));
     if (result == CTableRecord::WriteResult::Done)
         return;
-    TellChangedElsewhere(result);
+    TellWriteResult(result, wait);
     ShowGridValues(nm.iRow, record);
     m_grid->Refresh();
 }
@@ -285,10 +290,11 @@ bool CDlg_Class::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool c
     if (node.record) {
         if (cancelled)
             return false;
-        const auto result = CatalogueStore::Rename(m_busSend, node.record, text);
+        CSaveWait wait(this, m_busSend, node.record);
+        const auto result = CatalogueStore::Rename(wait, m_busSend, node.record, text);
+        TellWriteResult(result, wait);
         if (result == CTableRecord::WriteResult::Failed)
             return false;
-        TellChangedElsewhere(result);
         item->setText(0, node.record->GetName());
         return true;
     }
@@ -303,7 +309,10 @@ bool CDlg_Class::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool c
         parent = orderType->GetId();
     }
     const int termClass = node.kind == kOrderTypeNode ? CTaskTermRecord::kOrderType : CTaskTermRecord::kProduct;
-    node.record = CatalogueStore::AddEntry(m_busSend, termClass, name, node.domain, parent);
+    CSaveWait wait(this, m_busSend);
+    node.record = CatalogueStore::AddEntry(wait, m_busSend, termClass, name, node.domain, parent);
+    if (!node.record)
+        ShowMessageBox(wait.FailureText(), windowTitle());
     item->setText(0, name);
     FillGrid();
     return true;
@@ -339,9 +348,12 @@ void CDlg_Class::Paste()
     const QString domain = target->domain;
     const bool cut = m_cutFlag;
     QTreeWidgetItem *sourceItem = m_clipboard;
-    const CatalogueStore::PasteResult pasted = CatalogueStore::Paste(m_busSend, source->record, domain, parentId, cut);
-    if (!pasted.done)
+    CSaveWait wait(this, m_busSend);
+    const CatalogueStore::PasteResult pasted = CatalogueStore::Paste(wait, m_busSend, source->record, domain, parentId, cut);
+    if (!pasted.done) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
+    }
     CTaskTermRecord *copy = pasted.created.front();
     QTreeWidgetItem *copyItem = AddNode(under, copy->GetName(), {copy, NodeKind(copy->GetClass() == CTaskTermRecord::kOrderType ? kOrderTypeNode : kProductNode), domain});
     for (size_t i = 1; i < pasted.created.size(); ++i)
@@ -366,8 +378,13 @@ void CDlg_Class::DeleteSelected()
 bool CDlg_Class::RemoveItem(QTreeWidgetItem *item)
 {
     const CatalogueNode *node = NodeOf(item);
-    if (!node || !node->record || !CatalogueStore::Remove(m_busSend, node->record))
+    if (!node || !node->record)
         return false;
+    CSaveWait wait(this, m_busSend);
+    if (!CatalogueStore::Remove(wait, m_busSend, node->record)) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return false;
+    }
     ForgetItem(item);
     delete item;
     FillGrid();

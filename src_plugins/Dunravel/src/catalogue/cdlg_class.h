@@ -14,6 +14,7 @@
 
 class CGridCtrl;
 class CGridMgr;
+class CSaveWait;
 class CTaskTermRecord;
 class QLabel;
 class QTreeWidget;
@@ -60,7 +61,7 @@ private:
     void FillGrid();
     void AddGridRow(CTaskTermRecord *product);
     void ShowGridValues(int row, CTaskTermRecord *product);
-    void TellChangedElsewhere(CTableRecord::WriteResult result);
+    void TellWriteResult(CTableRecord::WriteResult result, const CSaveWait &wait);
     void OnGridNotify(const NM_GRIDVIEW &nm);
     void ShowContextMenu(const QPoint &pos);
     void Remember(bool cut);

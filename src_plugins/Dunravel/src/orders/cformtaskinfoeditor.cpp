@@ -319,15 +319,26 @@ void CFormTaskInfo::DeleteOrder()
     if (ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    if (m_order.GetSection().isEmpty()) {
-        // Removed, announced and logged by the module; the echo moves the tabs.
-        LabStore::DeleteOrders(m_busSend, QString(), id);
+    using LabStore::OrderRemoval;
+    const bool local = m_order.GetSection().isEmpty();
+    CSaveWait wait(this, m_busSend);
+    const OrderRemoval removed = wait.RunFor<OrderRemoval>(
+        [this, &id, local] {
+            if (local)
+                return LabStore::DeleteOrder(m_busSend, id);
+            return OrderStore::DeleteOtherBranchOrder(m_busSend, id) ? OrderRemoval::Deleted : OrderRemoval::Failed;
+        },
+        {OrderRemoval::Failed});
+    if (removed == OrderRemoval::Failed) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
-    if (OrderStore::DeleteOtherBranchOrder(m_busSend, id))
-        RemoveOrderTab(id, false);
+    // A local order's echo moves the tabs; one deleted at another desk or of
+    // another branch is only behind in this view.
+    if (local && removed == OrderRemoval::Deleted)
+        OrderNotice::Announce(m_busSend, NET_LABORDER_DELETED, id.toUtf8());
     else
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        RemoveOrderTab(id, false);
 }
 
 // A settled or reconciled order keeps its fee; restorations still come and go.

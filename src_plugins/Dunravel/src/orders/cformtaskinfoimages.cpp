@@ -8,6 +8,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "qznimagebox.h"
 #include "systemtexts.h"
 
@@ -52,8 +53,10 @@ bool CFormTaskInfo::ShowPicture(const QString &pictureId)
 void CFormTaskInfo::AppendImage(const QString &pictureId)
 {
     QString images;
-    if (!OrderImageStore::AttachImage(m_busSend, m_order.GetId(), pictureId, images)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    const QString orderId = m_order.GetId();
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return OrderImageStore::AttachImage(m_busSend, orderId, pictureId, images); })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     m_order.SetStoredValue(QStringLiteral("images"), images);
@@ -137,9 +140,10 @@ void CFormTaskInfo::RemoveImages()
     if (ids.isEmpty())
         return;
     QString images;
-    if (!m_order.GetId().isEmpty()) {
-        if (!OrderImageStore::DetachImages(m_busSend, m_order.GetId(), ids, images)) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    if (const QString orderId = m_order.GetId(); !orderId.isEmpty()) {
+        CSaveWait wait(this, m_busSend);
+        if (!wait.Run([&] { return OrderImageStore::DetachImages(m_busSend, orderId, ids, images); })) {
+            ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
             return;
         }
         m_order.SetStoredValue(QStringLiteral("images"), images);

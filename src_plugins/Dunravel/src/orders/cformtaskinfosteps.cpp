@@ -101,9 +101,15 @@ void CFormTaskInfo::AddStep()
     const QString stage = OrderStepStore::NextStage(LabChoices::TermNames(m_busSend, kStageTermClass), previous);
     QString worker;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &worker);
-    const QString stepId = OrderStepStore::AddStep(m_busSend, m_order, stage, worker, HostNow(m_busSend));
-    if (stepId.isEmpty()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    const QString patName = OrderStepStore::StepPatientName(m_busSend, m_order);
+    const QDateTime now = HostNow(m_busSend);
+    QString stepId;
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] {
+            stepId = OrderStepStore::AddStep(m_busSend, m_order, patName, stage, worker, now);
+            return !stepId.isEmpty();
+        })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     // The row comes with the echo.
@@ -171,8 +177,15 @@ void CFormTaskInfo::OnStepRecord(const NET_RECORD &record, bool localEcho)
     else if (!localEcho && StepRow(stepId) >= 0)
         FillStepRow(step, StepRow(stepId));
     m_steps->Refresh();
-    if (localEcho && OrderStepStore::WriteOrderStage(m_busSend, step))
-        OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED, OrderNotice::Pack({step.GetTask()}, step.GetStage()));
+    if (!localEcho)
+        return;
+    // This desk's own new step moves the order's stage.
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return OrderStepStore::WriteOrderStage(m_busSend, step); })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
+        return;
+    }
+    OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED, OrderNotice::Pack({step.GetTask()}, step.GetStage()));
 }
 
 void CFormTaskInfo::OnStepNotify(const NM_GRIDVIEW &nm)

@@ -17,18 +17,24 @@ QString NextStage(const QStringList &stages, const QString &previous)
     return at < 0 ? QString() : stages.value(at + 1);
 }
 
-QString AddStep(PFN_BUS_SEND busSend, CTaskRecord &order, const QString &stage, const QString &worker, const QDateTime &now)
+QString StepPatientName(PFN_BUS_SEND busSend, CTaskRecord &order)
+{
+    QString patName = order.GetPatName();
+    if (patName.isEmpty()) {
+        const QByteArray patient = order.GetPatient().toUtf8();
+        BusSend<PM_PATIENT_GET_NAME>(busSend, patient.constData(), &patName);
+    }
+    return patName;
+}
+
+QString AddStep(PFN_BUS_SEND busSend, CTaskRecord &order, const QString &patName, const QString &stage,
+                const QString &worker, const QDateTime &now)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return {};
     QString id;
     BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-    QString patName = order.GetPatName();
-    if (patName.isEmpty()) {
-        const QByteArray patient = order.GetPatient().toUtf8();
-        BusSend<PM_PATIENT_GET_NAME>(busSend, patient.constData(), &patName);
-    }
     CTaskWorkRecord step(rs.Get());
     step.SetId(id);
     step.SetTask(order.GetId());

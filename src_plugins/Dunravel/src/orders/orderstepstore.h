@@ -17,10 +17,13 @@ namespace OrderStepStore {
 // stage; empty after the last one or after a stage that is no phrase.
 QString NextStage(const QStringList &stages, const QString &previous);
 
+// The patient's name a new step of the order carries: the order's own, else
+// asked of the patient module (on the interface thread, before the write).
+QString StepPatientName(PFN_BUS_SEND busSend, CTaskRecord &order);
 // The new step of the order, stamped with worker and time; its id, or empty
-// when it could not be stored.
-QString AddStep(PFN_BUS_SEND busSend, CTaskRecord &order, const QString &stage, const QString &worker,
-                const QDateTime &now);
+// when it could not be stored. Database work only: may run off the interface thread.
+QString AddStep(PFN_BUS_SEND busSend, CTaskRecord &order, const QString &patName, const QString &stage,
+                const QString &worker, const QDateTime &now);
 // The step row into step; false when it is gone.
 bool ReadStep(PFN_BUS_SEND busSend, const QString &stepId, CTaskWorkRecord &step);
 // The order takes the step's stage, time and worker.

@@ -246,7 +246,7 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
 void CDunravelModule::OnPatientDeleting(const char *patientId)
 {
     if (patientId && *patientId)
-        LabStore::DeleteOrders(m_busSend, QString::fromUtf8(patientId), QString());
+        LabStore::DeletePatientOrders(m_busSend, QString::fromUtf8(patientId));
 }
 
 void CDunravelModule::OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)

@@ -18,48 +18,56 @@ struct DoomedOrder {
     bool local;
 };
 
-void AnnounceDeletedOrder(PFN_BUS_SEND busSend, const DoomedOrder &order)
-{
-    OrderNotice::Announce(busSend, NET_LABORDER_DELETED, order.id.toUtf8());
-}
-
-// True only when this call deleted the order: one another desk deleted a
+// Deleted only when this call deleted the order: one another desk deleted a
 // moment before is neither announced nor logged again. A local order's log
 // line, which the transfer station carries the deletion by, goes with it.
-bool DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
+OrderRemoval DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
 {
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(order.id))))
-        return false;
+        return OrderRemoval::Failed;
     if (rs->GetAffectedRows() == 0)
-        return false;
+        return OrderRemoval::Gone;
     return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(order.id)))
-           && (!order.local || OrderNotice::Log(busSend, "删除", order.id, order.note, NET_LABORDER_DELETED, rs.Get()))
-           && transaction.Commit();
+                   && (!order.local || OrderNotice::Log(busSend, "删除", order.id, order.note, NET_LABORDER_DELETED, rs.Get()))
+                   && transaction.Commit()
+               ? OrderRemoval::Deleted
+               : OrderRemoval::Failed;
 }
 
 } // namespace
 
-void DeleteOrders(PFN_BUS_SEND busSend, const QString &patientId, const QString &orderId)
+void DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return;
     std::vector<DoomedOrder> orders;
-    if (!patientId.isEmpty() && rs.Query(QStringLiteral("select id,patName,section from task where patient=%1").arg(SqlQuote(patientId))) > 0) {
+    if (rs.Query(QStringLiteral("select id,patName,section from task where patient=%1").arg(SqlQuote(patientId))) > 0) {
         for (; !rs->IsEOF(); rs->MoveNext())
             orders.push_back({rs.Field("id"),
                               QStringLiteral("患者：%1 删除患者时被关联删除，其下的加工流程也一并删除").arg(rs.Field("patName")),
                               rs.Field("section").isEmpty()});
     }
-    if (!orderId.isEmpty() && rs.Query(QStringLiteral("select date_send,patName from task where id=%1").arg(SqlQuote(orderId))) > 0)
-        orders.push_back({orderId,
-                          QStringLiteral("患者：%1 送件日：%2，其下的加工流程也一并删除").arg(rs.Field("patName"), rs.Field("date_send")),
-                          true});
     for (const DoomedOrder &order : orders) {
-        if (DeleteOrderWithSteps(busSend, rs, order) && order.local)
-            AnnounceDeletedOrder(busSend, order);
+        if (DeleteOrderWithSteps(busSend, rs, order) == OrderRemoval::Deleted && order.local)
+            OrderNotice::Announce(busSend, NET_LABORDER_DELETED, order.id.toUtf8());
     }
+}
+
+OrderRemoval DeleteOrder(PFN_BUS_SEND busSend, const QString &orderId)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return OrderRemoval::Failed;
+    const int found = rs.Query(QStringLiteral("select date_send,patName from task where id=%1").arg(SqlQuote(orderId)));
+    if (found < 0)
+        return OrderRemoval::Failed;
+    if (found == 0)
+        return OrderRemoval::Gone;
+    return DeleteOrderWithSteps(
+        busSend, rs,
+        {orderId, QStringLiteral("患者：%1 送件日：%2，其下的加工流程也一并删除").arg(rs.Field("patName"), rs.Field("date_send")), true});
 }
 
 bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)

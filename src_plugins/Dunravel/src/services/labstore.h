@@ -9,9 +9,13 @@
 
 namespace LabStore {
 
-// Each order goes with its steps in one transaction; this branch's orders
-// are announced and logged after their commit. patientId or orderId.
-void DeleteOrders(PFN_BUS_SEND busSend, const QString &patientId, const QString &orderId);
+// Each order goes with its steps in one transaction. A removed patient's
+// orders of this branch are logged and, after their commit, announced.
+void DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId);
+// One order with its steps, logged in the same transaction; the caller
+// announces it once deleted. Gone: another desk deleted it first.
+enum class OrderRemoval { Deleted, Gone, Failed };
+OrderRemoval DeleteOrder(PFN_BUS_SEND busSend, const QString &orderId);
 // False when nothing was changed (all five updates or none).
 bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
 // Fee sums of the months of a year, whole yuan; false without a connection.

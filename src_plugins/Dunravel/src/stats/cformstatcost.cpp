@@ -18,6 +18,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -335,7 +336,11 @@ void CFormStatCost::SettleSelected(int state, const WORKER_ITEM &settler)
     const QString time = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
     QStringList settled;
-    switch (SettlementStore::Settle(m_busSend, items, state, settler.id, time, mayChangeSettled, settled)) {
+    using SettleResult = SettlementStore::SettleResult;
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<SettleResult>(
+        [&] { return SettlementStore::Settle(m_busSend, items, state, settler.id, time, mayChangeSettled, settled); },
+        {SettleResult::Failed})) {
     case SettlementStore::SettleResult::Done:
         break;
     case SettlementStore::SettleResult::ChangedElsewhere:
@@ -344,7 +349,7 @@ void CFormStatCost::SettleSelected(int state, const WORKER_ITEM &settler)
         Query();
         return;
     case SettlementStore::SettleResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     for (int row : rows) {
@@ -389,10 +394,13 @@ void CFormStatCost::SaveFee(int row, const QString &orderId)
         return;
     }
     QString basis = m_basis.value(orderId);
-    const SettlementStore::FeeWrite written =
-        SettlementStore::WriteFee(m_busSend, orderId, *fee, CheckRight(m_busSend, kCostRightChangeSettled, false), basis);
-    if (written != SettlementStore::FeeWrite::Written) {
-        TellRefused(written);
+    const bool mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
+    using FeeWrite = SettlementStore::FeeWrite;
+    CSaveWait wait(this, m_busSend);
+    const FeeWrite written = wait.RunFor<FeeWrite>(
+        [&] { return SettlementStore::WriteFee(m_busSend, orderId, *fee, mayChangeSettled, basis); }, {FeeWrite::Failed});
+    if (written != FeeWrite::Written) {
+        TellRefused(written, wait);
         return;
     }
     m_basis.insert(orderId, basis);
@@ -412,18 +420,21 @@ void CFormStatCost::SaveNote(int row, const QString &orderId)
         return;
     }
     QString listed = m_notes.value(orderId);
-    const SettlementStore::FeeWrite written =
-        SettlementStore::WriteNote(m_busSend, orderId, note, CheckRight(m_busSend, kCostRightChangeSettled, false), listed);
+    const bool mayChangeSettled = CheckRight(m_busSend, kCostRightChangeSettled, false);
+    using FeeWrite = SettlementStore::FeeWrite;
+    CSaveWait wait(this, m_busSend);
+    const FeeWrite written = wait.RunFor<FeeWrite>(
+        [&] { return SettlementStore::WriteNote(m_busSend, orderId, note, mayChangeSettled, listed); }, {FeeWrite::Failed});
     if (written == SettlementStore::FeeWrite::Written) {
         m_notes.insert(orderId, listed);
         return;
     }
     m_grid->SetItemText(row, column, m_notes.value(orderId));
     m_grid->Refresh();
-    TellRefused(written);
+    TellRefused(written, wait);
 }
 
-void CFormStatCost::TellRefused(SettlementStore::FeeWrite refused)
+void CFormStatCost::TellRefused(SettlementStore::FeeWrite refused, const CSaveWait &wait)
 {
     switch (refused) {
     case SettlementStore::FeeWrite::Written:
@@ -437,7 +448,7 @@ void CFormStatCost::TellRefused(SettlementStore::FeeWrite refused)
         QTimer::singleShot(0, this, &CFormStatCost::Query);
         break;
     case SettlementStore::FeeWrite::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         break;
     }
 }

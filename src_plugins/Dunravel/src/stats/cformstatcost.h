@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+class CSaveWait;
 struct NM_GRIDVIEW;
 
 class CFormStatCost : public CLabStatForm
@@ -46,7 +47,7 @@ private:
     void SaveEdit(int row, int col);
     void SaveFee(int row, const QString &orderId);
     void SaveNote(int row, const QString &orderId);
-    void TellRefused(SettlementStore::FeeWrite refused);
+    void TellRefused(SettlementStore::FeeWrite refused, const CSaveWait &wait);
     QList<int> SelectedOrderRows() const;
     QString ChosenId(int comboId) const;
 

@@ -12,6 +12,8 @@
 #include "hostnow.h"
 #include "listdate.h"
 #include "listgrid.h"
+#include "messagebox.h"
+#include "savewait.h"
 #include "workername.h"
 
 #include <QDateTime>
@@ -159,8 +161,13 @@ void CWorkSpace::OnOrderChanged(const NET_RECORD &record)
 // Only the announcing desk writes the stage; every desk shows it.
 void CWorkSpace::OnStageChanged(const QString &orderId, const QString &stage, bool localEcho)
 {
-    if (localEcho && !WorkSpaceStore::WriteStage(m_busSend, orderId, stage))
-        return;
+    if (localEcho) {
+        CSaveWait wait(this, m_busSend);
+        if (!wait.Run([&] { return WorkSpaceStore::WriteStage(m_busSend, orderId, stage); })) {
+            ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
+            return;
+        }
+    }
     if (const int row = RowOf(orderId); row >= 0) {
         m_grid->SetItemText(row, kWsStage, stage);
         m_grid->Refresh();

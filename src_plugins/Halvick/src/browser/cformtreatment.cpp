@@ -12,6 +12,7 @@
 
 #include "checkright.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "tarrow.h"
@@ -323,18 +324,16 @@ void CFormTreatment::DeleteRecord()
     }
     const QString id = m_selected->id;
     if (m_selected->remote) {
-        if (TreatmentData::DeleteRemoteRecord(id)) {
-            const QByteArray data = id.toUtf8();
-            const NET_RECORD record{NET_TREAT_DELETED, data.constData(), uint32_t(data.size())};
-            OnNetRecord(&record, 1);
+        CSaveWait wait(this, TreatmentBus());
+        if (!wait.Run([&id] { return TreatmentData::DeleteRemoteRecord(id); })) {
+            ShowMessageBox(wait.FailureText(), QString());
+            return;
         }
+    } else if (DeleteRecordWaiting(this, id) != TreatmentData::DeleteResult::Gone) {
+        // The broadcast comes back as the local echo and removes the card; a
+        // record another desk deleted first goes from here at once.
         return;
     }
-    // The broadcast comes back as the local echo and removes the card; a
-    // record another desk deleted first goes from here at once.
-    const TreatmentData::DeleteResult deleted = TreatmentData::DeleteTreatment(QString(), id);
-    if (!ReportRecordDeletion(deleted) || deleted != TreatmentData::DeleteResult::Gone)
-        return;
     const QByteArray data = id.toUtf8();
     const NET_RECORD record{NET_TREAT_DELETED, data.constData(), uint32_t(data.size())};
     OnNetRecord(&record, 1);

@@ -190,8 +190,8 @@ bool CDlg_Class::OnDelete()
         return false;
     const intptr_t row = m_list->GetCategoryItemData(category, index);
     const bool deleted = category == kClassTemplates
-        ? DeleteCachedRow(reinterpret_cast<CTemplateRecord *>(row), m_cache.GetTemplateCache(true), false)
-        : DeleteCachedRow(reinterpret_cast<CTreatTermRecord *>(row), m_cache.GetTreatTermCache(true), false);
+        ? DeleteCachedRow(this, reinterpret_cast<CTemplateRecord *>(row), m_cache.GetTemplateCache(true), false)
+        : DeleteCachedRow(this, reinterpret_cast<CTreatTermRecord *>(row), m_cache.GetTreatTermCache(true), false);
     if (!deleted)
         return false;
     m_list->DeleteCategoryItem(category, index);
@@ -210,9 +210,9 @@ bool CDlg_Class::Move(bool up)
     const intptr_t a = m_list->GetCategoryItemData(category, index);
     const intptr_t b = m_list->GetCategoryItemData(category, other);
     const bool swapped = category == kClassTemplates
-        ? SwapCachedCodes(QStringLiteral("template"), m_cache.GetTemplateCache(true), reinterpret_cast<CTemplateRecord *>(a),
+        ? SwapCachedCodes(this, QStringLiteral("template"), m_cache.GetTemplateCache(true), reinterpret_cast<CTemplateRecord *>(a),
                     reinterpret_cast<CTemplateRecord *>(b))
-        : SwapCachedCodes(QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
+        : SwapCachedCodes(this, QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
                     reinterpret_cast<CTreatTermRecord *>(a), reinterpret_cast<CTreatTermRecord *>(b));
     if (!swapped)
         return false;

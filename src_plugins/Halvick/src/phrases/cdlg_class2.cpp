@@ -292,7 +292,7 @@ bool CDlg_Class2::EndEdit(int g, int row)
     if (term && text == term->GetName())
         return false;
     if (term && text.isEmpty()) {
-        if (!DeleteCachedRow(term, m_cache.GetTreatTermCache(true), true))
+        if (!DeleteCachedRow(this, term, m_cache.GetTreatTermCache(true), true))
             return restore();
         grid->DeleteRow(row);
         grid->Refresh();
@@ -309,7 +309,7 @@ bool CDlg_Class2::EndEdit(int g, int row)
     }
     copy->SetName(text);
     const bool isNew = term == nullptr;
-    if (!StoreCachedRow(copy, term, m_cache.GetTreatTermCache(true),
+    if (!StoreCachedRow(this, copy, term, m_cache.GetTreatTermCache(true),
                         [this, kind] { return m_cache.NextTreatTermCode(kind); }))
         return restore();
     grid->SetItemText(row, 0, term->GetName());
@@ -363,7 +363,7 @@ bool CDlg_Class2::DeleteTemplate()
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
                != QMessageBox::Yes)
         return false;
-    if (!DeleteCachedRow(record, m_cache.GetTemplateCache(true), true))
+    if (!DeleteCachedRow(this, record, m_cache.GetTemplateCache(true), true))
         return false;
     grid->DeleteRow(row);
     grid->Refresh();
@@ -386,9 +386,9 @@ bool CDlg_Class2::Move(bool up)
         if (!a || !b)
             return false;
         const bool swapped = g == kTemplateGrid
-            ? SwapCachedCodes(QStringLiteral("template"), m_cache.GetTemplateCache(true),
+            ? SwapCachedCodes(this, QStringLiteral("template"), m_cache.GetTemplateCache(true),
                               reinterpret_cast<CTemplateRecord *>(a), reinterpret_cast<CTemplateRecord *>(b))
-            : SwapCachedCodes(QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
+            : SwapCachedCodes(this, QStringLiteral("treat_term"), m_cache.GetTreatTermCache(true),
                               reinterpret_cast<CTreatTermRecord *>(a), reinterpret_cast<CTreatTermRecord *>(b));
         if (!swapped)
             return false;

@@ -140,7 +140,7 @@ bool CDlg_Class_New::Save()
     copy->SetSpell(m_spell->text());
     if (isNew)
         copy->SetCol(-1);   // the table's default, held so the cache shows it
-    if (!StoreCachedRow(copy, m_row, m_cache.GetTreatTermCache(true),
+    if (!StoreCachedRow(this, copy, m_row, m_cache.GetTreatTermCache(true),
                         [&] { return m_cache.NextTreatTermCode(copy->GetClass()); }))
         return false;
     accept();

@@ -122,7 +122,7 @@ bool CDlg_Template::Save()
     copy->SetSpell(m_spell->text());
     for (int i = 0; i < _DATA_ROW::kTexts; ++i)
         copy->SetValue(QString::fromLatin1(kColumns[i]), m_sections[i]->toPlainText());
-    if (!StoreCachedRow(copy, m_row, m_cache.GetTemplateCache(true), [this] { return m_cache.NextTemplateCode(); }))
+    if (!StoreCachedRow(this, copy, m_row, m_cache.GetTemplateCache(true), [this] { return m_cache.NextTemplateCode(); }))
         return false;
     accept();
     return true;

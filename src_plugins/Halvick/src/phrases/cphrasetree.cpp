@@ -6,6 +6,9 @@
 
 #include "messagebox.h"
 #include "phrasedata.h"
+#include "savewait.h"
+
+#include <memory>
 
 #include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
@@ -183,19 +186,17 @@ bool CPhraseTree::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool 
             return false;
         }
         const QString stored = CTableRecord::StoredForm(text);
-        const bool renamed = PhraseData::RenameTerm(row->GetId(), stored);
+        const QString id = row->GetId();
+        CSaveWait wait(this, TreatmentBus());
+        const bool renamed = wait.Run([&] { return PhraseData::RenameTerm(id, stored); });
         if (renamed)
             row->SetName(stored);
         item->setText(0, row->GetName());
+        if (!renamed)
+            ShowMessageBox(wait.FailureText(), QString());
         return renamed;
     }
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs) {
-        if (!cancelled)
-            item->setText(0, text);
-        return true;
-    }
-    auto *fresh = new CTreatTermRecord(rs.Get());
+    auto fresh = std::make_unique<CTreatTermRecord>();
     fresh->SetId(NewRowId());
     fresh->SetName(cancelled ? kNewCategory : text);
     if (item->parent() == Root()) {
@@ -204,18 +205,20 @@ bool CPhraseTree::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool 
         fresh->SetClass(kMinorClass);
         fresh->SetParent(Row(item->parent()) ? Row(item->parent())->GetId() : QString());
     }
-    if (!fresh->Insert()) {
-        delete fresh;
+    // A failed insert leaves the item in the tree only, as typed.
+    CSaveWait wait(this, TreatmentBus(), fresh.get());
+    if (!wait.Run([&fresh] { return PhraseData::InsertTerm(*fresh); })) {
+        ShowMessageBox(wait.FailureText(), QString());
         if (!cancelled)
             item->setText(0, text);
         return true;
     }
-    fresh->m_pRecordset = nullptr;
     for (QString &value : *fresh->GetValueMap())
         value = CTableRecord::StoredForm(value);
-    m_cache.GetTreatTermCache(true).append(fresh);
-    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(fresh)));
-    item->setText(0, fresh->GetName());
+    CTreatTermRecord *stored = fresh.release();
+    m_cache.GetTreatTermCache(true).append(stored);
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(stored)));
+    item->setText(0, stored->GetName());
     emit contextChanged();
     return true;
 }
@@ -226,8 +229,12 @@ bool CPhraseTree::ToggleUsual()
     if (!row)
         return false;
     const QString spell = row->GetSpell() == kUsual ? QString() : kUsual;
-    if (!PhraseData::SetTermSpell(row->GetId(), spell))
+    const QString id = row->GetId();
+    CSaveWait wait(this, TreatmentBus());
+    if (!wait.Run([&] { return PhraseData::SetTermSpell(id, spell); })) {
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
+    }
     row->SetSpell(spell);
     return true;
 }
@@ -244,9 +251,12 @@ bool CPhraseTree::DeleteSelected()
         return false;
     CTreatTermRecord *row = Row(item);
     if (row) {
-        if (!PhraseData::DeleteCategory(row->GetId()))
-            return false;
         const QString rowId = row->GetId();
+        CSaveWait wait(this, TreatmentBus());
+        if (!wait.Run([&rowId] { return PhraseData::DeleteCategory(rowId); })) {
+            ShowMessageBox(wait.FailureText(), QString());
+            return false;
+        }
         QList<CTreatTermRecord *> &terms = m_cache.GetTreatTermCache(true);
         for (qsizetype i = terms.size() - 1; i >= 0; --i) {
             if (terms[i] == row || terms[i]->GetParent() == rowId)

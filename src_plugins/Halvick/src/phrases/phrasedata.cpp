@@ -5,8 +5,20 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "treatmentbus.h"
+#include "treattermrecord.h"
 
 namespace PhraseData {
+
+bool InsertTerm(CTreatTermRecord &term)
+{
+    CRecordsetLease rs(TreatmentBus());
+    if (!rs)
+        return false;
+    term.m_pRecordset = rs.Get();
+    const bool inserted = term.Insert();
+    term.m_pRecordset = nullptr;
+    return inserted;
+}
 
 bool RenameTerm(const QString &id, const QString &name)
 {

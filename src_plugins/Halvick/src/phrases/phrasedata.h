@@ -4,7 +4,12 @@
 
 #include <QString>
 
+class CTreatTermRecord;
+
 namespace PhraseData {
+
+// A new category as filled in; false when the table did not take it.
+bool InsertTerm(CTreatTermRecord &term);
 
 // The name as it is to be stored (StoredForm already applied).
 bool RenameTerm(const QString &id, const QString &name);

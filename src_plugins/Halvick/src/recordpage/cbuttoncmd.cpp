@@ -115,7 +115,9 @@ void CButtonCmd::Remove(Block *block)
         ShowMessageBox(QStringLiteral("对不起，未通过权限范围检查，您无权删除此病历!"), kRightCaption);
         return;
     }
-    if (!ReportRecordDeletion(TreatmentData::DeleteTreatment(QString(), id)))
+    using TreatmentData::DeleteResult;
+    if (const DeleteResult deleted = DeleteRecordWaiting(m_view, id);
+        deleted != DeleteResult::Done && deleted != DeleteResult::Gone)
         return;
     m_view->GetRecord()->DeleteRecord(index);
     m_view->RefreshPage(m_view->GetRecord());

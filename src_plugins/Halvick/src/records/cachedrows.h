@@ -6,6 +6,7 @@
 #include "treatmentbus.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "systemtexts.h"
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 // Rows leaving a cache are kept, not destroyed: a modeless entry dialog or
 // phrase window may still point at them. They go when the module unloads.
@@ -50,32 +53,40 @@ void ReloadCachedRow(CRecordsetLease &rs, Row *&row, QList<Row *> &cache)
     row = nullptr;
 }
 
-// Inserts (row null) or updates a form's copy; only once the table has it,
-// the copy joins the cache or the cached row takes its values. A new row
-// gets its code from nextCode. False after a refusal (with the message) or
-// without a connection; a row changed or deleted at another desk is told and
-// reloaded (gone: row becomes null).
+// Inserts (row null) or updates a form's copy, waiting for the server off
+// the interface thread while window stays painted; only once the table has
+// it, the copy joins the cache or the cached row takes its values. A new row
+// gets its code from nextCode. False after a failure, told by its cause; a
+// row changed or deleted at another desk is told and reloaded (gone: row
+// becomes null).
 template <typename Row>
-bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, const std::function<int()> &nextCode)
+bool StoreCachedRow(QWidget *window, std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache,
+                    const std::function<int()> &nextCode)
 {
     const bool isNew = row == nullptr;
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs)
-        return false;
     if (isNew)
         copy->SetCode(nextCode());
     else
         TakeLoadedValues(*copy, *row);
-    copy->m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult saved = copy->Write(isNew);
-    copy->m_pRecordset = nullptr;
+    CSaveWait wait(window, TreatmentBus(), copy.get());
+    const CTableRecord::WriteResult saved = wait.RunWrite([&copy, isNew] {
+        CRecordsetLease rs(TreatmentBus());
+        if (!rs)
+            return CTableRecord::WriteResult::Failed;
+        copy->m_pRecordset = rs.Get();
+        const CTableRecord::WriteResult written = copy->Write(isNew);
+        copy->m_pRecordset = nullptr;
+        return written;
+    });
     if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
-        ReloadCachedRow(rs, row, cache);
+        CRecordsetLease rs(TreatmentBus());
+        if (rs)
+            ReloadCachedRow(rs, row, cache);
         return false;
     }
     if (saved != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
     }
     // The cache holds what the table now holds, taken as loaded.
@@ -94,16 +105,22 @@ bool StoreCachedRow(std::unique_ptr<Row> &copy, Row *&row, QList<Row *> &cache, 
 }
 
 // Swaps the codes of two cached rows of one list, in the table (both or
-// neither) and then in the cache, where they also swap places.
+// neither, waiting off the interface thread) and then in the cache, where
+// they also swap places. A failure is told.
 template <typename Row>
-bool SwapCachedCodes(const QString &table, QList<Row *> &cache, Row *a, Row *b)
+bool SwapCachedCodes(QWidget *window, const QString &table, QList<Row *> &cache, Row *a, Row *b)
 {
-    CRecordsetLease rs(TreatmentBus());
     const QString sql = QStringLiteral("update %1 set code=%2 where id=%3");
-    if (!rs
-        || !CTransactionGuard::RunAll(rs.Get(), {sql.arg(table).arg(b->GetCode()).arg(SqlQuote(a->GetId())),
-                                                 sql.arg(table).arg(a->GetCode()).arg(SqlQuote(b->GetId()))}))
+    const QStringList statements{sql.arg(table).arg(b->GetCode()).arg(SqlQuote(a->GetId())),
+                                 sql.arg(table).arg(a->GetCode()).arg(SqlQuote(b->GetId()))};
+    CSaveWait wait(window, TreatmentBus());
+    if (!wait.Run([&statements] {
+            CRecordsetLease rs(TreatmentBus());
+            return rs && CTransactionGuard::RunAll(rs.Get(), statements);
+        })) {
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
+    }
     const QString code = QString::number(a->GetCode());
     a->SetStoredValue(QStringLiteral("code"), QString::number(b->GetCode()));
     b->SetStoredValue(QStringLiteral("code"), code);
@@ -114,22 +131,26 @@ bool SwapCachedCodes(const QString &table, QList<Row *> &cache, Row *a, Row *b)
     return true;
 }
 
-// Deletes a cached row from its table; only then it leaves the cache (kept
-// alive, see RetireCachedRow). With a message on failure when asked.
+// Deletes a cached row from its table, waiting off the interface thread;
+// only then it leaves the cache (kept alive, see RetireCachedRow). A server
+// busy or gone is always told, another failure when asked.
 template <typename Row>
-bool DeleteCachedRow(Row *row, QList<Row *> &cache, bool tellFailure)
+bool DeleteCachedRow(QWidget *window, Row *row, QList<Row *> &cache, bool tellFailure)
 {
-    CRecordsetLease rs(TreatmentBus());
-    if (!rs)
-        return false;
-    row->m_pRecordset = rs.Get();
+    CSaveWait wait(window, TreatmentBus());
     // A row another desk deleted already leaves the cache as well.
-    const bool deleted = row->Delete() != CTableRecord::WriteResult::Failed;
-    row->m_pRecordset = nullptr;
+    const bool deleted = wait.Run([row] {
+        CRecordsetLease rs(TreatmentBus());
+        if (!rs)
+            return false;
+        row->m_pRecordset = rs.Get();
+        const bool gone = row->Delete() != CTableRecord::WriteResult::Failed;
+        row->m_pRecordset = nullptr;
+        return gone;
+    });
     if (!deleted) {
-        if (tellFailure)
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed),
-                           QString());
+        if (tellFailure || wait.ServerTrouble())
+            ShowMessageBox(wait.FailureText(), QString());
         return false;
     }
     cache.removeOne(row);

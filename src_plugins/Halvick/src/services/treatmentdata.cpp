@@ -17,13 +17,7 @@ namespace {
 const char kDelete[] = "删除";
 const char kRecord[] = "病历";
 
-struct Row {
-    QString id;
-    QString patient;
-    QString doctor;
-    QString date;
-    QString section;
-};
+using Row = DeletedRecord;
 
 DeleteResult DeleteRow(IDbRecordset *recordset, const QString &id)
 {
@@ -72,19 +66,32 @@ DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId)
     }
     if (recordId.isEmpty())
         return DeleteResult::Done;
+    DeletedRecord row;
+    const DeleteResult deleted = DeleteRecordRow(recordId, row);
+    if (deleted == DeleteResult::Done)
+        AnnounceDeletedRecord(row);
+    return deleted;
+}
+
+DeleteResult DeleteRecordRow(const QString &recordId, DeletedRecord &deleted)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return DeleteResult::NoConnection;
     const int found = Query(recordset.Get(), QStringLiteral("select patient,doctor,date,section from treatment where id=%1")
                                                  .arg(SqlQuote(recordId)));
     if (found < 0)
         return DeleteResult::Failed;
     if (found == 0)
         return DeleteResult::Gone;
-    const Row row{recordId, Field(recordset.Get(), "patient"), Field(recordset.Get(), "doctor"),
-                  Field(recordset.Get(), "date"), Field(recordset.Get(), "section")};
-    const QString name = PatientName(row.patient);
-    const DeleteResult deleted = DeleteRow(recordset.Get(), recordId);
-    if (deleted == DeleteResult::Done)
-        Announce(row, name, QString());
-    return deleted;
+    deleted = {recordId, Field(recordset.Get(), "patient"), Field(recordset.Get(), "doctor"),
+               Field(recordset.Get(), "date"), Field(recordset.Get(), "section")};
+    return DeleteRow(recordset.Get(), recordId);
+}
+
+void AnnounceDeletedRecord(const DeletedRecord &row)
+{
+    Announce(row, PatientName(row.patient), QString());
 }
 
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)

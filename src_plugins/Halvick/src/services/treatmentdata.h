@@ -24,6 +24,18 @@ enum class DeleteResult { NoConnection, Failed, Gone, Done };
 // delete removed it; rows of other branches are deleted silently when their
 // patient goes. The result is the record's (Done with only a patient).
 DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId);
+// One record's delete in two steps, for a window that waits for the server
+// off the interface thread: the row alone (database work only, the row as it
+// was into deleted), then, once Done, its broadcast and log line.
+struct DeletedRecord {
+    QString id;
+    QString patient;
+    QString doctor;
+    QString date;
+    QString section;
+};
+DeleteResult DeleteRecordRow(const QString &recordId, DeletedRecord &deleted);
+void AnnounceDeletedRecord(const DeletedRecord &row);
 
 // Visits per month of each requested year, as the annual statistic shows them.
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);

@@ -3,6 +3,7 @@
 #include "treatmentbus.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "nettleby.h"
 #include "nettlebydroplist.h"
 #include "selectedpatient.h"
@@ -48,21 +49,26 @@ QString TitleDate(const QDate &date)
     return date.toString(QStringLiteral("yyyy年MM月dd日"));
 }
 
-bool ReportRecordDeletion(TreatmentData::DeleteResult deleted)
+TreatmentData::DeleteResult DeleteRecordWaiting(QWidget *window, const QString &recordId)
 {
+    using TreatmentData::DeleteResult;
+    TreatmentData::DeletedRecord row;
+    CSaveWait wait(window, TreatmentBus());
+    const DeleteResult deleted = wait.RunFor<DeleteResult>([&] { return TreatmentData::DeleteRecordRow(recordId, row); },
+                                                           {DeleteResult::Failed, DeleteResult::NoConnection});
     switch (deleted) {
-    case TreatmentData::DeleteResult::Done:
-        return true;
-    case TreatmentData::DeleteResult::Gone:
+    case DeleteResult::Done:
+        TreatmentData::AnnounceDeletedRecord(row);
+        break;
+    case DeleteResult::Gone:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
-        return true;
-    case TreatmentData::DeleteResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
-        return false;
-    case TreatmentData::DeleteResult::NoConnection:
-        return false;
+        break;
+    case DeleteResult::Failed:
+    case DeleteResult::NoConnection:
+        ShowMessageBox(wait.FailureText(), QString());
+        break;
     }
-    return false;
+    return deleted;
 }
 
 bool ReportRecordWrite(CTableRecord::WriteResult written, const QString &failedText)

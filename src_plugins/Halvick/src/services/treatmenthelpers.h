@@ -13,6 +13,7 @@
 #include "bus.h"
 
 class Nettleby;
+class QWidget;
 
 // True when workerId is the logged-in user; otherwise false and, when
 // prompt, the user is told he may not touch the object.
@@ -24,9 +25,10 @@ bool IsReturnVisitDoctor(bool prompt);
 QString BuildSectionCondition(Nettleby *tree);
 // "2024年01月05日", as the report titles show dates.
 QString TitleDate(const QDate &date);
-// Tells the user how a record's delete went (the failure text, or that
-// another desk deleted it first); true when the record is gone.
-bool ReportRecordDeletion(TreatmentData::DeleteResult deleted);
+// A record's delete from a window: the row goes while window stays painted,
+// then it is broadcast and logged. A failure is told by its cause, so is a
+// record another desk deleted first (Gone); the result says which.
+TreatmentData::DeleteResult DeleteRecordWaiting(QWidget *window, const QString &recordId);
 // Tells the user how a record's save went (failedText, or that another desk
 // changed or deleted it first); true when it was written.
 bool ReportRecordWrite(CTableRecord::WriteResult written, const QString &failedText);

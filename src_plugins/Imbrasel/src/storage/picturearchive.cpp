@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kImageRecordSize = 68;
 
-struct PictureRowToDelete {
-    QString id, owner, date, path, graph;
-};
-
 void WritePictureLog(PFN_BUS_SEND busSend, const char *oper, const char *object, const QString &id, const QString &note,
                      uint16_t token)
 {
@@ -44,9 +40,9 @@ QString PictureOwnerName(PFN_BUS_SEND busSend, const QString &patientId)
     return name;
 }
 
-std::vector<PictureRowToDelete> RowsToDelete(CRecordsetLease &rs, const QString &patientId, const QString &pictureId)
+std::vector<DeletedPicture> RowsToDelete(CRecordsetLease &rs, const QString &patientId, const QString &pictureId)
 {
-    std::vector<PictureRowToDelete> rows;
+    std::vector<DeletedPicture> rows;
     const QString where = patientId.isEmpty() ? QStringLiteral("id=%1").arg(SqlQuote(pictureId))
                                               : QStringLiteral("owner=%1").arg(SqlQuote(patientId));
     if (rs.Query(QStringLiteral("select id,owner,date,Path,graph from picture where ") + where) > 0) {
@@ -172,24 +168,36 @@ bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
 {
     if (patientId.isEmpty() && pictureId.isEmpty())
         return true;
-    std::vector<PictureRowToDelete> deleted;
+    std::vector<DeletedPicture> deleted;
+    const bool allGone = DeletePictureRows(busSend, patientId, pictureId, deleted);
+    FinishDeletedPictures(busSend, patientId, deleted, keptFiles);
+    return allGone;
+}
+
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
+                       std::vector<DeletedPicture> &deleted)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
     bool allGone = true;
-    {
-        CRecordsetLease rs(busSend);
-        if (!rs)
-            return false;
-        for (const PictureRowToDelete &row : RowsToDelete(rs, patientId, pictureId)) {
-            // A row another desk deleted first is that desk's to announce.
-            if (!rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))))
-                allGone = false;
-            else if (rs->GetAffectedRows() == 1)
-                deleted.push_back(row);
-        }
+    for (const DeletedPicture &row : RowsToDelete(rs, patientId, pictureId)) {
+        // A row another desk deleted first is that desk's to announce.
+        if (!rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))))
+            allGone = false;
+        else if (rs->GetAffectedRows() == 1)
+            deleted.push_back(row);
     }
+    return allGone;
+}
+
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const QString &patientId, const std::vector<DeletedPicture> &deleted,
+                           QStringList *keptFiles)
+{
     QString name;
     if (!deleted.empty())
         name = PictureOwnerName(busSend, deleted.front().owner);
-    for (const PictureRowToDelete &row : deleted) {
+    for (const DeletedPicture &row : deleted) {
         if (keptFiles)
             *keptFiles << row.graph << row.path;
         else
@@ -200,7 +208,6 @@ bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
             note += QStringLiteral(", 删除患者时被关联删除");
         WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);
     }
-    return allGone;
 }
 
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys)

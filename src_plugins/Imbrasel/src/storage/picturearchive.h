@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QImage;
 
 namespace PictureArchive {
@@ -35,6 +37,17 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
 // a row could not be deleted; a row already gone counts as deleted.
 bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
                     QStringList *keptFiles = nullptr);
+// The same in two steps, for a window that waits for the server off the
+// interface thread: the rows alone (database work only; the rows this call
+// deleted are added to deleted), then their files, announcements and log
+// lines on the interface thread.
+struct DeletedPicture {
+    QString id, owner, date, path, graph;
+};
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
+                       std::vector<DeletedPicture> &deleted);
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const QString &patientId, const std::vector<DeletedPicture> &deleted,
+                           QStringList *keptFiles = nullptr);
 // Stored files no row names any more are deleted.
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);
 

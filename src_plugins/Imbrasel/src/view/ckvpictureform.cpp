@@ -18,9 +18,9 @@
 #include "configxml.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "qznimagebox.h"
 #include "remoterefresh.h"
-#include "savefailure.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 
@@ -383,8 +383,8 @@ void CKvPictureForm::OnBoxNotice(const QZNIMAGE_NOTIFY &nm)
         ShowFullImage(nm.key);
         break;
     case 3:
-        if (const QZNIMAGE *item = m_box->GetImageInfo(nm.key))
-            ::BusSend<PM_IMAGE_DELETE>(m_busSend, item, 0);
+        if (const QZNIMAGE *item = m_box->GetImageInfo(nm.key); item && !item->id.isEmpty())
+            DeletePictures({item->id});
         break;
     case 4:
         SaveNote(nm.key, nm.text);
@@ -438,7 +438,9 @@ void CKvPictureForm::SavePictureInfo()
         return;
     }
     const QString type = m_stage->currentText(), date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
-    switch (PictureViewData::SaveStageAndDate(m_busSend, id, shown, type, date)) {
+    // The form stays painted while the row waits for the server.
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunWrite([&] { return PictureViewData::SaveStageAndDate(m_busSend, id, shown, type, date); })) {
     case CTableRecord::WriteResult::Done:
         m_shownInfoId = id;
         m_shownInfo = shown;
@@ -449,7 +451,7 @@ void CKvPictureForm::SavePictureInfo()
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         break;
     case CTableRecord::WriteResult::Failed:
-        ShowMessageBox(SaveFailureText(m_busSend), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         break;
     }
 }
@@ -459,14 +461,12 @@ void CKvPictureForm::SaveNote(const QString &key, const QString &note)
     QZNIMAGE *item = m_box->GetImageInfo(key);
     if (!item || !HasPatient(true))
         return;
-    const QByteArray id = item->id.toUtf8(), text = note.toUtf8();
-    ::BusSend<PM_IMAGE_SET_NOTE>(m_busSend, id.constData(), text.constData());
-    // The service reports nothing: read back whether it took.
-    PictureViewData::ListedPicture row;
-    if (PictureViewData::Find(m_busSend, item->id, row) && row.note == note)
+    const QString id = item->id;
+    CSaveWait wait(this, m_busSend);
+    if (wait.Run([&] { return PictureArchive::SetNote(m_busSend, id, note); }))
         item->note = note;
     else
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
 }
 
 void CKvPictureForm::DeleteMarked()
@@ -485,17 +485,32 @@ void CKvPictureForm::DeleteMarked()
         ShowMessageBox(QStringLiteral("请选择要删除的图片！"), QStringLiteral("提示"));
         return;
     }
-    // A thumbnail goes only with its row (or a row already gone).
-    bool failed = false;
-    for (const QString &id : marked) {
-        if (PictureArchive::DeletePictures(m_busSend, QString(), id))
-            m_box->DeleteImage(id);
-        else
-            failed = true;
-    }
+    DeletePictures(marked);
+}
+
+// A thumbnail goes only with its row (or a row already gone); the files,
+// announcements and log lines follow the rows.
+void CKvPictureForm::DeletePictures(const QStringList &ids)
+{
+    std::vector<PictureArchive::DeletedPicture> deleted;
+    QStringList gone;
+    CSaveWait wait(this, m_busSend);
+    const bool allGone = wait.Run([&] {
+        bool all = true;
+        for (const QString &id : ids) {
+            if (PictureArchive::DeletePictureRows(m_busSend, QString(), id, deleted))
+                gone << id;
+            else
+                all = false;
+        }
+        return all;
+    });
+    PictureArchive::FinishDeletedPictures(m_busSend, QString(), deleted);
+    for (const QString &id : gone)
+        m_box->DeleteImage(id);
     m_box->Refresh();
-    if (failed)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    if (!allGone)
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
 }
 
 void CKvPictureForm::OnNetRecord(const NET_RECORD &record)
@@ -578,8 +593,11 @@ void CKvPictureForm::ChangeOwner()
     CDlgAlterPat dialog(m_busSend, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PictureArchive::ChangeOwner(m_busSend, id, shown.id, dialog.PatientId())) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+    const QString newOwner = dialog.PatientId();
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return PictureArchive::ChangeOwner(m_busSend, id, shown.id, newOwner); })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kChangedElsewhere),
+                       QStringLiteral("提示"));
         return;
     }
     m_box->DeleteImage(id);

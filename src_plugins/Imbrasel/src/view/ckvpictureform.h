@@ -74,6 +74,7 @@ private:
     void SavePictureInfo();
     void SaveNote(const QString &key, const QString &note);
     void DeleteMarked();
+    void DeletePictures(const QStringList &ids);
     bool HasPatient(bool prompt, PATIENT_ID_NAME *patient = nullptr) const;
     void DisableUnserved();
     void SetUpChainControls();
